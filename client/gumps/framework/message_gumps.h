@@ -55,7 +55,10 @@ public:
     void OnLButtonUp(int x, int y) override;
     void OnDrag(int x, int y) override;
     void OnChar(uint16_t character) override;
-    GumpTraits Traits() const override { return {GumpKind::Waiting, GumpFlag::GameAreaRelative | GumpFlag::NotClosable}; }
+    GumpTraits Traits() const override
+    {
+        return {GumpKind::Waiting, GumpFlag::GameAreaRelative | GumpFlag::NotClosable};
+    }
     void ForgetGump(CGump* dying) override;
     CFocusedControl* AsFocusedControl() override { return this; }
 

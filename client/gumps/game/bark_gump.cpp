@@ -291,7 +291,8 @@ void CBarkGump::DeleteChain(CObj& speaker, bool keepPersistent)
 
 GumpTraits CBarkGump::Traits() const
 {
-    return {GumpKind::Bark, GumpFlags(GumpFlag::NotClosable).with(GumpFlag::GameAreaRelative, !isItemInContainer(speaker_))};
+    return {GumpKind::Bark,
+            GumpFlags(GumpFlag::NotClosable).with(GumpFlag::GameAreaRelative, !isItemInContainer(speaker_))};
 }
 
 int CBarkGump::BottomBound()
