@@ -76,8 +76,7 @@ public:
 class FakeWorldView final : public CGump {
 public:
     FakeWorldView() : CGump(0, 0, 0, nullptr, 1, 640, 480) { AttachToParent(nullptr); }
-    int IsMapGump() override { return 1; }
-    int AcceptsDrop() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::Map, GumpFlag::AcceptsDrop}; }
     bool HitTest(int px, int py) override { return px >= 0 && py >= 0 && px < width && py < height; }
     void Draw(const GumpCanvas&) override {}
 };
@@ -86,8 +85,7 @@ public:
 class FakePaperdoll final : public CGump {
 public:
     explicit FakePaperdoll(CMobile* mobile) : CGump(20, 200, 0, mobile, 1, 200, 250) { AttachToParent(nullptr); }
-    int IsPaperdollGump() override { return 1; }
-    int AcceptsDrop() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::Paperdoll, GumpFlag::AcceptsDrop}; }
     bool HitTest(int px, int py) override { return px >= 0 && py >= 0 && px < width && py < height; }
     void Draw(const GumpCanvas&) override {}
 };

@@ -27,9 +27,9 @@ public:
     explicit OptionsWindow(const GumpOpenRequest& r) : RecordingGump(r.x, r.y, r.artWidth, r.artHeight, 0)
     {
         artId = r.gumpId;
+        kind = GumpKind::Options;
         AttachToParent(nullptr);
     }
-    int IsOptionsGump() override { return 1; }
 };
 
 TEST(ClientWindow, TheOptionsKeyOpensTheRegisteredWindowAndTheNextFrameShowsIt)

@@ -28,14 +28,15 @@ constexpr uint32_t kBook = 0x40000003;
 /** A window of one kind, as the windows of the game answer the kind questions. */
 class KindGump : public RecordingGump {
 public:
-    KindGump(int kind, int x0, int y0, uint32_t shownSerial = 0)
-        : RecordingGump(x0, y0, 40, 30, 0x0123), kind_(kind), serial(shownSerial)
+    KindGump(int record, int x0, int y0, uint32_t shownSerial = 0)
+        : RecordingGump(x0, y0, 40, 30, 0x0123), kind_(record), serial(shownSerial)
     {
+        kind = record == 2   ? GumpKind::Text
+               : record == 3 ? GumpKind::Container
+               : record == 5 ? GumpKind::Spellbook
+               : record == 6 ? GumpKind::Options
+                             : GumpKind::Plain;
     }
-    int IsOptionsGump() override { return kind_ == 6; }
-    int IsTextGump() override { return kind_ == 2; }
-    int IsContainerGump() override { return kind_ == 3; }
-    int IsSpellbookGump() override { return kind_ == 5; }
     void Resize(int w, int h, int) override
     {
         width = w;

@@ -322,7 +322,7 @@ TEST_F(GumpBaseTest, DestructionClearsEveryPointerTheFrameworkKeeps)
 {
     auto* owner = new RecordingGump(0, 0, 50, 50, 0x1111);
     auto* message = new RecordingGump(0, 0, 50, 50, 0x2222);
-    message->waiting = 1;
+    message->kind = GumpKind::Waiting;
     message->owner = owner;
     auto* modal = new RecordingGump(0, 0, 50, 50, 0x3333);
     CGumpManager::SetModal(modal);

@@ -20,13 +20,12 @@ constexpr uint16_t kRed = 0x7C00;
 /** A gump answering the kind questions the manager treats specially. */
 class KindGump : public RecordingGump {
 public:
-    KindGump(int id, int w, int h) : RecordingGump(0, 0, w, h, 0x0300), openedAs(id) {}
-    int IsOptionsGump() override { return openedAs == 5000; }
-    int IsRadarGump() override { return openedAs == 5010 || openedAs == 5011; }
-    int IsBarkGump() override { return bark; }
+    KindGump(int id, int w, int h) : RecordingGump(0, 0, w, h, 0x0300), openedAs(id)
+    {
+        kind = id == 5000 ? GumpKind::Options : id == 5010 || id == 5011 ? GumpKind::Radar : GumpKind::Plain;
+    }
     bool HasSpeaker() override { return speaker; }
     int openedAs;
-    int bark = 0;
     bool speaker = false;
 };
 
@@ -197,7 +196,7 @@ TEST_F(GumpManagerTest, BarksOfItemsLetLeftClicksThroughAndAModalGumpTakesAllHit
     harness.start();
     auto* window = new RecordingGump(0, 0, 100, 100, 0x1111);
     auto* bark = new KindGump(0, 50, 20);
-    bark->bark = 1;
+    bark->kind = GumpKind::Bark;
     bark->AttachToParent(nullptr);
     EXPECT_EQ(CGumpManager::GetGumpAt(10, 10, nullptr, 1), window);
     EXPECT_EQ(CGumpManager::GetGumpAt(10, 10, nullptr, 0), bark);

@@ -57,9 +57,12 @@ public:
     }
     void HandleButtonPress(int id) override { events.push_back("button " + std::to_string(id)); }
     void EndEditOnFocusLoss() override { events.push_back("end edit"); }
-    int IsClosable() override { return closable; }
-    int IsGameAreaRelative() override { return gameAreaRelative; }
-    int IsWaitingGump() override { return waiting; }
+    GumpTraits Traits() const override
+    {
+        return {kind, GumpFlags()
+                          .with(GumpFlag::NotClosable, closable == 0)
+                          .with(GumpFlag::GameAreaRelative, gameAreaRelative != 0)};
+    }
     void ForgetGump(CGump* dying) override
     {
         if (owner == dying)
@@ -78,7 +81,7 @@ public:
     bool movable = true;
     int closable = 1;
     int gameAreaRelative = 0;
-    int waiting = 0;
+    GumpKind kind = GumpKind::Plain;
     CGump* owner = nullptr;
 };
 

@@ -35,7 +35,7 @@ public:
     void OnMouseLeave() override;
     void OnMouseTick() override;
     void Update() override;
-    int IsButtonGump() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::Button}; }
     int ActiveState() override { return callerValue; }
 
     int State() const { return frameIndex; }

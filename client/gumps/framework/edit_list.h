@@ -48,7 +48,7 @@ public:
     void OnChildTab() override;
     void OnChildPress(CGump* child) override;
     void Draw(const GumpCanvas& canvas) override;
-    int IsEditListGump() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::EditList}; }
     CFocusedControl* AsFocusedControl() override { return this; }
 
     // While the list holds the focus (a row was selected) it takes the Delete key.

@@ -104,8 +104,11 @@ public:
     void OnMouseOver(int x, int y) override;
     void OnDrag(int x, int y) override;
     void OnChar(uint16_t character) override;
-    int IsGenericGump() override { return 1; }
-    int IsClosable() override { return disposable; }
+    /** Closable unless its layout said nodispose. */
+    GumpTraits Traits() const override
+    {
+        return {GumpKind::Generic, GumpFlags().with(GumpFlag::NotClosable, disposable == 0)};
+    }
     void EndEditOnFocusLoss() override;
     CFocusedControl* AsFocusedControl() override { return this; }
 

@@ -267,7 +267,7 @@ void chainOffset(const CGump* gump, int& dx, int& dy, const char* walk, bool kno
     for (const CGump* g = gump; g != nullptr; g = g->Parent()) {
         dx += g->x;
         dy += g->y;
-        if (!gameArea && const_cast<CGump*>(g)->IsGameAreaRelative())
+        if (!gameArea && g->IsGameAreaRelative())
             gameArea = true;
     }
     if (gameArea) {
@@ -473,21 +473,6 @@ int CGump::GetToolTipId(int, int)
 }
 
 void CGump::HandleButtonPress(int) {}
-
-#define KZ_DEFINE_KIND(kind) \
-    int CGump::kind() { return 0; }
-KZ_GUMP_KIND_QUESTIONS(KZ_DEFINE_KIND)
-#undef KZ_DEFINE_KIND
-
-int CGump::IsTransparent()
-{
-    return 1;
-}
-
-int CGump::IsClosable()
-{
-    return 1;
-}
 
 void CGump::ForwardButtonPress()
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "client/gumps/framework/gump_canvas.h"
+#include "client/gumps/framework/gump_kind.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,23 +14,6 @@
 
 class CObj;
 class CFocusedControl;
-
-/**
- * The kind questions. Generic code asks them instead of looking at types; each class answers 1
- * for its own kinds. Every one answers 0 in CGump, except IsTransparent and IsClosable (1).
- */
-#define KZ_GUMP_KIND_QUESTIONS(X)                                                                              \
-    X(AcceptsDrop) X(IsGameAreaRelative) X(IsGenericGump) X(IsMapGump) X(IsGameAreaEdge) X(IsInputGump)       \
-    X(IsPaperdollGump) X(IsPartyGump) X(IsBarkGump) X(IsKind41) X(IsDragGump) X(IsChatGump) X(IsGMChatGump)   \
-    X(IsGMChatPart) X(IsMessengerGump) X(IsKind47) X(IsHTMLInputBox) X(IsKind49) X(IsChatFramed)              \
-    X(IsContainerGump) X(IsTextGump) X(IsThumbGump) X(IsStackGump) X(IsShopGump) X(IsBillGump) X(IsButtonGump) \
-    X(IsStatusGump) X(IsTargetGump) X(IsSkillGump) X(IsCourseGump) X(IsCharCreationGump) X(IsKind63)          \
-    X(IsKind64) X(IsOptionsGump) X(IsToggleControl) X(IsInputControl) X(IsUnicodeInputControl) X(IsBookGump)  \
-    X(IsSpellbookGump) X(IsKind71) X(IsMacroCmdGump) X(IsBBGump) X(IsBBLineGump) X(IsBBMsgGump)              \
-    X(IsFightingGump) X(IsKind77) X(IsMissileGump) X(IsKind79) X(IsSignGump) X(IsHueGump) X(IsEditListGump)   \
-    X(IsUnicodeEditListGump) X(IsSpellIconGump) X(IsWaitingGump) X(IsRadarGump) X(IsTradeGump)              \
-    X(IsToolTipGump) X(IsProfileGump) X(IsEscalateGump) X(IsPointerGump) X(IsSkillStateButton)              \
-    X(IsItemPropGump) X(IsAcctLoginGump)
 
 /**
  * A frame bitmap: width x height pixels in rows of stride pixels (the width rounded up to a
@@ -146,11 +130,78 @@ public:
     virtual int GetToolTipId(int x, int y);
     virtual void HandleButtonPress(int buttonId);
 
-#define KZ_DECLARE_KIND(name) virtual int name();
-    KZ_GUMP_KIND_QUESTIONS(KZ_DECLARE_KIND)
-#undef KZ_DECLARE_KIND
-    virtual int IsTransparent();
-    virtual int IsClosable();
+    /**
+     * What the gump is: its kind and flags. CGump answers a plain kind without flags (transparent,
+     * closable); a window class answers its own. It is asked rather than stored because some answers
+     * follow the window's state (a bark over an item that goes into a container, a server gump's
+     * nodispose), and while a base part is being built or torn down the gump answers as that base.
+     */
+    virtual GumpTraits Traits() const { return {}; }
+
+    // The kind questions generic code asks instead of looking at types: 1 or 0, from Traits.
+    GumpKind Kind() const { return Traits().kind; }
+    bool HasFlag(GumpFlag flag) const { return Traits().flags.has(flag); }
+    int IsKind(GumpKind kind) const { return Kind() == kind ? 1 : 0; }
+    int AcceptsDrop() const { return HasFlag(GumpFlag::AcceptsDrop) ? 1 : 0; }
+    int IsGameAreaRelative() const { return HasFlag(GumpFlag::GameAreaRelative) ? 1 : 0; }
+    int IsChatFramed() const { return HasFlag(GumpFlag::ChatFramed) ? 1 : 0; }
+    int IsInputControl() const { return HasFlag(GumpFlag::InputControl) ? 1 : 0; }
+    int IsTransparent() const { return HasFlag(GumpFlag::Opaque) ? 0 : 1; }
+    int IsClosable() const { return HasFlag(GumpFlag::NotClosable) ? 0 : 1; }
+    int IsGenericGump() const { return IsKind(GumpKind::Generic); }
+    int IsMapGump() const { return IsKind(GumpKind::Map); }
+    int IsGameAreaEdge() const { return IsKind(GumpKind::GameAreaEdge); }
+    int IsInputGump() const { return IsKind(GumpKind::Input); }
+    int IsPaperdollGump() const { return IsKind(GumpKind::Paperdoll); }
+    int IsPartyGump() const { return IsKind(GumpKind::Party); }
+    /** Overhead text and the item property gump. */
+    int IsBarkGump() const { return IsKind(GumpKind::Bark) | IsKind(GumpKind::ItemProp); }
+    int IsDragGump() const { return IsKind(GumpKind::Drag); }
+    int IsChatGump() const { return IsKind(GumpKind::Chat); }
+    int IsGMChatGump() const { return IsKind(GumpKind::GMChat); }
+    /** The GM chat window and its parts. */
+    int IsGMChatPart() const { return IsKind(GumpKind::GMChatPart) | IsKind(GumpKind::GMChat); }
+    int IsMessengerGump() const { return IsKind(GumpKind::Messenger); }
+    int IsHTMLInputBox() const { return IsKind(GumpKind::HTMLInputBox); }
+    int IsContainerGump() const { return IsKind(GumpKind::Container); }
+    int IsTextGump() const { return IsKind(GumpKind::Text); }
+    int IsThumbGump() const { return IsKind(GumpKind::Thumb); }
+    int IsStackGump() const { return IsKind(GumpKind::Stack); }
+    int IsShopGump() const { return IsKind(GumpKind::Shop); }
+    int IsBillGump() const { return IsKind(GumpKind::Bill); }
+    int IsButtonGump() const { return IsKind(GumpKind::Button); }
+    int IsStatusGump() const { return IsKind(GumpKind::Status); }
+    int IsTargetGump() const { return IsKind(GumpKind::Target); }
+    int IsSkillGump() const { return IsKind(GumpKind::Skill); }
+    int IsCourseGump() const { return IsKind(GumpKind::Course); }
+    int IsCharCreationGump() const { return IsKind(GumpKind::CharCreation); }
+    int IsOptionsGump() const { return IsKind(GumpKind::Options); }
+    int IsToggleControl() const { return IsKind(GumpKind::Toggle); }
+    int IsUnicodeInputControl() const { return IsKind(GumpKind::UnicodeInputControl); }
+    /** Books and the spellbook. */
+    int IsBookGump() const { return IsKind(GumpKind::Book) | IsKind(GumpKind::Spellbook); }
+    int IsSpellbookGump() const { return IsKind(GumpKind::Spellbook); }
+    int IsMacroCmdGump() const { return IsKind(GumpKind::MacroCmd); }
+    int IsBBGump() const { return IsKind(GumpKind::BB); }
+    int IsBBLineGump() const { return IsKind(GumpKind::BBLine); }
+    int IsBBMsgGump() const { return IsKind(GumpKind::BBMsg); }
+    int IsFightingGump() const { return IsKind(GumpKind::Fighting); }
+    int IsMissileGump() const { return IsKind(GumpKind::Missile); }
+    int IsSignGump() const { return IsKind(GumpKind::Sign); }
+    int IsHueGump() const { return IsKind(GumpKind::Hue); }
+    int IsEditListGump() const { return IsKind(GumpKind::EditList); }
+    int IsUnicodeEditListGump() const { return IsKind(GumpKind::UnicodeEditList); }
+    int IsSpellIconGump() const { return IsKind(GumpKind::SpellIcon); }
+    int IsWaitingGump() const { return IsKind(GumpKind::Waiting); }
+    int IsRadarGump() const { return IsKind(GumpKind::Radar); }
+    int IsTradeGump() const { return IsKind(GumpKind::Trade); }
+    int IsToolTipGump() const { return IsKind(GumpKind::ToolTip); }
+    int IsProfileGump() const { return IsKind(GumpKind::Profile); }
+    int IsEscalateGump() const { return IsKind(GumpKind::Escalate); }
+    int IsPointerGump() const { return IsKind(GumpKind::Pointer); }
+    int IsSkillStateButton() const { return IsKind(GumpKind::SkillStateButton); }
+    int IsItemPropGump() const { return IsKind(GumpKind::ItemProp); }
+    int IsAcctLoginGump() const { return IsKind(GumpKind::AcctLogin); }
 
     // Operations the framework asks of some kinds.
     /** Ends editing when the gump loses the keyboard focus (text fields and the windows that hold them). */

@@ -560,7 +560,7 @@ CGump* raise(CGump* gump)
     return gump;
 }
 
-CGump* findTopLevel(int (CGump::*kind)())
+CGump* findTopLevel(int (CGump::*kind)() const)
 {
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
         if ((g->*kind)() != 0)

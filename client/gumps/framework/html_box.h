@@ -83,8 +83,7 @@ public:
     void OnDrag(int x, int y) override;
     void OnMouseTick() override;
     void OnChar(uint16_t character) override;
-    int IsChatFramed() override { return 1; }
-    int IsTransparent() override { return 0; }
+    GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::ChatFramed | GumpFlag::Opaque}; }
     void EndEditOnFocusLoss() override {}
     CFocusedControl* AsFocusedControl() override { return this; }
 

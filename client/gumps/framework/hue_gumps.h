@@ -29,7 +29,7 @@ public:
     bool HitTest(int x, int y) override;
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
-    int IsHueGump() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::Hue, GumpFlag::NotClosable}; }
 
     int Value(int row, int column) const { return values[static_cast<size_t>(row * columns + column)]; }
 
@@ -105,7 +105,7 @@ public:
     void OnDrag(int x, int y) override;
     void OnThumbMove(int position, int range, CGump* thumb) override;
     void OnThumbRelease(int position, int range, CGump* thumb) override;
-    int IsHueGump() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::Hue}; }
 
     /** The hue of a palette point (in the window), or 0 outside the palette. */
     int HueAt(int x, int y) const;

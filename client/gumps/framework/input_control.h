@@ -57,7 +57,7 @@ public:
     void OnMouseLeave() override;
     void OnMouseTick() override;
     void OnChar(uint16_t character) override;
-    int IsInputControl() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::InputControl}; }
     void EndEditOnFocusLoss() override;
     CFocusedControl* AsFocusedControl() override { return this; }
 

@@ -82,7 +82,7 @@ public:
     void OnDrag(int x, int y) override;
     void OnChildEnter() override {}
     void OnChildEscape() override {}
-    int IsClosable() override { return 0; }
+    GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::NotClosable}; }
 
     int callerValue = 0;
     int dragging = 0;

@@ -55,9 +55,10 @@ public:
     void OnLButtonUp(int x, int y) override;
     void OnDrag(int x, int y) override;
     void OnChar(uint16_t character) override;
-    int IsGameAreaRelative() override { return 1; }
-    int IsClosable() override { return 0; }
-    int IsWaitingGump() override { return 1; }
+    GumpTraits Traits() const override
+    {
+        return {GumpKind::Waiting, GumpFlag::GameAreaRelative | GumpFlag::NotClosable};
+    }
     void ForgetGump(CGump* dying) override;
     CFocusedControl* AsFocusedControl() override { return this; }
 
@@ -111,7 +112,7 @@ public:
 
     void Draw(const GumpCanvas& canvas) override;
     bool HitTest(int, int) override { return false; }
-    int IsClosable() override { return 0; }
+    GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::NotClosable}; }
 
     int artMode = 0;
     int blend = 0;
@@ -129,7 +130,7 @@ public:
     void OnLButtonUp(int x, int y) override;
     void OnRButtonUp(int x, int y) override;
     void OnDrag(int x, int y) override;
-    int IsSignGump() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::Sign}; }
 
     bool dragging = false;
 };

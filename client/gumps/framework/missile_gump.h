@@ -12,7 +12,7 @@
 class CMissileGump final : public CGump, public MissileEffect {
 public:
     CMissileGump();
-    int IsMissileGump() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::Missile}; }
     void Update() override { Tick(); }
     void Dispose() override;
 };

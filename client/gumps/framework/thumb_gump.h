@@ -25,7 +25,7 @@ public:
     void OnMouseOver(int x, int y) override;
     void OnMouseLeave() override;
     void OnDrag(int x, int y) override;
-    int IsThumbGump() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::Thumb}; }
 
     int vertical = 0;
     int hovered = 0;

@@ -21,7 +21,7 @@ public:
     void OnRButtonUp(int x, int y) override;
     void OnMouseOver(int x, int y) override;
     void OnMouseLeave() override;
-    int IsToggleControl() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::Toggle}; }
 
     int tickedArt = 0;
     int disabledArt = 0;

@@ -289,9 +289,10 @@ void CBarkGump::DeleteChain(CObj& speaker, bool keepPersistent)
 
 // ---- Placement ------------------------------------------------------------------------------
 
-int CBarkGump::IsGameAreaRelative()
+GumpTraits CBarkGump::Traits() const
 {
-    return isItemInContainer(speaker_) ? 0 : 1;
+    return {GumpKind::Bark,
+            GumpFlags(GumpFlag::NotClosable).with(GumpFlag::GameAreaRelative, !isItemInContainer(speaker_))};
 }
 
 int CBarkGump::BottomBound()

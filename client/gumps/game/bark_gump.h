@@ -47,9 +47,8 @@ public:
     void OnMouseTick() override;
     /** Follows the speaker when the view moved. */
     void Update() override;
-    int IsGameAreaRelative() override;
-    int IsClosable() override { return 0; }
-    int IsBarkGump() override { return 1; }
+    /** Relative to the game area unless the speaker is an item inside a container (then to the screen). */
+    GumpTraits Traits() const override;
     bool HasSpeaker() override;
     bool LifetimeOver(uint32_t now) override;
     CGump* TiedOwner() override;

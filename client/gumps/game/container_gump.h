@@ -43,8 +43,7 @@ public:
     void OnMouseTick() override;
     CObj* GetObjectAt(int x, int y) override;
     void Update() override;
-    int AcceptsDrop() override { return 1; }
-    int IsContainerGump() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::Container, GumpFlag::AcceptsDrop}; }
 
     int gumpArt = 0;
     int topMargin = 0;

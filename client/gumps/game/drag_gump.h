@@ -26,8 +26,7 @@ public:
     void OnDrag(int x, int y) override;
     void OnMouseTick() override;
     void Update() override;
-    int IsClosable() override { return 0; }
-    int IsDragGump() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::Drag, GumpFlag::NotClosable}; }
 
     /** The drag gump, or null. */
     static CDragGump* Current();

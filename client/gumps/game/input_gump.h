@@ -27,9 +27,7 @@ public:
     void OnLButtonUp(int x, int y) override;
     void OnRButtonDown(int x, int y) override;
     void OnRButtonUp(int x, int y) override;
-    int IsGameAreaRelative() override { return 1; }
-    int IsInputGump() override { return 1; }
-    int IsClosable() override { return 0; }
+    GumpTraits Traits() const override { return {GumpKind::Input, GumpFlag::GameAreaRelative | GumpFlag::NotClosable}; }
 
     /** The shared pixels (width x height of the last rendered line, rows width apart). */
     static const std::vector<uint16_t>& PixelFrameMemory();

@@ -32,7 +32,7 @@ public:
     void OnThumbMove(int position, int range, CGump* thumb) override;
     void OnChar(uint16_t character) override;
     void Update() override;
-    int IsStackGump() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::Stack}; }
     CFocusedControl* AsFocusedControl() override { return this; }
 
     bool IsSingleLine() const override { return true; }

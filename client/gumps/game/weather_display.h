@@ -21,7 +21,7 @@ public:
     CWeatherParticleGump(int32_t handle, bool snow, int x, int y);
     ~CWeatherParticleGump() override;
 
-    int IsGameAreaRelative() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::GameAreaRelative | GumpFlag::NotClosable}; }
     /** Draws the flake's picture from its gump art again. */
     void RedrawSnow();
 

@@ -53,10 +53,10 @@ public:
     void OnMouseTick() override;
     /** Popup help: asks the server for the help text of the object with a serial under the point. */
     CObj* GetObjectAt(int x, int y) override;
-    int AcceptsDrop() override { return 1; }
-    int IsGameAreaRelative() override { return 1; }
-    int IsMapGump() override { return 1; }
-    int IsClosable() override { return 0; }
+    GumpTraits Traits() const override
+    {
+        return {GumpKind::Map, GumpFlag::AcceptsDrop | GumpFlag::GameAreaRelative | GumpFlag::NotClosable};
+    }
     /** Keeps the framework's game area on the renderer's corner and play size. */
     void Update() override;
 
@@ -151,10 +151,10 @@ public:
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
     void OnDrag(int x, int y) override;
-    int IsGameAreaRelative() override { return 1; }
-    int IsGameAreaEdge() override { return 1; }
-    int IsTransparent() override { return 0; }
-    int IsClosable() override { return 0; }
+    GumpTraits Traits() const override
+    {
+        return {GumpKind::GameAreaEdge, GumpFlag::GameAreaRelative | GumpFlag::Opaque | GumpFlag::NotClosable};
+    }
 
     const int which;
     int dragging = 0;

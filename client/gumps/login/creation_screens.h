@@ -108,7 +108,7 @@ public:
     void OnChildEnter() override;
     void OnChildEscape() override;
     int GetToolTipId(int, int) override { return -1; }
-    int IsCharCreationGump() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::CharCreation, kScreenFlags}; }
     void HandleButtonPress(int id) override;
 
     int sex = 0;

@@ -31,7 +31,7 @@ public:
     void OnChildPress(CGump* child) override;
     void Update() override;
     void HandleButtonPress(int id) override;
-    int IsAcctLoginGump() override { return 1; }
+    GumpTraits Traits() const override { return {GumpKind::AcctLogin, kScreenFlags}; }
 
     CInputControlGump* account = nullptr;
     CInputControlGump* password = nullptr;

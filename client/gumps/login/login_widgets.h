@@ -28,14 +28,16 @@ void FillInto(GumpBitmap& bitmap, int x, int y, int width, int height, uint16_t 
  */
 class CLoginScreenGump : public CGump {
 public:
+    /** Every login screen: placed in the game area, kept open. */
+    static constexpr GumpFlags kScreenFlags = GumpFlag::GameAreaRelative | GumpFlag::NotClosable;
+
     CLoginScreenGump(const char* gumpName, int art);
 
     bool HitTest(int x, int y) override;
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
     void OnRButtonUp(int x, int y) override;
-    int IsGameAreaRelative() override { return 1; }
-    int IsClosable() override { return 0; }
+    GumpTraits Traits() const override { return {GumpKind::Plain, kScreenFlags}; }
     /** The standard buttons; a screen handles its own ids and passes the others here. */
     void HandleButtonPress(int id) override;
     /** Forwards the interface pass to the children. */
