@@ -366,6 +366,13 @@ void RunClient(platform::Window& window)
         InstallWeatherDisplay(false);
         weatherSoundHooks() = WeatherSoundHooks{};
     });
+    // ---- The player's walk: running by the pointer's distance and the fall sound --------------
+    // (The network's walk services, installed with the world handlers, read the pace table, the
+    // player's idle state and walk frames and the server's following flag themselves.)
+    walkClientHooks().pointerNearCenter = [] { return MouseManager::IsNearCenter(); };
+    walkClientHooks().playSoundIfOn = [](int32_t sound) { SoundManager::PlaySoundIfOn(sound, 0, 0); };
+    platform::atExit([] { walkClientHooks() = WalkClientHooks{}; });
+    // ---- end of the player's walk ----------------------------------------------------------------
     TickHooks().updatePlayerWalk = UpdatePlayerWalk;
     TickHooks().updateMovement = CObjectManager::UpdateMovement;
     InstallLoginScreens();

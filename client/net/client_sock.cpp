@@ -370,12 +370,25 @@ void CClientSock::frame()
     // Unpaused, the packets dispatched in one pass leave the head together at its end (or when a
     // pause begins), so a pass moves the rest of the buffer once instead of once per packet.
     size_t consumed = 0;
+    // Held packets that leave no room for the next packet, or for the bytes that tell its length,
+    // would stop the stream for good (not even a resume could be read): dispatch resumes instead.
+    auto resumeFull = [this] {
+        KZReport::message("CClientSock::frame: %zu held bytes leave no room for the next packet; the pause ends.\n",
+                          heldBytes_);
+        paused_ = 0;
+        release();
+    };
     for (;;) {
         uint8_t* buffer = frameBuffer();
         const size_t length = frameLength();
         const size_t start = paused_ != 0 ? heldBytes_ : consumed;
-        if (length < start + 1)
+        if (length < start + 1) {
+            if (paused_ != 0 && start + 1 > kConnectionBufferSize) {
+                resumeFull();
+                continue;
+            }
             break;
+        }
         const uint8_t id = buffer[start];
         const uint16_t tableLength = PacketTableLength(id);
         size_t packetLength = tableLength;
@@ -384,8 +397,13 @@ void CClientSock::frame()
             return;
         }
         if (tableLength == kVariableLength) {
-            if (length < start + 3)
+            if (length < start + 3) {
+                if (paused_ != 0 && start + 3 > kConnectionBufferSize) {
+                    resumeFull();
+                    continue;
+                }
                 break;
+            }
             packetLength = static_cast<size_t>(buffer[start + 1]) << 8 | buffer[start + 2];
             if (packetLength < 3) {
                 dropStream("variable packet length below its header", static_cast<int>(packetLength));
@@ -393,8 +411,7 @@ void CClientSock::frame()
             }
         }
         if (paused_ != 0 && heldBytes_ + packetLength > kConnectionBufferSize) {
-            paused_ = 0;
-            release();
+            resumeFull();
             continue;
         }
         if (length < start + packetLength)

@@ -328,6 +328,8 @@ void HandleFollow(const uint8_t* packet, size_t length)
     const uint32_t followed = r.u32be();
     if (!r.ok())
         return drop(packet, length, "short");
+    // Only the server's following flag, which the walk reads: the player's own follow state and
+    // the serial it follows belong to the world view's follow command.
     GameState& g = Game();
     CPlayerMobile* player = World().player;
     if (follower == 0 || followed == 0) {
@@ -335,16 +337,10 @@ void HandleFollow(const uint8_t* packet, size_t length)
         if (player != nullptr)
             player->AddOverheadMessage("No longer following.", 0, 3);
         g.following = false;
-        if (player != nullptr)
-            player->following = 0;
     }
     if (CDynamicObj* target = followed != 0 ? findObject(followed) : nullptr) {
         g.speakerLabel = "???";
         target->AddOverheadMessage("Now following.", 0, 3);
         g.following = true;
-        if (player != nullptr) {
-            player->following = 1;
-            player->followedSerial = followed;
-        }
     }
 }

@@ -16,6 +16,7 @@
 #include "client/data/map_manager.h"
 #include "client/data/seasonal_art.h"
 #include "client/net/client_sock.h"
+#include "client/net/game_state.h"
 #include "client/net/login_lists.h"
 #include "client/net/packet_buffer.h"
 #include "client/net/packet_builders.h"
@@ -25,6 +26,7 @@
 #include "client/net/text_services.h"
 #include "client/world/map_view.h"
 #include "client/world/object_manager.h"
+#include "client/world/pace_table.h"
 #include "client/world/walk.h"
 #include "client/world/weather_manager.h"
 #include "client/world/world_draw_services.h"
@@ -151,6 +153,7 @@ public:
             const CObj* mount = p->layers[25];
             out.mounted = mount != nullptr;
             out.seaMounted = mount != nullptr && mount->graphic == 16051;
+            out.walkFrame = p->walkFrame;
         }
         return out;
     }
@@ -165,6 +168,36 @@ public:
             p->direction = static_cast<uint8_t>(direction & 7);
     }
     WalkKeySlots* PlayerWalkKeys() override { return player() != nullptr ? &player()->walkKeys : nullptr; }
+    int32_t Pace(int32_t body, int32_t run) override { return PaceTable::GetPace(body, run != 0); }
+    bool PlayerIdle() override { return player() == nullptr || player()->idle != 0; }
+    void SetPlayerIdle(bool idle) override
+    {
+        CPlayerMobile* p = player();
+        if (p == nullptr || p->offMap != 0)
+            return;
+        const bool listed = p->inList != 0;
+        if (listed)
+            p->RemoveFromDrawList();
+        p->idle = idle ? 1 : 0;
+        if (listed)
+            p->AddToDrawList();
+    }
+    void SetPlayerWalkFrame(int32_t frame) override
+    {
+        if (CPlayerMobile* p = player())
+            p->walkFrame = frame;
+    }
+    /** The following flag of packet 0x15 (not the player's own, which the world view's follow command sets). */
+    bool ServerFollowMode() override { return Game().following; }
+    bool PointerNearCenter() override
+    {
+        return !walkClientHooks().pointerNearCenter || walkClientHooks().pointerNearCenter();
+    }
+    void PlaySoundIfOn(int32_t sound) override
+    {
+        if (walkClientHooks().playSoundIfOn)
+            walkClientHooks().playSoundIfOn(sound);
+    }
     bool GameConnected() override
     {
         CClientSock* main = ActiveConnection();
@@ -192,8 +225,13 @@ public:
     void CloseContainersOutOfReach() override { worldGumps().CloseContainersOutOfReach(); }
     void BeginStepFrame() override
     {
-        if (CPlayerMobile* p = player())
-            p->RemoveFromDrawList();
+        CPlayerMobile* p = player();
+        if (p == nullptr)
+            return;
+        p->StopAction();
+        worldDraw().InvalidateMobileLights(*p);
+        p->RemoveFromDrawList();
+        p->lastMoveTime = WorldNow();
     }
     void EndStepFrame(int32_t drawZ, int32_t scrollX, int32_t scrollY, bool moved) override
     {
@@ -231,6 +269,12 @@ NetWorldRequests g_worldRequests;
 } // namespace
 
 // ---- Services -------------------------------------------------------------------------------
+
+WalkClientHooks& walkClientHooks()
+{
+    static WalkClientHooks hooks;
+    return hooks;
+}
 
 void NetTextServices::SystemLine(const char* text, int32_t, int32_t)
 {

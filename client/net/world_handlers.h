@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CMobile;
@@ -100,6 +101,18 @@ void HandleVersionQuery(const uint8_t* packet, size_t length);    // 0xBE
 void HandleLocalizedMessage(const uint8_t* packet, size_t length); // 0xC1
 void HandleIdC4(const uint8_t* packet, size_t length);            // 0xC4
 void HandleLocalizedMessageAffix(const uint8_t* packet, size_t length); // 0xCC
+
+/**
+ * What the player's walk takes from above the network: whether the pointer lies inside the walk
+ * ellipse around the view centre (a step asked with run -1, or one the server walks, runs when it
+ * does not) and the fall sound played when sound is on. The program sets them; unset, the pointer
+ * counts as near and no fall sound plays. Main thread only.
+ */
+struct WalkClientHooks {
+    std::function<bool()> pointerNearCenter;
+    std::function<void(int32_t sound)> playSoundIfOn;
+};
+WalkClientHooks& walkClientHooks();
 
 /** Installs the world handlers, the speech sender of the core and the player's walk services. */
 void InstallWorldHandlers();

@@ -11,6 +11,7 @@
 #include "client/data/cdhd_cache.h"
 #include "client/data/data_files.h"
 #include "client/data/map_manager.h"
+#include "client/world/pace_table.h"
 #include "client/render/draw_grid.h"
 #include "client/render/animated_list.h"
 #include "client/render/draw_manager.h"
@@ -63,6 +64,8 @@ void GraphicManager::startup()
     BuildGreyTable();
     pMapGump = nullptr;
     g_graphics.deathFadeStep = 0;
+    // The frames each body takes to walk and to run a cell (4 and 2 for all without the file).
+    PaceTable::Load();
 }
 
 void GraphicManager::shutdown()

@@ -41,7 +41,8 @@ PathState g_state;
 
 float distanceToGoal(const Search& s, int32_t x, int32_t y, int32_t z)
 {
-    const int32_t dx = x - s.goalX, dy = y - s.goalY, dz = z - s.goalZ;
+    // A goal may lie anywhere in the 16-bit coordinate range: the squares need 64 bits.
+    const int64_t dx = int64_t{x} - s.goalX, dy = int64_t{y} - s.goalY, dz = int64_t{z} - s.goalZ;
     return std::sqrt(static_cast<float>(dx * dx + dy * dy + dz * dz));
 }
 

@@ -359,15 +359,15 @@ void UpdatePlayerWalk()
     if (g.count > 0 && g_services->PlayerIdle()) {
         g_services->SetPlayerIdle(false);
     } else if (g.count == 0 && !g_services->PlayerIdle()) {
+        g_services->SetPlayerWalkFrame(3);
         g_services->SetPlayerIdle(true);
-        g.walkFrameCounter = 3;
     }
     if (g.animated >= g.count) return;
     if (g_services->ServerFollowMode() && g.queue[g.animated].acknowledged == 0) return;
 
     const WalkStep step = g.queue[g.animated];
     g_services->BeginStepFrame();
-    ++g.walkFrameCounter;
+    g_services->SetPlayerWalkFrame(player.walkFrame + 1);
     ++g.framesDone;
     g.framesPerTile = StepFramesPerTile(step, player);
     const int32_t startX = player.x, startY = player.y;
@@ -421,6 +421,8 @@ void ResetWalkToPosition(int32_t xFlag, int32_t x, int32_t y, int32_t z)
     g.scrollX = g.scrollY = 0;
     g.blocked = false;
     if (xFlag == -1) {
+        // The player update (packet 0x20) answers a resync: a later desync asks again.
+        g.resyncSent = false;
         const WalkPlayer player = g_services->Player();
         g_services->SetPlayerPosition(MapManager::CenterX, MapManager::CenterY, player.z);
     } else {
@@ -475,7 +477,7 @@ void StartPathfindTo(int32_t x, int32_t y, int32_t z)
 
 void ResetWalkState()
 {
-    g.walkFrameCounter = 0;
+    g_services->SetPlayerWalkFrame(0);
     g.framesDone = 0;
     g.nextSequence = 0;
     emptyQueue();

@@ -48,7 +48,6 @@ struct WalkState {
     bool currentRun = false;
     int32_t fallStart = 0;
     int32_t fallTarget = 0;
-    int32_t walkFrameCounter = 0;
     int32_t roundTrip = 0;
     int32_t scrollX = 0;
     int32_t scrollY = 0;
@@ -64,6 +63,7 @@ struct WalkPlayer {
     bool ghost = false;
     bool mounted = false;     // something in layer 25
     bool seaMounted = false;  // mounted on graphic 16051
+    int32_t walkFrame = 0;    // the walk frame counter its figure is drawn from
 };
 
 /**
@@ -108,6 +108,8 @@ public:
     /** Idle or walking, re-listing the player. */
     virtual void SetPlayerIdle(bool /*idle*/) {}
     virtual bool PlayerIdle() { return true; }
+    /** The player's walk frame counter (WalkPlayer::walkFrame): the walk advances it, the figure shows it. */
+    virtual void SetPlayerWalkFrame(int32_t /*frame*/) {}
     /**
      * After a step frame: the player's draw height and step scroll offsets. The view, the effect
      * gumps and the weather (WeatherManager::Shift) follow the player's screen anchor, the
@@ -149,6 +151,10 @@ bool CheckStep(WalkRequest& request, int32_t* outZ, bool move);
 bool RequestWalk(int32_t directionCode, int32_t run, bool move);
 void UpdatePlayerWalk();
 void HandleWalkAck(int32_t sequence);
+/**
+ * The server puts the player somewhere: packet 0x21 gives the place, packet 0x20 (x flag -1) keeps
+ * the map centre's and also answers a resync, so that a later desync asks for one again.
+ */
 void ResetWalkToPosition(int32_t xFlag, int32_t x, int32_t y, int32_t z);
 void HandleServerWalk(int32_t direction);
 void StartPathfindTo(int32_t x, int32_t y, int32_t z);

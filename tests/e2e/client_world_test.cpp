@@ -6,6 +6,8 @@
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/stack_amount_gump.h"
+#include "client/gumps/login/login_screens.h"
+#include "client/net/world_handlers.h"
 #include "client/render/graphic_manager.h"
 #include "client/render/text_manager.h"
 #include "client/render/draw_grid.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -213,9 +216,42 @@ TEST(ClientInTheWorld, LogsInThroughTheScreensAndShowsTheWorld)
     client.then("stack split", [&] {
         return client.shard().lifted() == 0 && coinsInBackpack() == std::vector<uint16_t>{50, 70};
     });
-    // The right button held to the right of the player walks; every step is acknowledged.
-    client.then("walk", [] { return true; }, [&] { client.rightDown(540, 240); });
-    client.then("walked", [&] { return client.shard().stepsAccepted() >= 4; }, [&] { client.rightUp(540, 240); });
+    // The right button held a little to the right of the player walks: the sample's humans take
+    // 5 frames a cell, the figure's walk frames advance, and it stands again once the steps are done.
+    enum class Phase { Other, Walking, Running };
+    Phase phase = Phase::Other;
+    std::set<int32_t> walkingPaces, runningPaces;
+    int32_t highestWalkFrame = 0;
+    bool nearWhileWalking = false, farWhileRunning = false, fallSoundHooked = false;
+    client.afterSteps = [&] {
+        if (phase == Phase::Other || Walk::State().framesDone == 0)
+            return;
+        (phase == Phase::Walking ? walkingPaces : runningPaces).insert(Walk::State().framesPerTile);
+        highestWalkFrame = std::max(highestWalkFrame, World().player->walkFrame);
+    };
+    client.then("walk", [] { return true; }, [&] {
+        phase = Phase::Walking;
+        client.rightDown(420, 240);
+    });
+    client.then("walked", [&] { return client.shard().stepsAccepted() >= 2; }, [&] {
+        nearWhileWalking = walkClientHooks().pointerNearCenter && walkClientHooks().pointerNearCenter();
+        fallSoundHooked = static_cast<bool>(walkClientHooks().playSoundIfOn);
+        client.rightUp(420, 240);
+    });
+    client.then("standing", [] {
+        return Walk::State().count == 0 && Walk::State().unacknowledged == 0 && World().player->idle == 1;
+    });
+    // Held far from the player it runs.
+    int32_t standingWalkFrame = -1;
+    client.then("run", [] { return true; }, [&] {
+        standingWalkFrame = World().player->walkFrame;
+        phase = Phase::Running;
+        client.rightDown(540, 240);
+    });
+    client.then("ran", [&] { return client.shard().stepsAccepted() >= 6; }, [&] {
+        farWhileRunning = walkClientHooks().pointerNearCenter && !walkClientHooks().pointerNearCenter();
+        client.rightUp(540, 240);
+    });
     int walkedX = 0, walkedY = 0;
     client.then("stopped", [] { return Walk::State().count == 0 && Walk::State().unacknowledged == 0; }, [&] {
         walkedX = World().player->locX;
@@ -231,6 +267,13 @@ TEST(ClientInTheWorld, LogsInThroughTheScreensAndShowsTheWorld)
     EXPECT_EQ(walkedX, client.shard().playerX());
     EXPECT_EQ(walkedY, client.shard().playerY());
     EXPECT_NE(walkedX * 1000 + walkedY, 30 * 1000 + 24) << "the player moved";
+    EXPECT_EQ(walkingPaces, std::set<int32_t>{5});
+    EXPECT_EQ(runningPaces, std::set<int32_t>{2});
+    EXPECT_GT(highestWalkFrame, 5) << "the figure's walk frames advance with the steps";
+    EXPECT_EQ(standingWalkFrame, 3) << "standing";
+    EXPECT_TRUE(nearWhileWalking);
+    EXPECT_TRUE(farWhileRunning);
+    EXPECT_TRUE(fallSoundHooked);
     EXPECT_EQ(client.shard().item(kCoins)->amount, 50);
     EXPECT_NE(withBottle, withoutBottle) << "the backpack no longer shows the lifted bottle";
     EXPECT_EQ(client.boxes(), std::vector<std::string>{});
@@ -241,8 +284,50 @@ TEST(ClientInTheWorld, LogsInThroughTheScreensAndShowsTheWorld)
     EXPECT_EQ(testsupport::checkGoldenFrame("client_in_world", firstFrame, window.surfaceWidth(),
                                             window.surfaceHeight(),
                                             window.surfaceLayout() == platform::PixelLayout::Rgb565,
-                                            0x05d925c35d053989ull),
+                                            0x7d7415a7d4d9f1f1ull),
               "");
+}
+
+TEST(ClientInTheWorld, AServerStreamingMalformedSequencesNeitherBreaksNorStallsTheClient)
+{
+    using Role = testsupport::ScriptedShard::Role;
+    testsupport::ShardSettings settings;
+    e2e::ClientRun client(settings);
+    testsupport::ScriptedShard& shard = client.shard();
+    int waited = 0;
+    const auto light = [](uint8_t level) { return testsupport::Bytes{0x4F, level}; };
+
+    client.enterWorld(u"tester", u"secret");
+    // The shard list and a login confirm in the game phase: the confirm closes the shard screen
+    // the list opened.
+    client.then("shard list and login confirm", [] { return true; }, [&] {
+        shard.send(Role::Game, {shard.ShardListPacket(), shard.LoginConfirmPacket(), light(3)});
+    });
+    client.then("confirmed", [&] {
+        return GlobalLightLevel == 3 && ++waited > 5 && openGump<CThalMapGump>() == nullptr && World().player != nullptr;
+    });
+    // A pause, a packet of 65,535 bytes that leaves one byte of the buffer, a variable packet
+    // whose length cannot be read behind it, the resume and a light level that shows it was read.
+    client.then("pause and a full buffer", [] { return true; }, [&] {
+        shard.send(Role::Game, {{0x33, 1},
+                                testsupport::MakePacket(0x69, testsupport::Bytes(65535 - 3, 0x69)),
+                                testsupport::MakePacket(0x69, testsupport::Bytes(10, 0x69)),
+                                {0x33, 0},
+                                light(7)});
+    });
+    client.then("read past the full buffer", [] { return GlobalLightLevel == 7; });
+    // Walking to the far corner of the coordinate range (every 19th request is carried out).
+    client.then("walk to the far corner", [] { return true; }, [&] {
+        std::vector<testsupport::Bytes> far(19, testsupport::Bytes{0x38, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF});
+        far.push_back(light(9));
+        shard.send(Role::Game, far);
+    });
+    client.then("far walk answered", [] { return GlobalLightLevel == 9; });
+
+    const int code = client.run(2000);
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(client.log().find("leave no room for the next packet; the pause ends."), std::string::npos);
 }
 
 } // namespace

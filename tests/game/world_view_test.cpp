@@ -446,6 +446,7 @@ TEST_F(WorldViewTest, ModifiersFollowOrListAMobile)
     driver.pass(400);
     EXPECT_EQ(player->following, 1);
     EXPECT_EQ(player->followedSerial, kOther);
+    EXPECT_FALSE(Game().following) << "the server's following flag (packet 0x15) holds the walk's steps; not this one";
     driver.click(320, 240);
     driver.pass(400);
     EXPECT_EQ(player->following, 0);

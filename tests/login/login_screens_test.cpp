@@ -234,6 +234,23 @@ TEST_F(ShardScreen, BackClosesTheConnectionAndReturnsToTheMainMenu)
     EXPECT_TRUE(sentWithId(0xA0).empty());
 }
 
+TEST_F(ShardScreen, EnteringTheWorldClosesEveryShardScreenEvenTwoBehindOtherGumps)
+{
+    // A server may send the shard list again in the game phase and then confirm a login: the
+    // world entry closes every shard screen it finds in the list, whatever lies around them.
+    OpenShardScreen();
+    OpenShardScreen();
+    struct Plain : CGump {
+        Plain() { name = "over"; }
+    };
+    (new Plain())->AttachToParent(nullptr);
+    ASSERT_NE(map(), nullptr);
+    CloseLoginScreens();
+    driver.pass();
+    EXPECT_EQ(map(), nullptr);
+    EXPECT_NE(topLevel("over"), nullptr);
+}
+
 class CharacterScreen : public LoginScreensTest {
 protected:
     void SetUp() override

@@ -118,6 +118,36 @@ TEST_F(Framing, APacketThatWouldNotFitBehindTheHeldOnesReleasesThem)
     EXPECT_FALSE(connection->Paused());
 }
 
+TEST_F(Framing, HeldPacketsThatLeaveNoRoomForTheNextPacketAreReleasedAndTheStreamGoesOn)
+{
+    // A pause, then a packet of 65,535 bytes: one byte of the buffer is left behind it, too few
+    // for the length of a variable packet; a one-byte packet after it fills the buffer. Either
+    // way the held packets go out and what follows is read, the next pause and resume included.
+    const Bytes huge = MakePacket(PKT_Speech, Bytes(65535 - 3, 'a'));
+    const Bytes fixed = MakePacket(PKT_DeleteObject, {0, 0, 0, 2});
+    for (const Bytes& after : {MakePacket(PKT_Speech, {'b'}), Bytes{PKT_LoginComplete}}) {
+        g_dispatched.clear();
+        Bytes stream = {PKT_PauseControl, 1};
+        stream.insert(stream.end(), huge.begin(), huge.end());
+        stream.insert(stream.end(), after.begin(), after.end());
+        stream.insert(stream.end(), {PKT_PauseControl, 1});
+        stream.insert(stream.end(), fixed.begin(), fixed.end());
+        stream.insert(stream.end(), {PKT_PauseControl, 0, PKT_LoginComplete});
+        deliver(stream, 4096);
+        for (int poll = 0; poll < 4 && g_dispatched.size() < 4; ++poll)
+            connection->SelectPoll();
+        ASSERT_EQ(g_dispatched.size(), 4u) << after.size();
+        EXPECT_EQ(g_dispatched[0], huge);
+        EXPECT_EQ(g_dispatched[1], after);
+        EXPECT_EQ(g_dispatched[2], fixed);
+        EXPECT_EQ(g_dispatched[3], Bytes{PKT_LoginComplete});
+        EXPECT_FALSE(connection->Paused());
+        EXPECT_EQ(connection->HeldBytes(), 0u);
+        EXPECT_EQ(connection->RawLength(), 0u);
+        ASSERT_TRUE(connection->HasSocket());
+    }
+}
+
 TEST_F(Framing, ASecondaryConnectionInTheGamePhasePassesOnlyItsSetOfIds)
 {
     CClientSock* secondary = CreateConnection();

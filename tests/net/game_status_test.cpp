@@ -200,13 +200,20 @@ TEST_F(StatusPackets, CombatAndFollowState)
     EXPECT_EQ(Game().combatant, kAbsent);
     EXPECT_EQ(windows.calls, (std::vector<std::string>{"war 1", "combatant marker 10"}));
 
+    // 0x15 sets the server's following flag only: the player's own follow state and the serial
+    // it follows are the world view's follow command's, neither set nor cleared here.
+    player->following = 1;
+    player->followedSerial = kAbsent;
     dispatch(Pkt(0x15).u32(kPlayerSerial).u32(kOther));
     EXPECT_TRUE(Game().following);
     EXPECT_EQ(Game().speakerLabel, "???");
-    EXPECT_EQ(player->followedSerial, kOther);
+    EXPECT_EQ(player->followedSerial, kAbsent);
     dispatch(Pkt(0x15).u32(0).u32(0));
     EXPECT_FALSE(Game().following);
     EXPECT_EQ(Game().speakerLabel, "YOU");
+    EXPECT_EQ(player->following, 1);
+    EXPECT_EQ(player->followedSerial, kAbsent);
+    player->following = 0;
     dispatch(Pkt(0x15).u32(kPlayerSerial).u32(kAbsent));
     EXPECT_FALSE(Game().following);
 }

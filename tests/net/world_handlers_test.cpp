@@ -2,7 +2,12 @@
 #include "client/core/player_files.h"
 #include "client/data/seasonal_art.h"
 #include "client/net/packet_table.h"
+#include "client/net/game_handlers.h"
+#include "client/net/game_state.h"
+#include "client/world/object_manager.h"
+#include "client/world/pace_table.h"
 #include "client/world/weather_manager.h"
+#include "client/data/map_manager.h"
 #include "tests/net/login_fixture.h"
 
 namespace {
@@ -287,6 +292,138 @@ TEST_F(WorldHandlers, StepFramesMoveTheViewWithThePlayer)
     UpdatePlayerWalk();
     UpdatePlayerWalk();
     EXPECT_EQ(draw.follows.back(), (F{31, 30, 0, 0, true}));
+}
+
+/** The player's walk over the network's walk services: the player at (30, 30) facing east on flat ground. */
+class PlayerWalk : public WorldHandlers {
+protected:
+    PlayerWalk()
+    {
+        player->MoveTo(30, 30, 0);
+        player->direction = 2;
+        MapManager::CenterX = 30;
+        MapManager::CenterY = 30;
+        MapManager::CenterZ = 0;
+    }
+    ~PlayerWalk() override
+    {
+        walkClientHooks() = WalkClientHooks{};
+        PaceTable::Reset();
+        Game().following = false;
+    }
+    size_t sentWithId(uint8_t id)
+    {
+        size_t n = 0;
+        for (const Bytes& packet : sent())
+            n += packet[0] == id ? 1 : 0;
+        return n;
+    }
+    static Bytes ack(uint8_t sequence) { return {0x22, sequence, 0}; }
+    /** Packet 0x20: the player put at (x, y, z) facing east. */
+    Bytes playerUpdate(uint16_t x, uint16_t y, int8_t z)
+    {
+        Bytes p = {0x20, 0, 0, 0x01, 0x01, 0x01, 0x90, 0, 0, 0, 0};
+        p.insert(p.end(), {static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(x), static_cast<uint8_t>(y >> 8),
+                           static_cast<uint8_t>(y), 0, 0, 2, static_cast<uint8_t>(z)});
+        return p;
+    }
+    /** Frames until the player's cell changes (at most 20). */
+    int framesToMove()
+    {
+        const int32_t x = player->locX, y = player->locY;
+        for (int frame = 1; frame <= 20; ++frame) {
+            UpdatePlayerWalk();
+            if (player->locX != x || player->locY != y)
+                return frame;
+        }
+        return -1;
+    }
+};
+
+TEST_F(PlayerWalk, APlayerUpdateAnswersTheResyncSoThatTheNextDesyncAsksAgain)
+{
+    for (int desync = 1; desync <= 2; ++desync) {
+        ASSERT_TRUE(RequestWalk(3, 0, true)) << desync;
+        dispatch(ack(0x77)); // no step has this sequence
+        EXPECT_EQ(sentWithId(0x22), static_cast<size_t>(desync)) << "a resync for every desync";
+        EXPECT_TRUE(Walk::State().resyncSent);
+        EXPECT_FALSE(RequestWalk(3, 0, true)) << "blocked until the server puts the player somewhere";
+        dispatch(playerUpdate(30, 30, 0));
+        EXPECT_FALSE(Walk::State().resyncSent) << desync;
+        EXPECT_FALSE(Walk::State().blocked);
+    }
+    // A rejected step (0x21) unblocks the walk but answers no resync.
+    ASSERT_TRUE(RequestWalk(3, 0, true));
+    dispatch(ack(0x78));
+    dispatch({0x21, 0, 0, 30, 0, 30, 2, 0});
+    EXPECT_FALSE(Walk::State().blocked);
+    EXPECT_TRUE(Walk::State().resyncSent);
+}
+
+TEST_F(PlayerWalk, StepsTakeThePaceOfTheBodyAndAdvanceTheFramesItIsDrawnFrom)
+{
+    std::vector<uint8_t> pace(2 * PaceTable::kBodies, 4);
+    pace[2 * 400] = 6; // body 400 walks a cell in 6 frames and runs it in 3
+    pace[2 * 400 + 1] = 3;
+    PaceTable::LoadFrom(pace.data(), pace.size());
+    player->idle = 1;
+    player->walkFrame = 3;
+
+    ASSERT_TRUE(RequestWalk(3, 0, true));
+    UpdatePlayerWalk();
+    EXPECT_EQ(player->idle, 0) << "walking";
+    EXPECT_EQ(player->walkFrame, 4);
+    EXPECT_EQ(framesToMove(), 5) << "the sixth frame ends the step";
+    EXPECT_EQ(player->walkFrame, 9) << "one walk frame per step frame";
+    dispatch(ack(0));
+    EXPECT_EQ(Walk::State().count, 0);
+    player->walkFrame = 7;
+    UpdatePlayerWalk();
+    EXPECT_EQ(player->idle, 1) << "standing once no step is queued";
+    EXPECT_EQ(player->walkFrame, 3);
+
+    // A step asked with run -1 runs while the pointer lies outside the walk ellipse.
+    walkClientHooks().pointerNearCenter = [] { return false; };
+    ASSERT_TRUE(RequestWalk(3, -1, true));
+    const std::vector<Bytes> all = sent();
+    ASSERT_EQ(all.back()[0], 0x02);
+    EXPECT_EQ(all.back()[1], 2 | 0x80);
+    EXPECT_EQ(framesToMove(), 3);
+    walkClientHooks().pointerNearCenter = [] { return true; };
+    dispatch(ack(1));
+    ASSERT_TRUE(RequestWalk(3, -1, true));
+    EXPECT_EQ(sent().back()[1], 2);
+}
+
+TEST_F(PlayerWalk, WhileTheServerLeadsAStepWaitsForItsAcknowledgementAndAFallSaysOuch)
+{
+    std::vector<int32_t> sounds;
+    walkClientHooks().playSoundIfOn = [&](int32_t sound) { sounds.push_back(sound); };
+    CObjectManager::HandleMove(mobile(0x22, 400, 33, 30));
+    HandleFollow(Bytes{0x15, 0, 0, 0x01, 0x01, 0, 0, 0, 0x22}.data(), 9);
+    ASSERT_TRUE(Game().following);
+    EXPECT_EQ(player->following, 0) << "the player's own follow state is the world view's";
+
+    ASSERT_TRUE(RequestWalk(3, 0, true));
+    const int32_t frame = player->walkFrame;
+    for (int i = 0; i < 3; ++i)
+        UpdatePlayerWalk();
+    EXPECT_EQ(player->walkFrame, frame) << "not shown before it is acknowledged";
+    EXPECT_EQ(Walk::State().framesDone, 0);
+    dispatch(ack(0));
+    EXPECT_EQ(framesToMove(), 4);
+
+    // Off a ledge 30 high: the fall lengthens the step and ends in "ouch!" and a fall sound.
+    HandleFollow(Bytes{0x15, 0, 0, 0, 0, 0, 0, 0, 0}.data(), 9);
+    EXPECT_FALSE(Game().following);
+    player->MoveTo(31, 30, 30);
+    MapManager::CenterX = 31;
+    MapManager::CenterZ = 30;
+    ASSERT_TRUE(RequestWalk(3, 0, true));
+    EXPECT_EQ(framesToMove(), 4 + 30 / 11 * 2);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_GE(sounds[0], 340);
+    EXPECT_LE(sounds[0], 344);
 }
 
 TEST_F(WorldHandlers, UsesAndPickUpsFromTheWorldGoOutOnTheConnection)

@@ -116,4 +116,13 @@ TEST_F(PathSearch, LimitsAndTheGoalTest)
     ASSERT_NE(goal, nullptr) << "a neighbour at z 0 is 8 away";
 }
 
+TEST_F(PathSearch, AGoalAtTheFarEndOfTheCoordinateRangeIsSearchedAndNotFound)
+{
+    // A server may name any cell: the squared distance of 65,000 cells does not fit in 32 bits.
+    map.open();
+    EXPECT_EQ(PathManager::FindPath(5, 5, 0, 65535, 65535, -32768, 50, 1), nullptr);
+    EXPECT_EQ(PathManager::Expansions(), 51);
+    EXPECT_EQ(PathManager::FindPath(65535, 0, -128, 0, 65535, 32767, 50, 1), nullptr);
+}
+
 } // namespace

@@ -35,6 +35,7 @@ public:
         player.z = z;
     }
     void SetPlayerDirection(int32_t d) override { player.direction = d; }
+    void SetPlayerWalkFrame(int32_t frame) override { player.walkFrame = frame; }
     WalkKeySlots* PlayerWalkKeys() override { return &keys; }
     bool GameConnected() override { return connected; }
     void SendMoveRequest(uint8_t d, uint8_t s, uint32_t k) override { sent.push_back({d, s, k}); }
@@ -149,6 +150,7 @@ TEST_F(Walking, AStepIsSentQueuedAnimatedAndAcknowledged)
     ticks(1);
     EXPECT_EQ(fake.player.y, 4);
     EXPECT_EQ(state().count, 1) << "the acknowledged step left the queue";
+    EXPECT_EQ(fake.player.walkFrame, 4) << "the player's own walk frames advance, one a frame";
     ticks(1);
     EXPECT_EQ(fake.player.direction, 2) << "a turn takes one frame";
     EXPECT_EQ(state().animated, 1);
@@ -211,16 +213,15 @@ TEST_F(Walking, UnknownAcknowledgementsResyncOnceAndBlockUntilRepositioned)
     EXPECT_EQ(fake.sent.back().sequence, 0);
     HandleWalkAck(99);
     EXPECT_EQ(fake.resyncs, 1) << "still waiting for packet 0x20 to clear the sent flag";
-    ResetWalkToPosition(-1, 0, 0, 0);
-    state().resyncSent = false;
+    ResetWalkToPosition(-1, 0, 0, 0); // packet 0x20 answers the resync
+    EXPECT_FALSE(state().resyncSent);
     EXPECT_EQ(fake.player.x, 9) << "x flag -1 keeps the centre";
     request(4);
     HandleWalkAck(55);
     EXPECT_EQ(fake.resyncs, 2);
 
     // An animated step that is not the first cannot be acknowledged.
-    ResetWalkToPosition(0, 9, 9, 0);
-    state().resyncSent = false;
+    ResetWalkToPosition(-1, 0, 0, 0);
     request(4);
     request(4);
     ticks(4);

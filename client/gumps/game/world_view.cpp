@@ -395,13 +395,11 @@ void CMapGump::SingleClickAt(int px, int py)
         if (mobile == p) {
             sayOverPlayer(p->following != 0 ? "Stopped following." : "Not following.");
             p->following = 0;
-            Game().following = false;
             PathManager::FreeLists();
         } else {
             sayOverPlayer("Now following.");
             p->following = 1;
             p->followedSerial = mobile->serial;
-            Game().following = true;
         }
         return;
     }
@@ -518,7 +516,6 @@ bool RequestMouseWalkStep(int directionCode, int run)
     CPlayerMobile* p = thePlayer();
     if (p != nullptr && p->following != 0) {
         p->following = 0;
-        Game().following = false;
         sayOverPlayer("Stopped following.");
     }
     const WalkState& walk = Walk::State();

@@ -7,6 +7,7 @@
 #include "client/net/login_lists.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -143,9 +144,13 @@ void CloseLoginScreens()
     CGump* screens[] = {state.mainMenu, state.characterScreen, state.profession, state.creation, state.city};
     for (CGump* gump : screens)
         closeGump(gump);
+    // A closed gump may be deleted at once: the shard screens are gathered first, then closed.
+    std::vector<CGump*> shardScreens;
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
         if (dynamic_cast<CThalMapGump*>(g) != nullptr)
-            closeGump(g);
+            shardScreens.push_back(g);
+    for (CGump* g : shardScreens)
+        closeGump(g);
     state.mainMenu = nullptr;
     state.acctLogin = nullptr;
     state.characterScreen = nullptr;
