@@ -90,6 +90,7 @@ TEST_F(ShardFlow, APlayerLogsInPicksAShardAndACharacterAndEntersTheWorld)
     logIn("tester", "secret");
     ASSERT_TRUE(exchange([&] { return shardScreen() != nullptr; })) << shard->nextStep();
     EXPECT_EQ(shardScreen()->list->entries.size(), 2u);
+    EXPECT_EQ(screenLists().shards.at(0).address, 0x7F000001u) << "the address the answer-time test measures";
     driver.click(150 + 74 + 4, 90 + 10 + 5); // the first shard
     ASSERT_TRUE(exchange([&] { return loginState().characterScreen != nullptr; })) << shard->nextStep();
     EXPECT_EQ(loginState().characterScreen->slots[0]->Text(), "Tessa");
