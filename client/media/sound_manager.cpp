@@ -250,7 +250,9 @@ int32_t PlaySound(int32_t sound, int32_t pan, int32_t volume, int32_t loop, int3
         frequency = static_cast<uint32_t>(
             std::max<int32_t>(static_cast<int32_t>(CStreamBuf::kSampleRate) + delta, platform::kAudioFrequencyMin));
     }
-    g_sound.channels[static_cast<size_t>(chosen)]->Play(sound, pan, volume, loop, frequency);
+    // A record that cannot be had, or a setting the buffer refuses, starts nothing: no channel.
+    if (!g_sound.channels[static_cast<size_t>(chosen)]->Play(sound, pan, volume, loop, frequency))
+        return -1;
     return chosen;
 }
 

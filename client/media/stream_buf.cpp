@@ -137,15 +137,24 @@ void CStreamBuf::Stop()
     buffer_->setFrequency(0);
 }
 
-void CStreamBuf::Play(int32_t sound, int32_t pan, int32_t volume, int32_t loopFlag, uint32_t frequency)
+bool CStreamBuf::Play(int32_t sound, int32_t pan, int32_t volume, int32_t loopFlag, uint32_t frequency)
 {
     MouseTimerHold hold;
     if (sound == static_cast<int32_t>(kIdle) || sound < 0 || buffer_ == nullptr)
-        return;
+        return false;
     uint32_t bytes = 0;
     const uint8_t* samples = samplesOf(sound, bytes);
     if (samples == nullptr)
-        return;
+        return false;
+    // A sound that is not started leaves the channel idle and silent: an idle channel's buffer
+    // holds silence already; a sound it was playing is ended, as the new one took its place.
+    const bool wasIdle = soundNumber == kIdle;
+    auto notStarted = [&] {
+        if (!wasIdle)
+            zeroBuffer();
+        makeIdle();
+        return false;
+    };
     soundNumber = static_cast<uint32_t>(sound);
 
     if ((buffer_->status() & platform::kAudioStatusLost) != 0)
@@ -159,17 +168,17 @@ void CStreamBuf::Play(int32_t sound, int32_t pan, int32_t volume, int32_t loopFl
     platform::AudioResult result = buffer_->setPan(pan);
     if (result != platform::AudioResult::Ok) {
         ReportDirectSoundError("DirectSound SetPan failed.", result, "");
-        return;
+        return notStarted();
     }
     result = buffer_->setVolume(ScaledVolume(volume, masterFactor));
     if (result != platform::AudioResult::Ok) {
         ReportDirectSoundError("DirectSound SetVolume failed.", result, "");
-        return;
+        return notStarted();
     }
     result = buffer_->setFrequency(frequency);
     if (result != platform::AudioResult::Ok) {
         ReportDirectSoundError("DirectSound SetFrequency failed.", result, "");
-        return;
+        return notStarted();
     }
 
     startTime = platform::current().clock->tickCount();
@@ -181,7 +190,7 @@ void CStreamBuf::Play(int32_t sound, int32_t pan, int32_t volume, int32_t loopFl
     const uint32_t region = write < play ? play - write : kBufferBytes - write + play;
     platform::AudioLock lock;
     if (buffer_->lock(write, region, lock) != platform::AudioResult::Ok)
-        return;
+        return notStarted();
     fill(samples, lock.first, lock.firstBytes);
     if (lock.second != nullptr)
         fill(samples, lock.second, lock.secondBytes);
@@ -198,6 +207,7 @@ void CStreamBuf::Play(int32_t sound, int32_t pan, int32_t volume, int32_t loopFl
     buffer_->unlock(lock);
     if ((buffer_->status() & platform::kAudioStatusPlaying) == 0)
         buffer_->play(true);
+    return true;
 }
 
 uint32_t CStreamBuf::Update()

@@ -52,8 +52,10 @@ public:
      * Loads a sound and starts it: pan and volume in hundredths of a decibel (volume on the
      * -2500..0 scale, scaled by the master factor), frequency 0 for the buffer's own rate.
      * A sound whose record cannot be had, or is 40 bytes or less, leaves the channel as it was.
+     * A pan, volume or frequency the buffer refuses (reported in a box) starts nothing and leaves
+     * the channel idle. True when the sound started.
      */
-    void Play(int32_t sound, int32_t pan, int32_t volume, int32_t loop, uint32_t frequency);
+    bool Play(int32_t sound, int32_t pan, int32_t volume, int32_t loop, uint32_t frequency);
     /** Refills the half that is not playing; 0xffff when the channel is (or became) idle, else 0. */
     uint32_t Update();
     /**

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -19,9 +20,18 @@ struct DirtyState {
     bool fullRedraw = false;
     bool bigList = false;
     uint16_t* targetBase = nullptr;
+    /** The last SetTargetFor chose the scratch surface: the rectangle goes to the ring afterwards. */
+    bool targetIsScratch = false;
 };
 
 DirtyState g_dirty;
+
+/** The surface rectangles past the wrap point are drawn in: the ring's shape, W x H pixels. */
+std::vector<uint16_t>& scratchSurface()
+{
+    static std::vector<uint16_t> scratch;
+    return scratch;
+}
 
 bool isEmpty(const BlitRect& r) { return r.left >= r.right || r.top >= r.bottom; }
 
@@ -277,6 +287,7 @@ void DrawManager::ScrollView(int32_t dx, int32_t dy)
 void DrawManager::SetTargetFor(const BlitRect& rect)
 {
     const uint64_t total = RingSize();
+    g_dirty.targetIsScratch = false;
     if (total == 0) {
         g_dirty.targetBase = nullptr;
         SetBlitTarget(nullptr, 0, 0, 0);
@@ -285,12 +296,51 @@ void DrawManager::SetTargetFor(const BlitRect& rect)
     const int64_t w = ringWidth();
     const int64_t offset = ringOffset(total);
     const int64_t wrap = static_cast<int64_t>(total) - offset;
-    // Past the wrap point the rows continue from the buffer's start: the base lies before it,
-    // and only the rectangle's own pixels (inside the buffer) are ever addressed from it.
-    const int64_t base = w * rect.top + rect.left >= wrap ? offset - static_cast<int64_t>(total) : offset;
-    g_dirty.targetBase = BackBuffer.data() + static_cast<std::ptrdiff_t>(base);
+    if (w * rect.top + rect.left >= wrap) {
+        // Past the wrap point the rows continue from the buffer's start: a base that addressed
+        // them as y x W + x would lie before the buffer. The rectangle is drawn in a scratch
+        // surface of the ring's shape instead and copied into the ring (CopyScratchToRing).
+        std::vector<uint16_t>& scratch = scratchSurface();
+        if (scratch.size() != total)
+            scratch.assign(total, 0);
+        g_dirty.targetBase = scratch.data();
+        g_dirty.targetIsScratch = true;
+    } else {
+        g_dirty.targetBase = BackBuffer.data() + static_cast<std::ptrdiff_t>(offset);
+    }
     const BlitRect area = PlayArea();
     SetBlitTarget(g_dirty.targetBase, ScreenWidth, area.right, area.bottom);
+}
+
+void DrawManager::ClearTargetRect(const BlitRect& rect)
+{
+    if (g_dirty.targetBase == nullptr || isEmpty(rect))
+        return;
+    const int64_t w = ringWidth();
+    for (int64_t y = rect.top; y < rect.bottom; ++y)
+        std::fill_n(g_dirty.targetBase + y * w + rect.left, rect.right - rect.left, uint16_t{0});
+}
+
+void DrawManager::CopyScratchToRing(const BlitRect& rect)
+{
+    if (!g_dirty.targetIsScratch || isEmpty(rect))
+        return;
+    const uint64_t total = RingSize();
+    if (total == 0)
+        return;
+    // The rectangle lies wholly past the wrap point: each of its rows is one run of the ring.
+    const int64_t w = ringWidth();
+    const int64_t start = ringOffset(total) - static_cast<int64_t>(total);
+    const uint16_t* scratch = scratchSurface().data();
+    for (int64_t y = rect.top; y < rect.bottom; ++y) {
+        const int64_t at = y * w + rect.left;
+        std::copy_n(scratch + at, rect.right - rect.left, BackBuffer.data() + (start + at));
+    }
+}
+
+bool DrawManager::TargetIsScratch()
+{
+    return g_dirty.targetIsScratch;
 }
 
 uint16_t* DrawManager::TargetBase()
@@ -316,8 +366,8 @@ void DrawManager::RedrawDirtyRects()
         BlitRect pieces[4];
         const int32_t n = SplitAtWrap(r, pieces);
         for (int32_t p = 0; p < n; ++p) {
-            clearRect(pieces[p]);
             SetTargetFor(pieces[p]);
+            ClearTargetRect(pieces[p]);
             if (h.drawWorld)
                 h.drawWorld(pieces[p]);
             else
@@ -326,10 +376,12 @@ void DrawManager::RedrawDirtyRects()
                 h.lights(pieces[p]);
             else
                 Lights::DrawLights(pieces[p]);
+            CopyScratchToRing(pieces[p]);
         }
     }
     SetBlitTarget(BackBuffer.empty() ? nullptr : BackBuffer.data(), ScreenWidth, area.right, area.bottom);
     g_dirty.targetBase = nullptr;
+    g_dirty.targetIsScratch = false;
     g_dirty.count = 0;
     g_dirty.fullRedraw = false;
     if (preview && h.clearPreview) {
@@ -365,4 +417,5 @@ void DrawManager::ResetDirtyState()
     g_dirty.fullRedraw = false;
     g_dirty.bigList = false;
     g_dirty.targetBase = nullptr;
+    g_dirty.targetIsScratch = false;
 }

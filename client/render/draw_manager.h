@@ -71,13 +71,19 @@ public:
      */
     static BlitRect PlayArea();
     /**
-     * Points the blit target at the ring for a rectangle that lies on one side of the wrap
-     * point: buffer + O, or buffer + O - W x H past the wrap point. The rectangle's pixels are
-     * then addressed as y x W + x from that base.
+     * Points the blit target for a rectangle that lies on one side of the wrap point, its pixels
+     * addressed as y x W + x from the base: before the wrap point the ring itself (buffer + O);
+     * past it a scratch surface of the ring's shape, whose rectangle CopyScratchToRing then
+     * puts into the ring (no base inside the buffer addresses the rows past the wrap point).
      */
     static void SetTargetFor(const BlitRect& rect);
-    /** The base the last SetTargetFor chose, and whether it lies past the wrap point. */
+    /** Clears the rectangle in the target the last SetTargetFor chose. */
+    static void ClearTargetRect(const BlitRect& rect);
+    /** After drawing into the scratch surface: copies the rectangle into the ring; else nothing. */
+    static void CopyScratchToRing(const BlitRect& rect);
+    /** The base the last SetTargetFor chose (null when none), and whether it is the scratch surface. */
     static uint16_t* TargetBase();
+    static bool TargetIsScratch();
     /** The back buffer's pixel count, W x H; 0 when there is no back buffer. */
     static uint64_t RingSize();
     /**

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -590,6 +591,23 @@ TEST_F(ContainerTest, TheStackGumpTakesDigitsWithinTheStack)
     EXPECT_EQ(be16(sent(0x07)[0], 5), 60);
     EXPECT_NE(CDragGump::Current(), nullptr);
     (void)coins;
+}
+
+TEST_F(ContainerTest, TheStackGumpsCaretGoesWithTheFocus)
+{
+    putIn(0x40000030, kCoins, 100, 100, 120);
+    auto* stack = dynamic_cast<CStackGump*>(CGumpManager::OpenGump(CObjectManager::FindObject(0x40000030), 49, nullptr, 0, 0));
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(CGumpManager::Focus(), stack);
+    const std::vector<uint16_t> focused(stack->Frame(0)->pixels.begin(), stack->Frame(0)->pixels.end());
+    CGumpManager::KillFocus();
+    const std::vector<uint16_t> unfocused(stack->Frame(0)->pixels.begin(), stack->Frame(0)->pixels.end());
+    EXPECT_NE(unfocused, focused) << "the caret is wiped";
+    stack->DrawAmount();
+    EXPECT_TRUE(std::equal(unfocused.begin(), unfocused.end(), stack->Frame(0)->pixels.begin()))
+        << "as drawn without the focus";
+    stack->OnLButtonDown(5, 5); // a click takes the focus, and the caret, back
+    EXPECT_TRUE(std::equal(focused.begin(), focused.end(), stack->Frame(0)->pixels.begin()));
 }
 
 TEST_F(ContainerTest, TheStackGumpClosesWhenItsItemGoes)

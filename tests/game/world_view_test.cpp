@@ -511,6 +511,27 @@ TEST_F(WorldViewTest, WarModeDoubleClickAttacksOrAsksFirstForAnInnocent)
     worldViewHooks().askYesNo = nullptr;
 }
 
+TEST_F(WorldViewTest, UsingACorpseUsesEveryCorpsePiledInItsDrawCell)
+{
+    constexpr uint32_t kFirst = 0x40000080, kSecond = 0x40000081;
+    place(kFirst, 0x2006, {600, 100, 620, 120});
+    place(kSecond, 0x2006, {600, 100, 620, 120});
+    // Corpses whose picture reaches a column to the right are listed one cell over, on the same row.
+    for (uint32_t serial : {kFirst, kSecond}) {
+        CObj* corpse = CObjectManager::FindObject(serial);
+        ASSERT_NE(corpse, nullptr);
+        ASSERT_NE(corpse->IsCorpse(), 0);
+        corpse->cellShift = 1;
+        corpse->LinkIntoCell(corpse->locX + 1, corpse->locY - 1);
+    }
+    takeIds();
+    view->UseObject(CObjectManager::FindObject(kSecond));
+    EXPECT_EQ(takeIds(), (std::vector<uint8_t>{0x06, 0x06}));
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(u32At(last[0], 1), kFirst);
+    EXPECT_EQ(u32At(last[1], 1), kSecond);
+}
+
 TEST_F(WorldViewTest, HoverTracksLiftableObjectsAndWarModeMobilesBySerial)
 {
     driver.move(110, 110);

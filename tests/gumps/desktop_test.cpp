@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
 namespace {
 
 using testsupport::DesktopFileBuilder;
@@ -197,6 +201,53 @@ TEST_F(DesktopTest, LoadingRequestsAndOpensWhatTheRecordsName)
     EXPECT_EQ(options->normalX, 200);
     EXPECT_EQ(Desktop().queue, std::deque<uint32_t>{kPouch});
     EXPECT_EQ(Desktop().objectText[0], 300);
+}
+
+TEST_F(DesktopTest, ADamagedFileActsOnlyAsOftenAsADesktopHoldsItsWindows)
+{
+    DesktopFileBuilder file(kPlayer);
+    for (int i = 0; i < 200; ++i) {
+        file.window(0, i, i, 0).window(1, i, i, 0).record(4, {{4, i}, {4, i}, {1, 0}, {2, 10}, {2, 10}});
+        file.record(10, {{4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 0}, {4, 1}});
+        file.record(8, {{4, i}, {4, i}, {1, i % 100}});
+        file.container(i, i, 0x40001000u + static_cast<uint32_t>(i), 0);
+    }
+    EXPECT_EQ(CGumpManager::LoadDesktop(file.bytes(), false), static_cast<int>(DesktopState::kMaxEntries));
+    size_t uses = 0, statusRequests = 0, chats = 0;
+    for (const Bytes& p : sent()) {
+        uses += p.at(0) == 0x06 ? 1 : 0;
+        statusRequests += p.at(0) == 0x34 ? 1 : 0;
+        chats += p.at(0) == 0xB5 ? 1 : 0;
+    }
+    EXPECT_EQ(uses, 1u) << "the paperdoll";
+    EXPECT_EQ(statusRequests, 2u) << "the status bar's and the skills'";
+    EXPECT_EQ(chats, 1u);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "status bar 0,0"), 1);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "skills later"), 1);
+    EXPECT_EQ(std::count_if(host.calls.begin(), host.calls.end(),
+                            [](const std::string& c) { return c.rfind("spell icon", 0) == 0; }),
+              64);
+    // The containers the table remembers beside the paperdoll's and the skill window's entries.
+    EXPECT_EQ(Desktop().queue.size(), DesktopState::kMaxEntries - 2);
+    EXPECT_EQ(harness.logCount("records repeat windows past what a desktop holds"), 1u);
+}
+
+TEST_F(DesktopTest, PlacesFromTheFileAreHeldToTheScreenRange)
+{
+    const Bytes bytes = DesktopFileBuilder(kPlayer)
+                            .window(1, INT32_MIN, INT32_MAX, 0)
+                            .window(6, INT32_MIN, INT32_MAX, 0)
+                            .record(2, {{4, INT32_MAX}, {4, INT32_MIN}, {1, 0}, {2, 120}, {2, 90}})
+                            .window(7, INT32_MAX, INT32_MAX, 0)
+                            .bytes();
+    CGumpManager::LoadDesktop(bytes, false);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"status bar -32767,32767", "fighting 32767,32767"}));
+    KindGump* options = find<KindGump>(6);
+    ASSERT_NE(options, nullptr);
+    EXPECT_LE(std::abs(options->x), 32767);
+    KindGump* journal = find<KindGump>(2);
+    ASSERT_NE(journal, nullptr);
+    EXPECT_LE(std::abs(journal->y), 32767);
 }
 
 TEST_F(DesktopTest, ForeignSerialsGhostsAndEmptyFiles)

@@ -1,4 +1,5 @@
 /** @file Tests of the server-described gump: layouts and the controls they build, malformed layouts, input, and the reply byte for byte. */
+#include "client/core/display_mode.h"
 #include "client/core/gump_services.h"
 #include "client/data/unicode_font.h"
 #include "client/gumps/framework/generic_gump.h"
@@ -278,6 +279,114 @@ TEST_F(GenericGumpTest, GroupsNestInTheOrderOfTheirRecords)
     EXPECT_EQ(two.children[1]->group, 0);
     EXPECT_EQ(g->width, 30);
     delete g;
+}
+
+TEST_F(GenericGumpTest, TheNestingLimitCountsDepthNotGroups)
+{
+    // 34 group records, none deeper than two: {group n} at the top, {group 0} under it.
+    std::string layout;
+    for (int i = 1; i <= 17; ++i)
+        layout += "{group " + std::to_string(i) + "}{group 0}";
+    layout += "{gumppic 0 0 100}";
+    GenericGump* g = build(layout);
+    EXPECT_FALSE(g->Failed()) << g->Error();
+    EXPECT_EQ(g->width, 10);
+    delete g;
+}
+
+TEST_F(GenericGumpTest, TheGumpsPlaceIsKeptWithinReach)
+{
+    const struct {
+        int32_t x, y;
+        int expectX, expectY;
+    } cases[] = {
+        {INT32_MAX - 5, INT32_MAX, GenericGump::kMaxExtent, GenericGump::kMaxExtent},
+        {INT32_MIN, -3, -GenericGump::kMaxExtent, -3},
+        {120, 80, 120, 80},
+    };
+    for (const auto& c : cases) {
+        const Bytes packet = buildServerGumpPacket(1, 2, c.x, c.y, "{gumppic 0 0 100}", {});
+        gumpManager().OnServerGumpPacket(packet.data(), packet.size());
+        GenericGump* g = front();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->x, c.expectX);
+        EXPECT_EQ(g->y, c.expectY);
+        harness.drawFrame();
+        CGumpManager::DestroyGump(g);
+        driver.pass();
+    }
+}
+
+TEST_F(GenericGumpTest, AReplyLongerThanAPacketIsNotSent)
+{
+    // 140 entries of 239 characters: 140 x 482 bytes of entries pass the 65,535 a packet holds.
+    std::string layout;
+    for (int i = 0; i < 140; ++i)
+        layout += "{textentry 0 " + std::to_string(i) + " 10 1 0 " + std::to_string(i) + " 0}";
+    GenericGump* g = open(layout, {std::u16string(239, u'x')});
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->BuildReply(7).empty());
+    driver.rightClick(101, 51);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(harness.logCount("is longer than a packet; none is sent"), 1u);
+    driver.pass();
+    EXPECT_EQ(front(), nullptr) << "the gump closed all the same";
+    // One entry fewer than that still fits, and is sent whole.
+    layout.clear();
+    for (int i = 0; i < 135; ++i)
+        layout += "{textentry 0 " + std::to_string(i) + " 10 1 0 " + std::to_string(i) + " 0}";
+    g = open(layout, {std::u16string(239, u'x')});
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->BuildReply(7).size(), 23u + 135u * 482u);
+    CGumpManager::DestroyGump(g);
+}
+
+TEST_F(GenericGumpTest, TheBitmapIsBoundedByTheGameArea)
+{
+    GenericGump* g = build("{croppedtext 3000 2000 4000 4000 0 0}{gumppic 0 0 100}", {u"a"});
+    ASSERT_FALSE(g->Failed()) << g->Error();
+    EXPECT_EQ(g->width, ScreenWidth);
+    EXPECT_EQ(g->height, ScreenHeight);
+    EXPECT_EQ(g->Frame(0)->pixel(1, 0), kPicture);
+    delete g;
+}
+
+TEST_F(GenericGumpTest, TypingAndClickingDrawOnlyWhatChanged)
+{
+    GenericGump* g = open("{resizepic 0 0 400 60 40}{textentry 2 2 40 12 0 5 0}{checkbox 2 20 300 100 0 6}"
+                          "{button 20 20 200 201 0 0 7}{radio 40 20 300 301 1 8}{radio 50 20 300 301 0 9}",
+                          {u"ab"});
+    ASSERT_NE(g, nullptr);
+    // A mark where nothing changes (the frame's centre): laying the whole gump out again would
+    // clear it; drawing only what changed keeps it. Then what was drawn in parts must be what a
+    // full layout draws.
+    const int markX = 30, markY = 35;
+    auto mark = [&] { g->Frame(0)->pixels[static_cast<size_t>(markY) * g->Frame(0)->stride() + markX] = 0x1234; };
+    auto checkDrawnInParts = [&](const char* after) {
+        EXPECT_EQ(g->Frame(0)->pixel(markX, markY), 0x1234) << after;
+        std::vector<uint16_t> parts(g->Frame(0)->pixels.begin(), g->Frame(0)->pixels.end());
+        parts[static_cast<size_t>(markY) * g->Frame(0)->stride() + markX] = 0x0604;
+        g->Layout();
+        const std::vector<uint16_t> full(g->Frame(0)->pixels.begin(), g->Frame(0)->pixels.end());
+        EXPECT_TRUE(parts == full) << after;
+        mark();
+    };
+    mark();
+    driver.click(105, 55); // the entry takes the focus
+    driver.typeChar('c');
+    driver.typeChar(8);
+    driver.typeChar('z');
+    checkDrawnInParts("typing");
+    driver.click(103, 71); // the check box, whose on-art is larger than its off-art
+    driver.click(151, 71); // the second radio turns the first off
+    checkDrawnInParts("the switches");
+    driver.leftDown(121, 71); // the button, held
+    EXPECT_EQ(g->Frame(0)->pixel(20, 20), kDown);
+    checkDrawnInParts("the button held");
+    driver.leftUp(150, 150);
+    EXPECT_EQ(g->Frame(0)->pixel(20, 20), kUp);
+    CGumpManager::KillFocus();
+    checkDrawnInParts("the button let go and the focus lost");
 }
 
 TEST_F(GenericGumpTest, TheReplyListsSwitchesAndEntriesInTreeOrder)

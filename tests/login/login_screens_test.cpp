@@ -6,10 +6,14 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/login/login_screens.h"
+#include "client/net/net_stats.h"
+#include "platform/net/udp_socket.h"
 #include "tests/login/login_test_fixture.h"
 #include "tests/support/movie_fixtures.h"
 
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace logintest {
 namespace {
@@ -96,6 +100,32 @@ TEST_F(AccountLogin, WithoutRememberingNoPasswordLineIsKeptAndTheBoxIsDisabled)
     EXPECT_EQ(cfg.find("AcctPassword"), std::string::npos) << cfg;
 }
 
+TEST_F(AccountLogin, TheRememberedAccountLinesFillTheFields)
+{
+    struct Case {
+        int remember;
+        const char* account;
+        const char* password;
+    };
+    // As read from kz.cfg: the account name always, the password only while it is remembered.
+    for (const Case& c : {Case{1, "keeper", "hush"}, Case{0, "keeper", ""}}) {
+        ResetLoginState();
+        CopyConfigText(AcctID, "keeper");
+        CopyConfigText(AcctPassword, "hush");
+        RememberAcctPW = static_cast<uint8_t>(c.remember);
+        CreateStartupGumps();
+        CAcctLoginGump* login = loginState().acctLogin;
+        ASSERT_NE(login, nullptr);
+        EXPECT_EQ(login->account->Text(), c.account) << c.remember;
+        EXPECT_EQ(login->password->Text(), c.password) << c.remember;
+        EXPECT_EQ(login->savePassword->ticked, c.remember);
+        CGumpManager::DestroyGump(loginState().mainMenu);
+        driver.pass();
+    }
+    AcctID[0] = 0;
+    AcctPassword[0] = 0;
+}
+
 TEST_F(AccountLogin, AFailedConnectTellsThePlayerAndOkLetsHimTryAgain)
 {
     refuseConnects = true;
@@ -160,6 +190,26 @@ TEST_F(AccountLogin, EscapeOpensAFreshMainMenuThatKeepsTheAccountName)
     EXPECT_FALSE(ActiveConnection()->HasSocket());
 }
 
+/** A fake UDP socket the test keeps, lent to the code under test. */
+class BorrowedUdpSocket final : public platform::UdpSocket {
+public:
+    explicit BorrowedUdpSocket(platform::FakeUdpSocket& socket) : socket_(socket) {}
+    bool open() override { return socket_.open(); }
+    bool bind(uint16_t port) override { return socket_.bind(port); }
+    platform::NetResult sendTo(uint32_t address, uint16_t port, const void* data, size_t size) override
+    {
+        return socket_.sendTo(address, port, data, size);
+    }
+    platform::NetResult receiveFrom(void* buffer, size_t capacity, uint32_t* address, uint16_t* port) override
+    {
+        return socket_.receiveFrom(buffer, capacity, address, port);
+    }
+    void close() override { socket_.close(); }
+
+private:
+    platform::FakeUdpSocket& socket_;
+};
+
 class ShardScreen : public LoginScreensTest {
 protected:
     void SetUp() override
@@ -222,6 +272,53 @@ TEST_F(ShardScreen, SortingPutsShardsOfStatusTwoLastAndMarksTheFirst)
         s.status = '2';
     map()->list->SortBy(1);
     EXPECT_EQ(listedIds(), (std::vector<int>{7, 9, 4}));
+}
+
+TEST_F(ShardScreen, ThePingSortMeasuresEveryShardAndFallsBackOnTheListsOrder)
+{
+    // Gamma answers every datagram at once, Alpha half of them, Beta never.
+    std::vector<std::unique_ptr<platform::FakeUdpSocket>> sockets;
+    std::function<void(platform::FakeUdpSocket&)> answers;
+    netFacilities().makeUdpSocket = [&] {
+        sockets.push_back(std::make_unique<platform::FakeUdpSocket>());
+        answers(*sockets.back());
+        return std::make_unique<BorrowedUdpSocket>(*sockets.back());
+    };
+    auto answer = [](int index, int pass) {
+        platform::FakeUdpSocket::Datagram d;
+        d.bytes.assign(40, 0);
+        d.bytes[2] = static_cast<uint8_t>(index);
+        d.bytes[3] = static_cast<uint8_t>(pass);
+        return d;
+    };
+    screenLists().shards[0].address = 0x0A000001;
+    screenLists().shards[1].address = 0x0A000002;
+    screenLists().shards[2].address = 0x0A000003;
+    ShardPings().port = 12345;
+    answers = [&](platform::FakeUdpSocket& s) {
+        for (int pass = 0; pass < 20; ++pass) {
+            s.pushIncoming(answer(2, pass));
+            if (pass % 2 == 0)
+                s.pushIncoming(answer(0, pass));
+        }
+    };
+    OpenShardScreen();
+    ASSERT_NE(map(), nullptr);
+    map()->list->SortBy(3);
+    ASSERT_EQ(sockets.size(), 1u);
+    ASSERT_EQ(sockets[0]->sent().size(), 60u);
+    EXPECT_EQ(sockets[0]->sent()[2].address, 0x0A000003u);
+    EXPECT_EQ(listedIds(), (std::vector<int>{4, 7, 9}));
+    EXPECT_EQ(screenLists().shards[2].ping, 20);
+    EXPECT_EQ(screenLists().shards[0].ping, 10 + 10 * 200);
+    EXPECT_EQ(map()->list->markedIds[2], 4);
+
+    // No shard answers: the list's own order.
+    answers = [](platform::FakeUdpSocket&) {};
+    map()->list->SortBy(3);
+    ASSERT_EQ(sockets.size(), 2u);
+    EXPECT_EQ(listedIds(), (std::vector<int>{7, 4, 9}));
+    ShardPings() = ShardPingTable{};
 }
 
 TEST_F(ShardScreen, BackClosesTheConnectionAndReturnsToTheMainMenu)

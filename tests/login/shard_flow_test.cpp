@@ -80,6 +80,8 @@ protected:
     void arrow() { driver.click(610 + 5, 445 + 5); }
 
     std::unique_ptr<testsupport::ScriptedShard> shard;
+    /** A resolver that knows no host, this machine's own name included. */
+    platform::FakeHostResolver answersNothing;
 };
 
 TEST_F(ShardFlow, APlayerLogsInPicksAShardAndACharacterAndEntersTheWorld)
@@ -88,6 +90,7 @@ TEST_F(ShardFlow, APlayerLogsInPicksAShardAndACharacterAndEntersTheWorld)
     logIn("tester", "secret");
     ASSERT_TRUE(exchange([&] { return shardScreen() != nullptr; })) << shard->nextStep();
     EXPECT_EQ(shardScreen()->list->entries.size(), 2u);
+    EXPECT_EQ(screenLists().shards.at(0).address, 0x7F000001u) << "the address the answer-time test measures";
     driver.click(150 + 74 + 4, 90 + 10 + 5); // the first shard
     ASSERT_TRUE(exchange([&] { return loginState().characterScreen != nullptr; })) << shard->nextStep();
     EXPECT_EQ(loginState().characterScreen->slots[0]->Text(), "Tessa");
@@ -95,6 +98,22 @@ TEST_F(ShardFlow, APlayerLogsInPicksAShardAndACharacterAndEntersTheWorld)
     ASSERT_TRUE(exchange([&] { return ran("play-character"); })) << shard->nextStep();
     EXPECT_EQ(shard->failures(), std::vector<std::string>{});
     EXPECT_STREQ(PlayerName, "Tessa");
+}
+
+TEST_F(ShardFlow, AMachineWhoseHostNameHasNoAddressLogsInWithASeedOf0)
+{
+    // A fresh container: the host name resolves to nothing, so the login connection is seeded
+    // with 0; the shard takes it, and the game connection is seeded with the relay key.
+    start({});
+    netFacilities().resolver = &answersNothing;
+    logIn("tester", "secret");
+    ASSERT_TRUE(exchange([&] { return shardScreen() != nullptr; })) << shard->nextStep();
+    driver.click(150 + 74 + 4, 90 + 10 + 5);
+    ASSERT_TRUE(exchange([&] { return loginState().characterScreen != nullptr; })) << shard->nextStep();
+    arrow();
+    ASSERT_TRUE(exchange([&] { return ran("play-character"); })) << shard->nextStep();
+    EXPECT_EQ(answersNothing.localHostAddress(), 0u);
+    EXPECT_EQ(shard->failures(), std::vector<std::string>{});
 }
 
 TEST_F(ShardFlow, AnAccountWithoutCharactersMakesOneThroughTheCreationScreens)

@@ -78,6 +78,39 @@ TEST_F(SoundManagerTest, RefusedRequestsPlayNothing)
     EXPECT_EQ(SoundManager::PlaySound(1, 0, 0, 0, 0, 0), -1) << "no device";
 }
 
+/** An index that lists sound 30, whose record then cannot be had (a data file that lies). */
+class IndexWithoutRecord final : public SoundRecords {
+public:
+    explicit IndexWithoutRecord(SoundRecords& inner) : inner_(inner) {}
+    bool IndexRecord(int32_t sound, int32_t& offset, int32_t& length) override
+    {
+        if (sound != 30)
+            return inner_.IndexRecord(sound, offset, length);
+        offset = 0;
+        length = 1000;
+        return true;
+    }
+    const uint8_t* Record(int32_t sound, int32_t& length) override
+    {
+        return sound == 30 ? (length = 0, nullptr) : inner_.Record(sound, length);
+    }
+
+private:
+    SoundRecords& inner_;
+};
+
+TEST_F(SoundManagerTest, ASoundThatDoesNotStartHasNoChannel)
+{
+    IndexWithoutRecord records(table);
+    SetSoundRecords(&records);
+    EXPECT_EQ(SoundManager::PlaySound(30, 0, 0, 0, 0, 0), -1) << "a listed record that cannot be had";
+    SetSoundRecords(&table);
+    buffer(0).failNext(platform::FakeAudioCall::SetPan, platform::AudioResult::InvalidParam);
+    EXPECT_EQ(SoundManager::PlaySound(1, 0, 0, 0, 0, 0), -1) << "a pan the buffer refuses";
+    EXPECT_EQ(soundOn(0), 0xffffu);
+    EXPECT_EQ(SoundManager::PlaySound(1, 0, 0, 0, 0, 0), 0) << "the next try starts it";
+}
+
 TEST_F(SoundManagerTest, SoundsInTheWorldTakePanAndVolumeFromThePlayersPlace)
 {
     SetPlayerPlace([](MapPoint& at) {

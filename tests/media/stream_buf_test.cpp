@@ -174,7 +174,18 @@ TEST_F(StreamBufTest, AFailedSettingIsShownAndTheSoundIsNotStarted)
         EXPECT_EQ(boxes.boxes()[0].caption, "DirectSound Error");
         EXPECT_EQ(boxes.boxes()[0].text, c.text);
         EXPECT_EQ(buffer.lockCalls, locks) << c.text;
+        EXPECT_EQ(channel.soundNumber, 0xffffu) << c.text << ": the channel stays idle";
+        playAt(40000);
+        EXPECT_EQ(channel.Update(), 0xffffu) << c.text << ": no refill starts it later";
+        playAt(0);
     }
+    expectSilence(0, 65536);
+    // A channel that was playing another sound is silenced and left idle.
+    table.add(2, 5000);
+    ASSERT_TRUE(channel.Play(2, 0, 0, 1, 0));
+    buffer.failNext(platform::FakeAudioCall::SetVolume, AudioResult::InvalidParam);
+    EXPECT_FALSE(channel.Play(1, 0, 0, 0, 0));
+    EXPECT_EQ(channel.soundNumber, 0xffffu);
     expectSilence(0, 65536);
 }
 

@@ -87,6 +87,41 @@ TEST_F(FlushTest, EachPendingRectangleIsClearedDrawnAndLitOnceThenTheListIsEmpty
     }
 }
 
+TEST_F(FlushTest, EveryPieceIsDrawnThroughABaseInsideTheBufferItAddresses)
+{
+    ViewBufferOffset = W * H - (5 * W + 6); // the wrap point is row 5, column 6
+    int32_t calls = 0;
+    DrawManager::hooks().drawWorld = [&](const BlitRect& r) {
+        ++calls;
+        // The base itself lies in memory of the buffer it addresses, whichever side of the wrap
+        // point the piece lies on (never before the buffer's start).
+        uint16_t* base = GetBlitTarget();
+        const int32_t pitch = GetBlitPitch();
+        ASSERT_EQ(pitch, W);
+        const volatile uint16_t first = base[0];
+        (void)first;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                base[y * pitch + x] = static_cast<uint16_t>(0x4000 | y << 6 | x);
+    };
+    DrawManager::hooks().lights = [](const BlitRect& r) {
+        // Light reads what the world drew in the same surface.
+        uint16_t* base = GetBlitTarget();
+        for (int32_t x = r.left; x < r.right; ++x)
+            base[r.top * GetBlitPitch() + x] |= 0x2000;
+    };
+    mark({2, 3, 10, 8});
+    DrawManager::RedrawDirtyRects();
+    EXPECT_EQ(calls, 4);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            const bool inside = x >= 2 && x < 10 && y >= 3 && y < 8;
+            const bool firstRowOfAPiece = (y == 3) || (y == 5 && x >= 6) || (y == 6 && x < 6);
+            const uint16_t drawn = static_cast<uint16_t>(0x4000 | y << 6 | x | (firstRowOfAPiece ? 0x2000 : 0));
+            ASSERT_EQ(at(x, y), inside ? drawn : 0) << x << ", " << y;
+        }
+}
+
 TEST_F(FlushTest, AfterAnySeriesOfScrollsAndMarksTheRingHoldsTheWholeViewAsIfDrawnFromScratch)
 {
     SelfDescribingWorld world;

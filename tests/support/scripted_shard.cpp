@@ -431,10 +431,10 @@ void ScriptedShard::acceptConnections()
     if (!login_.connected() && login_.accept(0)) {
         ++loginAccepts_;
         login_.setPhase(LoopbackServer::Phase::Login);
+        // Any seed is taken, 0 included: a client on a machine whose host name has no address
+        // seeds with 0.
         if (!login_.readSeed())
             fail("login connection: no seed");
-        else if (login_.seed() == 0)
-            fail("login connection: a seed of 0");
     }
     if (!game_.connected() && game_.accept(0)) {
         ++gameAccepts_;

@@ -14,6 +14,8 @@
 #include "client/gumps/framework/macros.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <cctype>
 #include <cstring>
 
@@ -61,11 +63,61 @@ DesktopEntry* entryOf(uint32_t serial)
     return nullptr;
 }
 
-void addEntry(const DesktopEntry& entry)
+/** Remembers the entry; false when the table is full. */
+bool addEntry(const DesktopEntry& entry)
 {
     // The table holds 50 entries: later records are read but not remembered.
-    if (Desktop().table.size() < DesktopState::kMaxEntries)
-        Desktop().table.push_back(entry);
+    if (Desktop().table.size() >= DesktopState::kMaxEntries)
+        return false;
+    Desktop().table.push_back(entry);
+    return true;
+}
+
+/** The screen range places and sizes read from a desktop file are held to. */
+constexpr int64_t kPlaceLimit = 32767;
+
+/** The record with its places and sizes held to the screen range (serials and flags as they are). */
+DesktopRecord withinScreenRange(DesktopRecord r)
+{
+    size_t placeFields = 2;
+    if (r.kind == 10 || r.kind == 12 || r.kind == 13 || r.kind == 14)
+        placeFields = 4;
+    else if (r.kind == 11 || r.kind == 16)
+        placeFields = 6;
+    for (size_t i = 0; i < placeFields; ++i)
+        r.v[i] = std::clamp<int64_t>(r.v[i], -kPlaceLimit, kPlaceLimit);
+    if (r.kind == 2 || r.kind == 4) { // the text and skill windows' sizes
+        r.v[3] = std::min<int64_t>(r.v[3], kPlaceLimit);
+        r.v[4] = std::min<int64_t>(r.v[4], kPlaceLimit);
+    }
+    return r;
+}
+
+/**
+ * How many records of a kind may act (send a packet or open a window): a written desktop holds
+ * one record for each window there is one of, and a spell icon per spell at most; what a
+ * damaged file repeats beyond that is skipped.
+ */
+int mostActingRecords(uint8_t kind)
+{
+    switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+    case 4:
+    case 6:
+    case 7:
+    case 10:
+    case 11:
+    case 13:
+    case 14:
+    case 15:
+    case 16: return 1;
+    case 8: return 64;
+    case 3:
+    case 5: return static_cast<int>(DesktopState::kMaxEntries);
+    default: return std::numeric_limits<int>::max(); // records that only remember a place, or none
+    }
 }
 
 void queue(uint32_t serial)
@@ -274,7 +326,14 @@ int CGumpManager::LoadDesktop(const std::vector<uint8_t>& bytes, bool newbie)
     s.restorePending = true;
     s.table.clear();
     const bool ghost = host.PlayerIsGhost();
-    for (const DesktopRecord& r : file->records) {
+    std::array<int, 256> seen{};
+    int skipped = 0;
+    for (const DesktopRecord& read : file->records) {
+        if (++seen[read.kind] > mostActingRecords(read.kind)) {
+            ++skipped;
+            continue;
+        }
+        const DesktopRecord r = withinScreenRange(read);
         const auto& v = r.v;
         switch (r.kind) {
         case 0:
@@ -305,7 +364,8 @@ int CGumpManager::LoadDesktop(const std::vector<uint8_t>& bytes, bool newbie)
                 if (serial == 0)
                     break;
             }
-            addEntry({3, serial, static_cast<uint8_t>(v[3]), 0, 0, 0, static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1])});
+            if (!addEntry({3, serial, static_cast<uint8_t>(v[3]), 0, 0, 0, static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1])}))
+                break;
             if (!ghost) {
                 queue(serial);
                 s.backpackSeen = false;
@@ -319,8 +379,9 @@ int CGumpManager::LoadDesktop(const std::vector<uint8_t>& bytes, bool newbie)
             host.OpenSkillWindowWhenListArrives();
             break;
         case 5:
-            addEntry({5, static_cast<uint32_t>(v[4]), static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3]), 0, 0,
-                      static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1])});
+            if (!addEntry({5, static_cast<uint32_t>(v[4]), static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3]), 0, 0,
+                           static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1])}))
+                break;
             if (!ghost)
                 queue(static_cast<uint32_t>(v[4]));
             break;
@@ -363,6 +424,10 @@ int CGumpManager::LoadDesktop(const std::vector<uint8_t>& bytes, bool newbie)
         default: break;
         }
     }
+    if (skipped > 0)
+        KZReport::warning("CGumpManager::LoadDesktop: %d records repeat windows past what a desktop holds; they are "
+                          "skipped.\n",
+                          skipped);
     if (s.table.empty())
         s.restorePending = false;
     return static_cast<int>(s.table.size());

@@ -2,6 +2,7 @@
 #include "client/gumps/framework/generic_gump.h"
 
 #include "client/core/app.h"
+#include "client/core/display_mode.h"
 #include "client/core/kz_report.h"
 #include "client/data/art_image.h"
 #include "client/data/def_tables.h"
@@ -105,8 +106,10 @@ GenericGump::GenericGump(const ServerGumpDescription& description)
     name = "generic gump";
     serial = description.serial;
     gumpId = description.gumpId;
-    x = description.x;
-    y = description.y;
+    // The place is kept within the reach allowed to the elements: far enough for any screen,
+    // near enough that the gump's edges and screen places stay inside the integers.
+    x = std::clamp(description.x, -kMaxExtent, kMaxExtent);
+    y = std::clamp(description.y, -kMaxExtent, kMaxExtent);
     parse(description);
     if (!Failed())
         Layout();
@@ -239,8 +242,13 @@ bool GenericGump::parseRecord(std::string_view record, const std::vector<std::u1
         closable = 0;
     } else if (word == "group") {
         const int group = number(0);
-        if (currentGroup_ == 0 || findGroup(currentGroup_) != nullptr) {
-            if (++depth_ > kMaxDepth)
+        GenericElement* under = currentGroup_ == 0 ? nullptr : findGroup(currentGroup_);
+        if (currentGroup_ == 0 || under != nullptr) {
+            // How deep the new group element sits: one below the element it is made under.
+            int depth = 1;
+            for (const GenericElement* p = under; p != nullptr; p = p->parent)
+                ++depth;
+            if (depth > kMaxDepth)
                 return fail("groups nested deeper than " + std::to_string(kMaxDepth));
             auto e = make(GenericElement::Group, 0, 0);
             e->group = group;
@@ -370,6 +378,43 @@ std::pair<int, int> reachOf(const GenericElement& e)
     return {std::clamp(e.x + e.width, 1, GenericGump::kMaxExtent * 2), std::clamp(e.y + e.height, 1, GenericGump::kMaxExtent * 2)};
 }
 
+ClipRect intersect(const ClipRect& a, const ClipRect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+bool isEmpty(const ClipRect& r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+/**
+ * Where an element can put pixels: its rectangle, and for the switches and buttons the larger of
+ * their two arts (a pressed or switched-on art may be larger than the art that sized the element).
+ */
+ClipRect drawnArea(const GenericElement& e)
+{
+    int w = e.width, h = e.height;
+    if (e.type == GenericElement::Button || e.type == GenericElement::CheckBox || e.type == GenericElement::Radio) {
+        const ArtSize second = GumpArtExtent(e.secondArt);
+        w = std::max(w, second.w);
+        h = std::max(h, second.h);
+    }
+    return {e.x, e.y, e.x + std::min(w, GenericGump::kMaxExtent * 2), e.y + std::min(h, GenericGump::kMaxExtent * 2)};
+}
+
+/** CopyNonZeroPixels of the image at (x, y), kept inside the rectangle `clip` of the bitmap as well. */
+void copyNonZeroWithin(GumpBitmap& bitmap, const ClipRect& clip, int clipW, int clipH, const uint16_t* image, int pitch,
+                       int w, int h, int x, int y)
+{
+    const int skipX = std::max(0, clip.left - x), skipY = std::max(0, clip.top - y);
+    if (skipX >= w || skipY >= h)
+        return;
+    CopyNonZeroPixels(bitmap, std::min(clipW, clip.right), std::min(clipH, clip.bottom),
+                      image + static_cast<size_t>(skipY) * static_cast<size_t>(pitch) + static_cast<size_t>(skipX), pitch,
+                      w - skipX, h - skipY, x + skipX, y + skipY);
+}
+
 /**
  * A cropped text's text: as it is when it fits in `inside` pixels, else cut by as many characters as
  * keep the cut text and "..." narrower than that, at least to nothing, with "..." after it. Text
@@ -394,7 +439,7 @@ std::u16string croppedText(const std::u16string& text, int inside)
 
 } // namespace
 
-void GenericGump::drawElement(const GenericElement& e, int reachedW, int reachedH)
+void GenericGump::drawElement(const GenericElement& e, int reachedW, int reachedH, const ClipRect& area)
 {
     GumpBitmap* bitmap = Frame(0);
     const int w = e.width, h = e.height;
@@ -406,9 +451,10 @@ void GenericGump::drawElement(const GenericElement& e, int reachedW, int reached
         // Art drawn past the reached width went into the row padding of the bitmap of that time,
         // which is kept only when the bitmap has its full size already.
         const bool full = reachedW == bitmap->width && reachedH == bitmap->height;
-        DrawGumpArtClipped(CopySpanTransparent, e.state != 0 ? e.secondArt : e.art,
-                           ClipRect{0, 0, full ? bitmap->stride() : reachedW, reachedH}, e.x, e.y,
-                           bitmap->pixels.data(), bitmap->stride(), bitmap->height);
+        const ClipRect clip = intersect(ClipRect{0, 0, full ? bitmap->stride() : reachedW, reachedH}, area);
+        if (!isEmpty(clip))
+            DrawGumpArtClipped(CopySpanTransparent, e.state != 0 ? e.secondArt : e.art, clip, e.x, e.y,
+                               bitmap->pixels.data(), bitmap->stride(), bitmap->height);
         break;
     }
     case GenericElement::ItemPicture: {
@@ -432,13 +478,14 @@ void GenericGump::drawElement(const GenericElement& e, int reachedW, int reached
                 if (count > 0)
                     (hue != 0 ? HueSpan : CopySpan)(&scratch[static_cast<size_t>(row) * w + run.x], &image->pixels[run.pixel], count);
             }
-        CopyNonZeroPixels(*bitmap, reachedW, reachedH, scratch.get(), w, w, h, e.x, e.y);
+        copyNonZeroWithin(*bitmap, area, reachedW, reachedH, scratch.get(), w, w, h, e.x, e.y);
         break;
     }
     case GenericElement::Frame: {
         // Transparent pieces over what is drawn already, inside the element and what the gump had reached.
-        const ClipRect within{e.x, e.y, std::min(e.x + w, reachedW), std::min(e.y + h, reachedH)};
-        DrawArtFrame(*bitmap, e.art, e.x, e.y, w, h, CopySpanTransparent, &within);
+        const ClipRect within = intersect({e.x, e.y, std::min(e.x + w, reachedW), std::min(e.y + h, reachedH)}, area);
+        if (!isEmpty(within))
+            DrawArtFrame(*bitmap, e.art, e.x, e.y, w, h, CopySpanTransparent, &within);
         break;
     }
     case GenericElement::Text:
@@ -460,7 +507,7 @@ void GenericGump::drawElement(const GenericElement& e, int reachedW, int reached
         const PixelSurface surface{scratch.get(), sw, sw, sh};
         UnicodeDrawString(surface, text.c_str(), 1 - left, 1 - top, colour, BlitRect{0, 0, sw, sh});
         OutlineDrawnPixels(scratch.get(), sw, sh);
-        CopyNonZeroPixels(*bitmap, reachedW, reachedH, scratch.get(), sw, sw, sh, e.x + left, e.y + top);
+        copyNonZeroWithin(*bitmap, area, reachedW, reachedH, scratch.get(), sw, sw, sh, e.x + left, e.y + top);
         break;
     }
     default:
@@ -493,32 +540,62 @@ void GenericGump::layoutList(const std::vector<std::unique_ptr<GenericElement>>&
     }
 }
 
+void GenericGump::drawShown(const std::vector<const GenericElement*>& toDraw, const ClipRect& area)
+{
+    // Each element is drawn clipped to what it and the elements before it reach, as if the bitmap
+    // grew element by element (never past the bitmap itself).
+    const GumpBitmap* bitmap = Frame(0);
+    int reachedW = 1, reachedH = 1;
+    for (const GenericElement* e : toDraw) {
+        const auto [reachW, reachH] = reachOf(*e);
+        reachedW = std::min(std::max(reachedW, reachW), static_cast<int>(bitmap->width));
+        reachedH = std::min(std::max(reachedH, reachH), static_cast<int>(bitmap->height));
+        if (!isEmpty(intersect(drawnArea(*e), area)))
+            drawElement(*e, reachedW, reachedH, area);
+    }
+}
+
 void GenericGump::Layout()
 {
     std::vector<const GenericElement*> toDraw;
     layoutList(elements_, currentPage, toDraw);
-    // The bitmap is made once, as large as the shown elements reach; each element is drawn
-    // clipped to what it and the elements before it reach, as if the bitmap grew element by element.
+    // The bitmap is made once, as large as the shown elements reach, and never larger than the
+    // game area: what lies beyond it could not be seen.
     int fullW = 1, fullH = 1;
     for (const GenericElement* e : toDraw) {
         const auto [reachW, reachH] = reachOf(*e);
         fullW = std::max(fullW, reachW);
         fullH = std::max(fullH, reachH);
     }
+    fullW = std::min(fullW, std::max(ScreenWidth, 1));
+    fullH = std::min(fullH, std::max(ScreenHeight, 1));
     MakeFrame(0, fullW, fullH);
     frameIndex = 0;
-    int reachedW = 1, reachedH = 1;
-    for (const GenericElement* e : toDraw) {
-        const auto [reachW, reachH] = reachOf(*e);
-        reachedW = std::max(reachedW, reachW);
-        reachedH = std::max(reachedH, reachH);
-        drawElement(*e, reachedW, reachedH);
-    }
-    width = Frame(0)->width;
-    height = Frame(0)->height;
+    const GumpBitmap* bitmap = Frame(0);
+    drawShown(toDraw, ClipRect{0, 0, bitmap->stride(), bitmap->height});
+    width = bitmap->width;
+    height = bitmap->height;
     int sx = 0, sy = 0;
     GumpToScreenCoords(sx, sy);
     CGumpManager::AddDirty({sx, sy, sx + width, sy + height});
+}
+
+void GenericGump::redraw(const GenericElement& changed)
+{
+    GumpBitmap* bitmap = Frame(0);
+    if (bitmap == nullptr)
+        return;
+    const ClipRect area = intersect(drawnArea(changed), ClipRect{0, 0, bitmap->width, bitmap->height});
+    if (isEmpty(area))
+        return;
+    // Only the changed element's area is drawn again: cleared, then every shown element over it.
+    FillPixelRect(*bitmap, area.left, area.top, area.right, area.bottom, 0);
+    std::vector<const GenericElement*> toDraw;
+    layoutList(elements_, currentPage, toDraw);
+    drawShown(toDraw, area);
+    int sx = 0, sy = 0;
+    GumpToScreenCoords(sx, sy);
+    CGumpManager::AddDirty({sx + area.left, sy + area.top, sx + area.right, sy + area.bottom});
 }
 
 std::vector<uint8_t> GenericGump::BuildReply(uint32_t buttonId) const
@@ -546,9 +623,9 @@ std::vector<uint8_t> GenericGump::BuildReply(uint32_t buttonId) const
         for (size_t i = 0; i < count; ++i)
             be16(out, e->text[i]);
     }
-    // A reply that does not fit the length field is cut to nothing but its head.
+    // A reply that does not fit the length field cannot be sent whole: none is made.
     if (out.size() > 0xFFFF)
-        out.resize(19);
+        return {};
     out[1] = static_cast<uint8_t>(out.size() >> 8);
     out[2] = static_cast<uint8_t>(out.size());
     return out;
@@ -560,6 +637,11 @@ void GenericGump::SendReply(uint32_t buttonId)
     if (serial == 0 || connection == nullptr)
         return;
     const std::vector<uint8_t> reply = BuildReply(buttonId);
+    if (reply.empty()) {
+        KZReport::warning("Server gump %u of serial 0x%08X: the reply to button %u is longer than a packet; none is sent.\n",
+                          gumpId, serial, buttonId);
+        return;
+    }
     connection->SendPacket(reply.data(), reply.size());
 }
 
@@ -607,7 +689,7 @@ void GenericGump::OnLButtonDown(int px, int py)
     pressed_ = true;
     pressX_ = px;
     pressY_ = py;
-    bool changed = false;
+    std::vector<const GenericElement*> changed;
     for (auto& top : elements_) {
         GenericElement* e = hitIn(*top, px, py);
         if (e == nullptr)
@@ -616,26 +698,28 @@ void GenericGump::OnLButtonDown(int px, int py)
         case GenericElement::Button:
             pressedElement_ = e;
             e->state = 1;
-            changed = true;
+            changed.push_back(e);
             break;
         case GenericElement::CheckBox:
         case GenericElement::Radio:
             pressedElement_ = e;
             break;
         case GenericElement::TextEntry:
-            if (activeEntry_ != nullptr && activeEntry_ != e)
+            if (activeEntry_ != nullptr && activeEntry_ != e) {
                 activeEntry_->state = 0;
+                changed.push_back(activeEntry_);
+            }
             CGumpManager::SetFocus(this);
             activeEntry_ = e;
             e->state = 1;
-            changed = true;
+            changed.push_back(e);
             break;
         default:
             break;
         }
     }
-    if (changed)
-        Layout();
+    for (const GenericElement* e : changed)
+        redraw(*e);
 }
 
 void GenericGump::OnLButtonUp(int px, int py)
@@ -649,8 +733,12 @@ void GenericGump::OnLButtonUp(int px, int py)
     for (auto& top : elements_)
         if (GenericElement* h = hitIn(*top, pressX_, pressY_))
             hit = h;
-    if (element != nullptr && element->type == GenericElement::Button)
+    std::vector<const GenericElement*> changed;
+    bool pageTurned = false;
+    if (element != nullptr && element->type == GenericElement::Button && element->state != 0) {
         element->state = 0;
+        changed.push_back(element);
+    }
     if (hit != nullptr && hit == element && hit->contains(px, py)) {
         switch (hit->type) {
         case GenericElement::Button:
@@ -659,29 +747,39 @@ void GenericGump::OnLButtonUp(int px, int py)
                 return;
             }
             if ((hit->flags & 2) != 0) {
-                if (hit->parent != nullptr)
-                    hit->parent->currentPage = hit->value;
-                else
-                    currentPage = hit->value;
+                int& shownPage = hit->parent != nullptr ? hit->parent->currentPage : currentPage;
+                pageTurned = shownPage != hit->value;
+                shownPage = hit->value;
             }
             break;
         case GenericElement::CheckBox:
             hit->state = hit->state != 0 ? 0 : 1;
+            changed.push_back(hit);
             break;
         case GenericElement::Radio:
             if (hit->state == 0) {
                 auto& siblings = hit->parent != nullptr ? hit->parent->children : elements_;
                 for (auto& s : siblings)
-                    if (s->type == GenericElement::Radio)
+                    if (s->type == GenericElement::Radio && s->state != 0) {
                         s->state = 0;
+                        changed.push_back(s.get());
+                    }
                 hit->state = 1;
+                changed.push_back(hit);
             }
             break;
         default:
             break;
         }
     }
-    Layout();
+    // Another page shows other elements: the whole bitmap is laid out again; otherwise only the
+    // elements whose state changed are drawn again.
+    if (pageTurned) {
+        Layout();
+        return;
+    }
+    for (const GenericElement* e : changed)
+        redraw(*e);
 }
 
 void GenericGump::OnDrag(int px, int py)
@@ -718,16 +816,17 @@ void GenericGump::OnChar(uint16_t c)
     } else {
         return;
     }
-    Layout();
+    redraw(*activeEntry_);
 }
 
 void GenericGump::EndEditOnFocusLoss()
 {
     if (activeEntry_ == nullptr)
         return;
-    activeEntry_->state = 0;
+    GenericElement* entry = activeEntry_;
+    entry->state = 0;
     activeEntry_ = nullptr;
-    Layout();
+    redraw(*entry);
 }
 
 void OpenServerGump(const ServerGumpDescription& description)

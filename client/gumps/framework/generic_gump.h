@@ -2,6 +2,7 @@
 #pragma once
 
 #include "client/core/gump_services.h"
+#include "client/data/gump_art.h"
 #include "client/gumps/framework/gump.h"
 
 #include <cstdint>
@@ -79,13 +80,20 @@ public:
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
 
-    /** Packet 0xB1 with that button: serial, gump id, button, the switches that are on, every entry. */
+    /**
+     * Packet 0xB1 with that button: serial, gump id, button, the switches that are on, every entry;
+     * empty when the reply would pass the 65,535 bytes its length field can hold.
+     */
     std::vector<uint8_t> BuildReply(uint32_t buttonId) const;
     /** Sends the reply on the game connection (not without a serial or a connection). */
     void SendReply(uint32_t buttonId);
     /** With that gump id: replies with the button and closes. True when it did. */
     bool CloseById(uint32_t gumpId, uint32_t buttonId);
-    /** Draws the shown elements into the gump's bitmap, whose size becomes their bounding box from (0, 0). */
+    /**
+     * Draws the shown elements into the gump's bitmap, whose size becomes their bounding box from
+     * (0, 0), at most the game area's size. Changes of a switch, a button or an entry draw only
+     * their element's area again; a page turn lays the whole gump out.
+     */
     void Layout();
 
     const std::vector<std::unique_ptr<GenericElement>>& Elements() const { return elements_; }
@@ -126,8 +134,15 @@ private:
     GenericElement* findGroup(int group);
     GenericElement* add(std::unique_ptr<GenericElement> element);
     bool shown(const GenericElement& element) const;
-    /** Draws the element clipped to the size the bitmap had reached when it came (reachedW x reachedH). */
-    void drawElement(const GenericElement& element, int reachedW, int reachedH);
+    /**
+     * Draws the element clipped to the size the bitmap had reached when it came (reachedW x
+     * reachedH) and to the area being drawn.
+     */
+    void drawElement(const GenericElement& element, int reachedW, int reachedH, const ClipRect& area);
+    /** Draws the shown elements, in order, within the area of the bitmap. */
+    void drawShown(const std::vector<const GenericElement*>& toDraw, const ClipRect& area);
+    /** Draws again only where an element whose state or text changed puts its pixels (the page is the same). */
+    void redraw(const GenericElement& changed);
     /** Shows or hides the HTML boxes of the list and collects its shown elements in drawing order. */
     void layoutList(const std::vector<std::unique_ptr<GenericElement>>& list, int listPage,
                     std::vector<const GenericElement*>& toDraw);
@@ -139,7 +154,6 @@ private:
     size_t elementCount_ = 0;
     int layoutPage_ = 0;
     int currentGroup_ = 0;
-    int depth_ = 0;
     bool pressed_ = false;
     int pressX_ = 0;
     int pressY_ = 0;

@@ -33,6 +33,8 @@ public:
     void OnChar(uint16_t character) override;
     void Update() override;
     GumpTraits Traits() const override { return {GumpKind::Stack}; }
+    /** The caret goes with the focus. */
+    void EndEditOnFocusLoss() override { DrawAmount(); }
     CFocusedControl* AsFocusedControl() override { return this; }
 
     bool IsSingleLine() const override { return true; }

@@ -448,11 +448,12 @@ void CMapGump::UseObject(CObj* thing)
         CObjectManager::DoubleClick(thing);
         return;
     }
-    // Corpses piled on one spot are all opened, from the head of the cell's list to its tail.
+    // Corpses piled on one spot are all opened, from the head of the cell's list to its tail:
+    // the draw cell the corpse is listed in, which its cell shift may move off its own.
     const int32_t cx = thing->locX, cy = thing->locY, cz = thing->z;
+    const int32_t cell = thing->inList != 0 && thing->listCell >= 0 ? thing->listCell : DrawMapThingie::CellIndex(cx, cy);
     std::vector<uint32_t> corpses;
-    for (CDrawItem* i = DrawMapThingie::table[static_cast<size_t>(DrawMapThingie::CellIndex(cx, cy))]; i != nullptr;
-         i = i->nextDraw)
+    for (CDrawItem* i = DrawMapThingie::table[static_cast<size_t>(cell)]; i != nullptr; i = i->nextDraw)
         if (i->IsObject() != 0 && static_cast<CObj*>(i)->IsCorpse() != 0 && i->locX == cx && i->locY == cy &&
             i->z == cz)
             corpses.push_back(static_cast<CObj*>(i)->GetSerial());

@@ -191,6 +191,13 @@ void CreateStartupGumps()
 {
     if (loginState().mainMenu != nullptr)
         return;
+    // The fields start with the account lines of kz.cfg: the account name of the last login, and
+    // its password when the password is remembered.
+    LoginState& state = loginState();
+    if (state.accountName[0] == 0)
+        CopyConfigText(state.accountName, AcctID);
+    if (state.password[0] == 0 && RememberAcctPW != 0)
+        CopyConfigText(state.password, AcctPassword);
     (new CMainMenuGump())->AttachToParent(nullptr);
 }
 

@@ -17,6 +17,7 @@
 #include "client/gumps/login/login_flow.h"
 #include "client/net/client_sock.h"
 #include "client/net/login_lists.h"
+#include "client/net/net_stats.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packet_table.h"
 #include "client/net/server_sessions.h"
@@ -381,11 +382,26 @@ void CScrollChoiceGump::HandleButtonPress(int id)
     RenderList();
 }
 
+void MeasureShardPings()
+{
+    // Each shard's answer time over the datagrams of the test; a shard that never answers
+    // counts the most, so when none answers every shard has the same time and the list keeps
+    // the server's order.
+    std::vector<ScreenShard>& shards = screenLists().shards;
+    ShardPingTable& table = ShardPings();
+    table.addresses.clear();
+    for (const ScreenShard& shard : shards)
+        table.addresses.push_back(shard.address);
+    PingShardServers();
+    for (size_t i = 0; i < shards.size(); ++i)
+        shards[i].ping = static_cast<uint16_t>(i < table.results.size() ? std::clamp(table.results[i], 0, 0xFFFF) : 0xFFFF);
+}
+
 void CScrollChoiceGump::SortBy(int key)
 {
-    std::vector<ScreenShard> shards = screenLists().shards;
     if (key == 3)
-        KZReport::message("Shard ping times are not measured; the ping order is the list's order.\n");
+        MeasureShardPings();
+    std::vector<ScreenShard> shards = screenLists().shards;
     auto keyOf = [key](const ScreenShard& s) -> int { return key == 1 ? s.sortKey1 : key == 2 ? s.sortKey2 : s.ping; };
     // A selection sort over the table order; shards of status '2' are never picked and so end last.
     for (size_t i = 0; i + 1 < shards.size(); ++i) {

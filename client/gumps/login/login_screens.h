@@ -55,7 +55,7 @@ public:
 
     void AddItem(int id, const char* text, uint16_t colour);
     void RenderList();
-    /** Rebuilds the list from the shard table in the order of sort key 1-3. */
+    /** Rebuilds the list from the shard table in the order of sort key 1-3 (3: the answer times, measured first). */
     void SortBy(int key);
 
     bool HitTest(int x, int y) override;
@@ -114,6 +114,8 @@ public:
 
 /** The name the shard table gives id, or null when it has none. */
 const ScreenShard* FindShard(int id);
+/** Measures every shard of the table with the UDP answer-time test and keeps each one's time. */
+void MeasureShardPings();
 /** Chooses a shard: the configuration, the select packet, and the map gump closes. */
 void SelectShard(int id);
 

@@ -40,6 +40,7 @@ void takeShards()
         shard.id = entry.listId;
         shard.name = entry.name;
         shard.colour = static_cast<uint16_t>(entry.listValue);
+        shard.address = entry.extra;
         // The wire carries no sort bytes and no status: they keep their defaults.
         shards.push_back(std::move(shard));
     };
