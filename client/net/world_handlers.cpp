@@ -871,8 +871,9 @@ void HandleCorpseEquipment(const uint8_t* packet, size_t length)
         const uint32_t item = in.u32be();
         if (layer == 0)
             break;
+        // Kept by serial: the item may come later, leave the corpse or go, and is looked up when drawn.
         if (layer < kCorpseLayers)
-            corpse->layers[layer] = CObjectManager::FindObject(item);
+            corpse->layerSerials[layer] = item;
     }
 }
 

@@ -331,7 +331,7 @@ Sprite SpriteOf(const CContainerObj& owner)
     for (int32_t i = 0; i < 25; ++i) {
         const int32_t layer = LayerOrder(corpse.direction)[i];
         if (layer == 21) continue;
-        const CObj* item = corpse.layers[static_cast<size_t>(layer)];
+        const CObj* item = corpse.LayerItem(layer);
         if (item == nullptr) continue;
         const int32_t anim = TileData::Item(item->graphic).animationId;
         if (anim < 400 || anim > 999) continue;

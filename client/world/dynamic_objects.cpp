@@ -137,9 +137,6 @@ void CContainerObj::DeleteContents()
     while (contents.head != nullptr) {
         CObj* item = contents.head;
         lists::unlink(contents, &CObj::worldLinks, item);
-        if (IsCorpse() != 0)
-            for (CObj*& slot : static_cast<CCorpse*>(this)->layers)
-                if (slot == item) slot = nullptr;
         ReleaseHeldObject(item);
     }
 }
@@ -183,7 +180,14 @@ CCorpse::CCorpse(uint32_t serial_, uint16_t graphic_) : CContainerObj(serial_, g
 CCorpse::~CCorpse()
 {
     if (inList != 0) CCorpse::RemoveFromDrawList();
-    layers.fill(nullptr);
+}
+
+CObj* CCorpse::LayerItem(int32_t slot) const
+{
+    if (slot < 0 || slot >= kCorpseLayers) return nullptr;
+    const uint32_t itemSerial = layerSerials[static_cast<size_t>(slot)];
+    CDynamicObj* item = itemSerial != 0 ? CObjectManager::FindObject(itemSerial) : nullptr;
+    return item != nullptr && item->parent == this ? item : nullptr;
 }
 
 void CCorpse::DrawClip(const WorldRect& clip)

@@ -499,9 +499,6 @@ void CObj::removeFromWorldLists()
         if (!worn && holder->IsContainer() != 0) {
             auto* container = static_cast<CContainerObj*>(holder);
             lists::unlink(container->contents, &CObj::worldLinks, this);
-            if (holder->IsCorpse() != 0)
-                for (CObj*& slot : static_cast<CCorpse*>(holder)->layers)
-                    if (slot == this) slot = nullptr;
             if (holder->graphic == 11000) worldGumps().ContentsChanged(*container, nullptr);
         }
     } else if (offMap == 0) {

@@ -282,8 +282,14 @@ public:
     uint32_t GetTileFlags() const override { return 0; }
     int IsCorpse() const override { return 1; }
     int32_t GetHeight() const override { return 6; }
+    /**
+     * The item the server named for a layer (0x89), looked up by its serial: null when no such
+     * object exists or it does not lie in this corpse.
+     */
+    CObj* LayerItem(int32_t slot) const;
 
-    std::array<CObj*, kCorpseLayers> layers{};
+    /** The serials of the worn items by layer (0: none), as the server named them. */
+    std::array<uint32_t, kCorpseLayers> layerSerials{};
 };
 
 /** One queued step of a mobile. */

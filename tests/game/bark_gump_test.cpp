@@ -274,6 +274,23 @@ TEST_F(Barks, AClickedTextInAnotherLanguageGoesForTranslationAndTheAnswerShowsOv
     EXPECT_EQ(mobile->overheadMessages, answer) << "an answer for an object that has gone shows nowhere";
 }
 
+TEST_F(Barks, AClickResolvesOnItsTimeWhileThePointerIsElsewhere)
+{
+    auto* mobile = new CMobile(0x202, 400, 0);
+    mobile->rect = {300, 200, 340, 260};
+    CBarkGump* said = say(mobile, "hail");
+    int clicks = 0;
+    barkWorldHooks().translate = [&](const std::u16string&, const char*, uint32_t) { ++clicks; };
+    driver.click(said->x + said->width / 2, said->y + said->height / 2);
+    driver.move(5, 5); // no window there
+    driver.pass(600);
+    EXPECT_EQ(clicks, 1) << "the single click is taken on time, not when the pointer comes back";
+    driver.move(said->x + said->width / 2, said->y + said->height / 2);
+    driver.pass(33);
+    EXPECT_EQ(clicks, 1);
+    barkWorldHooks().translate = nullptr;
+}
+
 TEST_F(Barks, SpeechFromTheHandlersShowsOverItsSpeakerOutlined)
 {
     testsupport::ScopedUnicodeFonts fonts(7, 12, 5);

@@ -334,6 +334,28 @@ TEST_F(ContainerTest, ClicksNameUseAndLiftItems)
     EXPECT_EQ(CDragGump::Current(), nullptr);
 }
 
+TEST_F(ContainerTest, AClickResolvesOnItsTimeWhileThePointerIsElsewhere)
+{
+    putIn(0x40000021, kGem, 60, 80);
+    putIn(0x40000022, kCoins, 120, 120);
+    CContainerGump* g = open();
+    const auto [gx, gy] = at(g, 65, 85);
+    const auto [cx, cy] = at(g, 125, 125);
+
+    drive.click(gx, gy);
+    drive.move(5, 400); // off the gump: no window there
+    drive.pass(600);
+    ASSERT_EQ(sent(0x09).size(), 1u) << "named on time for the item pressed";
+    EXPECT_EQ(be32(sent(0x09)[0], 1), 0x40000021u);
+
+    // Back over it, a quick press is a click of its own, never a double click with the old one.
+    drive.click(cx, cy);
+    drive.pass(600);
+    EXPECT_TRUE(sent(0x06).empty());
+    ASSERT_EQ(sent(0x09).size(), 2u);
+    EXPECT_EQ(be32(sent(0x09)[1], 1), 0x40000022u);
+}
+
 TEST_F(ContainerTest, DropsIntoAContainerJoinMatchingStacksOnly)
 {
     putIn(0x40000030, kCoins, 100, 100, 40, 0);

@@ -2,6 +2,11 @@
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/world_view_services.h"
 
+#include "client/gumps/game/game_windows.h"
+#include "client/net/game_services.h"
+#include "client/net/world_handlers.h"
+#include "tests/gumps/recording_gump.h"
+
 #include "client/core/app.h"
 #include "client/core/config_store.h"
 #include "client/data/map_manager.h"
@@ -556,6 +561,109 @@ TEST_F(WorldViewTest, HoverTracksLiftableObjectsAndWarModeMobilesBySerial)
     ASSERT_TRUE(CObjectManager::DeleteObject(kKnife));
     EXPECT_EQ(view->OnObj(), nullptr);
     EXPECT_EQ(WorldView::hoveredObject, nullptr);
+}
+
+TEST_F(WorldViewTest, AnObjectDeletedUnderEachHolderIsNeverReadAgain)
+{
+    constexpr uint32_t kCorpse = kItemSerialBit | 0x20;
+    // Holders: a sign of the knife, a plain gump (0x24 with gump 500) of the other mobile, a
+    // corpse (0x89) naming the knife that lies beside it, and the popup help over the mobile.
+    InstallGameWindows(true);
+    gameWindows().OpenSign(kKnife, 900, "a sign", "");
+    const uint8_t open500[] = {0x24, 0, 0, 0, 2, 0x01, 0xF4};
+    HandleOpenContainer(open500, sizeof open500);
+    CGump* sign = nullptr;
+    CGump* plain = nullptr;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling()) {
+        if (g->IsSignGump() != 0)
+            sign = g;
+        else if (g->artId == 500)
+            plain = g;
+    }
+    ASSERT_NE(sign, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(plain->object, CObjectManager::FindObject(kOther));
+    place(kCorpse, 0x2006, {0, 0, 0, 0}, 400);
+    const uint8_t equipment[] = {0x89, 0, 13, 0x40, 0, 0, 0x20, 1, 0x40, 0, 0, 0x10, 0};
+    HandleCorpseEquipment(equipment, sizeof equipment);
+    // The pack lies under the mobile: once the mobile is gone the pointer is still over an object.
+    picks.rects[kPack] = {200, 100, 420, 140};
+    driver.move(410, 120);
+    driver.pass(1);
+
+    ASSERT_TRUE(CObjectManager::DeleteObject(kOther));
+    ASSERT_TRUE(CObjectManager::DeleteObject(kKnife));
+    driver.pass(PopupHelpPreDelay + 100);
+    driver.pass(1);
+    std::vector<Bytes> help;
+    for (const Bytes& p : harness.packets().packets)
+        if (p.at(0) == 0xB6)
+            help.push_back(p);
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(u32At(help[0], 1), kOther) << "the help asked for is the hovered object's, by its serial";
+    EXPECT_EQ(sign->object, nullptr);
+    EXPECT_EQ(plain->object, nullptr);
+    EXPECT_TRUE(IsLiveGump(plain)) << "the gump stays open without its object";
+    const auto* corpse = static_cast<const CContainerObj*>(CObjectManager::FindObject(kCorpse));
+    (void)WorldDrawing::SpriteOf(*corpse);
+    CGumpManager::DestroyGump(sign);
+    CGumpManager::DestroyGump(plain);
+    EXPECT_FALSE(IsLiveGump(plain));
+    InstallGameWindows(false);
+}
+
+TEST_F(WorldViewTest, AClickResolvesOnItsTimeWhileThePointerIsOverAnotherWindow)
+{
+    testsupport::RecordingGump other(520, 300, 100, 100, 0x1234);
+    struct Case {
+        const char* what;
+        std::function<void(testsupport::GumpEventDriver&)> comeBack;
+        std::vector<uint8_t> ids; // sent once the pointer came back
+        uint32_t serial;          // of the last of them
+    };
+    const std::vector<Case> cases = {
+        {"a target cursor that came up later is not answered by the old click",
+         [](auto& d) {
+             Game().target.answersClicks = true;
+             Game().target.targetId = 77;
+             d.move(50, 400);
+             d.pass(33);
+         },
+         {}, 0},
+        {"a quick press on coming back is a click of its own, not a use of the old object",
+         [](auto& d) {
+             d.click(210, 110);
+             d.pass(400);
+         },
+         {0x09}, kPack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.click(110, 110);
+        driver.move(550, 350);
+        driver.pass(400);
+        ASSERT_EQ(takeIds(), std::vector<uint8_t>{0x09}) << "named on time, the pointer on the other window";
+        EXPECT_EQ(u32At(last[0], 1), kKnife);
+        c.comeBack(driver);
+        EXPECT_EQ(takeIds(), c.ids);
+        if (!c.ids.empty()) {
+            EXPECT_EQ(u32At(last.back(), 1), c.serial);
+        }
+        Game().target.answersClicks = false;
+        Game().target.targetId = 0;
+        driver.pass(1000);
+        takeIds();
+    }
+
+    // A first right click waits no longer either: a right click after it is no path walk.
+    AllowPathfind = 1;
+    CObjectManager::FindObject(kKnife)->MoveTo(102, 100, 0);
+    driver.rightClick(110, 110);
+    driver.move(550, 350);
+    driver.pass(400);
+    driver.rightClick(110, 110);
+    EXPECT_FALSE(PathManager::State().active);
+    AllowPathfind = 0;
 }
 
 TEST_F(WorldViewTest, HoldingTheRightButtonWalksTowardThePointer)

@@ -4,6 +4,7 @@
 #include "client/net/packet_table.h"
 #include "client/net/game_handlers.h"
 #include "client/net/game_state.h"
+#include "client/render/world_drawing.h"
 #include "client/world/object_manager.h"
 #include "client/world/pace_table.h"
 #include "client/world/weather_manager.h"
@@ -178,6 +179,38 @@ TEST_F(WorldHandlers, EquipmentOutsideTheLayersIsIgnored)
     EXPECT_EQ(mobile->layers[5]->GetSerial(), 0x40000010u);
     EXPECT_EQ(CObjectManager::FindObject(0x40000011), nullptr);
     EXPECT_EQ(CObjectManager::FindObject(0x40000012), nullptr);
+}
+
+TEST_F(WorldHandlers, CorpseEquipmentShowsOnlyTheNamedItemsInsideTheCorpseLookedUpByTheirSerials)
+{
+    constexpr uint32_t kCorpse = 0x40000020, kOutside = 0x40000021, kInside = 0x40000022, kLater = 0x40000023;
+    ObjectRecord body = item(0x20, 0x2006, 101, 101, 400);
+    auto* corpse = static_cast<CCorpse*>(CObjectManager::HandleMove(body));
+    ASSERT_NE(corpse, nullptr);
+    ASSERT_EQ(corpse->IsCorpse(), 1);
+    CObjectManager::HandleMove(item(0x21, 0x1517, 102, 101));
+    CObjectManager::HandleContainerItem(contained(0x22, 0x1518, kCorpse));
+    dispatch(ServerPacket(PKT_CorpseEquipment)
+                 .u32(kCorpse)
+                 .u8(1).u32(kOutside)
+                 .u8(5).u32(kInside)
+                 .u8(6).u32(kLater)
+                 .u8(0)
+                 .done());
+    EXPECT_EQ(corpse->LayerItem(1), nullptr) << "an item lying outside the corpse is not worn by it";
+    EXPECT_EQ(corpse->LayerItem(5), CObjectManager::FindObject(kInside));
+    EXPECT_EQ(corpse->LayerItem(6), nullptr);
+    CObjectManager::HandleContainerItem(contained(0x23, 0x1519, kCorpse));
+    EXPECT_EQ(corpse->LayerItem(6), CObjectManager::FindObject(kLater)) << "an item that comes after the list";
+
+    // Each named item goes while the corpse stays; drawing the corpse reads none of them.
+    for (const uint32_t serial : {kOutside, kInside, kLater}) {
+        dispatch(ServerPacket(PKT_DeleteObject).u32(serial).done());
+        ASSERT_EQ(CObjectManager::FindObject(serial), nullptr);
+        (void)WorldDrawing::SpriteOf(*corpse);
+    }
+    EXPECT_EQ(corpse->LayerItem(5), nullptr);
+    EXPECT_EQ(corpse->LayerItem(6), nullptr);
 }
 
 TEST_F(WorldHandlers, APlayerUpdateStopsTheWeatherOnlyForThePlayer)

@@ -80,7 +80,9 @@ struct MouseState {
     uint32_t helpStart = 0;
     int helpX = -1;
     int helpY = -1;
-    CObj* hovered = nullptr;
+    // The hovered world object by its serial: the object may go while the help waits.
+    bool hovering = false;
+    uint32_t hoveredSerial = 0;
     uint32_t helpRequestTick = 0;
     MouseWorldHooks world;
 };
@@ -184,14 +186,18 @@ void updateHelpHovering()
     int px = 0, py = 0;
     GetPosition(px, py);
     CObj* under = s.world.objectAt ? s.world.objectAt(px, py) : nullptr;
-    if (under == nullptr)
-        s.hovered = nullptr;
+    const uint32_t underSerial = under != nullptr && s.world.serialOf ? s.world.serialOf(under) : 0;
+    if (under == nullptr) {
+        s.hovering = false;
+        s.hoveredSerial = 0;
+    }
     const uint32_t now = tickNow();
     switch (s.helpState) {
     case 0:
         s.helpStart = now;
-        if (under != nullptr && under != s.hovered) {
-            s.hovered = under;
+        if (under != nullptr && (!s.hovering || underSerial != s.hoveredSerial)) {
+            s.hovering = true;
+            s.hoveredSerial = underSerial;
             s.helpState = 1;
             s.helpX = px;
             s.helpY = py;
@@ -207,8 +213,8 @@ void updateHelpHovering()
         }
         break;
     case 2:
-        if (s.hovered != nullptr && PopupHelpEnabled != 0)
-            sendHelpTextRequest(s.world.serialOf ? s.world.serialOf(s.hovered) : 0);
+        if (s.hovering && PopupHelpEnabled != 0)
+            sendHelpTextRequest(s.hoveredSerial);
         s.helpRequestTick = now;
         s.helpState = 3;
         break;
@@ -270,7 +276,8 @@ void startup()
     s.requested = 0;
     s.changed = true;
     s.helpState = 0;
-    s.hovered = nullptr;
+    s.hovering = false;
+    s.hoveredSerial = 0;
     HelpHold = false;
     for (int kind = 0; kind < kCursorKinds; ++kind) {
         s.table[static_cast<size_t>(kind)] = {};

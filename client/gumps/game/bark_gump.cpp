@@ -360,6 +360,10 @@ void CBarkGump::Reposition()
 void CBarkGump::Update()
 {
     Reposition();
+    // The pointer may be over another window, which then has the ticks: a pending click still
+    // resolves when its time is up.
+    if (!closing)
+        CBarkGump::OnMouseTick();
 }
 
 void CBarkGump::RestackChain(CBarkGump* bark)

@@ -340,10 +340,15 @@ CObj* CContainerGump::GetItemAt(int px, int py)
 
 CObj* CContainerGump::pressedObject() const
 {
+    return itemInside(pressedItem);
+}
+
+CObj* CContainerGump::itemInside(uint32_t serial) const
+{
     CContainerObj* c = container();
-    if (pressedItem == 0 || c == nullptr)
+    if (serial == 0 || c == nullptr)
         return nullptr;
-    CDynamicObj* o = CObjectManager::FindObject(pressedItem);
+    CDynamicObj* o = CObjectManager::FindObject(serial);
     return o != nullptr && o->parent == c ? o : nullptr;
 }
 
@@ -364,7 +369,10 @@ void CContainerGump::Draw(const GumpCanvas& canvas)
 void CContainerGump::OnLButtonDown(int px, int py)
 {
     (tradeOwner != nullptr ? tradeOwner : this)->BringToFront(false);
-    if (clickState == 0) {
+    // A first click whose time ran out before any tick saw it is no longer waiting for this press.
+    resolveClick();
+    const bool first = clickState == 0;
+    if (first) {
         clickState = 1;
         firstPressTime = tickNow();
     } else {
@@ -378,6 +386,8 @@ void CContainerGump::OnLButtonDown(int px, int py)
     held = 1;
     if (minimized == 0)
         pressedItem = serialOf(GetItemAt(px, py));
+    if (first)
+        clickedItem_ = minimized == 0 ? pressedItem : 0;
 }
 
 void CContainerGump::lift()
@@ -409,9 +419,9 @@ void CContainerGump::OnDrag(int px, int py)
         (tradeOwner != nullptr ? tradeOwner : this)->MoveBy(px - pressX, py - pressY, true, nullptr, true);
 }
 
-void CContainerGump::singleClick()
+void CContainerGump::singleClick(uint32_t serial)
 {
-    CObj* item = pressedObject();
+    CObj* item = itemInside(serial);
     if (item == nullptr)
         return;
     if (TargetCursorUp() && CGumpManager::Modal() == nullptr) {
@@ -423,7 +433,7 @@ void CContainerGump::singleClick()
     SendOnMainConnection(packet);
 }
 
-void CContainerGump::OnMouseTick()
+void CContainerGump::resolveClick()
 {
     if (clickState != 1 || tickNow() - firstPressTime <= MouseManager::DoubleClickTime())
         return;
@@ -433,8 +443,14 @@ void CContainerGump::OnMouseTick()
         if (pressedItem != 0)
             lift();
     } else {
-        singleClick();
+        // The item pressed, wherever the pointer went since (leaving the gump forgets the hovered one).
+        singleClick(clickedItem_);
     }
+}
+
+void CContainerGump::OnMouseTick()
+{
+    resolveClick();
 }
 
 void CContainerGump::OnLButtonUp(int /*px*/, int /*py*/)
@@ -453,7 +469,7 @@ void CContainerGump::OnLButtonUp(int /*px*/, int /*py*/)
                     CObjectManager::DoubleClick(item);
         }
     } else if (clickState == 0 && pressedItem != 0) {
-        singleClick();
+        singleClick(pressedItem);
     }
     MouseManager::SetCapture(nullptr);
 }
@@ -498,6 +514,9 @@ CObj* CContainerGump::GetObjectAt(int px, int py)
 
 void CContainerGump::Update()
 {
+    // The pointer may be over another window, which then has the ticks: a pending click still
+    // resolves when its time is up.
+    resolveClick();
     if (gumpArt != 9)
         return;
     if (++animationCounter < g_animationThreshold)

@@ -61,11 +61,17 @@ public:
 
 private:
     CObj* pressedObject() const;
+    /** The object with the serial while it lies in this gump's container, else null. */
+    CObj* itemInside(uint32_t serial) const;
+    /** A first click past the double-click time: the single click on the item pressed, or a lift when held. */
+    void resolveClick();
     GumpRect itemRect(const CObj& item) const;
     void redrawItemRect(uint32_t serial);
     void lift();
-    void singleClick();
+    void singleClick(uint32_t serial);
     bool bankGump_ = false;
+    /** The item under the first press of a pending click (0: none). */
+    uint32_t clickedItem_ = 0;
     uint32_t containerSerial_ = 0;
 };
 

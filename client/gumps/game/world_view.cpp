@@ -197,6 +197,10 @@ void CMapGump::Update()
         CGumpManager::SetGameArea(area);
     width = area.right - area.left;
     height = area.bottom - area.top;
+    // The pointer may be over another window, which then has the ticks: a pending click still
+    // resolves when its time is up.
+    resolveLeftClick();
+    expireRightClick();
 }
 
 // ---- Tracked objects ----------------------------------------------------------------------------
@@ -275,6 +279,8 @@ void CMapGump::OnLButtonDown(int px, int py)
     // A press takes the placement preview away first; the release then places (answers the target).
     if (PlacementPreview().Cancel())
         return;
+    // A first click whose time ran out before any tick saw it is no longer waiting for this press.
+    resolveLeftClick();
     leftHeld_ = true;
     if (leftState_ == 1) {
         leftState_ = 2;
@@ -304,26 +310,34 @@ void CMapGump::OnDrag(int px, int py)
     lastY_ = py;
 }
 
+void CMapGump::resolveLeftClick()
+{
+    if (leftState_ != 1 || tickNow() - firstClickTime_ <= MouseManager::DoubleClickTime())
+        return;
+    leftState_ = 0;
+    pendingSerial_ = 0;
+    if (leftHeld_) {
+        dragStarted_ = true;
+        StartDragAt(grabX, grabY);
+    } else {
+        SingleClickAt(grabX, grabY);
+    }
+}
+
+void CMapGump::expireRightClick()
+{
+    if (rightState_ == 1 && tickNow() - rightPressTime_ > MouseManager::DoubleClickTime())
+        rightState_ = 0;
+}
+
 void CMapGump::OnMouseTick()
 {
-    const uint32_t t = tickNow();
-    const uint32_t d = MouseManager::DoubleClickTime();
-    if (leftState_ == 1 && t - firstClickTime_ > d) {
-        leftState_ = 0;
-        pendingSerial_ = 0;
-        if (leftHeld_) {
-            dragStarted_ = true;
-            StartDragAt(grabX, grabY);
-        } else {
-            SingleClickAt(grabX, grabY);
-        }
-    }
+    resolveLeftClick();
     if (rightHeld_ || walkPending_) {
         walkPending_ = false;
         RequestMouseWalkStep(MouseManager::GetDirection(true), pointerRun());
     }
-    if (rightState_ == 1 && t - rightPressTime_ > d)
-        rightState_ = 0;
+    expireRightClick();
 }
 
 void CMapGump::OnLButtonUp(int px, int py)
@@ -483,6 +497,7 @@ CObj* CMapGump::GetObjectAt(int px, int py)
 
 void CMapGump::OnRButtonDown(int px, int py)
 {
+    expireRightClick();
     rightHeld_ = true;
     if (rightState_ == 1 || rightState_ == 2) {
         rightState_ = 2;

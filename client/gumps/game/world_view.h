@@ -82,6 +82,10 @@ public:
     int LastPointerY() const { return lastY_; }
 
 private:
+    /** A first left click past the double-click time: a single click at its press point, or a drag when held. */
+    void resolveLeftClick();
+    /** A first right click past the double-click time waits no more for a second. */
+    void expireRightClick();
     void setOnMobile(uint32_t serial);
     void setOnObj(uint32_t serial);
 

@@ -11,6 +11,7 @@
 #include "client/net/game_state.h"
 #include "client/render/draw_grid.h"
 #include "client/render/graphic_manager.h"
+#include "client/render/world_drawing.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 
@@ -79,10 +80,29 @@ bool GameWorldGumps::IsPartyMember(uint32_t serial)
     return Game().party.find(serial) != nullptr || next->IsPartyMember(serial);
 }
 
+namespace {
+
+/** Every gump of the tree from `first` on that shows the object lets go of it (closing ones too). */
+void forgetObjectInGumps(CGump* first, const CObj* object)
+{
+    for (CGump* g = first; g != nullptr; g = g->NextSibling()) {
+        if (g->object == object)
+            g->object = nullptr;
+        forgetObjectInGumps(g->FirstChild(), object);
+    }
+}
+
+} // namespace
+
 void GameWorldGumps::ForgetObject(CDynamicObj& object)
 {
     if (CMapGump* view = MapGump())
         view->ForgetObject(object.serial);
+    if (WorldView::hoveredObject == &object)
+        WorldView::hoveredObject = nullptr;
+    // A gump opened for the object (a plain gump of 0x24, a sign, a stack amount gump) outlives
+    // it: the pointer would be read or matched after the object's memory went back.
+    forgetObjectInGumps(CGumpManager::First(), &object);
     next->ForgetObject(object);
 }
 
