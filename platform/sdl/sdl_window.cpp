@@ -3,10 +3,12 @@
 
 #include "platform/exit/exit.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/x11_guard.h"
 #include "platform/window/utf16_text.h"
 #include "platform/window/virtual_keys.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstring>
 
@@ -19,6 +21,15 @@ using Kind = WindowMessage::Kind;
 Uint32 sdlFormat(PixelLayout layout)
 {
     return layout == PixelLayout::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+}
+
+/** A lost connection to the window's X display becomes a close request instead of ending the process. */
+void guardDisplay(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+        x11guard::guardWindowDisplay(info.info.x11.display);
 }
 
 } // namespace
@@ -74,6 +85,7 @@ bool SdlWindow::open(const std::string& title, int clientWidth, int clientHeight
         releaseWindow();
         return false;
     }
+    guardDisplay(window_);
     SDL_StartTextInput();
     queue(WindowMessage::of(Kind::Create));
     return true;

@@ -66,10 +66,17 @@ XvfbDisplay::XvfbDisplay() : launcher_(std::make_unique<platform::PosixProcessLa
 
 XvfbDisplay::~XvfbDisplay()
 {
+    stop();
+}
+
+void XvfbDisplay::stop()
+{
     if (server_) {
         launcher_->terminate(*server_);
         launcher_->wait(*server_);
     }
+    server_.reset();
+    name_.clear();
 }
 
 std::optional<int> XvfbDisplay::run(const std::vector<std::string>& argv, const std::string& folder,
