@@ -39,6 +39,8 @@ SdlWindow::SdlWindow() = default;
 SdlWindow::~SdlWindow()
 {
     releaseWindow();
+    if (x11guard::windowDisplayLost())
+        return; // nothing more can be said to a display that is gone
     if (waitCursor_ != nullptr)
         SDL_FreeCursor(waitCursor_);
     if (arrowCursor_ != nullptr)
@@ -93,6 +95,19 @@ bool SdlWindow::open(const std::string& title, int clientWidth, int clientHeight
 
 void SdlWindow::releaseWindow()
 {
+    if (x11guard::windowDisplayLost() || (terminationRequested() && !fullScreen_)) {
+        // The process is ending: the display server frees the window with the connection. With
+        // the display gone SDL would wait for ever for the server to confirm that the window is
+        // hidden; otherwise the teardown (the renderer's threads, the server's answers) only
+        // keeps the process from ending. A full-screen window is left the long way, which puts
+        // the desktop's own mode back.
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        locked_ = false;
+        fullScreen_ = false;
+        return;
+    }
     if (texture_ != nullptr)
         SDL_DestroyTexture(texture_);
     texture_ = nullptr;
@@ -347,7 +362,7 @@ void SdlWindow::setSizeLimits(bool resizable, int minWidth, int minHeight, int m
 
 bool SdlWindow::enterFullScreen(int width, int height, PixelLayout& modeLayout)
 {
-    if (window_ == nullptr)
+    if (window_ == nullptr || x11guard::windowDisplayLost())
         return false;
     const int display = SDL_GetWindowDisplayIndex(window_);
     const int count = SDL_GetNumDisplayModes(display < 0 ? 0 : display);
@@ -370,7 +385,7 @@ bool SdlWindow::enterFullScreen(int width, int height, PixelLayout& modeLayout)
 
 void SdlWindow::leaveFullScreen(int clientWidth, int clientHeight)
 {
-    if (window_ == nullptr)
+    if (window_ == nullptr || x11guard::windowDisplayLost())
         return;
     SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowBordered(window_, SDL_TRUE);
@@ -425,6 +440,8 @@ void SdlWindow::presentSurface()
         return;
     SDL_UnlockTexture(texture_);
     locked_ = false;
+    if (x11guard::windowDisplayLost())
+        return;
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);

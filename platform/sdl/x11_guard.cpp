@@ -4,13 +4,16 @@
 #include "platform/exit/exit.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 #include <X11/Xlib.h>
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform::x11guard {
@@ -25,6 +28,7 @@ using SetIoErrorExitHandler = void (*)(Display* display, IoErrorExitHandler, voi
 
 std::atomic<bool> g_boxCopy{false};
 std::atomic<void*> g_windowDisplay{nullptr};
+std::atomic<bool> g_windowDisplayLost{false};
 std::atomic<bool> g_haveMainThread{false};
 pthread_t g_mainThread;
 SetIoErrorExitHandler g_setExitHandler = nullptr;
@@ -38,13 +42,27 @@ int onIoError(Display* display)
     if (g_boxCopy.load())
         ::_exit(1); // a box's copy of the program: nothing of the program's may run here
     requestTermination();
-    if (display != nullptr && static_cast<void*>(display) == g_windowDisplay.load() && g_setExitHandler != nullptr)
-        return 0; // carryOn follows: the main loop sees the close request
-    // A connection without carryOn: the library would call exit() once this returns. The main
-    // thread ends the process through the exit list; another waits for the main loop to do it.
+    if (display != nullptr && static_cast<void*>(display) == g_windowDisplay.load() && g_setExitHandler != nullptr) {
+        if (!g_windowDisplayLost.exchange(true)) {
+            // carryOn follows and the main loop sees the close request. Should the connection have
+            // died under a call of SDL's that waits for an answer, that call never returns: the
+            // process then ends without its exit list once the main loop has had ample time.
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(3));
+                platform::exitProcess(1);
+            }).detach();
+        }
+        return 0;
+    }
+    // A connection without carryOn (SDL's second one, which wakes the main loop from other
+    // threads): the library would call exit() once this returns. The main thread ends the
+    // process through the exit list; another thread gives the main loop its second to do it
+    // (the close request is recorded), then ends the process without it.
     if (g_haveMainThread.load() && !pthread_equal(pthread_self(), g_mainThread)) {
-        for (;;)
-            ::pause();
+        const timespec step{0, 10 * 1000 * 1000};
+        for (int i = 0; i < 100; ++i)
+            ::nanosleep(&step, nullptr);
+        platform::exitProcess(1);
     }
     platform::exit(1);
 }
@@ -92,6 +110,8 @@ bool installIoErrorHandler(bool loadLibrary)
     g_setExitHandler = reinterpret_cast<SetIoErrorExitHandler>(::dlsym(library, "XSetIOErrorExitHandler"));
     g_setErrorHandler = reinterpret_cast<SetErrorHandler>(::dlsym(library, "XSetErrorHandler"));
     setHandler(onIoError);
+    if (g_setErrorHandler != nullptr)
+        g_setErrorHandler(onProtocolError);
     g_installed = true;
     return true;
 }
@@ -105,9 +125,15 @@ void guardWindowDisplay(void* display)
     g_windowDisplay.store(display);
     if (g_setExitHandler != nullptr)
         g_setExitHandler(static_cast<Display*>(display), carryOn, nullptr);
-    // In place of SDL's, which ends the process through the library's own handler.
+    // Again, in place of the one SDL put in when it opened the display, which ends the process
+    // through the library's own handler.
     if (g_setErrorHandler != nullptr)
         g_setErrorHandler(onProtocolError);
+}
+
+bool windowDisplayLost()
+{
+    return g_windowDisplayLost.load();
 }
 
 void markBoxCopy()

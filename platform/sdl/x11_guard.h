@@ -8,7 +8,9 @@ namespace platform::x11guard {
  * first when loadLibrary is set and it is not loaded yet (a message box may be the first to
  * talk to the display, in a copy of the process). Without the handler the library ends the
  * process with exit(), which runs static destructors and the exit list wherever it happens.
- * Does nothing more after the first success; false when there is no X library.
+ * A request the server refuses is printed and closes the program (the library's own handler
+ * would end it with exit() too). Does nothing more after the first success; false when there is
+ * no X library.
  */
 bool installIoErrorHandler(bool loadLibrary);
 
@@ -19,6 +21,13 @@ bool installIoErrorHandler(bool loadLibrary);
  * when another connection is lost.
  */
 void guardWindowDisplay(void* display);
+
+/**
+ * True once the connection of guardWindowDisplay's display is lost. SDL calls that wait for the
+ * server's answer (showing, hiding or destroying the window) would then wait for ever: the window
+ * leaves them out.
+ */
+bool windowDisplayLost();
 
 /** Marks this process as a message box's copy: losing its display ends it at once with _exit. */
 void markBoxCopy();

@@ -4,16 +4,20 @@
 #include "platform/instance/named_instance.h"
 #include "platform/process/process.h"
 #include "tests/platform/platform_test_env.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
 
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -104,10 +108,47 @@ int viewableWindows(const std::string& displayName)
     return viewable;
 }
 
+/**
+ * Puts the pointer over the first mapped window of the display (the client's, while it is the
+ * only one) and types the keys there, as a keyboard would.
+ */
+bool typeIntoWindow(const std::string& displayName, const std::vector<KeySym>& keys)
+{
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (display == nullptr)
+        return false;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    bool typed = false;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) &&
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count && !typed; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+                continue;
+            XTestFakeMotionEvent(display, DefaultScreen(display), attributes.x + attributes.width / 2,
+                                 attributes.y + attributes.height / 2, CurrentTime);
+            for (const KeySym key : keys) {
+                const KeyCode code = XKeysymToKeycode(display, key);
+                XTestFakeKeyEvent(display, code, True, CurrentTime);
+                XTestFakeKeyEvent(display, code, False, CurrentTime);
+            }
+            typed = true;
+        }
+        XFree(children);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return typed;
+}
+
 /** The client started on a sample install on an X display; whatever is left of it is killed at the end. */
 class ClientOnDisplay {
 public:
-    ClientOnDisplay(const sampleinstall::Layout& layout, const std::string& display) : log_(layout.install / "KZReport0.log")
+    ClientOnDisplay(const sampleinstall::Layout& layout, const std::string& display)
+        : log_(layout.install / "KZReport0.log")
     {
         ScopedEnv config("KZ_CONFIG_HOME", layout.config.string());
         ScopedEnv runtime("KZ_RUNTIME_DIR", layout.run.string());
@@ -181,7 +222,8 @@ TEST(ClientEnding, EndsWithinASecondWithAMessageBoxUpAndLeavesNoCopyBehind)
         ClientOnDisplay client(layout, xvfb.name());
         ASSERT_TRUE(client.started());
         // The box is up once its window shows; its copy is the client's only child then.
-        ASSERT_TRUE(waitFor(std::chrono::seconds(60), [&] { return viewableWindows(xvfb.name()) > 0 || !client.running(); }));
+        ASSERT_TRUE(waitFor(std::chrono::seconds(60),
+                            [&] { return viewableWindows(xvfb.name()) > 0 || !client.running(); }));
         if (!client.running())
             GTEST_SKIP() << "no message box could show on this display (its font comes with xfonts-base)";
         ASSERT_EQ(client.noteCopies().size(), 1u);
@@ -201,6 +243,70 @@ TEST(ClientEnding, EndsWithinASecondWithAMessageBoxUpAndLeavesNoCopyBehind)
         EXPECT_EQ(client.exitCode(), 0);
         // The end went through the exit list.
         EXPECT_NE(client.log().find("KZReport: stopping..."), std::string::npos) << client.log();
+    }
+}
+
+/**
+ * The client in its main loop on the main menu: the login server's first packet is one the client
+ * has no handler for, so the "Unknown Packet" box comes up over the window and the main loop waits
+ * on it. A termination signal or the display going away ends the client as closing its window
+ * does, within a second, and the box's copy with it.
+ */
+TEST(ClientEnding, EndsWithinASecondWithABoxUpOverTheMainLoop)
+{
+    for (const Ending ending : {Ending::Signal, Ending::LostDisplay}) {
+        SCOPED_TRACE(ending == Ending::Signal ? "termination signal" : "lost display");
+        testsupport::XvfbDisplay xvfb;
+        if (!xvfb.ready())
+            GTEST_SKIP() << "no Xvfb";
+        testsupport::TempDir dir;
+        const sampleinstall::Layout layout(dir.path());
+        std::string error;
+        ASSERT_TRUE(sampleinstall::writeSampleInstall(layout, error)) << error;
+        testsupport::LoopbackServer server;
+        std::ofstream(layout.install / "login.cfg", std::ios::binary)
+            << "LoginServer=127.0.0.1," << server.port() << "\r\n";
+
+        ClientOnDisplay client(layout, xvfb.name());
+        ASSERT_TRUE(client.started());
+        ASSERT_TRUE(waitFor(std::chrono::seconds(60), [&] {
+            return !client.running() ||
+                   (client.log().find("WinMain: just before main program loop.") != std::string::npos &&
+                    viewableWindows(xvfb.name()) > 0);
+        }));
+        ASSERT_TRUE(client.running()) << client.log();
+        // The password field has the focus; Tab goes to the account; Enter logs in.
+        ASSERT_TRUE(typeIntoWindow(xvfb.name(), {XK_p, XK_Tab, XK_a, XK_Return}));
+        ASSERT_TRUE(server.accept(60000)) << client.log();
+        ASSERT_TRUE(server.readSeed(60000));
+        server.sendRaw({0x03, 0x00, 0x05, 0xAA, 0xBB});
+        server.flush();
+        ASSERT_TRUE(waitFor(std::chrono::seconds(60),
+                            [&] { return viewableWindows(xvfb.name()) > 1 || !client.running(); }));
+        if (!client.running())
+            GTEST_SKIP() << "no message box could show on this display (its font comes with xfonts-base)";
+        ASSERT_EQ(client.noteCopies().size(), 1u) << client.log();
+
+        const auto from = Clock::now();
+        if (ending == Ending::Signal)
+            ::kill(client.pid(), SIGTERM);
+        else
+            xvfb.stop();
+        const bool ended = waitFor(std::chrono::seconds(1), [&] { return !client.running(); });
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from);
+        EXPECT_TRUE(ended) << "still running after " << took.count() << " ms";
+        EXPECT_TRUE(waitFor(std::chrono::seconds(1) - took, [&] { return client.copiesGone(); }))
+            << "the box's copy outlived the client";
+        if (!ended)
+            continue;
+        EXPECT_EQ(client.exitCode(), 0);
+        const std::string log = client.log();
+        size_t at = 0;
+        for (const char* line : {"Unknown Packet: 3", "WinMain: main program loop ended with code 0.",
+                                 "CApp::shutdown: begin.", "KZReport: stopping..."}) {
+            at = log.find(line, at);
+            ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\nlog:\n" << log;
+        }
     }
 }
 
@@ -230,12 +336,12 @@ TEST(ClientEnding, ALostDisplayEndsTheMainLoopThroughTheExitList)
     ASSERT_TRUE(ended) << "still running after " << took.count() << " ms";
     EXPECT_EQ(client.exitCode(), 0);
     const std::string log = client.log();
-    size_t from_ = 0;
+    size_t after = 0;
     for (const char* line : {"WinMain: main program loop ended with code 0.", "CApp::shutdown: begin.",
                              "KZReport: stopping..."}) {
-        const size_t at = log.find(line, from_);
+        const size_t at = log.find(line, after);
         ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\nlog:\n" << log;
-        from_ = at;
+        after = at;
     }
 }
 
