@@ -10,7 +10,7 @@ packages=(
   nettle-dev
   libsdl2-dev
   libfluidsynth-dev timgm6mb-soundfont
-  libgtk-3-dev xvfb xauth
+  libgtk-3-dev xvfb xauth xfonts-base libxtst-dev
   unifont
   libavformat-dev libavcodec-dev libswscale-dev
 )

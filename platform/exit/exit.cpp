@@ -2,6 +2,7 @@
 #include "platform/exit/exit.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <cstdio>
@@ -17,10 +18,14 @@ namespace platform {
 namespace {
 
 volatile std::sig_atomic_t g_terminationRequested = 0;
+// Lock-free, so the signal handler may read and write them.
+std::atomic<bool> g_ending{false};
+std::atomic<void (*)()> g_terminationHook{nullptr};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<void (*)()>::is_always_lock_free);
 
 extern "C" void onTerminationSignal(int)
 {
-    g_terminationRequested = 1;
+    requestTermination();
 }
 
 } // namespace
@@ -34,6 +39,26 @@ void catchTerminationSignals()
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(signal, &action, nullptr);
+}
+
+void requestTermination()
+{
+    const int savedErrno = errno;
+    g_terminationRequested = 1;
+    g_ending.store(true);
+    if (void (*hook)() = g_terminationHook.load())
+        hook();
+    errno = savedErrno;
+}
+
+bool terminationRequested()
+{
+    return g_ending.load();
+}
+
+void setTerminationHook(void (*hook)())
+{
+    g_terminationHook.store(hook);
 }
 
 bool takeTerminationRequest()

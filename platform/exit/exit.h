@@ -63,6 +63,25 @@ void catchTerminationSignals();
 /** True once for each close request such a signal made since the last call. */
 bool takeTerminationRequest();
 
+/**
+ * Records a close request as a termination signal does (async-signal-safe; any thread): for a
+ * lost display and for the signal handler itself. Runs the termination hook after recording it.
+ */
+void requestTermination();
+
+/**
+ * True from the first close request on (it stays true once taken): the process is ending, so
+ * nothing may wait on the user any more, such as a message box.
+ */
+bool terminationRequested();
+
+/**
+ * A function run by every close request right after it is recorded, inside the signal handler:
+ * it must be async-signal-safe. The window backend uses it to end a message box the process
+ * waits on. nullptr removes it.
+ */
+void setTerminationHook(void (*hook)());
+
 /** Forgets every registered shutdown without running it (tests). */
 void resetExitList();
 

@@ -3,10 +3,12 @@
 
 #include "platform/exit/exit.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/x11_guard.h"
 #include "platform/window/utf16_text.h"
 #include "platform/window/virtual_keys.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstring>
 
@@ -21,6 +23,15 @@ Uint32 sdlFormat(PixelLayout layout)
     return layout == PixelLayout::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
 }
 
+/** A lost connection to the window's X display becomes a close request instead of ending the process. */
+void guardDisplay(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+        x11guard::guardWindowDisplay(info.info.x11.display);
+}
+
 } // namespace
 
 SdlWindow::SdlWindow() = default;
@@ -28,6 +39,8 @@ SdlWindow::SdlWindow() = default;
 SdlWindow::~SdlWindow()
 {
     releaseWindow();
+    if (x11guard::windowDisplayLost())
+        return; // nothing more can be said to a display that is gone
     if (waitCursor_ != nullptr)
         SDL_FreeCursor(waitCursor_);
     if (arrowCursor_ != nullptr)
@@ -74,6 +87,7 @@ bool SdlWindow::open(const std::string& title, int clientWidth, int clientHeight
         releaseWindow();
         return false;
     }
+    guardDisplay(window_);
     SDL_StartTextInput();
     queue(WindowMessage::of(Kind::Create));
     return true;
@@ -81,6 +95,19 @@ bool SdlWindow::open(const std::string& title, int clientWidth, int clientHeight
 
 void SdlWindow::releaseWindow()
 {
+    if (x11guard::windowDisplayLost() || (terminationRequested() && !fullScreen_)) {
+        // The process is ending: the display server frees the window with the connection. With
+        // the display gone SDL would wait for ever for the server to confirm that the window is
+        // hidden; otherwise the teardown (the renderer's threads, the server's answers) only
+        // keeps the process from ending. A full-screen window is left the long way, which puts
+        // the desktop's own mode back.
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        locked_ = false;
+        fullScreen_ = false;
+        return;
+    }
     if (texture_ != nullptr)
         SDL_DestroyTexture(texture_);
     texture_ = nullptr;
@@ -335,7 +362,7 @@ void SdlWindow::setSizeLimits(bool resizable, int minWidth, int minHeight, int m
 
 bool SdlWindow::enterFullScreen(int width, int height, PixelLayout& modeLayout)
 {
-    if (window_ == nullptr)
+    if (window_ == nullptr || x11guard::windowDisplayLost())
         return false;
     const int display = SDL_GetWindowDisplayIndex(window_);
     const int count = SDL_GetNumDisplayModes(display < 0 ? 0 : display);
@@ -358,7 +385,7 @@ bool SdlWindow::enterFullScreen(int width, int height, PixelLayout& modeLayout)
 
 void SdlWindow::leaveFullScreen(int clientWidth, int clientHeight)
 {
-    if (window_ == nullptr)
+    if (window_ == nullptr || x11guard::windowDisplayLost())
         return;
     SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowBordered(window_, SDL_TRUE);
@@ -413,6 +440,8 @@ void SdlWindow::presentSurface()
         return;
     SDL_UnlockTexture(texture_);
     locked_ = false;
+    if (x11guard::windowDisplayLost())
+        return;
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);

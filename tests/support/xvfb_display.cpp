@@ -41,9 +41,11 @@ XvfbDisplay::XvfbDisplay() : launcher_(std::make_unique<platform::PosixProcessLa
         return;
     // The server picks a free display number itself (taking its lock atomically, so tests
     // started at once never share one) and writes it to descriptor 3 once it accepts clients.
+    // Without -noreset it resets whenever its last client leaves, dropping a connection that is
+    // being made at that moment.
     const std::string numberFile = folder_.file("display");
     server_ = launcher_->spawn({"/bin/sh", "-c",
-                                "exec \"$0\" -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>\"$1\"", xvfb,
+                                "exec \"$0\" -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3>\"$1\"", xvfb,
                                 numberFile},
                                "");
     if (!server_)
@@ -66,10 +68,17 @@ XvfbDisplay::XvfbDisplay() : launcher_(std::make_unique<platform::PosixProcessLa
 
 XvfbDisplay::~XvfbDisplay()
 {
+    stop();
+}
+
+void XvfbDisplay::stop()
+{
     if (server_) {
         launcher_->terminate(*server_);
         launcher_->wait(*server_);
     }
+    server_.reset();
+    name_.clear();
 }
 
 std::optional<int> XvfbDisplay::run(const std::vector<std::string>& argv, const std::string& folder,

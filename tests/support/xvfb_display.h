@@ -28,6 +28,9 @@ public:
     /** The display name, such as ":93". */
     const std::string& name() const { return name_; }
 
+    /** Ends the server now (its clients lose the display) and waits for it; ready() is false after. */
+    void stop();
+
     /**
      * Runs a program on this display (DISPLAY and the extra variables set in this process while
      * it starts) in folder, and returns its exit code; nullopt when it could not start or did
