@@ -1,6 +1,8 @@
 /** @file Server packet handlers of speech, entering the world and world objects; the Unicode speech packets; the player's walk services. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,6 +54,8 @@ public:
     virtual void ContainerContentsArrived(uint32_t /*serial*/) {}
 };
 void SetGameScreenServices(GameScreenServices* services);
+/** The slot SetGameScreenServices installs into. */
+ServiceSlot<GameScreenServices>& gameScreenServicesSlot();
 GameScreenServices& gameScreen();
 
 // ---- Speech -----------------------------------------------------------------------------------

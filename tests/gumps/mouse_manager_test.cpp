@@ -20,7 +20,7 @@ using Events = std::vector<std::string>;
 class MouseTest : public ::testing::Test {
 protected:
     void SetUp() override { harness.start(); }
-    void TearDown() override { WorldPlayerHooks() = PlayerHooks{}; }
+    void TearDown() override { playerServicesSlot().reset(); }
     GumpHarness harness;
     GumpEventDriver driver{harness};
 };
@@ -207,8 +207,12 @@ TEST_F(MouseTest, DirectionsRunClockwiseFromScreenUpAndTheCentreFollowsTheRules)
 
 TEST_F(MouseTest, TheCursorKindFollowsTheWalkArrowsWarModeAndRequests)
 {
-    bool war = false;
-    WorldPlayerHooks().inWarMode = [&war] { return war; };
+    struct Player final : PlayerServices {
+        bool war = false;
+        bool InWarMode() override { return war; }
+    } player;
+    bool& war = player.war;
+    playerServicesSlot().install(&player);
     struct Case {
         const char* name;
         int x, y;

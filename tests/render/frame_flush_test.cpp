@@ -117,16 +117,24 @@ TEST_F(FlushTest, AfterAnySeriesOfScrollsAndMarksTheRingHoldsTheWholeViewAsIfDra
 TEST_F(FlushTest, ThePreviewIsPlacedBeforeTheRectanglesAndClearedAfterWithTheBigList)
 {
     std::vector<std::string> calls;
-    DrawManager::FlushHooks& h = DrawManager::hooks();
-    h.previewActive = [] { return true; };
-    h.placePreview = [&] { calls.push_back("place"); };
-    h.drawWorld = [&](const BlitRect&) { calls.push_back("draw"); };
-    h.clearPreview = [&] {
-        calls.push_back(DrawManager::BigListFlag() ? "clear with the big list" : "clear");
-        mark({1, 1, 2, 2}); // the preview's own rectangles are drawn in the next frame
-    };
+    struct Preview final : PlacementPreviewServices {
+        std::vector<std::string>* calls = nullptr;
+        std::function<void()> marked;
+        bool Active() override { return true; }
+        void Place() override { calls->push_back("place"); }
+        void Clear() override
+        {
+            calls->push_back(DrawManager::BigListFlag() ? "clear with the big list" : "clear");
+            marked();
+        }
+    } preview;
+    preview.calls = &calls;
+    preview.marked = [this] { mark({1, 1, 2, 2}); }; // the preview's own rectangles are drawn in the next frame
+    DrawManager::hooks().drawWorld = [&](const BlitRect&) { calls.push_back("draw"); };
     mark({0, 0, 4, 4});
+    placementPreviewSlot().install(&preview);
     DrawManager::RedrawDirtyRects();
+    placementPreviewSlot().reset();
     EXPECT_EQ(calls, (std::vector<std::string>{"place", "draw", "clear with the big list"}));
     EXPECT_FALSE(DrawManager::BigListFlag());
     EXPECT_EQ(pending().size(), 1u);
@@ -155,7 +163,7 @@ protected:
         SetMainConnection(nullptr);
         DrawManager::ResetDirtyState();
         DrawManager::hooks() = {};
-        GraphicManager::hooks() = {};
+        frameServicesSlot().reset();
         GraphicManager::SetDeathFadeStep(0);
         GraphicManager::SetGameAreaCorner(0, 0);
         ReleaseMainWindow();
@@ -204,7 +212,10 @@ TEST_F(FrameTest, TheFrameReachesTheScreenFromTheRingAtTheGameAreaCorner)
 
 TEST_F(FrameTest, WithoutAGameConnectionNothingIsDrawn)
 {
-    GraphicManager::hooks().hasGameConnection = [] { return false; };
+    struct NotConnected final : FrameServices {
+        bool HasGameConnection() override { return false; }
+    } notConnected;
+    frameServicesSlot().install(&notConnected);
     EXPECT_EQ(GraphicManager::DrawFrame(), 0);
     EXPECT_EQ(window_.presentCount(), 0);
 }
@@ -213,8 +224,12 @@ TEST_F(FrameTest, TheDeathFadeDarkensShowsTheTextAtStepFifteenAndReportsAfterThe
 {
     RecordingConnection connection;
     SetMainConnection(&connection);
-    int texts = 0;
-    GraphicManager::hooks().showDeathText = [&] { ++texts; };
+    struct DeathText final : FrameServices {
+        int texts = 0;
+        void ShowDeathText() override { ++texts; }
+    } frame;
+    int& texts = frame.texts;
+    frameServicesSlot().install(&frame);
     int worldDraws = 0;
     DrawManager::hooks().drawWorld = [&](const BlitRect&) { ++worldDraws; };
     ViewBufferOffset = 77;
