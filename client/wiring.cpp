@@ -52,6 +52,16 @@ public:
     }
 };
 
+/** The weather's thunder and rain through the sound manager. */
+class WeatherSoundsOfTheSoundManager final : public WeatherSounds {
+public:
+    void Play(int32_t sound) override { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); }
+    void PlayAt(int32_t sound, int32_t x, int32_t y, float volume) override
+    {
+        SoundManager::PlaySoundAt(sound, MapPoint{x, y}, volume, 0, 0, 0);
+    }
+};
+
 } // namespace
 
 namespace wiring {
@@ -159,14 +169,12 @@ void WindowsStarted(CInputWindow& inputWindow)
     InstallGameWindows(true);
     platform::atExit([] { InstallGameWindows(false); });
     // Rain and snow over the game area, moved on every world pass; their gumps go before the list does.
-    weatherSoundHooks().play = [](int32_t sound) { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); };
-    weatherSoundHooks().playAt = [](int32_t sound, int32_t x, int32_t y, float volume) {
-        SoundManager::PlaySoundAt(sound, MapPoint{x, y}, volume, 0, 0, 0);
-    };
+    static WeatherSoundsOfTheSoundManager weatherSounds;
+    weatherSoundsSlot().install(&weatherSounds);
     InstallWeatherDisplay(true);
     platform::atExit([] {
         InstallWeatherDisplay(false);
-        weatherSoundHooks() = WeatherSoundHooks{};
+        weatherSoundsSlot().reset();
     });
     TickHooks().updatePlayerWalk = UpdatePlayerWalk;
     TickHooks().updateMovement = CObjectManager::UpdateMovement;

@@ -86,6 +86,10 @@ const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
         {"placement preview",
          "the placement preview of 0x99 and 0xB4 that follows the pointer comes with the same wiring; until then "
          "none shows"},
+        {"net host",
+         "the connection code's needs of the world and the gumps (the shard menu, the world dropped and the player "
+         "state saved and restored for a shard switch, the drag gump deleted on a loss, the loss procedure's frame) "
+         "come with the same wiring; until then a loss draws through the game tick and no menu shows"},
         {"game screen",
          "the game screen's light change, status flags, help text, pointer arrow and map gump are installed by "
          "the same wiring (the light of 0x4F among them); the window title already goes to the main window"},

@@ -8,11 +8,15 @@
 #include "tests/gumps/recording_gump.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The defaults these tests mean: no desktop host is there (serial 0, nothing sent).
+const testsupport::SuiteDefaults kDesktopTestDefaults("DesktopTest", {"desktop host"});
 
 using testsupport::DesktopFileBuilder;
 using testsupport::GumpHarness;

@@ -7,10 +7,14 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "tests/gumps/recording_gump.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The defaults these tests mean: no macros run.
+const testsupport::SuiteDefaults kMouseTestDefaults("MouseTest", {"macros"});
 
 using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;

@@ -2,8 +2,12 @@
 #include "tests/net/game_handler_fixture.h"
 
 #include "client/data/def_tables.h"
+#include "tests/support/slot_check.h"
 
 namespace {
+
+// The defaults these tests mean: no overhead messages show.
+const testsupport::SuiteDefaults kStatusPacketsDefaults("StatusPackets", {"overhead messages"});
 
 using namespace gametest;
 

@@ -4,8 +4,13 @@
 #include "client/net/packet_table.h"
 #include "client/world/weather_manager.h"
 #include "tests/net/login_fixture.h"
+#include "tests/support/slot_check.h"
 
 namespace {
+
+// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
+// overhead messages show; the weather has nothing to show.
+const testsupport::SuiteDefaults kWorldHandlersDefaults("WorldHandlers", {"game screen", "overhead messages", "weather"});
 
 using testsupport::Bytes;
 using testsupport::ServerPacket;

@@ -7,11 +7,19 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "platform/platform.h"
 #include "platform/window/null_window.h"
+#include "tests/support/slot_check.h"
 
 #include <random>
 #include <string>
 
 namespace {
+
+// The defaults these tests mean: the frame counts the connection as present and shows no death text; no gumps
+// are open; no mouse manager runs; no placement preview shows.
+const testsupport::SuiteDefaults kFrameTestDefaults("FrameTest", {"frame", "gumps", "mouse manager", "placement preview"});
+
+// The defaults these tests mean: no placement preview shows.
+const testsupport::SuiteDefaults kFlushTestDefaults("FlushTest", {"placement preview"});
 
 using rendertest::pending;
 
@@ -227,9 +235,9 @@ TEST_F(FrameTest, TheDeathFadeDarkensShowsTheTextAtStepFifteenAndReportsAfterThe
     struct DeathText final : FrameServices {
         int texts = 0;
         void ShowDeathText() override { ++texts; }
-    } frame;
-    int& texts = frame.texts;
-    frameServicesSlot().install(&frame);
+    } deathText;
+    int& texts = deathText.texts;
+    frameServicesSlot().install(&deathText);
     int worldDraws = 0;
     DrawManager::hooks().drawWorld = [&](const BlitRect&) { ++worldDraws; };
     ViewBufferOffset = 77;
