@@ -150,7 +150,7 @@ void RunClient(platform::Window& window)
     platform::atExit(FileManager::shutdown);
     // The data readers find their folders from here on; the configured data settings follow
     // once the configuration is read.
-    kzdata::BindDataConfiguration();
+    wiring::FilesStarted();
 
     MouseManager::startup();
     platform::atExit(MouseManager::shutdown);
@@ -206,10 +206,10 @@ void RunClient(platform::Window& window)
 
     // The translation server directives of kz.cfg go to the link, which the language start-up
     // installs later with them.
-    kzdata::BindTranslationServerSettings();
+    wiring::ConfigurationReading();
     CApp::startup();
     platform::atExit(CApp::shutdown);
-    kzdata::BindDataConfiguration();
+    wiring::ConfigurationRead();
     // The light tables follow the pixel layout the configuration settled.
     BuildStartupTables();
 

@@ -8,7 +8,9 @@
 #include "client/core/input_services.h"
 #include "client/core/media_services.h"
 #include "client/core/mouse_services.h"
+#include "client/data/data_config.h"
 #include "client/data/translation_link.h"
+#include "client/data/translation_settings.h"
 #include "client/net/game_handlers.h"
 #include "client/net/game_services.h"
 #include "client/net/login_lists.h"
@@ -65,6 +67,21 @@ public:
 } // namespace
 
 namespace wiring {
+
+void FilesStarted()
+{
+    kzdata::BindDataConfiguration();
+}
+
+void ConfigurationReading()
+{
+    kzdata::BindTranslationServerSettings();
+}
+
+void ConfigurationRead()
+{
+    kzdata::BindDataConfiguration();
+}
 
 void MouseStarted()
 {

@@ -20,6 +20,12 @@ class MpegMovie;
  */
 namespace wiring {
 
+/** The file manager: the data readers' folders and the configuration's data settings. */
+void FilesStarted();
+/** Before the configuration is read: its translation server directives go to the link. */
+void ConfigurationReading();
+/** After the configuration is read: the data settings it gave. */
+void ConfigurationRead();
 /** The mouse manager serves the core (the mouse timer thread reads it). */
 void MouseStarted();
 /** The graphic manager, draw manager, world view and see-through circle: frame, play size, circle, world drawing. */
