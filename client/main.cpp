@@ -1,5 +1,6 @@
 /** @file The client's entry point: guards, start-up in its fixed order, the main loop and the exit sequence. */
 #include "client/client_main.h"
+#include "client/wiring.h"
 #include "client/core/app.h"
 #include "client/core/config_files.h"
 #include "client/core/config_store.h"
@@ -82,16 +83,6 @@
 
 namespace {
 
-/** The renderer's side of the game-phase packets: the death fade and server-sent art. */
-class RenderGameEffects final : public GameRenderServices {
-public:
-    void StartDeathFade() override { GraphicManager::SetDeathFadeStep(1); }
-    void UpdateArt(const uint8_t* image, int32_t id, int32_t length, int32_t extra) override
-    {
-        GraphicManager::UpdateArt(image, id, length, extra);
-    }
-};
-
 /** The named instance that tells a second client this one runs; held for the life of the process. */
 std::unique_ptr<platform::NamedInstance> g_instance;
 /** The sound device; null when none opened (the client then runs silent). */
@@ -129,7 +120,9 @@ void OpenMidiPlayer(platform::AudioDevice* device, platform::Window& window)
 } // namespace
 
 // Each manager is started and its shutdown registered at once, so the exit list stops them in
-// exactly the reverse order. The client reads no arguments.
+// exactly the reverse order. The wiring installs the slots of what has just started at fixed
+// points of this order (client/wiring.h says why there and not all at once). The client reads
+// no arguments.
 void RunClient(platform::Window& window)
 {
     KZReport::start();
@@ -157,28 +150,19 @@ void RunClient(platform::Window& window)
     platform::atExit(FileManager::shutdown);
     // The data readers find their folders from here on; the configured data settings follow
     // once the configuration is read.
-    kzdata::BindDataConfiguration();
+    wiring::FilesStarted();
 
     MouseManager::startup();
-    SetMouseServices(&MouseManager::services());
-    platform::atExit([] {
-        SetMouseServices(nullptr);
-        MouseManager::shutdown();
-    });
+    platform::atExit(MouseManager::shutdown);
+    wiring::MouseStarted();
 
     GraphicManager::startup();
     platform::atExit(GraphicManager::shutdown);
-    configHooks().setPlaySize = [](int width, int height) { GraphicManager::SetPlaySize(width, height); };
-    TickHooks().drawFrame = [] { GraphicManager::DrawFrame(); };
     DrawMapThingie::Clear();
     DrawManager::startup();
     WorldView::startup();
-    SetWorldDrawServices(&renderWorldServices());
-    platform::atExit([] { SetWorldDrawServices(nullptr); });
-    // The configuration, read later, moves and sizes the see-through circle through these.
     SeeThroughCircle::startup();
-    configHooks().setCircleRadius = [](int radius) { SeeThroughCircle::SetRadius(radius); };
-    configHooks().setCircleCenter = [](int x, int y) { SeeThroughCircle::SetCenter(x, y); };
+    wiring::RendererStarted();
     thelightthingie::startup();
     platform::atExit(thelightthingie::shutdown);
 
@@ -198,45 +182,21 @@ void RunClient(platform::Window& window)
     platform::atExit(CObjectManager::shutdown);
 
     TextManager::startup();
-    SetTextServices(&TextManager::services());
-    platform::atExit([] {
-        SetTextServices(nullptr);
-        TextManager::shutdown();
-    });
+    platform::atExit(TextManager::shutdown);
+    wiring::TextsStarted();
     SkipDrawHandler::startup();
 
     CGumpManager::startup();
-    SetGumpServices(&CGumpManager::services());
-    SetMacroServices(&CApp::macroServices());
-    InstallMessageGumps(true);
-    platform::atExit([] {
-        InstallMessageGumps(false);
-        SetMacroServices(nullptr);
-        SetGumpServices(nullptr);
-        CGumpManager::shutdown();
-    });
+    platform::atExit(CGumpManager::shutdown);
+    wiring::GumpsStarted();
     // Effects live in the gump list; they go (dropping their sequences) before it does.
-    InstallMissileGumps(true);
-    SetEffectServices(&effectServicesOfRenderer());
-    platform::atExit([] {
-        SetEffectServices(nullptr);
-        DestroyMissileGumps();
-        Sequences::Reset();
-        InstallMissileGumps(false);
-    });
+    wiring::EffectsStarted();
 
     // Speech, system texts and the typed line show as gumps from here on; they go before the gumps do.
-    InstallSpeechDisplay(true);
-    platform::atExit([] { InstallSpeechDisplay(false); });
+    wiring::SpeechDisplayStarted();
 
     PacketManager::startup();
-    InstallNetServices();
-    InstallLoginHandlers();
-    InstallWorldHandlers();
-    InstallGameHandlers();
-    static RenderGameEffects renderEffects;
-    SetGameRenderServices(&renderEffects);
-    platform::atExit([] { SetGameRenderServices(nullptr); });
+    wiring::NetStarted();
 
     KZReport::message("CWinApp::startup(): begin.\n");
     DisplaySwitchInProgress = 0;
@@ -246,10 +206,10 @@ void RunClient(platform::Window& window)
 
     // The translation server directives of kz.cfg go to the link, which the language start-up
     // installs later with them.
-    kzdata::BindTranslationServerSettings();
+    wiring::ConfigurationReading();
     CApp::startup();
     platform::atExit(CApp::shutdown);
-    kzdata::BindDataConfiguration();
+    wiring::ConfigurationRead();
     // The light tables follow the pixel layout the configuration settled.
     BuildStartupTables();
 
@@ -260,27 +220,13 @@ void RunClient(platform::Window& window)
         g_audio.reset();
     });
     MusicManager::CMusicManager();
-    SetMusicServices(&MusicManager::services());
-    configHooks().musicSetVolume = [](int volume) { MusicManager::SetVolume(volume); };
-    platform::atExit([] {
-        SetMusicServices(nullptr);
-        configHooks().musicSetVolume = nullptr;
-        MusicManager::shutdown();
-    });
+    platform::atExit(MusicManager::shutdown);
+    wiring::MusicStarted();
     SoundManager::CSoundManager();
-    SetSoundServices(&SoundManager::services());
-    SetWorldSoundServices(&SoundManager::worldSounds());
-    configHooks().soundSetVolume = [](int volume) { SoundManager::SetVolume(volume); };
-    SetMoviePlayer(&moviePlayerServices());
     static const std::unique_ptr<platform::MpegMovie> mpegMovies = platform::makeFfmpegMpegMovie();
     SetIntroMpegMovie(mpegMovies.get());
-    platform::atExit([] {
-        SetMoviePlayer(nullptr);
-        SetSoundServices(nullptr);
-        SetWorldSoundServices(nullptr);
-        configHooks().soundSetVolume = nullptr;
-        SoundManager::shutdown();
-    });
+    platform::atExit(SoundManager::shutdown);
+    wiring::SoundStarted();
 
     // The walk rules and the path search read the cells of the live world.
     static WorldCellSource cells;
@@ -345,37 +291,7 @@ void RunClient(platform::Window& window)
 
     window.setWaitCursor(false);
     g_pInputWindow = new CInputWindow();
-    SetInputLineServices(g_pInputWindow);
-    // The world view lives at the back of the gump list for the whole run; the first screen, the
-    // main menu with the account login, goes over it and the login lists open the later ones.
-    InstallWorldView();
-    platform::atExit(UninstallWorldView);
-    // Containers, the drag and the stack amount gump: over the world view's services.
-    InstallContainerServices(true);
-    platform::atExit([] { InstallContainerServices(false); });
-    // Signs and hue pickers the server opens.
-    InstallGameWindows(true);
-    platform::atExit([] { InstallGameWindows(false); });
-    // Rain and snow over the game area, moved on every world pass; their gumps go before the list does.
-    weatherSoundHooks().play = [](int32_t sound) { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); };
-    weatherSoundHooks().playAt = [](int32_t sound, int32_t x, int32_t y, float volume) {
-        SoundManager::PlaySoundAt(sound, MapPoint{x, y}, volume, 0, 0, 0);
-    };
-    InstallWeatherDisplay(true);
-    platform::atExit([] {
-        InstallWeatherDisplay(false);
-        weatherSoundHooks() = WeatherSoundHooks{};
-    });
-    // ---- The player's walk: running by the pointer's distance and the fall sound --------------
-    // (The network's walk services, installed with the world handlers, read the pace table, the
-    // player's idle state and walk frames and the server's following flag themselves.)
-    walkClientHooks().pointerNearCenter = [] { return MouseManager::IsNearCenter(); };
-    walkClientHooks().playSoundIfOn = [](int32_t sound) { SoundManager::PlaySoundIfOn(sound, 0, 0); };
-    platform::atExit([] { walkClientHooks() = WalkClientHooks{}; });
-    // ---- end of the player's walk ----------------------------------------------------------------
-    TickHooks().updatePlayerWalk = UpdatePlayerWalk;
-    TickHooks().updateMovement = CObjectManager::UpdateMovement;
-    InstallLoginScreens();
+    wiring::WindowsStarted(*g_pInputWindow);
     CreateStartupGumps();
 
     CheckMenuItem(IDM_OBSCENITY_FILTER, ObscenityFilter != 0);
@@ -388,16 +304,12 @@ void RunClient(platform::Window& window)
     });
     KZReport::print("WinMain: just before main program loop.\n");
 
-    MainLoopHooks loopHooks;
-    loopHooks.afterMessage = [] { LanguageTranslationServer::Packet::update(); };
-    loopHooks.pollConnections = [] { PollServerSessions(); };
-    loopHooks.pollMessageSocket = [] { PollMessageSocket(); };
-    const int code = RunMainLoop(window, *platform::current().clock, loopHooks);
+    const int code = RunMainLoop(window, *platform::current().clock, wiring::MainLoop());
 
     // Also on the exit list, for an end through a fatal report; a second call does nothing.
     LanguageManager::shutdown();
     KillMouseTimer();
-    SetInputLineServices(nullptr);
+    wiring::InputWindowClosing();
     delete g_pInputWindow;
     g_pInputWindow = nullptr;
     NetQuietFlag = 1;

@@ -6,6 +6,10 @@ function(kz_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test fails on a service slot's default it did not expect (tests/support/slot_check.h).
+  if(TARGET slot_check)
+    target_link_libraries(${name} PRIVATE slot_check)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KZ_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")

@@ -274,21 +274,22 @@ std::string SpeechQueuedNotice()
     return "[Spam detected, speech queued for " + std::to_string(seconds < 0 ? 0 : seconds) + " seconds]";
 }
 
-PlayerHooks& WorldPlayerHooks()
+KZ_SERVICE_SLOT(PlayerServices, playerServicesSlot, "player")
+
+PlayerServices& worldPlayer()
 {
-    static PlayerHooks hooks;
-    return hooks;
+    return playerServicesSlot().get();
 }
 
 bool PlayerInWarMode()
 {
-    return WorldPlayerHooks().inWarMode && WorldPlayerHooks().inWarMode();
+    return worldPlayer().InWarMode();
 }
 
 void RequestWarMode(int flag)
 {
     CPacketSink* connection = g_mainConnection;
-    if (WorldPlayerHooks().isDead && WorldPlayerHooks().isDead() && connection != nullptr) {
+    if (worldPlayer().IsDead() && connection != nullptr) {
         const uint8_t deathStatus[2] = {0x2C, 0x00};
         connection->SendPacket(deathStatus, sizeof deathStatus);
     }
@@ -300,7 +301,7 @@ void RequestWarMode(int flag)
                                     WarModeBytes[2]};
         connection->SendPacket(request, sizeof request);
     }
-    run(WorldPlayerHooks().afterWarModeRequest);
+    worldPlayer().AfterWarModeRequest();
 }
 
 void EnterTargetMode()

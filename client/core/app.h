@@ -1,6 +1,8 @@
 /** @file The application object: start-up and shutdown, the game tick, speech rate limit and typed keys. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -72,16 +74,19 @@ extern int WarModeRequested;
 void RequestWarMode(int flag);
 
 /**
- * What the war-mode request asks of the player and the world. Each is empty until the world
- * installs it: then the player is alive and at peace, and nothing else is to be done.
+ * What the war-mode request asks of the player and the world. The default, until the world's is
+ * installed: the player is alive and at peace, and nothing else is to be done.
  */
-struct PlayerHooks {
-    std::function<bool()> isDead;
-    std::function<bool()> inWarMode;
+class PlayerServices {
+public:
+    virtual ~PlayerServices() = default;
+    virtual bool IsDead() { return false; }
+    virtual bool InWarMode() { return false; }
     /** After a request: the marked mobiles are forgotten and the attack target is drawn anew. */
-    std::function<void()> afterWarModeRequest;
+    virtual void AfterWarModeRequest() {}
 };
-PlayerHooks& WorldPlayerHooks();
+ServiceSlot<PlayerServices>& playerServicesSlot();
+PlayerServices& worldPlayer();
 /** The player's war mode as the world knows it; false while there is no player. */
 bool PlayerInWarMode();
 

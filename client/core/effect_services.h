@@ -1,6 +1,8 @@
 /** @file What the packet handlers and the world ask of the graphic effects, the sequence recorder and the journal. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <cstdint>
 
 /**
@@ -89,6 +91,8 @@ public:
 
 /** Installs the effects; null puts back the ones that do nothing. */
 void SetEffectServices(EffectServices* services);
+/** The slot SetEffectServices installs into. */
+ServiceSlot<EffectServices>& effectServicesSlot();
 EffectServices& effectServices();
 
 /**
@@ -108,4 +112,6 @@ public:
 };
 
 void SetTextServices(TextServices* services);
+/** The slot SetTextServices installs into. */
+ServiceSlot<TextServices>& textServicesSlot();
 TextServices& textServices();

@@ -1,6 +1,8 @@
 /** @file What the application core asks of the gump manager: ticks, drawing, desktop, messages and the focused control. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -80,4 +82,6 @@ public:
 
 /** Installs the gump manager; null puts back the one that does nothing. */
 void SetGumpServices(GumpManagerServices* services);
+/** The slot SetGumpServices installs into. */
+ServiceSlot<GumpManagerServices>& gumpManagerServicesSlot();
 GumpManagerServices& gumpManager();

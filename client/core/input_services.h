@@ -1,6 +1,8 @@
 /** @file What the application core asks of the typed-input line and the macros. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <cstdint>
 #include <span>
 
@@ -22,6 +24,8 @@ public:
 
 /** Installs the input line; null puts back the one that takes nothing. */
 void SetInputLineServices(InputLineServices* services);
+/** The slot SetInputLineServices installs into. */
+ServiceSlot<InputLineServices>& inputLineServicesSlot();
 InputLineServices& inputLine();
 
 /** One key of a macro: the key with its three modifier states, and the macro it starts. */
@@ -54,4 +58,6 @@ public:
 
 /** Installs the macros; null puts back the empty ones. */
 void SetMacroServices(MacroServices* services);
+/** The slot SetMacroServices installs into. */
+ServiceSlot<MacroServices>& macroServicesSlot();
 MacroServices& macros();

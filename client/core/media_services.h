@@ -1,6 +1,8 @@
 /** @file What the application core asks of music, sound and the movie player. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <functional>
 #include <string>
 
@@ -50,8 +52,14 @@ public:
 
 /** Each installer takes null to put back the one that does nothing. */
 void SetMusicServices(MusicServices* services);
+/** The slot SetMusicServices installs into. */
+ServiceSlot<MusicServices>& musicServicesSlot();
 MusicServices& musicManager();
 void SetSoundServices(SoundServices* services);
+/** The slot SetSoundServices installs into. */
+ServiceSlot<SoundServices>& soundServicesSlot();
 SoundServices& soundManager();
 void SetMoviePlayer(MoviePlayerServices* player);
+/** The slot SetMoviePlayer installs into. */
+ServiceSlot<MoviePlayerServices>& moviePlayerServicesSlot();
 MoviePlayerServices& moviePlayer();

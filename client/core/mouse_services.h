@@ -1,6 +1,8 @@
 /** @file What the application core asks of the mouse manager: pointer, buttons and the software cursor. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 /**
  * The mouse manager's operations that the start-up, the window procedure, the mouse timer and
  * the game tick call. The gump framework installs its manager when the mouse manager starts;
@@ -38,4 +40,6 @@ public:
 
 /** Installs the mouse manager; null puts back the one that does nothing. Install before the mouse timer runs. */
 void SetMouseServices(MouseServices* services);
+/** The slot SetMouseServices installs into. */
+ServiceSlot<MouseServices>& mouseServicesSlot();
 MouseServices& mouseManager();

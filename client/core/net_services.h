@@ -1,6 +1,8 @@
 /** @file What the application core asks of the network: the login connection, the polls and the shard connections. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <cstdint>
 
 /**
@@ -26,4 +28,6 @@ public:
 
 /** Installs the network's operations; null puts back the ones that do nothing. */
 void SetNetServices(NetServices* services);
+/** The slot SetNetServices installs into. */
+ServiceSlot<NetServices>& netServicesSlot();
 NetServices& netServices();

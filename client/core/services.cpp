@@ -1,4 +1,4 @@
-/** @file The installed services of the higher subsystems, and the do-nothing ones the core starts with. */
+/** @file The slots of the higher subsystems' services that the core calls, and their do-nothing defaults. */
 #include "client/core/effect_services.h"
 #include "client/core/gump_services.h"
 #include "client/core/input_services.h"
@@ -6,52 +6,33 @@
 #include "client/core/mouse_services.h"
 #include "client/core/net_services.h"
 
-#include <atomic>
-
-namespace {
-
-/**
- * One installed service: the default when none is installed. Atomic because the mouse timer
- * thread reads the mouse manager while the main thread may install it.
- */
-template <class Service>
-class Slot {
-public:
-    void install(Service* service) { installed_.store(service != nullptr ? service : &fallback_); }
-    Service& get() { return *installed_.load(); }
-
-private:
-    Service fallback_;
-    std::atomic<Service*> installed_{&fallback_};
-};
-
-/** Made on first use, so a call during static start-up still finds the default. */
-template <class Service>
-Slot<Service>& slot()
-{
-    static Slot<Service> instance;
-    return instance;
-}
-
-} // namespace
-
-void SetGumpServices(GumpManagerServices* services) { slot<GumpManagerServices>().install(services); }
-GumpManagerServices& gumpManager() { return slot<GumpManagerServices>().get(); }
-void SetInputLineServices(InputLineServices* services) { slot<InputLineServices>().install(services); }
-InputLineServices& inputLine() { return slot<InputLineServices>().get(); }
-void SetMacroServices(MacroServices* services) { slot<MacroServices>().install(services); }
-MacroServices& macros() { return slot<MacroServices>().get(); }
-void SetMouseServices(MouseServices* services) { slot<MouseServices>().install(services); }
-MouseServices& mouseManager() { return slot<MouseServices>().get(); }
-void SetMusicServices(MusicServices* services) { slot<MusicServices>().install(services); }
-MusicServices& musicManager() { return slot<MusicServices>().get(); }
-void SetSoundServices(SoundServices* services) { slot<SoundServices>().install(services); }
-SoundServices& soundManager() { return slot<SoundServices>().get(); }
-void SetMoviePlayer(MoviePlayerServices* player) { slot<MoviePlayerServices>().install(player); }
-MoviePlayerServices& moviePlayer() { return slot<MoviePlayerServices>().get(); }
-void SetNetServices(NetServices* services) { slot<NetServices>().install(services); }
-NetServices& netServices() { return slot<NetServices>().get(); }
-void SetEffectServices(EffectServices* services) { slot<EffectServices>().install(services); }
-EffectServices& effectServices() { return slot<EffectServices>().get(); }
-void SetTextServices(TextServices* services) { slot<TextServices>().install(services); }
-TextServices& textServices() { return slot<TextServices>().get(); }
+KZ_SERVICE_SLOT(GumpManagerServices, gumpManagerServicesSlot, "gumps")
+void SetGumpServices(GumpManagerServices* services) { gumpManagerServicesSlot().install(services); }
+GumpManagerServices& gumpManager() { return gumpManagerServicesSlot().get(); }
+KZ_SERVICE_SLOT(InputLineServices, inputLineServicesSlot, "input line")
+void SetInputLineServices(InputLineServices* services) { inputLineServicesSlot().install(services); }
+InputLineServices& inputLine() { return inputLineServicesSlot().get(); }
+KZ_SERVICE_SLOT(MacroServices, macroServicesSlot, "macros")
+void SetMacroServices(MacroServices* services) { macroServicesSlot().install(services); }
+MacroServices& macros() { return macroServicesSlot().get(); }
+KZ_SERVICE_SLOT(MouseServices, mouseServicesSlot, "mouse manager")
+void SetMouseServices(MouseServices* services) { mouseServicesSlot().install(services); }
+MouseServices& mouseManager() { return mouseServicesSlot().get(); }
+KZ_SERVICE_SLOT(MusicServices, musicServicesSlot, "music")
+void SetMusicServices(MusicServices* services) { musicServicesSlot().install(services); }
+MusicServices& musicManager() { return musicServicesSlot().get(); }
+KZ_SERVICE_SLOT(SoundServices, soundServicesSlot, "sound")
+void SetSoundServices(SoundServices* services) { soundServicesSlot().install(services); }
+SoundServices& soundManager() { return soundServicesSlot().get(); }
+KZ_SERVICE_SLOT(MoviePlayerServices, moviePlayerServicesSlot, "movie player")
+void SetMoviePlayer(MoviePlayerServices* player) { moviePlayerServicesSlot().install(player); }
+MoviePlayerServices& moviePlayer() { return moviePlayerServicesSlot().get(); }
+KZ_SERVICE_SLOT(NetServices, netServicesSlot, "net")
+void SetNetServices(NetServices* services) { netServicesSlot().install(services); }
+NetServices& netServices() { return netServicesSlot().get(); }
+KZ_SERVICE_SLOT(EffectServices, effectServicesSlot, "effects")
+void SetEffectServices(EffectServices* services) { effectServicesSlot().install(services); }
+EffectServices& effectServices() { return effectServicesSlot().get(); }
+KZ_SERVICE_SLOT(TextServices, textServicesSlot, "texts")
+void SetTextServices(TextServices* services) { textServicesSlot().install(services); }
+TextServices& textServices() { return textServicesSlot().get(); }

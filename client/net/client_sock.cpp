@@ -531,8 +531,7 @@ void CClientSock::OnConnectionLost(const char* text)
     if (StayConnected == 0)
         return;
     if (!g_lostNoticeShown) {
-        if (netHooks().deleteDragGump)
-            netHooks().deleteDragGump();
+        netHost().DeleteDragGump();
         gumpManager().ShowMessageGump("Connection lost", nullptr, 1, 0, 0);
         g_lostNoticeShown = true;
     }
@@ -542,10 +541,7 @@ void CClientSock::OnConnectionLost(const char* text)
         if (!g_bInGame)
             ReconnectToLoginServer();
     }
-    if (netHooks().drawFrame)
-        netHooks().drawFrame();
-    else if (TickHooks().drawFrame)
-        TickHooks().drawFrame();
+    netHost().DrawFrame();
     platform::current().clock->sleep(76);
 }
 
@@ -724,8 +720,7 @@ void CGMSSock::SplitMessages()
         std::u16string text(at / 2, u'\0');
         for (size_t i = 0; i < at / 2; ++i)
             text[i] = static_cast<char16_t>(buffer[2 * i] | buffer[2 * i + 1] << 8);
-        if (netHooks().messageServiceMessage)
-            netHooks().messageServiceMessage(text.data(), text.size());
+        netHost().MessageServiceMessage(text.data(), text.size());
         size_t next = at + 2;
         while (next + 1 < receiveLength_ && buffer[next] == 0 && buffer[next + 1] == 0)
             next += 2;

@@ -1,6 +1,7 @@
 /** @file What the game-phase packet handlers ask of the windows and the renderer above the network. */
 #pragma once
 
+#include "client/core/service_slot.h"
 #include "client/net/game_state.h"
 
 #include <cstdint>
@@ -194,6 +195,10 @@ public:
 
 /** Each installer takes null to put back the defaults. */
 void SetGameWindowServices(GameWindowServices* services);
+/** The slot SetGameWindowServices installs into. */
+ServiceSlot<GameWindowServices>& gameWindowServicesSlot();
 GameWindowServices& gameWindows();
 void SetGameRenderServices(GameRenderServices* services);
+/** The slot SetGameRenderServices installs into. */
+ServiceSlot<GameRenderServices>& gameRenderServicesSlot();
 GameRenderServices& gameRender();

@@ -28,31 +28,25 @@ void ResetGameState()
     Game() = GameState{};
 }
 
-namespace {
-
-GameWindowServices g_defaultWindows;
-GameWindowServices* g_windows = &g_defaultWindows;
-GameRenderServices g_defaultRender;
-GameRenderServices* g_render = &g_defaultRender;
-
-} // namespace
+KZ_SERVICE_SLOT(GameWindowServices, gameWindowServicesSlot, "game windows")
+KZ_SERVICE_SLOT(GameRenderServices, gameRenderServicesSlot, "game render")
 
 void SetGameWindowServices(GameWindowServices* services)
 {
-    g_windows = services != nullptr ? services : &g_defaultWindows;
+    gameWindowServicesSlot().install(services);
 }
 
 GameWindowServices& gameWindows()
 {
-    return *g_windows;
+    return gameWindowServicesSlot().get();
 }
 
 void SetGameRenderServices(GameRenderServices* services)
 {
-    g_render = services != nullptr ? services : &g_defaultRender;
+    gameRenderServicesSlot().install(services);
 }
 
 GameRenderServices& gameRender()
 {
-    return *g_render;
+    return gameRenderServicesSlot().get();
 }

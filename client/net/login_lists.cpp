@@ -27,13 +27,13 @@
 #include <cstdlib>
 #include <cstring>
 
+KZ_SERVICE_SLOT(LoginScreenServices, loginScreenServicesSlot, "login screens")
+
 int32_t Relayed = 0;
 
 namespace {
 
 LoginLists g_lists;
-LoginScreenServices g_noScreens;
-LoginScreenServices* g_screens = &g_noScreens;
 /** Time zones of the last 0xA8 list: the skip test of the 0x81 sort reads them. */
 std::vector<int8_t> g_lastShardListZones;
 bool g_shardListSeen = false;
@@ -125,9 +125,9 @@ void endLoginConnection()
 
 void serversDown()
 {
-    g_screens->CloseWaiting();
-    g_screens->SetHold(LoginGump::AccountLogin, false);
-    g_screens->ShowMessage(kServersDown, LoginGump::AccountLogin, false);
+    loginScreens().CloseWaiting();
+    loginScreens().SetHold(LoginGump::AccountLogin, false);
+    loginScreens().ShowMessage(kServersDown, LoginGump::AccountLogin, false);
     endLoginConnection();
 }
 
@@ -203,9 +203,9 @@ void playFirstCharacterOf(CServerSession& session)
 void showCharactersOrCreate(int named)
 {
     if (named == 0)
-        g_screens->StartCharacterCreation();
+        loginScreens().StartCharacterCreation();
     else
-        g_screens->ShowCharacters();
+        loginScreens().ShowCharacters();
 }
 
 } // namespace
@@ -225,12 +225,12 @@ void ResetLoginLists()
 
 void SetLoginScreenServices(LoginScreenServices* services)
 {
-    g_screens = services != nullptr ? services : &g_noScreens;
+    loginScreenServicesSlot().install(services);
 }
 
 LoginScreenServices& loginScreens()
 {
-    return *g_screens;
+    return loginScreenServicesSlot().get();
 }
 
 // ---- The sort -------------------------------------------------------------------------------
@@ -331,16 +331,16 @@ void HandleServerList(const uint8_t* packet, size_t length)
         return;
     }
 
-    g_screens->CloseCharacterGump();
-    g_screens->SetHold(LoginGump::AccountLogin, false);
+    loginScreens().CloseCharacterGump();
+    loginScreens().SetHold(LoginGump::AccountLogin, false);
     std::vector<bool> skip;
     for (const ShardEntry& shard : g_lists.shards)
         skip.push_back(shard.timeZone == 50);
     orderShards(skip);
     g_lists.shardChoice = false;
-    g_screens->ShowShards();
-    if (autoLogIn != 0 && g_screens->CharacterGumpOpen())
-        g_screens->EnterOnCharacterGump();
+    loginScreens().ShowShards();
+    if (autoLogIn != 0 && loginScreens().CharacterGumpOpen())
+        loginScreens().EnterOnCharacterGump();
 }
 
 void HandleCharacterList(const uint8_t* packet, size_t length)
@@ -358,8 +358,8 @@ void HandleCharacterList(const uint8_t* packet, size_t length)
         return;
     }
     readCities(in, in.u8());
-    g_screens->CloseWaiting();
-    g_screens->SetHold(LoginGump::AccountLogin, false);
+    loginScreens().CloseWaiting();
+    loginScreens().SetHold(LoginGump::AccountLogin, false);
     showCharactersOrCreate(named);
 }
 
@@ -435,18 +435,18 @@ void HandleCharacterAndServerList(const uint8_t* packet, size_t length)
                 g_lists.cities.push_back(std::move(city));
             groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(pick));
         }
-        g_screens->ShowShards();
+        loginScreens().ShowShards();
         return;
     }
     readCities(in, cities);
-    g_screens->CloseWaiting();
-    g_screens->CloseCharacterGump();
+    loginScreens().CloseWaiting();
+    loginScreens().CloseCharacterGump();
     showCharactersOrCreate(named);
 }
 
 void HandleCharacterListUpdate(const uint8_t* packet, size_t length)
 {
-    if (!g_screens->CharacterGumpOpen())
+    if (!loginScreens().CharacterGumpOpen())
         return;
     ByteReader in = PacketPayload(packet, length);
     const uint8_t count = in.u8();
@@ -454,9 +454,9 @@ void HandleCharacterListUpdate(const uint8_t* packet, size_t length)
         return;
     g_lists.characterCount = count;
     readSlots(in);
-    g_screens->ShowCharacters();
-    g_screens->CloseWaiting();
-    g_screens->SetHold(LoginGump::Characters, true);
+    loginScreens().ShowCharacters();
+    loginScreens().CloseWaiting();
+    loginScreens().SetHold(LoginGump::Characters, true);
 }
 
 // ---- Refusals and notices -------------------------------------------------------------------
@@ -499,12 +499,12 @@ void HandleLoginRejected(const uint8_t* packet, size_t length)
     const uint8_t reason = in.u8();
     if (in.failed())
         return;
-    g_screens->CloseWaiting();
+    loginScreens().CloseWaiting();
     if (const char* text = LoginRejectedText(reason))
-        g_screens->ShowMessage(text, LoginGump::AccountLogin, reason == 0 || reason > 3);
+        loginScreens().ShowMessage(text, LoginGump::AccountLogin, reason == 0 || reason > 3);
     else
-        g_screens->SetHold(LoginGump::ShardList, false);
-    g_screens->SetHold(LoginGump::AccountLogin, true);
+        loginScreens().SetHold(LoginGump::ShardList, false);
+    loginScreens().SetHold(LoginGump::AccountLogin, true);
     // The player may try again: the refused connection closes once, with no reconnect behind it.
     endLoginConnection();
 }
@@ -513,10 +513,10 @@ void HandleCharacterError(const uint8_t* packet, size_t length)
 {
     ByteReader in = PacketPayload(packet, length);
     const uint8_t reason = in.u8();
-    if (in.failed() || !g_screens->CharacterGumpOpen())
+    if (in.failed() || !loginScreens().CharacterGumpOpen())
         return;
-    g_screens->CloseWaiting();
-    g_screens->ShowMessage(CharacterErrorText(reason), LoginGump::Characters, false);
+    loginScreens().CloseWaiting();
+    loginScreens().ShowMessage(CharacterErrorText(reason), LoginGump::Characters, false);
 }
 
 void HandlePopupMessage(const uint8_t* packet, size_t length)
@@ -525,45 +525,45 @@ void HandlePopupMessage(const uint8_t* packet, size_t length)
     const uint8_t reason = in.u8();
     if (in.failed())
         return;
-    g_screens->CloseLoginFlowGumps(false);
-    const bool characters = g_screens->CharacterGumpOpen();
+    loginScreens().CloseLoginFlowGumps(false);
+    const bool characters = loginScreens().CharacterGumpOpen();
     switch (reason) {
     case 0:
         if (characters)
-            g_screens->ShowMessage("Incorrect password.", LoginGump::Characters, false);
+            loginScreens().ShowMessage("Incorrect password.", LoginGump::Characters, false);
         else
-            g_screens->ShowMessage("You entered an incorrect password.  Closing...", LoginGump::Characters, true);
+            loginScreens().ShowMessage("You entered an incorrect password.  Closing...", LoginGump::Characters, true);
         return;
     case 1:
         if (characters) {
-            g_screens->ShowMessage("This character does not exist anymore.  You will have to recreate it.",
+            loginScreens().ShowMessage("This character does not exist anymore.  You will have to recreate it.",
                                    LoginGump::Characters, false);
-            g_screens->RemoveCharacter(DefaultChar);
+            loginScreens().RemoveCharacter(DefaultChar);
             DefaultChar = std::max(0, DefaultChar - 1);
             return;
         }
         platform::showMessageBox("Access Denied!", "Character does not exist.\n Closing...");
         platform::exit(0);
         return;
-    case 2: g_screens->ShowMessage("This character already exists.\nPlaying...", LoginGump::Characters, false); return;
+    case 2: loginScreens().ShowMessage("This character already exists.\nPlaying...", LoginGump::Characters, false); return;
     case 5:
-        g_screens->CloseLoginFlowGumps(true);
-        g_screens->ShowMessage("Another character from this account is currently online in this world.  You must "
+        loginScreens().CloseLoginFlowGumps(true);
+        loginScreens().ShowMessage("Another character from this account is currently online in this world.  You must "
                                "either log in as that character or wait for it to time out.",
                                LoginGump::Characters, false);
         return;
     case 6:
-        g_screens->ShowMessage("An error has occurred in the synchronization between the login servers and this "
+        loginScreens().ShowMessage("An error has occurred in the synchronization between the login servers and this "
                                "world.  Please close your client and try again.",
                                LoginGump::Characters, false);
         return;
     case 7:
-        g_screens->ShowMessage("You have been idle for too long.  If you do not do anything in the next minute, you "
+        loginScreens().ShowMessage("You have been idle for too long.  If you do not do anything in the next minute, you "
                                "will be logged out.",
                                LoginGump::Characters, false);
         return;
     default:
-        g_screens->ShowMessage(kCouldNotAttach, characters ? LoginGump::Characters : LoginGump::AccountLogin, false);
+        loginScreens().ShowMessage(kCouldNotAttach, characters ? LoginGump::Characters : LoginGump::AccountLogin, false);
         return;
     }
 }
@@ -627,8 +627,8 @@ void HandleRelay(const uint8_t* packet, size_t length)
         for (int tries = 0; tries < 3 && !connected; ++tries)
             connected = fresh->Connect(address, port) != 0;
         if (!connected) {
-            g_screens->CloseWaiting();
-            g_screens->ShowMessage(kCouldNotAttach, LoginGump::AccountLogin, true);
+            loginScreens().CloseWaiting();
+            loginScreens().ShowMessage(kCouldNotAttach, LoginGump::AccountLogin, true);
             ReleaseConnection(fresh);
             StayConnected = 0;
             if (main != nullptr) {
@@ -661,8 +661,8 @@ void HandleRelay(const uint8_t* packet, size_t length)
 
 void HandleLoginComplete(const uint8_t*, size_t)
 {
-    g_screens->CloseLoginProgress();
-    if (!g_screens->ReloadOnWaitingMessage())
+    loginScreens().CloseLoginProgress();
+    if (!loginScreens().ReloadOnWaitingMessage())
         ReloadConfigAndRefreshDisplay();
 }
 
@@ -736,7 +736,7 @@ void HandleTipNotice(const uint8_t* packet, size_t length)
         LastTip = static_cast<int32_t>(number);
         saveNumber(CFG_LastTip, LastTip);
     }
-    g_screens->ShowTips(SplitTipLines(text), kind == 0);
+    loginScreens().ShowTips(SplitTipLines(text), kind == 0);
 }
 
 // ---- Senders --------------------------------------------------------------------------------
@@ -754,7 +754,7 @@ uint32_t stepLoginCounter()
 
 void SendPlayCharacter(const char* name, const char*, uint32_t slot)
 {
-    g_screens->ShowWaiting("Entering Thalmere...");
+    loginScreens().ShowWaiting("Entering Thalmere...");
     const uint32_t counter = stepLoginCounter();
     uint8_t packet[kMaxPacketSize];
     BuildPlayCharacterPacket(packet, name, slot, static_cast<uint16_t>(GetInstalledMapsMask()), counter);
@@ -767,7 +767,7 @@ void SendPlayCharacter(const char* name, const char*, uint32_t slot)
 
 void SendCreateCharacter(const CreateCharacterFields& fields)
 {
-    g_screens->ShowWaiting("Creating character... ");
+    loginScreens().ShowWaiting("Creating character... ");
     stepLoginCounter();
     uint8_t packet[kMaxPacketSize];
     BuildCreateCharacterPacket(packet, fields);

@@ -1,6 +1,8 @@
 /** @file The login lists (shards, characters, start cities), the login screens' service interface, the relay and the login notices. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -128,6 +130,8 @@ public:
     virtual void EnteredWorld() {}
 };
 void SetLoginScreenServices(LoginScreenServices* services);
+/** The slot SetLoginScreenServices installs into. */
+ServiceSlot<LoginScreenServices>& loginScreenServicesSlot();
 LoginScreenServices& loginScreens();
 
 // ---- Handlers and senders -------------------------------------------------------------------

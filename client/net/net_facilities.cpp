@@ -1,6 +1,9 @@
 /** @file The network code's platform facilities and its hooks. */
 #include "client/net/net_facilities.h"
 
+#include "client/core/app.h"
+#include "client/core/shared_functions.h"
+
 namespace {
 
 platform::HostResolver& systemResolver()
@@ -31,8 +34,21 @@ void ResetNetFacilities()
     netFacilities() = makeReal();
 }
 
-NetHooks& netHooks()
+void NetHost::DrawFrame()
 {
-    static NetHooks hooks;
-    return hooks;
+    if (TickHooks().drawFrame)
+        TickHooks().drawFrame();
+}
+
+void NetHost::SystemMessage(const char* text)
+{
+    if (sharedFunctionHooks().showSystemText)
+        sharedFunctionHooks().showSystemText(text);
+}
+
+KZ_SERVICE_SLOT(NetHost, netHostSlot, "net host")
+
+NetHost& netHost()
+{
+    return netHostSlot().get();
 }

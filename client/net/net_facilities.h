@@ -1,4 +1,4 @@
-/** @file What the network code takes from the platform (sockets, name look-up) and the hooks the higher subsystems install. */
+/** @file What the network code takes from the platform (sockets, name look-up) and what it asks of the higher subsystems. */
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/service_slot.h"
 #include "platform/net/host_resolver.h"
 #include "platform/net/tcp_socket.h"
 #include "platform/net/udp_socket.h"
@@ -38,25 +39,28 @@ struct SessionMenuItem {
 };
 
 /**
- * What the connection code asks of the world, the renderer and the gumps. Each hook is empty
- * until the subsystem that owns it installs it at start-up; an empty hook is skipped.
+ * What the connection code asks of the world, the renderer and the gumps. The default does
+ * nothing, except where a method says what it does instead.
  */
-struct NetHooks {
-    /** The loss procedure's one frame (the game tick's drawing when empty). */
-    std::function<void()> drawFrame;
+class NetHost {
+public:
+    virtual ~NetHost() = default;
+    /** The loss procedure's one frame (by default the game tick's drawing). */
+    virtual void DrawFrame();
     /** Deletes the gump of an item being dragged, before the "Connection lost" notice. */
-    std::function<void()> deleteDragGump;
-    /** A system line in the world view (hue 0, font 3); the core's system text when empty. */
-    std::function<void(const char* text)> systemMessage;
+    virtual void DeleteDragGump() {}
+    /** A system line in the world view (hue 0, font 3); by default the core's system text. */
+    virtual void SystemMessage(const char* text);
     /** Releases the world for a server switch: worn items, other objects, map window, walk state. */
-    std::function<void()> dropWorldForServerSwitch;
+    virtual void DropWorldForServerSwitch() {}
     /** Puts an entry's saved player state back onto the player (serial, state byte, block, view). */
-    std::function<void(const CServerSession& session)> restorePlayerState;
+    virtual void RestorePlayerState(const CServerSession& /*session*/) {}
     /** Copies the player's state (position, direction, state byte, view, block) into an entry. */
-    std::function<void(CServerSession& session)> savePlayerState;
+    virtual void SavePlayerState(CServerSession& /*session*/) {}
     /** Shows the connection menu at the pointer; the chosen item's index, or -1 for none. */
-    std::function<int(const std::vector<SessionMenuItem>& items)> showSessionMenu;
+    virtual int ShowSessionMenu(const std::vector<SessionMenuItem>& /*items*/) { return -1; }
     /** A message of the message service, zero unit excluded. */
-    std::function<void(const char16_t* text, size_t units)> messageServiceMessage;
+    virtual void MessageServiceMessage(const char16_t* /*text*/, size_t /*units*/) {}
 };
-NetHooks& netHooks();
+ServiceSlot<NetHost>& netHostSlot();
+NetHost& netHost();

@@ -36,10 +36,7 @@ bool sameName(const std::string& a, const char* b)
 
 void systemMessage(const char* text)
 {
-    if (netHooks().systemMessage)
-        netHooks().systemMessage(text);
-    else if (sharedFunctionHooks().showSystemText)
-        sharedFunctionHooks().showSystemText(text);
+    netHost().SystemMessage(text);
 }
 
 /** An entry's server address: a numeric one as it is, a host name through the configuration's resolution. */
@@ -281,9 +278,7 @@ int32_t ChooseServerSessionFromMenu(int markActive)
     }
     if (markActive != 0)
         SaveActiveSessionState();
-    if (!netHooks().showSessionMenu)
-        return 0;
-    const int chosen = netHooks().showSessionMenu(items);
+    const int chosen = netHost().ShowSessionMenu(items);
     if (chosen < 0 || chosen >= static_cast<int>(items.size()) || items[static_cast<size_t>(chosen)].greyed)
         return 0;
     return items[static_cast<size_t>(chosen)].connectionId;
@@ -299,8 +294,7 @@ void MarkServerSessionClosed()
 
 void DropWorldForServerSwitch()
 {
-    if (netHooks().dropWorldForServerSwitch)
-        netHooks().dropWorldForServerSwitch();
+    netHost().DropWorldForServerSwitch();
 }
 
 void ActivateServerSession(CServerSession& session)
@@ -308,8 +302,7 @@ void ActivateServerSession(CServerSession& session)
     systemMessage("Switching server!");
     KZReport::print("Switching Server!\n");
     SetActiveConnection(session.connection);
-    if (netHooks().restorePlayerState)
-        netHooks().restorePlayerState(session);
+    netHost().RestorePlayerState(session);
     char speech[64];
     const int length = std::snprintf(speech, sizeof speech, "=tp (%d %d %d)", session.x, session.y, session.z);
     SendAsciiSpeech(speech, length, 0);
@@ -321,8 +314,8 @@ void ActivateServerSession(CServerSession& session)
 void SaveActiveSessionState()
 {
     CServerSession* session = FindServerSession(ActiveConnection());
-    if (session != nullptr && netHooks().savePlayerState)
-        netHooks().savePlayerState(*session);
+    if (session != nullptr)
+        netHost().SavePlayerState(*session);
 }
 
 // ---- The main loop's polls ------------------------------------------------------------------

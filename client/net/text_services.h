@@ -1,6 +1,8 @@
 /** @file What the packet handlers ask of the text display: system lines, speech over objects, the ignore list and the filter. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <cstdint>
 #include <string>
 
@@ -38,6 +40,8 @@ public:
     virtual void Censor(std::u16string& /*text*/) {}
 };
 void SetNetTextServices(NetTextServices* services);
+/** The slot SetNetTextServices installs into. */
+ServiceSlot<NetTextServices>& netTextServicesSlot();
 NetTextServices& netText();
 
 /** The last speaker: its name and the source kind (1 system line, 2 object speech or bark, 3 speech of type 6). */

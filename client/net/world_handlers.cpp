@@ -38,6 +38,9 @@
 #include <cstring>
 #include <map>
 
+KZ_SERVICE_SLOT(NetTextServices, netTextServicesSlot, "net texts")
+KZ_SERVICE_SLOT(GameScreenServices, gameScreenServicesSlot, "game screen")
+
 uint32_t PlayerSerial = 0;
 uint16_t MapExtents[4] = {};
 uint8_t GlobalLightLevel = 0;
@@ -50,11 +53,6 @@ LastSpeakerRecord LastSpeaker;
 namespace {
 
 int32_t g_featureFlag = 0;
-
-NetTextServices g_noText;
-NetTextServices* g_text = &g_noText;
-GameScreenServices g_noScreen;
-GameScreenServices* g_screen = &g_noScreen;
 
 constexpr uint32_t kNoSerial = 0xFFFFFFFF;
 constexpr size_t kMaxSpeechUnits = 2047;
@@ -133,7 +131,7 @@ void applyFlags(CMobile& mobile, uint8_t flags)
     const uint8_t before = mobile.statusFlags;
     SetStatusFlags(&mobile, flags);
     if (before != mobile.statusFlags)
-        g_screen->StatusFlagsChanged(mobile);
+        gameScreen().StatusFlagsChanged(mobile);
 }
 
 /** The walk's view of the player and the connection. */
@@ -189,15 +187,8 @@ public:
     }
     /** The following flag of packet 0x15 (not the player's own, which the world view's follow command sets). */
     bool ServerFollowMode() override { return Game().following; }
-    bool PointerNearCenter() override
-    {
-        return !walkClientHooks().pointerNearCenter || walkClientHooks().pointerNearCenter();
-    }
-    void PlaySoundIfOn(int32_t sound) override
-    {
-        if (walkClientHooks().playSoundIfOn)
-            walkClientHooks().playSoundIfOn(sound);
-    }
+    bool PointerNearCenter() override { return walkClientSlot().get().PointerNearCenter(); }
+    void PlaySoundIfOn(int32_t sound) override { walkClientSlot().get().PlaySoundIfOn(sound); }
     bool GameConnected() override
     {
         CClientSock* main = ActiveConnection();
@@ -270,11 +261,7 @@ NetWorldRequests g_worldRequests;
 
 // ---- Services -------------------------------------------------------------------------------
 
-WalkClientHooks& walkClientHooks()
-{
-    static WalkClientHooks hooks;
-    return hooks;
-}
+KZ_SERVICE_SLOT(WalkClient, walkClientSlot, "walk client")
 
 void NetTextServices::SystemLine(const char* text, int32_t, int32_t)
 {
@@ -284,12 +271,12 @@ void NetTextServices::SystemLine(const char* text, int32_t, int32_t)
 
 void SetNetTextServices(NetTextServices* services)
 {
-    g_text = services != nullptr ? services : &g_noText;
+    netTextServicesSlot().install(services);
 }
 
 NetTextServices& netText()
 {
-    return *g_text;
+    return netTextServicesSlot().get();
 }
 
 void GameScreenServices::SetTitle(const char* text)
@@ -299,12 +286,12 @@ void GameScreenServices::SetTitle(const char* text)
 
 void SetGameScreenServices(GameScreenServices* services)
 {
-    g_screen = services != nullptr ? services : &g_noScreen;
+    gameScreenServicesSlot().install(services);
 }
 
 GameScreenServices& gameScreen()
 {
-    return *g_screen;
+    return gameScreenServicesSlot().get();
 }
 
 int32_t GetFeatureFlag()
@@ -335,7 +322,7 @@ void ResetWorldHandlerState()
 void AddSystemUnicodeText(uint16_t hue, uint16_t font, const std::u16string& text, const char* language)
 {
     LastSpeaker.kind = 1;
-    g_text->SystemUnicodeLine(text, hue, font, language);
+    netText().SystemUnicodeLine(text, hue, font, language);
 }
 
 namespace {
@@ -359,9 +346,9 @@ void showTranslation(void*, int32_t value, const WideChar*, const WideChar* text
     const PendingTranslation pending = it->second;
     g_pendingTranslations.erase(it);
     CDynamicObj* object = CObjectManager::FindObject(pending.serial);
-    if (object == nullptr || text == nullptr || g_text->IsSerialIgnored(pending.serial))
+    if (object == nullptr || text == nullptr || netText().IsSerialIgnored(pending.serial))
         return;
-    g_text->SpeakOver(*object, std::u16string(text), pending.hue, pending.font, SpeechKind::Say);
+    netText().SpeakOver(*object, std::u16string(text), pending.hue, pending.font, SpeechKind::Say);
 }
 
 /** True when the text went to the translation helper, whose answer shows it later. */
@@ -385,11 +372,11 @@ void DisplayUnicodeSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint1
                           const char* language, const std::string& name, const std::u16string& source)
 {
     (void)graphic;
-    if (name.empty() || source.empty() || g_text->DeathEffectRunning())
+    if (name.empty() || source.empty() || netText().DeathEffectRunning())
         return;
     std::u16string text = source;
     if (ObscenityFilter != 0)
-        g_text->Censor(text);
+        netText().Censor(text);
     if (type == 1 || type == 5 || type >= 10)
         return;
     CDynamicObj* object = serial != kNoSerial ? CObjectManager::FindObject(serial) : nullptr;
@@ -397,25 +384,25 @@ void DisplayUnicodeSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint1
         AddSystemUnicodeText(hue, font, text, language);
         return;
     }
-    if (g_text->IsSerialIgnored(serial))
+    if (netText().IsSerialIgnored(serial))
         return;
     LastSpeaker.name = name;
     LastSpeaker.kind = type == 6 ? 3 : 2;
     if (type != 6 && type != 7 && queueTranslation(serial, hue, font, language, text))
         return;
-    g_text->SpeakOver(*object, text, hue, font, type == 7 ? SpeechKind::Bark : SpeechKind::Say, language);
+    netText().SpeakOver(*object, text, hue, font, type == 7 ? SpeechKind::Bark : SpeechKind::Say, language);
 }
 
 void DisplaySpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue, uint16_t font,
                    const std::string& name, const std::string& source)
 {
     (void)graphic;
-    if (name.empty() || source.empty() || g_text->DeathEffectRunning())
+    if (name.empty() || source.empty() || netText().DeathEffectRunning())
         return;
     std::string text = source;
     if (ObscenityFilter != 0) {
         std::u16string wide = widen(text);
-        g_text->Censor(wide);
+        netText().Censor(wide);
         text.clear();
         for (char16_t unit : wide)
             text.push_back(static_cast<char>(unit));
@@ -423,7 +410,7 @@ void DisplaySpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue
     if (type == 1) {
         const std::string line = serial == kNoSerial ? "[System]: " + text : name + ": " + text;
         LastSpeaker.kind = 1;
-        g_text->SystemLine(line.c_str(), hue, font);
+        netText().SystemLine(line.c_str(), hue, font);
         return;
     }
     if (type == 5 || type >= 11)
@@ -431,15 +418,15 @@ void DisplaySpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue
     CDynamicObj* object = serial != kNoSerial ? CObjectManager::FindObject(serial) : nullptr;
     if (object == nullptr) {
         LastSpeaker.kind = 1;
-        g_text->SystemLine(text.c_str(), hue, font);
+        netText().SystemLine(text.c_str(), hue, font);
         return;
     }
-    if (g_text->IsSerialIgnored(serial))
+    if (netText().IsSerialIgnored(serial))
         return;
     LastSpeaker.name = name;
     LastSpeaker.kind = type == 6 ? 3 : 2;
     const SpeechKind kind = type == 7 ? SpeechKind::Bark : type == 10 ? SpeechKind::Persistent : SpeechKind::Say;
-    g_text->SpeakOver(*object, widen(text), hue, font, kind);
+    netText().SpeakOver(*object, widen(text), hue, font, kind);
 }
 
 void SendUnicodeSpeechText(const std::u16string& source, uint8_t mode)
@@ -475,7 +462,7 @@ void SpeakUnicode(const std::u16string& text, uint8_t mode)
         AddSpamCount(static_cast<int>(text.size()));
         return;
     }
-    g_text->SystemLine(SpeechQueuedNotice().c_str(), 0, 3);
+    netText().SystemLine(SpeechQueuedNotice().c_str(), 0, 3);
     // The queue holds 8-bit lines: units above 255 go out as '?'.
     std::string narrow;
     for (char16_t unit : text)
@@ -509,12 +496,12 @@ void HandleLoginConfirm(const uint8_t* packet, size_t length)
     if (session == nullptr)
         session = FindServerSession(ActiveConnection());
     const std::string shard = session != nullptr ? session->shardName : std::string();
-    g_screen->SetTitle((shard + " (" + AcctID + ")").c_str());
+    gameScreen().SetTitle((shard + " (" + AcctID + ")").c_str());
 
     // 2. The connection's record.
     char line[128];
     std::snprintf(line, sizeof line, "Login confirm on %s", shard.c_str());
-    g_text->SystemLine(line, 55, 3);
+    netText().SystemLine(line, 55, 3);
     if (session != nullptr) {
         session->playerSerial = static_cast<int32_t>(serial);
         session->x = x;
@@ -546,7 +533,7 @@ void HandleLoginConfirm(const uint8_t* packet, size_t length)
 
     // 4. In the world.
     loginScreens().EnteredWorld();
-    g_text->SystemLine("Welcome to Tavorn Vevovo!", 0, 3);
+    netText().SystemLine("Welcome to Tavorn Vevovo!", 0, 3);
     WorldEntered = true;
     g_bInGame = true;
 
@@ -716,7 +703,7 @@ void HandleContainerContents(const uint8_t* packet, size_t length)
         CObjectManager::HandleContainerItem(record);
     }
     if (count > 0)
-        g_screen->ContainerContentsArrived(container);
+        gameScreen().ContainerContentsArrived(container);
 }
 
 void HandleOpenContainer(const uint8_t* packet, size_t length)
@@ -749,7 +736,7 @@ void HandleGlobalLight(const uint8_t* packet, size_t length)
     if (in.failed() || level == GlobalLightLevel)
         return;
     GlobalLightLevel = GlobalLightOverride ? 0 : level;
-    g_screen->LightChanged(GlobalLightLevel);
+    gameScreen().LightChanged(GlobalLightLevel);
 }
 
 void HandleId76(const uint8_t* packet, size_t length)
@@ -845,7 +832,7 @@ void HandleMobileIncoming(const uint8_t* packet, size_t length)
             continue;
         item->EquipOn(mobile, layer);
     }
-    if (g_screen->StatusGumpOpen(mobile->serial)) {
+    if (gameScreen().StatusGumpOpen(mobile->serial)) {
         uint8_t out[16];
         BuildStatusRequestPacket(out, 4, mobile->serial);
         sendOn(ActiveConnection(), out);
@@ -991,7 +978,7 @@ void HandleHelpText(const uint8_t* packet, size_t length)
     const uint32_t serial = in.u32be();
     if (in.failed() || CObjectManager::FindObject(serial) == nullptr)
         return;
-    g_screen->ShowHelpText(serial, in.u16beUnits(in.remaining() / 2));
+    gameScreen().ShowHelpText(serial, in.u16beUnits(in.remaining() / 2));
 }
 
 void HandleFeatureFlags(const uint8_t* packet, size_t length)
@@ -1008,7 +995,7 @@ void HandlePointerArrow(const uint8_t* packet, size_t length)
     const uint8_t show = in.u8();
     const uint16_t x = in.u16be(), y = in.u16be();
     if (!in.failed())
-        g_screen->PointerArrow(show != 0, x, y);
+        gameScreen().PointerArrow(show != 0, x, y);
 }
 
 void HandleClientVersion(const uint8_t*, size_t)
@@ -1094,12 +1081,12 @@ void HandleGroup(const uint8_t* packet, size_t length)
     if (in.failed() || p == nullptr)
         return;
     if (first == 0 && (second == 0 || second == 1)) {
-        g_text->SpeakOver(*p, second == 0 ? u"Illegal group." : u"Removed from group.", 0, 3, SpeechKind::Say);
+        netText().SpeakOver(*p, second == 0 ? u"Illegal group." : u"Removed from group.", 0, 3, SpeechKind::Say);
         return;
     }
     if (first == p->serial)
         if (CDynamicObj* other = CObjectManager::FindObject(second))
-            g_text->SpeakOver(*other, u"Now grouped.", 0, 3, SpeechKind::Say);
+            netText().SpeakOver(*other, u"Now grouped.", 0, 3, SpeechKind::Say);
 }
 
 void HandleMapDetails(const uint8_t* packet, size_t length)
@@ -1113,7 +1100,7 @@ void HandleMapDetails(const uint8_t* packet, size_t length)
         return;
     CDynamicObj* object = CObjectManager::FindObject(serial);
     if (object != nullptr && object->IsMapItem() != 0 && values[0] >= 5021)
-        g_screen->OpenMapGump(serial, values);
+        gameScreen().OpenMapGump(serial, values);
 }
 
 void HandleSeason(const uint8_t* packet, size_t length)

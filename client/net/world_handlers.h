@@ -1,6 +1,8 @@
 /** @file Server packet handlers of speech, entering the world and world objects; the Unicode speech packets; the player's walk services. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -53,6 +55,8 @@ public:
     virtual void ContainerContentsArrived(uint32_t /*serial*/) {}
 };
 void SetGameScreenServices(GameScreenServices* services);
+/** The slot SetGameScreenServices installs into. */
+ServiceSlot<GameScreenServices>& gameScreenServicesSlot();
 GameScreenServices& gameScreen();
 
 // ---- Speech -----------------------------------------------------------------------------------
@@ -105,14 +109,16 @@ void HandleLocalizedMessageAffix(const uint8_t* packet, size_t length); // 0xCC
 /**
  * What the player's walk takes from above the network: whether the pointer lies inside the walk
  * ellipse around the view centre (a step asked with run -1, or one the server walks, runs when it
- * does not) and the fall sound played when sound is on. The program sets them; unset, the pointer
- * counts as near and no fall sound plays. Main thread only.
+ * does not) and the fall sound played when sound is on. The wiring installs them; by default the
+ * pointer counts as near and no fall sound plays. Main thread only.
  */
-struct WalkClientHooks {
-    std::function<bool()> pointerNearCenter;
-    std::function<void(int32_t sound)> playSoundIfOn;
+class WalkClient {
+public:
+    virtual ~WalkClient() = default;
+    virtual bool PointerNearCenter() { return true; }
+    virtual void PlaySoundIfOn(int32_t /*sound*/) {}
 };
-WalkClientHooks& walkClientHooks();
+ServiceSlot<WalkClient>& walkClientSlot();
 
 /** Installs the world handlers, the speech sender of the core and the player's walk services. */
 void InstallWorldHandlers();

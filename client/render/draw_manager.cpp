@@ -75,6 +75,8 @@ void DrawManager::startup()
     ResetDirtyState();
 }
 
+KZ_SERVICE_SLOT(PlacementPreviewServices, placementPreviewSlot, "placement preview")
+
 DrawManager::FlushHooks& DrawManager::hooks()
 {
     static FlushHooks instance;
@@ -351,9 +353,10 @@ uint16_t* DrawManager::TargetBase()
 void DrawManager::RedrawDirtyRects()
 {
     FlushHooks& h = hooks();
-    const bool preview = h.previewActive && h.previewActive();
-    if (preview && h.placePreview)
-        h.placePreview();
+    PlacementPreviewServices& placement = placementPreviewSlot().get();
+    const bool preview = placement.Active();
+    if (preview)
+        placement.Place();
     const BlitRect area = PlayArea();
     const int32_t count = g_dirty.count;
     for (int32_t i = 0; i < count; ++i) {
@@ -384,9 +387,9 @@ void DrawManager::RedrawDirtyRects()
     g_dirty.targetIsScratch = false;
     g_dirty.count = 0;
     g_dirty.fullRedraw = false;
-    if (preview && h.clearPreview) {
+    if (preview) {
         g_dirty.bigList = true;
-        h.clearPreview();
+        placement.Clear();
         g_dirty.bigList = false;
     }
 }

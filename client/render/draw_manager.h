@@ -1,6 +1,7 @@
 /** @file The world view's dirty rectangles, the scroll of the wrap-around back buffer and the per-frame flush. */
 #pragma once
 
+#include "client/core/service_slot.h"
 #include "client/data/art_blit.h"
 
 #include <cstdint>
@@ -15,6 +16,22 @@
 // world is always drawn at the ring's origin. Rectangles here are play-area pixels
 // {left, top, right, bottom}, right and bottom exclusive. Main thread only.
 
+/**
+ * The placement preview that follows the pointer while an object is being placed: the flush
+ * places it before the dirty rectangles are drawn and deletes it after. The default: none shows.
+ */
+class PlacementPreviewServices {
+public:
+    virtual ~PlacementPreviewServices() = default;
+    /** True while a placement preview follows the pointer. */
+    virtual bool Active() { return false; }
+    /** Places the preview under the pointer (before the rectangles are drawn). */
+    virtual void Place() {}
+    /** Deletes the preview objects (after; their rectangles are marked with the big list). */
+    virtual void Clear() {}
+};
+ServiceSlot<PlacementPreviewServices>& placementPreviewSlot();
+
 class DrawManager {
 public:
     /** The list's room, and the capacity in force normally and while the big-list flag is set. */
@@ -22,20 +39,14 @@ public:
     static constexpr int32_t kNormalCapacity = 256;
 
     /**
-     * What the flush calls beside the world pass. Each is skipped while empty; the world pass
-     * is the draw grid's DrawGrid::DrawRect unless another is installed (tests).
+     * The world and light passes of the flush: the draw grid's DrawGrid::DrawRect and
+     * Lights::DrawLights unless another is set (tests).
      */
     struct FlushHooks {
         /** Paints the world into one rectangle; the drawing target is set for it. */
         std::function<void(const BlitRect& rect)> drawWorld;
         /** The light pass over the same rectangle (Lights::DrawLights unless another is installed). */
         std::function<void(const BlitRect& rect)> lights;
-        /** True while a placement preview follows the pointer. */
-        std::function<bool()> previewActive;
-        /** Places the preview under the pointer (before the rectangles are drawn). */
-        std::function<void()> placePreview;
-        /** Deletes the preview objects (after; their rectangles are marked with the big list). */
-        std::function<void()> clearPreview;
     };
     static FlushHooks& hooks();
 

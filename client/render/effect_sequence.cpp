@@ -21,7 +21,6 @@ struct SequenceState {
     /** Mobiles playing a replayed animation, and the sequence each one moves on. */
     std::unordered_map<uint32_t, uint32_t> animations;
     bool capLogged = false;
-    SequenceHooks hooks;
 };
 
 SequenceState& sequences()
@@ -86,8 +85,7 @@ void run(uint32_t id, size_t index)
                 }
             }
         } else if (node.kind == kNodeSound) {
-            if (s.hooks.playSound) s.hooks.playSound(node.sound);
-            else worldSound().PlaySoundAt(node.sound.sound, node.sound.x, node.sound.y);
+            worldSound().PlaySoundAt(node.sound.sound, node.sound.x, node.sound.y);
         } else if (node.kind == kNodeAnimation || node.kind == kNodeAnimationSecond) {
             if (CMobile* mobile = findMobile(node.animation.serial)) {
                 const AnimationStep& a = node.animation;
@@ -124,7 +122,6 @@ void CSequence::Play(size_t index) { run(id, index); }
 
 void CSequence::Advance() { run(id, current + 1); }
 
-SequenceHooks& sequenceHooks() { return sequences().hooks; }
 
 namespace Sequences {
 

@@ -67,13 +67,6 @@ public:
     uint8_t repeatCount = 0;
 };
 
-/** The replay's outside needs; the defaults play nothing. */
-struct SequenceHooks {
-    /** A recorded sound, played at its map position. */
-    std::function<void(const SoundStep& sound)> playSound;
-};
-SequenceHooks& sequenceHooks();
-
 namespace Sequences {
 
 bool IsRecording();

@@ -209,22 +209,18 @@ int32_t GraphicManager::DeathFadeStep()
     return g_graphics.deathFadeStep;
 }
 
-GraphicManager::FrameHooks& GraphicManager::hooks()
-{
-    static FrameHooks instance;
-    return instance;
-}
+KZ_SERVICE_SLOT(FrameServices, frameServicesSlot, "frame")
 
 int GraphicManager::DrawFrame()
 {
-    FrameHooks& h = hooks();
-    if (h.hasGameConnection && !h.hasGameConnection())
+    FrameServices& frame = frameServicesSlot().get();
+    if (!frame.HasGameConnection())
         return 0;
     if (g_graphics.deathFadeStep != 0) {
         DrawManager::VisitRows(DrawManager::PlayArea(), [](uint16_t* pixels, int32_t count) { DarkenSpan(pixels, count); });
         const int32_t before = g_graphics.deathFadeStep++;
-        if (before == 15 && h.showDeathText)
-            h.showDeathText();
+        if (before == 15)
+            frame.ShowDeathText();
         if (g_graphics.deathFadeStep > 31) {
             g_graphics.deathFadeStep = 0;
             DrawManager::RedrawAll();
@@ -237,8 +233,7 @@ int GraphicManager::DrawFrame()
         DrawManager::RedrawDirtyRects();
     }
     gumpManager().DrawAllGumps(0, 0, ScreenWidth, ScreenHeight, 1);
-    if (h.redrawSpeechInputLine)
-        h.redrawSpeechInputLine();
+    frame.RedrawSpeechInputLine();
     // Once per presented frame: the action animations step at the pace of the frames shown.
     AnimatedList::Update();
     return 1;

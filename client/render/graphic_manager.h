@@ -1,6 +1,8 @@
 /** @file The graphic manager: palette, colour packing, the grey colour table, the play size, the death fade and the frame. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -13,6 +15,20 @@ enum class PixelFormat : uint8_t { Rgb555, Rgb565 };
 
 // The back buffer always holds 5-5-5 pixels: use565 changes only the conversions done when a
 // frame is presented or gump art is read, never what the world drawing writes.
+/**
+ * What the frame calls in other subsystems. The default counts the game connection as present
+ * (the main connection object exists from start-up on) and does nothing else.
+ */
+class FrameServices {
+public:
+    virtual ~FrameServices() = default;
+    virtual bool HasGameConnection() { return true; }
+    /** Shows "You are dead." centred in the play area (font 3, hue 0, no speaker). */
+    virtual void ShowDeathText() {}
+    virtual void RedrawSpeechInputLine() {}
+};
+ServiceSlot<FrameServices>& frameServicesSlot();
+
 class GraphicManager {
 public:
     /** Reads palette.mul, builds the grey colour table and forgets the world view gump. */
@@ -75,18 +91,6 @@ public:
     static int32_t DeathFadeStep();
     static bool DeathFadeRunning() { return DeathFadeStep() != 0; }
 
-    /**
-     * What the frame calls in other subsystems; each is skipped while empty, except
-     * hasGameConnection, which without an installed check counts the connection as present
-     * (the main connection object exists from start-up on).
-     */
-    struct FrameHooks {
-        std::function<bool()> hasGameConnection;
-        /** Shows "You are dead." centred in the play area (font 3, hue 0, no speaker). */
-        std::function<void()> showDeathText;
-        std::function<void()> redrawSpeechInputLine;
-    };
-    static FrameHooks& hooks();
 
     /**
      * One frame: nothing without a game connection (returns 0); else one step of the death

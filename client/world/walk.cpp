@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <optional>
 
+namespace Walk {
+KZ_SERVICE_SLOT(WalkServices, walkServicesSlot, "walk")
+} // namespace Walk
+
 namespace {
 
-WalkServices g_nullServices;
-WalkServices* g_services = &g_nullServices;
 platform::Clock* g_clock = nullptr;
 platform::Random* g_random = nullptr;
 WalkState g;
@@ -52,7 +54,7 @@ void emptyQueue()
 void resync()
 {
     if (!g.resyncSent) {
-        g_services->SendWalkResync();
+        Walk::walkServicesSlot().get().SendWalkResync();
         g.resyncSent = true;
     }
     g.blocked = true;
@@ -73,13 +75,13 @@ void advanceSequence(uint8_t sequence)
 
 int32_t facing()
 {
-    return g.count > 0 ? g.queue[g.count - 1].direction : (g_services->Player().direction & 7);
+    return g.count > 0 ? g.queue[g.count - 1].direction : (Walk::walkServicesSlot().get().Player().direction & 7);
 }
 
 /** Queues a checked step (the caller sends or acknowledges it); returns it. */
 WalkStep& queueStep(const WalkRequest& request, int32_t z, bool running)
 {
-    const WalkPlayer player = g_services->Player();
+    const WalkPlayer player = Walk::walkServicesSlot().get().Player();
     WalkStep step;
     step.sequence = static_cast<uint8_t>(g.nextSequence);
     step.acknowledged = 0;
@@ -104,7 +106,7 @@ void acknowledge(int32_t sequence)
         const uint32_t roundTrip = now() - step.time;
         if (roundTrip < kMaxRoundTrip) g.roundTrip = (static_cast<int32_t>(roundTrip) + g.roundTrip) / 2;
         if (index >= g.animated || index == 0) {
-            if (step.IsMove()) g_services->StepView(kDirDx[step.direction & 7], kDirDy[step.direction & 7], step.z);
+            if (step.IsMove()) Walk::walkServicesSlot().get().StepView(kDirDx[step.direction & 7], kDirDy[step.direction & 7], step.z);
             if (index >= g.animated) {
                 step.acknowledged = 1;
             } else {
@@ -152,7 +154,7 @@ namespace Walk {
 
 void SetServices(WalkServices* services)
 {
-    g_services = services != nullptr ? services : &g_nullServices;
+    walkServicesSlot().install(services);
 }
 
 void SetClock(platform::Clock* clock)
@@ -247,19 +249,19 @@ bool CheckStep(WalkRequest& request, int32_t* outZ, bool move)
 bool RequestWalk(int32_t directionCode, int32_t run, bool move)
 {
     g.lastRequestTick = now();
-    if (g.blocked || g.count >= WalkState::kQueueSize || !g_services->GameConnected() || !g_services->HasPlayer())
+    if (g.blocked || g.count >= WalkState::kQueueSize || !Walk::walkServicesSlot().get().GameConnected() || !Walk::walkServicesSlot().get().HasPlayer())
         return false;
     WalkRequest request{(directionCode - 1) & 7, move};
     int32_t z = 0;
     if (!CheckStep(request, &z, move)) return false;
-    const bool running = AlwaysRun != 0 || (run == -1 ? !g_services->PointerNearCenter() : run != 0);
+    const bool running = AlwaysRun != 0 || (run == -1 ? !Walk::walkServicesSlot().get().PointerNearCenter() : run != 0);
     WalkStep& step = queueStep(request, z, running);
-    WalkKeySlots* keys = g_services->PlayerWalkKeys();
+    WalkKeySlots* keys = Walk::walkServicesSlot().get().PlayerWalkKeys();
     const uint32_t key = keys != nullptr ? TakeWalkKey(*keys) : 0;
-    g_services->SendMoveRequest(static_cast<uint8_t>(step.direction | (running ? 0x80 : 0)), step.sequence, key);
+    Walk::walkServicesSlot().get().SendMoveRequest(static_cast<uint8_t>(step.direction | (running ? 0x80 : 0)), step.sequence, key);
     ++g.unacknowledged;
     advanceSequence(step.sequence);
-    g_services->CloseContainersOutOfReach();
+    Walk::walkServicesSlot().get().CloseContainersOutOfReach();
     return true;
 }
 
@@ -268,11 +270,11 @@ int32_t StepFramesPerTile(const WalkStep& step, const WalkPlayer& player)
     const int32_t body = player.body >= 1000 ? 50 : player.body;
     int32_t frames = 0;
     if (player.mounted) {
-        frames = g_services->Pace(body, step.running) / 2;
+        frames = Walk::walkServicesSlot().get().Pace(body, step.running) / 2;
     } else if (step.fall != 0) {
-        frames = g_services->Pace(body, 0) + ((g.fallStart - g.fallTarget) / 11) * 2;
+        frames = Walk::walkServicesSlot().get().Pace(body, 0) + ((g.fallStart - g.fallTarget) / 11) * 2;
     } else {
-        frames = g_services->Pace(body, step.running);
+        frames = Walk::walkServicesSlot().get().Pace(body, step.running);
     }
     // A pace of 0 or 1 (halved when mounted) would stop the step and divide the scroll by zero.
     return std::max(frames, 1);
@@ -350,46 +352,46 @@ int32_t playerDrawZ(const WalkPlayer& player, const WalkStep* pending)
 
 void UpdatePlayerWalk()
 {
-    if (!g_services->HasPlayer()) return;
-    WalkPlayer player = g_services->Player();
+    if (!Walk::walkServicesSlot().get().HasPlayer()) return;
+    WalkPlayer player = Walk::walkServicesSlot().get().Player();
     if (g.animated < g.count && g.queue[g.animated].fall != 0) {
         g.fallStart = player.z;
         g.fallTarget = g.queue[g.animated].z;
     }
-    if (g.count > 0 && g_services->PlayerIdle()) {
-        g_services->SetPlayerIdle(false);
-    } else if (g.count == 0 && !g_services->PlayerIdle()) {
-        g_services->SetPlayerWalkFrame(3);
-        g_services->SetPlayerIdle(true);
+    if (g.count > 0 && Walk::walkServicesSlot().get().PlayerIdle()) {
+        Walk::walkServicesSlot().get().SetPlayerIdle(false);
+    } else if (g.count == 0 && !Walk::walkServicesSlot().get().PlayerIdle()) {
+        Walk::walkServicesSlot().get().SetPlayerWalkFrame(3);
+        Walk::walkServicesSlot().get().SetPlayerIdle(true);
     }
     if (g.animated >= g.count) return;
-    if (g_services->ServerFollowMode() && g.queue[g.animated].acknowledged == 0) return;
+    if (Walk::walkServicesSlot().get().ServerFollowMode() && g.queue[g.animated].acknowledged == 0) return;
 
     const WalkStep step = g.queue[g.animated];
-    g_services->BeginStepFrame();
-    g_services->SetPlayerWalkFrame(player.walkFrame + 1);
+    Walk::walkServicesSlot().get().BeginStepFrame();
+    Walk::walkServicesSlot().get().SetPlayerWalkFrame(player.walkFrame + 1);
     ++g.framesDone;
     g.framesPerTile = StepFramesPerTile(step, player);
     const int32_t startX = player.x, startY = player.y;
 
     if (g.framesDone >= g.framesPerTile || !step.IsMove()) {
         if (step.fall != 0 && g.fallStart - g.fallTarget > 21 && !player.ghost) {
-            g_services->SayOverPlayer("ouch!");
-            g_services->PlaySoundIfOn(((player.body & 1) == 0 ? 340 : 331) + randomBelow(5));
+            Walk::walkServicesSlot().get().SayOverPlayer("ouch!");
+            Walk::walkServicesSlot().get().PlaySoundIfOn(((player.body & 1) == 0 ? 340 : 331) + randomBelow(5));
         }
         g.framesDone = 0;
         g.currentRun = step.running != 0;
-        g_services->SetPlayerDirection(step.direction);
+        Walk::walkServicesSlot().get().SetPlayerDirection(step.direction);
         if (step.IsMove()) {
             player.x += kDirDx[step.direction & 7];
             player.y += kDirDy[step.direction & 7];
             player.z = step.z;
-            g_services->SetPlayerPosition(player.x, player.y, player.z);
+            Walk::walkServicesSlot().get().SetPlayerPosition(player.x, player.y, player.z);
         }
         player.direction = step.direction;
         if (step.acknowledged != 0) {
             removeStep(g.animated);
-            g_services->CloseContainersOutOfReach();
+            Walk::walkServicesSlot().get().CloseContainersOutOfReach();
         } else {
             ++g.animated;
         }
@@ -402,7 +404,7 @@ void UpdatePlayerWalk()
     g.scrollY = kScroll[step.direction & 7][1] * n / f;
     const WalkStep* pending = g.animated < g.count ? &g.queue[g.animated] : nullptr;
     const int32_t drawZ = playerDrawZ(player, pending);
-    g_services->EndStepFrame(drawZ, g.scrollX, g.scrollY, player.x != startX || player.y != startY);
+    Walk::walkServicesSlot().get().EndStepFrame(drawZ, g.scrollX, g.scrollY, player.x != startX || player.y != startY);
 }
 
 void HandleWalkAck(int32_t sequence)
@@ -414,7 +416,7 @@ void HandleWalkAck(int32_t sequence)
 void ResetWalkToPosition(int32_t xFlag, int32_t x, int32_t y, int32_t z)
 {
     g.unacknowledged = 0;
-    g_services->RemovePlayerFromDrawList();
+    Walk::walkServicesSlot().get().RemovePlayerFromDrawList();
     g.framesDone = 0;
     g.nextSequence = 0;
     emptyQueue();
@@ -423,13 +425,13 @@ void ResetWalkToPosition(int32_t xFlag, int32_t x, int32_t y, int32_t z)
     if (xFlag == -1) {
         // The player update (packet 0x20) answers a resync: a later desync asks again.
         g.resyncSent = false;
-        const WalkPlayer player = g_services->Player();
-        g_services->SetPlayerPosition(MapManager::CenterX, MapManager::CenterY, player.z);
+        const WalkPlayer player = Walk::walkServicesSlot().get().Player();
+        Walk::walkServicesSlot().get().SetPlayerPosition(MapManager::CenterX, MapManager::CenterY, player.z);
     } else {
-        g_services->SetCenter(x, y, z);
-        g_services->SetPlayerPosition(x, y, z);
+        Walk::walkServicesSlot().get().SetCenter(x, y, z);
+        Walk::walkServicesSlot().get().SetPlayerPosition(x, y, z);
     }
-    g_services->ListPlayerAgain();
+    Walk::walkServicesSlot().get().ListPlayerAgain();
 }
 
 void HandleServerWalk(int32_t direction)
@@ -440,7 +442,7 @@ void HandleServerWalk(int32_t direction)
     WalkRequest request{direction & 7, true};
     int32_t z = 0;
     if (!CheckStep(request, &z, true)) return;
-    WalkStep& step = queueStep(request, z, !g_services->PointerNearCenter());
+    WalkStep& step = queueStep(request, z, !Walk::walkServicesSlot().get().PointerNearCenter());
     const uint8_t sequence = step.sequence;
     advanceSequence(sequence);
     acknowledge(sequence);
@@ -450,11 +452,11 @@ void StartPathfindTo(int32_t x, int32_t y, int32_t z)
 {
     if (--g.pathCountdown > 1) return;
     g.pathCountdown = 20;
-    if (!g_services->HasPlayer()) return;
+    if (!Walk::walkServicesSlot().get().HasPlayer()) return;
     char text[64];
     std::snprintf(text, sizeof text, "%d %d %d", x, y, z);
-    g_services->SayOverPlayer(text);
-    const WalkPlayer player = g_services->Player();
+    Walk::walkServicesSlot().get().SayOverPlayer(text);
+    const WalkPlayer player = Walk::walkServicesSlot().get().Player();
     PathNode* goal = PathManager::FindPath(player.x, player.y, player.z, x, y, z, 500, 1);
     PathState& path = PathManager::State();
     if (goal == nullptr) {
@@ -472,12 +474,12 @@ void StartPathfindTo(int32_t x, int32_t y, int32_t z)
     path.z = start->z;
     path.direction = player.direction & 7;
     std::snprintf(text, sizeof text, "Pathfinding to %d, %d, %d.", x, y, z);
-    g_services->SayOverPlayer(text);
+    Walk::walkServicesSlot().get().SayOverPlayer(text);
 }
 
 void ResetWalkState()
 {
-    g_services->SetPlayerWalkFrame(0);
+    Walk::walkServicesSlot().get().SetPlayerWalkFrame(0);
     g.framesDone = 0;
     g.nextSequence = 0;
     emptyQueue();

@@ -1,6 +1,8 @@
 /** @file The player's walk: predicted steps checked against the terrain, the walk queue and its protocol, step animation, walk keys. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <array>
 #include <cstdint>
 
@@ -123,6 +125,8 @@ public:
 
 namespace Walk {
 void SetServices(WalkServices* services);
+/** The slot SetServices installs into. */
+ServiceSlot<WalkServices>& walkServicesSlot();
 /** The clock of request times and round trips (the platform's until set; null puts it back). */
 void SetClock(platform::Clock* clock);
 void SetRandom(platform::Random* random);

@@ -6,13 +6,14 @@
 #include "client/core/kz_report.h"
 #include "client/world/world_random.h"
 
-
 #include <algorithm>
+
+namespace WeatherManager {
+KZ_SERVICE_SLOT(WeatherServices, weatherServicesSlot, "weather")
+} // namespace WeatherManager
 
 namespace {
 
-WeatherServices g_nullServices;
-WeatherServices* g_services = &g_nullServices;
 platform::Random* g_random = nullptr;
 WeatherState g;
 
@@ -37,7 +38,7 @@ void thunder()
 {
     int32_t x, y;
     effectPosition(x, y);
-    g_services->PlaySoundAt(kThunderSound, x, y, 1.0f);
+    WeatherManager::weatherServicesSlot().get().PlaySoundAt(kThunderSound, x, y, 1.0f);
 }
 
 /** The flash is an effect at that point taken as a map position (z 0), where its sound plays too. */
@@ -46,14 +47,14 @@ void lightning()
     int32_t x, y;
     effectPosition(x, y);
     effectServices().InitWeatherParticle(x, y, 0);
-    g_services->PlaySoundAt(kLightningSound, x, y, 1.0f);
+    WeatherManager::weatherServicesSlot().get().PlaySoundAt(kLightningSound, x, y, 1.0f);
 }
 
 void windSound()
 {
     int32_t x, y;
     effectPosition(x, y);
-    g_services->PlaySoundAt(20 + randomBelow(3), x, y, 1.0f);
+    WeatherManager::weatherServicesSlot().get().PlaySoundAt(20 + randomBelow(3), x, y, 1.0f);
 }
 
 void newValues(WeatherParticle& p, bool snow)
@@ -70,7 +71,7 @@ void newValues(WeatherParticle& p, bool snow)
 
 void randomPosition(WeatherParticle& p)
 {
-    const WeatherRect w = g_services->PlayWindow();
+    const WeatherRect w = WeatherManager::weatherServicesSlot().get().PlayWindow();
     p.x = w.left + randomBelow(w.width);
     p.y = w.top + randomBelow(w.height);
 }
@@ -78,14 +79,14 @@ void randomPosition(WeatherParticle& p)
 void addParticle(bool snow)
 {
     if (g.remembered > WeatherState::kMaxParticles) return;
-    if (snow && !g_services->HasSnowArt()) return;
+    if (snow && !WeatherManager::weatherServicesSlot().get().HasSnowArt()) return;
     auto slot = std::find_if(g.particles.begin(), g.particles.end(),
                              [](const WeatherParticle& p) { return p.handle < 0; });
     if (slot == g.particles.end()) return;
     WeatherParticle p;
     newValues(p, snow);
     randomPosition(p);
-    p.handle = g_services->CreateParticle(snow, p.x, p.y);
+    p.handle = WeatherManager::weatherServicesSlot().get().CreateParticle(snow, p.x, p.y);
     if (p.handle < 0) return;
     *slot = p;
     ++g.live;
@@ -94,7 +95,7 @@ void addParticle(bool snow)
 void deleteParticle(WeatherParticle& p)
 {
     if (p.handle < 0) return;
-    g_services->DeleteParticle(p.handle);
+    WeatherManager::weatherServicesSlot().get().DeleteParticle(p.handle);
     p = WeatherParticle{};
     --g.live;
 }
@@ -151,10 +152,10 @@ bool outside(const WeatherParticle& p, const WeatherRect& w)
 void moveParticles()
 {
     const bool snow = g.state == WeatherState::kSnow;
-    const WeatherRect window = g_services->PlayWindow();
+    const WeatherRect window = WeatherManager::weatherServicesSlot().get().PlayWindow();
     for (WeatherParticle& p : g.particles) {
         if (p.handle < 0) continue;
-        if (!g_services->ParticleInList(p.handle)) {
+        if (!WeatherManager::weatherServicesSlot().get().ParticleInList(p.handle)) {
             // Its gump went away with the gump list: the slot is free again.
             p = WeatherParticle{};
             --g.live;
@@ -169,9 +170,9 @@ void moveParticles()
         if (p.life <= 0 || outside(p, window)) {
             newValues(p, snow);
             randomPosition(p);
-            if (snow) g_services->RedrawSnowPicture(p.handle);
+            if (snow) WeatherManager::weatherServicesSlot().get().RedrawSnowPicture(p.handle);
         }
-        g_services->MoveParticle(p.handle, p.x, p.y);
+        WeatherManager::weatherServicesSlot().get().MoveParticle(p.handle, p.x, p.y);
     }
 }
 
@@ -181,7 +182,7 @@ namespace WeatherManager {
 
 void SetServices(WeatherServices* services)
 {
-    g_services = services != nullptr ? services : &g_nullServices;
+    weatherServicesSlot().install(services);
 }
 
 void SetRandom(platform::Random* generator)
@@ -210,25 +211,25 @@ void HandleWeather(int32_t type, int32_t count, int32_t temperature)
     if (g.state == WeatherState::kNone) {
         switch (type) {
         case 0:
-            g_services->AddSystemMessage("It begins to rain.", 0, 3);
+            WeatherManager::weatherServicesSlot().get().AddSystemMessage("It begins to rain.", 0, 3);
             g.state = WeatherState::kRain;
             g.remembered = kRainStartDrops;
             for (int32_t i = 0; i < kRainStartDrops; ++i) addParticle(false);
             break;
         case 1:
-            g_services->AddSystemMessage("A fierce storm approaches.", 0, 3);
+            WeatherManager::weatherServicesSlot().get().AddSystemMessage("A fierce storm approaches.", 0, 3);
             thunder();
             g.state = WeatherState::kRain;
             for (int32_t i = 0; i < count; ++i) addParticle(false);
             break;
         case 2:
-            g_services->AddSystemMessage("It begins to snow.", 0, 3);
-            g_services->PlaySound(kSnowStartSound);
+            WeatherManager::weatherServicesSlot().get().AddSystemMessage("It begins to snow.", 0, 3);
+            WeatherManager::weatherServicesSlot().get().PlaySound(kSnowStartSound);
             g.state = WeatherState::kSnow;
             for (int32_t i = 0; i < count; ++i) addParticle(true);
             break;
         case 3:
-            g_services->AddSystemMessage("A storm is brewing.", 0, 3);
+            WeatherManager::weatherServicesSlot().get().AddSystemMessage("A storm is brewing.", 0, 3);
             thunder();
             break;
         default:
@@ -292,7 +293,7 @@ void Shift(int32_t dx, int32_t dy)
         if (p.handle < 0) continue;
         p.x += dx;
         p.y += dy;
-        g_services->MoveParticle(p.handle, p.x, p.y);
+        WeatherManager::weatherServicesSlot().get().MoveParticle(p.handle, p.x, p.y);
     }
 }
 

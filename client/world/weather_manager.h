@@ -1,6 +1,8 @@
 /** @file Rain and snow over the game area from the server's weather packet: particles, storms, gusts and the fade-out. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <array>
 #include <cstdint>
 
@@ -75,6 +77,8 @@ inline constexpr int32_t kStormPeriod = 90;
 inline constexpr int32_t kRainStartDrops = 23;
 
 void SetServices(WeatherServices* services);
+/** The slot SetServices installs into. */
+ServiceSlot<WeatherServices>& weatherServicesSlot();
 /** The random source of the weather (the shared generator until set; null puts it back). */
 void SetRandom(platform::Random* random);
 

@@ -1,6 +1,7 @@
 /** @file What the world model asks of the renderer: per-class drawing of world items, dirty rectangles, lights and the animated-mobile list. */
 #pragma once
 
+#include "client/core/service_slot.h"
 #include "client/world/draw_item.h"
 
 #include <cstdint>
@@ -68,4 +69,6 @@ public:
 
 /** Installs the renderer's services; null puts back the defaults. */
 void SetWorldDrawServices(WorldDrawServices* services);
+/** The slot SetWorldDrawServices installs into. */
+ServiceSlot<WorldDrawServices>& worldDrawServicesSlot();
 WorldDrawServices& worldDraw();

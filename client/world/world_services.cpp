@@ -1,4 +1,4 @@
-/** @file The installed services of the higher subsystems as the world sees them, and their defaults. */
+/** @file The slots of the higher subsystems' services that the world calls, and their defaults. */
 #include "client/world/world_draw_services.h"
 #include "client/world/world_services.h"
 
@@ -11,34 +11,15 @@ void WorldDrawServices::CalcScreenRect(CDrawItem& item)
     item.rect = {x, y, x + 44, y + 44};
 }
 
-namespace {
-
-template <class Service>
-class Slot {
-public:
-    void install(Service* service) { installed_ = service != nullptr ? service : &fallback_; }
-    Service& get() { return *installed_; }
-
-private:
-    Service fallback_;
-    Service* installed_ = &fallback_;
-};
-
-template <class Service>
-Slot<Service>& slot()
-{
-    static Slot<Service> instance;
-    return instance;
-}
-
-} // namespace
-
-void SetWorldDrawServices(WorldDrawServices* services) { slot<WorldDrawServices>().install(services); }
-WorldDrawServices& worldDraw() { return slot<WorldDrawServices>().get(); }
-void SetWorldGumpServices(WorldGumpServices* services) { slot<WorldGumpServices>().install(services); }
-WorldGumpServices& worldGumps() { return slot<WorldGumpServices>().get(); }
-void SetOverheadMessageServices(OverheadMessageServices* services) { slot<OverheadMessageServices>().install(services); }
-OverheadMessageServices& overheadMessages() { return slot<OverheadMessageServices>().get(); }
+KZ_SERVICE_SLOT(WorldDrawServices, worldDrawServicesSlot, "world drawing")
+void SetWorldDrawServices(WorldDrawServices* services) { worldDrawServicesSlot().install(services); }
+WorldDrawServices& worldDraw() { return worldDrawServicesSlot().get(); }
+KZ_SERVICE_SLOT(WorldGumpServices, worldGumpServicesSlot, "world gumps")
+void SetWorldGumpServices(WorldGumpServices* services) { worldGumpServicesSlot().install(services); }
+WorldGumpServices& worldGumps() { return worldGumpServicesSlot().get(); }
+KZ_SERVICE_SLOT(OverheadMessageServices, overheadMessageServicesSlot, "overhead messages")
+void SetOverheadMessageServices(OverheadMessageServices* services) { overheadMessageServicesSlot().install(services); }
+OverheadMessageServices& overheadMessages() { return overheadMessageServicesSlot().get(); }
 
 void WorldGumpServices::TrimOverheadMessages(CObj& object) { overheadMessages().TrimOverheadMessages(object); }
 void WorldGumpServices::ClearOverheadMessages(CObj& object) { overheadMessages().ClearOverheadMessages(object); }
@@ -48,7 +29,9 @@ void WorldGumpServices::AddOverheadMessage(CObj& object, const char* text, int32
     overheadMessages().AddOverheadMessage(object, text, hue, font);
 }
 void WorldGumpServices::RepositionOverheadMessages(CObj& object) { overheadMessages().RepositionOverheadMessages(object); }
-void SetWorldNetServices(WorldNetServices* services) { slot<WorldNetServices>().install(services); }
-WorldNetServices& worldNet() { return slot<WorldNetServices>().get(); }
-void SetWorldSoundServices(WorldSoundServices* services) { slot<WorldSoundServices>().install(services); }
-WorldSoundServices& worldSound() { return slot<WorldSoundServices>().get(); }
+KZ_SERVICE_SLOT(WorldNetServices, worldNetServicesSlot, "world requests")
+void SetWorldNetServices(WorldNetServices* services) { worldNetServicesSlot().install(services); }
+WorldNetServices& worldNet() { return worldNetServicesSlot().get(); }
+KZ_SERVICE_SLOT(WorldSoundServices, worldSoundServicesSlot, "world sounds")
+void SetWorldSoundServices(WorldSoundServices* services) { worldSoundServicesSlot().install(services); }
+WorldSoundServices& worldSound() { return worldSoundServicesSlot().get(); }

@@ -1,6 +1,8 @@
 /** @file What the world model asks of the windows, the network and sound: gump clean-up and refreshes, party membership, requests to the server, footsteps. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <cstdint>
 
 class CGump;
@@ -138,10 +140,18 @@ public:
 
 /** Each installer takes null to put back the defaults. */
 void SetWorldGumpServices(WorldGumpServices* services);
+/** The slot SetWorldGumpServices installs into. */
+ServiceSlot<WorldGumpServices>& worldGumpServicesSlot();
 WorldGumpServices& worldGumps();
 void SetOverheadMessageServices(OverheadMessageServices* services);
+/** The slot SetOverheadMessageServices installs into. */
+ServiceSlot<OverheadMessageServices>& overheadMessageServicesSlot();
 OverheadMessageServices& overheadMessages();
 void SetWorldNetServices(WorldNetServices* services);
+/** The slot SetWorldNetServices installs into. */
+ServiceSlot<WorldNetServices>& worldNetServicesSlot();
 WorldNetServices& worldNet();
 void SetWorldSoundServices(WorldSoundServices* services);
+/** The slot SetWorldSoundServices installs into. */
+ServiceSlot<WorldSoundServices>& worldSoundServicesSlot();
 WorldSoundServices& worldSound();

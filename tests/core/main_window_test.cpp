@@ -270,19 +270,25 @@ TEST_F(MainWindowTest, TabAndTheWarCommandAskForWarOrPeace)
     create();
     RecordingConnection connection;
     SetMainConnection(&connection);
+    struct Player final : PlayerServices {
+        bool war = false, dead = false;
+        bool InWarMode() override { return war; }
+        bool IsDead() override { return dead; }
+    } player;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_bInGame = c.inGame;
         HoldTabForCombat = c.holdTab ? 1 : 0;
         WarModeRequested = -1;
-        WorldPlayerHooks().inWarMode = [&c] { return c.inWar; };
-        WorldPlayerHooks().isDead = [&c] { return c.dead; };
+        player.war = c.inWar;
+        player.dead = c.dead;
+        playerServicesSlot().install(&player);
         connection.sent.clear();
         for (const platform::WindowMessage& m : c.messages)
             MainWndProc(m);
         EXPECT_EQ(connection.sent, c.sent);
     }
-    WorldPlayerHooks() = PlayerHooks{};
+    playerServicesSlot().reset();
     SetMainConnection(nullptr);
 }
 

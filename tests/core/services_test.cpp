@@ -4,7 +4,9 @@
 #include "client/core/main_window.h"
 #include "platform/platform.h"
 #include "tests/core/service_fakes.h"
+#include "tests/support/slot_check.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +28,7 @@ protected:
 
 TEST_F(CoreServicesTest, TheCoreRunsAloneOnTheServicesThatDoNothing)
 {
+    testsupport::ExpectDefaults({"gumps", "input line", "macros", "music", "sound", "mouse manager"});
     platform_.clock().advance(100);
     GameTick(0); // both passes, drawing through the gump manager that draws nothing
     DispatchTypedKey('a');
@@ -86,11 +89,36 @@ TEST_F(CoreServicesTest, InstallingNothingPutsTheDefaultBack)
 
     SetGumpServices(nullptr);
     SetInputLineServices(nullptr);
+    testsupport::ExpectDefaults({"gumps", "input line", "macros", "music", "sound", "mouse manager"});
     platform_.clock().advance(80);
     GameTick(0);
     DispatchTypedKey('x');
     EXPECT_EQ(gumps.updates, 0);
     EXPECT_TRUE(input.typed.empty());
+}
+
+TEST(ServiceSlots, ASlotGivesWhatIsInstalledAndOtherwiseItsDefaultWhichFailsATestThatDidNotExpectIt)
+{
+    ServiceSlot<SoundServices>& slot = soundServicesSlot();
+    ASSERT_EQ(ServiceSlotBase::Find("sound"), &slot);
+    ASSERT_FALSE(slot.installed());
+    EXPECT_NONFATAL_FAILURE(soundManager().Update(), "the service slot \"sound\"");
+
+    testsupport::FakeSound first;
+    testsupport::FakeSound second;
+    EXPECT_EQ(slot.install(&first), nullptr);
+    EXPECT_EQ(slot.install(&second), &first);
+    EXPECT_EQ(&soundManager(), &second);
+    soundManager().Update();
+    EXPECT_EQ(second.updates, 1);
+    slot.reset();
+    EXPECT_FALSE(slot.installed());
+
+    // Said to be expected, the default serves without a failure (until the test ends).
+    testsupport::ExpectDefaults({"music"});
+    musicManager().Update();
+    EXPECT_TRUE(ServiceSlotBase::Find("music")->defaultExpected());
+    EXPECT_NONFATAL_FAILURE(testsupport::ExpectDefaults({"no such slot"}), "no service slot is named");
 }
 
 } // namespace

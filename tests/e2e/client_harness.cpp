@@ -3,6 +3,7 @@
 
 #include "client/client_main.h"
 #include "client/core/app.h"
+#include "client/core/service_slot.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
@@ -14,6 +15,7 @@
 #include "platform/process/process.h"
 #include "platform/system/system_info.h"
 #include "tests/platform/platform_test_env.h"
+#include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
@@ -67,6 +69,34 @@ struct ClientRun::Context {
     platform::RecordingMessageBoxSink boxes;
 };
 
+const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
+{
+    static const std::vector<SlotOnDefault> slots = {
+        {"desktop host",
+         "the desktop host of the running client (the player's serial, the save and restore of the windows and "
+         "options) comes with the wiring that reaches the built but unreached pieces; until then the desktop "
+         "saves for serial 0"},
+        {"macro host", "the macro host, so that the world actions of macros act, comes with the same wiring"},
+        {"player",
+         "the player hooks (dead, war mode, after a war-mode request) come with the same wiring; until then the "
+         "war-mode request counts the player as alive and at peace"},
+        {"frame",
+         "the graphic manager's hooks (the death text at its fade step, the speech line redrawn each frame) come "
+         "with the same wiring; until then the frame counts the connection as present"},
+        {"placement preview",
+         "the placement preview of 0x99 and 0xB4 that follows the pointer comes with the same wiring; until then "
+         "none shows"},
+        {"net host",
+         "the connection code's needs of the world and the gumps (the shard menu, the world dropped and the player "
+         "state saved and restored for a shard switch, the drag gump deleted on a loss, the loss procedure's frame) "
+         "come with the same wiring; until then a loss draws through the game tick and no menu shows"},
+        {"game screen",
+         "the game screen's light change, status flags, help text, pointer arrow and map gump are installed by "
+         "the same wiring (the light of 0x4F among them); the window title already goes to the main window"},
+    };
+    return slots;
+}
+
 ClientRun::ClientRun(testsupport::ShardSettings settings) : context_(std::make_unique<Context>())
 {
     layout_ = std::make_unique<sampleinstall::Layout>(context_->dir.path());
@@ -119,6 +149,8 @@ int ClientRun::run(int maxPasses)
     platform::ScopedMessageBoxSink boxScope(c.boxes);
     platform::ScopedExitHook exitHook;
     std::filesystem::current_path(layout_->install);
+    for (const SlotOnDefault& slot : SlotsLeftOnDefault())
+        testsupport::ExpectDefault(slot.slot);
     int code = -1;
     try {
         RunClient(window_);
@@ -133,6 +165,15 @@ int ClientRun::run(int maxPasses)
 
 void ClientRun::pass()
 {
+    if (passes_ == 0) {
+        // Registered after the whole start-up, so it runs first on the exit list: from there on
+        // the wiring takes its slots back in turn, and what shuts down later reaches their
+        // defaults by design.
+        platform::atExit([] {
+            for (ServiceSlotBase* slot : ServiceSlotBase::All())
+                slot->expectDefault();
+        });
+    }
     ++passes_;
     // Pacing off: every pass runs the game tick; the clock moves by a fixed step instead.
     TickInterval = 0;

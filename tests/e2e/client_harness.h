@@ -13,6 +13,19 @@
 
 namespace e2e {
 
+/** A service slot the running client leaves on its default, and why it may. */
+struct SlotOnDefault {
+    const char* slot;
+    const char* why;
+};
+
+/**
+ * The service slots that nothing in the running client installs yet. Every run of the client
+ * here expects their defaults (tests/support/slot_check.h); the wiring test fails when one of
+ * them is installed (take it off the list then) or when a slot not on it is left on its default.
+ */
+const std::vector<SlotOnDefault>& SlotsLeftOnDefault();
+
 /**
  * The client's main window: a null window that calls `beforePass` on the first poll of each pass
  * of the main loop (the loop polls until the queue is empty, then services the rest of the pass).

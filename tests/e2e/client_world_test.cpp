@@ -234,8 +234,8 @@ TEST(ClientInTheWorld, LogsInThroughTheScreensAndShowsTheWorld)
         client.rightDown(420, 240);
     });
     client.then("walked", [&] { return client.shard().stepsAccepted() >= 2; }, [&] {
-        nearWhileWalking = walkClientHooks().pointerNearCenter && walkClientHooks().pointerNearCenter();
-        fallSoundHooked = static_cast<bool>(walkClientHooks().playSoundIfOn);
+        nearWhileWalking = walkClientSlot().installed() && walkClientSlot().get().PointerNearCenter();
+        fallSoundHooked = walkClientSlot().installed();
         client.rightUp(420, 240);
     });
     client.then("standing", [] {
@@ -249,7 +249,7 @@ TEST(ClientInTheWorld, LogsInThroughTheScreensAndShowsTheWorld)
         client.rightDown(540, 240);
     });
     client.then("ran", [&] { return client.shard().stepsAccepted() >= 6; }, [&] {
-        farWhileRunning = walkClientHooks().pointerNearCenter && !walkClientHooks().pointerNearCenter();
+        farWhileRunning = walkClientSlot().installed() && !walkClientSlot().get().PointerNearCenter();
         client.rightUp(540, 240);
     });
     int walkedX = 0, walkedY = 0;

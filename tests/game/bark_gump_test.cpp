@@ -11,6 +11,7 @@
 #include "client/world/world_objects.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace {
+
+// The defaults these tests mean: the world's objects come and go without the game windows.
+const testsupport::SuiteDefaults kBarksDefaults("Barks", {"world gumps"});
 
 using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;

@@ -24,6 +24,7 @@
 #include "client/world/world_services.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,10 @@
 #include <vector>
 
 namespace {
+
+// The defaults these tests mean: no desktop host is there (serial 0, nothing sent); draw items take the default
+// screen rectangle; the world's objects come and go without the game windows.
+const testsupport::SuiteDefaults kContainerTestDefaults("ContainerTest", {"desktop host", "world drawing", "world gumps"});
 
 using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;

@@ -10,12 +10,16 @@
 #include "client/world/world_objects.h"
 #include "client/net/game_services.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
+
+// The defaults these tests mean: the windows the server opens are not there.
+const testsupport::SuiteDefaults kGameWindowsTestDefaults("GameWindowsTest", {"game windows"});
 
 using testsupport::GumpHarness;
 using testsupport::TestImage;

@@ -9,10 +9,15 @@
 #include "client/render/text_manager.h"
 #include "tests/net/login_fixture.h"
 #include "tests/support/gump_fixtures.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
+// macros run.
+const testsupport::SuiteDefaults kSpeechRoundTripDefaults("SpeechRoundTrip", {"game screen", "macros"});
 
 using testsupport::ScriptedShard;
 using testsupport::ShardSettings;

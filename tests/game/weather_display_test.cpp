@@ -7,12 +7,17 @@
 #include "client/world/weather_manager.h"
 #include "platform/random/random.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
+
+// The defaults these tests mean: no desktop host is there (serial 0, nothing sent); no macros run; the music
+// plays nowhere; the sounds play nowhere; the weather's sounds play nowhere.
+const testsupport::SuiteDefaults kWeatherDisplayTestDefaults("WeatherDisplayTest", {"desktop host", "macros", "music", "sound", "weather sounds"});
 
 using testsupport::GumpHarness;
 using testsupport::TestImage;

@@ -27,6 +27,7 @@
 #include "client/world/walk.h"
 #include "client/world/world_draw_services.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,13 @@
 #include <vector>
 
 namespace {
+
+// The defaults these tests mean: the windows the server opens are not there; no overhead messages show; the
+// world's objects come and go without the game windows.
+const testsupport::SuiteDefaults kWorldViewTestDefaults("WorldViewTest", {"game windows", "overhead messages", "world gumps"});
+
+// The defaults these tests mean: draw items take the default screen rectangle.
+const testsupport::SuiteDefaults kGameAreaEdgesDefaults("GameAreaEdges", {"world drawing"});
 
 using Bytes = std::vector<uint8_t>;
 

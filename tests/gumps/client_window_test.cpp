@@ -10,12 +10,17 @@
 #include "tests/gumps/recording_gump.h"
 #include "tests/support/data_fixtures.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_install/write_data_files.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The defaults these tests mean: no desktop host is there (serial 0, nothing sent); no typed line is open; no
+// macros run; the music plays nowhere; the sounds play nowhere.
+const testsupport::SuiteDefaults kClientWindowDefaults("ClientWindow", {"desktop host", "input line", "macros", "music", "sound"});
 
 using testsupport::GumpHarness;
 using testsupport::TestImage;

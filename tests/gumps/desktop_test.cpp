@@ -8,6 +8,7 @@
 #include "tests/gumps/recording_gump.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@
 #include <cstdlib>
 
 namespace {
+
+// The defaults these tests mean: no desktop host is there (serial 0, nothing sent).
+const testsupport::SuiteDefaults kDesktopTestDefaults("DesktopTest", {"desktop host"});
 
 using testsupport::DesktopFileBuilder;
 using testsupport::GumpHarness;

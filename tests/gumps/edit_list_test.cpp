@@ -5,8 +5,12 @@
 #include "client/world/world_objects.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/gumps/text_entry_fixture.h"
+#include "tests/support/slot_check.h"
 
 namespace {
+
+// The defaults these tests mean: no macros run.
+const testsupport::SuiteDefaults kEditListTestDefaults("EditListTest", {"macros"});
 
 using testsupport::TestImage;
 using Events = std::vector<std::string>;

@@ -9,6 +9,7 @@
 #include "client/gumps/framework/message_gumps.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 #include "tests/support/unicode_font_builder.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 #include <algorithm>
 
 namespace {
+
+// The defaults these tests mean: no typed line is open.
+const testsupport::SuiteDefaults kGenericGumpTestDefaults("GenericGumpTest", {"input line"});
 
 using testsupport::buildServerGumpPacket;
 using testsupport::GumpEventDriver;

@@ -5,6 +5,7 @@
 #include "client/world/world_objects.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/gumps/text_entry_fixture.h"
+#include "tests/support/slot_check.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +13,12 @@
 #include <memory>
 
 namespace {
+
+// The defaults these tests mean: no macros run.
+const testsupport::SuiteDefaults kLoginFieldTestDefaults("LoginFieldTest", {"macros"});
+
+// The defaults these tests mean: no macros run.
+const testsupport::SuiteDefaults kTextEntryTestDefaults("TextEntryTest", {"macros"});
 
 using testsupport::TestImage;
 using testsupport::TextEntryTest;

@@ -8,6 +8,7 @@
 #include "client/render/text_manager.h"
 #include "client/world/object_manager.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+// The defaults these tests mean: no macros run; the world's objects come and go without the game windows.
+const testsupport::SuiteDefaults kInputLineDefaults("InputLine", {"macros", "world gumps"});
 
 using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;

@@ -7,11 +7,15 @@
 #include "client/gumps/framework/macros.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The defaults these tests mean: no macro host is there.
+const testsupport::SuiteDefaults kMacrosTestDefaults("MacrosTest", {"macro host"});
 
 using testsupport::buildKeyNames;
 using testsupport::buildMacroFile;

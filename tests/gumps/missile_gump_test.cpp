@@ -3,10 +3,14 @@
 #include "client/gumps/framework/missile_gump.h"
 #include "client/render/effect_sequence.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The defaults these tests mean: draw items take the default screen rectangle.
+const testsupport::SuiteDefaults kMissileGumpDefaults("MissileGump", {"world drawing"});
 
 EffectRequest fixedEffect(uint8_t duration)
 {

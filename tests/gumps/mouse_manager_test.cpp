@@ -7,10 +7,14 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "tests/gumps/recording_gump.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The defaults these tests mean: no macros run.
+const testsupport::SuiteDefaults kMouseTestDefaults("MouseTest", {"macros"});
 
 using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;
@@ -20,7 +24,7 @@ using Events = std::vector<std::string>;
 class MouseTest : public ::testing::Test {
 protected:
     void SetUp() override { harness.start(); }
-    void TearDown() override { WorldPlayerHooks() = PlayerHooks{}; }
+    void TearDown() override { playerServicesSlot().reset(); }
     GumpHarness harness;
     GumpEventDriver driver{harness};
 };
@@ -207,8 +211,12 @@ TEST_F(MouseTest, DirectionsRunClockwiseFromScreenUpAndTheCentreFollowsTheRules)
 
 TEST_F(MouseTest, TheCursorKindFollowsTheWalkArrowsWarModeAndRequests)
 {
-    bool war = false;
-    WorldPlayerHooks().inWarMode = [&war] { return war; };
+    struct Player final : PlayerServices {
+        bool war = false;
+        bool InWarMode() override { return war; }
+    } player;
+    bool& war = player.war;
+    playerServicesSlot().install(&player);
     struct Case {
         const char* name;
         int x, y;

@@ -41,9 +41,14 @@ protected:
         MusicManager::shutdown();
         MusicManager::SetSequencer(nullptr);
         SetPlayerPlace(nullptr);
-        WorldPlayerHooks().inWarMode = nullptr;
+        playerServicesSlot().reset();
         FileManager::shutdown();
     }
+
+    struct Player final : PlayerServices {
+        bool war = false;
+        bool InWarMode() override { return war; }
+    } player;
 
     /** The file the fake player opened last, without its folder. */
     std::string lastOpened() const
@@ -57,7 +62,8 @@ protected:
             at = MapPoint{10, 10};
             return true;
         });
-        WorldPlayerHooks().inWarMode = [atWar] { return atWar; };
+        player.war = atWar;
+        playerServicesSlot().install(&player);
     }
     /** Updates until the fade is over (at most a generous bound). */
     void fadeOut()

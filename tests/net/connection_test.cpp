@@ -219,9 +219,9 @@ TEST_F(Loss, WithoutStayConnectedALossShowsNothing)
 TEST_F(Loss, ASecondaryLossDropsItsRecordAndAnActiveLossSwitchesToTheFirstRecord)
 {
     std::vector<std::string> messages;
-    netHooks().systemMessage = [&](const char* text) { messages.emplace_back(text); };
+    host.systemMessage = [&](const char* text) { messages.emplace_back(text); };
     int drops = 0;
-    netHooks().dropWorldForServerSwitch = [&] { ++drops; };
+    host.dropWorldForServerSwitch = [&] { ++drops; };
     CClientSock* active = connectActive();
     CClientSock* other = CreateConnection();
     ASSERT_EQ(other->Connect(0x7F000001, 2594), 1);
@@ -306,7 +306,7 @@ TEST_F(Sessions, TheFirstWorkingServerAfterTheRandomStartIsUsed)
 TEST_F(Sessions, OpeningAConnectedShardSwitchesToItAndSaysSo)
 {
     std::vector<std::string> messages;
-    netHooks().systemMessage = [&](const char* text) { messages.emplace_back(text); };
+    host.systemMessage = [&](const char* text) { messages.emplace_back(text); };
     std::string title;
     addServer(2593);
     ASSERT_EQ(ChooseServer(0), 1);
@@ -335,7 +335,7 @@ TEST_F(Sessions, TheMenuListsConnectionsAndClosingMarksTheChosenOne)
     ASSERT_EQ(other->Connect(0x7F000001, 2594), 1);
     AddServerSession(other, "Away");
     std::vector<SessionMenuItem> shown;
-    netHooks().showSessionMenu = [&](const std::vector<SessionMenuItem>& items) {
+    host.showSessionMenu = [&](const std::vector<SessionMenuItem>& items) {
         shown = items;
         return 0;
     };

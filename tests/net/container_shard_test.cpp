@@ -2,8 +2,13 @@
 #include "client/net/packet_builders.h"
 #include "client/net/packet_table.h"
 #include "tests/net/login_fixture.h"
+#include "tests/support/slot_check.h"
 
 namespace {
+
+// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
+// gumps are open; no macros run.
+const testsupport::SuiteDefaults kContainerShardDefaults("ContainerShard", {"game screen", "gumps", "macros"});
 
 using testsupport::ScriptedShard;
 using testsupport::ShardSettings;

@@ -9,10 +9,15 @@
 #include "tests/net/login_fixture.h"
 #include "tests/support/art_builder.h"
 #include "tests/support/data_fixtures.h"
+#include "tests/support/slot_check.h"
 
 #include <memory>
 
 namespace {
+
+// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
+// macros run; no placement preview shows.
+const testsupport::SuiteDefaults kEffectFrameEndToEndDefaults("EffectFrameEndToEnd", {"game screen", "macros", "placement preview"});
 
 using testsupport::ScriptedShard;
 using testsupport::ShardSettings;

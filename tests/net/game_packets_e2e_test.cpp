@@ -2,10 +2,15 @@
 #include "client/net/packet_builders.h"
 #include "tests/net/game_handler_fixture.h"
 #include "tests/net/login_fixture.h"
+#include "tests/support/slot_check.h"
 
 #include <algorithm>
 
 namespace {
+
+// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
+// macros run; no mouse manager runs.
+const testsupport::SuiteDefaults kGamePacketsEndToEndDefaults("GamePacketsEndToEnd", {"game screen", "macros", "mouse manager"});
 
 using gametest::Bytes;
 using gametest::Pkt;

@@ -2,8 +2,12 @@
 #include "tests/net/game_handler_fixture.h"
 
 #include "client/data/def_tables.h"
+#include "tests/support/slot_check.h"
 
 namespace {
+
+// The defaults these tests mean: no overhead messages show.
+const testsupport::SuiteDefaults kStatusPacketsDefaults("StatusPackets", {"overhead messages"});
 
 using namespace gametest;
 
@@ -124,7 +128,12 @@ TEST_F(StatusPackets, DeathAndItsMessageClose)
 {
     player->warMode = 1;
     WarModeRequested = -1;
-    WorldPlayerHooks().inWarMode = [this] { return player->warMode != 0; };
+    struct AtWar final : PlayerServices {
+        CPlayerMobile* player = nullptr;
+        bool InWarMode() override { return player->warMode != 0; }
+    } atWar;
+    atWar.player = player;
+    playerServicesSlot().install(&atWar);
     dispatch(Pkt(0x2C).u8(0));
     EXPECT_EQ(windows.calls, (std::vector<std::string>{"close closable", "close drag", "close modal", "delete texts"}));
     EXPECT_TRUE(Game().dead);
@@ -138,7 +147,7 @@ TEST_F(StatusPackets, DeathAndItsMessageClose)
     dispatch(Pkt(0x2C).u8(1));
     EXPECT_EQ(windows.calls, (std::vector<std::string>{"close closable", "close modal"}));
     EXPECT_TRUE(Game().dead); // the frame's death sequence ends it
-    WorldPlayerHooks() = PlayerHooks{};
+    playerServicesSlot().reset();
 }
 
 TEST_F(StatusPackets, WornItems)

@@ -2,8 +2,12 @@
 #include "tests/net/game_handler_fixture.h"
 
 #include "client/world/multi.h"
+#include "tests/support/slot_check.h"
 
 namespace {
+
+// The defaults these tests mean: no mouse manager runs.
+const testsupport::SuiteDefaults kTargetPacketsDefaults("TargetPackets", {"mouse manager"});
 
 using namespace gametest;
 

@@ -119,7 +119,7 @@ protected:
         ResetPacketHandlers();
         ResetUnknownPacketReport();
         ResetNetFacilities();
-        netHooks() = NetHooks{};
+        netHostSlot().reset();
         resolver.setLocalHostAddress(kLocalAddress);
         netFacilities().resolver = &resolver;
         InstallLoginHandlers();

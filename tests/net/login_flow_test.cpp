@@ -2,10 +2,15 @@
 #include "client/net/packet_builders.h"
 #include "client/net/packet_table.h"
 #include "tests/net/login_fixture.h"
+#include "tests/support/slot_check.h"
 
 #include <algorithm>
 
 namespace {
+
+// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
+// macros run.
+const testsupport::SuiteDefaults kRelayLoginFlowDefaults("Relay/LoginFlow", {"game screen", "macros"});
 
 using testsupport::ScriptedShard;
 using testsupport::ShardSettings;

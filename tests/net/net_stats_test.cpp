@@ -1,10 +1,14 @@
 /** @file Tests of the traffic meters and the UDP answer-time test. */
 #include "client/net/net_stats.h"
 #include "tests/net/net_test_fixture.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The defaults these tests mean: no mouse manager runs.
+const testsupport::SuiteDefaults kPingDefaults("Ping", {"mouse manager"});
 
 class Meters : public nettest::NetTest {};
 

@@ -28,6 +28,31 @@ public:
     std::vector<std::string> messages;
 };
 
+/** The higher subsystems as the connection code sees them: each hook, when set, stands for its method. */
+class HookedNetHost final : public NetHost {
+public:
+    std::function<void(const char* text)> systemMessage;
+    std::function<void()> dropWorldForServerSwitch;
+    std::function<int(const std::vector<SessionMenuItem>& items)> showSessionMenu;
+
+    void SystemMessage(const char* text) override
+    {
+        if (systemMessage)
+            systemMessage(text);
+        else
+            NetHost::SystemMessage(text);
+    }
+    void DropWorldForServerSwitch() override
+    {
+        if (dropWorldForServerSwitch)
+            dropWorldForServerSwitch();
+    }
+    int ShowSessionMenu(const std::vector<SessionMenuItem>& items) override
+    {
+        return showSessionMenu ? showSessionMenu(items) : -1;
+    }
+};
+
 /**
  * Every network test starts from nothing: no connections or records, the start-up handler table,
  * a manual clock, recorded boxes and gumps, and sockets that are fakes unless a test asks for
@@ -43,7 +68,7 @@ protected:
         ResetPacketHandlers();
         ResetUnknownPacketReport();
         ResetConfigStore();
-        netHooks() = NetHooks{};
+        netHostSlot().install(&host);
         resolver.setLocalHostAddress(kLocalAddress);
         netFacilities().resolver = &resolver;
         netFacilities().makeTcpSocket = [this] {
@@ -62,7 +87,7 @@ protected:
         ResetConnectionState();
         ResetPacketHandlers();
         ResetNetFacilities();
-        netHooks() = NetHooks{};
+        netHostSlot().reset();
         SetGumpServices(nullptr);
         ResetConfigStore();
         g_bInGame = false;
@@ -85,6 +110,7 @@ protected:
     testsupport::ReportSandbox sandbox;
     platform::ScopedPlatform platform;
     RecordingGumps gumps;
+    HookedNetHost host;
     platform::FakeHostResolver resolver;
     std::vector<platform::FakeTcpSocket*> sockets;
     std::vector<platform::NetStatus> nextConnectAnswers;

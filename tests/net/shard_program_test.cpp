@@ -1,5 +1,6 @@
 /** @file The local shard program the run command starts: a login through it with the client's network code. */
 #include "tests/net/login_fixture.h"
+#include "tests/support/slot_check.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +12,10 @@
 extern char** environ;
 
 namespace {
+
+// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
+// macros run.
+const testsupport::SuiteDefaults kShardProgramDefaults("ShardProgram", {"game screen", "macros"});
 
 class ShardProgram : public nettest::LoginWorld {
 protected:

@@ -10,8 +10,13 @@
 #include "client/world/weather_manager.h"
 #include "client/data/map_manager.h"
 #include "tests/net/login_fixture.h"
+#include "tests/support/slot_check.h"
 
 namespace {
+
+// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
+// overhead messages show; the weather has nothing to show.
+const testsupport::SuiteDefaults kWorldHandlersDefaults("WorldHandlers", {"game screen", "overhead messages", "weather"});
 
 using testsupport::Bytes;
 using testsupport::ServerPacket;
@@ -328,10 +333,21 @@ TEST_F(WorldHandlers, StepFramesMoveTheViewWithThePlayer)
 }
 
 /** The player's walk over the network's walk services: the player at (30, 30) facing east on flat ground. */
+/** The walk's view of the pointer and the sound: settable, and the fall sounds it was asked to play. */
+class FakeWalkClient final : public WalkClient {
+public:
+    bool PointerNearCenter() override { return nearCenter; }
+    void PlaySoundIfOn(int32_t sound) override { sounds.push_back(sound); }
+    bool nearCenter = true;
+    std::vector<int32_t> sounds;
+};
+
 class PlayerWalk : public WorldHandlers {
 protected:
+    FakeWalkClient client;
     PlayerWalk()
     {
+        walkClientSlot().install(&client);
         player->MoveTo(30, 30, 0);
         player->direction = 2;
         MapManager::CenterX = 30;
@@ -340,7 +356,7 @@ protected:
     }
     ~PlayerWalk() override
     {
-        walkClientHooks() = WalkClientHooks{};
+        walkClientSlot().reset();
         PaceTable::Reset();
         Game().following = false;
     }
@@ -416,13 +432,13 @@ TEST_F(PlayerWalk, StepsTakeThePaceOfTheBodyAndAdvanceTheFramesItIsDrawnFrom)
     EXPECT_EQ(player->walkFrame, 3);
 
     // A step asked with run -1 runs while the pointer lies outside the walk ellipse.
-    walkClientHooks().pointerNearCenter = [] { return false; };
+    client.nearCenter = false;
     ASSERT_TRUE(RequestWalk(3, -1, true));
     const std::vector<Bytes> all = sent();
     ASSERT_EQ(all.back()[0], 0x02);
     EXPECT_EQ(all.back()[1], 2 | 0x80);
     EXPECT_EQ(framesToMove(), 3);
-    walkClientHooks().pointerNearCenter = [] { return true; };
+    client.nearCenter = true;
     dispatch(ack(1));
     ASSERT_TRUE(RequestWalk(3, -1, true));
     EXPECT_EQ(sent().back()[1], 2);
@@ -430,8 +446,7 @@ TEST_F(PlayerWalk, StepsTakeThePaceOfTheBodyAndAdvanceTheFramesItIsDrawnFrom)
 
 TEST_F(PlayerWalk, WhileTheServerLeadsAStepWaitsForItsAcknowledgementAndAFallSaysOuch)
 {
-    std::vector<int32_t> sounds;
-    walkClientHooks().playSoundIfOn = [&](int32_t sound) { sounds.push_back(sound); };
+    const std::vector<int32_t>& sounds = client.sounds;
     CObjectManager::HandleMove(mobile(0x22, 400, 33, 30));
     HandleFollow(Bytes{0x15, 0, 0, 0x01, 0x01, 0, 0, 0, 0x22}.data(), 9);
     ASSERT_TRUE(Game().following);

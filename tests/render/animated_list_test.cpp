@@ -1,10 +1,15 @@
 #include "world_scene.h"
 
 #include "client/render/animated_list.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The defaults these tests mean: no effect sequence is being recorded; the world's objects come and go without
+// the game windows.
+const testsupport::SuiteDefaults kAnimatedListTestDefaults("AnimatedListTest", {"effects", "world gumps"});
 
 using namespace rendertest;
 

@@ -8,6 +8,7 @@
 #include "platform/message_box/message_box.h"
 #include "tests/support/art_builder.h"
 #include "tests/support/data_fixtures.h"
+#include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 #include "client/render/startup_tables.h"
 
@@ -15,6 +16,9 @@
 #include <string>
 
 namespace {
+
+// The defaults these tests mean: no placement preview shows; draw items take the default screen rectangle.
+const testsupport::SuiteDefaults kDrawGridTestDefaults("DrawGridTest", {"placement preview", "world drawing"});
 
 using rendertest::pending;
 using rendertest::show;

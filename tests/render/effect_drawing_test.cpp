@@ -9,6 +9,7 @@
 #include "client/render/sprite_blits.h"
 #include "tests/support/art_builder.h"
 #include "tests/support/data_fixtures.h"
+#include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@
 #include <vector>
 
 namespace {
+
+// The defaults these tests mean: draw items take the default screen rectangle.
+const testsupport::SuiteDefaults kEffectDrawingTestDefaults("EffectDrawingTest", {"world drawing"});
 
 constexpr uint16_t kGraphic = 0x3000;
 constexpr int32_t W = 40;

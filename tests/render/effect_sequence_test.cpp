@@ -1,7 +1,9 @@
 /** @file Tests of the replayed sequences: recording, the chain of effects, sounds and animations, repeats, skipped steps and the cap. */
 #include "client/render/effect_sequence.h"
 #include "client/render/effects.h"
+#include "client/world/world_services.h"
 
+#include "tests/support/slot_check.h"
 #include "tests/world/world_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,9 @@
 #include <vector>
 
 namespace {
+
+// The defaults these tests mean: no effect sequence is being recorded.
+const testsupport::SuiteDefaults kSequenceTestDefaults("SequenceTest", {"effects"});
 
 using testsupport::WorldTest;
 
@@ -21,15 +26,14 @@ protected:
             events.push_back("effect");
             return new MissileEffect();
         });
-        sequenceHooks().playSound = [this](const SoundStep& s) {
-            events.push_back("sound " + std::to_string(s.sound));
-        };
+        sounds.events = &events;
+        SetWorldSoundServices(&sounds);
     }
     ~SequenceTest() override
     {
         DestroyMissileGumps();
         Sequences::Reset();
-        sequenceHooks() = {};
+        SetWorldSoundServices(nullptr);
         SetEffectMaker(nullptr);
     }
 
@@ -54,6 +58,11 @@ protected:
     }
 
     std::vector<std::string> events;
+    /** The recorded sounds, played at their places: each adds "sound <id>" to the events. */
+    struct Sounds final : WorldSoundServices {
+        std::vector<std::string>* events = nullptr;
+        void PlaySoundAt(int32_t sound, int32_t, int32_t) override { events->push_back("sound " + std::to_string(sound)); }
+    } sounds;
     EffectServices& services = effectServicesOfRenderer();
 };
 

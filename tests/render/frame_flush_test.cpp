@@ -7,11 +7,19 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "platform/platform.h"
 #include "platform/window/null_window.h"
+#include "tests/support/slot_check.h"
 
 #include <random>
 #include <string>
 
 namespace {
+
+// The defaults these tests mean: the frame counts the connection as present and shows no death text; no gumps
+// are open; no mouse manager runs; no placement preview shows.
+const testsupport::SuiteDefaults kFrameTestDefaults("FrameTest", {"frame", "gumps", "mouse manager", "placement preview"});
+
+// The defaults these tests mean: no placement preview shows.
+const testsupport::SuiteDefaults kFlushTestDefaults("FlushTest", {"placement preview"});
 
 using rendertest::pending;
 
@@ -152,16 +160,24 @@ TEST_F(FlushTest, AfterAnySeriesOfScrollsAndMarksTheRingHoldsTheWholeViewAsIfDra
 TEST_F(FlushTest, ThePreviewIsPlacedBeforeTheRectanglesAndClearedAfterWithTheBigList)
 {
     std::vector<std::string> calls;
-    DrawManager::FlushHooks& h = DrawManager::hooks();
-    h.previewActive = [] { return true; };
-    h.placePreview = [&] { calls.push_back("place"); };
-    h.drawWorld = [&](const BlitRect&) { calls.push_back("draw"); };
-    h.clearPreview = [&] {
-        calls.push_back(DrawManager::BigListFlag() ? "clear with the big list" : "clear");
-        mark({1, 1, 2, 2}); // the preview's own rectangles are drawn in the next frame
-    };
+    struct Preview final : PlacementPreviewServices {
+        std::vector<std::string>* calls = nullptr;
+        std::function<void()> marked;
+        bool Active() override { return true; }
+        void Place() override { calls->push_back("place"); }
+        void Clear() override
+        {
+            calls->push_back(DrawManager::BigListFlag() ? "clear with the big list" : "clear");
+            marked();
+        }
+    } preview;
+    preview.calls = &calls;
+    preview.marked = [this] { mark({1, 1, 2, 2}); }; // the preview's own rectangles are drawn in the next frame
+    DrawManager::hooks().drawWorld = [&](const BlitRect&) { calls.push_back("draw"); };
     mark({0, 0, 4, 4});
+    placementPreviewSlot().install(&preview);
     DrawManager::RedrawDirtyRects();
+    placementPreviewSlot().reset();
     EXPECT_EQ(calls, (std::vector<std::string>{"place", "draw", "clear with the big list"}));
     EXPECT_FALSE(DrawManager::BigListFlag());
     EXPECT_EQ(pending().size(), 1u);
@@ -190,7 +206,7 @@ protected:
         SetMainConnection(nullptr);
         DrawManager::ResetDirtyState();
         DrawManager::hooks() = {};
-        GraphicManager::hooks() = {};
+        frameServicesSlot().reset();
         GraphicManager::SetDeathFadeStep(0);
         GraphicManager::SetGameAreaCorner(0, 0);
         ReleaseMainWindow();
@@ -239,7 +255,10 @@ TEST_F(FrameTest, TheFrameReachesTheScreenFromTheRingAtTheGameAreaCorner)
 
 TEST_F(FrameTest, WithoutAGameConnectionNothingIsDrawn)
 {
-    GraphicManager::hooks().hasGameConnection = [] { return false; };
+    struct NotConnected final : FrameServices {
+        bool HasGameConnection() override { return false; }
+    } notConnected;
+    frameServicesSlot().install(&notConnected);
     EXPECT_EQ(GraphicManager::DrawFrame(), 0);
     EXPECT_EQ(window_.presentCount(), 0);
 }
@@ -248,8 +267,12 @@ TEST_F(FrameTest, TheDeathFadeDarkensShowsTheTextAtStepFifteenAndReportsAfterThe
 {
     RecordingConnection connection;
     SetMainConnection(&connection);
-    int texts = 0;
-    GraphicManager::hooks().showDeathText = [&] { ++texts; };
+    struct DeathText final : FrameServices {
+        int texts = 0;
+        void ShowDeathText() override { ++texts; }
+    } deathText;
+    int& texts = deathText.texts;
+    frameServicesSlot().install(&deathText);
     int worldDraws = 0;
     DrawManager::hooks().drawWorld = [&](const BlitRect&) { ++worldDraws; };
     ViewBufferOffset = 77;

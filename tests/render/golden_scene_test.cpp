@@ -19,6 +19,7 @@
 #include "client/world/world_services.h"
 #include "tests/support/data_fixtures.h"
 #include "tests/support/movie_fixtures.h"
+#include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/world_fixture.h"
 #include "tools/sample_install/sample_install.h"
@@ -34,6 +35,10 @@
 #include <optional>
 
 namespace {
+
+// The defaults these tests mean: no placement preview shows; the world's objects come and go without the game
+// windows.
+const testsupport::SuiteDefaults kSampleSceneTestDefaults("SampleSceneTest", {"placement preview", "world gumps"});
 
 /** The test's starting folder: pictures of mismatched frames go there unless KZ_TEST_BINARY_DIR names another. */
 const std::filesystem::path g_startFolder = std::filesystem::current_path();

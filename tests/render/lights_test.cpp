@@ -2,10 +2,14 @@
 
 #include "client/core/config_store.h"
 #include "client/render/lights.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The defaults these tests mean: the world's objects come and go without the game windows.
+const testsupport::SuiteDefaults kLightsTestDefaults("LightsTest", {"world gumps"});
 
 using namespace rendertest;
 

@@ -5,10 +5,19 @@
 #include "client/world/multi.h"
 #include "client/render/see_through_circle.h"
 #include "client/core/config_store.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The defaults these tests mean: no placement preview shows; the world's objects come and go without the game
+// windows.
+const testsupport::SuiteDefaults kWorldDrawingTestDefaults("WorldDrawingTest", {"placement preview", "world gumps"});
+
+// The defaults these tests mean: no placement preview shows; the world's objects come and go without the game
+// windows.
+const testsupport::SuiteDefaults kDamagedBodyTestDefaults("DamagedBodyTest", {"placement preview", "world gumps"});
 
 using rendertest::WorldScene;
 using namespace rendertest;

@@ -5,6 +5,7 @@
 #include "client/render/effects.h"
 #include "client/render/seated_figure.h"
 #include "client/world/weather_manager.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@
 #include <vector>
 
 namespace {
+
+// The defaults these tests mean: no placement preview shows; the world's objects come and go without the game
+// windows.
+const testsupport::SuiteDefaults kWorldEffectsTestDefaults("WorldEffectsTest", {"placement preview", "world gumps"});
 
 using namespace rendertest;
 
@@ -56,7 +61,7 @@ protected:
     {
         DestroyMissileGumps();
         Sequences::Reset();
-        sequenceHooks() = {};
+        SetWorldSoundServices(nullptr);
         SetEffectServices(nullptr);
         WorldScene::TearDown();
     }
@@ -169,7 +174,12 @@ TEST_F(WorldEffectsTest, RecordedAnimationsReplayAndTheirEndsMoveTheChainOn)
     EffectServices& services = effectServicesOfRenderer();
     SetEffectServices(&services);
     std::vector<std::string> sounds;
-    sequenceHooks().playSound = [&sounds](const SoundStep& s) { sounds.push_back(std::to_string(s.sound)); };
+    struct Sounds final : WorldSoundServices {
+        std::vector<std::string>* played = nullptr;
+        void PlaySoundAt(int32_t sound, int32_t, int32_t) override { played->push_back(std::to_string(sound)); }
+    } soundSink;
+    soundSink.played = &sounds;
+    SetWorldSoundServices(&soundSink);
     CMobile* m = addMobile(80, B_HUMAN, 101, 101, 3);
     ASSERT_NE(m, nullptr);
 

@@ -1,5 +1,6 @@
 /** @file The gump test harness. */
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 
 #include "client/core/config_io.h"
 #include "client/core/config_store.h"
@@ -152,6 +153,8 @@ void GumpHarness::start(int screenWidth, int screenHeight)
     SetMouseServices(&MouseManager::services());
     CGumpManager::startup();
     SetGumpServices(&CGumpManager::services());
+    // The windows run without a world: the pointer's cursor asks the default player (alive, at peace).
+    ExpectDefaults({"player"});
     MouseManager::LoadCursors();
     MouseManager::EnableSoftwareCursor(1);
     CreateMainWindow(window_);

@@ -3,6 +3,7 @@
 #include "client/world/object_manager.h"
 #include "client/world/tile_data.h"
 #include "client/world/world_objects.h"
+#include "tests/support/slot_check.h"
 #include "tests/world/world_test_fixture.h"
 
 #include "client/data/anim_data.h"
@@ -269,6 +270,7 @@ TEST_F(ObjectsTest, MapItemPins)
 
 TEST_F(ObjectsTest, DeathLinks)
 {
+    testsupport::ExpectDefaults({"effects"}); // no effect sequence records the death animation
     CDynamicObj* orc = CObjectManager::HandleMove(mobile(0x70, 17, 101, 101, 3));
     CDynamicObj* corpse = CObjectManager::HandleMove(item(0x71, 0x2006));
     ASSERT_EQ(corpse->IsCorpse(), 1);

@@ -30,12 +30,6 @@ bool equalsNoCase(std::string_view a, std::string_view b)
            });
 }
 
-DesktopHost*& installedHost()
-{
-    static DesktopHost* host = nullptr;
-    return host;
-}
-
 void send(std::initializer_list<uint8_t> bytes)
 {
     CPacketSink* connection = MainConnection();
@@ -287,15 +281,16 @@ bool DesktopHost::Describe(CGump* gump, DesktopRecord& r)
     return true;
 }
 
+KZ_SERVICE_SLOT(DesktopHost, desktopHostSlot, "desktop host")
+
 void SetDesktopHost(DesktopHost* host)
 {
-    installedHost() = host;
+    desktopHostSlot().install(host);
 }
 
 DesktopHost& desktopHost()
 {
-    static DesktopHost fallback;
-    return installedHost() != nullptr ? *installedHost() : fallback;
+    return desktopHostSlot().get();
 }
 
 DesktopState& Desktop()

@@ -1,6 +1,8 @@
 /** @file The desktop file: which windows were open and where, written on the way out and read back after login. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -76,6 +78,8 @@ public:
 };
 
 void SetDesktopHost(DesktopHost* host);
+/** The slot SetDesktopHost installs into. */
+ServiceSlot<DesktopHost>& desktopHostSlot();
 DesktopHost& desktopHost();
 
 /** The restore table entry of a container, spellbook, skill or paperdoll record. */

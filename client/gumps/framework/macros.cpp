@@ -116,12 +116,6 @@ std::string spellName(const std::string& name)
     return out;
 }
 
-MacroHost*& installedHost()
-{
-    static MacroHost* host = nullptr;
-    return host;
-}
-
 void sendTextCommand(int type, const std::string& text)
 {
     CPacketSink* connection = MainConnection();
@@ -472,15 +466,16 @@ void MacroHost::SystemMessage(const std::string& text)
     KZReport::message("%s\n", text.c_str());
 }
 
+KZ_SERVICE_SLOT(MacroHost, macroHostSlot, "macro host")
+
 void SetMacroHost(MacroHost* host)
 {
-    installedHost() = host;
+    macroHostSlot().install(host);
 }
 
 MacroHost& macroHost()
 {
-    static MacroHost fallback;
-    return installedHost() != nullptr ? *installedHost() : fallback;
+    return macroHostSlot().get();
 }
 
 // Running.

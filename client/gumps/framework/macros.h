@@ -1,6 +1,8 @@
 /** @file Macros: key names, macros.txt read and written, and the running macro advanced one action per tick. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -94,6 +96,8 @@ public:
 
 /** Installs the host; null puts back the default one. */
 void SetMacroHost(MacroHost* host);
+/** The slot SetMacroHost installs into. */
+ServiceSlot<MacroHost>& macroHostSlot();
 MacroHost& macroHost();
 
 /** The skill and spell names macros refer to (the skill table; spell names up to their "("). */

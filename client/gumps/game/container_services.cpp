@@ -82,11 +82,11 @@ void InstallContainerServices(bool on)
     g_installed = on;
     InstallContainerGumps(on);
     if (on) {
-        g_worldServices.next = &worldGumps();
-        SetWorldGumpServices(&g_worldServices);
+        WorldGumpServices* before = worldGumpServicesSlot().install(&g_worldServices);
+        g_worldServices.next = before != nullptr ? before : &worldGumpServicesSlot().fallback();
         worldViewHooks().dragging = [] { return CDragGump::Lifting(); };
     } else {
-        SetWorldGumpServices(g_worldServices.next);
+        worldGumpServicesSlot().install(g_worldServices.next != &worldGumpServicesSlot().fallback() ? g_worldServices.next : nullptr);
         worldViewHooks().dragging = nullptr;
         g_worldServices.next = nullptr;
     }

@@ -44,10 +44,10 @@ void InstallGameWindows(bool on)
         return;
     g_installed = on;
     if (on) {
-        g_windows.previous = &gameWindows();
-        SetGameWindowServices(&g_windows);
+        GameWindowServices* before = gameWindowServicesSlot().install(&g_windows);
+        g_windows.previous = before != nullptr ? before : &gameWindowServicesSlot().fallback();
     } else {
-        SetGameWindowServices(g_windows.previous);
+        gameWindowServicesSlot().install(g_windows.previous != &gameWindowServicesSlot().fallback() ? g_windows.previous : nullptr);
         g_windows.previous = nullptr;
     }
 }

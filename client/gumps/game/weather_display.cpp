@@ -34,13 +34,11 @@ public:
     }
     void PlaySound(int32_t id) override
     {
-        if (weatherSoundHooks().play)
-            weatherSoundHooks().play(id);
+        weatherSoundsSlot().get().Play(id);
     }
     void PlaySoundAt(int32_t id, int32_t x, int32_t y, float volume) override
     {
-        if (weatherSoundHooks().playAt)
-            weatherSoundHooks().playAt(id, x, y, volume);
+        weatherSoundsSlot().get().PlayAt(id, x, y, volume);
     }
     /** Particles are placed relative to the game area, so the window starts at its corner. */
     WeatherRect PlayWindow() override
@@ -124,11 +122,7 @@ void CWeatherParticleGump::RedrawSnow()
     CGumpManager::AddDirty(ScreenRect());
 }
 
-WeatherSoundHooks& weatherSoundHooks()
-{
-    static WeatherSoundHooks hooks;
-    return hooks;
-}
+KZ_SERVICE_SLOT(WeatherSounds, weatherSoundsSlot, "weather sounds")
 
 void InstallWeatherDisplay(bool on)
 {

@@ -1,6 +1,7 @@
 /** @file The weather shown over the game area: rain drops and snow flakes as picture gumps, the weather's system messages and sounds, and its step in the game tick. */
 #pragma once
 
+#include "client/core/service_slot.h"
 #include "client/gumps/framework/message_gumps.h"
 
 #include <cstdint>
@@ -29,15 +30,17 @@ public:
 };
 
 /**
- * Where the weather's sounds go. The sound manager lives above the windows, so the program sets
- * these at start-up; while empty the weather plays nothing.
+ * Where the weather's sounds go. The sound manager lives above the windows, so the wiring
+ * installs these; the default plays nothing.
  */
-struct WeatherSoundHooks {
-    std::function<void(int32_t sound)> play;
+class WeatherSounds {
+public:
+    virtual ~WeatherSounds() = default;
+    virtual void Play(int32_t /*sound*/) {}
     /** Volume: a factor of the sound's full volume. */
-    std::function<void(int32_t sound, int32_t x, int32_t y, float volume)> playAt;
+    virtual void PlayAt(int32_t /*sound*/, int32_t /*x*/, int32_t /*y*/, float /*volume*/) {}
 };
-WeatherSoundHooks& weatherSoundHooks();
+ServiceSlot<WeatherSounds>& weatherSoundsSlot();
 
 /**
  * Installs (true) the weather's services (particles, system messages, sounds, play window) and

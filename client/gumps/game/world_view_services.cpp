@@ -141,8 +141,8 @@ void askYesNo(const char* question, std::function<void()> yes, std::function<voi
 void InstallWorldView()
 {
     if (g_worldGumps.next == nullptr) {
-        g_worldGumps.next = &worldGumps();
-        SetWorldGumpServices(&g_worldGumps);
+        WorldGumpServices* before = worldGumpServicesSlot().install(&g_worldGumps);
+        g_worldGumps.next = before != nullptr ? before : &worldGumpServicesSlot().fallback();
     }
     installManagerHooks();
     worldViewHooks().askYesNo = askYesNo;
@@ -161,8 +161,8 @@ void UninstallWorldView()
     worldViewHooks() = WorldViewHooks{};
     if (g_worldGumps.next != nullptr) {
         // Put back what was installed before, unless a later installer still stands on this one.
-        if (&worldGumps() == &g_worldGumps)
-            SetWorldGumpServices(g_worldGumps.next);
+        if (worldGumpServicesSlot().current() == &g_worldGumps)
+            worldGumpServicesSlot().install(g_worldGumps.next != &worldGumpServicesSlot().fallback() ? g_worldGumps.next : nullptr);
         g_worldGumps.next = nullptr;
     }
 }

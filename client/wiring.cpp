@@ -1,0 +1,227 @@
+/** @file Every install of the client: the service slots and hooks through which a lower layer reaches a higher one. Tests install fakes of their own; the program installs only here. */
+#include "client/wiring.h"
+
+#include "client/core/app.h"
+#include "client/core/config_store.h"
+#include "client/core/effect_services.h"
+#include "client/core/gump_services.h"
+#include "client/core/input_services.h"
+#include "client/core/media_services.h"
+#include "client/core/mouse_services.h"
+#include "client/data/data_config.h"
+#include "client/data/translation_link.h"
+#include "client/data/translation_settings.h"
+#include "client/net/game_handlers.h"
+#include "client/net/game_services.h"
+#include "client/net/login_lists.h"
+#include "client/net/server_sessions.h"
+#include "client/net/world_handlers.h"
+#include "client/world/object_manager.h"
+#include "client/world/walk.h"
+#include "client/world/world_draw_services.h"
+#include "client/world/world_services.h"
+#include "client/render/draw_grid.h"
+#include "client/render/effect_sequence.h"
+#include "client/render/effects.h"
+#include "client/render/graphic_manager.h"
+#include "client/render/see_through_circle.h"
+#include "client/render/text_manager.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/input_window.h"
+#include "client/gumps/framework/message_gumps.h"
+#include "client/gumps/framework/missile_gump.h"
+#include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/game_windows.h"
+#include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/weather_display.h"
+#include "client/gumps/game/world_view_services.h"
+#include "client/gumps/login/login_flow.h"
+#include "client/media/media_managers.h"
+#include "client/media/music_manager.h"
+#include "client/media/sound_manager.h"
+#include "platform/exit/exit.h"
+
+namespace {
+
+/** The renderer's side of the game-phase packets: the death fade and server-sent art. */
+class RenderGameEffects final : public GameRenderServices {
+public:
+    void StartDeathFade() override { GraphicManager::SetDeathFadeStep(1); }
+    void UpdateArt(const uint8_t* image, int32_t id, int32_t length, int32_t extra) override
+    {
+        GraphicManager::UpdateArt(image, id, length, extra);
+    }
+};
+
+/** The weather's thunder and rain through the sound manager. */
+class WeatherSoundsOfTheSoundManager final : public WeatherSounds {
+public:
+    void Play(int32_t sound) override { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); }
+    void PlayAt(int32_t sound, int32_t x, int32_t y, float volume) override
+    {
+        SoundManager::PlaySoundAt(sound, MapPoint{x, y}, volume, 0, 0, 0);
+    }
+};
+
+/** The player's walk: running by the pointer's distance from the centre, and the fall sound. */
+class WalkClientOfTheMouseAndSound final : public WalkClient {
+public:
+    bool PointerNearCenter() override { return MouseManager::IsNearCenter(); }
+    void PlaySoundIfOn(int32_t sound) override { SoundManager::PlaySoundIfOn(sound, 0, 0); }
+};
+
+} // namespace
+
+namespace wiring {
+
+void FilesStarted()
+{
+    kzdata::BindDataConfiguration();
+}
+
+void ConfigurationReading()
+{
+    kzdata::BindTranslationServerSettings();
+}
+
+void ConfigurationRead()
+{
+    kzdata::BindDataConfiguration();
+}
+
+void MouseStarted()
+{
+    SetMouseServices(&MouseManager::services());
+    platform::atExit([] { SetMouseServices(nullptr); });
+}
+
+void RendererStarted()
+{
+    configHooks().setPlaySize = [](int width, int height) { GraphicManager::SetPlaySize(width, height); };
+    TickHooks().drawFrame = [] { GraphicManager::DrawFrame(); };
+    SetWorldDrawServices(&renderWorldServices());
+    platform::atExit([] { SetWorldDrawServices(nullptr); });
+    // The configuration, read later, moves and sizes the see-through circle through these.
+    configHooks().setCircleRadius = [](int radius) { SeeThroughCircle::SetRadius(radius); };
+    configHooks().setCircleCenter = [](int x, int y) { SeeThroughCircle::SetCenter(x, y); };
+}
+
+void TextsStarted()
+{
+    SetTextServices(&TextManager::services());
+    platform::atExit([] { SetTextServices(nullptr); });
+}
+
+void GumpsStarted()
+{
+    SetGumpServices(&CGumpManager::services());
+    SetMacroServices(&CApp::macroServices());
+    InstallMessageGumps(true);
+    platform::atExit([] {
+        InstallMessageGumps(false);
+        SetMacroServices(nullptr);
+        SetGumpServices(nullptr);
+    });
+}
+
+void EffectsStarted()
+{
+    InstallMissileGumps(true);
+    SetEffectServices(&effectServicesOfRenderer());
+    // The effects' gumps and sequences go with the uninstall, before the gump list does.
+    platform::atExit([] {
+        SetEffectServices(nullptr);
+        DestroyMissileGumps();
+        Sequences::Reset();
+        InstallMissileGumps(false);
+    });
+}
+
+void SpeechDisplayStarted()
+{
+    InstallSpeechDisplay(true);
+    platform::atExit([] { InstallSpeechDisplay(false); });
+}
+
+void NetStarted()
+{
+    InstallNetServices();
+    InstallLoginHandlers();
+    InstallWorldHandlers();
+    InstallGameHandlers();
+    static RenderGameEffects renderEffects;
+    SetGameRenderServices(&renderEffects);
+    platform::atExit([] { SetGameRenderServices(nullptr); });
+}
+
+void MusicStarted()
+{
+    SetMusicServices(&MusicManager::services());
+    configHooks().musicSetVolume = [](int volume) { MusicManager::SetVolume(volume); };
+    platform::atExit([] {
+        SetMusicServices(nullptr);
+        configHooks().musicSetVolume = nullptr;
+    });
+}
+
+void SoundStarted()
+{
+    SetSoundServices(&SoundManager::services());
+    SetWorldSoundServices(&SoundManager::worldSounds());
+    configHooks().soundSetVolume = [](int volume) { SoundManager::SetVolume(volume); };
+    SetMoviePlayer(&moviePlayerServices());
+    platform::atExit([] {
+        SetMoviePlayer(nullptr);
+        SetSoundServices(nullptr);
+        SetWorldSoundServices(nullptr);
+        configHooks().soundSetVolume = nullptr;
+    });
+}
+
+void WindowsStarted(CInputWindow& inputWindow)
+{
+    SetInputLineServices(&inputWindow);
+    // The world view lives at the back of the gump list for the whole run; the first screen, the
+    // main menu with the account login, goes over it and the login lists open the later ones.
+    InstallWorldView();
+    platform::atExit(UninstallWorldView);
+    // Containers, the drag and the stack amount gump: over the world view's services.
+    InstallContainerServices(true);
+    platform::atExit([] { InstallContainerServices(false); });
+    // Signs and hue pickers the server opens.
+    InstallGameWindows(true);
+    platform::atExit([] { InstallGameWindows(false); });
+    // Rain and snow over the game area, moved on every world pass; their gumps go before the list does.
+    static WeatherSoundsOfTheSoundManager weatherSounds;
+    weatherSoundsSlot().install(&weatherSounds);
+    InstallWeatherDisplay(true);
+    platform::atExit([] {
+        InstallWeatherDisplay(false);
+        weatherSoundsSlot().reset();
+    });
+    // The player's walk (the network's walk services read the pace table, the player's idle state
+    // and walk frames and the server's following flag themselves).
+    static WalkClientOfTheMouseAndSound walkClient;
+    walkClientSlot().install(&walkClient);
+    platform::atExit([] { walkClientSlot().reset(); });
+    TickHooks().updatePlayerWalk = UpdatePlayerWalk;
+    TickHooks().updateMovement = CObjectManager::UpdateMovement;
+    InstallLoginScreens();
+}
+
+void InputWindowClosing()
+{
+    SetInputLineServices(nullptr);
+}
+
+MainLoopHooks MainLoop()
+{
+    MainLoopHooks hooks;
+    hooks.afterMessage = [] { LanguageTranslationServer::Packet::update(); };
+    hooks.pollConnections = [] { PollServerSessions(); };
+    hooks.pollMessageSocket = [] { PollMessageSocket(); };
+    return hooks;
+}
+
+} // namespace wiring
