@@ -25,6 +25,7 @@
 #include "client/world/world_objects.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,9 @@
 namespace {
 
 using testsupport::GumpHarness;
+
+// Windows play their sounds through the world's sound facility, which these tests do not install.
+const testsupport::SuiteDefaults kGumpKindsDefaults("GumpKinds", {"world sounds"});
 using F = GumpFlag;
 
 /** A gump answering what it is told to: the questions are read from its kind and flags alone. */

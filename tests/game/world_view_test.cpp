@@ -573,6 +573,8 @@ TEST_F(WorldViewTest, HoverTracksLiftableObjectsAndWarModeMobilesBySerial)
 
 TEST_F(WorldViewTest, AnObjectDeletedUnderEachHolderIsNeverReadAgain)
 {
+    // Closing the plain gump reports to the desktop, which this test does not keep.
+    testsupport::ExpectDefaults({"desktop host"});
     constexpr uint32_t kCorpse = kItemSerialBit | 0x20;
     // Holders: a sign of the knife, a plain gump (0x24 with gump 500) of the other mobile, a
     // corpse (0x89) naming the knife that lies beside it, and the popup help over the mobile.

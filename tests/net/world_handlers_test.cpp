@@ -17,6 +17,8 @@ namespace {
 // The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
 // overhead messages show; the weather has nothing to show.
 const testsupport::SuiteDefaults kWorldHandlersDefaults("WorldHandlers", {"game screen", "overhead messages", "weather"});
+// A step refreshes the player's texts over its head, which these tests leave undrawn.
+const testsupport::SuiteDefaults kPlayerWalkDefaults("PlayerWalk", {"overhead messages"});
 
 using testsupport::Bytes;
 using testsupport::ServerPacket;
