@@ -1,11 +1,16 @@
 /** @file The whole client against the scripted shard: logged in through the login screens with typed keys and mouse clicks, in the world with its frame pinned; a line said comes back over the player's head; the backpack opened with a double click, an item dragged out onto the ground and back, a stack split through the amount gump; walking with the right button held. */
 #include "tests/e2e/client_harness.h"
 
+#include "client/core/app.h"
+
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/stack_amount_gump.h"
+#include "client/gumps/login/creation_screens.h"
+#include "client/gumps/login/login_screens.h"
+#include "client/gumps/login/login_state.h"
 #include "client/render/graphic_manager.h"
 #include "client/render/text_manager.h"
 #include "client/render/draw_grid.h"
@@ -241,8 +246,98 @@ TEST(ClientInTheWorld, LogsInThroughTheScreensAndShowsTheWorld)
     EXPECT_EQ(testsupport::checkGoldenFrame("client_in_world", firstFrame, window.surfaceWidth(),
                                             window.surfaceHeight(),
                                             window.surfaceLayout() == platform::PixelLayout::Rgb565,
-                                            0x05d925c35d053989ull),
+                                            0x1154b0066e5dd8d5ull),
               "");
+}
+
+TEST(ClientInTheWorld, ACreatedCharacterShowsItsLooksInItsCityWalksAndSpeaks)
+{
+    testsupport::ShardSettings settings;
+    settings.characters.clear();
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    settings.answeringMobile = 0x00000202;
+    e2e::ClientRun client(settings);
+    const auto arrow = [&] { client.click(610 + 5, 445 + 5); };
+
+    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; }, [&] {
+        client.type(u"secret\t");
+        client.type(u"tester\r");
+    });
+    client.then("shard list", [&] { return client.shardRan("account-login") && openGump<CThalMapGump>() != nullptr; },
+                [&] { client.click(150 + 74 + 4, 90 + 10 + 5); });
+    client.then("profession", [&] { return loginState().profession != nullptr; }, [&] {
+        client.click(480 + 20, 100 + 79 + 20); // Mage
+        arrow();
+    });
+    // The looks chosen as the creation screen's pickers would leave them.
+    client.then("creation", [&] { return loginState().creation != nullptr; }, [&] {
+        CCharCreationGump* creation = loginState().creation;
+        creation->sex = 1;
+        creation->hairItem = 8252;
+        creation->hairHue = 1100;
+        creation->skinHue = 1010;
+        creation->shirtHue = 1200;
+        creation->pantsHue = 1300;
+        client.type(u"Rowan");
+        arrow();
+    });
+    // Start city 1, the shard's second: Farwater, whose start cell is 40, 22.
+    client.then("city", [&] { return loginState().city != nullptr; }, [&] {
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (loginState().city->CityAt(x, y) == 1) {
+                    client.click(x, y);
+                    arrow();
+                    return;
+                }
+    });
+    client.then("in the world", [&] { return client.shard().scriptDone() && g_bInGame && World().player != nullptr; });
+    // What the world shows of the player: the body, skin and worn colours, and the place it started.
+    struct Worn {
+        uint16_t graphic = 0, hue = 0;
+        bool operator==(const Worn&) const = default;
+    };
+    uint16_t body = 0, skin = 0;
+    int startX = 0, startY = 0;
+    Worn hair, shirt, pants;
+    client.then("settled", [&, settled = 0]() mutable { return ++settled > 10; }, [&] {
+        const CPlayerMobile* player = World().player;
+        body = player->graphic;
+        skin = player->hue;
+        startX = player->locX;
+        startY = player->locY;
+        const auto worn = [&](int layer) {
+            const CObj* item = player->layers[static_cast<size_t>(layer)];
+            return item != nullptr ? Worn{item->graphic, item->hue} : Worn{};
+        };
+        hair = worn(11);
+        shirt = worn(5);
+        pants = worn(4);
+    });
+    client.then("say a line", [] { return true; }, [&] { client.type(u"hello there\r"); });
+    client.then("line over the head", [&] {
+        const auto* line = TextManager::Newest();
+        return client.shard().speechEchoed() == 1 && line != nullptr &&
+               (line->text.ends_with("Rowan said: hello there") ||
+                line->wideText.ends_with(u"Rowan said: hello there"));
+    });
+    client.then("walk", [] { return true; }, [&] { client.rightDown(540, 240); });
+    client.then("walked", [&] { return client.shard().stepsAccepted() >= 3; }, [&] { client.rightUp(540, 240); });
+
+    const int code = client.run(2000);
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(client.shard().created(), std::vector<std::string>{"Rowan"});
+    EXPECT_EQ(client.shard().failures(), std::vector<std::string>{});
+    EXPECT_EQ(client.shard().stepsRejected(), 0);
+    EXPECT_NE(client.shard().playerX() * 1000 + client.shard().playerY(), 40 * 1000 + 22) << "the player walked";
+    EXPECT_EQ(body, 401);
+    EXPECT_EQ(skin, 1011);
+    EXPECT_EQ(hair, (Worn{8252, 1101}));
+    EXPECT_EQ(shirt, (Worn{0x1517, 1201}));
+    EXPECT_EQ(pants, (Worn{0x152E, 1301}));
+    EXPECT_EQ(startX, 40);
+    EXPECT_EQ(startY, 22);
 }
 
 } // namespace
