@@ -76,6 +76,19 @@ bool writeKeyStore(const Layout& layout, std::string& error)
     return true;
 }
 
+bool writeClientLink(const Layout& layout, const std::filesystem::path& client, std::string& error)
+{
+    const std::filesystem::path link = layout.install / "client";
+    std::error_code ec;
+    std::filesystem::remove(link, ec);
+    std::filesystem::create_symlink(std::filesystem::absolute(client), link, ec);
+    if (ec) {
+        error = "cannot link " + link.string() + " to " + client.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
 bool writeSampleInstall(const Layout& layout, std::string& error)
 {
     return writeInstallFolders(layout, error) && writeKeyStore(layout, error) && writeDataFiles(layout, error)
