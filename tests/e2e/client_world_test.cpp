@@ -8,6 +8,7 @@
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/stack_amount_gump.h"
+#include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/login/creation_screens.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
@@ -338,6 +339,60 @@ TEST(ClientInTheWorld, ACreatedCharacterShowsItsLooksInItsCityWalksAndSpeaks)
     EXPECT_EQ(pants, (Worn{0x152E, 1301}));
     EXPECT_EQ(startX, 40);
     EXPECT_EQ(startY, 22);
+}
+
+TEST(ClientInTheWorld, TheAmountSliderDraggedChoosesHowManyAreLifted)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    e2e::ClientRun client(settings);
+    Point press, thumb;
+    int chosen = 0;
+    std::string shown;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&, settled = 0]() mutable { return ++settled > 30; }, [&] {
+        const CDynamicObj* pack = CObjectManager::FindObject(kBackpack);
+        const int x = pack->rect.left + 2 - DrawGrid::scrollX;
+        const int y = (pack->rect.top + pack->rect.bottom) / 2 - DrawGrid::scrollY;
+        client.click(x, y);
+        client.click(x, y);
+    });
+    client.then("backpack open", [&] { return openGump<CContainerGump>() != nullptr; }, [&] {
+        press = onItemInGump(*openGump<CContainerGump>(), kCoins);
+        client.moveTo(press.x, press.y);
+        client.leftDown(press.x, press.y);
+        client.moveTo(press.x + 8, press.y);
+    });
+    client.then("amount asked", [] { return openGump<CStackGump>() != nullptr; }, [&] {
+        client.leftUp(press.x + 8, press.y);
+        // The thumb starts at the track's right end (the whole stack); dragged half the track left.
+        CThumbGump* slider = openGump<CStackGump>()->slider;
+        int sx = 0, sy = 0;
+        slider->GumpToScreenCoords(sx, sy);
+        thumb = {sx + slider->width / 2, sy + slider->height / 2};
+        client.moveTo(thumb.x, thumb.y);
+        client.leftDown(thumb.x, thumb.y);
+    });
+    // The held thumb follows the pointer on the mouse ticks of the passes that follow.
+    client.then("thumb held", [] { return true; }, [&] { client.moveTo(thumb.x - 63, thumb.y); });
+    client.then("thumb dragged", [&, passes = 0]() mutable { return ++passes > 3; },
+                [&] { client.leftUp(thumb.x - 63, thumb.y); });
+    client.then("thumb let go", [&, passes = 0]() mutable { return ++passes > 2 && openGump<CStackGump>() != nullptr; }, [&] {
+        chosen = openGump<CStackGump>()->amount;
+        shown = openGump<CStackGump>()->amountText;
+        client.type(u"\r");
+    });
+    client.then("coins on the pointer", [&] { return client.shard().lifted() == kCoins && CDragGump::Current(); });
+
+    const int code = client.run(1500);
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(code, 0);
+    // Half of the track (63 of its 126 pixels) is half the stack.
+    EXPECT_EQ(chosen, 60);
+    EXPECT_EQ(shown, "60");
+    EXPECT_EQ(client.shard().item(kCoins)->amount, 60);
+    EXPECT_EQ(client.shard().failures(), std::vector<std::string>{});
 }
 
 } // namespace
