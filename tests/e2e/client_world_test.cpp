@@ -3,6 +3,7 @@
 
 #include "client/core/app.h"
 
+#include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
@@ -22,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -393,6 +397,36 @@ TEST(ClientInTheWorld, TheAmountSliderDraggedChoosesHowManyAreLifted)
     EXPECT_EQ(shown, "60");
     EXPECT_EQ(client.shard().item(kCoins)->amount, 60);
     EXPECT_EQ(client.shard().failures(), std::vector<std::string>{});
+}
+
+TEST(ClientInTheWorld, TheSavedDesktopKeepsTheWindowWhereItStood)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    e2e::ClientRun client(settings);
+    client.enterWorld(u"tester", u"secret");
+    // The window moved by the user once in the world; the desktop is saved as the client ends,
+    // after its window is gone.
+    client.then("moved", [] { return true; }, [&] { client.window().setPosition(123, 77); });
+    client.then("settled", [&, settled = 0]() mutable { return ++settled > 10; });
+
+    const int code = client.run(1000);
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(code, 0);
+    std::vector<std::filesystem::path> saved;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(client.layout().install))
+        if (entry.path().filename() == "desktop.kzs")
+            saved.push_back(entry.path());
+    ASSERT_EQ(saved.size(), 1u);
+    std::ifstream in(saved[0], std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto file = ReadDesktopFile(bytes, nullptr);
+    ASSERT_TRUE(file);
+    const auto game = std::find_if(file->records.begin(), file->records.end(),
+                                   [](const DesktopRecord& r) { return r.kind == 16; });
+    ASSERT_NE(game, file->records.end());
+    EXPECT_EQ(game->v[2], 123);
+    EXPECT_EQ(game->v[3], 77);
 }
 
 } // namespace
