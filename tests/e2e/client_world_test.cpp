@@ -13,6 +13,8 @@
 #include "client/gumps/login/creation_screens.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
+#include "client/media/sound_manager.h"
+#include "client/media/stream_buf.h"
 #include "client/render/graphic_manager.h"
 #include "client/render/text_manager.h"
 #include "client/render/draw_grid.h"
@@ -32,6 +34,7 @@ namespace {
 constexpr uint32_t kBackpack = 0x40000001;
 constexpr uint32_t kCoins = 0x40000002;
 constexpr uint32_t kBottle = 0x40000005;
+constexpr uint32_t kLamp = 0x40000003;
 constexpr uint16_t kCoinGraphic = 0x0EED;
 
 struct Point {
@@ -251,7 +254,7 @@ TEST(ClientInTheWorld, LogsInThroughTheScreensAndShowsTheWorld)
     EXPECT_EQ(testsupport::checkGoldenFrame("client_in_world", firstFrame, window.surfaceWidth(),
                                             window.surfaceHeight(),
                                             window.surfaceLayout() == platform::PixelLayout::Rgb565,
-                                            0x1154b0066e5dd8d5ull),
+                                            0x8f71fd72b44bf99aull),
               "");
 }
 
@@ -427,6 +430,65 @@ TEST(ClientInTheWorld, TheSavedDesktopKeepsTheWindowWhereItStood)
     ASSERT_NE(game, file->records.end());
     EXPECT_EQ(game->v[2], 123);
     EXPECT_EQ(game->v[3], 77);
+}
+
+TEST(ClientInTheWorld, AClickShowsANameAndADropTooFarAwayIsRefusedWithItsSoundLeavingTheItemOnThePointer)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    e2e::ClientRun client(settings);
+    client.withSound = true;
+    Point press;
+    bool dragging = false, playing = false;
+    uint32_t lifted = 0;
+
+    client.enterWorld(u"tester", u"secret");
+    // A single click on the lamp asks for its name; the shard's answer shows over it.
+    client.then("settled", [&, settled = 0]() mutable { return ++settled > 30; }, [&] {
+        const Point lamp = onWorldObject(kLamp);
+        client.click(lamp.x, lamp.y);
+    });
+    client.then("name shown", [&] {
+        const CDynamicObj* lamp = CObjectManager::FindObject(kLamp);
+        return lamp != nullptr && lamp->overheadMessages != nullptr &&
+               lamp->overheadMessages->WideText() == u"a lamp post";
+    }, [&] {
+        const CDynamicObj* pack = CObjectManager::FindObject(kBackpack);
+        const int x = pack->rect.left + 2 - DrawGrid::scrollX;
+        const int y = (pack->rect.top + pack->rect.bottom) / 2 - DrawGrid::scrollY;
+        client.click(x, y);
+        client.click(x, y);
+    });
+    client.then("backpack open", [&] { return openGump<CContainerGump>() != nullptr; }, [&] {
+        press = onItemInGump(*openGump<CContainerGump>(), kBottle);
+        client.moveTo(press.x, press.y);
+        client.leftDown(press.x, press.y);
+        client.moveTo(press.x + 8, press.y);
+    });
+    // Five cells east of the player: past the three cells a drop may reach.
+    client.then("bottle on the pointer", [&] { return client.shard().lifted() == kBottle && CDragGump::Current(); },
+                [&] {
+                    const Point drop = dropOnCell(World().player->locX + 5, World().player->locY);
+                    client.moveTo(drop.x, drop.y);
+                    client.leftUp(drop.x, drop.y);
+                });
+    client.then("refused", [&, passes = 0]() mutable { return ++passes > 5; }, [&] {
+        dragging = CDragGump::Current() != nullptr;
+        lifted = client.shard().lifted();
+        for (int i = 0; i < SoundManager::kChannels; ++i)
+            if (const CStreamBuf* channel = SoundManager::Channel(i); channel != nullptr && channel->soundNumber == 81)
+                playing = true;
+    });
+
+    const int code = client.run(1500);
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(dragging) << "the bottle stays on the pointer";
+    EXPECT_EQ(lifted, kBottle);
+    EXPECT_TRUE(playing) << "sound 81 plays";
+    const auto& received = client.shard().received();
+    EXPECT_TRUE(std::none_of(received.begin(), received.end(), [](const auto& r) { return r.second[0] == 0x08; }))
+        << "no drop went to the shard";
 }
 
 } // namespace

@@ -98,9 +98,10 @@ std::vector<ShardObject> DefaultShardObjects(const ShardSettings& s)
     backpack.x = static_cast<uint16_t>(s.startX + 1);
     backpack.y = s.startY;
     // Sent in this order, the coins arrive last and head the backpack's list.
-    backpack.contents.push_back({0x40000005, 0x0F0E, 0, 100, 90, 1, 0});  // a bottle
-    backpack.contents.push_back({0x40000006, 0x0F10, 0, 130, 110, 1, 0}); // a gem
-    backpack.contents.push_back({0x40000002, 0x0EED, 0, 60, 80, 120, 0}); // a stack of coins
+    backpack.name = "a backpack";
+    backpack.contents.push_back({0x40000005, 0x0F0E, 0, 100, 90, 1, 0, "a bottle"});
+    backpack.contents.push_back({0x40000006, 0x0F10, 0, 130, 110, 1, 0, "a gem"});
+    backpack.contents.push_back({0x40000002, 0x0EED, 0, 60, 80, 120, 0, "gold coins"}); // a stack
     objects.push_back(backpack);
     ShardObject lamp;
     lamp.serial = 0x40000003;
@@ -108,6 +109,7 @@ std::vector<ShardObject> DefaultShardObjects(const ShardSettings& s)
     lamp.x = s.startX;
     lamp.y = static_cast<uint16_t>(s.startY + 2);
     lamp.hue = 0x0021;
+    lamp.name = "a lamp post";
     objects.push_back(lamp);
     ShardObject mobile;
     mobile.serial = 0x00000202;
@@ -116,7 +118,8 @@ std::vector<ShardObject> DefaultShardObjects(const ShardSettings& s)
     mobile.x = static_cast<uint16_t>(s.startX + 2);
     mobile.y = static_cast<uint16_t>(s.startY + 1);
     mobile.hue = 0x83EA;
-    mobile.contents.push_back({0x40000004, 0x1517, 5, 0, 0}); // a shirt worn on layer 5
+    mobile.name = s.answeringName;
+    mobile.contents.push_back({0x40000004, 0x1517, 5, 0, 0, 1, 0, "a shirt"}); // worn on layer 5
     objects.push_back(mobile);
     return objects;
 }
@@ -194,7 +197,7 @@ std::vector<Bytes> ScriptedShard::WorldPackets() const
         out.push_back(p.done());
         for (const ShardObject::Content& item : object.contents)
             out.push_back(ContainerItemPacket({item.serial, item.graphic, item.amount, item.hue, item.x, item.y, 0,
-                                               object.serial}));
+                                               object.serial, item.name}));
     }
     out.push_back(ServerPacket(0x4F).u8(0).done());
     return out;
@@ -643,6 +646,12 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
         else
             handleEquip(packet);
         return;
+    case 0x09:
+        if (role == Role::Game && inWorld_)
+            handleNameRequest(packet);
+        else
+            fail("a name request before the player is in the world");
+        return;
     case 0x73: // keep-alive: the same byte comes back
         send(role, {ServerPacket(0x73).u8(packet[1]).done()});
         return;
@@ -761,6 +770,31 @@ void ScriptedShard::handleSpeech(const Bytes& packet)
         }
 }
 
+void ScriptedShard::handleNameRequest(const Bytes& packet)
+{
+    // The name comes back as a label over the object (speech type 6); unknown serials get none.
+    const uint32_t serial = be32(packet, 1);
+    std::string name;
+    uint16_t graphic = 0;
+    if (serial == settings_.playerSerial) {
+        name = playing_;
+        graphic = settings_.body;
+    } else if (const Item* found = item(serial)) {
+        name = found->amount > 1 ? std::to_string(found->amount) + " " + found->name : found->name;
+        graphic = found->graphic;
+    } else {
+        for (const ShardObject& object : settings_.objects)
+            if (object.mobile && object.serial == serial) {
+                name = object.name;
+                graphic = object.graphic;
+            }
+    }
+    if (name.empty())
+        return;
+    send(Role::Game, {UnicodeSpeechPacket(serial, graphic, 6, 0x03B2, 3, "ENU", name,
+                                          std::u16string(name.begin(), name.end()))});
+}
+
 // ---- Items: opening containers, lifting, dropping --------------------------------------------
 
 uint16_t ScriptedShard::ContainerGump(uint16_t graphic)
@@ -788,9 +822,9 @@ void ScriptedShard::resetItems()
         if (object.mobile)
             continue;
         items_.push_back({object.serial, object.graphic, object.amount, object.hue, object.x, object.y,
-                          LandZ(object.x, object.y), 0});
+                          LandZ(object.x, object.y), 0, object.name});
         for (const ShardObject::Content& c : object.contents)
-            items_.push_back({c.serial, c.graphic, c.amount, c.hue, c.x, c.y, 0, object.serial});
+            items_.push_back({c.serial, c.graphic, c.amount, c.hue, c.x, c.y, 0, object.serial, c.name});
     }
 }
 

@@ -48,6 +48,8 @@ struct ShardObject {
     uint16_t amount = 1;
     /** A mobile (sent with 0x78) instead of an item (0x1A). */
     bool mobile = false;
+    /** What a click on it (0x09) answers: the name shown over it. */
+    std::string name;
     /** Items carried: worn on a layer (mobiles), or put into this item with 0x25. */
     struct Content {
         uint32_t serial = 0;
@@ -56,6 +58,7 @@ struct ShardObject {
         uint16_t x = 0, y = 0;
         uint16_t amount = 1;
         uint16_t hue = 0;
+        std::string name;
     };
     std::vector<Content> contents;
 };
@@ -206,6 +209,7 @@ public:
         uint16_t x = 0, y = 0;
         int8_t z = 0;
         uint32_t container = 0;
+        std::string name;
     };
     /** The item of a serial, or null. */
     const Item* item(uint32_t serial) const;
@@ -252,6 +256,7 @@ private:
     void handlePickUp(const Bytes& packet);
     void handleDrop(const Bytes& packet);
     void handleEquip(const Bytes& packet);
+    void handleNameRequest(const Bytes& packet);
     void resetItems();
     void restart();
     void loadMap();

@@ -59,6 +59,7 @@ public:
     void OnChar(uint16_t character) override;
     int IsInputControl() override { return 1; }
     void EndEditOnFocusLoss() override;
+    void OnFocusGained() override;
     CFocusedControl* AsFocusedControl() override { return this; }
 
     bool IsSingleLine() const override { return multiLine == 0; }
