@@ -280,6 +280,15 @@ void CLauncherTab::OnLaunch()
     const std::string ip = ip_->text();
     const std::string password = password_->text();
     const std::string& dir = clientDirectory_;
+    // Without a client folder the files would land in whatever folder the launcher was started
+    // in, and no client is there to read them.
+    if (dir.empty()) {
+        std::fprintf(stderr, "gatehouse: the key store names no client folder (ExePath under %s)\n",
+                     kClientInstallKey);
+        message("Could not find the client's folder: the key store holds no ExePath for it.",
+                MessageIcon::Exclamation);
+        return;
+    }
 
     // A login.cfg cut short (a full disk) would send the client to no server: it fails like one
     // that cannot be opened.
@@ -295,6 +304,7 @@ void CLauncherTab::OnLaunch()
     const std::string target = platform::followLinks(named).value_or(named);
     std::string old;
     if (!readWholeFile(target, old)) {
+        std::fprintf(stderr, "gatehouse: could not open %s for reading\n", target.c_str());
         message("Could not open kz.cfg file from reading.", MessageIcon::Exclamation);
         return;
     }
@@ -314,8 +324,14 @@ void CLauncherTab::OnLaunch()
     std::string program = client_->text().empty() ? dir + kClientProgram : client_->text();
     if (program.find('/') == std::string::npos)
         program = "./" + program; // a bare name means the file in the client's folder, not a PATH search
-    // The client runs on its own: a signal meant for the launcher's group does not end it.
-    services_.processes.spawn({program}, dir, platform::SpawnOptions{.newProcessGroup = true});
+    // The client runs on its own: a signal meant for the launcher's group does not end it, and
+    // its end is collected at once, so an ended client does not linger beside the launcher.
+    const auto started =
+        services_.processes.spawn({program}, dir, platform::SpawnOptions{.newProcessGroup = true, .reapWhenEnded = true});
+    if (!started) {
+        std::fprintf(stderr, "gatehouse: could not start %s in %s\n", program.c_str(), dir.c_str());
+        message("Could not start the client program " + program + ".", MessageIcon::Exclamation);
+    }
 }
 
 } // namespace gatehouse

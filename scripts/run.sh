@@ -9,7 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ_TESTS=OFF -DKZ_BENCH=OFF
-cmake --build "$build" -j "$(nproc)"
+# Only what a run uses: the client, its two tools, the sample install writer and the local shard
+# (not the fuzz targets). CMAKE_BUILD_PARALLEL_LEVEL sets how many compilers run at once.
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
+  --target client cfgtool gatehouse sample_install kzshard
 
 # The sample install: data files drawn by our own writer, and a key store of its own that
 # points the client at them, so nothing under the user's home is touched.

@@ -59,6 +59,8 @@ constexpr std::array kAccelerators{
 platform::Window* g_window = nullptr;
 std::atomic<platform::Window*> g_timerWindow{nullptr};
 std::unique_ptr<platform::NamedInstance> g_windowClass;
+/** Where the window stood when it was closed: the desktop is saved after it is gone. */
+int g_closedLeft = 0, g_closedTop = 0;
 std::map<uint32_t, bool> g_menuChecks;
 int g_introHookCalls = 0;
 
@@ -296,6 +298,8 @@ bool CreateMainWindow(platform::Window& window)
         return false;
     }
     g_window = &window;
+    g_closedLeft = 0;
+    g_closedTop = 0;
     g_timerWindow = &window;
     SetDisplayWindow(&window);
     bool taken = false;
@@ -343,8 +347,10 @@ void MainWndProc(const platform::WindowMessage& message)
             StartMouseTimer();
         break;
     case Kind::Close:
-        if (g_window != nullptr)
+        if (g_window != nullptr) {
+            g_window->position(g_closedLeft, g_closedTop);
             g_window->destroy();
+        }
         break;
     case Kind::Destroy:
         if (DisplaySwitchInProgress != 0)
@@ -437,9 +443,9 @@ void SetMainWindowPos(int x, int y, int clientWidth, int clientHeight)
 
 void GetMainWindowPos(int& left, int& top)
 {
-    left = 0;
-    top = 0;
-    if (g_window != nullptr)
+    left = g_closedLeft;
+    top = g_closedTop;
+    if (g_window != nullptr && g_window->isOpen())
         g_window->position(left, top);
 }
 

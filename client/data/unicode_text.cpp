@@ -271,9 +271,8 @@ int32_t FindSpeechKeywords(const WideChar* text, int32_t count, int32_t speechTy
     if (ids.size() > 0xFFF || total > 0xFFFF || connection == nullptr) return 0;
 
     const bool emote = (speechType & 0x3F) == 2;
-    std::vector<uint8_t> packet;
+    std::vector<uint8_t> packet(1, 0xAD);
     packet.reserve(total);
-    packet.push_back(0xAD);
     put16(packet, static_cast<uint32_t>(total));
     packet.push_back(static_cast<uint8_t>(speechType | 0xC0));
     put16(packet, static_cast<uint32_t>(emote ? CurrentEmoteHue : CurrentSpeechHue));

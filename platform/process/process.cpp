@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <thread>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -86,6 +87,17 @@ std::optional<int64_t> PosixProcessLauncher::spawn(const std::vector<std::string
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0 || pid <= 0)
         return std::nullopt;
+
+    if (options.reapWhenEnded) {
+        // A thread of its own waits for the end; it needs nothing of this launcher, which may be
+        // gone by then.
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+        return static_cast<int64_t>(pid);
+    }
 
     std::lock_guard<std::mutex> guard(mutex_);
     children_[pid] = std::nullopt;

@@ -17,6 +17,12 @@ struct SpawnOptions {
      * a signal sent to the starter's group, such as a terminal's Ctrl+C, does not reach it.
      */
     bool newProcessGroup = false;
+    /**
+     * Nobody will wait for the program: its end is collected as soon as it happens, so it never
+     * lingers as a zombie entry. Such a process is not followed: isRunning() and wait() do not
+     * know its id.
+     */
+    bool reapWhenEnded = false;
 };
 
 /**

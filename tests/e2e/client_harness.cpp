@@ -142,7 +142,9 @@ int ClientRun::run(int maxPasses)
     Context& c = *context_;
     ScopedEnv config("KZ_CONFIG_HOME", layout_->config.string());
     ScopedEnv runtime("KZ_RUNTIME_DIR", layout_->run.string());
-    ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+    ScopedEnv audio("SDL_AUDIODRIVER", withSound ? "disk" : "dummy");
+    ScopedEnv audioFile("SDL_DISKAUDIOFILE",
+                        withSound ? std::optional<std::string>((layout_->root / "sound.raw").string()) : std::nullopt);
     c.keyStore = std::make_unique<platform::FileKeyStore>(platform::defaultKeyStorePath());
     c.platform = platform::Platform{&c.clock, c.keyStore.get(), &c.processes, &c.systemInfo};
     platform::setCurrent(&c.platform);

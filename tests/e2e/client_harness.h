@@ -116,6 +116,8 @@ public:
     /** Called after every pass's steps (measurements). */
     std::function<void()> afterSteps;
     uint32_t msPerPass = 40;
+    /** Hear the sound: SDL's disk audio writes the mix to a file in the run's folder instead of the silent dummy. */
+    bool withSound = false;
 
     // Input, as the system would deliver it; each goes into the queue of the coming pass.
     void moveTo(int x, int y);

@@ -90,7 +90,7 @@ TEST(ClientStartup, StartsTheCoreServicesOnTheSampleInstallAndExitsCleanly)
         "reached winmain!",
         "MemoryManager::started",
         "FileManager::setHDPath: set HDPath to '",
-        "FileManager::setCDPath: CDPath not set",
+        "FileManager::setCDPath: set CDPath to '",
         "FileManager::startup: search paths are:",
         "GraphicManager::startup: begin.",
         "DrawManager::startup: begin.",

@@ -1,12 +1,20 @@
 /** @file The whole client against the scripted shard: logged in through the login screens with typed keys and mouse clicks, in the world with its frame pinned; a line said comes back over the player's head; the backpack opened with a double click, an item dragged out onto the ground and back, a stack split through the amount gump; walking with the right button held. */
 #include "tests/e2e/client_harness.h"
 
+#include "client/core/app.h"
+
+#include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/stack_amount_gump.h"
+#include "client/gumps/framework/thumb_gump.h"
+#include "client/gumps/login/creation_screens.h"
 #include "client/gumps/login/login_screens.h"
+#include "client/gumps/login/login_state.h"
+#include "client/media/sound_manager.h"
+#include "client/media/stream_buf.h"
 #include "client/net/world_handlers.h"
 #include "client/render/graphic_manager.h"
 #include "client/render/text_manager.h"
@@ -18,6 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -25,6 +36,7 @@ namespace {
 constexpr uint32_t kBackpack = 0x40000001;
 constexpr uint32_t kCoins = 0x40000002;
 constexpr uint32_t kBottle = 0x40000005;
+constexpr uint32_t kLamp = 0x40000003;
 constexpr uint16_t kCoinGraphic = 0x0EED;
 
 struct Point {
@@ -284,7 +296,7 @@ TEST(ClientInTheWorld, LogsInThroughTheScreensAndShowsTheWorld)
     EXPECT_EQ(testsupport::checkGoldenFrame("client_in_world", firstFrame, window.surfaceWidth(),
                                             window.surfaceHeight(),
                                             window.surfaceLayout() == platform::PixelLayout::Rgb565,
-                                            0x7d7415a7d4d9f1f1ull),
+                                            0x471567036e8f781dull),
               "");
 }
 
@@ -328,6 +340,239 @@ TEST(ClientInTheWorld, AServerStreamingMalformedSequencesNeitherBreaksNorStallsT
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
     EXPECT_EQ(code, 0);
     EXPECT_NE(client.log().find("leave no room for the next packet; the pause ends."), std::string::npos);
+}
+
+TEST(ClientInTheWorld, ACreatedCharacterShowsItsLooksInItsCityWalksAndSpeaks)
+{
+    testsupport::ShardSettings settings;
+    settings.characters.clear();
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    settings.answeringMobile = 0x00000202;
+    e2e::ClientRun client(settings);
+    const auto arrow = [&] { client.click(610 + 5, 445 + 5); };
+
+    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; }, [&] {
+        client.type(u"secret\t");
+        client.type(u"tester\r");
+    });
+    client.then("shard list", [&] { return client.shardRan("account-login") && openGump<CThalMapGump>() != nullptr; },
+                [&] { client.click(150 + 74 + 4, 90 + 10 + 5); });
+    client.then("profession", [&] { return loginState().profession != nullptr; }, [&] {
+        client.click(480 + 20, 100 + 79 + 20); // Mage
+        arrow();
+    });
+    // The looks chosen as the creation screen's pickers would leave them.
+    client.then("creation", [&] { return loginState().creation != nullptr; }, [&] {
+        CCharCreationGump* creation = loginState().creation;
+        creation->sex = 1;
+        creation->hairItem = 8252;
+        creation->hairHue = 1100;
+        creation->skinHue = 1010;
+        creation->shirtHue = 1200;
+        creation->pantsHue = 1300;
+        client.type(u"Rowan");
+        arrow();
+    });
+    // Start city 1, the shard's second: Farwater, whose start cell is 40, 22.
+    client.then("city", [&] { return loginState().city != nullptr; }, [&] {
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (loginState().city->CityAt(x, y) == 1) {
+                    client.click(x, y);
+                    arrow();
+                    return;
+                }
+    });
+    client.then("in the world", [&] { return client.shard().scriptDone() && g_bInGame && World().player != nullptr; });
+    // What the world shows of the player: the body, skin and worn colours, and the place it started.
+    struct Worn {
+        uint16_t graphic = 0, hue = 0;
+        bool operator==(const Worn&) const = default;
+    };
+    uint16_t body = 0, skin = 0;
+    int startX = 0, startY = 0;
+    Worn hair, shirt, pants;
+    client.then("settled", [&, settled = 0]() mutable { return ++settled > 10; }, [&] {
+        const CPlayerMobile* player = World().player;
+        body = player->graphic;
+        skin = player->hue;
+        startX = player->locX;
+        startY = player->locY;
+        const auto worn = [&](int layer) {
+            const CObj* item = player->layers[static_cast<size_t>(layer)];
+            return item != nullptr ? Worn{item->graphic, item->hue} : Worn{};
+        };
+        hair = worn(11);
+        shirt = worn(5);
+        pants = worn(4);
+    });
+    client.then("say a line", [] { return true; }, [&] { client.type(u"hello there\r"); });
+    client.then("line over the head", [&] {
+        const auto* line = TextManager::Newest();
+        return client.shard().speechEchoed() == 1 && line != nullptr &&
+               (line->text.ends_with("Rowan said: hello there") ||
+                line->wideText.ends_with(u"Rowan said: hello there"));
+    });
+    client.then("walk", [] { return true; }, [&] { client.rightDown(540, 240); });
+    client.then("walked", [&] { return client.shard().stepsAccepted() >= 3; }, [&] { client.rightUp(540, 240); });
+
+    const int code = client.run(2000);
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(client.shard().created(), std::vector<std::string>{"Rowan"});
+    EXPECT_EQ(client.shard().failures(), std::vector<std::string>{});
+    EXPECT_EQ(client.shard().stepsRejected(), 0);
+    EXPECT_NE(client.shard().playerX() * 1000 + client.shard().playerY(), 40 * 1000 + 22) << "the player walked";
+    EXPECT_EQ(body, 401);
+    EXPECT_EQ(skin, 1011);
+    EXPECT_EQ(hair, (Worn{8252, 1101}));
+    EXPECT_EQ(shirt, (Worn{0x1517, 1201}));
+    EXPECT_EQ(pants, (Worn{0x152E, 1301}));
+    EXPECT_EQ(startX, 40);
+    EXPECT_EQ(startY, 22);
+}
+
+TEST(ClientInTheWorld, TheAmountSliderDraggedChoosesHowManyAreLifted)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    e2e::ClientRun client(settings);
+    Point press, thumb;
+    int chosen = 0;
+    std::string shown;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&, settled = 0]() mutable { return ++settled > 30; }, [&] {
+        const CDynamicObj* pack = CObjectManager::FindObject(kBackpack);
+        const int x = pack->rect.left + 2 - DrawGrid::scrollX;
+        const int y = (pack->rect.top + pack->rect.bottom) / 2 - DrawGrid::scrollY;
+        client.click(x, y);
+        client.click(x, y);
+    });
+    client.then("backpack open", [&] { return openGump<CContainerGump>() != nullptr; }, [&] {
+        press = onItemInGump(*openGump<CContainerGump>(), kCoins);
+        client.moveTo(press.x, press.y);
+        client.leftDown(press.x, press.y);
+        client.moveTo(press.x + 8, press.y);
+    });
+    client.then("amount asked", [] { return openGump<CStackGump>() != nullptr; }, [&] {
+        client.leftUp(press.x + 8, press.y);
+        // The thumb starts at the track's right end (the whole stack); dragged half the track left.
+        CThumbGump* slider = openGump<CStackGump>()->slider;
+        int sx = 0, sy = 0;
+        slider->GumpToScreenCoords(sx, sy);
+        thumb = {sx + slider->width / 2, sy + slider->height / 2};
+        client.moveTo(thumb.x, thumb.y);
+        client.leftDown(thumb.x, thumb.y);
+    });
+    // The held thumb follows the pointer on the mouse ticks of the passes that follow.
+    client.then("thumb held", [] { return true; }, [&] { client.moveTo(thumb.x - 63, thumb.y); });
+    client.then("thumb dragged", [&, passes = 0]() mutable { return ++passes > 3; },
+                [&] { client.leftUp(thumb.x - 63, thumb.y); });
+    client.then("thumb let go", [&, passes = 0]() mutable { return ++passes > 2 && openGump<CStackGump>() != nullptr; }, [&] {
+        chosen = openGump<CStackGump>()->amount;
+        shown = openGump<CStackGump>()->amountText;
+        client.type(u"\r");
+    });
+    client.then("coins on the pointer", [&] { return client.shard().lifted() == kCoins && CDragGump::Current(); });
+
+    const int code = client.run(1500);
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(code, 0);
+    // Half of the track (63 of its 126 pixels) is half the stack.
+    EXPECT_EQ(chosen, 60);
+    EXPECT_EQ(shown, "60");
+    EXPECT_EQ(client.shard().item(kCoins)->amount, 60);
+    EXPECT_EQ(client.shard().failures(), std::vector<std::string>{});
+}
+
+TEST(ClientInTheWorld, TheSavedDesktopKeepsTheWindowWhereItStood)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    e2e::ClientRun client(settings);
+    client.enterWorld(u"tester", u"secret");
+    // The window moved by the user once in the world; the desktop is saved as the client ends,
+    // after its window is gone.
+    client.then("moved", [] { return true; }, [&] { client.window().setPosition(123, 77); });
+    client.then("settled", [&, settled = 0]() mutable { return ++settled > 10; });
+
+    const int code = client.run(1000);
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(code, 0);
+    std::vector<std::filesystem::path> saved;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(client.layout().install))
+        if (entry.path().filename() == "desktop.kzs")
+            saved.push_back(entry.path());
+    ASSERT_EQ(saved.size(), 1u);
+    std::ifstream in(saved[0], std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto file = ReadDesktopFile(bytes, nullptr);
+    ASSERT_TRUE(file);
+    const auto game = std::find_if(file->records.begin(), file->records.end(),
+                                   [](const DesktopRecord& r) { return r.kind == 16; });
+    ASSERT_NE(game, file->records.end());
+    EXPECT_EQ(game->v[2], 123);
+    EXPECT_EQ(game->v[3], 77);
+}
+
+TEST(ClientInTheWorld, AClickShowsANameAndADropTooFarAwayIsRefusedWithItsSoundLeavingTheItemOnThePointer)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    e2e::ClientRun client(settings);
+    client.withSound = true;
+    Point press;
+    bool dragging = false, playing = false;
+    uint32_t lifted = 0;
+
+    client.enterWorld(u"tester", u"secret");
+    // A single click on the lamp asks for its name; the shard's answer shows over it.
+    client.then("settled", [&, settled = 0]() mutable { return ++settled > 30; }, [&] {
+        const Point lamp = onWorldObject(kLamp);
+        client.click(lamp.x, lamp.y);
+    });
+    client.then("name shown", [&] {
+        const CDynamicObj* lamp = CObjectManager::FindObject(kLamp);
+        return lamp != nullptr && lamp->overheadMessages != nullptr &&
+               lamp->overheadMessages->WideText() == u"a lamp post";
+    }, [&] {
+        const CDynamicObj* pack = CObjectManager::FindObject(kBackpack);
+        const int x = pack->rect.left + 2 - DrawGrid::scrollX;
+        const int y = (pack->rect.top + pack->rect.bottom) / 2 - DrawGrid::scrollY;
+        client.click(x, y);
+        client.click(x, y);
+    });
+    client.then("backpack open", [&] { return openGump<CContainerGump>() != nullptr; }, [&] {
+        press = onItemInGump(*openGump<CContainerGump>(), kBottle);
+        client.moveTo(press.x, press.y);
+        client.leftDown(press.x, press.y);
+        client.moveTo(press.x + 8, press.y);
+    });
+    // Five cells east of the player: past the three cells a drop may reach.
+    client.then("bottle on the pointer", [&] { return client.shard().lifted() == kBottle && CDragGump::Current(); },
+                [&] {
+                    const Point drop = dropOnCell(World().player->locX + 5, World().player->locY);
+                    client.moveTo(drop.x, drop.y);
+                    client.leftUp(drop.x, drop.y);
+                });
+    client.then("refused", [&, passes = 0]() mutable { return ++passes > 5; }, [&] {
+        dragging = CDragGump::Current() != nullptr;
+        lifted = client.shard().lifted();
+        for (int i = 0; i < SoundManager::kChannels; ++i)
+            if (const CStreamBuf* channel = SoundManager::Channel(i); channel != nullptr && channel->soundNumber == 81)
+                playing = true;
+    });
+
+    const int code = client.run(1500);
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(dragging) << "the bottle stays on the pointer";
+    EXPECT_EQ(lifted, kBottle);
+    EXPECT_TRUE(playing) << "sound 81 plays";
+    const auto& received = client.shard().received();
+    EXPECT_TRUE(std::none_of(received.begin(), received.end(), [](const auto& r) { return r.second[0] == 0x08; }))
+        << "no drop went to the shard";
 }
 
 } // namespace

@@ -65,7 +65,9 @@ TEST_F(SpeechRoundTrip, ALineSaidComesBackOverTheHeadAndTheMobileBesideAnswers)
 
     type("! well met");
     EXPECT_TRUE(line.Line().empty());
-    ASSERT_TRUE(exchange(shard, [&] { return textOver(0x202) != nullptr; })) << shard.nextStep();
+    // (The mobile's name, asked for as it came in sight, may be over it first.)
+    ASSERT_TRUE(exchange(shard, [&] { return textOver(0x202) != nullptr && textOver(0x202)->Text() != u"Bram"; }))
+        << shard.nextStep();
     EXPECT_EQ(shard.speechEchoed(), 1);
     const auto& received = shard.received();
     const auto speech = std::find_if(received.begin(), received.end(), [](const auto& r) { return r.second[0] == 0xAD; });

@@ -329,9 +329,15 @@ TEST_F(Launcher, FileErrorsStopBeforeTheClientStarts)
         forms_.clearMessages();
         NullWindow& win = open();
         ASSERT_TRUE(win.listBox("accounts").choose(0));
+        ::testing::internal::CaptureStderr();
         ASSERT_TRUE(win.button("Launch").click());
+        const std::string log = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(forms_.messages().size(), 1u);
         EXPECT_EQ(forms_.messages()[0].text, row.message);
+        // The log names the file the box does not.
+        if (std::string(row.label) == "kz.cfg") {
+            EXPECT_NE(log.find(client.file("kz.cfg")), std::string::npos) << log;
+        }
         EXPECT_EQ(forms_.messages()[0].icon, MessageIcon::Exclamation);
         EXPECT_TRUE(platform_.processes().spawns().empty());
         if (std::string(row.label).starts_with("temporary")) {
@@ -391,7 +397,7 @@ TEST_F(Launcher, AKzCfgThatIsALinkStaysOneAndTheFileItLeadsToGetsTheAccount)
     }
 }
 
-TEST_F(Launcher, WithoutTheInstallKeyFilesAndClientAreInTheCurrentFolder)
+TEST_F(Launcher, WithoutTheInstallKeyNothingIsWrittenAndABoxSaysWhy)
 {
     keys().removeKey(kClientInstallKey);
     storeAccount("Home", "x");
@@ -401,14 +407,42 @@ TEST_F(Launcher, WithoutTheInstallKeyFilesAndClientAreInTheCurrentFolder)
     NullWindow& win = open();
     EXPECT_EQ(win.label("Default Client").text(), "client");
     ASSERT_TRUE(win.listBox("accounts").choose(0));
+    ::testing::internal::CaptureStderr();
     ASSERT_TRUE(win.button("Launch").click());
+    const std::string log = ::testing::internal::GetCapturedStderr();
     std::filesystem::current_path(previous);
 
-    EXPECT_TRUE(std::filesystem::exists(dir_.file("login.cfg")));
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("login.cfg")));
+    EXPECT_EQ(dir_.read("kz.cfg"), "");
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("kz.caliper")));
+    EXPECT_TRUE(platform_.processes().spawns().empty());
+    ASSERT_EQ(forms_.messages().size(), 1u);
+    EXPECT_EQ(forms_.messages()[0].text, "Could not find the client's folder: the key store holds no ExePath for it.");
+    EXPECT_NE(log.find("ExePath"), std::string::npos) << log;
+}
+
+TEST_F(Launcher, AClientThatCannotStartIsReportedInABoxAndAStartedOneIsCollectedWhenItEnds)
+{
+    storeAccount("Home", "x");
+    dir_.write("kz.cfg", "");
+    NullWindow& win = open();
+    ASSERT_TRUE(win.listBox("accounts").choose(0));
+    platform_.processes().setSpawnFails(true);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(win.button("Launch").click());
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(forms_.messages().size(), 1u);
+    EXPECT_EQ(forms_.messages()[0].text, "Could not start the client program " + clientDir_ + "client.");
+    EXPECT_EQ(forms_.messages()[0].icon, MessageIcon::Exclamation);
+    EXPECT_NE(log.find(clientDir_ + "client"), std::string::npos) << log;
+
+    platform_.processes().setSpawnFails(false);
+    forms_.clearMessages();
+    ASSERT_TRUE(win.button("Launch").click());
+    EXPECT_TRUE(forms_.messages().empty());
     const auto spawns = platform_.processes().spawns();
-    ASSERT_EQ(spawns.size(), 1u);
-    EXPECT_EQ(spawns[0].argv, std::vector<std::string>{"./client"});
-    EXPECT_EQ(spawns[0].workingDirectory, "");
+    ASSERT_EQ(spawns.size(), 2u);
+    EXPECT_TRUE(spawns[1].options.reapWhenEnded);
 }
 
 TEST_F(Launcher, BrowseFillsTheClientFieldAndCloseEndsTheSheet)

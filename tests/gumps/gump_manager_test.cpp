@@ -1,12 +1,16 @@
 /** @file Tests of the gump manager: draw passes over the back buffer, hit tests, opening by id, texts and tooltips. */
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
+#include "client/core/effect_services.h"
 #include "client/core/unicode_string.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "tests/gumps/recording_gump.h"
 #include "tests/support/gump_harness.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -144,6 +148,24 @@ TEST_F(GumpManagerTest, OpensThroughTheRegistryAndRaisesTheSingleWindows)
     EXPECT_EQ(CGumpManager::OpenGump(nullptr, 7, nullptr, 0, 0), nullptr);
     EXPECT_EQ(CGumpManager::OpenGump(nullptr, 48, nullptr, 0, 0), nullptr);
     EXPECT_NE(harness.log().find("Prevented client crash by not calling 'NEW CShopGump"), std::string::npos);
+}
+
+TEST_F(GumpManagerTest, AWindowNotPartOfTheClientYetIsSaidOnceInTheGame)
+{
+    struct Said final : TextServices {
+        std::vector<std::string> lines;
+        void AddSystemMessage(int32_t, int32_t, const char* text) override { lines.emplace_back(text); }
+    } said;
+    harness.start();
+    SetTextServices(&said);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(CGumpManager::OpenGump(nullptr, 5000, nullptr, 0, 0), nullptr);
+        EXPECT_EQ(CGumpManager::OpenGump(nullptr, 7, nullptr, 0, 0), nullptr);
+    }
+    SetTextServices(nullptr);
+    EXPECT_EQ(said.lines, (std::vector<std::string>{"The options window is not part of this client yet.",
+                                                    "The journal window is not part of this client yet."}));
+    EXPECT_EQ(harness.logCount("no window is known for gump 5000"), 2u) << "the log keeps every one";
 }
 
 TEST(GumpManagerOpen, OptionsWithoutTheirSecondArtShowTheMissingArtBox)

@@ -611,6 +611,26 @@ TEST_F(LoginFieldTest, KeysBetweenTwoFramesShowWhatAFrameAfterEachKeyShows)
     }
 }
 
+TEST_F(LoginFieldTest, AnEmptyFieldPaintedBeforeItTakesTheFocusShowsItsCaretAtTheNextFrame)
+{
+    for (const bool loginLook : {false, true}) {
+        CInputControlGump* f = loginLook ? loginField() : field(60);
+        f->SetHighlighted(1); // painted at once, without the focus
+        harness.drawFrame();
+        const GumpRect rect = f->ScreenRect();
+        const std::vector<uint16_t> unfocused = harness.framePixels(rect);
+        CGumpManager::SetFocus(f);
+        harness.drawFrame();
+        const std::vector<uint16_t> focused = harness.framePixels(rect);
+        EXPECT_NE(focused, unfocused) << "the caret shows; login look " << loginLook;
+        f->Redraw();
+        harness.drawFrame();
+        EXPECT_EQ(harness.framePixels(rect), focused) << "as an immediate paint shows it; login look " << loginLook;
+        CGumpManager::SetFocus(nullptr);
+        CGumpManager::DestroyGump(f);
+    }
+}
+
 TEST_F(LoginFieldTest, LosingTheFocusOrANewTextShowsAtTheNextFrameWhatAnImmediatePaintShows)
 {
     struct Case {

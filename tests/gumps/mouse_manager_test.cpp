@@ -268,8 +268,12 @@ TEST(MouseCursor, TheSoftwareCursorIsDrawnIntoTheFrameAtItsHotSpotAndTakenOutAga
     MouseManager::HotSpot(kind, hotX, hotY);
     EXPECT_EQ(hotX, 3);
     EXPECT_EQ(hotY, 2);
-    // The image's own colour shows from (97, 98); its mark pixels stay as drawn.
+    // The image's own colour shows from (97, 98); its mark pixels are not drawn.
     EXPECT_NE(harness.framePixel(98, 99), 0x0001);
+    EXPECT_EQ(harness.framePixel(97 + 3, 98), 0x0001) << "the top row's mark";
+    EXPECT_EQ(harness.framePixel(97, 98 + 2), 0x0001) << "the left column's mark";
+    EXPECT_NE(harness.framePixel(97 + 4, 98), 0x0001);
+    EXPECT_NE(harness.framePixel(97, 98 + 1), 0x0001);
     EXPECT_EQ(harness.framePixel(96, 99), 0x0001);
     EXPECT_EQ(harness.framePixel(103, 99), 0x0001);
     EXPECT_EQ(harness.pixel(98, 99), 0x0001);

@@ -369,6 +369,22 @@ protected:
     static constexpr int kSlotX = 8 + 180 + 30;
 };
 
+TEST_F(CharacterScreen, TheChosenSlotShowsAsChosen)
+{
+    // The chosen slot's name is drawn in the chosen colour, the others in the slots' own.
+    fill({{"Ann", ""}, {"Bob", ""}});
+    const auto colours = [&] {
+        std::vector<int> out;
+        for (const CInputControlGump* slot : screen()->slots)
+            out.push_back(slot->highlighted != 0 ? -slot->colour : slot->colour);
+        return out;
+    };
+    EXPECT_EQ(colours(), (std::vector<int>{-1153, 902, 902, 902, 902}));
+    driver.click(kSlotX, slotY(1));
+    EXPECT_EQ(screen()->selected, 1);
+    EXPECT_EQ(colours(), (std::vector<int>{902, -1153, 902, 902, 902}));
+}
+
 TEST_F(CharacterScreen, RemovingACharacterMovesTheLaterOnesUp)
 {
     fill({{"Ann", ""}, {"Bob", ""}, {"Cid", ""}, {"Dee", ""}});

@@ -78,6 +78,13 @@ TEST_P(LoginFlow, AccountToWorldWalkAndSpeech)
     EXPECT_EQ(World().player->locY, 23) << "put back where the shard holds the player";
     EXPECT_EQ(shard.playerY(), 23);
 
+    // The name of the mobile that came in sight was asked for at once; it comes back as a label.
+    ASSERT_TRUE(exchange(shard, [&] {
+        return std::any_of(texts.spoken.begin(), texts.spoken.end(),
+                           [](const auto& t) { return t.serial == 0x202u && t.text == u"Bram"; });
+    }));
+    texts.spoken.clear();
+
     // Speech both ways: the player's own comes back over the player; a mobile speaks; the system speaks.
     SendUnicodeSpeechText(u"Hail", 0);
     ASSERT_TRUE(exchange(shard, [&] { return !texts.spoken.empty(); }));

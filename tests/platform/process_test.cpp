@@ -5,6 +5,9 @@
 
 #include <filesystem>
 
+#include <cerrno>
+#include <csignal>
+
 #include <unistd.h>
 
 #include "tests/platform/platform_test_env.h"
@@ -82,6 +85,26 @@ TEST(PosixProcessLauncher, ANewProcessGroupIsLedByTheChild)
         EXPECT_TRUE(launcher.terminate(*id));
         EXPECT_EQ(launcher.wait(*id), 128 + 15);
     }
+}
+
+TEST(PosixProcessLauncher, AProgramNobodyWaitsForIsCollectedWhenItEnds)
+{
+    platform::PosixProcessLauncher launcher;
+    platform::SpawnOptions options;
+    options.reapWhenEnded = true;
+    auto id = launcher.spawn({KZ_PLATFORM_TEST_HELPER, "exit", "3"}, "", options);
+    ASSERT_TRUE(id);
+    // An ended process that nobody collected still answers a signal test (a zombie); a collected
+    // one is gone. The end is waited for up to 20 s.
+    bool gone = false;
+    for (int i = 0; i < 20000 && !gone; ++i) {
+        gone = ::kill(static_cast<pid_t>(*id), 0) != 0 && errno == ESRCH;
+        if (!gone)
+            ::usleep(1000);
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(launcher.isRunning(*id));
+    EXPECT_EQ(launcher.wait(*id), std::nullopt);
 }
 
 TEST(PosixProcessLauncher, AProgramThatCannotStartGivesNoProcess)

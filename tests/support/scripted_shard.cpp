@@ -98,9 +98,10 @@ std::vector<ShardObject> DefaultShardObjects(const ShardSettings& s)
     backpack.x = static_cast<uint16_t>(s.startX + 1);
     backpack.y = s.startY;
     // Sent in this order, the coins arrive last and head the backpack's list.
-    backpack.contents.push_back({0x40000005, 0x0F0E, 0, 100, 90, 1, 0});  // a bottle
-    backpack.contents.push_back({0x40000006, 0x0F10, 0, 130, 110, 1, 0}); // a gem
-    backpack.contents.push_back({0x40000002, 0x0EED, 0, 60, 80, 120, 0}); // a stack of coins
+    backpack.name = "a backpack";
+    backpack.contents.push_back({0x40000005, 0x0F0E, 0, 100, 90, 1, 0, "a bottle"});
+    backpack.contents.push_back({0x40000006, 0x0F10, 0, 130, 110, 1, 0, "a gem"});
+    backpack.contents.push_back({0x40000002, 0x0EED, 0, 60, 80, 120, 0, "gold coins"}); // a stack
     objects.push_back(backpack);
     ShardObject lamp;
     lamp.serial = 0x40000003;
@@ -108,6 +109,7 @@ std::vector<ShardObject> DefaultShardObjects(const ShardSettings& s)
     lamp.x = s.startX;
     lamp.y = static_cast<uint16_t>(s.startY + 2);
     lamp.hue = 0x0021;
+    lamp.name = "a lamp post";
     objects.push_back(lamp);
     ShardObject mobile;
     mobile.serial = 0x00000202;
@@ -116,7 +118,8 @@ std::vector<ShardObject> DefaultShardObjects(const ShardSettings& s)
     mobile.x = static_cast<uint16_t>(s.startX + 2);
     mobile.y = static_cast<uint16_t>(s.startY + 1);
     mobile.hue = 0x83EA;
-    mobile.contents.push_back({0x40000004, 0x1517, 5, 0, 0}); // a shirt worn on layer 5
+    mobile.name = s.answeringName;
+    mobile.contents.push_back({0x40000004, 0x1517, 5, 0, 0, 1, 0, "a shirt"}); // worn on layer 5
     objects.push_back(mobile);
     return objects;
 }
@@ -164,10 +167,11 @@ std::vector<Bytes> ScriptedShard::WorldPackets() const
     std::vector<Bytes> out;
     // The player: graphic, hue, flags, position, direction and height.
     out.push_back(ServerPacket(0x20)
-                      .u32(settings_.playerSerial).u16(settings_.body).u8(0).u16(0x83EA).u8(0)
+                      .u32(settings_.playerSerial).u16(settings_.body).u8(0).u16(settings_.looks.skinHue).u8(0)
                       .u16(settings_.startX).u16(settings_.startY).u16(0).u8(settings_.startDirection)
                       .u8(static_cast<uint8_t>(LandZ(settings_.startX, settings_.startY)))
                       .done());
+    out.push_back(PlayerEquipmentPacket());
     for (const ShardObject& object : settings_.objects) {
         const int8_t z = LandZ(object.x, object.y);
         if (object.mobile) {
@@ -193,10 +197,37 @@ std::vector<Bytes> ScriptedShard::WorldPackets() const
         out.push_back(p.done());
         for (const ShardObject::Content& item : object.contents)
             out.push_back(ContainerItemPacket({item.serial, item.graphic, item.amount, item.hue, item.x, item.y, 0,
-                                               object.serial}));
+                                               object.serial, item.name}));
     }
     out.push_back(ServerPacket(0x4F).u8(0).done());
     return out;
+}
+
+Bytes ScriptedShard::PlayerEquipmentPacket() const
+{
+    const ShardSettings::Looks& looks = settings_.looks;
+    ServerPacket p(0x78);
+    p.u32(settings_.playerSerial).u16(settings_.body).u16(settings_.startX).u16(settings_.startY);
+    p.u8(static_cast<uint8_t>(LandZ(settings_.startX, settings_.startY))).u8(settings_.startDirection);
+    p.u16(looks.skinHue).u8(0).u8(1);
+    const struct {
+        uint32_t serial;
+        uint16_t graphic, hue;
+        uint8_t layer;
+    } worn[] = {{kPlayerHair, looks.hair, looks.hairHue, 11},
+                {kPlayerBeard, looks.beard, looks.beardHue, 16},
+                {kPlayerShirt, looks.shirt, looks.shirtHue, 5},
+                {kPlayerPants, looks.pants, looks.pantsHue, 4}};
+    for (const auto& item : worn) {
+        if (item.graphic == 0)
+            continue;
+        // A hue follows the graphic when its top bit is set.
+        p.u32(item.serial).u16(item.graphic | (item.hue != 0 ? 0x8000u : 0)).u8(item.layer);
+        if (item.hue != 0)
+            p.u16(item.hue);
+    }
+    p.u32(0);
+    return p.done();
 }
 
 Bytes ScriptedShard::LoginRejectedPacket(uint8_t reason)
@@ -259,6 +290,7 @@ std::vector<ScriptedShard::Step> ScriptedShard::DefaultScript()
                          const uint32_t slot = be32(p, 65);
                          if (slot >= s.characters.size() || field(p, 5, 30) != s.characters[slot])
                              shard.fail("play character: '" + field(p, 5, 30) + "' is not in slot " + std::to_string(slot));
+                         shard.play(field(p, 5, 30));
                          std::vector<Bytes> out{shard.LoginConfirmPacket()};
                          for (Bytes& packet : shard.WorldPackets())
                              out.push_back(std::move(packet));
@@ -299,8 +331,32 @@ ScriptedShard::Step ScriptedShard::CreateCharacterStep()
                 const uint8_t slot = p[91];
                 if (slot > 4 || slot != shard.settings_.characters.size())
                     shard.fail("create character: slot " + std::to_string(slot) + " is not the first free one");
+                // The body by sex, the colours chosen, and the start city's cell.
+                Made made;
+                if (p[70] > 1)
+                    shard.fail("create character: sex " + std::to_string(p[70]));
+                made.body = p[70] == 1 ? 401 : 400;
+                made.looks.skinHue = be16(p, 80);
+                made.looks.hair = be16(p, 82);
+                made.looks.hairHue = be16(p, 84);
+                made.looks.beard = be16(p, 86);
+                made.looks.beardHue = be16(p, 88);
+                made.looks.shirtHue = be16(p, 92);
+                made.looks.pantsHue = be16(p, 94);
+                made.x = shard.readyMade_.x;
+                made.y = shard.readyMade_.y;
+                // The creation screen offers cities past a short list (they go out as 255): those
+                // start on the ready-made characters' cell.
+                const uint8_t city = p[90];
+                if (city < shard.settings_.cities.size() &&
+                    (shard.settings_.cities[city].x != 0 || shard.settings_.cities[city].y != 0)) {
+                    made.x = shard.settings_.cities[city].x;
+                    made.y = shard.settings_.cities[city].y;
+                }
                 shard.created_.push_back(name);
                 shard.settings_.characters.push_back(name);
+                shard.made_.emplace_back(name, made);
+                shard.play(name);
                 std::vector<Bytes> out{shard.LoginConfirmPacket()};
                 for (Bytes& packet : shard.WorldPackets())
                     out.push_back(std::move(packet));
@@ -312,6 +368,10 @@ ScriptedShard::Step ScriptedShard::CreateCharacterStep()
 ScriptedShard::ScriptedShard(ShardSettings settings)
     : settings_(std::move(settings)), login_(settings_.loginPort), game_(settings_.gamePort)
 {
+    readyMade_.body = settings_.body;
+    readyMade_.looks = settings_.looks;
+    readyMade_.x = settings_.startX;
+    readyMade_.y = settings_.startY;
     loadMap();
     restart();
 }
@@ -338,6 +398,30 @@ void ScriptedShard::restart()
     expectedSequence_ = 0;
     walkKeys_.clear();
     resetItems();
+}
+
+void ScriptedShard::play(const std::string& name)
+{
+    playing_ = name;
+    Made chosen = readyMade_;
+    for (const auto& [made, character] : made_)
+        if (made == name)
+            chosen = character;
+    // The objects lie around the start cell: they move with it.
+    const int dx = chosen.x - settings_.startX, dy = chosen.y - settings_.startY;
+    for (ShardObject& object : settings_.objects) {
+        object.x = static_cast<uint16_t>(object.x + dx);
+        object.y = static_cast<uint16_t>(object.y + dy);
+    }
+    settings_.startX = chosen.x;
+    settings_.startY = chosen.y;
+    settings_.body = chosen.body;
+    settings_.looks = chosen.looks;
+    x_ = settings_.startX;
+    y_ = settings_.startY;
+    z_ = LandZ(x_, y_);
+    resetItems();
+    inWorld_ = true;
 }
 
 void ScriptedShard::append(std::vector<Step> steps)
@@ -518,8 +602,6 @@ bool ScriptedShard::runScriptStep(Role role, const Bytes& packet)
         stepsRun_.push_back(taken.name);
         if (!repeat_)
             steps_.pop_front();
-        if (taken.name == "play-character")
-            inWorld_ = true;
         runImmediateSteps();
         return true;
     }
@@ -563,6 +645,12 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
             handleDrop(packet);
         else
             handleEquip(packet);
+        return;
+    case 0x09:
+        if (role == Role::Game && inWorld_)
+            handleNameRequest(packet);
+        else
+            fail("a name request before the player is in the world");
         return;
     case 0x73: // keep-alive: the same byte comes back
         send(role, {ServerPacket(0x73).u8(packet[1]).done()});
@@ -671,7 +759,7 @@ void ScriptedShard::handleSpeech(const Bytes& packet)
             text.push_back(unit);
         }
     }
-    const std::string name = settings_.characters.empty() ? std::string() : settings_.characters.front();
+    const std::string& name = playing_;
     ++echoed_;
     send(Role::Game, {UnicodeSpeechPacket(settings_.playerSerial, settings_.body, mode, hue, font, language, name, text)});
     for (const ShardObject& object : settings_.objects)
@@ -680,6 +768,31 @@ void ScriptedShard::handleSpeech(const Bytes& packet)
             send(Role::Game, {UnicodeSpeechPacket(object.serial, object.graphic, 0, 0x0035, font, language,
                                                   settings_.answeringName, heard + u" said: " + text)});
         }
+}
+
+void ScriptedShard::handleNameRequest(const Bytes& packet)
+{
+    // The name comes back as a label over the object (speech type 6); unknown serials get none.
+    const uint32_t serial = be32(packet, 1);
+    std::string name;
+    uint16_t graphic = 0;
+    if (serial == settings_.playerSerial) {
+        name = playing_;
+        graphic = settings_.body;
+    } else if (const Item* found = item(serial)) {
+        name = found->amount > 1 ? std::to_string(found->amount) + " " + found->name : found->name;
+        graphic = found->graphic;
+    } else {
+        for (const ShardObject& object : settings_.objects)
+            if (object.mobile && object.serial == serial) {
+                name = object.name;
+                graphic = object.graphic;
+            }
+    }
+    if (name.empty())
+        return;
+    send(Role::Game, {UnicodeSpeechPacket(serial, graphic, 6, 0x03B2, 3, "ENU", name,
+                                          std::u16string(name.begin(), name.end()))});
 }
 
 // ---- Items: opening containers, lifting, dropping --------------------------------------------
@@ -709,9 +822,9 @@ void ScriptedShard::resetItems()
         if (object.mobile)
             continue;
         items_.push_back({object.serial, object.graphic, object.amount, object.hue, object.x, object.y,
-                          LandZ(object.x, object.y), 0});
+                          LandZ(object.x, object.y), 0, object.name});
         for (const ShardObject::Content& c : object.contents)
-            items_.push_back({c.serial, c.graphic, c.amount, c.hue, c.x, c.y, 0, object.serial});
+            items_.push_back({c.serial, c.graphic, c.amount, c.hue, c.x, c.y, 0, object.serial, c.name});
     }
 }
 

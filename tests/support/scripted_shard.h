@@ -48,6 +48,8 @@ struct ShardObject {
     uint16_t amount = 1;
     /** A mobile (sent with 0x78) instead of an item (0x1A). */
     bool mobile = false;
+    /** What a click on it (0x09) answers: the name shown over it. */
+    std::string name;
     /** Items carried: worn on a layer (mobiles), or put into this item with 0x25. */
     struct Content {
         uint32_t serial = 0;
@@ -56,6 +58,7 @@ struct ShardObject {
         uint16_t x = 0, y = 0;
         uint16_t amount = 1;
         uint16_t hue = 0;
+        std::string name;
     };
     std::vector<Content> contents;
 };
@@ -70,10 +73,12 @@ struct ShardSettings {
     };
     std::vector<Shard> shards = {{"Brindle", 0}, {"Farwater", 0}};
     std::vector<std::string> characters = {"Tessa"};
+    /** A start city; a character made there starts on its cell (0, 0: the start cell below). */
     struct City {
         std::string city, area;
+        uint16_t x = 0, y = 0;
     };
-    std::vector<City> cities = {{"Brindle", "The Green"}, {"Farwater", "The Docks"}};
+    std::vector<City> cities = {{"Brindle", "The Green", 30, 24}, {"Farwater", "The Docks", 40, 22}};
     /** The key the relay hands over; the game connection's seed must be it. */
     uint32_t relayKey = 0x5EED1234;
     /** Relay to the login server's own address and port: the client reuses its connection. */
@@ -83,6 +88,16 @@ struct ShardSettings {
 
     uint32_t playerSerial = 0x00000101;
     uint16_t body = 400;
+    /** How the player looks: skin hue, and the hair and clothes it wears (graphic 0: not worn). */
+    struct Looks {
+        uint16_t skinHue = 0x83EA;
+        uint16_t hair = 0x203B, hairHue = 0;
+        uint16_t beard = 0, beardHue = 0;
+        uint16_t shirt = 0x1517, shirtHue = 0;
+        uint16_t pants = 0x152E, pantsHue = 0;
+    };
+    /** The looks of the ready-made characters; a character made on the shard has its own. */
+    Looks looks;
     uint16_t startX = 30, startY = 24;
     uint8_t startDirection = 0;
     std::vector<ShardObject> objects;
@@ -141,6 +156,11 @@ public:
     static Step CreateCharacterStep();
     /** The new characters the shard accepted, by name, in order. */
     const std::vector<std::string>& created() const { return created_; }
+    /** The character in the world (or the last one played); empty before the first. */
+    const std::string& playing() const { return playing_; }
+    /** The serials of the hair, beard, shirt and pants the player wears. */
+    static constexpr uint32_t kPlayerHair = 0x40000F01, kPlayerBeard = 0x40000F02, kPlayerShirt = 0x40000F03,
+                              kPlayerPants = 0x40000F04;
     /** Adds steps at the end of the script. */
     void append(std::vector<Step> steps);
     /** Adds steps right after the named one (at the end when no step has that name). */
@@ -189,6 +209,7 @@ public:
         uint16_t x = 0, y = 0;
         int8_t z = 0;
         uint32_t container = 0;
+        std::string name;
     };
     /** The item of a serial, or null. */
     const Item* item(uint32_t serial) const;
@@ -211,6 +232,8 @@ public:
     Bytes RelayPacket() const;
     Bytes LoginConfirmPacket() const;
     std::vector<Bytes> WorldPackets() const;
+    /** 0x78 for the player: what it wears, with the hues. */
+    Bytes PlayerEquipmentPacket() const;
     static Bytes LoginRejectedPacket(uint8_t reason);
     static Bytes LoginCompletePacket();
     /** 0xAE from a speaker: type, hue, font, language and the UTF-16 units (zero unit added). */
@@ -233,12 +256,25 @@ private:
     void handlePickUp(const Bytes& packet);
     void handleDrop(const Bytes& packet);
     void handleEquip(const Bytes& packet);
+    void handleNameRequest(const Bytes& packet);
     void resetItems();
     void restart();
     void loadMap();
+    /** Puts a character in play: its looks and start cell, the objects placed around that cell. */
+    void play(const std::string& name);
 
     ShardSettings settings_;
     std::vector<std::string> created_;
+    /** A character made here: how it looks and where it started. */
+    struct Made {
+        uint16_t body = 400;
+        ShardSettings::Looks looks;
+        uint16_t x = 0, y = 0;
+    };
+    std::vector<std::pair<std::string, Made>> made_;
+    std::string playing_;
+    /** The looks and start of the ready-made characters. */
+    Made readyMade_;
     LoopbackServer login_;
     LoopbackServer game_;
     bool gameOnLogin_ = false;

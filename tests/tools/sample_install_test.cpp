@@ -39,3 +39,27 @@ TEST(SampleInstallFiles, AWholeFileIsWrittenOrTheFailureNamesIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SampleInstallFiles, TheClientLinkLeadsToTheBuiltClientAndReplacesWhatWasThere)
+{
+    testsupport::TempDir dir;
+    const sampleinstall::Layout layout(dir.path() / "sample");
+    std::string error;
+    ASSERT_TRUE(sampleinstall::writeInstallFolders(layout, error)) << error;
+    const std::string first = dir.write("build1/client", "#!/bin/sh\n");
+    const std::string second = dir.write("build2/client", "#!/bin/sh\n");
+    ASSERT_TRUE(sampleinstall::writeClientLink(layout, first, error)) << error;
+    // Written again (a rebuilt writer), the link follows the new build.
+    ASSERT_TRUE(sampleinstall::writeClientLink(layout, second, error)) << error;
+    const std::filesystem::path link = layout.install / "client";
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), std::filesystem::path(second));
+    EXPECT_TRUE(error.empty());
+
+    EXPECT_FALSE(sampleinstall::writeClientLink(sampleinstall::Layout(dir.path() / "none"), second, error));
+    EXPECT_NE(error.find("cannot link"), std::string::npos);
+}
+
+} // namespace

@@ -1,4 +1,4 @@
-/** @file sample_install <out>: writes a sample install into <out> for scripts/run.sh and manual runs. */
+/** @file sample_install <out>: writes a sample install into <out> for scripts/run.sh and manual runs, with a link to the built client. */
 #include "tools/sample_install/sample_install.h"
 
 #include <cstdio>
@@ -12,7 +12,9 @@ int main(int argc, char** argv)
     }
     const sampleinstall::Layout layout(argv[1]);
     std::string error;
-    if (!sampleinstall::writeSampleInstall(layout, error)) {
+    // The client built beside this program: the key store's ExePath names it through a link.
+    if (!sampleinstall::writeSampleInstall(layout, error) ||
+        !sampleinstall::writeClientLink(layout, KZ_BUILT_CLIENT, error)) {
         std::fprintf(stderr, "sample_install: %s\n", error.c_str());
         return 1;
     }

@@ -68,9 +68,27 @@ bool writeKeyStore(const Layout& layout, std::string& error)
     if (!makeFolder(layout.config, error))
         return false;
     platform::FileKeyStore keys((layout.config / "registry.ini").string());
-    // The client takes its folder from ExePath, cut after the last separator.
-    if (!keys.setString(kInstallKey, "ExePath", (layout.install / "client").string())) {
+    // The client takes its folder from ExePath, cut after the last separator, and searches
+    // "<InstCDPath>client/" after it: the sample's stands-in for a disc, an empty folder.
+    const std::filesystem::path disc = layout.root / "cd";
+    if (!makeFolder(disc / "client", error))
+        return false;
+    if (!keys.setString(kInstallKey, "ExePath", (layout.install / "client").string()) ||
+        !keys.setString(kInstallKey, "InstCDPath", disc.string() + "/")) {
         error = "cannot write the key store " + keys.path();
+        return false;
+    }
+    return true;
+}
+
+bool writeClientLink(const Layout& layout, const std::filesystem::path& client, std::string& error)
+{
+    const std::filesystem::path link = layout.install / "client";
+    std::error_code ec;
+    std::filesystem::remove(link, ec);
+    std::filesystem::create_symlink(std::filesystem::absolute(client), link, ec);
+    if (ec) {
+        error = "cannot link " + link.string() + " to " + client.string() + ": " + ec.message();
         return false;
     }
     return true;

@@ -37,7 +37,12 @@ bool writeWholeFile(const std::filesystem::path& path, const std::vector<uint8_t
 
 /** The install folder with its tutorial folder. */
 bool writeInstallFolders(const Layout& layout, std::string& error);
-/** registry.ini with the install key: ExePath = <install>/client, no CD path. */
+/** registry.ini with the install key: ExePath = <install>/client, InstCDPath = <root>/cd/ (its client folder made empty). */
 bool writeKeyStore(const Layout& layout, std::string& error);
+/**
+ * <install>/client as a link to the built client program, so that what starts the program the
+ * key store names (the launcher) starts the client. A file or link already there is replaced.
+ */
+bool writeClientLink(const Layout& layout, const std::filesystem::path& client, std::string& error);
 
 } // namespace sampleinstall

@@ -127,7 +127,7 @@ formats::IndexedFileWriter drawAnimations()
     palette[7] = rgb(20, 12, 2);
     palette[8] = rgb(2, 2, 2);
     // One frame of 20 x 60 standing on its anchor (centre x 10, feet on the foot line).
-    enum class Part { Body, Shirt, Pants, Hair };
+    enum class Part { Body, FemaleBody, Shirt, Pants, Hair };
     auto frame = [&](Part part, int32_t step, int32_t direction) {
         formats::BodyFrame f{10, 0, 20, 60, std::vector<uint8_t>(20 * 60, 0), false};
         auto put = [&](int32_t x, int32_t y, uint8_t c) {
@@ -138,12 +138,15 @@ formats::IndexedFileWriter drawAnimations()
         for (int32_t y = 0; y < 60; ++y)
             for (int32_t x = 0; x < 20; ++x) {
                 const bool head = inEllipse(x, y, 10 + lean * 0.5, 7, 5, 6);
-                const bool torso = y >= 13 && y < 35 && x >= 4 && x < 16;
+                // The female body (401) is a little narrower at the waist.
+                const int32_t waist = part == Part::FemaleBody && y >= 22 && y < 30 ? 1 : 0;
+                const bool torso = y >= 13 && y < 35 && x >= 4 + waist && x < 16 - waist;
                 const bool leftLeg = y >= 35 && y < 58 && x >= 5 + swing / 2 && x < 9 + swing / 2;
                 const bool rightLeg = y >= 35 && y < 58 && x >= 11 - swing / 2 && x < 15 - swing / 2;
                 const bool feet = y >= 58 && (leftLeg || rightLeg || (x >= 4 && x < 16));
                 switch (part) {
                 case Part::Body:
+                case Part::FemaleBody:
                     if (head) put(x, y, 1);
                     else if (torso) put(x, y, 2);
                     else if (leftLeg || rightLeg) put(x, y, 3);
@@ -163,7 +166,7 @@ formats::IndexedFileWriter drawAnimations()
         return f;
     };
     const std::pair<int32_t, Part> bodies[] = {
-        {400, Part::Body}, {kShirtAnimation, Part::Shirt}, {kPantsAnimation, Part::Pants}, {kHairAnimation, Part::Hair}};
+        {400, Part::Body}, {401, Part::FemaleBody}, {kShirtAnimation, Part::Shirt}, {kPantsAnimation, Part::Pants}, {kHairAnimation, Part::Hair}};
     for (const auto& [body, part] : bodies)
         for (int32_t d = 0; d < 5; ++d) {
             std::vector<formats::BodyFrame> frames;

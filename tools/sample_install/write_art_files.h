@@ -11,10 +11,13 @@ namespace sampleinstall {
 /** Worn items of the sample body: graphic, layer and body animation. */
 inline constexpr uint16_t kSampleShirt = 0x1517, kSamplePants = 0x152E, kSampleHair = 0x203B;
 inline constexpr uint16_t kShirtAnimation = 430, kPantsAnimation = 431, kHairAnimation = 432;
+/** The hair styles character creation offers; each is worn as the sample hair. */
+inline constexpr uint16_t kSampleHairStyles[] = {0x203B, 0x203C, 0x203D, 0x2044, 0x2045,
+                                                 0x2046, 0x2047, 0x2048, 0x2049, 0x204A};
 
 /** Adds the land tiles (grass, dirt, water, rock) and the item art of the map's statics and the house to the art file. */
 void drawWorldArt(formats::IndexedFileWriter& art);
-/** The human body (400) walking in every direction, and the shirt, pants and hair worn over it. */
+/** The human bodies (400, 401) walking in every direction, and the shirt, pants and hair worn over them. */
 formats::IndexedFileWriter drawAnimations();
 /** A 64 x 64 texture for each land tile, under the land's texture id. */
 formats::IndexedFileWriter drawTextures();

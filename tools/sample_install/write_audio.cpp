@@ -59,6 +59,19 @@ std::vector<int16_t> chime()
     return out;
 }
 
+/** Two low notes, the second lower, with a rough edge: a refusal. */
+std::vector<int16_t> buzz()
+{
+    std::vector<int16_t> out(static_cast<size_t>(kRate * 0.2));
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double hz = t < 0.1 ? 220.0 : 165.0;
+        const double square = std::sin(2.0 * std::numbers::pi * hz * t) >= 0.0 ? 1.0 : -1.0;
+        out[i] = clip(6000.0 * square * std::exp(-std::fmod(t, 0.1) / 0.06));
+    }
+    return out;
+}
+
 /** A tune of notes a quarter apart (0 is a rest) on one instrument. */
 formats::MidiSong tune(uint8_t program, std::vector<uint8_t> keys, uint32_t microsPerQuarter)
 {
@@ -80,6 +93,7 @@ std::vector<int16_t> sampleSound(uint32_t sound)
 {
     switch (sound) {
     case kSampleClickSound: return click(7, 25.0);
+    case kSampleRefusedSound: return buzz();
     case kSamplePageSound: return click(11, 60.0);
     case kSampleStepSounds[0]: return step(90.0);
     case kSampleStepSounds[1]: return step(70.0);
@@ -91,8 +105,8 @@ std::vector<int16_t> sampleSound(uint32_t sound)
 formats::IndexedFileWriter drawSounds()
 {
     formats::IndexedFileWriter sounds;
-    for (uint32_t sound :
-         {kSampleClickSound, kSamplePageSound, kSampleStepSounds[0], kSampleStepSounds[1], kSampleChimeSound})
+    for (uint32_t sound : {kSampleClickSound, kSampleRefusedSound, kSamplePageSound, kSampleStepSounds[0],
+                           kSampleStepSounds[1], kSampleChimeSound})
         sounds.add(sound, formats::encodeSoundRecord("sample" + std::to_string(sound) + ".wav", sampleSound(sound)));
     return sounds;
 }

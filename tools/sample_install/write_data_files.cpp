@@ -90,6 +90,16 @@ std::vector<uint16_t> backpackGump(uint32_t w, uint32_t h)
     return px;
 }
 
+/** The stack amount gump: a panel with the slider's groove along the track (x 28 to 164, under the thumb at y 16). */
+std::vector<uint16_t> amountGump(uint32_t w, uint32_t h)
+{
+    std::vector<uint16_t> px = panel(w, h, rgb(10, 7, 3), rgb(24, 20, 14));
+    for (uint32_t y = 21; y < 25; ++y)
+        for (uint32_t x = 28; x < 164; ++x)
+            px[static_cast<size_t>(y) * w + x] = y == 21 ? rgb(6, 4, 2) : rgb(12, 9, 6);
+    return px;
+}
+
 formats::IndexedFileWriter drawGumpArt()
 {
     formats::IndexedFileWriter gumps;
@@ -101,11 +111,13 @@ formats::IndexedFileWriter drawGumpArt()
     add(2311, 24, 24, button(24, rgb(6, 18, 6)));                          // OK: normal, pressed, mouse over
     add(2312, 24, 24, button(24, rgb(3, 10, 3)));
     add(2313, 24, 24, button(24, rgb(10, 26, 10)));
-    add(2117, 186, 8, panel(186, 8, rgb(8, 8, 8), rgb(16, 16, 16)));       // slider bar and thumb
-    add(2118, 10, 14, panel(10, 14, rgb(20, 20, 4), rgb(28, 28, 6)));
+    // The amount slider's thumb and the thumb while dragged: sized to move along its 136-pixel
+    // track (x 28 to 164 of the amount gump, which draws the track's groove).
+    add(2117, 10, 14, panel(10, 14, rgb(6, 6, 2), rgb(20, 20, 4)));
+    add(2118, 10, 14, panel(10, 14, rgb(6, 6, 2), rgb(28, 28, 6)));
     add(60, 230, 180, backpackGump(230, 180));                              // the backpack's gump and its minimized picture
     add(80, 60, 40, panel(60, 40, rgb(10, 6, 2), rgb(17, 11, 5)));
-    add(2140, 232, 60, panel(232, 60, rgb(10, 7, 3), rgb(24, 20, 14)));   // the stack amount gump and its OK button
+    add(2140, 232, 60, amountGump(232, 60));                                // the stack amount gump and its OK button
     add(2141, 24, 24, button(24, rgb(6, 18, 6)));
     add(2142, 24, 24, button(24, rgb(3, 10, 3)));
     add(210, 16, 16, panel(16, 16, rgb(6, 6, 6), rgb(26, 26, 24)));         // check box off and on

@@ -43,7 +43,8 @@ Bytes drawTileData()
     // Clothes and hair with the body animations worn over the sample body.
     t.item(kSampleShirt, {.flags = kWearable, .weight = 1, .quality = 5, .animation = kShirtAnimation, .name = "shirt"});
     t.item(kSamplePants, {.flags = kWearable, .weight = 2, .quality = 4, .animation = kPantsAnimation, .name = "pants"});
-    t.item(kSampleHair, {.flags = kWearable, .quality = 11, .animation = kHairAnimation, .name = "hair"});
+    for (uint16_t hair : kSampleHairStyles)
+        t.item(hair, {.flags = kWearable, .quality = 11, .animation = kHairAnimation, .name = "hair"});
     // The player's backpack.
     t.item(kSampleBackpack, {.flags = kContainer | kWearable | kArticleA, .weight = 3, .quality = 21, .animation = 422,
                              .height = 3, .name = "backpack"});

@@ -22,17 +22,18 @@ void onSignal(int)
     g_stop = true;
 }
 
-int usage()
+/** The flags; asked for (--help) on standard output with success, after a wrong flag on standard error. */
+int usage(bool asked = false)
 {
-    std::fprintf(stderr,
-                 "usage: kzshard [--login-port N] [--game-port N] [--account NAME] [--password TEXT]\n"
-                 "               [--install FOLDER] [--port-file FILE] [--characters NAMES]\n"
+    std::fprintf(asked ? stdout : stderr,
+                 "usage: kzshard [--help] [--login-port N] [--game-port N] [--account NAME] [--password TEXT]\n"
+                 "                        [--install FOLDER] [--port-file FILE] [--characters NAMES]\n"
                  "Serves one account on 127.0.0.1 (ports 0: free ones); the install's map0.mul and\n"
                  "tiledata.mul give the heights and the land the player may walk on. The login port is\n"
                  "printed, and written to the port file when one is given. NAMES: the account's\n"
                  "characters separated by commas; an empty text serves an account without characters,\n"
                  "whose player makes one.\n");
-    return 2;
+    return asked ? 0 : 2;
 }
 
 bool parsePort(const char* text, uint16_t& port)
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     std::string portFile;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (flag == "--help" || flag == "-h")
+            return usage(true);
         if (i + 1 >= argc)
             return usage();
         const char* value = argv[++i];

@@ -206,6 +206,8 @@ public:
     // Operations the framework asks of some kinds.
     /** Ends editing when the gump loses the keyboard focus (text fields and the windows that hold them). */
     virtual void EndEditOnFocusLoss() {}
+    /** The gump has just taken the keyboard focus (a text field shows its caret from now on). */
+    virtual void OnFocusGained() {}
     /** The text control the window procedure types into while this gump has the focus, or null. */
     virtual CFocusedControl* AsFocusedControl() { return nullptr; }
     /** A gump that keeps a pointer to other gumps (a message gump's owner) forgets the dying one. */

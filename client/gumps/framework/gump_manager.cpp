@@ -5,6 +5,7 @@
 #include "client/core/display_mode.h"
 #include "client/core/kz_report.h"
 #include "client/core/main_window.h"
+#include "client/core/effect_services.h"
 #include "client/core/unicode_string.h"
 #include "client/data/language_manager.h"
 #include "client/gumps/framework/input_window.h"
@@ -16,7 +17,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <cstdio>
 #include <map>
+#include <set>
 
 CGump* CGumpManager::mouseonGump = nullptr;
 CGump* CGumpManager::helpTextGump = nullptr;
@@ -53,6 +56,8 @@ struct ManagerState {
     int passDepth = 0;
     std::vector<CGump*> closing;
     std::map<int, GumpFactory> factories;
+    /** Windows without a factory that the player was already told about. */
+    std::set<int> missingSaid;
     CGumpManager::MessageGumpFactory messageFactory;
     CGumpManager::ToolTipFactory toolTipFactory;
     GumpWorldHooks world;
@@ -144,6 +149,7 @@ void CGumpManager::startup()
     helpTextGump = nullptr;
     s.texts = {};
     s.textsLoaded = false;
+    s.missingSaid.clear();
     ResetMinimizedSlots();
 }
 
@@ -334,6 +340,8 @@ void CGumpManager::SetFocus(CGump* gump)
         return;
     KillFocus();
     s.focus = gump;
+    if (gump != nullptr && IsLiveGump(gump))
+        gump->OnFocusGained();
 }
 
 void CGumpManager::KillFocus()
@@ -568,11 +576,33 @@ CGump* findTopLevel(int (CGump::*kind)() const)
     return nullptr;
 }
 
+/** The name a player knows a window by, for the windows the keys and the desktop open. */
+const char* windowName(int gumpId)
+{
+    switch (gumpId) {
+    case 7: return "journal";
+    case 10: return "paperdoll";
+    case 5000: return "options";
+    case 5010:
+    case 5011: return "radar";
+    default: return nullptr;
+    }
+}
+
 CGump* make(int id, const GumpOpenRequest& request)
 {
     const auto it = state().factories.find(id);
     if (it == state().factories.end() || !it->second) {
         KZReport::warning("CGumpManager::OpenGump: no window is known for gump %d.\n", request.gumpId);
+        // The player hears it too, once a window: a key that seems to do nothing looks broken.
+        if (state().missingSaid.insert(request.gumpId).second) {
+            char text[96];
+            if (const char* name = windowName(request.gumpId))
+                std::snprintf(text, sizeof text, "The %s window is not part of this client yet.", name);
+            else
+                std::snprintf(text, sizeof text, "Window %d is not part of this client yet.", request.gumpId);
+            textServices().AddSystemMessage(0, 3, text);
+        }
         return nullptr;
     }
     return it->second(request);

@@ -689,6 +689,13 @@ void CInputControlGump::PickCallback(CObj* object)
     CancelTargetMode();
 }
 
+void CInputControlGump::OnFocusGained()
+{
+    // A field painted before it took the focus (as a highlight change paints it) shows the caret
+    // at once, even while it is empty and no key has repainted it.
+    RedrawLater();
+}
+
 void CInputControlGump::TakePickedName(const std::string& name0)
 {
     CInputControlGump* field = g_pendingPick;

@@ -59,6 +59,7 @@ public:
     void OnChar(uint16_t character) override;
     GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::InputControl}; }
     void EndEditOnFocusLoss() override;
+    void OnFocusGained() override;
     CFocusedControl* AsFocusedControl() override { return this; }
 
     bool IsSingleLine() const override { return multiLine == 0; }

@@ -334,9 +334,14 @@ void LoadCursors()
         c.width = img->width & ~1;
         c.height = img->height;
         c.first.assign(static_cast<size_t>(c.width) * c.height, 0);
+        // The hot-spot marks (992 in the top row and the left column) say where the hot spot is;
+        // they are not part of the picture and are never drawn.
         for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x)
-                c.first[static_cast<size_t>(y) * c.width + x] = GetArtPixel(img, x, y);
+            for (int x = 0; x < c.width; ++x) {
+                const uint16_t pixel = GetArtPixel(img, x, y);
+                const bool mark = (x == 0 || y == 0) && pixel == kHotSpotMark;
+                c.first[static_cast<size_t>(y) * c.width + x] = mark ? 0 : pixel;
+            }
         c.second = c.first;
         // The war images take the configured colour, scaled by each pixel's red level.
         if (i < kPeaceOffset && tint > 0)

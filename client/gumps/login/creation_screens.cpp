@@ -1014,7 +1014,9 @@ void CCityChoiceGump::CreateStep()
     c.slot = static_cast<uint8_t>(slot);
     state.loginSlot = slot;
     std::memset(state.slotNames[slot], 0, sizeof state.slotNames[slot]);
-    std::strncpy(state.slotNames[slot], state.characterName, sizeof state.slotNames[slot] - 1);
+    // The name is cut to the slot's room; the slot keeps its terminating zero.
+    std::memcpy(state.slotNames[slot], state.characterName,
+                strnlen(state.characterName, sizeof state.slotNames[slot] - 1));
     state.valuePair[0] = 90;
     state.valuePair[1] = 549;
     CopyConfigText(PlayerName, state.characterName);

@@ -544,6 +544,21 @@ int frameH()
 }
 } // namespace
 
+namespace {
+
+constexpr int kSlotColour = 902;
+/** The chosen slot's name stands out: the colour the city screen gives its chosen city. */
+constexpr int kChosenSlotColour = 1153;
+
+/** Marks a character slot active (chosen) or not, and repaints it. */
+void markSlot(CInputControlGump* slot, bool chosen)
+{
+    slot->colour = chosen ? kChosenSlotColour : kSlotColour;
+    slot->SetHighlighted(chosen ? 1 : 0);
+}
+
+} // namespace
+
 CLoginGump::CLoginGump() : CLoginScreenGump("Login gump", 1100)
 {
     const int w = frameW(), h = frameH();
@@ -555,10 +570,11 @@ CLoginGump::CLoginGump() : CLoginScreenGump("Login gump", 1100)
     selected = std::clamp(DefaultChar, 0, 4);
     static constexpr int kSlotY[5] = {150, 190, 230, 270, 310};
     for (int i = 0; i < 5; ++i) {
-        slots[i] = new CInputControlGump(w + 180, kSlotY[i], this, 280, 30, CInputControlGump::ModeText, 30, 5, 902, 0, 0, 0);
+        slots[i] = new CInputControlGump(w + 180, kSlotY[i], this, 280, 30, CInputControlGump::ModeText, 30, 5,
+                                         kSlotColour, 0, 0, 0);
         slots[i]->toolTipOverride = 100023;
         slots[i]->leftMargin = i == 3 ? 11 : 22;
-        slots[i]->SetHighlighted(i == selected ? 1 : 0);
+        markSlot(slots[i], i == selected);
     }
     AddArtButton(this, w + 180, 350, 5533, 5534, 5535, kNew, 100025);
     AddArtButton(this, w + 398, 350, 5530, 5531, 5532, kDelete, 100024);
@@ -609,9 +625,9 @@ void CLoginGump::SelectSlot(int slot)
 {
     if (slot < 0 || slot > 4)
         return;
-    slots[selected]->SetHighlighted(0);
+    markSlot(slots[selected], false);
     selected = slot;
-    slots[selected]->SetHighlighted(1);
+    markSlot(slots[selected], true);
 }
 
 void CLoginGump::OnMouseOver(int, int)
