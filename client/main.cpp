@@ -77,6 +77,7 @@
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -385,6 +386,12 @@ void RunClient(platform::Window& window)
     loopHooks.afterMessage = [] { LanguageTranslationServer::Packet::update(); };
     loopHooks.pollConnections = [] { PollServerSessions(); };
     loopHooks.pollMessageSocket = [] { PollMessageSocket(); };
+    loopHooks.waitSockets = [](platform::SocketWaitList& sockets) {
+        AddSessionSocketsToWait(sockets);
+        LanguageTranslationServer::Packet::addToWait(sockets);
+        // Their sockets wake the loop: the tick's pace alone bounds the wait.
+        return UINT32_MAX;
+    };
     const int code = RunMainLoop(window, *platform::current().clock, loopHooks);
 
     // Also on the exit list, for an end through a fatal report; a second call does nothing.
