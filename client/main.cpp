@@ -273,8 +273,14 @@ void RunClient(platform::Window& window)
     SetWorldSoundServices(&SoundManager::worldSounds());
     configHooks().soundSetVolume = [](int volume) { SoundManager::SetVolume(volume); };
     SetMoviePlayer(&moviePlayerServices());
-    static const std::unique_ptr<platform::MpegMovie> mpegMovies = platform::makeFfmpegMpegMovie();
-    SetIntroMpegMovie(mpegMovies.get());
+    SetIntroMpegMovieLoader([]() -> platform::MpegMovie* {
+        static std::unique_ptr<platform::MpegMovie> mpegMovies;
+        std::string why;
+        mpegMovies = platform::loadFfmpegMpegMovie(why);
+        if (mpegMovies == nullptr)
+            KZReport::message("The MPEG decoder could not be loaded (%s): intro.mpg is not played.\n", why.c_str());
+        return mpegMovies.get();
+    });
     platform::atExit([] {
         SetMoviePlayer(nullptr);
         SetSoundServices(nullptr);
