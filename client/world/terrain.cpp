@@ -96,6 +96,17 @@ private:
     int32_t count_ = 0;
 };
 
+/**
+ * Room for the entries of one cell, left unset: the gatherer writes every entry it counts, and
+ * only those are read. (An array of entries would clear all of them on every step tried.)
+ */
+struct SurfaceScratch {
+    SurfaceScratch() {}
+    union {
+        SurfaceEntry entries[kMaxSurfaces + 1];
+    };
+};
+
 } // namespace
 
 void Terrain::SetCellSource(CellSource* source)
@@ -121,8 +132,9 @@ void GetStepHeights(int32_t* low, int32_t* high, int32_t x, int32_t y, int32_t z
 {
     direction &= 7;
     int32_t lo = -128, hi = z;
-    SurfaceEntry entries[kMaxSurfaces];
-    const int32_t n = GatherSurfaces(entries, x - kDirDx[direction], y - kDirDy[direction], movementClass);
+    SurfaceScratch scratch;
+    const SurfaceEntry* entries = scratch.entries;
+    const int32_t n = GatherSurfaces(scratch.entries, x - kDirDx[direction], y - kDirDy[direction], movementClass);
     for (int32_t i = 0; i < n; ++i) {
         const SurfaceEntry& e = entries[i];
         if (e.land) {
@@ -148,7 +160,8 @@ bool ChooseWalkZ(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t* ou
     int32_t low = 0, high = 0;
     GetStepHeights(&low, &high, x, y, z, direction, cls);
 
-    SurfaceEntry entries[kMaxSurfaces + 1];
+    SurfaceScratch scratch;
+    SurfaceEntry* entries = scratch.entries;
     int32_t n = GatherSurfaces(entries, x, y, cls);
     // By bottom, then by height; equal entries keep their draw order.
     // A cell holds a handful of entries: an insertion sort, stable and without allocation.
