@@ -273,6 +273,8 @@ PathNode* FindPath(int32_t startX, int32_t startY, int32_t startZ, int32_t goalX
     s.byCell.emplace(CellKey{startX, startY, startZ}, &start);
     s.open.insert(&start);
 
+    // Each cell is tried from several neighbours: it is read from the map once per search.
+    const Terrain::GatherMemo memo;
     for (;;) {
         PathNode* node = s.open.popFront();
         if (node == nullptr) return nullptr;
