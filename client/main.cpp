@@ -78,6 +78,7 @@
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -223,8 +224,14 @@ void RunClient(platform::Window& window)
     platform::atExit(MusicManager::shutdown);
     wiring::MusicStarted();
     SoundManager::CSoundManager();
-    static const std::unique_ptr<platform::MpegMovie> mpegMovies = platform::makeFfmpegMpegMovie();
-    SetIntroMpegMovie(mpegMovies.get());
+    SetIntroMpegMovieLoader([]() -> platform::MpegMovie* {
+        static std::unique_ptr<platform::MpegMovie> mpegMovies;
+        std::string why;
+        mpegMovies = platform::loadFfmpegMpegMovie(why);
+        if (mpegMovies == nullptr)
+            KZReport::message("The MPEG decoder could not be loaded (%s): intro.mpg is not played.\n", why.c_str());
+        return mpegMovies.get();
+    });
     platform::atExit(SoundManager::shutdown);
     wiring::SoundStarted();
 

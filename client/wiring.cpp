@@ -42,6 +42,8 @@
 #include "client/media/sound_manager.h"
 #include "platform/exit/exit.h"
 
+#include <cstdint>
+
 namespace {
 
 /** The renderer's side of the game-phase packets: the death fade and server-sent art. */
@@ -221,6 +223,12 @@ MainLoopHooks MainLoop()
     hooks.afterMessage = [] { LanguageTranslationServer::Packet::update(); };
     hooks.pollConnections = [] { PollServerSessions(); };
     hooks.pollMessageSocket = [] { PollMessageSocket(); };
+    hooks.waitSockets = [](platform::SocketWaitList& sockets) {
+        AddSessionSocketsToWait(sockets);
+        LanguageTranslationServer::Packet::addToWait(sockets);
+        // Their sockets wake the loop: the tick's pace alone bounds the wait.
+        return UINT32_MAX;
+    };
     return hooks;
 }
 

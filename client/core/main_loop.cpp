@@ -9,6 +9,8 @@
 #include "client/core/media_services.h"
 #include "client/core/mouse_services.h"
 
+#include <algorithm>
+
 uint8_t ShuttingDown = 0;
 
 PaceResult PaceGameTick(uint32_t now, uint32_t& tickBase, uint32_t interval, bool frameSkipping,
@@ -34,11 +36,19 @@ PaceResult PaceGameTick(uint32_t now, uint32_t& tickBase, uint32_t interval, boo
     return result;
 }
 
+uint32_t QuietWait(uint32_t now, uint32_t tickBase, uint32_t interval, uint32_t pollLimit)
+{
+    const uint32_t elapsed = now - tickBase;
+    const uint32_t untilTick = elapsed < interval ? interval - elapsed : 0;
+    return std::min(untilTick, pollLimit);
+}
+
 int RunMainLoop(platform::Window& window, platform::Clock& clock, const MainLoopHooks& hooks)
 {
     using Kind = platform::WindowMessage::Kind;
     const std::function<void(int)> tick = hooks.gameTick ? hooks.gameTick : [](int skipDraw) { GameTick(skipDraw); };
     uint32_t tickBase = clock.tickCount();
+    platform::SocketWaitList sockets;
     for (;;) {
         bool busy = false;
         platform::WindowMessage message;
@@ -71,7 +81,16 @@ int RunMainLoop(platform::Window& window, platform::Clock& clock, const MainLoop
             gumpManager().DrawAllGumps(0, 0, ScreenWidth, ScreenHeight, 1);
             busy = true;
         }
-        if (!busy && ran.drawTicks == 0)
-            clock.sleep(1);
+        if (busy || ran.drawTicks != 0)
+            continue;
+        sockets.clear();
+        const uint32_t pollLimit = hooks.waitSockets ? hooks.waitSockets(sockets) : 1;
+        const uint32_t wait = QuietWait(clock.tickCount(), tickBase, TickInterval, pollLimit);
+        if (wait == 0)
+            continue;
+        if (clock.isReal())
+            window.waitMessage(wait, sockets);
+        else
+            clock.sleep(wait);
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/clock/clock.h"
+#include "platform/net/socket_wait.h"
 #include "platform/window/window.h"
 
 #include <cstdint>
@@ -42,12 +43,25 @@ struct MainLoopHooks {
     std::function<void()> pollMessageSocket;
     /** The game tick; GameTick by default. */
     std::function<void(int skipDraw)> gameTick;
+    /**
+     * Adds the sockets of the three polls above to a quiet pass's wait (their readiness ends it)
+     * and returns the longest the polls may go without a pass, in ms. Unset: nothing tells when
+     * they have work, so a quiet pass waits 1 ms and they are polled about every millisecond.
+     */
+    std::function<uint32_t(platform::SocketWaitList& sockets)> waitSockets;
 };
 
 /**
- * Runs until the window procedure posts the quit message; returns its code. Never waits for
- * messages: when a pass found nothing to do it sleeps 1 ms on the clock so an idle client does
- * not spin a core. Key messages go through the accelerator table first and are then handled as
- * keys as well.
+ * How long a quiet pass may wait: until the next game tick is due (now - tickBase against the
+ * interval, as PaceGameTick counts it), and no longer than pollLimit.
+ */
+uint32_t QuietWait(uint32_t now, uint32_t tickBase, uint32_t interval, uint32_t pollLimit);
+
+/**
+ * Runs until the window procedure posts the quit message; returns its code. A pass that found
+ * nothing to do waits (QuietWait) until the next tick is due, a window message or a wake-up
+ * arrives (the mouse timer wakes the window when the cursor must be drawn again) or a socket
+ * of hooks.waitSockets is ready. On a clock that is not real the wait is a sleep of the clock.
+ * Key messages go through the accelerator table first and are then handled as keys as well.
  */
 int RunMainLoop(platform::Window& window, platform::Clock& clock, const MainLoopHooks& hooks);

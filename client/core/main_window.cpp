@@ -692,6 +692,8 @@ void MouseTimerCallback(uint32_t timerId, uint32_t user)
         if (x != storedX || y != storedY || cursorChanged) {
             mouseManager().OnMouseMove(x, y);
             mouseManager().DrawCursor(1);
+            // The main loop may be waiting: only it presents the cursor.
+            window->wake();
         }
         g_mouseTimerReentry = false;
     }

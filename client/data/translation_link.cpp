@@ -10,6 +10,7 @@
 #include "platform/clock/clock.h"
 #include "platform/instance/named_instance.h"
 #include "platform/message_box/message_box.h"
+#include "platform/net/socket_wait.h"
 #include "platform/net/tcp_socket.h"
 #include "platform/platform.h"
 #include "platform/process/process.h"
@@ -430,6 +431,14 @@ void LanguageTranslationServer::Packet::update()
         return;
     s.incoming.insert(s.incoming.end(), buffer, buffer + r.bytes);
     deliverReplies();
+}
+
+void LanguageTranslationServer::Packet::addToWait(platform::SocketWaitList& list)
+{
+    const LinkState& s = link();
+    if (!s.installed || !s.enabled || s.socket == nullptr || !(s.connecting || s.connected))
+        return;
+    list.add(*s.socket, s.connecting || !s.outgoing.empty());
 }
 
 bool LanguageTranslationServer::isInstalled() { return link().installed; }

@@ -12,6 +12,7 @@
 
 namespace platform {
 class TcpSocket;
+class SocketWaitList;
 }
 
 /**
@@ -64,6 +65,8 @@ public:
         static int32_t request(const WideChar* prefix, const WideChar* text, TranslationCallback callback,
                                void* userData, int32_t value);
         static void update();
+        /** Adds the link's socket to the main loop's wait: for replies, and for its connect or its requests. */
+        static void addToWait(platform::SocketWaitList& list);
         static int32_t generateId();
     };
 

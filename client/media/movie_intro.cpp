@@ -21,6 +21,7 @@ namespace {
 MovieSoundDevice* g_soundDevice = nullptr;
 platform::Clock* g_introClock = nullptr;
 platform::MpegMovie* g_mpeg = nullptr;
+std::function<platform::MpegMovie*()> g_mpegLoader;
 
 /** The centred 640 x 480 of a picture at the surface's top-left corner. */
 void showPicture(const platform::MpegPicture& picture, const platform::FrameSurface& surface)
@@ -68,6 +69,11 @@ void SetIntroMovieClock(platform::Clock* clock)
     g_introClock = clock;
 }
 
+void SetIntroMpegMovieLoader(std::function<platform::MpegMovie*()> loader)
+{
+    g_mpegLoader = std::move(loader);
+}
+
 void SetIntroMpegMovie(platform::MpegMovie* decoder)
 {
     g_mpeg = decoder;
@@ -76,6 +82,10 @@ void SetIntroMpegMovie(platform::MpegMovie* decoder)
 void PlayMpegMovie(const std::string& path, const std::function<int()>& windowHook)
 {
     const bool rgb565 = FullScreenActive != 0 ? SurfaceIs565 != 0 : use565 != 0;
+    if (g_mpeg == nullptr && g_mpegLoader) {
+        g_mpeg = g_mpegLoader();
+        g_mpegLoader = nullptr;
+    }
     if (g_mpeg == nullptr || !g_mpeg->open(path, rgb565 ? platform::PixelLayout::Rgb565 : platform::PixelLayout::Rgb555)) {
         KZReport::message("PlayMpegMovie: %s cannot be played.\n", path.c_str());
         return;

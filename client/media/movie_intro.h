@@ -1,6 +1,8 @@
 /** @file The intro movie as the application core plays it. */
 #pragma once
 
+#include <functional>
+
 namespace movie {
 class MovieSoundDevice;
 } // namespace movie
@@ -17,3 +19,8 @@ void SetMovieSoundDevice(MovieSoundDevice* device);
 void SetIntroMovieClock(platform::Clock* clock);
 /** The decoder of standard MPEG movies (not owned); null skips them. */
 void SetIntroMpegMovie(platform::MpegMovie* decoder);
+/**
+ * Where the decoder comes from when an MPEG movie is played and none is set: called once, at the
+ * first such movie (the decoder's libraries are loaded then, not at start-up); null skips it.
+ */
+void SetIntroMpegMovieLoader(std::function<platform::MpegMovie*()> loader);

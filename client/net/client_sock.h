@@ -9,6 +9,7 @@
 #include "client/core/app.h"
 #include "client/net/ciphers.h"
 #include "client/net/net_stats.h"
+#include "platform/net/socket_wait.h"
 #include "platform/net/tcp_socket.h"
 
 // One connection object is one connection: a lost or replaced connection gets a new object.
@@ -30,6 +31,12 @@ public:
     int SetNonBlocking();
     int SetBlocking();
     bool HasSocket() const { return socket_ != nullptr && socket_->isOpen(); }
+    /** Adds the socket to a wait of the main loop: for received data, and for room to send when asked. */
+    void AddToWait(platform::SocketWaitList& list, bool wantWrite) const
+    {
+        if (HasSocket())
+            list.add(*socket_, wantWrite);
+    }
 
     RateMeter rateMeters[2];
     PacketStatistics packetStatistics[2];

@@ -345,6 +345,15 @@ void PollServerSessions()
     CollectReleasedConnections();
 }
 
+void AddSessionSocketsToWait(platform::SocketWaitList& list)
+{
+    for (const auto& session : g_sessions)
+        if (session->connection != nullptr)
+            session->connection->AddToWait(list, session->connection->SendLength() > 0);
+    if (g_pGMSSock != nullptr)
+        g_pGMSSock->AddToWait(list, g_pGMSSock->SendLength() > 0);
+}
+
 void PollMessageSocket()
 {
     if (g_pGMSSock != nullptr)

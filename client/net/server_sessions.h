@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class SocketWaitList;
+}
+
 class CClientSock;
 
 /** One open server connection and the player state kept for it while another one is active. */
@@ -79,6 +83,8 @@ void SaveActiveSessionState();
 void PollServerSessions();
 /** The main loop's poll of the message socket. */
 void PollMessageSocket();
+/** Adds every open connection and the message socket to the main loop's wait (both polls' sockets). */
+void AddSessionSocketsToWait(platform::SocketWaitList& list);
 
 /** The core's view of the connections: the network installs this at start-up. */
 void InstallNetServices();

@@ -4,7 +4,9 @@
 #include "client/core/kz_report.h"
 #include "client/world/terrain.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <deque>
 #include <unordered_map>
@@ -25,10 +27,111 @@ struct CellKeyHash {
     }
 };
 
+/**
+ * The open list: the nodes in the order the search takes them, linked through link. An
+ * insertion goes before the first node (in list order) whose f is not below the new node's, as
+ * a walk from the front would find it. The list is cut into runs of consecutive nodes, each with
+ * an upper bound of its nodes' f (a node improved in place only lowers its f, so the bound still
+ * holds): a run whose bound is below the new f is stepped over whole instead of walked.
+ */
+class OpenList {
+public:
+    void clear()
+    {
+        runs_.clear();
+        head_ = 0;
+    }
+
+    PathNode* popFront()
+    {
+        if (head_ == runs_.size())
+            return nullptr;
+        Run& run = runs_[head_];
+        PathNode* node = run.first;
+        run.first = node->link;
+        if (--run.count == 0 && ++head_ == runs_.size())
+            clear();
+        return node;
+    }
+
+    void insert(PathNode* n)
+    {
+        const float f = n->f;
+        PathNode* before = nullptr; // the node n follows; null: n becomes the front
+        for (size_t i = head_; i < runs_.size(); ++i) {
+            Run& run = runs_[i];
+            if (run.maxF < f) {
+                before = run.last;
+                continue;
+            }
+            PathNode* at = run.first;
+            for (int32_t k = 0; k < run.count; ++k, before = at, at = at->link) {
+                if (at->f < f)
+                    continue;
+                n->link = at;
+                if (before != nullptr)
+                    before->link = n;
+                if (at == run.first)
+                    run.first = n;
+                grow(i, f);
+                return;
+            }
+        }
+        // After every node.
+        n->link = nullptr;
+        if (before != nullptr)
+            before->link = n;
+        if (head_ == runs_.size()) {
+            clear();
+            runs_.push_back({n, n, 1, f});
+            return;
+        }
+        runs_.back().last = n;
+        grow(runs_.size() - 1, f);
+    }
+
+private:
+    static constexpr int32_t kRunLength = 32; // a run that reaches twice this is split in two
+
+    struct Run {
+        PathNode* first;
+        PathNode* last;
+        int32_t count;
+        float maxF; // no node of the run has a higher f
+    };
+
+    void grow(size_t index, float f)
+    {
+        Run& run = runs_[index];
+        ++run.count;
+        run.maxF = std::max(run.maxF, f);
+        if (run.count < 2 * kRunLength)
+            return;
+        PathNode* cut = run.first;
+        float firstMax = cut->f;
+        for (int32_t k = 1; k < kRunLength; ++k) {
+            cut = cut->link;
+            firstMax = std::max(firstMax, cut->f);
+        }
+        Run second{cut->link, run.last, run.count - kRunLength, cut->link->f};
+        for (PathNode* p = second.first; p != second.last;) {
+            p = p->link;
+            second.maxF = std::max(second.maxF, p->f);
+        }
+        run.last = cut;
+        run.count = kRunLength;
+        run.maxF = firstMax;
+        runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(index) + 1, second);
+    }
+
+    std::vector<Run> runs_; // in list order; those before head_ are used up
+    size_t head_ = 0;
+};
+
 struct Search {
     std::deque<PathNode> nodes; // stable addresses
-    PathNode open;              // sentinels: their link starts the list
-    PathNode closed;
+    OpenList open;
+    PathNode closed;            // sentinel: its link starts the list
     // Each cell has one node, open or closed: a hash finds it where the lists would be scanned.
     std::unordered_map<CellKey, PathNode*, CellKeyHash> byCell;
     std::vector<PathNode*> stack;
@@ -44,14 +147,6 @@ float distanceToGoal(const Search& s, int32_t x, int32_t y, int32_t z)
     // A goal may lie anywhere in the 16-bit coordinate range: the squares need 64 bits.
     const int64_t dx = int64_t{x} - s.goalX, dy = int64_t{y} - s.goalY, dz = int64_t{z} - s.goalZ;
     return std::sqrt(static_cast<float>(dx * dx + dy * dy + dz * dz));
-}
-
-void insertOpen(Search& s, PathNode* n)
-{
-    PathNode* before = &s.open;
-    while (before->link != nullptr && before->link->f < n->f) before = before->link;
-    n->link = before->link;
-    before->link = n;
 }
 
 void record(PathNode* parent, PathNode* child)
@@ -109,7 +204,7 @@ void addSuccessor(Search& s, PathNode* parent, int32_t x, int32_t y, int32_t z)
     n.h = distanceToGoal(s, x, y, z);
     n.f = n.g + n.h;
     s.byCell.emplace(CellKey{x, y, z}, &n);
-    insertOpen(s, &n);
+    s.open.insert(&n);
     record(parent, &n);
 }
 
@@ -151,7 +246,7 @@ void FreeLists()
     g_state = PathState{};
     g_search.nodes.clear();
     g_search.byCell.clear();
-    g_search.open = PathNode{};
+    g_search.open.clear();
     g_search.closed = PathNode{};
     g_search.stack.clear();
 }
@@ -164,7 +259,7 @@ PathNode* FindPath(int32_t startX, int32_t startY, int32_t startZ, int32_t goalX
     g_state = PathState{};
     s.nodes.clear();
     s.byCell.clear();
-    s.open = PathNode{};
+    s.open.clear();
     s.closed = PathNode{};
     s.expansions = 0;
     s.goalX = goalX;
@@ -177,12 +272,13 @@ PathNode* FindPath(int32_t startX, int32_t startY, int32_t startZ, int32_t goalX
     start.z = startZ;
     start.h = start.f = distanceToGoal(s, startX, startY, startZ);
     s.byCell.emplace(CellKey{startX, startY, startZ}, &start);
-    s.open.link = &start;
+    s.open.insert(&start);
 
+    // Each cell is tried from several neighbours: it is read from the map once per search.
+    const Terrain::GatherMemo memo;
     for (;;) {
-        PathNode* node = s.open.link;
+        PathNode* node = s.open.popFront();
         if (node == nullptr) return nullptr;
-        s.open.link = node->link;
         node->link = s.closed.link;
         s.closed.link = node;
         node->closed = true;

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 bool Terrain::WalkThroughMobiles = false;
 
@@ -96,7 +99,56 @@ private:
     int32_t count_ = 0;
 };
 
+/**
+ * Room for the entries of one cell, left unset: the gatherer writes every entry it counts, and
+ * only those are read. (An array of entries would clear all of them on every step tried.)
+ */
+struct SurfaceScratch {
+    SurfaceScratch() {}
+    union {
+        SurfaceEntry entries[kMaxSurfaces + 1];
+    };
+};
+
+/** The entries of the cells gathered while a Terrain::GatherMemo is held. */
+struct Memo {
+    struct Key {
+        int32_t x, y, cls;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const
+        {
+            const uint64_t v = (static_cast<uint64_t>(static_cast<uint32_t>(k.x)) * 0x9E3779B97F4A7C15ull) ^
+                               (static_cast<uint64_t>(static_cast<uint32_t>(k.y)) << 24) ^ static_cast<uint32_t>(k.cls);
+            return static_cast<size_t>(v ^ (v >> 29));
+        }
+    };
+    bool active = false;
+    std::unordered_map<Key, std::pair<uint32_t, uint32_t>, KeyHash> cells; // first entry in pool, count
+    std::vector<SurfaceEntry> pool;
+};
+
+Memo& memo()
+{
+    static Memo m;
+    return m;
+}
+
 } // namespace
+
+Terrain::GatherMemo::GatherMemo()
+{
+    memo().active = true;
+}
+
+Terrain::GatherMemo::~GatherMemo()
+{
+    Memo& m = memo();
+    m.active = false;
+    m.cells.clear();
+    m.pool.clear();
+}
 
 void Terrain::SetCellSource(CellSource* source)
 {
@@ -111,9 +163,23 @@ CellSource* Terrain::Source()
 int32_t GatherSurfaces(SurfaceEntry* out, int32_t x, int32_t y, int32_t movementClass)
 {
     if (g_source == nullptr) return 0;
+    Memo& m = memo();
+    if (m.active) {
+        const auto found = m.cells.find(Memo::Key{x, y, movementClass});
+        if (found != m.cells.end()) {
+            std::copy_n(m.pool.begin() + found->second.first, found->second.second, out);
+            return static_cast<int32_t>(found->second.second);
+        }
+    }
     Gatherer gatherer(out, movementClass);
     g_source->VisitCell(x, y, gatherer);
-    return gatherer.count();
+    const int32_t count = gatherer.count();
+    if (m.active) {
+        m.cells.emplace(Memo::Key{x, y, movementClass},
+                        std::make_pair(static_cast<uint32_t>(m.pool.size()), static_cast<uint32_t>(count)));
+        m.pool.insert(m.pool.end(), out, out + count);
+    }
+    return count;
 }
 
 void GetStepHeights(int32_t* low, int32_t* high, int32_t x, int32_t y, int32_t z, int32_t direction,
@@ -121,8 +187,9 @@ void GetStepHeights(int32_t* low, int32_t* high, int32_t x, int32_t y, int32_t z
 {
     direction &= 7;
     int32_t lo = -128, hi = z;
-    SurfaceEntry entries[kMaxSurfaces];
-    const int32_t n = GatherSurfaces(entries, x - kDirDx[direction], y - kDirDy[direction], movementClass);
+    SurfaceScratch scratch;
+    const SurfaceEntry* entries = scratch.entries;
+    const int32_t n = GatherSurfaces(scratch.entries, x - kDirDx[direction], y - kDirDy[direction], movementClass);
     for (int32_t i = 0; i < n; ++i) {
         const SurfaceEntry& e = entries[i];
         if (e.land) {
@@ -148,7 +215,8 @@ bool ChooseWalkZ(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t* ou
     int32_t low = 0, high = 0;
     GetStepHeights(&low, &high, x, y, z, direction, cls);
 
-    SurfaceEntry entries[kMaxSurfaces + 1];
+    SurfaceScratch scratch;
+    SurfaceEntry* entries = scratch.entries;
     int32_t n = GatherSurfaces(entries, x, y, cls);
     // By bottom, then by height; equal entries keep their draw order.
     // A cell holds a handful of entries: an insertion sort, stable and without allocation.

@@ -79,6 +79,19 @@ void SetCellSource(CellSource* source);
 CellSource* Source();
 /** The debug setting that lets the player walk through mobiles. */
 extern bool WalkThroughMobiles;
+
+/**
+ * While held, the entries gathered for a cell are kept and handed out again for the same cell
+ * and movement class, so that a path search, which tries each cell from several neighbours,
+ * reads it once. Only for a stretch in which no cell changes (one search); not nested.
+ */
+class GatherMemo {
+public:
+    GatherMemo();
+    ~GatherMemo();
+    GatherMemo(const GatherMemo&) = delete;
+    GatherMemo& operator=(const GatherMemo&) = delete;
+};
 } // namespace Terrain
 
 /** Fills at most 256 entries for the cell; returns their count. */

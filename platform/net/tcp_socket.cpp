@@ -147,6 +147,8 @@ public:
         applyNoDelay();
     }
 
+    int waitHandle() const override { return fd_; }
+
 private:
     void applyNoDelay()
     {

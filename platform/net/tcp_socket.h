@@ -59,6 +59,8 @@ public:
     virtual void setBlocking(bool blocking) = 0;
     /** Sends small writes at once instead of gathering them (TCP_NODELAY); also for later sockets. */
     virtual void setNoDelay(bool noDelay) = 0;
+    /** The system's handle a wait watches (platform/net/socket_wait.h); -1 when there is none. */
+    virtual int waitHandle() const { return -1; }
 };
 
 /** A socket of the operating system. */

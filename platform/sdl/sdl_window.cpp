@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -95,6 +96,8 @@ bool SdlWindow::open(const std::string& title, int clientWidth, int clientHeight
 
 void SdlWindow::releaseWindow()
 {
+    displayHandle_ = -1;
+    displayHandleKnown_ = false;
     if (x11guard::windowDisplayLost() || (terminationRequested() && !fullScreen_)) {
         // The process is ending: the display server frees the window with the connection. With
         // the display gone SDL would wait for ever for the server to confirm that the window is
@@ -181,11 +184,69 @@ void SdlWindow::postMessage(const WindowMessage& message)
         std::memset(&marker, 0, sizeof marker);
         marker.type = postedEventType_;
         posted_.push_back(message);
-        if (SDL_PushEvent(&marker) == 1)
+        if (SDL_PushEvent(&marker) == 1) {
+            wake_.raise();
             return;
+        }
         posted_.pop_back();
     }
     pending_.push_back(message);
+    wake_.raise();
+}
+
+int SdlWindow::displayHandle()
+{
+    if (displayHandleKnown_ || window_ == nullptr)
+        return displayHandle_;
+    displayHandleKnown_ = true;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+        info.info.x11.display != nullptr)
+        displayHandle_ = ConnectionNumber(info.info.x11.display);
+#endif
+    return displayHandle_;
+}
+
+void SdlWindow::waitMessage(uint32_t timeoutMs, const SocketWaitList& sockets)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!pending_.empty())
+            return;
+    }
+    const int wake = wake_.handle();
+    if (!videoReady_) {
+        waitForHandles(sockets, &wake, 1, timeoutMs);
+        wake_.drain();
+        return;
+    }
+    // Events already read from the display wait in SDL's queue, where no handle shows them.
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        return;
+    const int display = displayHandle();
+    if (display >= 0) {
+        // A message posted from now on raises the wake signal, so the wait cannot miss it.
+        const int handles[2] = {display, wake};
+        waitForHandles(sockets, handles, 2, timeoutMs);
+        wake_.drain();
+        return;
+    }
+    // A video driver without a display handle: SDL's own wait, in short slices between which the
+    // sockets and the wake signal are looked at.
+    constexpr uint32_t kSlice = 10;
+    for (uint32_t waited = 0; waited < timeoutMs;) {
+        const uint32_t slice = std::min(kSlice, timeoutMs - waited);
+        if (SDL_WaitEventTimeout(nullptr, static_cast<int>(slice)) == 1)
+            return;
+        waited += slice;
+        if (waitForHandles(sockets, &wake, 1, 0)) {
+            wake_.drain();
+            return;
+        }
+    }
 }
 
 void SdlWindow::dropNextChar()
@@ -208,6 +269,8 @@ void SdlWindow::translate(const SDL_Event& event)
         queue(WindowMessage::of(Kind::Close));
         break;
     case SDL_WINDOWEVENT:
+        // Shown, moved, exposed or resized: the next frame goes to the screen even if it is unchanged.
+        mustPresent_ = true;
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
             queue(WindowMessage::of(Kind::Close));
@@ -362,6 +425,7 @@ void SdlWindow::setSizeLimits(bool resizable, int minWidth, int minHeight, int m
 
 bool SdlWindow::enterFullScreen(int width, int height, PixelLayout& modeLayout)
 {
+    mustPresent_ = true;
     if (window_ == nullptr || x11guard::windowDisplayLost())
         return false;
     const int display = SDL_GetWindowDisplayIndex(window_);
@@ -385,6 +449,7 @@ bool SdlWindow::enterFullScreen(int width, int height, PixelLayout& modeLayout)
 
 void SdlWindow::leaveFullScreen(int clientWidth, int clientHeight)
 {
+    mustPresent_ = true;
     if (window_ == nullptr || x11guard::windowDisplayLost())
         return;
     SDL_SetWindowFullscreen(window_, 0);
@@ -400,6 +465,7 @@ bool SdlWindow::recreateTexture()
         SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     locked_ = false;
+    mustPresent_ = true;
     if (renderer_ == nullptr || surfaceWidth_ <= 0 || surfaceHeight_ <= 0)
         return false;
     texture_ = SDL_CreateTexture(renderer_, sdlFormat(surfaceLayout_), SDL_TEXTUREACCESS_STREAMING, surfaceWidth_,
@@ -426,6 +492,8 @@ bool SdlWindow::lockSurface(FrameSurface& out)
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0)
         return false;
     locked_ = true;
+    lockedPixels_ = static_cast<uint16_t*>(pixels);
+    lockedPitch_ = pitch / 2;
     out.pixels = static_cast<uint16_t*>(pixels);
     out.pitchPixels = pitch / 2;
     out.width = surfaceWidth_;
@@ -438,13 +506,33 @@ void SdlWindow::presentSurface()
 {
     if (texture_ == nullptr || !locked_)
         return;
+    // A frame equal to the one on the screen is not sent again: an idle screen costs the renderer
+    // (and its threads) nothing.
+    const bool changed = takeFrameChange();
     SDL_UnlockTexture(texture_);
     locked_ = false;
-    if (x11guard::windowDisplayLost())
+    if (!changed || x11guard::windowDisplayLost())
         return;
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+}
+
+bool SdlWindow::takeFrameChange()
+{
+    const size_t width = static_cast<size_t>(surfaceWidth_);
+    const size_t rows = static_cast<size_t>(surfaceHeight_);
+    bool changed = mustPresent_ || shown_.size() != width * rows || lockedPixels_ == nullptr;
+    for (size_t y = 0; y < rows && !changed; ++y)
+        changed = std::memcmp(&shown_[y * width], lockedPixels_ + y * static_cast<size_t>(lockedPitch_), width * 2) != 0;
+    if (!changed)
+        return false;
+    mustPresent_ = false;
+    shown_.resize(width * rows);
+    if (lockedPixels_ != nullptr)
+        for (size_t y = 0; y < rows; ++y)
+            std::memcpy(&shown_[y * width], lockedPixels_ + y * static_cast<size_t>(lockedPitch_), width * 2);
+    return true;
 }
 
 void SdlWindow::showSystemCursor(bool show)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -34,6 +35,8 @@ public:
     bool isVisible() const override;
     bool pollMessage(WindowMessage& out) override;
     void postMessage(const WindowMessage& message) override;
+    void waitMessage(uint32_t timeoutMs, const SocketWaitList& sockets) override;
+    void wake() override { wake_.raise(); }
     void dropNextChar() override;
     void setTitle(const std::string& title) override;
     void clientSize(int& width, int& height) override;
@@ -62,6 +65,10 @@ private:
     void queue(const WindowMessage& message);
     bool recreateTexture();
     void releaseWindow();
+    /** The display connection's handle, which becomes readable when the system has events; -1 when unknown. */
+    int displayHandle();
+    /** Whether the locked frame differs from the one last shown (or must be shown anyway); keeps it when it does. */
+    bool takeFrameChange();
 
     bool videoReady_ = false;
     SDL_Window* window_ = nullptr;
@@ -76,6 +83,13 @@ private:
     PixelLayout surfaceLayout_ = PixelLayout::Rgb555;
     uint32_t postedEventType_ = 0;
     bool dropChar_ = false;
+    uint16_t* lockedPixels_ = nullptr;
+    int lockedPitch_ = 0;
+    bool mustPresent_ = true;
+    std::vector<uint16_t> shown_; // the frame last presented, rows packed
+    int displayHandle_ = -1;
+    bool displayHandleKnown_ = false;
+    WakeSignal wake_; // raised by postMessage and wake(): ends a wait on the display handle
 
     std::mutex mutex_; // guards pending_ and posted_: postMessage may come from any thread
     std::deque<WindowMessage> pending_; // translated, waiting to be polled

@@ -54,7 +54,22 @@ public:
     std::vector<std::string> opened;
 };
 
-/** The decoder of Debian's FFmpeg libraries (libavformat, libavcodec, libswscale). */
+/**
+ * The decoder of Debian's FFmpeg libraries (libavformat, libavcodec, libswscale), linked directly:
+ * only its tests and the decoder module (below) call this.
+ */
 std::unique_ptr<MpegMovie> makeFfmpegMpegMovie();
+
+/** The module that holds the FFmpeg decoder (and pulls in FFmpeg's libraries when it is loaded). */
+inline constexpr const char* kFfmpegMpegModule = "kz_mpeg_ffmpeg.so";
+
+/**
+ * Loads the FFmpeg decoder at run time from the module beside the program, else from the
+ * system's library path. Null when the module or FFmpeg's libraries cannot be loaded, with why
+ * saying what is missing. A loaded module stays for the life of the process.
+ */
+std::unique_ptr<MpegMovie> loadFfmpegMpegMovie(std::string& why);
+/** The same from the module at modulePath. */
+std::unique_ptr<MpegMovie> loadFfmpegMpegMovie(const std::string& modulePath, std::string& why);
 
 } // namespace platform

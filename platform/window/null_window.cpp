@@ -41,8 +41,21 @@ bool NullWindow::pollMessage(WindowMessage& out)
 
 void NullWindow::postMessage(const WindowMessage& message)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(message);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(message);
+    }
+    wake_.raise();
+}
+
+void NullWindow::waitMessage(uint32_t timeoutMs, const SocketWaitList& sockets)
+{
+    if (queuedMessages() != 0)
+        return;
+    // A message posted after the look above has raised the signal: the wait ends at once.
+    const int wake = wake_.handle();
+    waitForHandles(sockets, &wake, 1, timeoutMs);
+    wake_.drain();
 }
 
 void NullWindow::dropNextChar()

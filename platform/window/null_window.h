@@ -29,6 +29,9 @@ public:
     bool isVisible() const override { return open_ && visible_; }
     bool pollMessage(WindowMessage& out) override;
     void postMessage(const WindowMessage& message) override;
+    /** Waits on the sockets and on the posted messages and wake-ups, like the real window. */
+    void waitMessage(uint32_t timeoutMs, const SocketWaitList& sockets) override;
+    void wake() override { wake_.raise(); }
     void dropNextChar() override;
     void setTitle(const std::string& title) override { title_ = title; }
     void clientSize(int& width, int& height) override;
@@ -118,6 +121,7 @@ private:
     int presentCount_ = 0;
     std::vector<uint16_t> lastFrame_;
 
+    WakeSignal wake_; // raised by postMessage and wake()
     mutable std::mutex mutex_; // guards queue_ and the pointer
     std::deque<WindowMessage> queue_;
     bool dropChar_ = false;

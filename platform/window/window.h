@@ -1,6 +1,8 @@
 /** @file The main window: messages in, 16-bit frames out, cursor, clipboard, full screen and the desktop. */
 #pragma once
 
+#include "platform/net/socket_wait.h"
+
 #include <cstdint>
 #include <string>
 
@@ -115,6 +117,18 @@ public:
     virtual bool pollMessage(WindowMessage& out) = 0;
     /** Queues a message behind those already waiting. Any thread. */
     virtual void postMessage(const WindowMessage& message) = 0;
+    /**
+     * Blocks until a message may be waiting (a system event, a posted message or a wake()), a
+     * socket of the list is ready, or timeoutMs passed; returns at once when a message is queued.
+     * It takes no message: the caller polls afterwards. A window that knows no better waits on
+     * the sockets alone.
+     */
+    virtual void waitMessage(uint32_t timeoutMs, const SocketWaitList& sockets)
+    {
+        waitForHandles(sockets, nullptr, 0, timeoutMs);
+    }
+    /** Ends the wait under way, or the next one, without a message. Any thread. */
+    virtual void wake() {}
     /**
      * Drops the next message polled when it is a Char (the character a system key produced);
      * any other next message cancels the drop.

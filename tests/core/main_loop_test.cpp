@@ -121,4 +121,52 @@ TEST_F(MainLoopTest, ServicesTheLinkAfterEachMessageAndOncePerQuietPass)
         EXPECT_EQ(callsAt[t], 1) << "at " << t << " ms";
 }
 
+TEST(MainLoopPace, AQuietPassWaitsUntilTheNextTickOrThePollLimit)
+{
+    struct Case {
+        const char* name;
+        uint32_t now, base, limit, wait;
+    };
+    const Case cases[] = {
+        {"just after a tick", 1000, 1000, UINT32_MAX, 50},
+        {"halfway", 1025, 1000, UINT32_MAX, 25},
+        {"due", 1050, 1000, UINT32_MAX, 0},
+        {"overdue", 1200, 1000, UINT32_MAX, 0},
+        {"the poll limit is nearer", 1000, 1000, 1, 1},
+        {"across the wrap", 5, 0xFFFFFFF0u, UINT32_MAX, 29},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuietWait(c.now, c.base, 50, c.limit), c.wait) << c.name;
+}
+
+TEST_F(MainLoopTest, WithItsSocketsToldAQuietLoopWakesOnlyForTheTicksAndThePollLimit)
+{
+    const uint32_t start = platform_.clock().tickCount();
+    std::vector<uint32_t> passes; // when each quiet pass serviced the link
+    std::vector<uint32_t> tickTimes;
+    uint32_t limit = UINT32_MAX;
+    MainLoopHooks hooks;
+    hooks.afterMessage = [&] { passes.push_back(platform_.clock().tickCount() - start); };
+    hooks.waitSockets = [&](platform::SocketWaitList&) { return limit; };
+    hooks.gameTick = [&](int) {
+        tickTimes.push_back(platform_.clock().tickCount() - start);
+        if (tickTimes.size() == 2)
+            limit = 20; // from the second tick on, the polls ask for a pass every 20 ms
+        if (tickTimes.size() == 3)
+            window_.postMessage(platform::WindowMessage::of(platform::WindowMessage::Kind::Close));
+    };
+
+    EXPECT_EQ(RunMainLoop(window_, platform_.clock(), hooks), 0);
+
+    EXPECT_EQ(tickTimes, (std::vector<uint32_t>{50, 100, 150}));
+    // The window's Create message and the quiet pass at the start; at each tick the pass that runs
+    // it and the one after it, which looks for messages before waiting again; from the second
+    // tick on, the 20 ms limit adds passes between the ticks. Never a pass per millisecond.
+    std::vector<uint32_t> quiet;
+    for (uint32_t t : passes)
+        if (t < 150)
+            quiet.push_back(t);
+    EXPECT_EQ(quiet, (std::vector<uint32_t>{0, 0, 50, 50, 100, 100, 120, 140}));
+}
+
 } // namespace

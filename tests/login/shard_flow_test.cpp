@@ -162,3 +162,29 @@ TEST_F(ShardFlow, AWrongPasswordShowsItsTextAndTheNextTryGetsIn)
 
 } // namespace
 } // namespace logintest
+
+namespace {
+
+TEST(ShardWait, TheLocalShardSleepsUntilAClientConnectsOrSends)
+{
+    testsupport::ScriptedShard shard;
+    using Steady = std::chrono::steady_clock;
+    // Nothing happens: the wait runs out.
+    const Steady::time_point quietBegin = Steady::now();
+    shard.waitForActivity(30);
+    EXPECT_GE(Steady::now() - quietBegin, std::chrono::milliseconds(25));
+
+    // A client connecting ends a long wait at once.
+    auto socket = platform::makeTcpSocket();
+    std::thread client([&] {
+        socket->setBlocking(true);
+        socket->connect(0x7F000001, shard.loginPort());
+    });
+    const Steady::time_point begin = Steady::now();
+    shard.waitForActivity(20000);
+    EXPECT_LT(Steady::now() - begin, std::chrono::seconds(10));
+    client.join();
+    ASSERT_TRUE(socket->isConnected());
+}
+
+} // namespace

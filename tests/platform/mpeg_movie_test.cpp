@@ -75,3 +75,24 @@ TEST(MpegMovie, OpensOnlyMpgFilesAndStopsOnOtherBytes)
     EXPECT_FALSE(null.open(clip, platform::PixelLayout::Rgb555));
     EXPECT_EQ(null.opened, std::vector<std::string>{clip});
 }
+
+TEST(MpegMovie, TheDecoderModuleIsLoadedAtRunTimeAndAMissingOneIsNamed)
+{
+    testsupport::TempDir dir;
+    const std::string clip = dir.file("intro.mpg");
+    ASSERT_TRUE(testsupport::writeMpeg1Clip(clip, 64, 48, 3, 25));
+    std::string why;
+    auto movie = platform::loadFfmpegMpegMovie(KZ_MPEG_MODULE, why);
+    ASSERT_NE(movie, nullptr) << why;
+    EXPECT_TRUE(movie->isReal());
+    ASSERT_TRUE(movie->open(clip, platform::PixelLayout::Rgb565));
+    platform::MpegPicture picture;
+    int pictures = 0;
+    while (movie->nextPicture(picture)) ++pictures;
+    EXPECT_EQ(pictures, 3);
+    movie.reset();
+
+    const std::string missing = dir.file(platform::kFfmpegMpegModule);
+    EXPECT_EQ(platform::loadFfmpegMpegMovie(missing, why), nullptr);
+    EXPECT_NE(why.find(missing), std::string::npos) << why;
+}

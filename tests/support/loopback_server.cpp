@@ -269,6 +269,14 @@ uint16_t LoopbackServer::refusedPort()
     return ntohs(address.sin_port);
 }
 
+void LoopbackServer::addPollHandles(std::vector<pollfd>& out) const
+{
+    if (client_ >= 0)
+        out.push_back({client_, static_cast<short>(POLLIN | (outgoing_.empty() ? 0 : POLLOUT)), 0});
+    else if (listener_ >= 0)
+        out.push_back({listener_, POLLIN, 0});
+}
+
 bool LoopbackServer::accept(int timeoutMs)
 {
     close();

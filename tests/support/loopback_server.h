@@ -14,6 +14,8 @@
 // its ciphers, its encoder and its framing never call the client's own, so a misreading shared by
 // both sides still shows in the fixed-vector tests. Only the constant header is shared.
 
+struct pollfd;
+
 namespace testsupport {
 
 using Bytes = std::vector<uint8_t>;
@@ -93,6 +95,11 @@ public:
 
     /** Takes what the client sent without waiting; false once the client closed the connection. */
     bool pump();
+    /**
+     * The handles whose readiness gives pump() or accept(0) work: the connection (and room to
+     * send while bytes are queued), or the listener while no client is connected.
+     */
+    void addPollHandles(std::vector<pollfd>& out) const;
     /** The packets read so far, oldest first; a test pops what it has checked. */
     std::deque<Bytes>& received() { return received_; }
     /** Bytes read that do not make a packet yet, or that no length frames. */

@@ -2,6 +2,7 @@
 #include "tests/support/scripted_shard.h"
 
 #include <algorithm>
+#include <poll.h>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -553,6 +554,14 @@ void ScriptedShard::pump()
     // ended before its relay, starts the script again.
     if (settings_.serveAgain && !login_.connected() && !stepsRun_.empty() && (gameSeen_ ? !gameConnected() : true))
         restart();
+}
+
+void ScriptedShard::waitForActivity(int timeoutMs)
+{
+    std::vector<pollfd> handles;
+    login_.addPollHandles(handles);
+    game_.addPollHandles(handles);
+    ::poll(handles.data(), handles.size(), timeoutMs);
 }
 
 void ScriptedShard::readRole(Role role)

@@ -146,6 +146,11 @@ public:
 
     /** One round: accepts and seeds connections, reads, runs the script and the standing answers, writes. */
     void pump();
+    /**
+     * Blocks until a connection or a listener has work for pump() (data, a peer's close, room
+     * for queued bytes, a client connecting), a signal arrives, or timeoutMs passed.
+     */
+    void waitForActivity(int timeoutMs);
 
     /** The default script: account login to the end of the enter-world packets. */
     static std::vector<Step> DefaultScript();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -123,6 +125,56 @@ TEST_F(PathSearch, AGoalAtTheFarEndOfTheCoordinateRangeIsSearchedAndNotFound)
     EXPECT_EQ(PathManager::FindPath(5, 5, 0, 65535, 65535, -32768, 50, 1), nullptr);
     EXPECT_EQ(PathManager::Expansions(), 51);
     EXPECT_EQ(PathManager::FindPath(65535, 0, -128, 0, 65535, 32767, 50, 1), nullptr);
+}
+
+// Many random searches over a map with walls, platforms and stairs, summed into one digest of
+// every search's outcome, expansions and path cells. The digest was taken from the search as it
+// stood before its open list and the step-height scratch were reworked: the same paths, in the
+// same order of expansion, are found.
+TEST(PathSearchDigest, RandomSearchesFindTheSamePathsAsBefore)
+{
+    testsupport::TempDir dir;
+    WalkMap map{dir.path(), 8};
+    map.fillLand(0, 0, 63, 63, 0);
+    std::mt19937 random(2024);
+    for (int platform = 0; platform < 4; ++platform) {
+        const auto x = static_cast<uint32_t>(4 + random() % 50), y = static_cast<uint32_t>(4 + random() % 50);
+        map.fillLand(x, y, x + 6, y + 6, 10);
+        map.addStatic(x - 1, y + 3, WalkMap::kStair, 5);
+    }
+    for (int run = 0; run < 30; ++run) {
+        const auto x = static_cast<uint32_t>(random() % 60), y = static_cast<uint32_t>(random() % 60);
+        const auto length = static_cast<uint32_t>(4 + random() % 20);
+        if ((random() & 1) != 0)
+            map.wallLine(x, y, std::min(x + length, 63u), y);
+        else
+            map.wallLine(x, y, x, std::min(y + length, 63u));
+    }
+    map.open();
+    PathManager::startup();
+    uint64_t digest = 1469598103934665603ull;
+    auto mix = [&digest](int64_t value) {
+        digest ^= static_cast<uint64_t>(value);
+        digest *= 1099511628211ull;
+    };
+    int found = 0;
+    for (int search = 0; search < 120; ++search) {
+        const auto sx = static_cast<int32_t>(random() % 64), sy = static_cast<int32_t>(random() % 64);
+        const auto gx = static_cast<int32_t>(random() % 64), gy = static_cast<int32_t>(random() % 64);
+        const int32_t limit = search % 3 == 0 ? 300 : 5000;
+        const PathNode* goal = PathManager::FindPath(sx, sy, 0, gx, gy, 0, limit, search % 4 == 0 ? 0 : 1);
+        mix(goal != nullptr);
+        mix(PathManager::Expansions());
+        for (const PathNode* n = goal; n != nullptr; n = n->parent) {
+            mix(n->x);
+            mix(n->y);
+            mix(n->z);
+        }
+        found += goal != nullptr;
+    }
+    PathManager::shutdown();
+    EXPECT_GT(found, 40) << found;
+    EXPECT_EQ(digest, 11704440852236063593ull);
 }
 
 } // namespace

@@ -180,6 +180,21 @@ TEST_F(Heights, AtMost256SurfacesAreGathered)
     EXPECT_FALSE(ChooseWalkZ(1, 1, 0, 0, &z)) << "no overflow, and the stack blocks";
 }
 
+TEST_F(Heights, AMemoHandsOutACellsEntriesAgainUntilItEnds)
+{
+    cells.cells[{2, 2}] = {land(0), item(0, 10, kFloor)};
+    std::vector<SurfaceEntry> out(kMaxSurfaces);
+    {
+        const Terrain::GatherMemo memo;
+        ASSERT_EQ(GatherSurfaces(out.data(), 2, 2, kMoveWalk), 2);
+        cells.cells[{2, 2}] = {land(0)};
+        EXPECT_EQ(GatherSurfaces(out.data(), 2, 2, kMoveWalk), 2) << "kept from the first read";
+        EXPECT_EQ(out[1].top, 10);
+        EXPECT_EQ(GatherSurfaces(out.data(), 2, 2, kMoveGhost), 1) << "another movement class reads anew";
+    }
+    EXPECT_EQ(GatherSurfaces(out.data(), 2, 2, kMoveWalk), 1) << "after the memo the cell is read again";
+}
+
 TEST(SlopedLand, CornersGiveTopBottomAndPoints)
 {
     const int8_t c[4] = {2, 10, 6, -4};

@@ -117,7 +117,8 @@ int main(int argc, char** argv)
             for (; reported < shard.failures().size(); ++reported)
                 std::fprintf(stderr, "kzshard: the client broke the protocol: %s\n",
                              shard.failures()[reported].c_str());
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // Asleep until a client sends, connects or closes; a signal ends the wait at once.
+            shard.waitForActivity(500);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kzshard: %s\n", e.what());
