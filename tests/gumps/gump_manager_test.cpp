@@ -6,6 +6,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "tests/gumps/recording_gump.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,9 @@ TEST_F(GumpManagerTest, OpensThroughTheRegistryAndRaisesTheSingleWindows)
     EXPECT_EQ(plain->x, 640 - 120);
     EXPECT_EQ(plain->y, 0);
 
-    // A window class that no later part has registered yet opens nothing.
+    // A window class not registered yet opens nothing; the player is told in
+    // the game's text, which this test leaves out.
+    testsupport::ExpectDefaults({"texts"});
     EXPECT_EQ(CGumpManager::OpenGump(nullptr, 7, nullptr, 0, 0), nullptr);
     EXPECT_EQ(CGumpManager::OpenGump(nullptr, 48, nullptr, 0, 0), nullptr);
     EXPECT_NE(harness.log().find("Prevented client crash by not calling 'NEW CShopGump"), std::string::npos);
