@@ -200,6 +200,28 @@ private:
 enum class Ending { Signal, LostDisplay };
 
 /**
+ * Ends the client by a termination signal or by taking its display away. True when it was gone
+ * within a second with code 0; the box's copy must be gone within the same second.
+ */
+bool EndsWithinASecond(ClientOnDisplay& client, testsupport::XvfbDisplay& xvfb, Ending ending)
+{
+    const auto from = Clock::now();
+    if (ending == Ending::Signal)
+        ::kill(client.pid(), SIGTERM);
+    else
+        xvfb.stop();
+    const bool ended = waitFor(std::chrono::seconds(1), [&] { return !client.running(); });
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from);
+    EXPECT_TRUE(ended) << "still running after " << took.count() << " ms";
+    EXPECT_TRUE(waitFor(std::chrono::seconds(1) - took, [&] { return client.copiesGone(); }))
+        << "the box's copy outlived the client";
+    if (!ended)
+        return false;
+    EXPECT_EQ(client.exitCode(), 0);
+    return true;
+}
+
+/**
  * With a second client's name held, the client shows its "already running" box before anything
  * else and leaves with code 0 once the box is answered; the box shows in a copy of the process.
  */
@@ -228,19 +250,8 @@ TEST(ClientEnding, EndsWithinASecondWithAMessageBoxUpAndLeavesNoCopyBehind)
             GTEST_SKIP() << "no message box could show on this display (its font comes with xfonts-base)";
         ASSERT_EQ(client.noteCopies().size(), 1u);
 
-        const auto from = Clock::now();
-        if (ending == Ending::Signal)
-            ::kill(client.pid(), SIGTERM);
-        else
-            xvfb.stop();
-        const bool ended = waitFor(std::chrono::seconds(1), [&] { return !client.running(); });
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from);
-        EXPECT_TRUE(ended) << "still running after " << took.count() << " ms";
-        EXPECT_TRUE(waitFor(std::chrono::seconds(1) - took, [&] { return client.copiesGone(); }))
-            << "the box's copy outlived the client";
-        if (!ended)
+        if (!EndsWithinASecond(client, xvfb, ending))
             continue;
-        EXPECT_EQ(client.exitCode(), 0);
         // The end went through the exit list.
         EXPECT_NE(client.log().find("KZReport: stopping..."), std::string::npos) << client.log();
     }
@@ -287,19 +298,8 @@ TEST(ClientEnding, EndsWithinASecondWithABoxUpOverTheMainLoop)
             GTEST_SKIP() << "no message box could show on this display (its font comes with xfonts-base)";
         ASSERT_EQ(client.noteCopies().size(), 1u) << client.log();
 
-        const auto from = Clock::now();
-        if (ending == Ending::Signal)
-            ::kill(client.pid(), SIGTERM);
-        else
-            xvfb.stop();
-        const bool ended = waitFor(std::chrono::seconds(1), [&] { return !client.running(); });
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from);
-        EXPECT_TRUE(ended) << "still running after " << took.count() << " ms";
-        EXPECT_TRUE(waitFor(std::chrono::seconds(1) - took, [&] { return client.copiesGone(); }))
-            << "the box's copy outlived the client";
-        if (!ended)
+        if (!EndsWithinASecond(client, xvfb, ending))
             continue;
-        EXPECT_EQ(client.exitCode(), 0);
         const std::string log = client.log();
         size_t at = 0;
         for (const char* line : {"Unknown Packet: 3", "WinMain: main program loop ended with code 0.",

@@ -8,6 +8,7 @@
 #include "client/gumps/login/login_screens.h"
 #include "client/net/net_stats.h"
 #include "platform/net/udp_socket.h"
+#include "tests/support/borrowed_udp_socket.h"
 #include "tests/login/login_test_fixture.h"
 #include "tests/support/movie_fixtures.h"
 
@@ -190,26 +191,6 @@ TEST_F(AccountLogin, EscapeOpensAFreshMainMenuThatKeepsTheAccountName)
     EXPECT_FALSE(ActiveConnection()->HasSocket());
 }
 
-/** A fake UDP socket the test keeps, lent to the code under test. */
-class BorrowedUdpSocket final : public platform::UdpSocket {
-public:
-    explicit BorrowedUdpSocket(platform::FakeUdpSocket& socket) : socket_(socket) {}
-    bool open() override { return socket_.open(); }
-    bool bind(uint16_t port) override { return socket_.bind(port); }
-    platform::NetResult sendTo(uint32_t address, uint16_t port, const void* data, size_t size) override
-    {
-        return socket_.sendTo(address, port, data, size);
-    }
-    platform::NetResult receiveFrom(void* buffer, size_t capacity, uint32_t* address, uint16_t* port) override
-    {
-        return socket_.receiveFrom(buffer, capacity, address, port);
-    }
-    void close() override { socket_.close(); }
-
-private:
-    platform::FakeUdpSocket& socket_;
-};
-
 class ShardScreen : public LoginScreensTest {
 protected:
     void SetUp() override
@@ -282,7 +263,7 @@ TEST_F(ShardScreen, ThePingSortMeasuresEveryShardAndFallsBackOnTheListsOrder)
     netFacilities().makeUdpSocket = [&] {
         sockets.push_back(std::make_unique<platform::FakeUdpSocket>());
         answers(*sockets.back());
-        return std::make_unique<BorrowedUdpSocket>(*sockets.back());
+        return std::make_unique<testsupport::BorrowedUdpSocket>(*sockets.back());
     };
     auto answer = [](int index, int pass) {
         platform::FakeUdpSocket::Datagram d;

@@ -1,5 +1,6 @@
 /** @file Tests of the traffic meters and the UDP answer-time test. */
 #include "client/net/net_stats.h"
+#include "tests/support/borrowed_udp_socket.h"
 #include "tests/net/net_test_fixture.h"
 #include "tests/support/slot_check.h"
 
@@ -57,26 +58,6 @@ TEST_F(Meters, PacketStatisticsAndCounters)
     EXPECT_EQ(counter.Total(), 7);
 }
 
-/** Hands the test's own fake to the answer-time test, which closes and drops its socket when done. */
-class Borrowed final : public platform::UdpSocket {
-public:
-    explicit Borrowed(platform::FakeUdpSocket& socket) : socket_(socket) {}
-    bool open() override { return socket_.open(); }
-    bool bind(uint16_t port) override { return socket_.bind(port); }
-    platform::NetResult sendTo(uint32_t address, uint16_t port, const void* data, size_t size) override
-    {
-        return socket_.sendTo(address, port, data, size);
-    }
-    platform::NetResult receiveFrom(void* buffer, size_t capacity, uint32_t* address, uint16_t* port) override
-    {
-        return socket_.receiveFrom(buffer, capacity, address, port);
-    }
-    void close() override { socket_.close(); }
-
-private:
-    platform::FakeUdpSocket& socket_;
-};
-
 class Ping : public nettest::NetTest {
 protected:
     Ping()
@@ -85,7 +66,7 @@ protected:
             sockets_.push_back(std::make_unique<platform::FakeUdpSocket>());
             socket = sockets_.back().get();
             prepare(*socket);
-            return std::make_unique<Borrowed>(*socket);
+            return std::make_unique<testsupport::BorrowedUdpSocket>(*socket);
         };
         ShardPings() = ShardPingTable{};
         ShardPings().addresses = {0x7F000001, 0x7F000002};
