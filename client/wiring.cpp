@@ -12,18 +12,22 @@
 #include "client/data/translation_link.h"
 #include "client/data/translation_settings.h"
 #include "client/net/game_handlers.h"
+#include "client/net/game_state.h"
 #include "client/net/game_services.h"
 #include "client/net/login_lists.h"
 #include "client/net/server_sessions.h"
 #include "client/net/world_handlers.h"
+#include "client/world/multi.h"
 #include "client/world/object_manager.h"
 #include "client/world/walk.h"
 #include "client/world/world_draw_services.h"
 #include "client/world/world_services.h"
 #include "client/render/draw_grid.h"
 #include "client/render/effect_sequence.h"
+#include "client/render/draw_manager.h"
 #include "client/render/effects.h"
 #include "client/render/graphic_manager.h"
+#include "client/render/lights.h"
 #include "client/render/see_through_circle.h"
 #include "client/render/text_manager.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -31,6 +35,7 @@
 #include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/framework/missile_gump.h"
 #include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/speech_display.h"
@@ -71,6 +76,56 @@ class WalkClientOfTheMouseAndSound final : public WalkClient {
 public:
     bool PointerNearCenter() override { return MouseManager::IsNearCenter(); }
     void PlaySoundIfOn(int32_t sound) override { SoundManager::PlaySoundIfOn(sound, 0, 0); }
+};
+
+/** The player of the world as the war-mode request sees it. */
+class PlayerOfTheWorld final : public PlayerServices {
+public:
+    bool IsDead() override
+    {
+        const CPlayerMobile* player = World().player;
+        return player != nullptr && player->IsGhost() != 0;
+    }
+    bool InWarMode() override
+    {
+        const CPlayerMobile* player = World().player;
+        return player != nullptr && player->warMode != 0;
+    }
+    void AfterWarModeRequest() override
+    {
+        MarkedMobileList::Clear();
+        if (const CDynamicObj* target = CObjectManager::FindObject(Game().attackTarget))
+            target->Invalidate();
+    }
+};
+
+/** The game screen's side of the world packets: the light level of the time of day. */
+class GameScreenOfTheRenderer final : public GameScreenServices {
+public:
+    void LightChanged(int32_t level) override
+    {
+        Lights::globalLevel = level;
+        DrawManager::RedrawAll();
+    }
+};
+
+/** What the frame shows besides the world and the gumps: the death text and the typed line. */
+class FrameOfTheGameScreen final : public FrameServices {
+public:
+    void ShowDeathText() override
+    {
+        auto* text = new CBarkGump(nullptr, "You are dead.", 0, 3, nullptr, 0);
+        CGumpManager::AddDirty(text->ScreenRect());
+        text->x = GraphicManager::GetPlayWidth() / 2 - text->width / 2;
+        text->y = GraphicManager::GetPlayHeight() / 2 - text->height / 2;
+        CGumpManager::AddDirty(text->ScreenRect());
+    }
+    void RedrawSpeechInputLine() override
+    {
+        // With the frame counter on, the line shows the frame rate and is redrawn every frame.
+        if (FrameCounter != 0 && g_pInputWindow != nullptr)
+            g_pInputWindow->Refresh();
+    }
 };
 
 } // namespace
@@ -207,6 +262,18 @@ void WindowsStarted(CInputWindow& inputWindow)
     static WalkClientOfTheMouseAndSound walkClient;
     walkClientSlot().install(&walkClient);
     platform::atExit([] { walkClientSlot().reset(); });
+    // The light level of 0x4F; the window title goes to the main window through the default.
+    static GameScreenOfTheRenderer gameScreenServices;
+    SetGameScreenServices(&gameScreenServices);
+    platform::atExit([] { SetGameScreenServices(nullptr); });
+    // The death text of the frame's fade and the typed line redrawn each frame.
+    static FrameOfTheGameScreen frame;
+    frameServicesSlot().install(&frame);
+    platform::atExit([] { frameServicesSlot().reset(); });
+    // The player's war mode and death for the war-mode requests of the keys, macros and death.
+    static PlayerOfTheWorld player;
+    playerServicesSlot().install(&player);
+    platform::atExit([] { playerServicesSlot().reset(); });
     TickHooks().updatePlayerWalk = UpdatePlayerWalk;
     TickHooks().updateMovement = CObjectManager::UpdateMovement;
     InstallLoginScreens();

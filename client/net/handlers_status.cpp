@@ -270,8 +270,14 @@ void HandleWarMode(const uint8_t* packet, size_t length)
         return drop(packet, length, "short");
     for (size_t i = 0; i < 3; ++i)
         WarModeBytes[i] = bytes[i];
-    if (CPlayerMobile* player = World().player)
-        player->warMode = war != 0 ? 1 : 0;
+    const int flag = war != 0 ? 1 : 0;
+    // The request this answers is no longer waiting.
+    if (WarModeRequested == flag)
+        WarModeRequested = -1;
+    if (CPlayerMobile* player = World().player) {
+        player->warMode = flag;
+        player->Invalidate();
+    }
     gameWindows().WarModeChanged(war != 0);
 }
 

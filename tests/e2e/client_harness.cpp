@@ -77,12 +77,6 @@ const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
          "options) comes with the wiring that reaches the built but unreached pieces; until then the desktop "
          "saves for serial 0"},
         {"macro host", "the macro host, so that the world actions of macros act, comes with the same wiring"},
-        {"player",
-         "the player hooks (dead, war mode, after a war-mode request) come with the same wiring; until then the "
-         "war-mode request counts the player as alive and at peace"},
-        {"frame",
-         "the graphic manager's hooks (the death text at its fade step, the speech line redrawn each frame) come "
-         "with the same wiring; until then the frame counts the connection as present"},
         {"placement preview",
          "the placement preview of 0x99 and 0xB4 that follows the pointer comes with the same wiring; until then "
          "none shows"},
@@ -90,9 +84,6 @@ const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
          "the connection code's needs of the world and the gumps (the shard menu, the world dropped and the player "
          "state saved and restored for a shard switch, the drag gump deleted on a loss, the loss procedure's frame) "
          "come with the same wiring; until then a loss draws through the game tick and no menu shows"},
-        {"game screen",
-         "the game screen's light change, status flags, help text, pointer arrow and map gump are installed by "
-         "the same wiring (the light of 0x4F among them); the window title already goes to the main window"},
     };
     return slots;
 }

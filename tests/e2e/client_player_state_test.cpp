@@ -1,0 +1,259 @@
+/** @file The whole client against the scripted shard: war mode toggled by the keys and set by the shard's answer, a death that asks for peace and fades to "You are dead.", a ghost's request preceded by its death status, the shard's light level darkening the world, and the typed line redrawn with the frame rate. */
+#include "tests/e2e/client_harness.h"
+
+#include "client/core/app.h"
+#include "client/core/config_store.h"
+#include "client/core/display_mode.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/game/bark_gump.h"
+#include "client/gumps/game/input_gump.h"
+#include "client/render/graphic_manager.h"
+#include "client/render/lights.h"
+#include "client/render/text_manager.h"
+#include "client/world/object_manager.h"
+#include "platform/window/virtual_keys.h"
+#include "platform/window/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using Role = testsupport::ScriptedShard::Role;
+using testsupport::Bytes;
+using testsupport::ServerPacket;
+using Kind = platform::WindowMessage::Kind;
+
+/** The packets of one id the client sent on the game connection, oldest first. */
+std::vector<Bytes> sent(e2e::ClientRun& client, uint8_t id)
+{
+    std::vector<Bytes> out;
+    for (const auto& [role, packet] : client.shard().received())
+        if (role == Role::Game && !packet.empty() && packet[0] == id)
+            out.push_back(packet);
+    return out;
+}
+
+/** The ids of the packets the client sent on the game connection, oldest first. */
+std::vector<uint8_t> sentIds(e2e::ClientRun& client)
+{
+    std::vector<uint8_t> out;
+    for (const auto& [role, packet] : client.shard().received())
+        if (role == Role::Game && !packet.empty())
+            out.push_back(packet[0]);
+    return out;
+}
+
+Bytes warModeAnswer(uint8_t war)
+{
+    return ServerPacket(0x72).u8(war).u8(0).u8(0x32).u8(0).done();
+}
+
+void ctrlShiftW(e2e::ClientRun& client)
+{
+    platform::WindowMessage down = platform::WindowMessage::of(Kind::KeyDown);
+    down.key = 'W';
+    down.ctrl = down.shift = true;
+    client.window().postMessage(down);
+    platform::WindowMessage up = platform::WindowMessage::of(Kind::KeyUp);
+    up.key = 'W';
+    up.ctrl = up.shift = true;
+    client.window().postMessage(up);
+}
+
+void tab(e2e::ClientRun& client, Kind kind)
+{
+    platform::WindowMessage message = platform::WindowMessage::of(kind);
+    message.key = platform::vk::Tab;
+    client.window().postMessage(message);
+}
+
+const CInputGump* inputLine()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (const auto* line = dynamic_cast<const CInputGump*>(g); line != nullptr && !g->closing)
+            return line;
+    return nullptr;
+}
+
+bool playerAtWar()
+{
+    return World().player != nullptr && World().player->warMode != 0;
+}
+
+const CBarkGump* deathText()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (const auto* bark = dynamic_cast<const CBarkGump*>(g);
+            bark != nullptr && !g->closing && bark->Speaker() == nullptr && bark->WideText() == u"You are dead.")
+            return bark;
+    return nullptr;
+}
+
+/** The sum of the colour channels of the play area in the last frame shown. */
+uint64_t playAreaBrightness(e2e::ClientRun& client)
+{
+    const std::vector<uint16_t>& frame = client.window().lastFrame();
+    int left = 0, top = 0;
+    GraphicManager::GetGameAreaCorner(left, top);
+    const int width = GraphicManager::GetPlayWidth(), height = GraphicManager::GetPlayHeight();
+    uint64_t sum = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(ScreenWidth) + static_cast<size_t>(x);
+            if (at < frame.size())
+                sum += (frame[at] >> 10 & 31) + (frame[at] >> 5 & 31) + (frame[at] & 31);
+        }
+    return sum;
+}
+
+TEST(ClientPlayerState, CtrlShiftWAndTabAskForWarOrPeaceAndTheShardsAnswerSetsIt)
+{
+    e2e::ClientRun client;
+    std::vector<Bytes> requests;
+    const auto requested = [&](size_t count) {
+        requests = sent(client, 0x72);
+        return requests.size() >= count;
+    };
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("war by Ctrl+Shift+W", [] { return true; }, [&] { ctrlShiftW(client); });
+    client.then("war asked", [&] { return requested(1); }, [&] {
+        EXPECT_EQ(requests[0], (Bytes{0x72, 1, 0, 0, 4}));
+        client.shard().send(Role::Game, {warModeAnswer(1)});
+    });
+    client.then("at war", [] { return playerAtWar() && WarModeRequested == -1; }, [&] { ctrlShiftW(client); });
+    client.then("peace asked", [&] { return requested(2); }, [&] {
+        // The toggle asks for the opposite of the player's mode, with the bytes the shard gave.
+        EXPECT_EQ(requests[1], (Bytes{0x72, 0, 0, 0x32, 0}));
+        client.shard().send(Role::Game, {warModeAnswer(0)});
+    });
+    client.then("at peace", [] { return !playerAtWar() && WarModeRequested == -1; },
+                [&] { tab(client, Kind::KeyDown); });
+    // A held Tab is war; letting it go makes peace.
+    client.then("tab held", [&] { return requested(3); }, [&] {
+        EXPECT_EQ(requests[2][1], 1);
+        client.shard().send(Role::Game, {warModeAnswer(1)});
+    });
+    client.then("at war while held", [] { return playerAtWar(); }, [&] { tab(client, Kind::KeyUp); });
+    client.then("tab let go", [&] { return requested(4); }, [&] {
+        EXPECT_EQ(requests[3][1], 0);
+        client.shard().send(Role::Game, {warModeAnswer(0)});
+    });
+    client.then("at peace again", [] { return !playerAtWar(); });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(sent(client, 0x72).size(), 4u);
+    EXPECT_TRUE(client.shard().failures().empty());
+}
+
+TEST(ClientPlayerState, DeathAsksForPeaceFadesToTheDeathTextAndAGhostReportsItsDeathFirst)
+{
+    e2e::ClientRun client;
+    size_t before = 0;
+    int fadeSteps = 0;
+    bool textBeforeStep16 = false;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("war", [] { return true; },
+                [&] { client.shard().send(Role::Game, {warModeAnswer(1)}); });
+    client.then("die at war", [] { return playerAtWar(); }, [&] {
+        before = sent(client, 0x72).size();
+        client.shard().send(Role::Game, {ServerPacket(0x2C).u8(0).done()});
+    });
+    client.then("peace asked on death", [&] { return sent(client, 0x72).size() > before; }, [&] {
+        EXPECT_EQ(sent(client, 0x72).back()[1], 0);
+    });
+    client.afterSteps = [&] {
+        const int step = GraphicManager::DeathFadeStep();
+        if (step != 0)
+            fadeSteps = step;
+        if (deathText() != nullptr && step != 0 && step < 16)
+            textBeforeStep16 = true;
+    };
+    client.then("the death text", [] { return deathText() != nullptr; }, [&] {
+        const CBarkGump* text = deathText();
+        EXPECT_EQ(text->x, GraphicManager::GetPlayWidth() / 2 - text->width / 2);
+        EXPECT_EQ(text->y, GraphicManager::GetPlayHeight() / 2 - text->height / 2);
+    });
+    client.then("the fade ends with status 2", [&] {
+        for (const Bytes& packet : sent(client, 0x2C))
+            if (packet == Bytes{0x2C, 2})
+                return true;
+        return false;
+    }, [&] {
+        // The shard turns the player into a ghost.
+        const auto& s = client.shard().settings();
+        client.shard().send(Role::Game, {ServerPacket(0x20)
+                                             .u32(s.playerSerial).u16(402).u8(0).u16(0).u8(0)
+                                             .u16(client.shard().playerX()).u16(client.shard().playerY()).u16(0)
+                                             .u8(0).u8(static_cast<uint8_t>(client.shard().playerZ()))
+                                             .done()});
+    });
+    client.then("a ghost", [] { return World().player->IsGhost() != 0; }, [&] {
+        before = sentIds(client).size();
+        ctrlShiftW(client);
+    });
+    client.then("the ghost asks", [&] { return sent(client, 0x72).size() > 1; }, [&] {
+        const std::vector<uint8_t> ids = sentIds(client);
+        ASSERT_GE(ids.size(), before + 2);
+        EXPECT_EQ(ids[before], 0x2C);
+        EXPECT_EQ(ids[before + 1], 0x72);
+        EXPECT_EQ(sent(client, 0x2C).back(), (Bytes{0x2C, 0}));
+    });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_FALSE(textBeforeStep16);
+    EXPECT_GT(fadeSteps, 15);
+    EXPECT_TRUE(client.shard().failures().empty());
+}
+
+TEST(ClientPlayerState, TheShardsLightLevelDarkensTheWorld)
+{
+    e2e::ClientRun client;
+    int passes = 0;
+    uint64_t daylight = 0;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++passes > 20; }, [&] {
+        daylight = playAreaBrightness(client);
+        client.shard().send(Role::Game, {ServerPacket(0x4F).u8(20).done()});
+    });
+    client.then("night", [] { return Lights::globalLevel == 20; }, [&] { passes = 0; });
+    client.then("drawn", [&] { return ++passes > 5; }, [&] {
+        EXPECT_LT(playAreaBrightness(client), daylight / 2);
+    });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_GT(daylight, 0u);
+}
+
+TEST(ClientPlayerState, WithTheFrameCounterOnTheTypedLineIsRedrawnWithTheRateEachFrame)
+{
+    e2e::ClientRun client;
+    int passes = 0;
+    int plainWidth = 0;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("type", [] { return true; }, [&] { client.type(u"a"); });
+    client.then("line shown", [&] { return inputLine() != nullptr && ++passes > 3; }, [&] {
+        plainWidth = inputLine()->width;
+        FrameCounter = 1;
+        passes = 0;
+    });
+    // Nothing more is typed: only the frame's redraw puts the rate in front of the line.
+    client.then("redrawn", [&] { return ++passes > 5; }, [&] {
+        FrameCounter = 0;
+        EXPECT_GT(inputLine()->width, plainWidth);
+    });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+}
+
+} // namespace
