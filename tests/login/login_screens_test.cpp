@@ -52,7 +52,7 @@ TEST_F(AccountLogin, TheFirstFrameOfTheMainMenuIsPinned)
     CreateStartupGumps();
     harness.drawFrame();
     const std::string mismatch =
-        testsupport::checkGoldenFrame("login_main_menu", harness.window().lastFrame(), 640, 480, false, 0xc43497242b3faacfull);
+        testsupport::checkGoldenFrame("login_main_menu", harness.window().lastFrame(), 640, 480, false, 0x8f07eb04c454bb37ull);
     EXPECT_EQ(mismatch, "");
 }
 

@@ -4,6 +4,7 @@
 #include "tools/sample_install/art_shapes.h"
 
 #include <cmath>
+#include <utility>
 
 namespace sampleinstall {
 
@@ -186,9 +187,19 @@ void drawLoginScreenArt(const AddGumpArt& add)
 
     // The standard buttons (normal, hover, pressed) down the left side and quit at the top.
     const uint16_t tones[3] = {rgb(10, 8, 4), rgb(16, 13, 6), rgb(6, 5, 2)};
-    for (uint32_t first : {5507u, 5510u, 5516u, 5519u, 5522u, 5525u})
-        for (uint32_t k = 0; k < 3; ++k) add(first + k, 100, 20, plate(100, 20, tones[k]));
-    for (uint32_t k = 0; k < 3; ++k) add(5513 + k, 80, 24, plate(80, 24, k == 1 ? rgb(24, 6, 4) : rgb(16, 4, 3)));
+    const std::pair<uint32_t, const char*> labels[] = {{5507, "CREDITS"}, {5510, "INTRO"}, {5516, "GM"},
+                                                        {5519, "HOME"},    {5522, "ACCOUNT"}, {5525, "HELP"}};
+    for (const auto& [first, label] : labels)
+        for (uint32_t k = 0; k < 3; ++k) {
+            Image px = plate(100, 20, tones[k]);
+            drawLabel(px, 100, 20, label, rgb(28, 26, 18));
+            add(first + k, 100, 20, px);
+        }
+    for (uint32_t k = 0; k < 3; ++k) {
+        Image px = plate(80, 24, k == 1 ? rgb(24, 6, 4) : rgb(16, 4, 3));
+        drawLabel(px, 80, 24, "QUIT", rgb(31, 28, 22));
+        add(5513 + k, 80, 24, px);
+    }
     // The arrow (normal, hover, pressed), back (arrow left), new and delete character, choose shard.
     add(5540, 24, 24, arrowButton(24, rgb(8, 14, 24)));
     add(5541, 24, 24, arrowButton(24, rgb(12, 20, 31)));
