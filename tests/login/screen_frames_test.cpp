@@ -26,9 +26,9 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
     };
     const Screen screens[] = {
         {"login_shards", [] { OpenShardScreen(); }, 0x9d38cfc3b9d232c7ull},
-        {"login_characters", [] { OpenCharacterScreen(); }, 0xc8f76dff35cf009full},
-        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0xd640436f60ed927full},
-        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0xe0d994ad80d2c8cfull},
+        {"login_characters", [] { OpenCharacterScreen(); }, 0x1700aed31a4af5a7ull},
+        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0xb2f8201668f2447full},
+        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0x26b4ba0ada40d9cfull},
         {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0xf8eeecacf60d29f9ull},
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");

@@ -90,3 +90,29 @@ TEST(SampleInstallFiles, TheStandardButtonsCarryTheirLabelsInTheirArt)
 }
 
 } // namespace
+
+namespace {
+
+// The message box sizes itself from the frame corner 2600 (2 w + 268 by 2 h + 124) and lays its text in
+// (44, 44)-(312, 168); the character screen's frame starts at y 70 with its title at h + 60. Both must lie
+// inside the frame's rim, which ends where the corner's diagonal first meets the fill.
+TEST(SampleInstallFiles, TheMessageBoxAndTheCharacterTitleLieInsideTheFrameRim)
+{
+    std::vector<uint16_t> corner;
+    uint32_t w = 0, h = 0;
+    sampleinstall::drawLoginScreenArt([&](uint32_t id, uint32_t width, uint32_t height, const std::vector<uint16_t>& px) {
+        if (id != 2600) return;
+        corner = px;
+        w = width;
+        h = height;
+    });
+    ASSERT_FALSE(corner.empty());
+    uint32_t rim = 0;
+    while (rim < std::min(w, h) && corner[static_cast<size_t>(rim) * w + rim] == corner[0]) ++rim;
+    EXPECT_LE(rim, 44u) << "the text would start on the rim";
+    EXPECT_GE(2 * w + 268 - rim, 312u) << "the text's right edge crosses the box's rim";
+    EXPECT_GE(2 * h + 124 - rim, 168u) << "the text's bottom crosses the box's rim";
+    EXPECT_GE(h + 60, 70 + rim) << "the character screen's title crosses its frame";
+}
+
+} // namespace

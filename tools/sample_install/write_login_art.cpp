@@ -32,6 +32,27 @@ void addFrame(const AddGumpArt& add, uint32_t base, uint16_t border, uint16_t fi
     add(base + 8, edge, edge, panel(edge, edge, light, border));
 }
 
+/**
+ * Nine frame pieces from base, each side thickness pixels deep: the outer band pixels in the border
+ * colour, the rest filled, so what a window lays out from the corner's size lies inside the rim.
+ */
+void addDeepFrame(const AddGumpArt& add, uint32_t base, uint16_t border, uint16_t fill, uint32_t thickness, uint32_t band)
+{
+    const uint32_t sizes[3] = {thickness, 16, thickness};
+    for (uint32_t row = 0; row < 3; ++row)
+        for (uint32_t column = 0; column < 3; ++column) {
+            const uint32_t w = sizes[column], h = sizes[row];
+            Image px(static_cast<size_t>(w) * h, fill);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const bool rim = (column == 0 && x < band) || (column == 2 && x + band >= w) ||
+                                     (row == 0 && y < band) || (row == 2 && y + band >= h);
+                    if (rim) px[static_cast<size_t>(y) * w + x] = border;
+                }
+            add(base + row * 3 + column, w, h, px);
+        }
+}
+
 /** A rectangular button with a darker rim; w x h. */
 Image plate(uint32_t w, uint32_t h, uint16_t colour)
 {
@@ -180,7 +201,8 @@ void drawLoginScreenArt(const AddGumpArt& add)
 
     // Frames: the account login, the character screen and questions, lists, panels, preview boxes.
     addFrame(add, 5054, rgb(10, 8, 3), rgb(4, 4, 8));
-    addFrame(add, 2600, rgb(12, 9, 4), rgb(20, 17, 12));
+    // The message box lays its text 44 pixels in from its corner and sizes itself from the corner piece.
+    addDeepFrame(add, 2600, rgb(12, 9, 4), rgb(20, 17, 12), 44, 8);
     addFrame(add, 3500, rgb(8, 6, 3), rgb(3, 3, 3));
     addFrame(add, 3000, rgb(9, 9, 9), rgb(4, 4, 6));
     addFrame(add, 3600, rgb(10, 8, 5), rgb(6, 5, 3));
