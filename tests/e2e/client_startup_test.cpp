@@ -17,6 +17,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -109,7 +110,7 @@ TEST(ClientStartup, StartsTheCoreServicesOnTheSampleInstallAndExitsCleanly)
     };
     for (const char* section : {"intro", "gt_0000", "gt_1010", "gt_2000", "gt_2310", "gt_2400", "gt_5000", "gt_5400",
                                 "skilname", "chat", "options"})
-        expected.push_back(std::string("FileManager::load: file 'language\\") + section + ".enu'. allocating");
+        expected.push_back(std::string("FileManager::load: file '") + section + ".enu'. allocating");
     expected.insert(expected.end(), {
         "LanguageManager::startup: user language set to 'enu'.",
         "WinMain: just before main program loop.",
@@ -133,6 +134,15 @@ TEST(ClientStartup, StartsTheCoreServicesOnTheSampleInstallAndExitsCleanly)
     for (const char* unexpected : {"CApp::readConfig: cannot open", "saveConfigDirective: cannot open",
                                    "LanguageSection::load: cannot load", "LanguageTranslationServer"})
         EXPECT_EQ(run.log.find(unexpected), std::string::npos) << unexpected << "\nlog:\n" << run.log;
+    // Every file the client looks for at start-up is there at the first place it looks: the only
+    // file missing on a first start is the desktop, which the client writes when it ends.
+    for (const std::string_view failure : {"FileManager::open: failed to open '", "FileManager::load: failed to load '"}) {
+        for (size_t at = run.log.find(failure); at != std::string::npos; at = run.log.find(failure, at + 1)) {
+            const size_t nameEnd = run.log.find('\'', at + failure.size());
+            const std::string name = run.log.substr(at + failure.size(), nameEnd - at - failure.size());
+            EXPECT_EQ(name, "desktop.kz1") << run.log.substr(at, run.log.find('\n', at) - at);
+        }
+    }
 }
 
 /** The client started headless on a sample install; the environment it was started with lives as long. */

@@ -9,8 +9,12 @@
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
+#include "tools/sample_install/sample_install.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -100,6 +104,19 @@ protected:
 
     RecordingHost host;
 };
+
+TEST_F(MacrosTest, TheSampleInstallNamesEveryScanCodeAsTheClientDoes)
+{
+    testsupport::TempDir dir;
+    const sampleinstall::Layout layout(dir.path());
+    std::string error;
+    ASSERT_TRUE(sampleinstall::writeSampleInstall(layout, error)) << error;
+    std::ifstream in(layout.install / "keynames.txt", std::ios::binary);
+    const std::string names((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ReadKeyNames(&names);
+    for (int scan = 0; scan < macro_keys::kScanCodes; ++scan)
+        EXPECT_EQ(Macros().keyNames[static_cast<size_t>(scan)], macro_keys::BuiltInName(scan)) << "scan code " << scan;
+}
 
 TEST_F(MacrosTest, FilesReadAndWriteBackTheSame)
 {

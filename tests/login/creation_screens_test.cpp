@@ -163,7 +163,7 @@ TEST_F(Creation, OnlyFourCitiesAreOfferedWithAProfessionAndTheFreeSlotIsTheLowes
     screenLists().characters[2].name = "Cid";
     OpenCharacterScreen();
     ASSERT_EQ(loginState().characterScreen->count, 2);
-    driver.click(8 + 180 + 5, 350 + 5); // new character
+    driver.click(44 + 180 + 5, 350 + 5); // new character
     ASSERT_NE(profession(), nullptr);
     pressPageButton(1);
     arrow();

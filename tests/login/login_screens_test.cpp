@@ -53,7 +53,7 @@ TEST_F(AccountLogin, TheFirstFrameOfTheMainMenuIsPinned)
     CreateStartupGumps();
     harness.drawFrame();
     const std::string mismatch =
-        testsupport::checkGoldenFrame("login_main_menu", harness.window().lastFrame(), 640, 480, false, 0xc43497242b3faacfull);
+        testsupport::checkGoldenFrame("login_main_menu", harness.window().lastFrame(), 640, 480, false, 0x8f07eb04c454bb37ull);
     EXPECT_EQ(mismatch, "");
 }
 
@@ -345,9 +345,9 @@ protected:
         OpenCharacterScreen();
     }
     CLoginGump* screen() { return loginState().characterScreen; }
-    /** The screen point of slot i (the frame piece is 8 pixels wide). */
+    /** The screen point of slot i (the frame piece is 44 pixels wide). */
     static int slotY(int i) { return 150 + 40 * i + 10; }
-    static constexpr int kSlotX = 8 + 180 + 30;
+    static constexpr int kSlotX = 44 + 180 + 30;
 };
 
 TEST_F(CharacterScreen, TheChosenSlotShowsAsChosen)
@@ -425,12 +425,12 @@ TEST_F(CharacterScreen, EmptySlotsAndAFullListAreRefusedWithTheirTexts)
     EXPECT_EQ(screen()->visible, 0);
     lastMessage->Ok();
     EXPECT_EQ(screen()->visible, 1);
-    driver.click(8 + 398 + 5, 350 + 5);
+    driver.click(44 + 398 + 5, 350 + 5);
     EXPECT_EQ(messages.back(), "No character to delete.");
     EXPECT_TRUE(sentWithId(0x5D).empty());
 
     fill({{"A1", ""}, {"A2", ""}, {"A3", ""}, {"A4", ""}, {"A5", ""}});
-    driver.click(8 + 180 + 5, 350 + 5);
+    driver.click(44 + 180 + 5, 350 + 5);
     EXPECT_EQ(messages.back(), "You already have 5 characters.");
     EXPECT_EQ(loginState().profession, nullptr);
 }
@@ -439,7 +439,7 @@ TEST_F(CharacterScreen, DeletingAsksAndSendsTheDeleteRequest)
 {
     fill({{"Ann", "pa"}, {"Bob", ""}});
     driver.click(kSlotX, slotY(0));
-    driver.click(8 + 398 + 5, 350 + 5);
+    driver.click(44 + 398 + 5, 350 + 5);
     CGump* question = topLevel("DeleteChar gump");
     ASSERT_NE(question, nullptr);
     question->HandleButtonPress(CDeleteCharGump::kYes);

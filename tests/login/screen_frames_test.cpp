@@ -25,15 +25,15 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
         uint64_t checksum;
     };
     const Screen screens[] = {
-        {"login_shards", [] { OpenShardScreen(); }, 0x5cf2e667d826b03bull},
-        {"login_characters", [] { OpenCharacterScreen(); }, 0x19f0957a1701e913ull},
-        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x640d529967830cb3ull},
-        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0xe0e33408de0a3f8full},
-        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x905b51671ed92145ull},
+        {"login_shards", [] { OpenShardScreen(); }, 0x9d38cfc3b9d232c7ull},
+        {"login_characters", [] { OpenCharacterScreen(); }, 0x1700aed31a4af5a7ull},
+        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0xb2f8201668f2447full},
+        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0x26b4ba0ada40d9cfull},
+        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0xf8eeecacf60d29f9ull},
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");
              loginState().creation->NameCheck();
-         }, 0xa54f861204e6d2c4ull},
+         }, 0xc9ffbd1549687b60ull},
     };
     for (const Screen& screen : screens) {
         screen.open();

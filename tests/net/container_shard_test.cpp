@@ -4,6 +4,9 @@
 #include "tests/net/login_fixture.h"
 #include "tests/support/slot_check.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
@@ -89,6 +92,29 @@ TEST_F(ContainerShard, UseOpensTheBackpackAndPickUpAndDropMoveItems)
     send(packet);
     ASSERT_TRUE(exchange(shard, [&] { return !World().pickUpPending; }));
     EXPECT_TRUE(shard.failures().empty()) << shard.failures().front();
+}
+
+} // namespace
+
+namespace {
+
+// A thing drawn further down the screen in the same screen column as the backpack stands in front of it.
+TEST(ShardObjects, NothingStandsInFrontOfTheBackpack)
+{
+    ShardSettings settings;
+    const auto objects = testsupport::DefaultShardObjects(settings);
+    const auto pack = std::find_if(objects.begin(), objects.end(), [](const auto& o) { return o.serial == 0x40000001u; });
+    ASSERT_NE(pack, objects.end());
+    const int packColumn = pack->x - pack->y, packRow = pack->x + pack->y;
+    struct Place {
+        const char* what;
+        int x, y;
+    };
+    std::vector<Place> places = {{"the player", settings.startX, settings.startY}};
+    for (const auto& o : objects)
+        if (o.serial != pack->serial) places.push_back({o.name.c_str(), o.x, o.y});
+    for (const Place& p : places)
+        EXPECT_FALSE(p.x - p.y == packColumn && p.x + p.y > packRow) << p.what << " hides the backpack";
 }
 
 } // namespace

@@ -96,7 +96,8 @@ std::vector<ShardObject> DefaultShardObjects(const ShardSettings& s)
     ShardObject backpack;
     backpack.serial = 0x40000001;
     backpack.graphic = 0x0E75;
-    backpack.x = static_cast<uint16_t>(s.startX + 1);
+    // At the player's left, away from the other character: nothing stands in front of it.
+    backpack.x = static_cast<uint16_t>(s.startX - 1);
     backpack.y = s.startY;
     // Sent in this order, the coins arrive last and head the backpack's list.
     backpack.name = "a backpack";

@@ -1,11 +1,15 @@
 /** @file The sample install writer's whole-file helper: written, replaced, and failures reported. */
 #include "tools/sample_install/sample_install.h"
+#include "tools/sample_install/write_login_art.h"
 
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -60,6 +64,55 @@ TEST(SampleInstallFiles, TheClientLinkLeadsToTheBuiltClientAndReplacesWhatWasThe
 
     EXPECT_FALSE(sampleinstall::writeClientLink(sampleinstall::Layout(dir.path() / "none"), second, error));
     EXPECT_NE(error.find("cannot link"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A standard button's art carries its label: inside the rim, pixels of a colour neither the rim's nor the fill's.
+TEST(SampleInstallFiles, TheStandardButtonsCarryTheirLabelsInTheirArt)
+{
+    std::map<uint32_t, std::vector<uint16_t>> arts;
+    std::map<uint32_t, uint32_t> widths;
+    sampleinstall::drawLoginScreenArt([&](uint32_t id, uint32_t w, uint32_t, const std::vector<uint16_t>& px) {
+        arts[id] = px;
+        widths[id] = w;
+    });
+    for (uint32_t first : {5507u, 5510u, 5513u, 5516u, 5519u, 5522u, 5525u})
+        for (uint32_t id = first; id < first + 3; ++id) {
+            ASSERT_TRUE(arts.count(id)) << id;
+            const std::vector<uint16_t>& px = arts[id];
+            const uint16_t rim = px[0], fill = px[static_cast<size_t>(3) * widths[id] + 3];
+            EXPECT_TRUE(std::any_of(px.begin(), px.end(), [&](uint16_t c) { return c != rim && c != fill; }))
+                << "art " << id << " has no label";
+        }
+}
+
+} // namespace
+
+namespace {
+
+// The message box sizes itself from the frame corner 2600 (2 w + 268 by 2 h + 124) and lays its text in
+// (44, 44)-(312, 168); the character screen's frame starts at y 70 with its title at h + 60. Both must lie
+// inside the frame's rim, which ends where the corner's diagonal first meets the fill.
+TEST(SampleInstallFiles, TheMessageBoxAndTheCharacterTitleLieInsideTheFrameRim)
+{
+    std::vector<uint16_t> corner;
+    uint32_t w = 0, h = 0;
+    sampleinstall::drawLoginScreenArt([&](uint32_t id, uint32_t width, uint32_t height, const std::vector<uint16_t>& px) {
+        if (id != 2600) return;
+        corner = px;
+        w = width;
+        h = height;
+    });
+    ASSERT_FALSE(corner.empty());
+    uint32_t rim = 0;
+    while (rim < std::min(w, h) && corner[static_cast<size_t>(rim) * w + rim] == corner[0]) ++rim;
+    EXPECT_LE(rim, 44u) << "the text would start on the rim";
+    EXPECT_GE(2 * w + 268 - rim, 312u) << "the text's right edge crosses the box's rim";
+    EXPECT_GE(2 * h + 124 - rim, 168u) << "the text's bottom crosses the box's rim";
+    EXPECT_GE(h + 60, 70 + rim) << "the character screen's title crosses its frame";
 }
 
 } // namespace

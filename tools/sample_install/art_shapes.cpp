@@ -54,4 +54,51 @@ std::vector<uint16_t> arrowButton(uint32_t size, uint16_t colour, bool mirrored)
     return px;
 }
 
+namespace {
+
+struct LabelGlyph {
+    char letter;
+    uint8_t rows[7];
+};
+// The capital letters the window art's labels use, five columns by seven rows, the high bit leftmost.
+constexpr LabelGlyph kLabelGlyphs[] = {
+    {'A', {0b01110,0b10001,0b10001,0b11111,0b10001,0b10001,0b10001}},
+    {'C', {0b01110,0b10001,0b10000,0b10000,0b10000,0b10001,0b01110}},
+    {'D', {0b11110,0b10001,0b10001,0b10001,0b10001,0b10001,0b11110}},
+    {'E', {0b11111,0b10000,0b10000,0b11110,0b10000,0b10000,0b11111}},
+    {'G', {0b01110,0b10001,0b10000,0b10111,0b10001,0b10001,0b01111}},
+    {'H', {0b10001,0b10001,0b10001,0b11111,0b10001,0b10001,0b10001}},
+    {'I', {0b01110,0b00100,0b00100,0b00100,0b00100,0b00100,0b01110}},
+    {'L', {0b10000,0b10000,0b10000,0b10000,0b10000,0b10000,0b11111}},
+    {'M', {0b10001,0b11011,0b10101,0b10101,0b10001,0b10001,0b10001}},
+    {'N', {0b10001,0b11001,0b10101,0b10011,0b10001,0b10001,0b10001}},
+    {'O', {0b01110,0b10001,0b10001,0b10001,0b10001,0b10001,0b01110}},
+    {'P', {0b11110,0b10001,0b10001,0b11110,0b10000,0b10000,0b10000}},
+    {'Q', {0b01110,0b10001,0b10001,0b10001,0b10101,0b10010,0b01101}},
+    {'R', {0b11110,0b10001,0b10001,0b11110,0b10100,0b10010,0b10001}},
+    {'S', {0b01111,0b10000,0b10000,0b01110,0b00001,0b00001,0b11110}},
+    {'T', {0b11111,0b00100,0b00100,0b00100,0b00100,0b00100,0b00100}},
+    {'U', {0b10001,0b10001,0b10001,0b10001,0b10001,0b10001,0b01110}},
+};
+
+} // namespace
+
+void drawLabel(std::vector<uint16_t>& px, uint32_t w, uint32_t h, std::string_view text, uint16_t colour)
+{
+    constexpr uint32_t kAdvance = 6;
+    const uint32_t width = static_cast<uint32_t>(text.size()) * kAdvance - 1;
+    const uint32_t left = width < w ? (w - width) / 2 : 0, top = h > 7 ? (h - 7) / 2 : 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        for (const LabelGlyph& glyph : kLabelGlyphs) {
+            if (glyph.letter != text[i])
+                continue;
+            for (uint32_t row = 0; row < 7; ++row)
+                for (uint32_t column = 0; column < 5; ++column) {
+                    const uint32_t x = left + static_cast<uint32_t>(i) * kAdvance + column, y = top + row;
+                    if ((glyph.rows[row] >> (4 - column) & 1) != 0 && x < w && y < h)
+                        px[static_cast<size_t>(y) * w + x] = colour;
+                }
+        }
+}
+
 } // namespace sampleinstall

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace sampleinstall {
@@ -15,5 +16,7 @@ std::vector<uint16_t> button(uint32_t size, uint16_t colour);
 std::vector<uint16_t> tick(uint32_t size, uint16_t border, uint16_t fill, uint16_t mark);
 /** A round button with a white arrow pointing right (left when mirrored). */
 std::vector<uint16_t> arrowButton(uint32_t size, uint16_t colour, bool mirrored = false);
+/** Writes text (capital letters and blanks, 5 x 7 each) centred into a w x h image. */
+void drawLabel(std::vector<uint16_t>& px, uint32_t w, uint32_t h, std::string_view text, uint16_t colour);
 
 } // namespace sampleinstall

@@ -109,7 +109,26 @@ bool writeLanguage(const Layout& layout, std::string& error)
 
     formats::LanguageSectionSpec cliloc = placeholderSection("cliloc-1", 4);
     cliloc.strings[1] = u"~1_NAME~ greets you.";
-    return writeWholeFile(folder / "cliloc-1.enu", formats::encodeLanguageSection(cliloc), error);
+    if (!writeWholeFile(folder / "cliloc-1.enu", formats::encodeLanguageSection(cliloc), error))
+        return false;
+
+    // The client looks for each section under its plain name first, then in the language folder:
+    // a copy beside the client is found at the first try.
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.path().extension() != ".enu")
+            continue;
+        std::filesystem::copy_file(entry.path(), layout.install / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            error = "cannot copy " + entry.path().string() + ": " + ec.message();
+            return false;
+        }
+    }
+    if (ec) {
+        error = "cannot list " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
 }
 
 } // namespace sampleinstall

@@ -4,6 +4,7 @@
 #include "tools/sample_install/art_shapes.h"
 
 #include <cmath>
+#include <utility>
 
 namespace sampleinstall {
 
@@ -29,6 +30,27 @@ void addFrame(const AddGumpArt& add, uint32_t base, uint16_t border, uint16_t fi
     add(base + 6, edge, edge, panel(edge, edge, light, border));
     add(base + 7, edge, edge, solid(edge, edge, border));
     add(base + 8, edge, edge, panel(edge, edge, light, border));
+}
+
+/**
+ * Nine frame pieces from base, each side thickness pixels deep: the outer band pixels in the border
+ * colour, the rest filled, so what a window lays out from the corner's size lies inside the rim.
+ */
+void addDeepFrame(const AddGumpArt& add, uint32_t base, uint16_t border, uint16_t fill, uint32_t thickness, uint32_t band)
+{
+    const uint32_t sizes[3] = {thickness, 16, thickness};
+    for (uint32_t row = 0; row < 3; ++row)
+        for (uint32_t column = 0; column < 3; ++column) {
+            const uint32_t w = sizes[column], h = sizes[row];
+            Image px(static_cast<size_t>(w) * h, fill);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const bool rim = (column == 0 && x < band) || (column == 2 && x + band >= w) ||
+                                     (row == 0 && y < band) || (row == 2 && y + band >= h);
+                    if (rim) px[static_cast<size_t>(y) * w + x] = border;
+                }
+            add(base + row * 3 + column, w, h, px);
+        }
 }
 
 /** A rectangular button with a darker rim; w x h. */
@@ -179,16 +201,27 @@ void drawLoginScreenArt(const AddGumpArt& add)
 
     // Frames: the account login, the character screen and questions, lists, panels, preview boxes.
     addFrame(add, 5054, rgb(10, 8, 3), rgb(4, 4, 8));
-    addFrame(add, 2600, rgb(12, 9, 4), rgb(20, 17, 12));
+    // The message box lays its text 44 pixels in from its corner and sizes itself from the corner piece.
+    addDeepFrame(add, 2600, rgb(12, 9, 4), rgb(20, 17, 12), 44, 8);
     addFrame(add, 3500, rgb(8, 6, 3), rgb(3, 3, 3));
     addFrame(add, 3000, rgb(9, 9, 9), rgb(4, 4, 6));
     addFrame(add, 3600, rgb(10, 8, 5), rgb(6, 5, 3));
 
     // The standard buttons (normal, hover, pressed) down the left side and quit at the top.
     const uint16_t tones[3] = {rgb(10, 8, 4), rgb(16, 13, 6), rgb(6, 5, 2)};
-    for (uint32_t first : {5507u, 5510u, 5516u, 5519u, 5522u, 5525u})
-        for (uint32_t k = 0; k < 3; ++k) add(first + k, 100, 20, plate(100, 20, tones[k]));
-    for (uint32_t k = 0; k < 3; ++k) add(5513 + k, 80, 24, plate(80, 24, k == 1 ? rgb(24, 6, 4) : rgb(16, 4, 3)));
+    const std::pair<uint32_t, const char*> labels[] = {{5507, "CREDITS"}, {5510, "INTRO"}, {5516, "GM"},
+                                                        {5519, "HOME"},    {5522, "ACCOUNT"}, {5525, "HELP"}};
+    for (const auto& [first, label] : labels)
+        for (uint32_t k = 0; k < 3; ++k) {
+            Image px = plate(100, 20, tones[k]);
+            drawLabel(px, 100, 20, label, rgb(28, 26, 18));
+            add(first + k, 100, 20, px);
+        }
+    for (uint32_t k = 0; k < 3; ++k) {
+        Image px = plate(80, 24, k == 1 ? rgb(24, 6, 4) : rgb(16, 4, 3));
+        drawLabel(px, 80, 24, "QUIT", rgb(31, 28, 22));
+        add(5513 + k, 80, 24, px);
+    }
     // The arrow (normal, hover, pressed), back (arrow left), new and delete character, choose shard.
     add(5540, 24, 24, arrowButton(24, rgb(8, 14, 24)));
     add(5541, 24, 24, arrowButton(24, rgb(12, 20, 31)));
