@@ -1,0 +1,65 @@
+/** @file The whole client against the scripted shard: macro keys whose actions act in the world send their packets. */
+#include "tests/e2e/client_harness.h"
+
+#include "client/world/object_manager.h"
+#include "platform/window/virtual_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+using Role = testsupport::ScriptedShard::Role;
+using testsupport::Bytes;
+
+/** The packets of one id the client sent on the game connection, oldest first. */
+std::vector<Bytes> sent(e2e::ClientRun& client, uint8_t id)
+{
+    std::vector<Bytes> out;
+    for (const auto& [role, packet] : client.shard().received())
+        if (role == Role::Game && !packet.empty() && packet[0] == id)
+            out.push_back(packet);
+    return out;
+}
+
+Bytes use(uint32_t serial)
+{
+    return {0x06, static_cast<uint8_t>(serial >> 24), static_cast<uint8_t>(serial >> 16),
+            static_cast<uint8_t>(serial >> 8), static_cast<uint8_t>(serial)};
+}
+
+TEST(ClientMacros, MacroKeysOpenThePlayersBackpackAndPaperdoll)
+{
+    e2e::ClientRun client;
+    std::ofstream(client.layout().install / "macros.txt", std::ios::binary)
+        << "F1 0 0 0\nOpen Backpack\n########\nF2 0 0 0\nOpen Paperdoll\n########\n";
+    constexpr uint32_t kWornPack = 0x40000100;
+    uint32_t player = 0;
+    client.enterWorld(u"tester", u"secret");
+    // The fresh shard's backpack lies on the ground: give the player one on the backpack layer.
+    client.then("backpack worn", [] { return World().player != nullptr; }, [&] {
+        player = World().player->GetSerial();
+        client.shard().send(Role::Game, {testsupport::ServerPacket(0x2E)
+                                             .u32(kWornPack).u16(0x0E75).u8(0).u8(21).u32(player).u16(0)
+                                             .done()});
+    });
+    client.then("backpack key", [] { return World().player->layers[21] != nullptr; },
+                [&] { client.key(platform::vk::F1); });
+    client.then("backpack asked for", [&] { return !sent(client, 0x06).empty(); },
+                [&] { client.key(platform::vk::F1 + 1); });
+    client.then("paperdoll asked for", [&] { return sent(client, 0x06).size() >= 2; });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    const std::vector<Bytes> uses = sent(client, 0x06);
+    ASSERT_EQ(uses.size(), 2u);
+    EXPECT_EQ(uses[0], use(kWornPack));
+    // The player's own paperdoll carries the paperdoll flag when not mounted.
+    EXPECT_EQ(uses[1], use(player | 0x80000000u));
+    EXPECT_TRUE(client.shard().failures().empty());
+}
+
+} // namespace
