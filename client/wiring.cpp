@@ -155,6 +155,21 @@ private:
     static constexpr int kBackpack = 7;
 };
 
+/** The desktop's player, as the world has it: the desktop is saved and restored for the player's own serial. */
+class DesktopHostOfTheWorld final : public DesktopHost {
+public:
+    uint32_t PlayerSerial() override
+    {
+        const CPlayerMobile* player = World().player;
+        return player != nullptr ? player->GetSerial() : 0;
+    }
+    bool PlayerIsGhost() override
+    {
+        const CPlayerMobile* player = World().player;
+        return player != nullptr && player->IsGhost() != 0;
+    }
+};
+
 } // namespace
 
 namespace wiring {
@@ -301,6 +316,10 @@ void WindowsStarted(CInputWindow& inputWindow)
     static PlayerOfTheWorld player;
     playerServicesSlot().install(&player);
     platform::atExit([] { playerServicesSlot().reset(); });
+    // The desktop saved and restored for the player's serial.
+    static DesktopHostOfTheWorld desktop;
+    SetDesktopHost(&desktop);
+    platform::atExit([] { SetDesktopHost(nullptr); });
     // The macros' windows of the player.
     static MacroHostOfTheWorld macroHost;
     SetMacroHost(&macroHost);
