@@ -31,6 +31,8 @@
 #include "client/render/see_through_circle.h"
 #include "client/render/text_manager.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/desktop.h"
+#include "client/gumps/framework/macros.h"
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/framework/missile_gump.h"
@@ -125,6 +127,46 @@ public:
         // With the frame counter on, the line shows the frame rate and is redrawn every frame.
         if (FrameCounter != 0 && g_pInputWindow != nullptr)
             g_pInputWindow->Refresh();
+    }
+};
+
+/** The macros' windows that need the world: the player's paperdoll and backpack, opened as a double click would. */
+class MacroHostOfTheWorld final : public MacroHost {
+public:
+    void OpenWindow(int window) override
+    {
+        const CPlayerMobile* player = World().player;
+        if (player != nullptr && window == kPaperdoll) {
+            // As the player's own double click: the paperdoll flag unless mounted.
+            const uint32_t serial = player->GetSerial();
+            desktopHost().SendUse(player->layers[25] == nullptr ? serial | 0x80000000u : serial);
+            return;
+        }
+        if (player != nullptr && window == kBackpack) {
+            if (const CObj* pack = player->layers[21])
+                desktopHost().SendUse(pack->GetSerial());
+            return;
+        }
+        MacroHost::OpenWindow(window);
+    }
+
+private:
+    static constexpr int kPaperdoll = 1;
+    static constexpr int kBackpack = 7;
+};
+
+/** The desktop's player, as the world has it: the desktop is saved and restored for the player's own serial. */
+class DesktopHostOfTheWorld final : public DesktopHost {
+public:
+    uint32_t PlayerSerial() override
+    {
+        const CPlayerMobile* player = World().player;
+        return player != nullptr ? player->GetSerial() : 0;
+    }
+    bool PlayerIsGhost() override
+    {
+        const CPlayerMobile* player = World().player;
+        return player != nullptr && player->IsGhost() != 0;
     }
 };
 
@@ -274,6 +316,14 @@ void WindowsStarted(CInputWindow& inputWindow)
     static PlayerOfTheWorld player;
     playerServicesSlot().install(&player);
     platform::atExit([] { playerServicesSlot().reset(); });
+    // The desktop saved and restored for the player's serial.
+    static DesktopHostOfTheWorld desktop;
+    SetDesktopHost(&desktop);
+    platform::atExit([] { SetDesktopHost(nullptr); });
+    // The macros' windows of the player.
+    static MacroHostOfTheWorld macroHost;
+    SetMacroHost(&macroHost);
+    platform::atExit([] { SetMacroHost(nullptr); });
     TickHooks().updatePlayerWalk = UpdatePlayerWalk;
     TickHooks().updateMovement = CObjectManager::UpdateMovement;
     InstallLoginScreens();

@@ -72,11 +72,6 @@ struct ClientRun::Context {
 const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
 {
     static const std::vector<SlotOnDefault> slots = {
-        {"desktop host",
-         "the desktop host of the running client (the player's serial, the save and restore of the windows and "
-         "options) comes with the wiring that reaches the built but unreached pieces; until then the desktop "
-         "saves for serial 0"},
-        {"macro host", "the macro host, so that the world actions of macros act, comes with the same wiring"},
         {"placement preview",
          "the placement preview of 0x99 and 0xB4 that follows the pointer comes with the same wiring; until then "
          "none shows"},
