@@ -1,4 +1,4 @@
-/** @file The whole client against the scripted shard: war mode toggled by the keys and set by the shard's answer, a death that asks for peace and fades to "You are dead.", a ghost's request preceded by its death status, the shard's light level darkening the world, and the typed line redrawn with the frame rate. */
+/** @file The whole client against the scripted shard: war mode toggled by the keys and set by the shard's answer, a death that asks for peace and fades to "You are dead." and closes the windows, the message, the drag and the texts, a ghost's request preceded by its death status, the shard's light level darkening the world, and the typed line redrawn with the frame rate. */
 #include "tests/e2e/client_harness.h"
 
 #include "client/core/app.h"
@@ -6,7 +6,9 @@
 #include "client/core/display_mode.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/bark_gump.h"
+#include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/input_gump.h"
+#include "client/net/game_state.h"
 #include "client/render/graphic_manager.h"
 #include "client/render/lights.h"
 #include "client/render/text_manager.h"
@@ -209,6 +211,57 @@ TEST(ClientPlayerState, DeathAsksForPeaceFadesToTheDeathTextAndAGhostReportsItsD
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
     EXPECT_FALSE(textBeforeStep16);
     EXPECT_GT(fadeSteps, 15);
+    EXPECT_TRUE(client.shard().failures().empty());
+}
+
+/** The live texts: overhead texts and system texts, closing ones left out. */
+size_t liveTexts()
+{
+    size_t count = 0;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (dynamic_cast<const CBarkGump*>(g) != nullptr && !g->closing)
+            ++count;
+    return count;
+}
+
+bool liveGump(const CGump* gump)
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (g == gump && !g->closing)
+            return true;
+    return false;
+}
+
+TEST(ClientPlayerState, DeathClosesTheClosableWindowsTheMessageAndTheDragAndDeletesTheTexts)
+{
+    e2e::ClientRun client;
+    CGump* window = nullptr;
+    CGump* message = nullptr;
+    CGump* drag = nullptr;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("windows and texts up", [] { return true; }, [&] {
+        window = new CGump(20, 20, 0, nullptr, 0, 40, 40);
+        window->AttachToParent(nullptr);
+        message = CGumpManager::ShowMessageGump("A notice", nullptr, 1, 0, 0);
+        drag = new CDragGump(1);
+        World().player->AddOverheadMessage("Over the head", 0, 3);
+        TextManager::AddSystemMessage(0, 3, "A system line");
+    });
+    client.then("all up", [&] {
+        return liveGump(window) && message != nullptr && CGumpManager::Modal() == message &&
+               CDragGump::Current() == drag && liveTexts() >= 2;
+    }, [&] { client.shard().send(Role::Game, {ServerPacket(0x2C).u8(0).done()}); });
+    client.then("dead", [] { return Game().dead; }, [&] {
+        EXPECT_FALSE(liveGump(window));
+        EXPECT_FALSE(liveGump(message));
+        EXPECT_FALSE(liveGump(drag));
+        EXPECT_EQ(CDragGump::Current() == nullptr || CDragGump::Current()->closing, true);
+        EXPECT_EQ(liveTexts(), 0u);
+    });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
     EXPECT_TRUE(client.shard().failures().empty());
 }
 
