@@ -9,6 +9,7 @@
 #include "client/core/media_services.h"
 #include "client/core/mouse_services.h"
 #include "client/data/data_config.h"
+#include "client/data/map_manager.h"
 #include "client/data/translation_link.h"
 #include "client/data/translation_settings.h"
 #include "client/net/game_handlers.h"
@@ -251,7 +252,12 @@ void NetStarted()
     InstallGameHandlers();
     static RenderGameEffects renderEffects;
     SetGameRenderServices(&renderEffects);
-    platform::atExit([] { SetGameRenderServices(nullptr); });
+    // Once 0xC6 turns the map block check on, a block that disagrees goes back as 0xC5.
+    MapManager::SetBlockReportSink(SendMapBlockReport);
+    platform::atExit([] {
+        MapManager::SetBlockReportSink(nullptr);
+        SetGameRenderServices(nullptr);
+    });
 }
 
 void MusicStarted()

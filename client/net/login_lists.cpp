@@ -671,6 +671,16 @@ void HandleMapReportRequest(const uint8_t*, size_t)
     MapManager::EnableBlockCheck();
 }
 
+void SendMapBlockReport(int32_t block, const uint8_t* data196)
+{
+    CClientSock* connection = ActiveConnection();
+    if (connection == nullptr)
+        return;
+    uint8_t packet[kMaxPacketSize];
+    BuildMapBlockReportPacket(packet, static_cast<uint32_t>(block), 0, data196);
+    connection->SendPacket(packet);
+}
+
 void HandleOpenWebPage(const uint8_t* packet, size_t length)
 {
     ByteReader in = PacketPayload(packet, length);

@@ -146,6 +146,8 @@ void HandlePopupMessage(const uint8_t* packet, size_t length);          // 0x53
 void HandleRelay(const uint8_t* packet, size_t length);                 // 0x8C
 void HandleLoginComplete(const uint8_t* packet, size_t length);         // 0x55
 void HandleMapReportRequest(const uint8_t* packet, size_t length);      // 0xC6
+/** A map block whose digest disagrees with the table: packet 0xC5 on the active connection. */
+void SendMapBlockReport(int32_t block, const uint8_t* data196);
 void HandleOpenWebPage(const uint8_t* packet, size_t length);           // 0xA5
 void HandleTipNotice(const uint8_t* packet, size_t length);             // 0xA6
 

@@ -658,8 +658,16 @@ void HandleDeleteObject(const uint8_t* packet, size_t length)
     if (object == nullptr)
         return;
     if (object->IsMobile() != 0 && worldGumps().IsPartyMember(serial)) {
-        // A party member stays known: only its drawing goes.
+        // A party member stays known: its drawing and its worn items go.
         object->RemoveFromDrawList();
+        auto* member = static_cast<CMobile*>(object);
+        for (size_t layer = 0; layer <= 25; ++layer) {
+            CObj* item = member->layers[layer];
+            if (item == nullptr)
+                continue;
+            member->layers[layer] = nullptr;
+            ReleaseHeldObject(item);
+        }
         return;
     }
     CObjectManager::DeleteObject(serial);

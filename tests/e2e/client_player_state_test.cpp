@@ -1,12 +1,15 @@
-/** @file The whole client against the scripted shard: war mode toggled by the keys and set by the shard's answer, a death that asks for peace and fades to "You are dead.", a ghost's request preceded by its death status, the shard's light level darkening the world, and the typed line redrawn with the frame rate. */
+/** @file The whole client against the scripted shard: war mode toggled by the keys and set by the shard's answer, a death that asks for peace and fades to "You are dead." and closes the windows, the message, the drag and the texts, a ghost's request preceded by its death status, the shard's light level darkening the world, the typed line redrawn with the frame rate, and the map block report sent once the shard turns the check on. */
 #include "tests/e2e/client_harness.h"
 
 #include "client/core/app.h"
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
+#include "client/data/map_manager.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/bark_gump.h"
+#include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/input_gump.h"
+#include "client/net/game_state.h"
 #include "client/render/graphic_manager.h"
 #include "client/render/lights.h"
 #include "client/render/text_manager.h"
@@ -17,6 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <vector>
 
 namespace {
@@ -209,6 +216,114 @@ TEST(ClientPlayerState, DeathAsksForPeaceFadesToTheDeathTextAndAGhostReportsItsD
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
     EXPECT_FALSE(textBeforeStep16);
     EXPECT_GT(fadeSteps, 15);
+    EXPECT_TRUE(client.shard().failures().empty());
+}
+
+/** The live texts: overhead texts and system texts, closing ones left out. */
+size_t liveTexts()
+{
+    size_t count = 0;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (dynamic_cast<const CBarkGump*>(g) != nullptr && !g->closing)
+            ++count;
+    return count;
+}
+
+bool liveGump(const CGump* gump)
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (g == gump && !g->closing)
+            return true;
+    return false;
+}
+
+TEST(ClientPlayerState, DeathClosesTheClosableWindowsTheMessageAndTheDragAndDeletesTheTexts)
+{
+    e2e::ClientRun client;
+    CGump* window = nullptr;
+    CGump* message = nullptr;
+    CGump* drag = nullptr;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("windows and texts up", [] { return true; }, [&] {
+        window = new CGump(20, 20, 0, nullptr, 0, 40, 40);
+        window->AttachToParent(nullptr);
+        message = CGumpManager::ShowMessageGump("A notice", nullptr, 1, 0, 0);
+        drag = new CDragGump(1);
+        World().player->AddOverheadMessage("Over the head", 0, 3);
+        TextManager::AddSystemMessage(0, 3, "A system line");
+    });
+    client.then("all up", [&] {
+        return liveGump(window) && message != nullptr && CGumpManager::Modal() == message &&
+               CDragGump::Current() == drag && liveTexts() >= 2;
+    }, [&] { client.shard().send(Role::Game, {ServerPacket(0x2C).u8(0).done()}); });
+    client.then("dead", [] { return Game().dead; }, [&] {
+        EXPECT_FALSE(liveGump(window));
+        EXPECT_FALSE(liveGump(message));
+        EXPECT_FALSE(liveGump(drag));
+        EXPECT_EQ(CDragGump::Current() == nullptr || CDragGump::Current()->closing, true);
+        EXPECT_EQ(liveTexts(), 0u);
+    });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_TRUE(client.shard().failures().empty());
+}
+
+TEST(ClientMapCheck, OnceTheShardTurnsTheCheckOnADisagreeingMapBlockIsReportedWhole)
+{
+    e2e::ClientRun client;
+    // A digest table that disagrees with every block of the map.
+    const std::filesystem::path digests = client.layout().install / kMapDigestFile;
+    std::vector<uint8_t> table;
+    {
+        std::ifstream in(digests, std::ios::binary);
+        ASSERT_TRUE(in.good());
+        table.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (uint8_t& b : table)
+        b = static_cast<uint8_t>(~b);
+    std::ofstream(digests, std::ios::binary).write(reinterpret_cast<const char*>(table.data()),
+                                                   static_cast<std::streamsize>(table.size()));
+    const auto& s = client.shard().settings();
+    const auto placePlayer = [&](uint16_t east) {
+        client.shard().send(Role::Game, {ServerPacket(0x20)
+                                             .u32(s.playerSerial).u16(400).u8(0).u16(0).u8(0)
+                                             .u16(static_cast<uint16_t>(client.shard().playerX() + east))
+                                             .u16(client.shard().playerY()).u16(0)
+                                             .u8(0).u8(static_cast<uint8_t>(client.shard().playerZ()))
+                                             .done()});
+    };
+
+    client.enterWorld(u"tester", u"secret");
+    int placedAt = 0;
+    client.then("placed with the check off", [] { return true; }, [&] {
+        placePlayer(0);
+        placedAt = client.passes();
+    });
+    client.then("the check turned on", [&] { return client.passes() > placedAt + 20; }, [&] {
+        EXPECT_TRUE(sent(client, 0xC5).empty()) << "no report before the shard asks";
+        client.shard().send(Role::Game, {ServerPacket(0xC6).done()});
+        // Far enough that the view builds new land.
+        placePlayer(40);
+    });
+    client.then("a report", [&] { return !sent(client, 0xC5).empty(); }, [&] {
+        const Bytes report = sent(client, 0xC5).front();
+        ASSERT_EQ(report.size(), 203u);
+        const uint32_t block = uint32_t{report[1]} << 24 | uint32_t{report[2]} << 16 | uint32_t{report[3]} << 8 | report[4];
+        const uint8_t* data = MapManager::GetMapBlock(static_cast<int32_t>(block));
+        ASSERT_NE(data, nullptr);
+        Bytes expected{0xC5, report[1], report[2], report[3], report[4], 0, 0};
+        expected.insert(expected.end(), data, data + 196);
+        EXPECT_EQ(report, expected);
+        // Each block goes once.
+        const std::vector<Bytes> reports = sent(client, 0xC5);
+        std::set<Bytes> distinct(reports.begin(), reports.end());
+        EXPECT_EQ(distinct.size(), reports.size());
+    });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
     EXPECT_TRUE(client.shard().failures().empty());
 }
 

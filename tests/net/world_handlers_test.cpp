@@ -220,6 +220,26 @@ TEST_F(WorldHandlers, CorpseEquipmentShowsOnlyTheNamedItemsInsideTheCorpseLooked
     EXPECT_EQ(corpse->LayerItem(6), nullptr);
 }
 
+TEST_F(WorldHandlers, DeletingAPartyMemberKeepsTheMemberAndReleasesItsWornItems)
+{
+    dispatch(ServerPacket(PKT_MobileIncoming)
+                 .u32(0x202).u16(400).u16(101).u16(101).u8(0).u8(2).u16(0).u8(0).u8(3)
+                 .u32(0x40000010).u16(0x1517).u8(5)
+                 .u32(0x40000011).u16(0x1518).u8(25)
+                 .u32(0)
+                 .done());
+    auto* member = static_cast<CMobile*>(CObjectManager::FindObject(0x202));
+    ASSERT_NE(member, nullptr);
+    ASSERT_NE(member->layers[25], nullptr);
+    gumps.party.insert(0x202);
+    dispatch(ServerPacket(PKT_DeleteObject).u32(0x202).done());
+    ASSERT_EQ(CObjectManager::FindObject(0x202), member) << "a party member stays known";
+    for (const size_t layer : {size_t{5}, size_t{25}})
+        EXPECT_EQ(member->layers[layer], nullptr) << layer;
+    EXPECT_EQ(CObjectManager::FindObject(0x40000010), nullptr);
+    EXPECT_EQ(CObjectManager::FindObject(0x40000011), nullptr);
+}
+
 TEST_F(WorldHandlers, APlayerUpdateStopsTheWeatherOnlyForThePlayer)
 {
     WeatherManager::startup();

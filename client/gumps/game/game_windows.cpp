@@ -2,11 +2,16 @@
 #include "client/gumps/game/game_windows.h"
 
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/game/bark_gump.h"
+#include "client/gumps/game/drag_gump.h"
 #include "client/gumps/framework/hue_gumps.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/message_gumps.h"
 #include "client/net/game_services.h"
 #include "client/world/object_manager.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -28,6 +33,32 @@ public:
     void OpenHuePicker(uint32_t serial, uint16_t value, uint16_t graphic) override
     {
         CHueGump::OpenForItem(serial, value, graphic);
+    }
+    void CloseClosableGumps() override { CGumpManager::CloseClosableGumps(); }
+    void CloseModalMessage() override
+    {
+        CGump* modal = CGumpManager::Modal();
+        if (modal != nullptr && !modal->closing)
+            CGumpManager::DestroyGump(modal);
+    }
+    void CloseDragGump() override
+    {
+        if (CDragGump* drag = CDragGump::Current())
+            drag->End();
+    }
+    void DeleteAllTexts() override
+    {
+        std::vector<CObj*> speakers;
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (const auto* bark = dynamic_cast<const CBarkGump*>(g); bark != nullptr && bark->Speaker() != nullptr)
+                if (std::find(speakers.begin(), speakers.end(), bark->Speaker()) == speakers.end())
+                    speakers.push_back(bark->Speaker());
+        for (CObj* speaker : speakers) {
+            CBarkGump::DeleteChain(*speaker, false);
+            speaker->overheadMessages = nullptr;
+        }
+        while (CBarkGump* text = CBarkGump::SystemHead())
+            text->Close();
     }
     /** The name of a mobile picked for a field comes back into the field. */
     void NameAnswered(uint32_t, const std::string& name) override { CInputControlGump::TakePickedName(name); }
