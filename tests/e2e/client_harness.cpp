@@ -236,4 +236,13 @@ std::vector<std::string> ClientRun::boxes() const
     return out;
 }
 
+std::vector<testsupport::Bytes> ClientRun::sentOnGame(uint8_t id)
+{
+    std::vector<testsupport::Bytes> out;
+    for (const auto& [role, packet] : shard().received())
+        if (role == testsupport::ScriptedShard::Role::Game && !packet.empty() && packet[0] == id)
+            out.push_back(packet);
+    return out;
+}
+
 } // namespace e2e

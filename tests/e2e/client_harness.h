@@ -136,6 +136,8 @@ public:
     std::string log() const;
     /** The message boxes the client showed (title: text). */
     std::vector<std::string> boxes() const;
+    /** The packets of one id the client sent on the game connection, oldest first. */
+    std::vector<testsupport::Bytes> sentOnGame(uint8_t id);
 
 private:
     void pass();

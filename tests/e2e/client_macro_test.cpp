@@ -18,16 +18,6 @@ namespace {
 using Role = testsupport::ScriptedShard::Role;
 using testsupport::Bytes;
 
-/** The packets of one id the client sent on the game connection, oldest first. */
-std::vector<Bytes> sent(e2e::ClientRun& client, uint8_t id)
-{
-    std::vector<Bytes> out;
-    for (const auto& [role, packet] : client.shard().received())
-        if (role == Role::Game && !packet.empty() && packet[0] == id)
-            out.push_back(packet);
-    return out;
-}
-
 Bytes use(uint32_t serial)
 {
     return {0x06, static_cast<uint8_t>(serial >> 24), static_cast<uint8_t>(serial >> 16),
@@ -51,13 +41,13 @@ TEST(ClientMacros, MacroKeysOpenThePlayersBackpackAndPaperdoll)
     });
     client.then("backpack key", [] { return World().player->layers[21] != nullptr; },
                 [&] { client.key(platform::vk::F1); });
-    client.then("backpack asked for", [&] { return !sent(client, 0x06).empty(); },
+    client.then("backpack asked for", [&] { return !client.sentOnGame(0x06).empty(); },
                 [&] { client.key(platform::vk::F1 + 1); });
-    client.then("paperdoll asked for", [&] { return sent(client, 0x06).size() >= 2; });
+    client.then("paperdoll asked for", [&] { return client.sentOnGame(0x06).size() >= 2; });
     client.run(3000);
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
-    const std::vector<Bytes> uses = sent(client, 0x06);
+    const std::vector<Bytes> uses = client.sentOnGame(0x06);
     ASSERT_EQ(uses.size(), 2u);
     EXPECT_EQ(uses[0], use(kWornPack));
     // The player's own paperdoll carries the paperdoll flag when not mounted.
@@ -84,7 +74,7 @@ TEST(ClientMacros, TheDesktopIsRestoredAndSavedForThePlayersSerial)
         .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
     // Restoring the paperdoll asks the shard for it.
     const auto paperdollAsked = [&] {
-        for (const Bytes& packet : sent(client, 0x06))
+        for (const Bytes& packet : client.sentOnGame(0x06))
             if (packet == use(player | 0x80000000u))
                 return true;
         return false;

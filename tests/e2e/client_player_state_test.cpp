@@ -33,16 +33,6 @@ using testsupport::Bytes;
 using testsupport::ServerPacket;
 using Kind = platform::WindowMessage::Kind;
 
-/** The packets of one id the client sent on the game connection, oldest first. */
-std::vector<Bytes> sent(e2e::ClientRun& client, uint8_t id)
-{
-    std::vector<Bytes> out;
-    for (const auto& [role, packet] : client.shard().received())
-        if (role == Role::Game && !packet.empty() && packet[0] == id)
-            out.push_back(packet);
-    return out;
-}
-
 /** The ids of the packets the client sent on the game connection, oldest first. */
 std::vector<uint8_t> sentIds(e2e::ClientRun& client)
 {
@@ -121,7 +111,7 @@ TEST(ClientPlayerState, CtrlShiftWAndTabAskForWarOrPeaceAndTheShardsAnswerSetsIt
     e2e::ClientRun client;
     std::vector<Bytes> requests;
     const auto requested = [&](size_t count) {
-        requests = sent(client, 0x72);
+        requests = client.sentOnGame(0x72);
         return requests.size() >= count;
     };
 
@@ -153,7 +143,7 @@ TEST(ClientPlayerState, CtrlShiftWAndTabAskForWarOrPeaceAndTheShardsAnswerSetsIt
     client.run(3000);
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
-    EXPECT_EQ(sent(client, 0x72).size(), 4u);
+    EXPECT_EQ(client.sentOnGame(0x72).size(), 4u);
     EXPECT_TRUE(client.shard().failures().empty());
 }
 
@@ -168,11 +158,11 @@ TEST(ClientPlayerState, DeathAsksForPeaceFadesToTheDeathTextAndAGhostReportsItsD
     client.then("war", [] { return true; },
                 [&] { client.shard().send(Role::Game, {warModeAnswer(1)}); });
     client.then("die at war", [] { return playerAtWar(); }, [&] {
-        before = sent(client, 0x72).size();
+        before = client.sentOnGame(0x72).size();
         client.shard().send(Role::Game, {ServerPacket(0x2C).u8(0).done()});
     });
-    client.then("peace asked on death", [&] { return sent(client, 0x72).size() > before; }, [&] {
-        EXPECT_EQ(sent(client, 0x72).back()[1], 0);
+    client.then("peace asked on death", [&] { return client.sentOnGame(0x72).size() > before; }, [&] {
+        EXPECT_EQ(client.sentOnGame(0x72).back()[1], 0);
     });
     client.afterSteps = [&] {
         const int step = GraphicManager::DeathFadeStep();
@@ -187,7 +177,7 @@ TEST(ClientPlayerState, DeathAsksForPeaceFadesToTheDeathTextAndAGhostReportsItsD
         EXPECT_EQ(text->y, GraphicManager::GetPlayHeight() / 2 - text->height / 2);
     });
     client.then("the fade ends with status 2", [&] {
-        for (const Bytes& packet : sent(client, 0x2C))
+        for (const Bytes& packet : client.sentOnGame(0x2C))
             if (packet == Bytes{0x2C, 2})
                 return true;
         return false;
@@ -204,12 +194,12 @@ TEST(ClientPlayerState, DeathAsksForPeaceFadesToTheDeathTextAndAGhostReportsItsD
         before = sentIds(client).size();
         ctrlShiftW(client);
     });
-    client.then("the ghost asks", [&] { return sent(client, 0x72).size() > 1; }, [&] {
+    client.then("the ghost asks", [&] { return client.sentOnGame(0x72).size() > 1; }, [&] {
         const std::vector<uint8_t> ids = sentIds(client);
         ASSERT_GE(ids.size(), before + 2);
         EXPECT_EQ(ids[before], 0x2C);
         EXPECT_EQ(ids[before + 1], 0x72);
-        EXPECT_EQ(sent(client, 0x2C).back(), (Bytes{0x2C, 0}));
+        EXPECT_EQ(client.sentOnGame(0x2C).back(), (Bytes{0x2C, 0}));
     });
     client.run(3000);
 
@@ -302,13 +292,13 @@ TEST(ClientMapCheck, OnceTheShardTurnsTheCheckOnADisagreeingMapBlockIsReportedWh
         placedAt = client.passes();
     });
     client.then("the check turned on", [&] { return client.passes() > placedAt + 20; }, [&] {
-        EXPECT_TRUE(sent(client, 0xC5).empty()) << "no report before the shard asks";
+        EXPECT_TRUE(client.sentOnGame(0xC5).empty()) << "no report before the shard asks";
         client.shard().send(Role::Game, {ServerPacket(0xC6).done()});
         // Far enough that the view builds new land.
         placePlayer(40);
     });
-    client.then("a report", [&] { return !sent(client, 0xC5).empty(); }, [&] {
-        const Bytes report = sent(client, 0xC5).front();
+    client.then("a report", [&] { return !client.sentOnGame(0xC5).empty(); }, [&] {
+        const Bytes report = client.sentOnGame(0xC5).front();
         ASSERT_EQ(report.size(), 203u);
         const uint32_t block = uint32_t{report[1]} << 24 | uint32_t{report[2]} << 16 | uint32_t{report[3]} << 8 | report[4];
         const uint8_t* data = MapManager::GetMapBlock(static_cast<int32_t>(block));
@@ -317,7 +307,7 @@ TEST(ClientMapCheck, OnceTheShardTurnsTheCheckOnADisagreeingMapBlockIsReportedWh
         expected.insert(expected.end(), data, data + 196);
         EXPECT_EQ(report, expected);
         // Each block goes once.
-        const std::vector<Bytes> reports = sent(client, 0xC5);
+        const std::vector<Bytes> reports = client.sentOnGame(0xC5);
         std::set<Bytes> distinct(reports.begin(), reports.end());
         EXPECT_EQ(distinct.size(), reports.size());
     });

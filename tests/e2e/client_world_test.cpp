@@ -138,6 +138,16 @@ std::vector<uint16_t> coinsInBackpack()
     return amounts;
 }
 
+/** A double click at the left edge of the backpack lying on the ground, where nothing stands in front of it. */
+void DoubleClickTheBackpack(e2e::ClientRun& client)
+{
+    const CDynamicObj* pack = CObjectManager::FindObject(kBackpack);
+    const int x = pack->rect.left + 2 - DrawGrid::scrollX;
+    const int y = (pack->rect.top + pack->rect.bottom) / 2 - DrawGrid::scrollY;
+    client.click(x, y);
+    client.click(x, y);
+}
+
 TEST(ClientInTheWorld, LogsInThroughTheScreensAndShowsTheWorld)
 {
     testsupport::ShardSettings settings;
@@ -150,11 +160,7 @@ TEST(ClientInTheWorld, LogsInThroughTheScreensAndShowsTheWorld)
     client.then("settled", [&] { return ++settled > 30; }, [&] { firstFrame = client.window().lastFrame(); });
     // A double click on the backpack lying beside the player opens it.
     client.then("open the backpack", [] { return true; }, [&] {
-        const CDynamicObj* pack = CObjectManager::FindObject(kBackpack);
-        const int x = pack->rect.left + 2 - DrawGrid::scrollX; // its left edge: the other mobile stands in front
-        const int y = (pack->rect.top + pack->rect.bottom) / 2 - DrawGrid::scrollY;
-        client.click(x, y);
-        client.click(x, y);
+        DoubleClickTheBackpack(client);
     });
     client.then("backpack open", [&] { return openGump<CContainerGump>() != nullptr; });
 
@@ -443,11 +449,7 @@ TEST(ClientInTheWorld, TheAmountSliderDraggedChoosesHowManyAreLifted)
 
     client.enterWorld(u"tester", u"secret");
     client.then("settled", [&, settled = 0]() mutable { return ++settled > 30; }, [&] {
-        const CDynamicObj* pack = CObjectManager::FindObject(kBackpack);
-        const int x = pack->rect.left + 2 - DrawGrid::scrollX;
-        const int y = (pack->rect.top + pack->rect.bottom) / 2 - DrawGrid::scrollY;
-        client.click(x, y);
-        client.click(x, y);
+        DoubleClickTheBackpack(client);
     });
     client.then("backpack open", [&] { return openGump<CContainerGump>() != nullptr; }, [&] {
         press = onItemInGump(*openGump<CContainerGump>(), kCoins);
@@ -537,11 +539,7 @@ TEST(ClientInTheWorld, AClickShowsANameAndADropTooFarAwayIsRefusedWithItsSoundLe
         return lamp != nullptr && lamp->overheadMessages != nullptr &&
                lamp->overheadMessages->WideText() == u"a lamp post";
     }, [&] {
-        const CDynamicObj* pack = CObjectManager::FindObject(kBackpack);
-        const int x = pack->rect.left + 2 - DrawGrid::scrollX;
-        const int y = (pack->rect.top + pack->rect.bottom) / 2 - DrawGrid::scrollY;
-        client.click(x, y);
-        client.click(x, y);
+        DoubleClickTheBackpack(client);
     });
     client.then("backpack open", [&] { return openGump<CContainerGump>() != nullptr; }, [&] {
         press = onItemInGump(*openGump<CContainerGump>(), kBottle);
