@@ -3,11 +3,18 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: sample_install <out>\n");
+    constexpr const char* kUsage = "usage: sample_install <out>\n";
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
+    // A folder is named, not an option: an option it does not know never becomes a folder.
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
     const sampleinstall::Layout layout(argv[1]);
