@@ -147,6 +147,23 @@ TEST(ClientPlayerState, CtrlShiftWAndTabAskForWarOrPeaceAndTheShardsAnswerSetsIt
     EXPECT_TRUE(client.shard().failures().empty());
 }
 
+TEST(ClientPlayerState, ALocalShardThatGrantsWarModeLetsCtrlShiftWToggleIt)
+{
+    testsupport::ShardSettings settings;
+    settings.grantsWarMode = true;
+    e2e::ClientRun client(settings);
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("war by Ctrl+Shift+W", [] { return true; }, [&] { ctrlShiftW(client); });
+    client.then("at war", [] { return playerAtWar() && WarModeRequested == -1; }, [&] { ctrlShiftW(client); });
+    client.then("at peace", [] { return !playerAtWar() && WarModeRequested == -1; });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(client.sentOnGame(0x72).size(), 2u);
+    EXPECT_TRUE(client.shard().failures().empty());
+}
+
 TEST(ClientPlayerState, DeathAsksForPeaceFadesToTheDeathTextAndAGhostReportsItsDeathFirst)
 {
     e2e::ClientRun client;

@@ -662,6 +662,10 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
         else
             fail("a name request before the player is in the world");
         return;
+    case 0x72: // war mode: granted as asked, when the shard grants it
+        if (role == Role::Game && inWorld_ && settings_.grantsWarMode && packet.size() == 5)
+            send(role, {ServerPacket(0x72).u8(packet[1]).u8(0).u8(0x32).u8(0).done()});
+        return;
     case 0x73: // keep-alive: the same byte comes back
         send(role, {ServerPacket(0x73).u8(packet[1]).done()});
         return;

@@ -108,6 +108,8 @@ struct ShardSettings {
     /** A mobile of the objects that answers every line the player says ("name: " and the line); 0: none. */
     uint32_t answeringMobile = 0;
     std::string answeringName = "Bram";
+    /** A war-mode request (0x72) is granted: the shard sends it back as its answer. */
+    bool grantsWarMode = false;
     /** Once the game connection ends, the shard waits for the next login (the development program). */
     bool serveAgain = false;
     /** Ports to listen on; 0 takes a free one. */

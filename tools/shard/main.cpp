@@ -96,6 +96,8 @@ int main(int argc, char** argv)
     settings.objects = testsupport::DefaultShardObjects(settings);
     // The mobile beside the player answers what the player says.
     settings.answeringMobile = 0x00000202;
+    // War mode (Ctrl+Shift+W, Tab) is granted as the player asks.
+    settings.grantsWarMode = true;
 
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
