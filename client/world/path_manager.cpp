@@ -19,12 +19,7 @@ struct CellKey {
     bool operator==(const CellKey&) const = default;
 };
 struct CellKeyHash {
-    size_t operator()(const CellKey& k) const
-    {
-        const uint64_t v = (static_cast<uint64_t>(static_cast<uint32_t>(k.x)) * 0x9E3779B97F4A7C15ull) ^
-                           (static_cast<uint64_t>(static_cast<uint32_t>(k.y)) << 20) ^ static_cast<uint32_t>(k.z);
-        return static_cast<size_t>(v ^ (v >> 29));
-    }
+    size_t operator()(const CellKey& k) const { return HashCell(k.x, k.y, k.z); }
 };
 
 /**

@@ -117,12 +117,7 @@ struct Memo {
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
-        size_t operator()(const Key& k) const
-        {
-            const uint64_t v = (static_cast<uint64_t>(static_cast<uint32_t>(k.x)) * 0x9E3779B97F4A7C15ull) ^
-                               (static_cast<uint64_t>(static_cast<uint32_t>(k.y)) << 24) ^ static_cast<uint32_t>(k.cls);
-            return static_cast<size_t>(v ^ (v >> 29));
-        }
+        size_t operator()(const Key& k) const { return HashCell(k.x, k.y, k.cls); }
     };
     bool active = false;
     std::unordered_map<Key, std::pair<uint32_t, uint32_t>, KeyHash> cells; // first entry in pool, count

@@ -1,11 +1,20 @@
 /** @file Heights a mobile can stand on: the surfaces of a cell, the step bounds and the choice of the walking height. */
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 /** Directions 0..7 clockwise from north. */
 inline constexpr int32_t kDirDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 inline constexpr int32_t kDirDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+/** A hash of a cell and one more number (a height, a class), for the searches' cell tables. */
+inline size_t HashCell(int32_t x, int32_t y, int32_t third)
+{
+    const uint64_t v = (static_cast<uint64_t>(static_cast<uint32_t>(x)) * 0x9E3779B97F4A7C15ull) ^
+                       (static_cast<uint64_t>(static_cast<uint32_t>(y)) << 20) ^ static_cast<uint32_t>(third);
+    return static_cast<size_t>(v ^ (v >> 29));
+}
 
 /** Tile flags the walk rules read. */
 inline constexpr uint32_t kTileImpassable = 0x40;
