@@ -13,11 +13,12 @@
 #include "client/data/translation_link.h"
 #include "client/data/translation_settings.h"
 #include "client/net/game_handlers.h"
-#include "client/net/game_state.h"
+#include "client/world/game_state.h"
 #include "client/net/game_services.h"
 #include "client/net/login_lists.h"
 #include "client/net/server_sessions.h"
 #include "client/net/world_handlers.h"
+#include "client/session/session.h"
 #include "client/world/multi.h"
 #include "client/world/object_manager.h"
 #include "client/world/walk.h"
@@ -247,9 +248,7 @@ void SpeechDisplayStarted()
 void NetStarted()
 {
     InstallNetServices();
-    InstallLoginHandlers();
-    InstallWorldHandlers();
-    InstallGameHandlers();
+    InstallSessionHandlers();
     static RenderGameEffects renderEffects;
     SetGameRenderServices(&renderEffects);
     // Once 0xC6 turns the map block check on, a block that disagrees goes back as 0xC5.

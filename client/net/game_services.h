@@ -2,7 +2,7 @@
 #pragma once
 
 #include "client/core/service_slot.h"
-#include "client/net/game_state.h"
+#include "client/world/game_state.h"
 
 #include <cstdint>
 #include <string>

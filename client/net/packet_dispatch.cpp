@@ -2,6 +2,7 @@
 #include "client/net/packet_dispatch.h"
 
 #include "client/core/kz_report.h"
+#include "client/net/packet_buffer.h"
 #include "client/net/packet_table.h"
 #include "platform/message_box/message_box.h"
 
@@ -85,4 +86,29 @@ void ReportUnknownPacket(uint8_t id)
 void ResetUnknownPacketReport()
 {
     g_unknownShown = false;
+}
+
+PacketIn OpenPacket(const uint8_t* packet, size_t length)
+{
+    PacketIn in;
+    in.bytes = packet;
+    in.length = length;
+    if (length == 0 || packet == nullptr) {
+        in.payload = ByteReader().sub(1);
+        return in;
+    }
+    in.id = packet[0];
+    // The framer never cuts a packet short of its header or table length, but a decoder never trusts that.
+    if (length < (IsVariableLengthId(packet[0]) ? 3u : PacketTableLength(packet[0])))
+        in.payload = ByteReader().sub(1);
+    else
+        in.payload = PacketPayload(packet, length);
+    return in;
+}
+
+void DropPacket(const uint8_t* packet, size_t length, const char* why)
+{
+    const char* name = length > 0 ? PacketName(packet[0]) : nullptr;
+    KZReport::message("PacketManager: %s (0x%02X, %zu bytes) dropped: %s.\n", name != nullptr ? name : "?",
+                      length > 0 ? packet[0] : 0, length, why);
 }

@@ -1,6 +1,8 @@
 /** @file The handler table of server packets: one handler per id, the secondary-connection filter and the unknown-packet report. */
 #pragma once
 
+#include "client/core/byte_reader.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -30,3 +32,86 @@ bool PassesSecondaryFilter(uint8_t id);
 void ReportUnknownPacket(uint8_t id);
 /** Lets the next unknown packet show its box again (tests). */
 void ResetUnknownPacketReport();
+
+// ---- Decoders -----------------------------------------------------------------------------------
+//
+// A server packet is handled in two halves: a decoder here turns its bytes into a plain struct
+// and touches nothing else; the session layer applies the struct to the world and the windows.
+// The dispatcher runs the decoder and drops a packet that does not decode, with one log line.
+
+/**
+ * A received packet as its decoder sees it. `payload` starts after the id (and the length bytes of
+ * a variable-length id) and fails at once when the packet is shorter than its header or than its
+ * table length. A decoder reads every field through it; the packet is dropped when a read failed
+ * or the decoder refused it.
+ */
+struct PacketIn {
+    uint8_t id = 0;
+    /** The packet as received (byte 0 the id); valid until the apply half returns. */
+    const uint8_t* bytes = nullptr;
+    size_t length = 0;
+    ByteReader payload;
+    /** Why the decoder refused the packet (logged when it is dropped). */
+    const char* refusal = nullptr;
+    /** Set when the decoder drops the packet without a log line (a sub-command nobody handles). */
+    bool quiet = false;
+
+    /** Drops the packet with the reason; returns false so a decoder can `return in.refuse(...)`. */
+    bool refuse(const char* why)
+    {
+        refusal = why;
+        return false;
+    }
+    /** Drops the packet without a log line. */
+    bool ignore()
+    {
+        quiet = true;
+        return false;
+    }
+};
+
+/** The decoder's view of a received packet. */
+PacketIn OpenPacket(const uint8_t* packet, size_t length);
+/** The one log line of a dropped packet: its name, id, length and the reason. */
+void DropPacket(const uint8_t* packet, size_t length, const char* why);
+
+template <class T>
+using PacketDecoder = bool (*)(PacketIn& in, T& out);
+
+/** Runs the decoder over the packet; false, after the drop's log line, when it does not decode. */
+template <class T>
+bool DecodePacket(PacketDecoder<T> decode, const uint8_t* packet, size_t length, T& out)
+{
+    PacketIn in = OpenPacket(packet, length);
+    const bool decoded = decode(in, out);
+    if (decoded && in.payload.ok())
+        return true;
+    if (!in.quiet)
+        DropPacket(packet, length, in.refusal != nullptr ? in.refusal : "short");
+    return false;
+}
+
+namespace packetdispatch {
+template <class F>
+struct DecodedOf;
+template <class T>
+struct DecodedOf<bool (*)(PacketIn&, T&)> {
+    using type = T;
+};
+
+template <auto Decode, auto Apply>
+void DecodeThenApply(const uint8_t* packet, size_t length)
+{
+    using Decoded = typename DecodedOf<decltype(Decode)>::type;
+    Decoded decoded{};
+    if (DecodePacket<Decoded>(Decode, packet, length, decoded))
+        Apply(decoded);
+}
+} // namespace packetdispatch
+
+/** Installs the handler of an id as a decoder and the apply half it feeds. */
+template <auto Decode, auto Apply>
+void SetPacketHandler(uint8_t id)
+{
+    SetPacketHandler(id, &packetdispatch::DecodeThenApply<Decode, Apply>);
+}

@@ -16,7 +16,7 @@
 #include "client/data/map_manager.h"
 #include "client/data/seasonal_art.h"
 #include "client/net/client_sock.h"
-#include "client/net/game_state.h"
+#include "client/world/game_state.h"
 #include "client/net/login_lists.h"
 #include "client/net/packet_buffer.h"
 #include "client/net/packet_builders.h"

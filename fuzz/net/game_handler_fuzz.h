@@ -5,7 +5,7 @@
 #include "client/core/config_store.h"
 #include "client/core/kz_report.h"
 #include "client/net/game_handlers.h"
-#include "client/net/game_state.h"
+#include "client/world/game_state.h"
 #include "client/net/packet_dispatch.h"
 #include "client/net/packet_table.h"
 #include "client/world/draw_item.h"

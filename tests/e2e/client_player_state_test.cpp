@@ -9,7 +9,7 @@
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/input_gump.h"
-#include "client/net/game_state.h"
+#include "client/world/game_state.h"
 #include "client/render/graphic_manager.h"
 #include "client/render/lights.h"
 #include "client/render/text_manager.h"

@@ -6,7 +6,7 @@
 #include "client/gumps/framework/hue_gumps.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/net/game_handlers.h"
-#include "client/net/game_state.h"
+#include "client/world/game_state.h"
 #include "client/world/world_objects.h"
 #include "client/net/game_services.h"
 #include "tests/support/gump_harness.h"

@@ -7,7 +7,7 @@
 #include "client/gumps/game/speech_display.h"
 #include "client/net/server_sessions.h"
 #include "client/render/text_manager.h"
-#include "tests/net/login_fixture.h"
+#include "tests/session/login_fixture.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/slot_check.h"
 

@@ -4,7 +4,7 @@
 #include "client/core/player_files.h"
 #include "client/core/shared_functions.h"
 #include "client/gumps/framework/input_window.h"
-#include "client/net/game_state.h"
+#include "client/world/game_state.h"
 #include "client/render/text_manager.h"
 #include "client/world/object_manager.h"
 #include "tests/support/gump_harness.h"

@@ -9,7 +9,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/net/game_handlers_common.h"
-#include "client/net/game_state.h"
+#include "client/world/game_state.h"
 #include "client/net/packet_builders.h"
 #include "client/render/text_manager.h"
 #include "client/world/world_objects.h"

@@ -13,7 +13,7 @@
 #include "client/data/unicode_font.h"
 #include "client/net/game_handlers.h"
 #include "client/net/game_handlers_common.h"
-#include "client/net/game_state.h"
+#include "client/world/game_state.h"
 #include "client/net/packet_builders.h"
 #include "client/net/server_sessions.h"
 #include "client/net/world_handlers.h"

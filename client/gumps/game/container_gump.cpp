@@ -15,7 +15,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/net/game_handlers.h"
-#include "client/net/game_state.h"
+#include "client/world/game_state.h"
 #include "client/net/packet_builders.h"
 #include "client/world/object_manager.h"
 #include "client/world/tile_data.h"

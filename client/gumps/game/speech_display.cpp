@@ -11,7 +11,7 @@
 #include "client/core/shared_functions.h"
 #include "client/data/translation_link.h"
 #include "client/net/game_handlers.h"
-#include "client/net/game_state.h"
+#include "client/world/game_state.h"
 #include "client/net/text_services.h"
 #include "client/render/text_manager.h"
 #include "client/world/object_manager.h"

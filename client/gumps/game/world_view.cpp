@@ -11,7 +11,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/net/game_handlers.h"
 #include "client/net/game_handlers_common.h"
-#include "client/net/game_state.h"
+#include "client/world/game_state.h"
 #include "client/net/packet_builders.h"
 #include "client/render/graphic_manager.h"
 #include "client/render/text_manager.h"

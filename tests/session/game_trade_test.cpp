@@ -1,5 +1,5 @@
 /** @file Trade, shop and skill packets: trade windows and the ignored partner's cancel, buy lists paired with a container's items, sell lists with the art remap, purchase results and the skill tables. */
-#include "tests/net/game_handler_fixture.h"
+#include "tests/session/session_fixture.h"
 
 #include "client/core/player_files.h"
 

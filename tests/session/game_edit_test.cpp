@@ -1,5 +1,5 @@
 /** @file Edit-server data packets: multi, skill, tile data and art writes only with an edit server, lengths and group numbers checked; the other edit packets read within their bytes. */
-#include "tests/net/game_handler_fixture.h"
+#include "tests/session/session_fixture.h"
 
 #include "client/data/cdhd_cache.h"
 #include "client/data/data_files.h"

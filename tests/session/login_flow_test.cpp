@@ -1,7 +1,7 @@
 /** @file End to end over loopback: the client's network code logs in to the scripted shard, enters the world, walks and speaks. */
 #include "client/net/packet_builders.h"
 #include "client/net/packet_table.h"
-#include "tests/net/login_fixture.h"
+#include "tests/session/login_fixture.h"
 #include "tests/support/slot_check.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 /** @file Targets, pickers and prompts: target requests and their answers, previews, pickers, hue pickers, prompts, queries, name answers and walk-to. */
-#include "tests/net/game_handler_fixture.h"
+#include "tests/session/session_fixture.h"
 
 #include "client/world/multi.h"
 #include "tests/support/slot_check.h"

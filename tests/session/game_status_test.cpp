@@ -1,5 +1,5 @@
 /** @file Mobile status and combat packets: status blocks, bars, deaths, worn items, war mode, combatant, animations and following. */
-#include "tests/net/game_handler_fixture.h"
+#include "tests/session/session_fixture.h"
 
 #include "client/data/def_tables.h"
 #include "tests/support/slot_check.h"

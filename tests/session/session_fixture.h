@@ -11,8 +11,10 @@
 #include "client/net/packet_dispatch.h"
 #include "client/net/packet_table.h"
 #include "client/net/server_sessions.h"
+#include "client/session/session.h"
 #include "client/data/data_settings.h"
 #include "client/data/def_tables.h"
+#include "tests/support/packet_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/world_test_fixture.h"
 
@@ -28,55 +30,11 @@
 
 namespace gametest {
 
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
 using testsupport::kPlayerSerial;
 
-/** Writes a server packet field by field; a variable id gets its length at bytes 1-2 from done(). */
-class Pkt {
-public:
-    explicit Pkt(uint8_t id)
-    {
-        bytes_.push_back(id);
-        if (IsVariableLengthId(id))
-            bytes_.insert(bytes_.end(), {0, 0});
-    }
-    Pkt& u8(uint32_t v)
-    {
-        bytes_.push_back(static_cast<uint8_t>(v));
-        return *this;
-    }
-    Pkt& u16(uint32_t v) { return u8(v >> 8).u8(v); }
-    Pkt& u32(uint32_t v) { return u16(v >> 16).u16(v); }
-    /** The text's bytes, then zeros to the width (no terminator when it fills the field). */
-    Pkt& field(const std::string& text, size_t width)
-    {
-        for (size_t i = 0; i < width; ++i)
-            u8(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
-        return *this;
-    }
-    Pkt& text0(const std::string& text) { return field(text, text.size() + 1); }
-    Pkt& raw(const std::string& text) { return field(text, text.size()); }
-    Pkt& utf16z(const std::u16string& text)
-    {
-        for (char16_t c : text)
-            u16(c);
-        return u16(0);
-    }
-    Pkt& zeros(size_t n) { return field("", n); }
-    Bytes done() const
-    {
-        Bytes out = bytes_;
-        if (IsVariableLengthId(out[0])) {
-            out[1] = static_cast<uint8_t>(out.size() >> 8);
-            out[2] = static_cast<uint8_t>(out.size());
-        }
-        return out;
-    }
-    operator Bytes() const { return done(); }
-
-private:
-    Bytes bytes_;
-};
+using testsupport::Pkt;
+using testsupport::hex;
 
 /** Every window call as one line of text, in order. */
 class RecordingWindows final : public GameWindowServices {
@@ -390,7 +348,7 @@ protected:
     {
         ResetGameState();
         ResetPacketHandlers();
-        InstallGameHandlers();
+        InstallSessionHandlers();
         SetMainConnection(&connection);
         ClearServerSessions();
         SetCurrentServerSession(nullptr);
@@ -453,15 +411,5 @@ protected:
     std::unique_ptr<testsupport::TempDir> defDir;
 };
 
-inline std::string hex(const Bytes& bytes)
-{
-    std::string out;
-    char two[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(two, sizeof two, "%02X", b);
-        out += two;
-    }
-    return out;
-}
 
 } // namespace gametest

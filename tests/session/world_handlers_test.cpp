@@ -3,13 +3,13 @@
 #include "client/data/seasonal_art.h"
 #include "client/net/packet_table.h"
 #include "client/net/game_handlers.h"
-#include "client/net/game_state.h"
+#include "client/world/game_state.h"
 #include "client/render/world_drawing.h"
 #include "client/world/object_manager.h"
 #include "client/world/pace_table.h"
 #include "client/world/weather_manager.h"
 #include "client/data/map_manager.h"
-#include "tests/net/login_fixture.h"
+#include "tests/session/login_fixture.h"
 #include "tests/support/slot_check.h"
 
 namespace {

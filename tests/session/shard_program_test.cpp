@@ -1,5 +1,5 @@
 /** @file The local shard program the run command starts: a login through it with the client's network code. */
-#include "tests/net/login_fixture.h"
+#include "tests/session/login_fixture.h"
 #include "tests/support/slot_check.h"
 
 #include <csignal>

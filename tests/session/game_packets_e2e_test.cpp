@@ -1,7 +1,7 @@
 /** @file End to end over loopback: after entering the world the scripted shard sends status, target, prompt, party, sound, effect, book, server gump, trade, shop and skill packets; the test checks the world state and what the client answers. */
 #include "client/net/packet_builders.h"
-#include "tests/net/game_handler_fixture.h"
-#include "tests/net/login_fixture.h"
+#include "tests/session/session_fixture.h"
+#include "tests/session/login_fixture.h"
 #include "tests/support/slot_check.h"
 
 #include <algorithm>

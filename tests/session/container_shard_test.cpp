@@ -1,7 +1,7 @@
 /** @file End to end over loopback: the scripted shard opens the backpack, lifts a part of a stack and takes drops back, as a server would. */
 #include "client/net/packet_builders.h"
 #include "client/net/packet_table.h"
-#include "tests/net/login_fixture.h"
+#include "tests/session/login_fixture.h"
 #include "tests/support/slot_check.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "client/net/login_lists.h"
 #include "client/net/packet_table.h"
 #include "client/net/text_services.h"
-#include "tests/net/login_fixture.h"
+#include "tests/session/login_fixture.h"
 #include "tests/net/net_test_fixture.h"
 #include "tests/support/scripted_shard.h"
 

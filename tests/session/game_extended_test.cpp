@@ -1,5 +1,5 @@
 /** @file The extended command packet: walk keys by connection, mail, gump closes, the party, the map, item properties; the client's 0xBF answers byte for byte. */
-#include "tests/net/game_handler_fixture.h"
+#include "tests/session/session_fixture.h"
 
 #include "client/data/map_manager.h"
 #include "client/net/client_sock.h"

@@ -1,5 +1,5 @@
 /** @file Book, board and server gump packets: headers and pages with their slots, boards, paperdolls, signs, server gumps, map courses and region descriptions. */
-#include "tests/net/game_handler_fixture.h"
+#include "tests/session/session_fixture.h"
 
 namespace {
 

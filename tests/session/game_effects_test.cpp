@@ -1,5 +1,5 @@
 /** @file Effect, sound and environment packets: effects with and without mobiles, sounds with the remap and the id limit, music, light, weather, the clock and sequences. */
-#include "tests/net/game_handler_fixture.h"
+#include "tests/session/session_fixture.h"
 
 #include "client/world/weather_manager.h"
 

@@ -1,0 +1,93 @@
+/** @file Writing server packets field by field for the tests, and showing bytes as hex. */
+#pragma once
+
+#include "client/net/packet_dispatch.h"
+#include "client/net/packet_table.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+using Bytes = std::vector<uint8_t>;
+
+/** Writes a server packet field by field; a variable id gets its length at bytes 1-2 from done(). */
+class Pkt {
+public:
+    explicit Pkt(uint8_t id)
+    {
+        bytes_.push_back(id);
+        if (IsVariableLengthId(id))
+            bytes_.insert(bytes_.end(), {0, 0});
+    }
+    Pkt& u8(uint32_t v)
+    {
+        bytes_.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
+    Pkt& u16(uint32_t v) { return u8(v >> 8).u8(v); }
+    Pkt& u32(uint32_t v) { return u16(v >> 16).u16(v); }
+    /** The text's bytes, then zeros to the width (no terminator when it fills the field). */
+    Pkt& field(const std::string& text, size_t width)
+    {
+        for (size_t i = 0; i < width; ++i)
+            u8(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+        return *this;
+    }
+    Pkt& text0(const std::string& text) { return field(text, text.size() + 1); }
+    Pkt& raw(const std::string& text) { return field(text, text.size()); }
+    Pkt& utf16z(const std::u16string& text)
+    {
+        for (char16_t c : text)
+            u16(c);
+        return u16(0);
+    }
+    Pkt& zeros(size_t n) { return field("", n); }
+    Bytes done() const
+    {
+        Bytes out = bytes_;
+        if (IsVariableLengthId(out[0])) {
+            out[1] = static_cast<uint8_t>(out.size() >> 8);
+            out[2] = static_cast<uint8_t>(out.size());
+        }
+        return out;
+    }
+    operator Bytes() const { return done(); }
+
+private:
+    Bytes bytes_;
+};
+
+inline std::string hex(const Bytes& bytes)
+{
+    std::string out;
+    char two[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(two, sizeof two, "%02X", b);
+        out += two;
+    }
+    return out;
+}
+
+/**
+ * Runs a decoder over the packet from a buffer of exactly its size, as the dispatcher does: the
+ * decoded struct, or nothing when the packet is dropped.
+ */
+template <class T>
+std::optional<T> Decode(PacketDecoder<T> decoder, const Bytes& packet)
+{
+    auto copy = std::make_unique<uint8_t[]>(packet.size() > 0 ? packet.size() : 1);
+    std::copy(packet.begin(), packet.end(), copy.get());
+    T out{};
+    if (!DecodePacket<T>(decoder, copy.get(), packet.size(), out))
+        return std::nullopt;
+    return out;
+}
+
+} // namespace testsupport
