@@ -13,6 +13,51 @@
 #include <algorithm>
 #include <vector>
 
+void OpenSignGump(uint32_t serial, uint16_t art, const std::string& text)
+{
+    CObj* object = serial != 0 ? CObjectManager::FindObject(serial) : nullptr;
+    if (serial != 0)
+        // One sign per object: a second packet for it changes nothing.
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (g->IsSignGump() != 0 && !g->closing && g->object != nullptr && g->object == object)
+                return;
+    auto* sign = new CSignGump(100, 100, art, 0, text.c_str(), object);
+    sign->AttachToParent(nullptr);
+}
+
+void OpenHuePickerGump(uint32_t serial, uint16_t value, uint16_t graphic)
+{
+    CHueGump::OpenForItem(serial, value, graphic);
+}
+
+void CloseModalMessage()
+{
+    CGump* modal = CGumpManager::Modal();
+    if (modal != nullptr && !modal->closing)
+        CGumpManager::DestroyGump(modal);
+}
+
+void EndDrag()
+{
+    if (CDragGump* drag = CDragGump::Current())
+        drag->End();
+}
+
+void DeleteAllTexts()
+{
+    std::vector<CObj*> speakers;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (const auto* bark = dynamic_cast<const CBarkGump*>(g); bark != nullptr && bark->Speaker() != nullptr)
+            if (std::find(speakers.begin(), speakers.end(), bark->Speaker()) == speakers.end())
+                speakers.push_back(bark->Speaker());
+    for (CObj* speaker : speakers) {
+        CBarkGump::DeleteChain(*speaker, false);
+        speaker->overheadMessages = nullptr;
+    }
+    while (CBarkGump* text = CBarkGump::SystemHead())
+        text->Close();
+}
+
 namespace {
 
 class GameWindowGumps final : public GameWindowServices {
@@ -21,45 +66,16 @@ public:
 
     void OpenSign(uint32_t serial, uint16_t art, const std::string& first, const std::string&) override
     {
-        CObj* object = serial != 0 ? CObjectManager::FindObject(serial) : nullptr;
-        if (serial != 0)
-            // One sign per object: a second packet for it changes nothing.
-            for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
-                if (g->IsSignGump() != 0 && !g->closing && g->object != nullptr && g->object == object)
-                    return;
-        auto* sign = new CSignGump(100, 100, art, 0, first.c_str(), object);
-        sign->AttachToParent(nullptr);
+        OpenSignGump(serial, art, first);
     }
     void OpenHuePicker(uint32_t serial, uint16_t value, uint16_t graphic) override
     {
-        CHueGump::OpenForItem(serial, value, graphic);
+        OpenHuePickerGump(serial, value, graphic);
     }
     void CloseClosableGumps() override { CGumpManager::CloseClosableGumps(); }
-    void CloseModalMessage() override
-    {
-        CGump* modal = CGumpManager::Modal();
-        if (modal != nullptr && !modal->closing)
-            CGumpManager::DestroyGump(modal);
-    }
-    void CloseDragGump() override
-    {
-        if (CDragGump* drag = CDragGump::Current())
-            drag->End();
-    }
-    void DeleteAllTexts() override
-    {
-        std::vector<CObj*> speakers;
-        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
-            if (const auto* bark = dynamic_cast<const CBarkGump*>(g); bark != nullptr && bark->Speaker() != nullptr)
-                if (std::find(speakers.begin(), speakers.end(), bark->Speaker()) == speakers.end())
-                    speakers.push_back(bark->Speaker());
-        for (CObj* speaker : speakers) {
-            CBarkGump::DeleteChain(*speaker, false);
-            speaker->overheadMessages = nullptr;
-        }
-        while (CBarkGump* text = CBarkGump::SystemHead())
-            text->Close();
-    }
+    void CloseModalMessage() override { ::CloseModalMessage(); }
+    void CloseDragGump() override { EndDrag(); }
+    void DeleteAllTexts() override { ::DeleteAllTexts(); }
     /** The name of a mobile picked for a field comes back into the field. */
     void NameAnswered(uint32_t, const std::string& name) override { CInputControlGump::TakePickedName(name); }
 };
