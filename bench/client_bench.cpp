@@ -14,6 +14,22 @@
 
 namespace {
 
+/** The client's own game tick, marking each drawn frame as a pass that ran the world step. */
+struct MarkingTick final : GameTickServices {
+    GameTickServices* inner = nullptr;
+    bool* worldStep = nullptr;
+    void ExpireOverheadMessages() override { inner->ExpireOverheadMessages(); }
+    void StepAlongPath() override { inner->StepAlongPath(); }
+    void UpdatePlayerWalk() override { inner->UpdatePlayerWalk(); }
+    void UpdateMovement() override { inner->UpdateMovement(); }
+    void WeatherUpdate() override { inner->WeatherUpdate(); }
+    void DrawFrame() override
+    {
+        *worldStep = true;
+        inner->DrawFrame();
+    }
+};
+
 double threadCpuMs()
 {
     timespec t{};
@@ -63,12 +79,10 @@ void BM_ClientWalkingInTheWorld(benchmark::State& state)
             }
             if (!wrapped && g_bInGame && settle > 20) {
                 // From here on a drawn frame marks a pass that ran the world step.
-                auto draw = TickHooks().drawFrame;
-                TickHooks().drawFrame = [draw, &worldStep] {
-                    worldStep = true;
-                    if (draw)
-                        draw();
-                };
+                static MarkingTick marking;
+                marking.inner = gameTickSlot().current();
+                marking.worldStep = &worldStep;
+                gameTickSlot().install(&marking);
                 wrapped = true;
                 measuring = true;
             }

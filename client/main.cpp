@@ -27,7 +27,6 @@
 #include "client/data/language_manager.h"
 #include "client/data/map_manager.h"
 #include "client/data/translation_link.h"
-#include "client/data/translation_settings.h"
 #include "client/world/object_manager.h"
 #include "client/world/path_manager.h"
 #include "client/world/walk.h"
@@ -205,9 +204,6 @@ void RunClient(platform::Window& window)
     CDHDCache::startup();
     platform::atExit(CDHDCache::shutdown);
 
-    // The translation server directives of kz.cfg go to the link, which the language start-up
-    // installs later with them.
-    wiring::ConfigurationReading();
     CApp::startup();
     platform::atExit(CApp::shutdown);
     wiring::ConfigurationRead();

@@ -8,14 +8,15 @@
 #include "client/core/input_services.h"
 #include "client/core/media_services.h"
 #include "client/core/mouse_services.h"
+#include "client/core/shared_functions.h"
 #include "client/data/data_config.h"
 #include "client/data/map_manager.h"
 #include "client/data/translation_link.h"
-#include "client/data/translation_settings.h"
 #include "client/net/game_handlers.h"
 #include "client/world/game_state.h"
 #include "client/net/game_services.h"
 #include "client/net/login_lists.h"
+#include "client/net/net_facilities.h"
 #include "client/net/server_sessions.h"
 #include "client/net/world_handlers.h"
 #include "client/session/session.h"
@@ -41,6 +42,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/world_view.h"
 #include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/weather_display.h"
@@ -172,6 +174,42 @@ public:
     }
 };
 
+/** What settings do beyond the data readers: the play area, the see-through circle, volumes, host names. */
+class ClientConfigEffects final : public kzdata::DataConfigEffects {
+public:
+    void SetPlaySize(int width, int height) override { GraphicManager::SetPlaySize(width, height); }
+    void SetCircleRadius(int radius) override { SeeThroughCircle::SetRadius(radius); }
+    void SetCircleCenter(int x, int y) override { SeeThroughCircle::SetCenter(x, y); }
+    void SoundSetVolume(int volume) override { SoundManager::SetVolume(volume); }
+    void MusicSetVolume(int volume) override { MusicManager::SetVolume(volume); }
+    int ResolveHost(const char* host, uint32_t* addresses, int capacity) override
+    {
+        platform::HostResolver* resolver = netFacilities().resolver;
+        return resolver != nullptr ? resolver->resolve(host, addresses, capacity) : 0;
+    }
+};
+
+/** The game tick's steps in the world, the windows and the renderer. */
+class GameTickOfTheClient final : public GameTickServices {
+public:
+    void StepAlongPath() override { ::StepAlongPath(); }
+    void UpdatePlayerWalk() override { ::UpdatePlayerWalk(); }
+    void UpdateMovement() override { CObjectManager::UpdateMovement(); }
+    void WeatherUpdate() override { UpdateWeatherDisplay(); }
+    void DrawFrame() override { GraphicManager::DrawFrame(); }
+};
+
+/** The core's full-screen switch redraws the view; its speech goes out as 0xAD; its notices show in the game screen. */
+class SharedFunctionsOfTheClient final : public SharedFunctionServices {
+public:
+    void RedrawAll() override { DrawManager::RedrawAll(); }
+    void SendUnicodeSpeech(const WideChar* text, int32_t length, int mode) override
+    {
+        SendUnicodeSpeechText(std::u16string(text, static_cast<size_t>(std::max(length, 0))), static_cast<uint8_t>(mode));
+    }
+    void ShowSystemText(const std::string& text) override { ShowSystemNotice(text); }
+};
+
 } // namespace
 
 namespace wiring {
@@ -179,11 +217,14 @@ namespace wiring {
 void FilesStarted()
 {
     kzdata::BindDataConfiguration();
-}
-
-void ConfigurationReading()
-{
-    kzdata::BindTranslationServerSettings();
+    static ClientConfigEffects configEffects;
+    configEffectsSlot().install(&configEffects);
+    static SharedFunctionsOfTheClient sharedFunctions;
+    sharedFunctionSlot().install(&sharedFunctions);
+    platform::atExit([] {
+        sharedFunctionSlot().install(nullptr);
+        configEffectsSlot().install(nullptr);
+    });
 }
 
 void ConfigurationRead()
@@ -199,13 +240,13 @@ void MouseStarted()
 
 void RendererStarted()
 {
-    configHooks().setPlaySize = [](int width, int height) { GraphicManager::SetPlaySize(width, height); };
-    TickHooks().drawFrame = [] { GraphicManager::DrawFrame(); };
+    static GameTickOfTheClient tick;
+    gameTickSlot().install(&tick);
     SetWorldDrawServices(&renderWorldServices());
-    platform::atExit([] { SetWorldDrawServices(nullptr); });
-    // The configuration, read later, moves and sizes the see-through circle through these.
-    configHooks().setCircleRadius = [](int radius) { SeeThroughCircle::SetRadius(radius); };
-    configHooks().setCircleCenter = [](int x, int y) { SeeThroughCircle::SetCenter(x, y); };
+    platform::atExit([] {
+        SetWorldDrawServices(nullptr);
+        gameTickSlot().install(nullptr);
+    });
 }
 
 void TextsStarted()
@@ -262,24 +303,18 @@ void NetStarted()
 void MusicStarted()
 {
     SetMusicServices(&MusicManager::services());
-    configHooks().musicSetVolume = [](int volume) { MusicManager::SetVolume(volume); };
-    platform::atExit([] {
-        SetMusicServices(nullptr);
-        configHooks().musicSetVolume = nullptr;
-    });
+    platform::atExit([] { SetMusicServices(nullptr); });
 }
 
 void SoundStarted()
 {
     SetSoundServices(&SoundManager::services());
     SetWorldSoundServices(&SoundManager::worldSounds());
-    configHooks().soundSetVolume = [](int volume) { SoundManager::SetVolume(volume); };
     SetMoviePlayer(&moviePlayerServices());
     platform::atExit([] {
         SetMoviePlayer(nullptr);
         SetSoundServices(nullptr);
         SetWorldSoundServices(nullptr);
-        configHooks().soundSetVolume = nullptr;
     });
 }
 
@@ -329,8 +364,6 @@ void WindowsStarted(CInputWindow& inputWindow)
     static MacroHostOfTheWorld macroHost;
     SetMacroHost(&macroHost);
     platform::atExit([] { SetMacroHost(nullptr); });
-    TickHooks().updatePlayerWalk = UpdatePlayerWalk;
-    TickHooks().updateMovement = CObjectManager::UpdateMovement;
     InstallLoginScreens();
 }
 

@@ -22,8 +22,6 @@ namespace wiring {
 
 /** The file manager: the data readers' folders and the configuration's data settings. */
 void FilesStarted();
-/** Before the configuration is read: its translation server directives go to the link. */
-void ConfigurationReading();
 /** After the configuration is read: the data settings it gave. */
 void ConfigurationRead();
 /** The mouse manager serves the core (the mouse timer thread reads it). */

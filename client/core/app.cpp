@@ -135,12 +135,6 @@ void releaseQueuedSpeech()
     }
 }
 
-void run(const std::function<void()>& hook)
-{
-    if (hook)
-        hook();
-}
-
 } // namespace
 
 namespace CApp {
@@ -368,7 +362,7 @@ void GameTick(int skipDraw)
         mouseManager().Update();
         gumpManager().Update();
         if (secondPassed)
-            run(TickHooks().expireOverheadMessages);
+            gameTick().ExpireOverheadMessages();
     }
 
     if (now - g_lastGameTime < 76)
@@ -377,19 +371,16 @@ void GameTick(int skipDraw)
 
     decaySpeechRate(tickClock().tickCount());
     releaseQueuedSpeech();
-    run(TickHooks().stepAlongPath);
+    gameTick().StepAlongPath();
     musicManager().Update();
     soundManager().Update();
-    run(TickHooks().updatePlayerWalk);
-    run(TickHooks().updateMovement);
-    run(TickHooks().weatherUpdate);
+    gameTick().UpdatePlayerWalk();
+    gameTick().UpdateMovement();
+    gameTick().WeatherUpdate();
     macros().UpdateMacro();
     macros().CountDownMacroWait();
     if (skipDraw == 0) {
-        if (TickHooks().drawFrame)
-            TickHooks().drawFrame();
-        else
-            gumpManager().DrawAllGumps(0, 0, ScreenWidth, ScreenHeight, 1);
+        gameTick().DrawFrame();
     }
     CPacketSink* connection = g_mainConnection;
     if (g_bInGame || (connection != nullptr && connection->PastLoginPhase())) {
@@ -417,10 +408,16 @@ void SetMainConnection(CPacketSink* connection)
     g_mainConnection = connection;
 }
 
-GameTickHooks& TickHooks()
+KZ_SERVICE_SLOT(GameTickServices, gameTickSlot, "game tick")
+
+GameTickServices& gameTick()
 {
-    static GameTickHooks hooks;
-    return hooks;
+    return gameTickSlot().get();
+}
+
+void GameTickServices::DrawFrame()
+{
+    gumpManager().DrawAllGumps(0, 0, ScreenWidth, ScreenHeight, 1);
 }
 
 void ResetGameTickState()

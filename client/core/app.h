@@ -112,18 +112,23 @@ CPacketSink* MainConnection();
 void SetMainConnection(CPacketSink* connection);
 
 /**
- * What the game tick calls in the world and the renderer. Each is empty until its subsystem
- * installs it (and skipped while empty), except drawFrame, which by default draws the gumps.
+ * What the game tick runs in the world, the windows and the renderer, in this order. The client
+ * installs it at start-up; the default runs nothing but drawing the gumps.
  */
-struct GameTickHooks {
-    std::function<void()> expireOverheadMessages;
-    std::function<void()> stepAlongPath;
-    std::function<void()> updatePlayerWalk;
-    std::function<void()> updateMovement;
-    std::function<void()> weatherUpdate;
-    std::function<void()> drawFrame;
+class GameTickServices {
+public:
+    virtual ~GameTickServices() = default;
+    /** Once a second: overhead texts whose time is up go. */
+    virtual void ExpireOverheadMessages() {}
+    virtual void StepAlongPath() {}
+    virtual void UpdatePlayerWalk() {}
+    virtual void UpdateMovement() {}
+    virtual void WeatherUpdate() {}
+    /** Draws the frame (the default: the gumps over the whole screen). */
+    virtual void DrawFrame();
 };
-GameTickHooks& TickHooks();
+ServiceSlot<GameTickServices>& gameTickSlot();
+GameTickServices& gameTick();
 
 /** Forgets the tick's timing and the speech state (start-up; tests). */
 void ResetGameTickState();

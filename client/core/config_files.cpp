@@ -609,7 +609,7 @@ bool ResolveConfigAddress(const char* text, uint32_t& address, uint16_t& port)
     uint32_t found[kMaxAddresses] = {};
     int count = 0;
     if (parseDottedQuad(host, found[0])) count = 1;
-    else if (configHooks().resolveHost) count = std::clamp(configHooks().resolveHost(host.c_str(), found, kMaxAddresses), 0, kMaxAddresses);
+    else count = std::clamp(configEffects().ResolveHost(host.c_str(), found, kMaxAddresses), 0, kMaxAddresses);
     if (count == 0) return false;
 
     int& index = addressRotation();
@@ -624,7 +624,6 @@ void ResetAddressRotation() { addressRotation() = 0; }
 void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
 {
     if (value == nullptr) return;
-    ConfigHooks& hooks = configHooks();
     if (uint8_t* target = switchTarget(id)) { *target = isSwitchOn(value) ? 1 : 0; return; }
     if (int32_t* target = numberTarget(id)) {
         *target = id == CFG_CacheSize ? readNumber(id, value, 0, kMaxCacheSize) : readNumber(id, value);
@@ -632,15 +631,15 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
     }
     if (int32_t* target = colorTarget(id)) {
         *target = ParseColorValue(value);
-        if (id == CFG_PopupHelpTextColor && hooks.liveSettingsChanged) hooks.liveSettingsChanged();
+        if (id == CFG_PopupHelpTextColor) configEffects().LiveSettingsChanged();
         // A -hue names no colour to scale: the blood drawing keeps the one it has.
-        if (id == CFG_CensoredBloodColor && *target >= 0 && hooks.setCensoredBloodColor)
-            hooks.setCensoredBloodColor(static_cast<uint16_t>(*target));
+        if (id == CFG_CensoredBloodColor && *target >= 0)
+            configEffects().SetCensoredBloodColor(static_cast<uint16_t>(*target));
         return;
     }
     if (char* target = translationText(id)) {
         applyText(target, kConfigTextLength, value);
-        if (hooks.translationServerSetText) hooks.translationServerSetText(id, target);
+        configEffects().TranslationServerSetText(id, target);
         return;
     }
     switch (id) {
@@ -680,8 +679,8 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
         applyText(GamePlayWindowSize, sizeof GamePlayWindowSize, value);
         const char* p = GamePlayWindowSize;
         int64_t w = 0, h = 0;
-        if (scanNumber(p, w) && *p++ == 'x' && scanNumber(p, h) && hooks.setPlaySize)
-            hooks.setPlaySize(static_cast<int>(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX)),
+        if (scanNumber(p, w) && *p++ == 'x' && scanNumber(p, h))
+            configEffects().SetPlaySize(static_cast<int>(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX)),
                               static_cast<int>(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX)));
         break;
     }
@@ -689,7 +688,7 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
     case CFG_UserCentral: parseNumericAddress(value, UserCentralAddress, UserCentralPort); break;
     case CFG_use565:
         use565 = 0;
-        if (hooks.resetPixelFormat555) hooks.resetPixelFormat555();
+        configEffects().ResetPixelFormat555();
         if (isSwitchOn(value)) use565 = 1;
         break;
     case CFG_EnableMessenger: EnableMessenger = isSwitchOnOrTrue(value) ? 1 : 0; break;
@@ -733,7 +732,7 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
         break;
     case CFG_CircleTransRadius:
         CircleTransRadius = readNumber(id, value);
-        if (hooks.setCircleRadius) hooks.setCircleRadius(CircleTransRadius);
+        configEffects().SetCircleRadius(CircleTransRadius);
         break;
     case CFG_CircleTransPos: {
         const char* p = value;
@@ -743,7 +742,7 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
             const int32_t y = static_cast<int32_t>(std::clamp<int64_t>(wideY, INT32_MIN, INT32_MAX));
             CircleTransPosX = x;
             CircleTransPosY = y;
-            if (hooks.setCircleCenter) hooks.setCircleCenter(x, y);
+            configEffects().SetCircleCenter(x, y);
         }
         break;
     }
@@ -771,26 +770,25 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
     case CFG_PopupHelpPersistant: PopupHelpPersistant = isSwitchOff(value) ? 0 : 1; break;
     case CFG_TranslationServer:
         TranslationServer = isSwitchOnTrueOrOne(value) ? 1 : 0;
-        if (TranslationServer && hooks.translationServerEnable) hooks.translationServerEnable();
+        if (TranslationServer) configEffects().TranslationServerEnable();
         break;
     case CFG_TranslationServerIPAddress:
         TranslationServerAddress = 127u << 24 | 1u;
         TranslationServerPort = 28888;
         if (IsNumericAddress(value)) parseNumericAddress(value, TranslationServerAddress, TranslationServerPort);
-        if (hooks.translationServerSetAddress) hooks.translationServerSetAddress(TranslationServerAddress);
-        if (hooks.translationServerSetPort) hooks.translationServerSetPort(TranslationServerPort);
+        configEffects().TranslationServerSetAddress(TranslationServerAddress);
+        configEffects().TranslationServerSetPort(TranslationServerPort);
         break;
     case CFG_TranslationServerAutomatic:
         TranslationServerAutomatic = isSwitchOnTrueOrOne(value) ? 1 : 0;
-        if (hooks.translationServerSetAutomatic) hooks.translationServerSetAutomatic(TranslationServerAutomatic != 0);
+        configEffects().TranslationServerSetAutomatic(TranslationServerAutomatic != 0);
         break;
     case CFG_AllowWindowResize:
         if (isSwitchOnTrueOrOne(value)) AllowWindowResize = 1;
         else if (isSwitchOff(value)) AllowWindowResize = 0;
         break;
     case CFG_FileManagerAddSearchPath:
-        if (hooks.addSearchPath) hooks.addSearchPath(value);
-        else FileManager::addSearchPath(value);
+        configEffects().AddSearchPath(value);
         break;
     case CFG_SkillReportDiff: SkillReportDiff = std::min(readNumber(id, value), 100); break;
     case CFG_LastServerID: LastServerID = std::max(readNumber(id, value), 0); break;
@@ -895,7 +893,7 @@ void ApplyConfigText(const std::string& content, const std::string& file, bool i
         return true;
     });
 
-    if (configHooks().resolveColorSettings) configHooks().resolveColorSettings();
+    configEffects().ResolveColorSettings();
 }
 
 void ResetConfigRunState(bool firstLoginRuleDone)

@@ -1,6 +1,8 @@
 /** @file The configuration store's globals and their built-in defaults. */
 #include "client/core/config_store.h"
 
+#include "client/core/file_manager.h"
+
 #include <cstring>
 
 char CdRomDataPath[kConfigPathLength];
@@ -154,8 +156,14 @@ struct InitialStore {
 
 } // namespace
 
-ConfigHooks& configHooks()
+KZ_SERVICE_SLOT(ConfigEffects, configEffectsSlot, "config effects")
+
+void ConfigEffects::AddSearchPath(const char* path)
 {
-    static ConfigHooks hooks;
-    return hooks;
+    FileManager::addSearchPath(path);
+}
+
+ConfigEffects& configEffects()
+{
+    return configEffectsSlot().get();
 }

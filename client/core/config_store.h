@@ -1,9 +1,10 @@
 /** @file The configuration store: one process-wide value per kz.cfg directive, plus the login identity texts. */
 #pragma once
 
+#include "client/core/service_slot.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 // Every directive of kz.cfg and login.cfg lands in one of these plain globals. The directive
 // applier (config_files.h) writes them; every subsystem reads them directly, and the options
@@ -119,41 +120,45 @@ template <size_t N>
 void CopyConfigText(char (&out)[N], const char* text) { CopyConfigText(out, N, text); }
 
 /**
- * What other subsystems do when a setting changes. Each hook is empty until the subsystem that
- * owns the effect installs it at start-up; an empty hook is skipped and the value only stays in
- * the store. Tests install recording hooks.
+ * What other subsystems do when a setting changes: the renderer, the data readers, the
+ * translation link, sound and music, the host resolver. The client installs one at start-up;
+ * the default does nothing, so the value only stays in the store (and a host name counts as
+ * unknown). Main thread only.
  */
-struct ConfigHooks {
-    std::function<void(int width, int height)> setPlaySize;          // GamePlayWindowSize
-    std::function<void()> resetPixelFormat555;                       // use565
+class ConfigEffects {
+public:
+    virtual ~ConfigEffects() = default;
+    virtual void SetPlaySize(int /*width*/, int /*height*/) {}  // GamePlayWindowSize
+    virtual void ResetPixelFormat555() {}                        // use565
     /** CensoredBloodColor gave a 15-bit colour (not a hue number): the blood drawing takes it. */
-    std::function<void(uint16_t color)> setCensoredBloodColor;
+    virtual void SetCensoredBloodColor(uint16_t /*color*/) {}
     /**
      * A configuration file has been applied (start-up and every reload): the highlight colours
      * read from it, a colour or a -hue in HighlightColorTable, become hues in HighlightHueTable.
      */
-    std::function<void()> resolveColorSettings;
-    std::function<void(int radius)> setCircleRadius;                 // CircleTransRadius
-    std::function<void(int x, int y)> setCircleCenter;               // CircleTransPos
-    std::function<void(const char* path)> addSearchPath;             // FileManagerAddSearchPath
-    std::function<void()> translationServerEnable;
-    std::function<void(uint32_t address)> translationServerSetAddress;
-    std::function<void(uint16_t port)> translationServerSetPort;
-    std::function<void(int which, const char* text)> translationServerSetText;  // 113..116
-    std::function<void(bool automatic)> translationServerSetAutomatic;
+    virtual void ResolveColorSettings() {}
+    virtual void SetCircleRadius(int /*radius*/) {}            // CircleTransRadius
+    virtual void SetCircleCenter(int /*x*/, int /*y*/) {}      // CircleTransPos
+    /** FileManagerAddSearchPath: by default the file manager takes the folder. */
+    virtual void AddSearchPath(const char* path);
+    virtual void TranslationServerEnable() {}
+    virtual void TranslationServerSetAddress(uint32_t /*address*/) {}
+    virtual void TranslationServerSetPort(uint16_t /*port*/) {}
+    virtual void TranslationServerSetText(int /*which*/, const char* /*text*/) {}  // 113..116
+    virtual void TranslationServerSetAutomatic(bool /*automatic*/) {}
     // Switching sound and music on or off, the full-screen switch and the macro reload go through
     // the core's own services (media_services.h, shared_functions.h, input_services.h).
-    std::function<void(int volume)> soundSetVolume;
-    std::function<void(int volume)> musicSetVolume;
+    virtual void SoundSetVolume(int /*volume*/) {}
+    virtual void MusicSetVolume(int /*volume*/) {}
     /** Popup help, tool tip and party colour settings changed: live copies re-read the store. */
-    std::function<void()> liveSettingsChanged;
+    virtual void LiveSettingsChanged() {}
     /** The display side of ReloadConfigAndRefreshDisplay (gumps, window, view). */
-    std::function<void()> refreshDisplayAfterReload;
+    virtual void RefreshDisplayAfterReload() {}
     /**
      * Resolves a host name into at most `capacity` IPv4 addresses in host order
      * (a << 24 | b << 16 | c << 8 | d); returns how many were found, 0 when the host is unknown.
-     * Without this hook every host name counts as unknown.
      */
-    std::function<int(const char* host, uint32_t* addresses, int capacity)> resolveHost;
+    virtual int ResolveHost(const char* /*host*/, uint32_t* /*addresses*/, int /*capacity*/) { return 0; }
 };
-ConfigHooks& configHooks();
+ServiceSlot<ConfigEffects>& configEffectsSlot();
+ConfigEffects& configEffects();

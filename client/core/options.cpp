@@ -190,7 +190,7 @@ int pseudoColorIndex(std::string_view name)
 
 void liveChanged()
 {
-    if (configHooks().liveSettingsChanged) configHooks().liveSettingsChanged();
+    configEffects().LiveSettingsChanged();
 }
 
 int slotIndex() { return DefaultChar >= 0 && DefaultChar < kCharDataSlots ? DefaultChar : 0; }
@@ -387,11 +387,10 @@ void SetNumberOption(const char* name, int32_t value)
     NumberOption* o = findOption(numberOptions, name != nullptr ? name : "");
     if (o == nullptr) return;
     *o->value = value;
-    ConfigHooks& hooks = configHooks();
-    if (o->value == &CircleTransRadius && hooks.setCircleRadius) hooks.setCircleRadius(value);
+    if (o->value == &CircleTransRadius) configEffects().SetCircleRadius(value);
     if (o->value == &PopupHelpPreDelay) liveChanged();
-    if (o->value == &SoundVol && hooks.soundSetVolume) hooks.soundSetVolume(value);
-    if (o->value == &MusicVol && hooks.musicSetVolume) hooks.musicSetVolume(value);
+    if (o->value == &SoundVol) configEffects().SoundSetVolume(value);
+    if (o->value == &MusicVol) configEffects().MusicSetVolume(value);
 }
 
 int32_t GetFontOption(const char* name) { return valueOf(fontOptions, name); }
@@ -516,11 +515,10 @@ void SaveConfigOptions()
 
 void ReloadConfigAndRefreshDisplay()
 {
-    ConfigHooks& hooks = configHooks();
     ReadConfig("kz.cfg", true);
     macros().LoadMacros();
     AllowWindowResize = 1;
-    if (hooks.refreshDisplayAfterReload) hooks.refreshDisplayAfterReload();
+    configEffects().RefreshDisplayAfterReload();
 }
 
 // --- Censor ----------------------------------------------------------------------------------

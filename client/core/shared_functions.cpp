@@ -69,8 +69,7 @@ void toggleFullScreenAndRedraw()
     SendFullScreenToggle();
     ViewScrollX = 0;
     ViewScrollY = 0;
-    if (sharedFunctionHooks().redrawAll)
-        sharedFunctionHooks().redrawAll();
+    sharedFunctions().RedrawAll();
 }
 
 } // namespace
@@ -137,10 +136,11 @@ void EmptyHandler(void*, int32_t)
 {
 }
 
-SharedFunctionHooks& sharedFunctionHooks()
+KZ_SERVICE_SLOT(SharedFunctionServices, sharedFunctionSlot, "shared functions")
+
+SharedFunctionServices& sharedFunctions()
 {
-    static SharedFunctionHooks hooks;
-    return hooks;
+    return sharedFunctionSlot().get();
 }
 
 void LeaveFullScreen()
@@ -164,8 +164,7 @@ void SendAsciiSpeech(const char* text, int32_t length, int mode)
     std::vector<WideChar> wide(static_cast<size_t>(length) + 1, 0);
     for (int32_t i = 0; i < length && text[i] != 0; ++i)
         wide[static_cast<size_t>(i)] = static_cast<unsigned char>(text[i]);
-    if (sharedFunctionHooks().sendUnicodeSpeech)
-        sharedFunctionHooks().sendUnicodeSpeech(wide.data(), WideStrLen(wide.data()), mode);
+    sharedFunctions().SendUnicodeSpeech(wide.data(), WideStrLen(wide.data()), mode);
 }
 
 void SendSpeechRateLimited(const char* text, int32_t length, int mode)
@@ -177,7 +176,6 @@ void SendSpeechRateLimited(const char* text, int32_t length, int mode)
         AddSpamCount(length);
         return;
     }
-    if (sharedFunctionHooks().showSystemText)
-        sharedFunctionHooks().showSystemText(SpeechQueuedNotice());
+    sharedFunctions().ShowSystemText(SpeechQueuedNotice());
     QueueSpeech(text, length, mode);
 }

@@ -1,10 +1,10 @@
 /** @file Small functions shared across the client: case-insensitive search, tick difference, object pointer checks, full-screen leaving and 8-bit speech. */
 #pragma once
 
+#include "client/core/service_slot.h"
 #include "client/core/unicode_string.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 /**
@@ -53,15 +53,18 @@ void EmptyHandler(void* context, int32_t value);
 /**
  * What the full-screen and speech functions below call in subsystems built above the core: the
  * renderer's whole-view redraw, the Unicode speech packet sender and the game screen's system
- * text line. Each is installed by its subsystem at start-up and skipped while it is empty.
+ * text line. The client installs it at start-up; the default does nothing.
  */
-struct SharedFunctionHooks {
-    std::function<void()> redrawAll;
+class SharedFunctionServices {
+public:
+    virtual ~SharedFunctionServices() = default;
+    virtual void RedrawAll() {}
     /** Sends `length` units of 16-bit speech in the mode (emote, whisper, yell, ...). */
-    std::function<void(const WideChar* text, int32_t length, int mode)> sendUnicodeSpeech;
-    std::function<void(const std::string& text)> showSystemText;
+    virtual void SendUnicodeSpeech(const WideChar* /*text*/, int32_t /*length*/, int /*mode*/) {}
+    virtual void ShowSystemText(const std::string& /*text*/) {}
 };
-SharedFunctionHooks& sharedFunctionHooks();
+ServiceSlot<SharedFunctionServices>& sharedFunctionSlot();
+SharedFunctionServices& sharedFunctions();
 
 /**
  * Before a web page or another program takes the screen: when the client runs full screen,

@@ -1,5 +1,5 @@
-/** @file Connects the translation server directives of the configuration to the translation link. */
-#include "client/data/translation_settings.h"
+/** @file The translation server directives of the configuration, handed to the translation link. */
+#include "client/data/data_config.h"
 
 #include "client/core/config_files.h"
 #include "client/core/config_store.h"
@@ -22,22 +22,24 @@ void setText(int id, const char* text)
 
 } // namespace
 
-void BindTranslationServerSettings()
+void DataConfigEffects::TranslationServerEnable()
 {
-    ConfigHooks& hooks = configHooks();
-    hooks.translationServerEnable = [] { LanguageTranslationServer::enable(); };
-    hooks.translationServerSetAddress = [](uint32_t address) { LanguageTranslationServer::setIPAddress(address); };
-    hooks.translationServerSetPort = [](uint16_t port) { LanguageTranslationServer::setPort(port); };
-    hooks.translationServerSetText = setText;
+    LanguageTranslationServer::enable();
 }
 
-void UnbindTranslationServerSettings()
+void DataConfigEffects::TranslationServerSetAddress(uint32_t address)
 {
-    ConfigHooks& hooks = configHooks();
-    hooks.translationServerEnable = nullptr;
-    hooks.translationServerSetAddress = nullptr;
-    hooks.translationServerSetPort = nullptr;
-    hooks.translationServerSetText = nullptr;
+    LanguageTranslationServer::setIPAddress(address);
+}
+
+void DataConfigEffects::TranslationServerSetPort(uint16_t port)
+{
+    LanguageTranslationServer::setPort(port);
+}
+
+void DataConfigEffects::TranslationServerSetText(int which, const char* text)
+{
+    setText(which, text);
 }
 
 } // namespace kzdata

@@ -36,14 +36,13 @@ void ResetNetFacilities()
 
 void NetHost::DrawFrame()
 {
-    if (TickHooks().drawFrame)
-        TickHooks().drawFrame();
+    if (GameTickServices* tick = gameTickSlot().current())
+        tick->DrawFrame();
 }
 
 void NetHost::SystemMessage(const char* text)
 {
-    if (sharedFunctionHooks().showSystemText)
-        sharedFunctionHooks().showSystemText(text);
+    sharedFunctions().ShowSystemText(text);
 }
 
 KZ_SERVICE_SLOT(NetHost, netHostSlot, "net host")

@@ -387,8 +387,4 @@ void InstallNetServices()
 {
     static Services services;
     SetNetServices(&services);
-    configHooks().resolveHost = [](const char* host, uint32_t* addresses, int capacity) {
-        platform::HostResolver* resolver = netFacilities().resolver;
-        return resolver != nullptr ? resolver->resolve(host, addresses, capacity) : 0;
-    };
 }

@@ -265,8 +265,7 @@ KZ_SERVICE_SLOT(WalkClient, walkClientSlot, "walk client")
 
 void NetTextServices::SystemLine(const char* text, int32_t, int32_t)
 {
-    if (sharedFunctionHooks().showSystemText)
-        sharedFunctionHooks().showSystemText(text != nullptr ? text : "");
+    sharedFunctions().ShowSystemText(text != nullptr ? text : "");
 }
 
 void SetNetTextServices(NetTextServices* services)
@@ -1197,7 +1196,4 @@ void InstallWorldHandlers()
     SetPacketHandler(PKT_LocalizedMessageAffix, HandleLocalizedMessageAffix);
     Walk::SetServices(&g_walk);
     SetWorldNetServices(&g_worldRequests);
-    sharedFunctionHooks().sendUnicodeSpeech = [](const WideChar* text, int32_t length, int mode) {
-        SendUnicodeSpeechText(std::u16string(text, static_cast<size_t>(std::max(length, 0))), static_cast<uint8_t>(mode));
-    };
 }

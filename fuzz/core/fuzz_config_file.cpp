@@ -39,8 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool quiet = (KZReport::setStateForTests(true, false), true);
     (void)quiet;
     // Search paths are a fixed table whose overflow ends the client; not this reader's business.
-    static const bool noSearchPaths = (configHooks().addSearchPath = [](const char*) {}, true);
-    (void)noSearchPaths;
+    struct NoSearchPaths final : ConfigEffects {
+        void AddSearchPath(const char*) override {}
+    };
+    static NoSearchPaths effects;
+    static const bool installed = (configEffectsSlot().install(&effects), true);
+    (void)installed;
     ResetConfigStore();
     ResetAddressRotation();
     const std::string text(reinterpret_cast<const char*>(data), size);

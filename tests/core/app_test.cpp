@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "tests/core/service_fakes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,31 @@ public:
     bool PastLoginPhase() const override { return pastLogin; }
 };
 
+/** The tick's steps and the speech sender, each recorded as one word. */
+struct RecordingTick final : GameTickServices, SharedFunctionServices {
+    std::vector<std::string>* order = nullptr;
+    int* draws = nullptr;
+    std::vector<std::string>* spoken = nullptr;
+    void note(const char* step)
+    {
+        if (order != nullptr)
+            order->push_back(step);
+    }
+    void StepAlongPath() override { note("path"); }
+    void UpdatePlayerWalk() override { note("walk"); }
+    void UpdateMovement() override { note("movement"); }
+    void WeatherUpdate() override { note("weather"); }
+    void DrawFrame() override
+    {
+        note("draw");
+        ++*draws;
+    }
+    void SendUnicodeSpeech(const WideChar* text, int32_t length, int) override
+    {
+        spoken->emplace_back(text, text + length); // the test lines are ASCII
+    }
+};
+
 class GameTickTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -38,19 +64,18 @@ protected:
         platform_.clock().setTick(100000);
         platform_.clock().setWallTime(1000000);
         ResetGameTickState();
-        TickHooks() = GameTickHooks{};
-        TickHooks().drawFrame = [this] { ++draws_; };
-        sharedFunctionHooks().sendUnicodeSpeech = [this](const WideChar* text, int32_t length, int) {
-            spoken_.emplace_back(text, text + length); // the test lines are ASCII
-        };
+        tick_.draws = &draws_;
+        tick_.spoken = &spoken_;
+        gameTickSlot().install(&tick_);
+        sharedFunctionSlot().install(&tick_);
         SetMainConnection(&sink_);
         g_bInGame = false;
     }
     void TearDown() override
     {
         SetMainConnection(nullptr);
-        TickHooks() = GameTickHooks{};
-        sharedFunctionHooks() = SharedFunctionHooks{};
+        gameTickSlot().install(nullptr);
+        sharedFunctionSlot().install(nullptr);
     }
 
     /** Moves the clock on by ms, then runs one tick. */
@@ -65,6 +90,7 @@ protected:
     RecordingSink sink_;
     int draws_ = 0;
     std::vector<std::string> spoken_;
+    RecordingTick tick_;
 };
 
 TEST_F(GameTickTest, InterfaceAndWorldPassesKeepTheirOwnIntervals)
@@ -91,11 +117,7 @@ TEST_F(GameTickTest, InterfaceAndWorldPassesKeepTheirOwnIntervals)
 TEST_F(GameTickTest, TheWorldPassStepsWalkMovementAndWeatherInOrderBeforeTheFrame)
 {
     std::vector<std::string> order;
-    TickHooks().stepAlongPath = [&] { order.push_back("path"); };
-    TickHooks().updatePlayerWalk = [&] { order.push_back("walk"); };
-    TickHooks().updateMovement = [&] { order.push_back("movement"); };
-    TickHooks().weatherUpdate = [&] { order.push_back("weather"); };
-    TickHooks().drawFrame = [&] { order.push_back("draw"); };
+    tick_.order = &order;
     tickAfter(80);
     tickAfter(40); // interface pass only
     EXPECT_EQ(order, (std::vector<std::string>{"path", "walk", "movement", "weather", "draw"}));
@@ -202,6 +224,8 @@ TEST(AppHelpers, RandomBelowIsGuardedAndInRange)
 
 TEST(AppStartup, ReadsTheInstallPathAndProbesTheMapFiles)
 {
+    // No subsystem takes the settings: they only stay in the store.
+    testsupport::ExpectDefaults({"config effects"});
     platform::ScopedPlatform platform;
     testsupport::ScopedServiceFakes services;
     testsupport::TempDir dir;

@@ -88,7 +88,7 @@ TEST(ConfigAddresses, NumericAddressNeedsFourOrFiveDigitPort)
 
 TEST_F(ConfigTest, HostResolutionRotatesThroughTheAddresses)
 {
-    configHooks().resolveHost = [](const char* host, uint32_t* out, int capacity) {
+    config_.resolveHost = [](const char* host, uint32_t* out, int capacity) {
         if (std::string(host) != "login.example.net" || capacity < 2) return 0;
         out[0] = 0x0A000001;
         out[1] = 0x0A000002;
@@ -322,11 +322,11 @@ TEST_F(ConfigTest, RepeatedKeysApplyInOrder)
 TEST_F(ConfigTest, HooksReceiveImmediateEffects)
 {
     std::vector<std::string> calls;
-    configHooks().setPlaySize = [&](int w, int h) { calls.push_back("size " + std::to_string(w) + "x" + std::to_string(h)); };
-    configHooks().setCircleCenter = [&](int x, int y) { calls.push_back("center " + std::to_string(x) + "," + std::to_string(y)); };
-    configHooks().resetPixelFormat555 = [&] { calls.push_back(std::string("555 flag=") + std::to_string(use565)); };
-    configHooks().addSearchPath = [&](const char* p) { calls.push_back(std::string("path ") + p); };
-    configHooks().translationServerSetPort = [&](uint16_t p) { calls.push_back("port " + std::to_string(p)); };
+    config_.setPlaySize = [&](int w, int h) { calls.push_back("size " + std::to_string(w) + "x" + std::to_string(h)); };
+    config_.setCircleCenter = [&](int x, int y) { calls.push_back("center " + std::to_string(x) + "," + std::to_string(y)); };
+    config_.resetPixelFormat555 = [&] { calls.push_back(std::string("555 flag=") + std::to_string(use565)); };
+    config_.addSearchPath = [&](const char* p) { calls.push_back(std::string("path ") + p); };
+    config_.translationServerSetPort = [&](uint16_t p) { calls.push_back("port " + std::to_string(p)); };
     use565 = 1;
     dir_.write("kz.cfg", configText({"GamePlayWindowSize=800x600", "CircleTransPos=320,235", "use565=on",
                                      "FileManagerAddSearchPath=extra/", "TranslationServerIPAddress=bad"}));

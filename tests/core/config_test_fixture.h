@@ -10,6 +10,7 @@
 #include "client/core/player_files.h"
 #include "client/core/shared_functions.h"
 #include "platform/platform.h"
+#include "tests/support/core_service_fakes.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -35,14 +36,11 @@ protected:
         // Most tests are about one file; the first-login rule would rewrite it behind their back.
         ResetConfigRunState(true);
         ResetAddressRotation();
-        configHooks() = ConfigHooks{};
         FullScreenActive = 0;
     }
 
     void TearDown() override
     {
-        configHooks() = ConfigHooks{};
-        sharedFunctionHooks().redrawAll = nullptr;
         FullScreenActive = 0;
         FileManager::shutdown();
     }
@@ -66,6 +64,8 @@ protected:
 
     TempDir dir_;
     platform::ScopedPlatform platform_;
+    testsupport::FakeConfigEffects config_;
+    testsupport::FakeSharedFunctions shared_;
 };
 
 } // namespace testsupport

@@ -67,9 +67,9 @@ TEST_F(ConfigTest, SettingOptionsTakesEffectAtOnce)
     testsupport::ScopedServiceFakes services;
     services.sound.enabled = true;
     std::vector<std::string> calls;
-    ConfigHooks& hooks = configHooks();
+    auto& hooks = config_;
     // The full-screen switch redraws the view once per mode switch.
-    sharedFunctionHooks().redrawAll = [&] { calls.push_back("toggle"); };
+    shared_.redrawAll = [&] { calls.push_back("toggle"); };
     hooks.musicSetVolume = [&](int v) { calls.push_back("music " + std::to_string(v)); };
     hooks.setCircleRadius = [&](int r) { calls.push_back("radius " + std::to_string(r)); };
     hooks.liveSettingsChanged = [&] { calls.push_back("live"); };
@@ -117,7 +117,7 @@ TEST_F(ConfigTest, PseudoColorOptionsReachTheCharacterSlot)
 TEST_F(ConfigTest, WindowSizeNeedsRestartAndLargeWindowForcesResolution)
 {
     std::vector<std::string> calls;
-    sharedFunctionHooks().redrawAll = [&] { calls.push_back("toggle"); };
+    shared_.redrawAll = [&] { calls.push_back("toggle"); };
     SetSavedRadioConfigOption(u"GamePlayWindowSize", u"640X480");
     EXPECT_EQ(RestartNeededFlag, 0);
     SetSavedRadioConfigOption(u"GamePlayWindowSize", u"800x600");
@@ -227,7 +227,7 @@ TEST_F(ConfigTest, ReloadReadsTheCharacterConfigurationAndAllowsResizing)
 {
     testsupport::ScopedServiceFakes services;
     int refreshed = 0;
-    configHooks().refreshDisplayAfterReload = [&] { ++refreshed; };
+    config_.refreshDisplayAfterReload = [&] { ++refreshed; };
     chooseCharacter("bob", "Lake", "Mary");
     dir_.write("kz.cfg", configText({"SoundVol=1"}));
     dir_.write("Desktop/bob/Lake/Mary/kz.cfg", configText({"SoundVol=2"}));

@@ -1,6 +1,7 @@
 /** @file Recording stand-ins for the services the core asks of the gump manager, mouse, input line, macros, music, sound and movie player. */
 #pragma once
 
+#include "client/core/app.h"
 #include "client/core/gump_services.h"
 #include "client/core/input_services.h"
 #include "client/core/media_services.h"
@@ -191,6 +192,7 @@ public:
         SetMusicServices(&music);
         SetSoundServices(&sound);
         SetMoviePlayer(&movie);
+        gameTickSlot().install(&tick);
     }
     ~ScopedServiceFakes()
     {
@@ -201,6 +203,7 @@ public:
         SetMusicServices(nullptr);
         SetSoundServices(nullptr);
         SetMoviePlayer(nullptr);
+        gameTickSlot().install(nullptr);
     }
     ScopedServiceFakes(const ScopedServiceFakes&) = delete;
     ScopedServiceFakes& operator=(const ScopedServiceFakes&) = delete;
@@ -212,6 +215,8 @@ public:
     FakeMusic music;
     FakeSound sound;
     FakeMoviePlayer movie;
+    /** The tick's world steps do nothing; its frame draws the gumps. */
+    GameTickServices tick;
 };
 
 } // namespace testsupport

@@ -18,17 +18,15 @@ protected:
         ResetConfigStore();
         platform_.clock().setTick(50000);
         ResetGameTickState();
-        TickHooks() = GameTickHooks{};
         g_bInGame = false;
     }
-    void TearDown() override { TickHooks() = GameTickHooks{}; }
 
     platform::ScopedPlatform platform_;
 };
 
 TEST_F(CoreServicesTest, TheCoreRunsAloneOnTheServicesThatDoNothing)
 {
-    testsupport::ExpectDefaults({"gumps", "input line", "macros", "music", "sound", "mouse manager"});
+    testsupport::ExpectDefaults({"gumps", "input line", "macros", "music", "sound", "mouse manager", "game tick"});
     platform_.clock().advance(100);
     GameTick(0); // both passes, drawing through the gump manager that draws nothing
     DispatchTypedKey('a');
@@ -89,7 +87,7 @@ TEST_F(CoreServicesTest, InstallingNothingPutsTheDefaultBack)
 
     SetGumpServices(nullptr);
     SetInputLineServices(nullptr);
-    testsupport::ExpectDefaults({"gumps", "input line", "macros", "music", "sound", "mouse manager"});
+    testsupport::ExpectDefaults({"gumps", "input line", "macros", "music", "sound", "mouse manager", "game tick"});
     platform_.clock().advance(80);
     GameTick(0);
     DispatchTypedKey('x');

@@ -10,6 +10,7 @@
 #include "platform/random/random.h"
 #include "platform/window/null_window.h"
 #include "tests/core/service_fakes.h"
+#include "tests/support/core_service_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -121,16 +122,14 @@ protected:
         FullScreenActive = 0;
         ViewScrollX = 0;
         ViewScrollY = 0;
-        sharedFunctionHooks() = SharedFunctionHooks{};
-        sharedFunctionHooks().redrawAll = [this] { ++redraws_; };
-        sharedFunctionHooks().sendUnicodeSpeech = [this](const WideChar* text, int32_t length, int mode) {
+        shared_.redrawAll = [this] { ++redraws_; };
+        shared_.sendUnicodeSpeech = [this](const WideChar* text, int32_t length, int mode) {
             sent_.push_back({std::u16string(text, static_cast<size_t>(length)), mode});
         };
-        sharedFunctionHooks().showSystemText = [this](const std::string& text) { notices_.push_back(text); };
+        shared_.showSystemText = [this](const std::string& text) { notices_.push_back(text); };
     }
     void TearDown() override
     {
-        sharedFunctionHooks() = SharedFunctionHooks{};
         ResetGameTickState();
         ReleaseMainWindow();
         DeleteMouseTimerLock();
@@ -145,6 +144,7 @@ protected:
 
     platform::ScopedPlatform platform_;
     testsupport::ScopedServiceFakes fakes_;
+    testsupport::FakeSharedFunctions shared_;
     int redraws_ = 0;
     std::vector<Sent> sent_;
     std::vector<std::string> notices_;
@@ -224,12 +224,11 @@ TEST_F(SharedHooksTest, RateLimitedSpeechCountsUntilTheLimitThenQueuesWithANotic
     // The tick sends the line through the same sender, cut to its length, in its mode, and
     // counts it then: queuing did not count it.
     std::vector<std::string> spoken;
-    sharedFunctionHooks().sendUnicodeSpeech = [&](const WideChar* text, int32_t length, int mode) {
+    shared_.sendUnicodeSpeech = [&](const WideChar* text, int32_t length, int mode) {
         spoken.push_back(std::string(text, text + length) + "/" + std::to_string(length) + "/" + std::to_string(mode));
     };
     platform_.clock().advance(2000);
     GameTick(1);
-    TickHooks() = GameTickHooks{};
     EXPECT_EQ(spoken, std::vector<std::string>{"wait/4/9"});
     EXPECT_EQ(SpeechRateCounter, 4);
     EXPECT_EQ(QueuedSpeechLines(), 0u);

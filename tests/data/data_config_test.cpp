@@ -69,16 +69,19 @@ protected:
         const formats::Bytes hues = formats::encodeHues(entries);
         HueManager::LoadFrom(hues.data(), hues.size());
         resetSpanState();
+        configEffectsSlot().install(&effects_);
     }
     void TearDown() override
     {
-        configHooks() = ConfigHooks{};
+        configEffectsSlot().install(nullptr);
         resetSpanState();
         FileManager::shutdown();
         kzdata::dataSettings() = kzdata::DataSettings{};
         ResetConfigStore();
     }
     void writeConfig(const std::string& text) { sandbox_.dir().write("hd/kz.cfg", text); }
+
+    kzdata::DataConfigEffects effects_;
 
     testsupport::ReportSandbox sandbox_;
     platform::ScopedPlatform platform_;

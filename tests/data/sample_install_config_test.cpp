@@ -4,6 +4,7 @@
 #include "client/core/file_manager.h"
 #include "platform/platform.h"
 #include "tests/core/report_sandbox.h"
+#include "tests/support/slot_check.h"
 #include "tools/sample_install/write_config_files.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ std::string readFile(const std::filesystem::path& path)
 
 TEST(SampleInstallConfig, BothFilesReadBackAndStayAsTheFirstRunSavesThem)
 {
+    // No subsystem takes the settings: they only stay in the store.
+    testsupport::ExpectDefaults({"config effects"});
     testsupport::ReportSandbox sandbox;
     platform::ScopedPlatform platform;
     const sampleinstall::Layout layout(sandbox.dir().file("sample"));

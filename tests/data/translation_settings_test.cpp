@@ -1,7 +1,7 @@
 /** @file The translation server directives of kz.cfg reach the link that language start-up installs. */
 #include "client/core/config_files.h"
 #include "client/core/config_store.h"
-#include "client/data/translation_settings.h"
+#include "client/data/data_config.h"
 #include "tests/data/language_test_fixture.h"
 
 #include "platform/net/tcp_socket.h"
@@ -22,17 +22,18 @@ protected:
             sockets_.push_back(socket.get());
             return socket;
         });
-        kzdata::BindTranslationServerSettings();
+        configEffectsSlot().install(&effects_);
     }
     ~TranslationSettingsTest() override
     {
-        kzdata::UnbindTranslationServerSettings();
+        configEffectsSlot().install(nullptr);
         Link::setSocketFactory(nullptr);
         ResetConfigStore();
         ResetConfigRunState();
     }
 
     std::vector<platform::FakeTcpSocket*> sockets_; // owned by the link
+    kzdata::DataConfigEffects effects_;
 };
 
 TEST_F(TranslationSettingsTest, DirectivesOfTheConfigurationSetUpTheLinkThatLanguagesInstall)

@@ -72,11 +72,17 @@ protected:
         }
         EXPECT_EQ(live, particleGumps().size());
     }
-    /** One world pass of the game tick. */
+    /** One world pass of the game tick, whose weather step the display runs. */
     void worldPass()
     {
+        struct WeatherTick final : GameTickServices {
+            void WeatherUpdate() override { UpdateWeatherDisplay(); }
+        };
+        static WeatherTick tick;
+        GameTickServices* before = gameTickSlot().install(&tick);
         harness.clock().advance(80);
         GameTick(1);
+        gameTickSlot().install(before);
     }
 
     GumpHarness harness;
@@ -123,7 +129,8 @@ TEST_F(WeatherDisplayTest, RainDropsAreGumpsInThePlayWindowThatTheGameTickMoves)
 
     InstallWeatherDisplay(false);
     EXPECT_TRUE(particleGumps().empty()) << "taking the display back stops the weather";
-    EXPECT_FALSE(TickHooks().weatherUpdate);
+    worldPass();
+    EXPECT_TRUE(particleGumps().empty()) << "and its update with it";
 }
 
 TEST_F(WeatherDisplayTest, NoSnowFallsWithoutItsArt)

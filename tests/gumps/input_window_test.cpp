@@ -8,6 +8,7 @@
 #include "client/render/text_manager.h"
 #include "client/world/object_manager.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/core_service_fakes.h"
 #include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ protected:
         harness.start();
         TextManager::startup();
         Game() = GameState{};
-        sharedFunctionHooks().sendUnicodeSpeech = [this](const WideChar* text, int32_t length, int mode) {
+        shared.sendUnicodeSpeech = [this](const WideChar* text, int32_t length, int mode) {
             spoken.push_back({mode, std::u16string(text, static_cast<size_t>(length))});
         };
         line = std::make_unique<CInputWindow>();
@@ -47,7 +48,6 @@ protected:
     {
         SetInputLineServices(nullptr);
         g_pInputWindow = nullptr;
-        sharedFunctionHooks().sendUnicodeSpeech = nullptr;
         Game() = GameState{};
         TextManager::shutdown();
     }
@@ -67,6 +67,7 @@ protected:
     std::string newestJournalLine() { return TextManager::Newest() != nullptr ? TextManager::Newest()->text : ""; }
 
     GumpHarness harness;
+    testsupport::FakeSharedFunctions shared;
     GumpEventDriver driver{harness};
     std::unique_ptr<CInputWindow> line;
     std::vector<Spoken> spoken;

@@ -10,6 +10,8 @@
 #include "platform/platform.h"
 #include "tests/core/report_sandbox.h"
 
+#include "tests/support/core_service_fakes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -112,6 +114,8 @@ protected:
     RecordingGumps gumps;
     HookedNetHost host;
     platform::FakeHostResolver resolver;
+    /** Network notices (lost connection, ...) are shown nowhere. */
+    testsupport::FakeSharedFunctions sharedFunctions;
     std::vector<platform::FakeTcpSocket*> sockets;
     std::vector<platform::NetStatus> nextConnectAnswers;
 };

@@ -11,6 +11,7 @@
 #include "client/net/world_handlers.h"
 #include "client/world/walk.h"
 #include "client/world/world_objects.h"
+#include "tests/support/core_service_fakes.h"
 #include "tests/support/scripted_shard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_fixtures.h"
@@ -122,6 +123,11 @@ protected:
         netHostSlot().reset();
         resolver.setLocalHostAddress(kLocalAddress);
         netFacilities().resolver = &resolver;
+        // Host names in the login configuration resolve through the network's resolver.
+        configEffects.resolveHost = [](const char* host, uint32_t* addresses, int capacity) {
+            platform::HostResolver* r = netFacilities().resolver;
+            return r != nullptr ? r->resolve(host, addresses, capacity) : 0;
+        };
         InstallLoginHandlers();
         InstallWorldHandlers();
         SetLoginScreenServices(&screens);
@@ -205,6 +211,7 @@ protected:
     RecordingScreens screens;
     RecordingTexts texts;
     platform::FakeHostResolver resolver;
+    testsupport::FakeConfigEffects configEffects;
     testsupport::TempDir mapDir;
     testsupport::WalkMap map{mapDir.path(), 8};
 };

@@ -79,6 +79,7 @@ GumpHarness::~GumpHarness()
         MouseManager::shutdown();
         SetGumpServices(nullptr);
         SetMouseServices(nullptr);
+        gameTickSlot().install(nullptr);
         ReleaseMainWindow();
         DeleteMouseTimerLock();
         DeleteBackBufferBitmap();
@@ -153,7 +154,10 @@ void GumpHarness::start(int screenWidth, int screenHeight)
     SetMouseServices(&MouseManager::services());
     CGumpManager::startup();
     SetGumpServices(&CGumpManager::services());
-    // The windows run without a world: the pointer's cursor asks the default player (alive, at peace).
+    // The windows run without a world: the game tick has no world steps and draws the gumps alone,
+    // and the pointer's cursor asks the default player (alive, at peace).
+    static GameTickServices withoutAWorld;
+    gameTickSlot().install(&withoutAWorld);
     ExpectDefaults({"player"});
     MouseManager::LoadCursors();
     MouseManager::EnableSoftwareCursor(1);

@@ -144,9 +144,6 @@ void InstallSpeechDisplay(bool on)
         });
         SetNetTextServices(&g_speech);
         SetOverheadMessageServices(&g_overhead);
-        sharedFunctionHooks().showSystemText = [](const std::string& text) {
-            TextManager::AddSystemMessage(kNoticeHue, kNoticeFont, text.c_str());
-        };
         SetInputLineDisplay(&g_inputDisplay);
         BarkWorldHooks& hooks = barkWorldHooks();
         hooks.lastPressPoint = [](int& x, int& y) {
@@ -181,8 +178,12 @@ void InstallSpeechDisplay(bool on)
     barkWorldHooks() = BarkWorldHooks{};
     SetInputLineDisplay(nullptr);
     g_inputDisplay.Close();
-    sharedFunctionHooks().showSystemText = nullptr;
     SetOverheadMessageServices(nullptr);
     SetNetTextServices(nullptr);
     TextManager::SetBarkMaker(nullptr);
+}
+
+void ShowSystemNotice(const std::string& text)
+{
+    TextManager::AddSystemMessage(kNoticeHue, kNoticeFont, text.c_str());
 }

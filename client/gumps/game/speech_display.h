@@ -4,13 +4,15 @@
 #include "client/core/unicode_string.h"
 
 #include <cstdint>
+#include <string>
 
 /**
  * Installs (true) or removes (false) the bark maker of the text manager, the speech display of
- * the packet handlers, the world's overhead messages, the core's system-text hook and the
- * display of the typed input line. Main thread only.
+ * the packet handlers, the world's overhead messages and the display of the typed input line. Main thread only.
  */
 void InstallSpeechDisplay(bool on);
+/** A notice line of the game screen (the speech queue's "wait" notice, network messages). */
+void ShowSystemNotice(const std::string& text);
 
 /**
  * The translation helper's answer to a clicked text: shown in hue 53 over the object whose

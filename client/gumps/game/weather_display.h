@@ -44,7 +44,9 @@ ServiceSlot<WeatherSounds>& weatherSoundsSlot();
 
 /**
  * Installs (true) the weather's services (particles, system messages, sounds, play window) and
- * its update in the world pass of the game tick; false stops the weather, deleting its gumps,
- * and takes both back. Main thread only.
+ * turns on its update in the world pass of the game tick; false stops the weather, deleting its
+ * gumps, and takes both back. Main thread only.
  */
 void InstallWeatherDisplay(bool on);
+/** The weather's step of the game tick: nothing while the display is not installed. */
+void UpdateWeatherDisplay();

@@ -146,7 +146,6 @@ void InstallWorldView()
     }
     installManagerHooks();
     worldViewHooks().askYesNo = askYesNo;
-    TickHooks().stepAlongPath = StepAlongPath;
     SetWorldEntryHandler(EnterWorldView);
     if (MapGump() == nullptr)
         new CMapGump();
@@ -155,7 +154,6 @@ void InstallWorldView()
 void UninstallWorldView()
 {
     SetWorldEntryHandler(nullptr);
-    TickHooks().stepAlongPath = nullptr;
     CGumpManager::WorldHooks() = GumpWorldHooks{};
     MouseManager::WorldHooks() = MouseWorldHooks{};
     worldViewHooks() = WorldViewHooks{};

@@ -4,6 +4,7 @@
 #include "client/core/app.h"
 #include "client/core/config_files.h"
 #include "client/core/config_store.h"
+#include "client/render/graphic_manager.h"
 #include "client/core/hw_profile.h"
 #include "client/core/kz_report.h"
 #include "client/core/main_window.h"
@@ -42,8 +43,7 @@ uint32_t tickNow()
 CMainMenuGump::CMainMenuGump() : CLoginScreenGump("MainMenu gump", 5500)
 {
     g_bInGame = false;
-    if (configHooks().setPlaySize)
-        configHooks().setPlaySize(640, 480);
+    GraphicManager::SetPlaySize(640, 480);
     CGumpManager::ResetDC();
     GumpBitmap& bitmap = Bitmap();
     TileArtInto(bitmap, 3604);
