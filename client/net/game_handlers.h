@@ -58,16 +58,6 @@ void HandleStringQuery(const uint8_t* packet, size_t length);
 void HandleMobileName(const uint8_t* packet, size_t length);
 void HandleWalkToLocation(const uint8_t* packet, size_t length);
 
-// Books, boards and server gumps.
-void HandleBookHeader(const uint8_t* packet, size_t length);
-void HandleBookPages(const uint8_t* packet, size_t length);
-void HandleBulletinBoard(const uint8_t* packet, size_t length);
-void HandleOpenPaperdoll(const uint8_t* packet, size_t length);
-void HandleSignGump(const uint8_t* packet, size_t length);
-void HandleGenericGump(const uint8_t* packet, size_t length);
-void HandleMapCourse(const uint8_t* packet, size_t length);
-void HandleRegionInfo(const uint8_t* packet, size_t length);
-
 // Trade, shop and skills.
 void HandleSecureTrade(const uint8_t* packet, size_t length);
 void HandleBuyList(const uint8_t* packet, size_t length);

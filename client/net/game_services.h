@@ -49,29 +49,6 @@ struct StringQuery {
     std::string description;
 };
 
-/** What the handlers know of an open book window. */
-struct BookWindow {
-    bool open = false;
-    bool writable = false;
-    int32_t firstHeldPage = 1;
-    int32_t heldPages = 0;
-    int32_t currentPage = 1;
-};
-
-/** A board message line (0x71 sub-command 1) or the head of a message body (sub-command 2). */
-struct BoardMessage {
-    uint32_t board = 0;
-    uint32_t message = 0;
-    uint32_t parent = 0;
-    /** Cut to 31, 79 and 79 characters. */
-    std::string poster, subject, time;
-    uint16_t bodyGraphic = 0, bodyHue = 0;
-    std::vector<std::pair<uint16_t, uint16_t>> pairs;
-    /** At most 80 lines. */
-    std::vector<std::string> lines;
-    uint32_t requestSerial = 0;
-};
-
 /** One entry of a vendor's sell list (0x9E), after the art remap. */
 struct SellRecord {
     uint32_t serial = 0;
@@ -133,35 +110,6 @@ public:
     virtual void OpenStringQuery(const StringQuery& /*query*/) {}
     /** The window that asked for a mobile's name takes the answer. */
     virtual void NameAnswered(uint32_t /*serial*/, const std::string& /*name*/) {}
-
-    // Books, boards, paperdolls, signs, map courses.
-    virtual BookWindow FindBook(uint32_t /*serial*/) { return {}; }
-    /** Updates an open book's title and author, or opens the book. */
-    virtual void ShowBookHeader(uint32_t /*serial*/, const std::string& /*title*/, const std::string& /*author*/,
-                                uint16_t /*pages*/, bool /*writable*/, uint8_t /*flag*/)
-    {
-    }
-    /** Slot of the open book takes the lines (at most 20, each at most 79 characters). */
-    virtual void SetBookPage(uint32_t /*serial*/, int32_t /*slot*/, const std::vector<std::string>& /*lines*/) {}
-    virtual void RedrawBook(uint32_t /*serial*/) {}
-    /** Raises the open board windows of the serial, or opens one. */
-    virtual void OpenBoard(uint32_t /*serial*/, const std::string& /*name*/) {}
-    virtual void AddBoardMessageLine(const BoardMessage& /*line*/) {}
-    virtual void ShowBoardMessage(const BoardMessage& /*message*/) {}
-    /**
-     * Raises the open paperdoll of the mobile, or opens one (beside the game area when asked);
-     * true when a new one opened.
-     */
-    virtual bool OpenPaperdoll(uint32_t /*serial*/, const std::string& /*title*/, uint8_t /*flags*/, bool /*player*/,
-                               bool /*besideGameArea*/)
-    {
-        return false;
-    }
-    /** Nothing when a sign of the (nonzero) serial is open. */
-    virtual void OpenSign(uint32_t /*serial*/, uint16_t /*art*/, const std::string& /*first*/, const std::string& /*second*/) {}
-    virtual bool CourseOpen(uint32_t /*serial*/) { return false; }
-    virtual void RedrawCourse(uint32_t /*serial*/) {}
-    virtual void SetCourseEditable(uint32_t /*serial*/, bool /*editable*/) {}
 
     // Trade, shop and skills.
     virtual void OpenTrade(uint32_t /*partner*/, uint32_t /*first*/, uint32_t /*second*/, const std::string& /*name*/) {}

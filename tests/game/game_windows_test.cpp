@@ -1,4 +1,4 @@
-/** @file The windows game packets open through the network's window services: signs, the hue picker, and the name of a mobile picked for a field. */
+/** @file The windows game packets open: signs, and through the network's window services the hue picker and the name of a mobile picked for a field. */
 #include "client/gumps/game/game_windows.h"
 
 #include "client/gumps/framework/draggable_gump.h"
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(GameWindowsTest, ASignOpensAtItsPlaceAndAHuePickerOncePerItem)
 {
-    gameWindows().OpenSign(0, 900, "The Leaky Bucket", "second line");
+    OpenSignGump(0, 900, "The Leaky Bucket");
     std::vector<CGump*> open = openGumps();
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0]->IsSignGump(), 1);
@@ -66,7 +66,7 @@ TEST_F(GameWindowsTest, ASignOpensAtItsPlaceAndAHuePickerOncePerItem)
     EXPECT_EQ(open[0]->IsHueGump() + open[1]->IsHueGump(), 1);
 
     InstallGameWindows(false);
-    gameWindows().OpenSign(0, 900, "not shown", "");
+    gameWindows().OpenHuePicker(0x40005678, 0x0102, 0x0EFF);
     EXPECT_EQ(openGumps().size(), 2u) << "taken back: the defaults open nothing";
     InstallGameWindows(true);
 }

@@ -578,8 +578,7 @@ TEST_F(WorldViewTest, AnObjectDeletedUnderEachHolderIsNeverReadAgain)
     constexpr uint32_t kCorpse = kItemSerialBit | 0x20;
     // Holders: a sign of the knife, a plain gump (0x24 with gump 500) of the other mobile, a
     // corpse (0x89) naming the knife that lies beside it, and the popup help over the mobile.
-    InstallGameWindows(true);
-    gameWindows().OpenSign(kKnife, 900, "a sign", "");
+    OpenSignGump(kKnife, 900, "a sign");
     const uint8_t open500[] = {0x24, 0, 0, 0, 2, 0x01, 0xF4};
     HandleOpenContainer(open500, sizeof open500);
     CGump* sign = nullptr;
@@ -619,7 +618,6 @@ TEST_F(WorldViewTest, AnObjectDeletedUnderEachHolderIsNeverReadAgain)
     CGumpManager::DestroyGump(sign);
     CGumpManager::DestroyGump(plain);
     EXPECT_FALSE(IsLiveGump(plain));
-    InstallGameWindows(false);
 }
 
 TEST_F(WorldViewTest, AClickResolvesOnItsTimeWhileThePointerIsOverAnotherWindow)

@@ -40,9 +40,6 @@ using testsupport::hex;
 class RecordingWindows final : public GameWindowServices {
 public:
     std::vector<std::string> calls;
-    BookWindow book;
-    bool courseOpen = true;
-    bool paperdollOpens = true;
 
     void UpdateTargetMarkers(uint32_t serial, uint16_t maxHits, uint16_t hits) override
     {
@@ -99,45 +96,6 @@ public:
             q.entryKind, q.editLimit, q.description.c_str());
     }
     void NameAnswered(uint32_t serial, const std::string& name) override { add("name %x '%s'", serial, name.c_str()); }
-    BookWindow FindBook(uint32_t) override { return book; }
-    void ShowBookHeader(uint32_t serial, const std::string& title, const std::string& author, uint16_t pages,
-                        bool writable, uint8_t flag) override
-    {
-        add("book %x '%s' '%s' pages %u writable %d flag %u", serial, title.c_str(), author.c_str(), pages,
-            writable ? 1 : 0, flag);
-    }
-    void SetBookPage(uint32_t serial, int32_t slot, const std::vector<std::string>& lines) override
-    {
-        std::string all;
-        for (const std::string& line : lines)
-            all += "|" + line;
-        add("page %x slot %d lines %zu %s", serial, slot, lines.size(), all.c_str());
-    }
-    void RedrawBook(uint32_t serial) override { add("redraw book %x", serial); }
-    void OpenBoard(uint32_t serial, const std::string& name) override { add("board %x '%s'", serial, name.c_str()); }
-    void AddBoardMessageLine(const BoardMessage& m) override
-    {
-        add("board line %x msg %x parent %x '%s' '%s' '%s'", m.board, m.message, m.parent, m.poster.c_str(),
-            m.subject.c_str(), m.time.c_str());
-    }
-    void ShowBoardMessage(const BoardMessage& m) override
-    {
-        add("board message %x request %x '%s' body %u/%u pairs %zu lines %zu", m.message, m.requestSerial,
-            m.poster.c_str(), m.bodyGraphic, m.bodyHue, m.pairs.size(), m.lines.size());
-    }
-    bool OpenPaperdoll(uint32_t serial, const std::string& title, uint8_t flags, bool player, bool beside) override
-    {
-        add("paperdoll %x '%s' flags %u player %d beside %d", serial, title.c_str(), flags, player ? 1 : 0,
-            beside ? 1 : 0);
-        return paperdollOpens;
-    }
-    void OpenSign(uint32_t serial, uint16_t art, const std::string& first, const std::string& second) override
-    {
-        add("sign %x art %u '%s' '%s'", serial, art, first.c_str(), second.c_str());
-    }
-    bool CourseOpen(uint32_t) override { return courseOpen; }
-    void RedrawCourse(uint32_t serial) override { add("redraw course %x", serial); }
-    void SetCourseEditable(uint32_t serial, bool editable) override { add("course %x editable %d", serial, editable ? 1 : 0); }
     void OpenTrade(uint32_t partner, uint32_t first, uint32_t second, const std::string& name) override
     {
         add("trade %x %x %x '%s'", partner, first, second, name.c_str());

@@ -64,10 +64,6 @@ class GameWindowGumps final : public GameWindowServices {
 public:
     GameWindowServices* previous = nullptr;
 
-    void OpenSign(uint32_t serial, uint16_t art, const std::string& first, const std::string&) override
-    {
-        OpenSignGump(serial, art, first);
-    }
     void OpenHuePicker(uint32_t serial, uint16_t value, uint16_t graphic) override
     {
         OpenHuePickerGump(serial, value, graphic);

@@ -16,7 +16,7 @@ void EndDrag();
 void DeleteAllTexts();
 
 /**
- * Installs (or takes back) the windows that game packets open: the sign of 0x8B and the hue
- * picker of 0x95. Calls for windows that are not built stay with the services' defaults.
+ * Installs (or takes back) the windows that game packets open through the window services: the
+ * hue picker of 0x95. Calls for windows that are not built stay with the services' defaults.
  */
 void InstallGameWindows(bool on);

@@ -1,0 +1,28 @@
+/** @file Books, bulletin boards, paperdolls, signs, server-described gumps, map courses and region descriptions applied. */
+#pragma once
+
+struct BookHeaderPacket;
+struct BookPagesPacket;
+struct BulletinBoardPacket;
+struct OpenPaperdollPacket;
+struct SignPacket;
+struct GenericGumpPacket;
+struct MapCoursePacket;
+struct RegionInfoPacket;
+
+/** Puts the handlers of these packets into the dispatch table. */
+void InstallWindowHandlers();
+
+// The book, board, paperdoll and course windows are not built: their packets are read and checked,
+// and what they would show goes nowhere.
+void ApplyBookHeader(const BookHeaderPacket& p);
+void ApplyBookPages(const BookPagesPacket& p);
+/** A message body of an object in the world ends the wait for the board message asked for. */
+void ApplyBulletinBoard(const BulletinBoardPacket& p);
+void ApplyOpenPaperdoll(const OpenPaperdollPacket& p);
+/** Opens the sign, unless one of the object is open already. */
+void ApplySign(const SignPacket& p);
+/** The gump manager reads the packet and shows the gump. */
+void ApplyGenericGump(const GenericGumpPacket& p);
+void ApplyMapCourse(const MapCoursePacket& p);
+void ApplyRegionInfo(const RegionInfoPacket& p);
