@@ -4,10 +4,14 @@
 #include "client/net/game_handlers.h"
 #include "client/net/login_lists.h"
 #include "client/net/world_handlers.h"
+#include "client/session/targets.h"
+#include "client/session/trade.h"
 
 void InstallSessionHandlers()
 {
     InstallLoginHandlers();
     InstallWorldHandlers();
     InstallGameHandlers();
+    InstallTargetHandlers();
+    InstallTradeHandlers();
 }
