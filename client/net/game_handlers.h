@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-class CDrawItem;
-
 /** Puts every handler of this file into the dispatch table. */
 void InstallGameHandlers();
 
@@ -46,24 +44,6 @@ void HandleWeather(const uint8_t* packet, size_t length);
 void HandleGameTime(const uint8_t* packet, size_t length);
 void HandleSequence(const uint8_t* packet, size_t length);
 
-// Targets, pickers and prompts.
-void HandleTargetRequest(const uint8_t* packet, size_t length);
-void HandleMultiPlacement(const uint8_t* packet, size_t length);
-void HandleTargetWithPreview(const uint8_t* packet, size_t length);
-void HandlePickerMenu(const uint8_t* packet, size_t length);
-void HandleHuePicker(const uint8_t* packet, size_t length);
-void HandlePrompt(const uint8_t* packet, size_t length);
-void HandleUnicodePrompt(const uint8_t* packet, size_t length);
-void HandleStringQuery(const uint8_t* packet, size_t length);
-void HandleMobileName(const uint8_t* packet, size_t length);
-void HandleWalkToLocation(const uint8_t* packet, size_t length);
-
-// Trade, shop and skills.
-void HandleSecureTrade(const uint8_t* packet, size_t length);
-void HandleBuyList(const uint8_t* packet, size_t length);
-void HandleSellList(const uint8_t* packet, size_t length);
-void HandleBuyResult(const uint8_t* packet, size_t length);
-void HandleSkills(const uint8_t* packet, size_t length);
 
 // Edit-server data.
 void HandleMultiData(const uint8_t* packet, size_t length);
@@ -94,8 +74,3 @@ void SendPartyAcceptInvite(uint32_t inviter);
 void SendPartyDeclineInvite(uint32_t inviter);
 void SendPointerGumpReply(uint8_t answer);
 void SendStatusBarClosed(uint32_t serial);
-
-/** The target answer for a clicked land tile, object or static (nothing for null). */
-void SendTargetResponse(const CDrawItem* clicked);
-/** The cancel answer: type 0, the pending id, x = y = 0xFFFF. */
-void SendTargetCancel();

@@ -25,35 +25,6 @@ struct ItemProperties {
     bool identified = true;
 };
 
-/** An object or string picker (0x7C). */
-struct PickerMenu {
-    uint32_t serial = 0;
-    uint16_t menuId = 0;
-    std::string question;
-    struct Entry {
-        uint16_t graphic = 0;
-        uint16_t hue = 0;
-        std::string text;
-    };
-    std::vector<Entry> entries;
-};
-
-/** A text query window (0xAB). */
-struct StringQuery {
-    uint32_t serial = 0;
-    uint16_t queryId = 0;
-    std::string question;
-    uint8_t buttons = 0;
-    uint8_t entryKind = 0;
-    uint32_t editLimit = 0;
-    std::string description;
-};
-
-/** One entry of a vendor's sell list (0x9E), after the art remap. */
-struct SellRecord {
-    uint32_t serial = 0;
-    uint16_t graphic = 0, hue = 0, amount = 0, price = 0;
-    std::string name;
 };
 
 /**
@@ -77,7 +48,6 @@ public:
     /** The first status bar of the mobile takes the pairs and redraws what changed. */
     virtual void UpdateStatusBar(uint32_t /*serial*/, StatusPairKind /*kind*/, const StatusPairs& /*pairs*/) {}
     virtual void ShowCombatantMarker(uint32_t /*serial*/) {}
-    virtual void ShowLastTargetMarker(uint32_t /*serial*/) {}
     /** The war and peace button follows the mode. */
     virtual void WarModeChanged(bool /*war*/) {}
 
@@ -102,33 +72,6 @@ public:
     /** A party line: the chat window appends it and a bark shows it in the colour. */
     virtual void ShowPartyMessage(const std::u16string& /*text*/, int32_t /*colour*/) {}
 
-    // Pickers and queries.
-    virtual void OpenObjectPicker(const PickerMenu& /*menu*/) {}
-    virtual void OpenStringPicker(const PickerMenu& /*menu*/) {}
-    /** Keeps an open hue picker of the serial on screen, or opens one. */
-    virtual void OpenHuePicker(uint32_t /*serial*/, uint16_t /*value*/, uint16_t /*graphic*/) {}
-    virtual void OpenStringQuery(const StringQuery& /*query*/) {}
-    /** The window that asked for a mobile's name takes the answer. */
-    virtual void NameAnswered(uint32_t /*serial*/, const std::string& /*name*/) {}
-
-    // Trade, shop and skills.
-    virtual void OpenTrade(uint32_t /*partner*/, uint32_t /*first*/, uint32_t /*second*/, const std::string& /*name*/) {}
-    /** The trade window of the container closes. */
-    virtual void CloseTrade(uint32_t /*container*/) {}
-    virtual void UpdateTrade(uint32_t /*container*/, bool /*firstChecked*/, bool /*secondChecked*/) {}
-    /** Closes the vendor's first shop window, opens the sell window and raises its bill. */
-    virtual void OpenSellWindow(uint32_t /*vendor*/, const std::vector<SellRecord>& /*records*/) {}
-    /** Every shop window of the vendor clears its choice and redraws list and bill. */
-    virtual void ShopPurchaseAccepted(uint32_t /*vendor*/) {}
-    virtual void CloseShops(uint32_t /*vendor*/) {}
-    /** The skill gain message. */
-    virtual void ReportSkillChange(size_t /*index*/, uint16_t /*value*/) {}
-    /** When a list is awaited for it, raises or opens the skill window. */
-    virtual void OpenPendingSkillWindow() {}
-    /** The open skill window shows the player's own row (or redraws every row with index -1). */
-    virtual void SkillRowChanged(int32_t /*index*/) {}
-    /** A second window with another character's skills. */
-    virtual void ShowOtherSkills(const std::vector<std::pair<size_t, SkillValue>>& /*rows*/) {}
 };
 
 /** The renderer's side of the handlers: the death fade and server-sent art. The defaults do nothing. */

@@ -5,6 +5,8 @@
 #include "client/net/login_lists.h"
 #include "client/net/world_handlers.h"
 #include "client/session/windows.h"
+#include "client/session/targets.h"
+#include "client/session/trade.h"
 
 void InstallSessionHandlers()
 {
@@ -12,4 +14,6 @@ void InstallSessionHandlers()
     InstallWorldHandlers();
     InstallGameHandlers();
     InstallWindowHandlers();
+    InstallTargetHandlers();
+    InstallTradeHandlers();
 }

@@ -1,4 +1,5 @@
 /** @file End to end over loopback: after entering the world the scripted shard sends status, target, prompt, party, sound, effect, book, server gump, trade, shop and skill packets; the test checks the world state and what the client answers. */
+#include "client/gumps/game/target_answers.h"
 #include "client/net/packet_builders.h"
 #include "tests/session/session_fixture.h"
 #include "tests/session/login_fixture.h"
@@ -156,20 +157,18 @@ TEST_F(GamePacketsEndToEnd, EffectsWindowsTradeShopAndSkills)
     EXPECT_EQ(windows.calls, std::vector<std::string>{});
     EXPECT_EQ(messageGumps.serverGumps, std::vector<Bytes>{serverGump});
 
-    // A trade opened by the other mobile, then cancelled by the player.
-    ASSERT_TRUE(serve(shard, {Pkt(0x6F).u8(0).u32(kOther).u32(0x40000010).u32(0x40000011).u8(1).text0("Rook")},
-                      [&] { return called("trade 202 40000010 40000011 'Rook'"); }));
+    // A trade opened by the other mobile; a buy list prices the backpack's coins; a skill update sets one row.
+    ASSERT_TRUE(serve(shard, {Pkt(0x6F).u8(0).u32(kOther).u32(0x40000010).u32(0x40000011).u8(1).text0("Rook"),
+                              Pkt(0x74).u32(kBackpack).u8(1).u32(12).u8(6).raw("Coins\x01"),
+                              Pkt(0x3A).u8(0xFF).u16(4).u16(500).u16(450).u8(1)},
+                      [] { return Game().skills.values[4].value == 500; }));
+    // The player cancels the trade.
     uint8_t buffer[kMaxPacketSize];
     BuildSecureTradePacket(buffer, 1, 0x40000010, 0, 0);
     ActiveConnection()->SendPacket(buffer);
     ASSERT_TRUE(exchange(shard, [&] { return !fromClient(shard, 0x6F).empty(); }));
     EXPECT_EQ(fromClient(shard, 0x6F)[0][3], 1);
     EXPECT_EQ(be32(fromClient(shard, 0x6F)[0], 4), 0x40000010u);
-
-    // A buy list prices the backpack's coins; a skill update sets one row.
-    ASSERT_TRUE(serve(shard, {Pkt(0x74).u32(kBackpack).u8(1).u32(12).u8(6).raw("Coins\x01"),
-                              Pkt(0x3A).u8(0xFF).u16(4).u16(500).u16(450).u8(1)},
-                      [] { return Game().skills.values[4].value == 500; }));
     auto* coins = dynamic_cast<CDynamicObj*>(CObjectManager::FindObject(kCoins));
     ASSERT_NE(coins, nullptr);
     EXPECT_EQ(coins->price, 12u);

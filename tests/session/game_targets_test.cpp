@@ -1,6 +1,7 @@
-/** @file Targets, pickers and prompts: target requests and their answers, previews, pickers, hue pickers, prompts, queries, name answers and walk-to. */
+/** @file Target requests and their answers, previews, prompts and name requests applied to the game state. */
 #include "tests/session/session_fixture.h"
 
+#include "client/gumps/game/target_answers.h"
 #include "client/world/multi.h"
 #include "tests/support/slot_check.h"
 
@@ -31,14 +32,13 @@ TEST_F(TargetPackets, RequestsAndTheirAnswers)
     EXPECT_TRUE(Game().target.answersClicks);
     EXPECT_EQ(Game().target.cursorType, 1);
 
-    // A mobile: its serial and graphic; the last-target marker moves to it.
+    // A mobile: its serial and graphic; it becomes the last target.
     SendTargetResponse(other);
     EXPECT_EQ(lastSent(), "6C00AABBCCDD03000000100065006400000190");
     EXPECT_FALSE(g_bTargetMode);
     EXPECT_EQ(Game().target.cursorFlag, 0);
     EXPECT_EQ(Game().target.lastKind, LastTargetKind::Object);
     EXPECT_EQ(Game().target.lastSerial, kOther);
-    EXPECT_EQ(windows.calls, std::vector<std::string>{"last target marker 10"});
 
     // The player is answered but never becomes the last target.
     dispatch(request(0, 1, 0));
@@ -80,23 +80,7 @@ TEST_F(TargetPackets, CancelAndPreviewsKeepTheCursorFlag)
     PlacementPreview().Cancel();
 }
 
-TEST_F(TargetPackets, Pickers)
-{
-    auto picker = [](std::initializer_list<std::pair<uint16_t, std::string>> entries) {
-        Pkt p(0x7C);
-        p.u32(0x40).u16(9).u8(5).raw("Pick?").u8(static_cast<uint32_t>(entries.size()));
-        for (const auto& [graphic, text] : entries)
-            p.u16(graphic).u16(0).u8(static_cast<uint32_t>(text.size())).raw(text);
-        return p.done();
-    };
-    dispatch(picker({{100, "sword"}, {0, ""}}));
-    dispatch(picker({{0, "one"}, {200, "two"}}));
-    dispatch(picker({}));
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"object picker 9 'Pick?' 100:sword 0:",
-                                                       "string picker 9 'Pick?' 0:one 200:two"}));
-}
-
-TEST_F(TargetPackets, PromptsQueriesNamesAndWalkTo)
+TEST_F(TargetPackets, PromptsAndNameRequests)
 {
     dispatch(Pkt(0x9A).u32(0x50).u32(0x60).u32(0).text0("Say?"));
     EXPECT_TRUE(Game().prompt.active);
@@ -106,46 +90,14 @@ TEST_F(TargetPackets, PromptsQueriesNamesAndWalkTo)
     EXPECT_TRUE(Game().prompt.unicode);
     EXPECT_EQ(Game().prompt.serial, 0x51u);
 
-    dispatch(Pkt(0x95).u32(0x40000100).u16(3).u16(0x0EC4));
-    dispatch(Pkt(0xAB).u32(0x70).u16(4).u16(6).raw("Name?").u8(0).u8(1).u8(1).u32(30).u16(0).text0("desc"));
+    // A name nobody asked for changes nothing; the asked-for one ends the request.
     dispatch(Pkt(0x98).u32(kOther).text0("Nobody asked"));
+    EXPECT_EQ(Game().nameRequest, 0u);
     Game().nameRequest = kOther;
+    dispatch(Pkt(0x98).u32(kOther).raw("Orc"));
+    EXPECT_EQ(Game().nameRequest, kOther) << "an unterminated name is dropped";
     dispatch(Pkt(0x98).u32(kOther).text0("Orc"));
     EXPECT_EQ(Game().nameRequest, 0u);
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"hue picker 40000100 3 3780",
-                                                       "query 70 4 'Name?' buttons 1 kind 1 limit 30 'desc'",
-                                                       "name 10 'Orc'"}));
-}
-
-TEST_F(TargetPackets, MalformedPacketsChangeNothing)
-{
-    const Bytes samples[] = {
-        request(1, 5, 1),
-        Pkt(0x99).u8(0).u32(0x11).zeros(12).u16(0).u16(1).u16(2).u16(3),
-        Pkt(0xB4).u8(0).u32(0x12).u16(0).u16(0).u16(0).u16(1).u16(1).u16(0).u16(1).u16(1).u16(0),
-        Pkt(0x7C).u32(0x40).u16(9).u8(1).raw("Q").u8(1).u16(5).u16(0).u8(1).raw("a"),
-        Pkt(0x95).u32(1).u16(1).u16(1),
-        Pkt(0x9A).u32(1).u32(2).u32(0),
-        Pkt(0xC2).u32(1).u32(2).u32(0).u32(0),
-        Pkt(0xAB).u32(0x70).u16(4).u16(1).raw("Q").u8(0).u8(1).u32(30).u16(0).text0("d"),
-        Pkt(0x98).u32(kOther).text0("Orc"),
-        Pkt(0x38).u16(1).u16(2).u16(3),
-    };
-    Game().nameRequest = kOther;
-    for (const Bytes& sample : samples) {
-        SCOPED_TRACE(hex(sample));
-        dispatchEveryPrefix(sample);
-    }
-    EXPECT_FALSE(g_bTargetMode);
-    EXPECT_FALSE(Game().prompt.active);
-    EXPECT_EQ(windows.calls, std::vector<std::string>{});
-    EXPECT_EQ(Game().nameRequest, kOther);
-    // Counts and lengths past the packet: preview records, picker entries, query question.
-    dispatch(Pkt(0xB4).u8(0).u32(0x12).u16(0).u16(0).u16(0).u16(3).u16(1).u16(0).u16(1).u16(1).u16(0));
-    dispatch(Pkt(0x7C).u32(0x40).u16(9).u8(1).raw("Q").u8(2).u16(5).u16(0).u8(1).raw("a"));
-    dispatch(Pkt(0xAB).u32(0x70).u16(4).u16(200).raw("Q").u8(0));
-    EXPECT_FALSE(g_bTargetMode);
-    EXPECT_TRUE(windows.calls.empty());
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-/** @file Trade, shop and skill packets: trade windows and the ignored partner's cancel, buy lists paired with a container's items, sell lists with the art remap, purchase results and the skill tables. */
+/** @file Trade, shop and skill packets applied: the ignored partner's trade cancel, buy lists paired with a container's items, sell records with the art remap and the skill tables. */
 #include "tests/session/session_fixture.h"
 
 #include "client/core/player_files.h"
+#include "client/session/trade.h"
 
 namespace {
 
@@ -40,23 +41,21 @@ protected:
     CContainerObj* pack = nullptr;
 };
 
-TEST_F(TradePackets, TradeWindows)
+TEST_F(TradePackets, AnIgnoredPartnerGetsTheCancel)
 {
     dispatch(Pkt(0x6F).u8(0).u32(kVendor).u32(kPack).u32(0x40000301).u8(1).text0("Trader"));
     dispatch(Pkt(0x6F).u8(2).u32(kPack).u32(1).u32(0).u8(0));
     dispatch(Pkt(0x6F).u8(1).u32(kPack).u32(0).u32(0).u8(0));
-    dispatch(Pkt(0x6F).u8(1).u32(kAbsent).u32(0).u32(0).u8(0));
-    dispatch(Pkt(0x6F).u8(0).u32(kAbsent).u32(kPack).u32(0).u8(0));
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"trade 10 40000300 40000301 'Trader'",
-                                                       "update trade 40000300 1 0", "close trade 40000300"}));
     EXPECT_TRUE(connection.sent.empty());
 
-    // An ignored partner gets the cancel and no window.
-    windows.calls.clear();
+    // An ignored partner gets the cancel; one not in the world gets nothing.
     IgnoreList[0].serial = kVendor;
-    IgnoreListCount = 1;
+    IgnoreList[1].serial = kAbsent;
+    IgnoreListCount = 2;
+    dispatch(Pkt(0x6F).u8(0).u32(kAbsent).u32(kPack).u32(0).u8(0));
+    dispatch(Pkt(0x6F).u8(1).u32(kVendor).u32(kPack).u32(0).u8(0));
+    EXPECT_TRUE(connection.sent.empty());
     dispatch(Pkt(0x6F).u8(0).u32(kVendor).u32(kPack).u32(0x40000301).u8(0));
-    EXPECT_TRUE(windows.calls.empty());
     ASSERT_EQ(connection.sent.size(), 1u);
     EXPECT_EQ(hex(connection.sent[0]), "6F00110140000300000000000000000000");
 }
@@ -84,7 +83,7 @@ TEST_F(TradePackets, BuyListsPairEntriesWithItems)
     }
 }
 
-TEST_F(TradePackets, SellListsAndBuyResults)
+TEST_F(TradePackets, SellRecordsShowTheRemappedArt)
 {
     loadDefTables({{"art.def", "16484 {16485} 33\n"}}); // graphic 100 shows as 101 with hue 33
     auto entry = [](Pkt& p, uint16_t graphic, uint16_t hue, const std::string& name) {
@@ -95,16 +94,18 @@ TEST_F(TradePackets, SellListsAndBuyResults)
     entry(sell, 100, 0, "remapped");
     entry(sell, 100, 7, "own hue");
     entry(sell, 200, 0, "plain");
-    dispatch(sell);
-    dispatch(Pkt(0x9E).u32(kVendor).u16(0));
-    dispatch(Pkt(0x9E).u32(kVendor).u16(2).u32(1).u16(1).u16(1).u16(1).u16(1).u16(0));
+    const auto list = testsupport::Decode(DecodeSellList, sell);
+    ASSERT_TRUE(list);
+    std::vector<std::string> shown;
+    for (const SellRecord& s : SellWindowRecords(*list))
+        shown.push_back(std::to_string(s.graphic) + "/" + std::to_string(s.hue) + "/" + s.name);
+    EXPECT_EQ(shown, (std::vector<std::string>{"101/33/remapped", "101/7/own hue", "200/0/plain"}));
+
+    // The shop windows are not built: a purchase result changes nothing.
     dispatch(Pkt(0x3B).u32(kVendor).u8(1));
     dispatch(Pkt(0x3B).u32(kVendor).u8(0));
-    dispatch(Pkt(0x3B).u32(kVendor).u8(2));
-    dispatch(Pkt(0x3B).u32(kAbsent).u8(0));
     EXPECT_FALSE(Game().serverClosingShop);
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"sell 10 101/33/remapped 101/7/own hue 200/0/plain",
-                                                       "purchase accepted 10", "close shops 10 server 1"}));
+    EXPECT_TRUE(connection.sent.empty());
 }
 
 TEST_F(TradePackets, SkillTables)
@@ -133,34 +134,9 @@ TEST_F(TradePackets, SkillTables)
     EXPECT_EQ(Game().skills.values[4].value, 50);
     EXPECT_EQ(Game().skills.values[49].value, 500);
 
-    // Kind 1 goes to a separate window and leaves the player's own tables.
-    windows.calls.clear();
+    // Kind 1 is another character's list: the player's own tables stay.
     dispatch(Pkt(0x3A).u8(1).u16(5).u16(999).u16(999).u8(0).u16(0));
     EXPECT_EQ(Game().skills.values[4].value, 50);
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"pending skill window", "other skills 1", "skill row -1"}));
-}
-
-TEST_F(TradePackets, MalformedPacketsChangeNothing)
-{
-    const Bytes samples[] = {
-        Pkt(0x6F).u8(0).u32(kVendor).u32(kPack).u32(0).u8(1).text0("T"),
-        Pkt(0x6F).u8(2).u32(kPack).u32(1).u32(1).u8(0),
-        buyList({{5, "ab "}}),
-        Pkt(0x9E).u32(kVendor).u16(1).u32(1).u16(1).u16(1).u16(1).u16(1).u16(2).raw("nm"),
-        Pkt(0x3B).u32(kVendor).u8(1),
-        Pkt(0x3A).u8(0xFE).u16(1).u8(1).u8(2).raw("ab"),
-        Pkt(0x3A).u8(0xFF).u16(4).u16(500).u16(450).u8(1),
-    };
-    for (const Bytes& sample : samples) {
-        SCOPED_TRACE(hex(sample));
-        dispatchEveryPrefix(sample);
-    }
-    EXPECT_EQ(windows.calls, std::vector<std::string>{});
-    EXPECT_EQ(prices(), (std::vector<std::string>{"0:", "0:", "0:"}));
-    EXPECT_EQ(Game().skills.nameCount, 0u);
-    EXPECT_EQ(Game().skills.values[4].value, 0);
-    dispatch(Pkt(0x3A).u8(0xFE).u16(3).u8(1).u8(2).raw("ab"));
-    EXPECT_EQ(Game().skills.nameCount, 0u);
 }
 
 } // namespace

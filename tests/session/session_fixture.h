@@ -58,7 +58,6 @@ public:
             p.stamina, p.maxStamina);
     }
     void ShowCombatantMarker(uint32_t serial) override { add("combatant marker %x", serial); }
-    void ShowLastTargetMarker(uint32_t serial) override { add("last target marker %x", serial); }
     void WarModeChanged(bool war) override { add("war %d", war ? 1 : 0); }
     void CloseClosableGumps() override { add("close closable"); }
     void CloseModalMessage() override { add("close modal"); }
@@ -84,46 +83,6 @@ public:
     {
         add("party message '%s' colour %d", narrow(text).c_str(), colour);
     }
-    void OpenObjectPicker(const PickerMenu& m) override { add("object picker %s", describe(m).c_str()); }
-    void OpenStringPicker(const PickerMenu& m) override { add("string picker %s", describe(m).c_str()); }
-    void OpenHuePicker(uint32_t serial, uint16_t value, uint16_t graphic) override
-    {
-        add("hue picker %x %u %u", serial, value, graphic);
-    }
-    void OpenStringQuery(const StringQuery& q) override
-    {
-        add("query %x %u '%s' buttons %u kind %u limit %u '%s'", q.serial, q.queryId, q.question.c_str(), q.buttons,
-            q.entryKind, q.editLimit, q.description.c_str());
-    }
-    void NameAnswered(uint32_t serial, const std::string& name) override { add("name %x '%s'", serial, name.c_str()); }
-    void OpenTrade(uint32_t partner, uint32_t first, uint32_t second, const std::string& name) override
-    {
-        add("trade %x %x %x '%s'", partner, first, second, name.c_str());
-    }
-    void CloseTrade(uint32_t container) override { add("close trade %x", container); }
-    void UpdateTrade(uint32_t container, bool first, bool second) override
-    {
-        add("update trade %x %d %d", container, first ? 1 : 0, second ? 1 : 0);
-    }
-    void OpenSellWindow(uint32_t vendor, const std::vector<SellRecord>& records) override
-    {
-        std::string all;
-        for (const SellRecord& s : records)
-            all += " " + std::to_string(s.graphic) + "/" + std::to_string(s.hue) + "/" + s.name;
-        add("sell %x%s", vendor, all.c_str());
-    }
-    void ShopPurchaseAccepted(uint32_t vendor) override { add("purchase accepted %x", vendor); }
-    void CloseShops(uint32_t vendor) override
-    {
-        add("close shops %x server %d", vendor, Game().serverClosingShop ? 1 : 0);
-    }
-    void ReportSkillChange(size_t index, uint16_t value) override { add("skill change %zu %u", index, value); }
-    void OpenPendingSkillWindow() override { add("pending skill window"); }
-    void SkillRowChanged(int32_t index) override { add("skill row %d", index); }
-    void ShowOtherSkills(const std::vector<std::pair<size_t, SkillValue>>& rows) override
-    {
-        add("other skills %zu", rows.size());
-    }
 
     static std::string narrow(const std::u16string& text)
     {
@@ -134,13 +93,6 @@ public:
     }
 
 private:
-    static std::string describe(const PickerMenu& m)
-    {
-        std::string all = std::to_string(m.menuId) + " '" + m.question + "'";
-        for (const auto& e : m.entries)
-            all += " " + std::to_string(e.graphic) + ":" + e.text;
-        return all;
-    }
     __attribute__((format(printf, 2, 3))) void add(const char* format, ...)
     {
         char line[512];

@@ -1,11 +1,10 @@
-/** @file The sign and the hue picker opened by server packets, and the name of a mobile picked for a field. */
+/** @file The sign and the hue picker opened by server packets. */
 #include "client/gumps/game/game_windows.h"
 
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/framework/hue_gumps.h"
-#include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/message_gumps.h"
 #include "client/net/game_services.h"
 #include "client/world/object_manager.h"
@@ -64,16 +63,11 @@ class GameWindowGumps final : public GameWindowServices {
 public:
     GameWindowServices* previous = nullptr;
 
-    void OpenHuePicker(uint32_t serial, uint16_t value, uint16_t graphic) override
-    {
-        OpenHuePickerGump(serial, value, graphic);
     }
     void CloseClosableGumps() override { CGumpManager::CloseClosableGumps(); }
     void CloseModalMessage() override { ::CloseModalMessage(); }
     void CloseDragGump() override { EndDrag(); }
     void DeleteAllTexts() override { ::DeleteAllTexts(); }
-    /** The name of a mobile picked for a field comes back into the field. */
-    void NameAnswered(uint32_t, const std::string& name) override { CInputControlGump::TakePickedName(name); }
 };
 
 GameWindowGumps g_windows;

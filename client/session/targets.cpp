@@ -1,0 +1,87 @@
+/** @file Target requests, placement previews, pickers, prompts, text queries, name answers and walk-to requests applied to the game state and the windows. */
+#include "client/session/targets.h"
+
+#include "client/core/app.h"
+#include "client/gumps/framework/input_control.h"
+#include "client/gumps/game/game_windows.h"
+#include "client/net/packet_table.h"
+#include "client/world/game_state.h"
+#include "client/world/multi.h"
+#include "client/world/walk.h"
+
+namespace {
+
+void enterTargetMode(uint8_t cursorType, uint32_t targetId)
+{
+    TargetState& t = Game().target;
+    EnterTargetMode();
+    t.targetId = targetId;
+    t.cursorType = cursorType;
+    t.answersClicks = true;
+}
+
+} // namespace
+
+void ApplyTargetRequest(const TargetRequestPacket& p)
+{
+    enterTargetMode(p.cursorType, p.targetId);
+    Game().target.cursorFlag = p.cursorFlag;
+}
+
+void ApplyMultiPlacement(const MultiPlacementPacket& p)
+{
+    enterTargetMode(p.cursorType, p.targetId);
+    PlacementPreview().LoadMulti(p.multi, p.dx, p.dy, p.dz);
+}
+
+void ApplyTargetWithPreview(const TargetWithPreviewPacket& p)
+{
+    enterTargetMode(p.cursorType, p.targetId);
+    PlacementPreview().LoadObjectList(p.count, p.records.data(), p.dx, p.dy, p.dz);
+}
+
+void ApplyPickerMenu(const PickerMenuPacket&) {}
+
+void ApplyHuePicker(const HuePickerPacket& p)
+{
+    OpenHuePickerGump(p.serial, p.value, p.graphic);
+}
+
+void ApplyPrompt(const PromptPacket& p)
+{
+    PromptState& prompt = Game().prompt;
+    prompt.active = true;
+    prompt.unicode = p.unicode;
+    prompt.serial = p.serial;
+    prompt.promptId = p.promptId;
+}
+
+void ApplyStringQuery(const StringQueryPacket&) {}
+
+void ApplyMobileName(const MobileNamePacket& p)
+{
+    GameState& g = Game();
+    if (g.nameRequest == 0)
+        return;
+    CInputControlGump::TakePickedName(p.name);
+    g.nameRequest = 0;
+}
+
+void ApplyWalkToLocation(const WalkToLocationPacket& p)
+{
+    StartPathfindTo(p.x, p.y, static_cast<int16_t>(p.z));
+}
+
+void InstallTargetHandlers()
+{
+    SetPacketHandler<DecodeTargetRequest, ApplyTargetRequest>(PKT_Target);
+    SetPacketHandler<DecodeMultiPlacement, ApplyMultiPlacement>(PKT_MultiPlacement);
+    SetPacketHandler<DecodeTargetWithPreview, ApplyTargetWithPreview>(PKT_TargetWithPreview);
+    SetPacketHandler<DecodePickerMenu, ApplyPickerMenu>(PKT_PickerMenu);
+    SetPacketHandler<DecodeHuePicker, ApplyHuePicker>(PKT_HuePicker);
+    SetPacketHandler<DecodePrompt, ApplyPrompt>(PKT_Prompt);
+    SetPacketHandler<DecodeUnicodePrompt, ApplyPrompt>(PKT_UnicodePrompt);
+    SetPacketHandler<DecodeStringQuery, ApplyStringQuery>(PKT_StringQuery);
+    SetPacketHandler<DecodeMobileName, ApplyMobileName>(PKT_MobileName);
+    SetPacketHandler<DecodeWalkToLocation, ApplyWalkToLocation>(PKT_WalkToLocation);
+}

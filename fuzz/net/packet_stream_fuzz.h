@@ -1,0 +1,50 @@
+/** @file Fuzz support for decoder targets: a stream of server packets cut into packets, each handed over in a buffer of exactly its size. */
+#pragma once
+
+#include "client/core/kz_report.h"
+#include "client/net/packet_dispatch.h"
+#include "client/net/packet_table.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace packetfuzz {
+
+/** Runs the decoder over the packet and keeps nothing. */
+template <class T>
+void decode(PacketDecoder<T> decoder, const uint8_t* packet, size_t length)
+{
+    T out{};
+    DecodePacket<T>(decoder, packet, length, out);
+}
+
+/**
+ * Packets back to back: the id, then for a variable id its big-endian length; a packet is cut at
+ * the input's end, as a damaged stream would give it. Each goes to `each(packet, length)` from a
+ * copy of exactly its size, so a read past its end is caught.
+ */
+template <class Each>
+int run(const uint8_t* data, size_t size, Each each)
+{
+    // Reports are made but not written: a log line per dropped packet would cost more than the reading.
+    static const bool quiet = (KZReport::setStateForTests(true, false), true);
+    (void)quiet;
+    size_t at = 0;
+    while (at < size) {
+        const uint8_t id = data[at];
+        size_t length = PacketTableLength(id);
+        if (IsVariableLengthId(id))
+            length = at + 2 < size ? static_cast<size_t>(data[at + 1] << 8 | data[at + 2]) : 1;
+        if (length == 0)
+            length = 1;
+        if (length > size - at)
+            length = size - at;
+        const std::vector<uint8_t> packet(data + at, data + at + length);
+        each(packet.data(), packet.size());
+        at += length;
+    }
+    return 0;
+}
+
+} // namespace packetfuzz
