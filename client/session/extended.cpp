@@ -104,7 +104,9 @@ void ApplyExtendedCommand(const ExtendedCommandPacket& p)
     case kExtendedWalkKeys:
         ReceiveWalkKeys(p.walkKeys.data(), onMainConnection(), playerWalkKeys(), sessionWalkKeys());
         break;
-    case kExtendedWalkKey: ReceiveWalkKey(p.walkKeys[0], onMainConnection(), playerWalkKeys(), sessionWalkKeys()); break;
+    case kExtendedWalkKey:
+        ReceiveWalkKey(p.walkKeys[0], onMainConnection(), playerWalkKeys(), sessionWalkKeys());
+        break;
     case kExtendedCloseGumps: gumpManager().CloseGenericGumps(p.gumpId, p.button); break;
     case kExtendedParty: applyParty(p.party); break;
     case kExtendedMap:
