@@ -28,9 +28,6 @@ void HandleDeathAnimation(const uint8_t* packet, size_t length);
 void HandleMobileAnimation(const uint8_t* packet, size_t length);
 void HandleFollow(const uint8_t* packet, size_t length);
 
-// The extended command and the party.
-void HandleExtendedCommand(const uint8_t* packet, size_t length);
-
 // Effects, sound and environment.
 void HandleGraphicEffect(const uint8_t* packet, size_t length);
 void HandleHuedEffect(const uint8_t* packet, size_t length);
@@ -61,16 +58,3 @@ void EmptyHook(uint32_t a = 0, uint32_t b = 0);
 
 // Client answers, each sent on the main connection (nothing without one).
 
-/** 0xBF sub-commands 9 and 10 (macro actions). */
-void SendExtendedCommand9();
-void SendExtendedCommand10();
-void SendPartyAddMember(uint32_t serial);
-void SendPartyRemoveMember(uint32_t serial);
-void SendPartyMessageMember(uint32_t serial, const std::u16string& text);
-void SendPartyMessageAll(const std::u16string& text);
-void SendPartyLootPermission();
-/** The acceptance, then the loot permission in a second packet. */
-void SendPartyAcceptInvite(uint32_t inviter);
-void SendPartyDeclineInvite(uint32_t inviter);
-void SendPointerGumpReply(uint8_t answer);
-void SendStatusBarClosed(uint32_t serial);

@@ -15,16 +15,6 @@ struct StatusPairs {
 /** Which pairs a packet carried: all three (0x2D) or one (0xA1, 0xA2, 0xA3). */
 enum class StatusPairKind : uint8_t { All, Hits, Mana, Stamina };
 
-/** One item property list (0xBF sub-command 0x10). */
-struct ItemProperties {
-    uint32_t serial = 0;
-    uint32_t title = 0;
-    std::vector<std::pair<uint32_t, uint16_t>> properties;
-    std::string crafter;
-    bool hasCrafter = false;
-    bool identified = true;
-};
-
 };
 
 /**
@@ -57,20 +47,6 @@ public:
     virtual void CloseDragGump() {}
     /** Every overhead text of every object and every system text. */
     virtual void DeleteAllTexts() {}
-
-    // Extended commands and the party.
-    virtual void SendMessengerMail(const std::u16string& /*address*/, const std::u16string& /*name*/,
-                                   const std::u16string& /*subject*/, const std::u16string& /*body*/)
-    {
-    }
-    virtual void ShowItemProperties(const ItemProperties& /*properties*/) {}
-    /** Member i of the list: its bar gets the party button, or a bar opens in the member's place. */
-    virtual void ShowPartyMemberBar(size_t /*index*/, uint32_t /*serial*/) {}
-    virtual void ClosePartyMemberBar(uint32_t /*serial*/) {}
-    /** The party window gets (leader) or loses its member and party buttons. */
-    virtual void PartyLeaderChanged(bool /*leader*/) {}
-    /** A party line: the chat window appends it and a bark shows it in the colour. */
-    virtual void ShowPartyMessage(const std::u16string& /*text*/, int32_t /*colour*/) {}
 
 };
 

@@ -25,7 +25,6 @@ void InstallGameHandlers()
         {PKT_DeathAnimation, HandleDeathAnimation},
         {PKT_MobileAnimation, HandleMobileAnimation},
         {PKT_Follow, HandleFollow},
-        {PKT_ExtendedCommand, HandleExtendedCommand},
         {PKT_Id23, HandleItemMove},
         {PKT_GraphicEffect, HandleGraphicEffect},
         {PKT_HuedEffect, HandleHuedEffect},

@@ -7,6 +7,7 @@
 #include "client/session/windows.h"
 #include "client/session/targets.h"
 #include "client/session/trade.h"
+#include "client/session/extended.h"
 
 void InstallSessionHandlers()
 {
@@ -16,4 +17,5 @@ void InstallSessionHandlers()
     InstallWindowHandlers();
     InstallTargetHandlers();
     InstallTradeHandlers();
+    InstallExtendedHandlers();
 }

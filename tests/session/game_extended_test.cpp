@@ -1,10 +1,8 @@
-/** @file The extended command packet: walk keys by connection, mail, gump closes, the party, the map, item properties; the client's 0xBF answers byte for byte. */
+/** @file The extended command packet applied: walk keys by connection, gump closes, the party and its status requests, the map. */
 #include "tests/session/session_fixture.h"
 
 #include "client/data/map_manager.h"
 #include "client/net/client_sock.h"
-
-#include <cstring>
 
 namespace {
 
@@ -63,11 +61,9 @@ TEST_F(ExtendedPackets, WalkKeysGoToThePlayerOrTheSession)
     ResetConnectionState();
 }
 
-TEST_F(ExtendedPackets, MailGumpCloseAndMap)
+TEST_F(ExtendedPackets, GumpCloseAndMap)
 {
-    dispatch(ext(3).field("a@b", 32).field("Bob", 32).field(std::string(32, 's'), 32).field("body", 32));
     dispatch(ext(4).u32(0x4444).u32(7));
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"mail a@b|Bob|" + std::string(32, 's') + "|body"}));
     EXPECT_EQ(messageGumps.closed, std::vector<std::string>{"17476/7"});
     dispatch(ext(8).u8(2));
     EXPECT_EQ(Game().mapIndex, 2);
@@ -82,74 +78,37 @@ TEST_F(ExtendedPackets, PartyMemberListsAndLeader)
     EXPECT_STREQ(Game().party.members[2].name, "<Not Vevovo>");
     EXPECT_TRUE(Game().party.leader);
     EXPECT_EQ(statusRequests(), (std::vector<uint32_t>{kPlayerSerial, kAlly, kAbsent}));
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"party bar 0 1", "party bar 1 20", "leader 1"}));
 
-    // Another leader takes the buttons away; a list of 12 fills the ten entries.
-    windows.calls.clear();
+    // Another leader; a list of 12 fills the ten entries.
+    connection.sent.clear();
     dispatch(members({kAlly, kPlayerSerial, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     EXPECT_EQ(partySerials(), (std::vector<uint32_t>{kAlly, kPlayerSerial, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_FALSE(Game().party.leader);
-    EXPECT_EQ(windows.calls.back(), "leader 0");
+    EXPECT_EQ(statusRequests(), (std::vector<uint32_t>{kAlly, kPlayerSerial, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 TEST_F(ExtendedPackets, PartyMemberLeaves)
 {
     dispatch(members({kAlly, kPlayerSerial, kAlly2}));
-    windows.calls.clear();
     connection.sent.clear();
     // A plain member leaves: the rest stay listed and are asked for again.
     dispatch(ext(6).u8(2).u8(2).u32(kAlly2).u32(kAlly).u32(kPlayerSerial));
     EXPECT_EQ(partySerials(), (std::vector<uint32_t>{kAlly, kPlayerSerial, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(windows.calls, std::vector<std::string>{"close party bar 21"});
     EXPECT_EQ(statusRequests(), (std::vector<uint32_t>{kAlly, kPlayerSerial}));
 
-    // The player leaving ends the party.
-    windows.calls.clear();
+    // The player leaving ends the party: nobody is asked for.
+    connection.sent.clear();
     dispatch(ext(6).u8(2).u8(1).u32(kPlayerSerial).u32(kAlly));
     EXPECT_EQ(partySerials(), std::vector<uint32_t>(10, 0));
     EXPECT_FALSE(Game().party.leader);
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"close party bar 20", "close party bar 1", "leader 0"}));
+    EXPECT_TRUE(statusRequests().empty());
 }
 
-TEST_F(ExtendedPackets, PartyMessagesAndInvitation)
+TEST_F(ExtendedPackets, PartyInvitation)
 {
-    PartyMessageColor = 55;
-    dispatch(members({kAlly}));
-    std::strcpy(Game().party.members[0].name, "Ally");
-    windows.calls.clear();
-    dispatch(ext(6).u8(3).u32(kAlly).utf16z(u"hi all"));
-    dispatch(ext(6).u8(4).u32(kAbsent).utf16z(u"from outside"));
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"party message '[Ally]: hi all' colour 55",
-                                                       "party message 'from outside' colour 55"}));
     dispatch(ext(6).u8(7).u32(kAlly));
     EXPECT_EQ(Game().party.inviter, kAlly);
     EXPECT_TRUE(Game().party.invitationPending);
-}
-
-TEST_F(ExtendedPackets, ItemProperties)
-{
-    const uint32_t item = addItem(0x40000100, testsupport::G_KNIFE)->serial;
-    struct Case {
-        Bytes packet;
-        std::vector<std::string> calls;
-    };
-    const Case cases[] = {
-        {ext(0x10).u32(item).u32(500).u32(1001).u16(5).u32(0xFFFFFFFD).u16(3).raw("Bob").u32(1002).u16(6).u32(0xFFFFFFFF),
-         {"properties 40000100 title 500 1001=5 1002=6 crafter 'Bob'"}},
-        {ext(0x10).u32(item).u32(500).u32(1001).u16(5).u32(0xFFFFFFFC),
-         {"properties 40000100 title 500 1001=5 crafter '' unidentified"}},
-        {ext(0x10).u32(kAbsent).u32(500).u32(1001).u16(5).u32(0xFFFFFFFF), {}},
-        // Malformed: no end mark, a crafter length past the end, a property cut short.
-        {ext(0x10).u32(item).u32(500).u32(1001).u16(5), {}},
-        {ext(0x10).u32(item).u32(500).u32(0xFFFFFFFD).u16(40).raw("Bob").u32(0xFFFFFFFF), {}},
-        {ext(0x10).u32(item).u32(500).u32(1001).u8(5), {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(hex(c.packet));
-        windows.calls.clear();
-        dispatch(c.packet);
-        EXPECT_EQ(windows.calls, c.calls);
-    }
 }
 
 TEST_F(ExtendedPackets, MalformedPacketsChangeNothing)
@@ -169,6 +128,7 @@ TEST_F(ExtendedPackets, MalformedPacketsChangeNothing)
         SCOPED_TRACE(hex(sample));
         dispatchEveryPrefix(sample);
         EXPECT_TRUE(windows.calls.empty());
+        EXPECT_TRUE(statusRequests().empty());
         EXPECT_EQ(partySerials(), std::vector<uint32_t>(10, 0));
         EXPECT_EQ(player->walkKeys, (std::array<uint32_t, 5>{}));
     }
@@ -177,41 +137,6 @@ TEST_F(ExtendedPackets, MalformedPacketsChangeNothing)
     dispatch(ext(6).u8(3).u32(kAlly).u16('h').u16('i'));
     EXPECT_TRUE(windows.calls.empty());
     EXPECT_EQ(partySerials(), std::vector<uint32_t>(10, 0));
-}
-
-TEST_F(ExtendedPackets, ClientAnswersByteForByte)
-{
-    Game().party.lootPermission = 1;
-    SendExtendedCommand9();
-    SendExtendedCommand10();
-    SendPartyAddMember(0x01020304);
-    SendPartyRemoveMember(0x0A0B0C0D);
-    SendPartyMessageMember(0x20, u"hi");
-    SendPartyMessageAll(u"yo");
-    SendPartyLootPermission();
-    SendPartyAcceptInvite(0x20);
-    SendPartyDeclineInvite(0x20);
-    SendPointerGumpReply(1);
-    SendStatusBarClosed(0x30);
-    connection.pastLogin = false;
-    SendPointerGumpReply(1); // no game connection yet: nothing
-    std::vector<std::string> sent;
-    for (const Bytes& p : connection.sent)
-        sent.push_back(hex(p));
-    EXPECT_EQ(sent, (std::vector<std::string>{
-                        "BF00050009",
-                        "BF0005000A",
-                        "BF000A00060101020304",
-                        "BF000A0006020A0B0C0D",
-                        "BF001000060300000020006800690000",
-                        "BF000C0006040079006F0000",
-                        "BF0007000606" "01",
-                        "BF000A00060800000020",
-                        "BF0007000606" "01",
-                        "BF000A00060900000020",
-                        "BF0006000701",
-                        "BF0009000C00000030",
-                    }));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 /** @file End to end over loopback: after entering the world the scripted shard sends status, target, prompt, party, sound, effect, book, server gump, trade, shop and skill packets; the test checks the world state and what the client answers. */
 #include "client/gumps/game/target_answers.h"
 #include "client/net/packet_builders.h"
+#include "client/net/packets_extended.h"
 #include "tests/session/session_fixture.h"
 #include "tests/session/login_fixture.h"
 #include "tests/support/slot_check.h"
@@ -123,7 +124,7 @@ TEST_F(GamePacketsEndToEnd, StatusTargetPromptAndParty)
     EXPECT_EQ(be32(fromClient(shard, 0x34)[0], 6), kPlayer);
     EXPECT_EQ(be32(fromClient(shard, 0x34)[1], 6), kOther);
     ASSERT_TRUE(serve(shard, {Pkt(0xBF).u16(6).u8(7).u32(kOther)}, [] { return Game().party.invitationPending; }));
-    SendPartyAcceptInvite(Game().party.inviter);
+    SendPartyAcceptInvite(Game().party.inviter, Game().party.lootPermission);
     ASSERT_TRUE(exchange(shard, [&] { return fromClient(shard, 0xBF).size() >= 2; }));
     EXPECT_EQ(gametest::hex(fromClient(shard, 0xBF)[0]), "BF000A000608" "00000202");
     EXPECT_EQ(fromClient(shard, 0xBF)[1][4], 6);

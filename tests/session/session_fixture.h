@@ -63,33 +63,6 @@ public:
     void CloseModalMessage() override { add("close modal"); }
     void CloseDragGump() override { add("close drag"); }
     void DeleteAllTexts() override { add("delete texts"); }
-    void SendMessengerMail(const std::u16string& a, const std::u16string& n, const std::u16string& s,
-                           const std::u16string& b) override
-    {
-        add("mail %s|%s|%s|%s", narrow(a).c_str(), narrow(n).c_str(), narrow(s).c_str(), narrow(b).c_str());
-    }
-    void ShowItemProperties(const ItemProperties& p) override
-    {
-        std::string list;
-        for (const auto& [number, value] : p.properties)
-            list += " " + std::to_string(number) + "=" + std::to_string(value);
-        add("properties %x title %u%s crafter '%s'%s", p.serial, p.title, list.c_str(), p.crafter.c_str(),
-            p.identified ? "" : " unidentified");
-    }
-    void ShowPartyMemberBar(size_t index, uint32_t serial) override { add("party bar %zu %x", index, serial); }
-    void ClosePartyMemberBar(uint32_t serial) override { add("close party bar %x", serial); }
-    void PartyLeaderChanged(bool leader) override { add("leader %d", leader ? 1 : 0); }
-    void ShowPartyMessage(const std::u16string& text, int32_t colour) override
-    {
-        add("party message '%s' colour %d", narrow(text).c_str(), colour);
-    }
-
-    static std::string narrow(const std::u16string& text)
-    {
-        std::string out;
-        for (char16_t c : text)
-            out.push_back(c < 128 ? static_cast<char>(c) : '?');
-        return out;
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "client/data/unicode_font.h"
 #include "client/net/game_handlers.h"
 #include "client/net/game_handlers_common.h"
+#include "client/net/packets_extended.h"
 #include "client/world/game_state.h"
 #include "client/net/packet_builders.h"
 #include "client/net/server_sessions.h"
@@ -466,7 +467,7 @@ void CInputWindow::SendPartyLine()
     case 223:
         if (party.invitationPending) {
             party.invitationPending = false;
-            SendPartyAcceptInvite(party.inviter);
+            SendPartyAcceptInvite(party.inviter, party.lootPermission);
         } else {
             systemText(inParty() ? "You have already joined the party." : "No one has invited you to be in a party.");
         }

@@ -1,0 +1,126 @@
+/** @file The extended command packet (0xBF) applied: walk keys, gump closes, the party and the map. */
+#include "client/session/extended.h"
+
+#include "client/core/gump_services.h"
+#include "client/data/map_manager.h"
+#include "client/net/client_sock.h"
+#include "client/net/packet_builders.h"
+#include "client/net/packet_fields.h"
+#include "client/net/packet_table.h"
+#include "client/net/packets_extended.h"
+#include "client/net/server_sessions.h"
+#include "client/world/game_state.h"
+#include "client/world/object_manager.h"
+#include "client/world/walk.h"
+
+#include <algorithm>
+
+using namespace gamepackets;
+
+namespace {
+
+constexpr const char* kAbsentMemberName = "<Not Vevovo>";
+
+/** Whether the packet came on the main game connection (no session polled counts as the main one). */
+bool onMainConnection()
+{
+    const CServerSession* session = CurrentServerSession();
+    return session == nullptr || session->connection == ActiveConnection();
+}
+
+WalkKeySlots& sessionWalkKeys()
+{
+    static WalkKeySlots none{};
+    CServerSession* session = CurrentServerSession();
+    return session != nullptr ? session->walkKeys : none;
+}
+
+WalkKeySlots* playerWalkKeys()
+{
+    return World().player != nullptr ? &World().player->walkKeys : nullptr;
+}
+
+void sendStatusRequest(uint32_t serial)
+{
+    uint8_t buffer[16];
+    BuildStatusRequestPacket(buffer, 4, serial);
+    sendBuilt(buffer);
+}
+
+bool isPlayer(uint32_t serial)
+{
+    return World().player != nullptr && World().player->serial == serial;
+}
+
+/** The player leads when listed first. */
+void updateLeader(PartyState& party)
+{
+    party.leader = party.members[0].serial != 0 && isPlayer(party.members[0].serial);
+}
+
+/** The listed members (the first ten), each asked for its status. */
+void listMembers(PartyState& party, const std::vector<uint32_t>& serials, bool nameAbsent)
+{
+    const size_t count = std::min(serials.size(), PartyState::kMembers);
+    for (size_t i = 0; i < count; ++i) {
+        party.members[i].serial = serials[i];
+        if (nameAbsent && CObjectManager::FindObject(serials[i]) == nullptr)
+            copyToSlot(party.members[i].name, sizeof party.members[i].name, kAbsentMemberName);
+        sendStatusRequest(serials[i]);
+    }
+}
+
+void applyParty(const PartyCommand& p)
+{
+    PartyState& party = Game().party;
+    switch (p.operation) {
+    case kPartyMemberList:
+        party.clear();
+        listMembers(party, p.members, true);
+        updateLeader(party);
+        break;
+    case kPartyMemberLeft: {
+        // The leader or the player leaving ends the party; anyone else leaves the rest listed.
+        const bool ends = p.serial == party.members[0].serial || isPlayer(p.serial);
+        party.clear();
+        if (!ends)
+            listMembers(party, p.members, false);
+        updateLeader(party);
+        break;
+    }
+    case kPartyInvitation:
+        party.inviter = p.serial;
+        party.invitationPending = true;
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void ApplyExtendedCommand(const ExtendedCommandPacket& p)
+{
+    switch (p.sub) {
+    case kExtendedWalkKeys:
+        ReceiveWalkKeys(p.walkKeys.data(), onMainConnection(), playerWalkKeys(), sessionWalkKeys());
+        break;
+    case kExtendedWalkKey:
+        ReceiveWalkKey(p.walkKeys[0], onMainConnection(), playerWalkKeys(), sessionWalkKeys());
+        break;
+    case kExtendedCloseGumps: gumpManager().CloseGenericGumps(p.gumpId, p.button); break;
+    case kExtendedParty: applyParty(p.party); break;
+    case kExtendedMap:
+        if (onMainConnection())
+            Game().mapIndex = p.map;
+        else if (CServerSession* session = CurrentServerSession())
+            session->mapIndex = p.map;
+        MapManager::SetMap(Game().mapIndex);
+        break;
+    default: break;
+    }
+}
+
+void InstallExtendedHandlers()
+{
+    SetPacketHandler<DecodeExtendedCommand, ApplyExtendedCommand>(PKT_ExtendedCommand);
+}
