@@ -4,10 +4,14 @@
 #include "client/net/game_handlers.h"
 #include "client/net/login_lists.h"
 #include "client/net/world_handlers.h"
+#include "client/session/edit.h"
+#include "client/session/effects.h"
 
 void InstallSessionHandlers()
 {
     InstallLoginHandlers();
     InstallWorldHandlers();
     InstallGameHandlers();
+    InstallEffectHandlers();
+    InstallEditHandlers();
 }

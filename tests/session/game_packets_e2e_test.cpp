@@ -24,7 +24,7 @@ protected:
     GamePacketsEndToEnd()
     {
         ResetGameState();
-        InstallGameHandlers();
+        InstallSessionHandlers();
     }
     ~GamePacketsEndToEnd() override
     {
