@@ -89,7 +89,8 @@ TEST_F(EditPackets, MultiSkillAndArtWrites)
     EXPECT_EQ(artBytes(8, &extra), land);
     EXPECT_EQ(extra, 6);
     dispatch(Pkt(0x42).u32(8).u32(3).u32(0xFFFFFFFF));
-    EXPECT_TRUE(artBytes(8).empty());
+    EXPECT_TRUE(artBytes(8, &extra).empty());
+    EXPECT_EQ(extra, 3);
 
     // A part record, an image past the packet: refused.
     const Bytes multiBefore = itemBytes(FILE_MULTIIDX, FILE_MULTI, 0);
