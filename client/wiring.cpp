@@ -57,14 +57,10 @@
 
 namespace {
 
-/** The renderer's side of the game-phase packets: the death fade and server-sent art. */
+/** The renderer's side of the game-phase packets: the death fade. */
 class RenderGameEffects final : public GameRenderServices {
 public:
     void StartDeathFade() override { GraphicManager::SetDeathFadeStep(1); }
-    void UpdateArt(const uint8_t* image, int32_t id, int32_t length, int32_t extra) override
-    {
-        GraphicManager::UpdateArt(image, id, length, extra);
-    }
 };
 
 /** The weather's thunder and rain through the sound manager. */

@@ -28,33 +28,6 @@ void HandleDeathAnimation(const uint8_t* packet, size_t length);
 void HandleMobileAnimation(const uint8_t* packet, size_t length);
 void HandleFollow(const uint8_t* packet, size_t length);
 
-// Effects, sound and environment.
-void HandleGraphicEffect(const uint8_t* packet, size_t length);
-void HandleHuedEffect(const uint8_t* packet, size_t length);
-/** 0x23: an item flying from a mobile or location to a mobile or location. */
-void HandleItemMove(const uint8_t* packet, size_t length);
-void HandleParticleEffect(const uint8_t* packet, size_t length);
-void HandlePlaySound(const uint8_t* packet, size_t length);
-void HandlePlayMusic(const uint8_t* packet, size_t length);
-void HandlePersonalLight(const uint8_t* packet, size_t length);
-void HandleWeather(const uint8_t* packet, size_t length);
-void HandleGameTime(const uint8_t* packet, size_t length);
-void HandleSequence(const uint8_t* packet, size_t length);
-
-
-// Edit-server data.
-void HandleMultiData(const uint8_t* packet, size_t length);
-void HandleSkillData(const uint8_t* packet, size_t length);
-void HandleTileDataUpdate(const uint8_t* packet, size_t length);
-void HandleArtUpdate(const uint8_t* packet, size_t length);
-void HandleEditData3E(const uint8_t* packet, size_t length);
-void HandleEditData3F(const uint8_t* packet, size_t length);
-void HandleEditData40(const uint8_t* packet, size_t length);
-void HandleEditData43(const uint8_t* packet, size_t length);
-void HandleEditData44(const uint8_t* packet, size_t length);
-void HandleEditData45(const uint8_t* packet, size_t length);
-/** Stands where an editing back end would take the edit packets' values; does nothing. */
-void EmptyHook(uint32_t a = 0, uint32_t b = 0);
 
 // Client answers, each sent on the main connection (nothing without one).
 

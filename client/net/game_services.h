@@ -50,14 +50,12 @@ public:
 
 };
 
-/** The renderer's side of the handlers: the death fade and server-sent art. The defaults do nothing. */
+/** The renderer's side of the handlers: the death fade. The defaults do nothing. */
 class GameRenderServices {
 public:
     virtual ~GameRenderServices() = default;
     /** The player died: the view darkens and shows "You are dead.". */
     virtual void StartDeathFade() {}
-    /** A server-sent art image (null: none) replaces the installed one. */
-    virtual void UpdateArt(const uint8_t* /*image*/, int32_t /*id*/, int32_t /*length*/, int32_t /*extra*/) {}
 };
 
 /** Each installer takes null to put back the defaults. */

@@ -8,6 +8,8 @@
 #include "client/session/targets.h"
 #include "client/session/trade.h"
 #include "client/session/extended.h"
+#include "client/session/edit.h"
+#include "client/session/effects.h"
 
 void InstallSessionHandlers()
 {
@@ -18,4 +20,6 @@ void InstallSessionHandlers()
     InstallTargetHandlers();
     InstallTradeHandlers();
     InstallExtendedHandlers();
+    InstallEffectHandlers();
+    InstallEditHandlers();
 }

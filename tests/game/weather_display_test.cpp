@@ -3,7 +3,7 @@
 
 #include "client/core/app.h"
 #include "client/gumps/framework/gump_manager.h"
-#include "client/net/game_handlers.h"
+#include "client/session/effects.h"
 #include "client/world/weather_manager.h"
 #include "platform/random/random.h"
 #include "tests/support/gump_harness.h"
@@ -93,7 +93,9 @@ TEST_F(WeatherDisplayTest, RainDropsAreGumpsInThePlayWindowThatTheGameTickMoves)
 {
     start(false);
     const uint8_t rain[] = {0x65, 0, 40, 20};
-    HandleWeather(rain, sizeof rain);
+    WeatherPacket packet;
+    ASSERT_TRUE(DecodePacket<WeatherPacket>(DecodeWeather, rain, sizeof rain, packet));
+    ApplyWeather(packet);
     ASSERT_EQ(particleGumps().size(), 23u);
     EXPECT_EQ(CGumpManager::First(), particleGumps().front()) << "at the front of the list";
     expectGumpsFollowTheTable();

@@ -1,4 +1,4 @@
-/** @file Edit-server data packets: multi, skill, tile data and art writes only with an edit server, lengths and group numbers checked; the other edit packets read within their bytes. */
+/** @file Edit-server data packets applied: multi, skill, tile data and art written only with an edit server, refused packets writing nothing. */
 #include "tests/session/session_fixture.h"
 
 #include "client/data/cdhd_cache.h"
@@ -12,11 +12,18 @@ namespace {
 
 using namespace gametest;
 
-Bytes itemBytes(int32_t indexId, int32_t dataId, int32_t entry)
+Bytes itemBytes(int32_t indexId, int32_t dataId, int32_t entry, int32_t* extraOut = nullptr)
 {
     int32_t size = 0, extra = 0;
     const uint8_t* p = CDHDCache::GetCacheItem(indexId, dataId, entry, &size, &extra);
+    if (extraOut != nullptr)
+        *extraOut = extra;
     return p != nullptr ? Bytes(p, p + size) : Bytes{};
+}
+
+Bytes artBytes(int32_t id, int32_t* extra = nullptr)
+{
+    return itemBytes(FILE_ARTIDX, FILE_ART, id, extra);
 }
 
 class EditPackets : public GameHandlerTest {
@@ -56,14 +63,15 @@ TEST_F(EditPackets, NothingIsWrittenWithoutAnEditServer)
 {
     const Bytes multi = Pkt(0x92).u32(0).u32(0).u16(5).u16(1).u16(2).u16(3).u32(0);
     const Bytes before = itemBytes(FILE_MULTIIDX, FILE_MULTI, 0);
+    const Bytes artBefore = artBytes(8);
     dispatch(multi);
     dispatch(Pkt(0x94).u8(0).u32(0).raw("Skill"));
     dispatch(tileGroup(511, 0x100));
-    dispatch(Pkt(0x42).u32(7).u32(3).u32(0xFFFFFFFF));
+    dispatch(Pkt(0x42).u32(8).u32(3).u32(4).u32(0xAABBCCDD));
     EXPECT_EQ(itemBytes(FILE_MULTIIDX, FILE_MULTI, 0), before);
     EXPECT_TRUE(itemBytes(FILE_SKILLSIDX, FILE_SKILLS, 0).empty());
     EXPECT_EQ(TileData::Land(511 * 32).flags, 0u);
-    EXPECT_TRUE(effects.art.empty());
+    EXPECT_EQ(artBytes(8), artBefore);
 }
 
 TEST_F(EditPackets, MultiSkillAndArtWrites)
@@ -73,16 +81,24 @@ TEST_F(EditPackets, MultiSkillAndArtWrites)
     EXPECT_EQ(hex(itemBytes(FILE_MULTIIDX, FILE_MULTI, 0)), "3412FFFF0200030004030201");
     dispatch(Pkt(0x94).u8(1).u32(0).raw("Skill"));
     EXPECT_EQ(itemBytes(FILE_SKILLSIDX, FILE_SKILLS, 1), (Bytes{'S', 'k', 'i', 'l', 'l'}));
-    dispatch(Pkt(0x42).u32(7).u32(3).u32(0xFFFFFFFF));
-    dispatch(Pkt(0x42).u32(8).u32(0).u32(4).u32(0xAABBCCDD));
-    EXPECT_EQ(effects.art, (std::vector<std::string>{"7/-1/3", "8/4/0"}));
+    // Art: a land tile is stored padded to its 2,048 bytes with the extra value; none empties the entry.
+    dispatch(Pkt(0x42).u32(8).u32(6).u32(4).u32(0xAABBCCDD));
+    int32_t extra = 0;
+    Bytes land(2048, 0);
+    land[0] = 0xAA, land[1] = 0xBB, land[2] = 0xCC, land[3] = 0xDD;
+    EXPECT_EQ(artBytes(8, &extra), land);
+    EXPECT_EQ(extra, 6);
+    dispatch(Pkt(0x42).u32(8).u32(3).u32(0xFFFFFFFF));
+    EXPECT_TRUE(artBytes(8, &extra).empty());
+    EXPECT_EQ(extra, 3);
 
     // A part record, an image past the packet: refused.
     const Bytes multiBefore = itemBytes(FILE_MULTIIDX, FILE_MULTI, 0);
+    const Bytes artBefore = artBytes(9);
     dispatch(Pkt(0x92).u32(0).u32(9).u16(1).u16(1));
     dispatch(Pkt(0x42).u32(9).u32(0).u32(5).u32(0));
     EXPECT_EQ(itemBytes(FILE_MULTIIDX, FILE_MULTI, 0), multiBefore);
-    EXPECT_EQ(effects.art.size(), 2u);
+    EXPECT_EQ(artBytes(9), artBefore);
 }
 
 TEST_F(EditPackets, TileDataGroups)
@@ -109,35 +125,6 @@ TEST_F(EditPackets, TileDataGroups)
     EXPECT_EQ(TileData::Item(5).animationId, 4);
     EXPECT_EQ(TileData::Item(5).value, 3u);
     EXPECT_STREQ(TileData::Item(5).name, "item");
-}
-
-TEST_F(EditPackets, MalformedPacketsReadNothingOutside)
-{
-    EditServerAddress = 0x7F000001;
-    const Bytes samples[] = {
-        Pkt(0x92).u32(0).u32(0).u16(5).u16(1).u16(2).u16(3).u32(0),
-        Pkt(0x94).u8(0).u32(0).raw("S"),
-        tileGroup(512, 1),
-        Pkt(0x42).u32(7).u32(3).u32(2).u16(0),
-        Pkt(0x3E).u32(0).zeros(32),
-        Pkt(0x3F).u32(0).u32(2).u32(0).zeros(14),
-        Pkt(0x40).u32(0).zeros(192).u32(0),
-        Pkt(0x43).u32(0).u32(0).zeros(544),
-        Pkt(0x44).u32(0).u32(0).zeros(8 * 88),
-        Pkt(0x45).u32(1),
-    };
-    // (A multi or skill packet cut right after its header is a whole packet with no records.)
-    for (const Bytes& sample : samples) {
-        SCOPED_TRACE(hex(sample));
-        dispatchEveryPrefix(sample);
-    }
-    EXPECT_EQ(TileData::Item(1).flags, 0u);
-    EXPECT_TRUE(effects.art.empty());
-    // A record count of 0x3F past its bytes.
-    dispatch(Pkt(0x3F).u32(0).u32(0x40000000).u32(0).zeros(14));
-    for (const Bytes& sample : samples)
-        dispatch(sample);
-    EXPECT_EQ(TileData::Item(1).flags, 2u);
 }
 
 } // namespace

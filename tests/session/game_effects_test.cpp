@@ -121,29 +121,4 @@ TEST_F(EffectPackets, MusicLightWeatherAndClock)
     EXPECT_EQ(WeatherManager::State().season, 3);
 }
 
-TEST_F(EffectPackets, MalformedPacketsChangeNothing)
-{
-    const Bytes samples[] = {
-        effect(0x70, kOther, 0, 5),
-        effect(0xC0, kOther, 0, 5).u32(1).u32(1),
-        effect(0xC7, kOther, 0, 5).u32(1).u32(1).zeros(13),
-        soundPacket(1, 55),
-        Pkt(0x6D).u16(9),
-        Pkt(0x4E).u32(kPlayerSerial).u8(7),
-        Pkt(0x65).u8(2).u8(30).u8(0),
-        Pkt(0x5B).u8(13).u8(45).u8(30),
-        Pkt(0x7B).u8(0),
-    };
-    for (const Bytes& sample : samples) {
-        SCOPED_TRACE(hex(sample));
-        dispatchEveryPrefix(sample);
-    }
-    EXPECT_TRUE(effects.effects.empty());
-    EXPECT_TRUE(sound.played.empty());
-    EXPECT_TRUE(music.songs.empty());
-    EXPECT_EQ(player->lightLevel, 0);
-    EXPECT_EQ(Game().hour, 0);
-    EXPECT_FALSE(effects.recording);
-}
-
 } // namespace

@@ -112,10 +112,6 @@ public:
                              std::to_string(a.reverse) + "/" + std::to_string(a.value6));
     }
     void StartDeathFade() override { ++deathFades; }
-    void UpdateArt(const uint8_t*, int32_t id, int32_t length, int32_t extra) override
-    {
-        art.push_back(std::to_string(id) + "/" + std::to_string(length) + "/" + std::to_string(extra));
-    }
     static std::string describe(const char* kind, const EffectRequest& e)
     {
         char line[200];
@@ -124,7 +120,7 @@ public:
                       e.targetX, e.targetY, e.targetZ, e.speed, e.hue, e.renderMode);
         return line;
     }
-    std::vector<std::string> effects, sequences, sounds, animations, art;
+    std::vector<std::string> effects, sequences, sounds, animations;
     bool recording = false;
     int deathFades = 0;
 };
