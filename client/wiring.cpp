@@ -55,10 +55,9 @@
 
 namespace {
 
-/** The renderer's side of the game-phase packets: the death fade and server-sent art. */
+/** The renderer's side of the game-phase packets: server-sent art. */
 class RenderGameEffects final : public GameRenderServices {
 public:
-    void StartDeathFade() override { GraphicManager::SetDeathFadeStep(1); }
     void UpdateArt(const uint8_t* image, int32_t id, int32_t length, int32_t extra) override
     {
         GraphicManager::UpdateArt(image, id, length, extra);

@@ -8,13 +8,6 @@
 #include <string>
 #include <vector>
 
-/** The six values of a mobile's three bars. */
-struct StatusPairs {
-    uint16_t hits = 0, maxHits = 0, mana = 0, maxMana = 0, stamina = 0, maxStamina = 0;
-};
-/** Which pairs a packet carried: all three (0x2D) or one (0xA1, 0xA2, 0xA3). */
-enum class StatusPairKind : uint8_t { All, Hits, Mana, Stamina };
-
 /** One item property list (0xBF sub-command 0x10). */
 struct ItemProperties {
     uint32_t serial = 0;
@@ -89,27 +82,8 @@ class GameWindowServices {
 public:
     virtual ~GameWindowServices() = default;
 
-    // Status bars and markers.
-    /** Target markers following the mobile take its maximum and current hits. */
-    virtual void UpdateTargetMarkers(uint32_t /*serial*/, uint16_t /*maxHits*/, uint16_t /*hits*/) {}
-    virtual void CloseAllTargetMarkers() {}
-    /** Status bars of the object copy the block; rename opens the name field; all four flags redraw. */
-    virtual void ShowStatusBlock(const StatusBlock& /*block*/, bool /*rename*/) {}
-    /** Shop windows of the player take the gold. */
-    virtual void SetShopGold(uint16_t /*gold*/) {}
-    /** The first status bar of the mobile takes the pairs and redraws what changed. */
-    virtual void UpdateStatusBar(uint32_t /*serial*/, StatusPairKind /*kind*/, const StatusPairs& /*pairs*/) {}
-    virtual void ShowCombatantMarker(uint32_t /*serial*/) {}
+    // Markers.
     virtual void ShowLastTargetMarker(uint32_t /*serial*/) {}
-    /** The war and peace button follows the mode. */
-    virtual void WarModeChanged(bool /*war*/) {}
-
-    // The death screen.
-    virtual void CloseClosableGumps() {}
-    virtual void CloseModalMessage() {}
-    virtual void CloseDragGump() {}
-    /** Every overhead text of every object and every system text. */
-    virtual void DeleteAllTexts() {}
 
     // Extended commands and the party.
     virtual void SendMessengerMail(const std::u16string& /*address*/, const std::u16string& /*name*/,
@@ -183,12 +157,10 @@ public:
     virtual void ShowOtherSkills(const std::vector<std::pair<size_t, SkillValue>>& /*rows*/) {}
 };
 
-/** The renderer's side of the handlers: the death fade and server-sent art. The defaults do nothing. */
+/** The renderer's side of the handlers: server-sent art. The defaults do nothing. */
 class GameRenderServices {
 public:
     virtual ~GameRenderServices() = default;
-    /** The player died: the view darkens and shows "You are dead.". */
-    virtual void StartDeathFade() {}
     /** A server-sent art image (null: none) replaces the installed one. */
     virtual void UpdateArt(const uint8_t* /*image*/, int32_t /*id*/, int32_t /*length*/, int32_t /*extra*/) {}
 };

@@ -10,21 +10,6 @@ void InstallGameHandlers()
         uint8_t id;
         PacketHandler handler;
     } kHandlers[] = {
-        {PKT_MobileStatus, HandleMobileStatus},
-        {PKT_MobileAttributes, HandleMobileAttributes},
-        {PKT_StatBarA1, HandleHitsUpdate},
-        {PKT_StatBarA2, HandleManaUpdate},
-        {PKT_StatBarA3, HandleStaminaUpdate},
-        {PKT_DeathStatus, HandleDeathStatus},
-        {PKT_WornItem, HandleWornItem},
-        {PKT_Id2F, HandleFacingTarget},
-        {PKT_SetPlayerTarget, HandleAttackTarget},
-        {PKT_ClearPlayerTarget, HandleAttackTargetClear},
-        {PKT_WarMode, HandleWarMode},
-        {PKT_CombatTarget, HandleCombatant},
-        {PKT_DeathAnimation, HandleDeathAnimation},
-        {PKT_MobileAnimation, HandleMobileAnimation},
-        {PKT_Follow, HandleFollow},
         {PKT_ExtendedCommand, HandleExtendedCommand},
         {PKT_Id23, HandleItemMove},
         {PKT_GraphicEffect, HandleGraphicEffect},

@@ -30,7 +30,7 @@ class EffectFrameEndToEnd : public nettest::LoginWorld {
 protected:
     EffectFrameEndToEnd()
     {
-        InstallGameHandlers();
+        InstallSessionHandlers();
         SetEffectMaker(nullptr);
         SetEffectServices(&effectServicesOfRenderer());
         // The effect's frame: 4 x 3 pixels of a colour the view shows nowhere else.

@@ -24,7 +24,7 @@ protected:
     GamePacketsEndToEnd()
     {
         ResetGameState();
-        InstallGameHandlers();
+        InstallSessionHandlers();
     }
     ~GamePacketsEndToEnd() override
     {
@@ -89,7 +89,6 @@ TEST_F(GamePacketsEndToEnd, StatusTargetPromptAndParty)
     EXPECT_EQ(Game().status.maxHits, 50);
     EXPECT_EQ(Game().status.gold, 1234u);
     EXPECT_EQ(World().player->strength, 60);
-    EXPECT_TRUE(called("status 101 'Tessa' 40/50 str 60 gold 1234")) << windows.calls.size();
 
     // A target request, answered with the other mobile: its serial, place and body go back.
     ASSERT_TRUE(serve(shard, {Pkt(0x6C).u8(0).u32(0xAABBCCDD).u8(3).zeros(12)}, [] { return g_bTargetMode; }));

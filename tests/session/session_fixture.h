@@ -44,29 +44,7 @@ public:
     bool courseOpen = true;
     bool paperdollOpens = true;
 
-    void UpdateTargetMarkers(uint32_t serial, uint16_t maxHits, uint16_t hits) override
-    {
-        add("markers %x %u/%u", serial, hits, maxHits);
-    }
-    void CloseAllTargetMarkers() override { add("close markers"); }
-    void ShowStatusBlock(const StatusBlock& b, bool rename) override
-    {
-        add("status %x '%s' %u/%u str %u gold %u%s", b.serial, b.name, b.hits, b.maxHits, b.strength, b.gold,
-            rename ? " rename" : "");
-    }
-    void SetShopGold(uint16_t gold) override { add("shop gold %u", gold); }
-    void UpdateStatusBar(uint32_t serial, StatusPairKind kind, const StatusPairs& p) override
-    {
-        add("bar %x kind %d %u/%u %u/%u %u/%u", serial, static_cast<int>(kind), p.hits, p.maxHits, p.mana, p.maxMana,
-            p.stamina, p.maxStamina);
-    }
-    void ShowCombatantMarker(uint32_t serial) override { add("combatant marker %x", serial); }
     void ShowLastTargetMarker(uint32_t serial) override { add("last target marker %x", serial); }
-    void WarModeChanged(bool war) override { add("war %d", war ? 1 : 0); }
-    void CloseClosableGumps() override { add("close closable"); }
-    void CloseModalMessage() override { add("close modal"); }
-    void CloseDragGump() override { add("close drag"); }
-    void DeleteAllTexts() override { add("delete texts"); }
     void SendMessengerMail(const std::u16string& a, const std::u16string& n, const std::u16string& s,
                            const std::u16string& b) override
     {
@@ -228,7 +206,6 @@ public:
                              "/" + std::to_string(a.value3) + "/" + std::to_string(a.value4) + "/" +
                              std::to_string(a.reverse) + "/" + std::to_string(a.value6));
     }
-    void StartDeathFade() override { ++deathFades; }
     void UpdateArt(const uint8_t*, int32_t id, int32_t length, int32_t extra) override
     {
         art.push_back(std::to_string(id) + "/" + std::to_string(length) + "/" + std::to_string(extra));
@@ -243,7 +220,6 @@ public:
     }
     std::vector<std::string> effects, sequences, sounds, animations, art;
     bool recording = false;
-    int deathFades = 0;
 };
 
 /** System messages go into the window log, in its order. */

@@ -72,10 +72,6 @@ public:
     {
         OpenHuePickerGump(serial, value, graphic);
     }
-    void CloseClosableGumps() override { CGumpManager::CloseClosableGumps(); }
-    void CloseModalMessage() override { ::CloseModalMessage(); }
-    void CloseDragGump() override { EndDrag(); }
-    void DeleteAllTexts() override { ::DeleteAllTexts(); }
     /** The name of a mobile picked for a field comes back into the field. */
     void NameAnswered(uint32_t, const std::string& name) override { CInputControlGump::TakePickedName(name); }
 };
