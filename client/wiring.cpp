@@ -12,9 +12,7 @@
 #include "client/data/data_config.h"
 #include "client/data/map_manager.h"
 #include "client/data/translation_link.h"
-#include "client/net/game_handlers.h"
 #include "client/world/game_state.h"
-#include "client/net/game_services.h"
 #include "client/net/login_lists.h"
 #include "client/net/net_facilities.h"
 #include "client/net/server_sessions.h"
@@ -56,12 +54,6 @@
 #include <cstdint>
 
 namespace {
-
-/** The renderer's side of the game-phase packets: the death fade. */
-class RenderGameEffects final : public GameRenderServices {
-public:
-    void StartDeathFade() override { GraphicManager::SetDeathFadeStep(1); }
-};
 
 /** The weather's thunder and rain through the sound manager. */
 class WeatherSoundsOfTheSoundManager final : public WeatherSounds {
@@ -286,14 +278,9 @@ void NetStarted()
 {
     InstallNetServices();
     InstallSessionHandlers();
-    static RenderGameEffects renderEffects;
-    SetGameRenderServices(&renderEffects);
     // Once 0xC6 turns the map block check on, a block that disagrees goes back as 0xC5.
     MapManager::SetBlockReportSink(SendMapBlockReport);
-    platform::atExit([] {
-        MapManager::SetBlockReportSink(nullptr);
-        SetGameRenderServices(nullptr);
-    });
+    platform::atExit([] { MapManager::SetBlockReportSink(nullptr); });
 }
 
 void MusicStarted()
@@ -324,9 +311,6 @@ void WindowsStarted(CInputWindow& inputWindow)
     // Containers, the drag and the stack amount gump: over the world view's services.
     InstallContainerServices(true);
     platform::atExit([] { InstallContainerServices(false); });
-    // Signs and hue pickers the server opens.
-    InstallGameWindows(true);
-    platform::atExit([] { InstallGameWindows(false); });
     // Rain and snow over the game area, moved on every world pass; their gumps go before the list does.
     static WeatherSoundsOfTheSoundManager weatherSounds;
     weatherSoundsSlot().install(&weatherSounds);

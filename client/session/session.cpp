@@ -1,7 +1,6 @@
 /** @file The handler table of the session. */
 #include "client/session/session.h"
 
-#include "client/net/game_handlers.h"
 #include "client/net/login_lists.h"
 #include "client/net/world_handlers.h"
 #include "client/session/windows.h"
@@ -10,16 +9,17 @@
 #include "client/session/extended.h"
 #include "client/session/edit.h"
 #include "client/session/effects.h"
+#include "client/session/status.h"
 
 void InstallSessionHandlers()
 {
     InstallLoginHandlers();
     InstallWorldHandlers();
-    InstallGameHandlers();
     InstallWindowHandlers();
     InstallTargetHandlers();
     InstallTradeHandlers();
     InstallExtendedHandlers();
     InstallEffectHandlers();
     InstallEditHandlers();
+    InstallStatusHandlers();
 }

@@ -4,7 +4,6 @@
 #include "client/core/app.h"
 #include "client/core/config_store.h"
 #include "client/core/kz_report.h"
-#include "client/net/game_handlers.h"
 #include "client/world/game_state.h"
 #include "client/net/packet_dispatch.h"
 #include "client/net/packet_table.h"
@@ -157,72 +156,5 @@ inline bool anythingLoaded()
            std::any_of(loaded.begin(), loaded.end(), [](int32_t id) { return id != -1; });
 }
 
-/**
- * Packets back to back through the handlers of the group's ids: the id, then for a variable id its
- * big-endian length; a packet is cut at the input's end, as a damaged stream would give it.
- * Ids outside the group are passed over by their length.
- */
-inline int run(const uint8_t* data, size_t size, std::span<const uint8_t> group, const WorldNeeds& needs)
-{
-    static NullConnection connection;
-    static PacketBuffer buffer;
-    static const bool once = [&group] {
-        // Reports are made but not written: a log line per damaged record would cost more than the reading.
-        KZReport::setStateForTests(true, false);
-        // The game's own table, cut down to the group.
-        ResetPacketHandlers();
-        InstallGameHandlers();
-        std::array<PacketHandler, 256> kept{};
-        for (const uint8_t id : group)
-            kept[id] = GetPacketHandler(id);
-        ResetPacketHandlers();
-        for (const uint8_t id : group)
-            SetPacketHandler(id, kept[id]);
-        // Tile data is written only by the edit packets, which are refused here: it is read once.
-        loadTileData();
-        World().clock = [] { return 1000u; };
-        World().random = [] { return 7u; };
-        DrawMapThingie::Clear();
-        return true;
-    }();
-    (void)once;
-    // The edit packets are read and checked, never written: no data files are open here.
-    EditServerAddress = 0;
-    MapManager::SetMap(0);
-    MapManager::CenterX = 100;
-    MapManager::CenterY = 100;
-    SetMainConnection(&connection);
-    setUpWorld(needs);
-
-    size_t at = 0;
-    while (at < size) {
-        const uint8_t id = data[at];
-        size_t length = PacketTableLength(id);
-        if (IsVariableLengthId(id))
-            length = at + 2 < size ? static_cast<size_t>(data[at + 1] << 8 | data[at + 2]) : 1;
-        if (length == 0)
-            length = 1;
-        if (length > size - at)
-            length = size - at;
-        if (const PacketHandler handler = GetPacketHandler(id)) {
-            handler(buffer.hold(data + at, length), length);
-            buffer.release(length);
-        }
-        at += length;
-    }
-
-    PlacementPreview().Cancel();
-    // The land and statics a move of the player brought in go back to their pools, as at a new login;
-    // the walk over every cell of the grid that takes is skipped when nothing was brought in.
-    CObjectManager::DeleteAllButPlayer();
-    if (anythingLoaded())
-        MapView::ResetBlockWindow();
-    CObjectManager::shutdown();
-    DrawMapThingie::Clear();
-    SetMainConnection(nullptr);
-    ResetGameState();
-    g_bTargetMode = false;
-    return 0;
-}
 
 } // namespace gamefuzz

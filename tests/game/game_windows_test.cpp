@@ -7,7 +7,6 @@
 #include "client/gumps/framework/input_control.h"
 #include "client/world/game_state.h"
 #include "client/world/world_objects.h"
-#include "client/net/game_services.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
 
@@ -16,9 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-// The defaults these tests mean: the windows the server opens are not there.
-const testsupport::SuiteDefaults kGameWindowsTestDefaults("GameWindowsTest", {"game windows"});
 
 using testsupport::GumpHarness;
 using testsupport::TestImage;
@@ -32,9 +28,7 @@ protected:
         harness.addCursorArt(8, 8, 0, 0);
         harness.useFixedWidthFonts(4, 6, 4);
         harness.start();
-        InstallGameWindows(true);
     }
-    void TearDown() override { InstallGameWindows(false); }
 
     static std::vector<CGump*> openGumps()
     {
@@ -63,11 +57,6 @@ TEST_F(GameWindowsTest, ASignOpensAtItsPlaceAndAHuePickerOncePerItem)
     open = openGumps();
     ASSERT_EQ(open.size(), 2u);
     EXPECT_EQ(open[0]->IsHueGump() + open[1]->IsHueGump(), 1);
-
-    InstallGameWindows(false);
-    gameWindows().OpenHuePicker(0x40005678, 0x0102, 0x0EFF);
-    EXPECT_EQ(openGumps().size(), 2u) << "taken back: the defaults open nothing";
-    InstallGameWindows(true);
 }
 
 } // namespace

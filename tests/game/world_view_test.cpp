@@ -3,7 +3,6 @@
 #include "client/gumps/game/world_view_services.h"
 
 #include "client/gumps/game/game_windows.h"
-#include "client/net/game_services.h"
 #include "client/net/world_handlers.h"
 #include "tests/gumps/recording_gump.h"
 
@@ -40,7 +39,7 @@ namespace {
 
 // The defaults these tests mean: the windows the server opens are not there; no overhead messages show; the
 // world's objects come and go without the game windows.
-const testsupport::SuiteDefaults kWorldViewTestDefaults("WorldViewTest", {"game windows", "overhead messages", "world gumps"});
+const testsupport::SuiteDefaults kWorldViewTestDefaults("WorldViewTest", {"overhead messages", "world gumps"});
 
 // The defaults these tests mean: draw items take the default screen rectangle.
 const testsupport::SuiteDefaults kGameAreaEdgesDefaults("GameAreaEdges", {"world drawing"});

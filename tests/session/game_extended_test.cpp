@@ -127,7 +127,7 @@ TEST_F(ExtendedPackets, MalformedPacketsChangeNothing)
     for (const Bytes& sample : samples) {
         SCOPED_TRACE(hex(sample));
         dispatchEveryPrefix(sample);
-        EXPECT_TRUE(windows.calls.empty());
+        EXPECT_TRUE(log.calls.empty());
         EXPECT_TRUE(statusRequests().empty());
         EXPECT_EQ(partySerials(), std::vector<uint32_t>(10, 0));
         EXPECT_EQ(player->walkKeys, (std::array<uint32_t, 5>{}));
@@ -135,7 +135,7 @@ TEST_F(ExtendedPackets, MalformedPacketsChangeNothing)
     // A member count past the packet and an unterminated message are dropped whole.
     dispatch(ext(6).u8(1).u8(3).u32(kAlly).u32(kAlly2));
     dispatch(ext(6).u8(3).u32(kAlly).u16('h').u16('i'));
-    EXPECT_TRUE(windows.calls.empty());
+    EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(partySerials(), std::vector<uint32_t>(10, 0));
 }
 

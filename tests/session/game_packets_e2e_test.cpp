@@ -39,7 +39,7 @@ protected:
     {
         ASSERT_TRUE(LoginWorld::enterWorld(
             shard, [] { return World().player != nullptr && CObjectManager::FindObject(kOther) != nullptr; }));
-        windows.calls.clear();
+        log.calls.clear();
         inWorldMark = shard.received().size();
     }
 
@@ -67,7 +67,7 @@ protected:
     }
     bool called(const std::string& line) const
     {
-        return std::find(windows.calls.begin(), windows.calls.end(), line) != windows.calls.end();
+        return std::find(log.calls.begin(), log.calls.end(), line) != log.calls.end();
     }
 
     size_t inWorldMark = 0;
@@ -91,7 +91,6 @@ TEST_F(GamePacketsEndToEnd, StatusTargetPromptAndParty)
     EXPECT_EQ(Game().status.maxHits, 50);
     EXPECT_EQ(Game().status.gold, 1234u);
     EXPECT_EQ(World().player->strength, 60);
-    EXPECT_TRUE(called("status 101 'Tessa' 40/50 str 60 gold 1234")) << windows.calls.size();
 
     // A target request, answered with the other mobile: its serial, place and body go back.
     ASSERT_TRUE(serve(shard, {Pkt(0x6C).u8(0).u32(0xAABBCCDD).u8(3).zeros(12)}, [] { return g_bTargetMode; }));
@@ -155,7 +154,7 @@ TEST_F(GamePacketsEndToEnd, EffectsWindowsTradeShopAndSkills)
     const Bytes serverGump = Pkt(0xB0).u32(kOther).u32(9).u32(10).u32(20).u16(8).raw("{page 0}").u16(1).u16(2)
                                  .u16('h').u16('i');
     ASSERT_TRUE(serve(shard, {book, serverGump}, [&] { return !messageGumps.serverGumps.empty(); }));
-    EXPECT_EQ(windows.calls, std::vector<std::string>{});
+    EXPECT_EQ(log.calls, std::vector<std::string>{});
     EXPECT_EQ(messageGumps.serverGumps, std::vector<Bytes>{serverGump});
 
     // A trade opened by the other mobile; a buy list prices the backpack's coins; a skill update sets one row.

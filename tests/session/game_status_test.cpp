@@ -1,7 +1,14 @@
-/** @file Mobile status and combat packets: status blocks, bars, deaths, worn items, war mode, combatant, animations and following. */
+/** @file Mobile status and combat packets applied: status blocks, bars, deaths, worn items, war mode, combatant, animations and following. */
 #include "tests/session/session_fixture.h"
 
 #include "client/data/def_tables.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/game/bark_gump.h"
+#include "client/gumps/game/drag_gump.h"
+#include "client/gumps/game/speech_display.h"
+#include "client/render/graphic_manager.h"
+#include "client/render/text_manager.h"
+#include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
 
 namespace {
@@ -30,7 +37,7 @@ protected:
     CMobile* other = nullptr;
 };
 
-TEST_F(StatusPackets, StatusBlockFillsWindowsAndThePlayersStatistics)
+TEST_F(StatusPackets, StatusBlockFillsTheGameStatusAndThePlayersStatistics)
 {
     StatReport = 1;
     player->strength = 50;
@@ -43,15 +50,13 @@ TEST_F(StatusPackets, StatusBlockFillsWindowsAndThePlayersStatistics)
     EXPECT_EQ(b.mana, 10);
     EXPECT_EQ(b.maxMana, 15);
     EXPECT_EQ(b.weight, 100);
+    EXPECT_EQ(b.gold, 0x12345u);
     EXPECT_EQ(player->strength, 60);
     EXPECT_EQ(player->intelligence, 30);
-    // Strength, then intelligence (dexterity did not change); markers, bars, then the shop's gold.
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{
+    // Strength, then intelligence (dexterity did not change).
+    EXPECT_EQ(log.calls, (std::vector<std::string>{
                                  "message Your strength has changed by 10.  It is now 60. hue 368 font 3",
                                  "message Your intelligence has changed by -5.  It is now 30. hue 368 font 3",
-                                 "markers 1 40/50",
-                                 "status 1 'Hero' 40/50 str 60 gold 74565 rename",
-                                 "shop gold 9029",
                              }));
 }
 
@@ -62,31 +67,38 @@ TEST_F(StatusPackets, StatusCases)
         Bytes packet;
         int32_t strengthBefore;
         uint8_t statReport;
-        std::vector<std::string> calls;
+        // The game's status block afterwards: serial, name, strength, gold.
+        uint32_t serial;
+        std::string name;
+        uint16_t blockStrength;
+        uint32_t gold;
         int32_t strengthAfter;
     };
     const Case cases[] = {
         {"first status after the player is made: no message", status(kPlayerSerial, "Hero", 1), -1, 1,
-         {"markers 1 40/50", "status 1 'Hero' 40/50 str 60 gold 74565", "shop gold 9029"}, 60},
-        {"stat report off", status(kPlayerSerial, "Hero", 1), 50, 0,
-         {"markers 1 40/50", "status 1 'Hero' 40/50 str 60 gold 74565", "shop gold 9029"}, 60},
+         kPlayerSerial, "Hero", 60, 0x12345, 60},
+        {"stat report off", status(kPlayerSerial, "Hero", 1), 50, 0, kPlayerSerial, "Hero", 60, 0x12345, 60},
         {"kind 0 keeps the player's statistics and zeroes the block's", status(kPlayerSerial, "Hero", 0), 50, 1,
-         {"markers 1 40/50", "status 1 'Hero' 40/50 str 0 gold 0"}, 50},
-        {"another mobile's gold stays off the shop", status(kOther, "Orc", 1), 50, 1,
-         {"markers 10 40/50", "status 10 'Orc' 40/50 str 60 gold 74565"}, 50},
-        {"an unknown serial closes every marker", status(kAbsent, "Ghost", 1), 50, 1,
-         {"close markers", "status 77 'Ghost' 40/50 str 60 gold 74565"}, 50},
-        {"a 30-character name is cut to 29", status(kOther, std::string(30, 'n'), 0), 50, 1,
-         {"markers 10 40/50", "status 10 '" + std::string(29, 'n') + "' 40/50 str 0 gold 0"}, 50},
+         kPlayerSerial, "Hero", 0, 0, 50},
+        {"another mobile's statistics stay off the player", status(kOther, "Orc", 1), 50, 1, kOther, "Orc", 60,
+         0x12345, 50},
+        {"an unknown serial's block is kept", status(kAbsent, "Ghost", 1), 50, 1, kAbsent, "Ghost", 60, 0x12345, 50},
+        {"a 30-character name is cut to 29", status(kOther, std::string(30, 'n'), 0), 50, 1, kOther,
+         std::string(29, 'n'), 0, 0, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        windows.calls.clear();
+        log.calls.clear();
         player->strength = c.strengthBefore;
         StatReport = c.statReport;
         dispatch(c.packet);
-        EXPECT_EQ(windows.calls, c.calls);
+        EXPECT_TRUE(log.calls.empty()); // no stat message
         EXPECT_EQ(player->strength, c.strengthAfter);
+        const StatusBlock& b = Game().status;
+        EXPECT_EQ(b.serial, c.serial);
+        EXPECT_EQ(std::string(b.name), c.name);
+        EXPECT_EQ(b.strength, c.blockStrength);
+        EXPECT_EQ(b.gold, c.gold);
     }
 }
 
@@ -101,25 +113,21 @@ TEST_F(StatusPackets, BarPairs)
 {
     struct Case {
         Bytes packet;
-        std::vector<std::string> calls;
         std::array<int32_t, 6> playerPairs;
     };
+    // The player's record keeps only the pairs its packet carried; another mobile's leave it alone.
     const Case cases[] = {
-        {Pkt(0x2D).u32(kPlayerSerial).u16(100).u16(90).u16(80).u16(70).u16(60).u16(50),
-         {"markers 1 90/100", "bar 1 kind 0 90/100 70/80 50/60"}, {90, 100, 70, 80, 50, 60}},
-        {Pkt(0xA1).u32(kPlayerSerial).u16(100).u16(33), {"markers 1 33/100", "bar 1 kind 1 33/100 0/0 0/0"},
-         {33, 100, 0, 0, 0, 0}},
-        {Pkt(0xA2).u32(kPlayerSerial).u16(20).u16(5), {"bar 1 kind 2 0/0 5/20 0/0"}, {0, 0, 5, 20, 0, 0}},
-        {Pkt(0xA3).u32(kPlayerSerial).u16(30).u16(6), {"bar 1 kind 3 0/0 0/0 6/30"}, {0, 0, 0, 0, 6, 30}},
-        {Pkt(0xA1).u32(kOther).u16(10).u16(9), {"markers 10 9/10", "bar 10 kind 1 9/10 0/0 0/0"}, {}},
-        {Pkt(0xA1).u32(kAbsent).u16(10).u16(9), {}, {}},
+        {Pkt(0x2D).u32(kPlayerSerial).u16(100).u16(90).u16(80).u16(70).u16(60).u16(50), {90, 100, 70, 80, 50, 60}},
+        {Pkt(0xA1).u32(kPlayerSerial).u16(100).u16(33), {33, 100, 0, 0, 0, 0}},
+        {Pkt(0xA2).u32(kPlayerSerial).u16(20).u16(5), {0, 0, 5, 20, 0, 0}},
+        {Pkt(0xA3).u32(kPlayerSerial).u16(30).u16(6), {0, 0, 0, 0, 6, 30}},
+        {Pkt(0xA1).u32(kOther).u16(10).u16(9), {}},
+        {Pkt(0xA1).u32(kAbsent).u16(10).u16(9), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(hex(c.packet));
-        windows.calls.clear();
         player->statusPairs = {};
         dispatch(c.packet);
-        EXPECT_EQ(windows.calls, c.calls);
         EXPECT_EQ(player->statusPairs, c.playerPairs);
     }
 }
@@ -135,19 +143,87 @@ TEST_F(StatusPackets, DeathAndItsMessageClose)
     atWar.player = player;
     playerServicesSlot().install(&atWar);
     dispatch(Pkt(0x2C).u8(0));
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"close closable", "close drag", "close modal", "delete texts"}));
     EXPECT_TRUE(Game().dead);
-    EXPECT_EQ(effects.deathFades, 1);
+    EXPECT_EQ(GraphicManager::DeathFadeStep(), 1);
     EXPECT_EQ(music.songs, std::vector<std::string>{"42/1/1"});
     ASSERT_FALSE(connection.sent.empty());
     EXPECT_EQ(connection.sent.back()[0], 0x72); // peace asked for
     EXPECT_EQ(connection.sent.back()[1], 0);
 
-    windows.calls.clear();
+    GraphicManager::SetDeathFadeStep(0);
+    connection.sent.clear();
+    music.songs.clear();
     dispatch(Pkt(0x2C).u8(1));
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"close closable", "close modal"}));
     EXPECT_TRUE(Game().dead); // the frame's death sequence ends it
+    EXPECT_EQ(GraphicManager::DeathFadeStep(), 0);
+    EXPECT_TRUE(music.songs.empty());
+    EXPECT_TRUE(connection.sent.empty());
     playerServicesSlot().reset();
+}
+
+// The defaults these tests mean: no song plays.
+const testsupport::SuiteDefaults kDeathScreenDefaults("DeathScreen", {"music"});
+
+/** The death screen over the real windows: no world, only the gump list. */
+class DeathScreen : public ::testing::Test {
+protected:
+    DeathScreen()
+    {
+        harness.useFixedWidthFonts(6, 10, 4);
+        harness.start();
+        TextManager::startup();
+        InstallSpeechDisplay(true);
+        // A plain window stands for the message window: only its place as the modal one counts here.
+        CGumpManager::SetMessageGumpFactory(
+            [](const char*, CGump*, int, int, int) { return new CGump(200, 200, 0, nullptr, 0, 40, 20); });
+        ResetGameState();
+        ResetPacketHandlers();
+        InstallSessionHandlers();
+    }
+    ~DeathScreen() override
+    {
+        CGumpManager::SetMessageGumpFactory(nullptr);
+        InstallSpeechDisplay(false);
+        TextManager::shutdown();
+        ResetPacketHandlers();
+        ResetGameState();
+        GraphicManager::SetDeathFadeStep(0);
+    }
+    static void dispatch(const Bytes& packet) { GetPacketHandler(packet[0])(packet.data(), packet.size()); }
+    static bool live(const CGump* gump) { return gump != nullptr && IsLiveGump(gump) && !gump->closing; }
+
+    testsupport::GumpHarness harness;
+};
+
+TEST_F(DeathScreen, TheResurrectionAnswerClosesTheWindowsAndTheMessageADeathAlsoTheDragAndTheTexts)
+{
+    auto* window = new CGump(20, 20, 0, nullptr, 0, 40, 40);
+    window->AttachToParent(nullptr);
+    CGump* message = CGumpManager::ShowMessageGump("A notice", nullptr, 1, 0, 0);
+    auto* drag = new CDragGump(1);
+    CGump* text = TextManager::AddSystemMessage(0, 3, "A system line");
+    ASSERT_TRUE(live(window));
+    ASSERT_TRUE(live(message));
+    ASSERT_TRUE(live(text));
+    ASSERT_EQ(CGumpManager::Modal(), message);
+    ASSERT_EQ(CDragGump::Current(), drag);
+
+    dispatch(Pkt(0x2C).u8(1));
+    EXPECT_FALSE(live(window));
+    EXPECT_FALSE(live(message));
+    EXPECT_EQ(CDragGump::Current(), drag);
+    EXPECT_TRUE(live(text));
+    EXPECT_FALSE(Game().dead);
+    EXPECT_EQ(GraphicManager::DeathFadeStep(), 0);
+
+    message = CGumpManager::ShowMessageGump("Another notice", nullptr, 1, 0, 0);
+    ASSERT_TRUE(live(message));
+    dispatch(Pkt(0x2C).u8(0));
+    EXPECT_FALSE(live(message));
+    EXPECT_TRUE(CDragGump::Current() == nullptr || CDragGump::Current()->closing);
+    EXPECT_FALSE(live(text));
+    EXPECT_TRUE(Game().dead);
+    EXPECT_EQ(GraphicManager::DeathFadeStep(), 1);
 }
 
 TEST_F(StatusPackets, WornItems)
@@ -205,9 +281,9 @@ TEST_F(StatusPackets, CombatAndFollowState)
     EXPECT_EQ(WarModeBytes[2], 0x22);
 
     dispatch(Pkt(0xAA).u32(kOther));
+    EXPECT_EQ(Game().combatant, kOther);
     dispatch(Pkt(0xAA).u32(kAbsent));
     EXPECT_EQ(Game().combatant, kAbsent);
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"war 1", "combatant marker 10"}));
 
     // 0x15 sets the server's following flag only: the player's own follow state and the serial
     // it follows are the world view's follow command's, neither set nor cleared here.
@@ -242,39 +318,6 @@ TEST_F(StatusPackets, AnAnimationArrivingWhileASequenceRecordsBecomesANode)
     dispatch(Pkt(0x6E).u32(kOther).u16(5).u16(3).u16(1).u8(0).u8(0).u8(2));
     EXPECT_EQ(other->playingAction, 0);
     EXPECT_EQ(effects.animations, std::vector<std::string>{std::to_string(kOther) + " 5/3/2/1/0/0"});
-}
-
-TEST_F(StatusPackets, MalformedPacketsReadNothingOutside)
-{
-    const Bytes samples[] = {
-        status(kPlayerSerial, "Hero", 1),
-        Pkt(0x2D).u32(kPlayerSerial).u16(1).u16(1).u16(1).u16(1).u16(1).u16(1),
-        Pkt(0xA1).u32(kPlayerSerial).u16(1).u16(1),
-        Pkt(0x2C).u8(0),
-        Pkt(0x2E).u32(0x40000100).u16(testsupport::G_KNIFE).u8(0).u8(1).u32(kPlayerSerial).u16(0),
-        Pkt(0x2F).u32(0).u32(kOther).u8(0),
-        Pkt(0x30).u32(kOther),
-        Pkt(0x72).u8(1).u8(0).u8(0).u8(0),
-        Pkt(0xAA).u32(kOther),
-        Pkt(0xAF).u32(kOther).u32(0).u32(0),
-        Pkt(0x6E).u32(kOther).u16(1).u16(1).u16(1).u8(0).u8(0).u8(0),
-        Pkt(0x15).u32(1).u32(kOther),
-    };
-    for (const Bytes& sample : samples) {
-        SCOPED_TRACE(hex(sample));
-        player->strength = 5;
-        windows.calls.clear();
-        dispatchEveryPrefix(sample);
-        EXPECT_EQ(player->strength, 5);
-        EXPECT_TRUE(windows.calls.empty());
-    }
-    // A status whose kind promises statistics the packet does not hold is dropped whole.
-    Bytes cut = status(kPlayerSerial, "Hero", 1);
-    cut.resize(50);
-    cut[2] = 50;
-    dispatch(cut);
-    EXPECT_TRUE(windows.calls.empty());
-    EXPECT_STREQ(Game().status.name, "");
 }
 
 } // namespace

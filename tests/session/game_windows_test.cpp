@@ -84,7 +84,7 @@ TEST_F(WindowPackets, PacketsOfWindowsNotBuiltLeaveTheWorldAsItWas)
     const auto* map = dynamic_cast<CMapObj*>(CObjectManager::FindObject(kMap));
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(map->pins.empty());
-    EXPECT_EQ(windows.calls, std::vector<std::string>{}) << "no system message";
+    EXPECT_EQ(log.calls, std::vector<std::string>{}) << "no system message";
     EXPECT_TRUE(signs().empty());
 }
 

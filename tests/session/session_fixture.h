@@ -6,11 +6,10 @@
 #include "client/core/effect_services.h"
 #include "client/core/gump_services.h"
 #include "client/core/media_services.h"
-#include "client/net/game_handlers.h"
-#include "client/net/game_services.h"
 #include "client/net/packet_dispatch.h"
 #include "client/net/packet_table.h"
 #include "client/net/server_sessions.h"
+#include "client/world/game_state.h"
 #include "client/session/session.h"
 #include "client/data/data_settings.h"
 #include "client/data/def_tables.h"
@@ -36,49 +35,13 @@ using testsupport::kPlayerSerial;
 using testsupport::Pkt;
 using testsupport::hex;
 
-/** Every window call as one line of text, in order. */
-class RecordingWindows final : public GameWindowServices {
-public:
+/** The system lines the handlers show, as text, in order. */
+struct CallLog {
     std::vector<std::string> calls;
-
-    void UpdateTargetMarkers(uint32_t serial, uint16_t maxHits, uint16_t hits) override
-    {
-        add("markers %x %u/%u", serial, hits, maxHits);
-    }
-    void CloseAllTargetMarkers() override { add("close markers"); }
-    void ShowStatusBlock(const StatusBlock& b, bool rename) override
-    {
-        add("status %x '%s' %u/%u str %u gold %u%s", b.serial, b.name, b.hits, b.maxHits, b.strength, b.gold,
-            rename ? " rename" : "");
-    }
-    void SetShopGold(uint16_t gold) override { add("shop gold %u", gold); }
-    void UpdateStatusBar(uint32_t serial, StatusPairKind kind, const StatusPairs& p) override
-    {
-        add("bar %x kind %d %u/%u %u/%u %u/%u", serial, static_cast<int>(kind), p.hits, p.maxHits, p.mana, p.maxMana,
-            p.stamina, p.maxStamina);
-    }
-    void ShowCombatantMarker(uint32_t serial) override { add("combatant marker %x", serial); }
-    void WarModeChanged(bool war) override { add("war %d", war ? 1 : 0); }
-    void CloseClosableGumps() override { add("close closable"); }
-    void CloseModalMessage() override { add("close modal"); }
-    void CloseDragGump() override { add("close drag"); }
-    void DeleteAllTexts() override { add("delete texts"); }
-    }
-
-private:
-    __attribute__((format(printf, 2, 3))) void add(const char* format, ...)
-    {
-        char line[512];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        calls.emplace_back(line);
-    }
 };
 
 /** Effects as lines of text; a sequence recorder that counts its sound nodes. */
-class RecordingEffects final : public EffectServices, public GameRenderServices {
+class RecordingEffects final : public EffectServices {
 public:
     void CreateEffectBasic(const EffectRequest& e) override { effects.push_back(describe("basic", e)); }
     void CreateEffect(const EffectRequest& e) override { effects.push_back(describe("effect", e)); }
@@ -111,7 +74,6 @@ public:
                              "/" + std::to_string(a.value3) + "/" + std::to_string(a.value4) + "/" +
                              std::to_string(a.reverse) + "/" + std::to_string(a.value6));
     }
-    void StartDeathFade() override { ++deathFades; }
     static std::string describe(const char* kind, const EffectRequest& e)
     {
         char line[200];
@@ -122,7 +84,6 @@ public:
     }
     std::vector<std::string> effects, sequences, sounds, animations;
     bool recording = false;
-    int deathFades = 0;
 };
 
 /** System messages go into the window log, in its order. */
@@ -187,13 +148,11 @@ public:
     bool pastLogin = true;
 };
 
-/** The recording windows, effects, texts, sound, music and message gumps, installed while it lives. */
+/** The recording effects, texts, sound, music and message gumps, installed while it lives. */
 struct RecordingGameServices {
     RecordingGameServices()
     {
-        SetGameWindowServices(&windows);
         SetEffectServices(&effects);
-        SetGameRenderServices(&effects);
         SetTextServices(&textLog);
         SetSoundServices(&sound);
         SetMusicServices(&music);
@@ -205,16 +164,14 @@ struct RecordingGameServices {
         SetMusicServices(nullptr);
         SetSoundServices(nullptr);
         SetTextServices(nullptr);
-        SetGameRenderServices(nullptr);
         SetEffectServices(nullptr);
-        SetGameWindowServices(nullptr);
     }
     RecordingGameServices(const RecordingGameServices&) = delete;
     RecordingGameServices& operator=(const RecordingGameServices&) = delete;
 
-    RecordingWindows windows;
+    CallLog log;
     RecordingEffects effects;
-    RecordingText textLog{windows.calls};
+    RecordingText textLog{log.calls};
     RecordingSound sound;
     RecordingMusic music;
     RecordingMessageGumps messageGumps;

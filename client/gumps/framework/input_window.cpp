@@ -11,7 +11,6 @@
 #include "client/data/font_manager.h"
 #include "client/data/language_manager.h"
 #include "client/data/unicode_font.h"
-#include "client/net/game_handlers.h"
 #include "client/net/game_handlers_common.h"
 #include "client/net/packets_extended.h"
 #include "client/world/game_state.h"

@@ -14,7 +14,6 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/login/login_flow.h"
-#include "client/net/game_handlers.h"
 #include "client/world/game_state.h"
 #include "client/net/packet_builders.h"
 #include "client/world/object_manager.h"

@@ -1,4 +1,4 @@
-/** @file The sign and the hue picker opened by server packets. */
+/** @file The sign and the hue picker opened by server packets, and the death screen's clean-up. */
 #include "client/gumps/game/game_windows.h"
 
 #include "client/gumps/framework/gump_manager.h"
@@ -6,7 +6,6 @@
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/framework/hue_gumps.h"
 #include "client/gumps/framework/message_gumps.h"
-#include "client/net/game_services.h"
 #include "client/world/object_manager.h"
 
 #include <algorithm>
@@ -55,36 +54,4 @@ void DeleteAllTexts()
     }
     while (CBarkGump* text = CBarkGump::SystemHead())
         text->Close();
-}
-
-namespace {
-
-class GameWindowGumps final : public GameWindowServices {
-public:
-    GameWindowServices* previous = nullptr;
-
-    }
-    void CloseClosableGumps() override { CGumpManager::CloseClosableGumps(); }
-    void CloseModalMessage() override { ::CloseModalMessage(); }
-    void CloseDragGump() override { EndDrag(); }
-    void DeleteAllTexts() override { ::DeleteAllTexts(); }
-};
-
-GameWindowGumps g_windows;
-bool g_installed = false;
-
-} // namespace
-
-void InstallGameWindows(bool on)
-{
-    if (on == g_installed)
-        return;
-    g_installed = on;
-    if (on) {
-        GameWindowServices* before = gameWindowServicesSlot().install(&g_windows);
-        g_windows.previous = before != nullptr ? before : &gameWindowServicesSlot().fallback();
-    } else {
-        gameWindowServicesSlot().install(g_windows.previous != &gameWindowServicesSlot().fallback() ? g_windows.previous : nullptr);
-        g_windows.previous = nullptr;
-    }
 }

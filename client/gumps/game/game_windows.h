@@ -14,9 +14,3 @@ void CloseModalMessage();
 void EndDrag();
 /** Every overhead text of every object and every system text goes. */
 void DeleteAllTexts();
-
-/**
- * Installs (or takes back) the windows that game packets open through the window services: the
- * hue picker of 0x95. Calls for windows that are not built stay with the services' defaults.
- */
-void InstallGameWindows(bool on);

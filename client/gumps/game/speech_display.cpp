@@ -10,7 +10,6 @@
 #include "client/core/player_files.h"
 #include "client/core/shared_functions.h"
 #include "client/data/translation_link.h"
-#include "client/net/game_handlers.h"
 #include "client/world/game_state.h"
 #include "client/net/text_services.h"
 #include "client/render/text_manager.h"
