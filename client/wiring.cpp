@@ -17,6 +17,7 @@
 #include "client/net/net_facilities.h"
 #include "client/net/server_sessions.h"
 #include "client/net/world_handlers.h"
+#include "client/gumps/framework/speech_sender.h"
 #include "client/session/session.h"
 #include "client/world/multi.h"
 #include "client/world/object_manager.h"

@@ -1,4 +1,4 @@
-/** @file Server packet handlers of speech, entering the world and world objects; the Unicode speech packets; the player's walk services. */
+/** @file Server packet handlers of entering the world and world objects; the player's walk services. */
 #pragma once
 
 #include "client/core/service_slot.h"
@@ -59,26 +59,10 @@ void SetGameScreenServices(GameScreenServices* services);
 ServiceSlot<GameScreenServices>& gameScreenServicesSlot();
 GameScreenServices& gameScreen();
 
-// ---- Speech -----------------------------------------------------------------------------------
-
-/** The shared speech display of 0xAE, 0xC1 and 0xCC. */
-void DisplayUnicodeSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue, uint16_t font,
-                          const char* language, const std::string& name, const std::u16string& text);
-/** The display of 8-bit speech (0x1C). */
-void DisplaySpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue, uint16_t font,
-                   const std::string& name, const std::string& text);
-/** A system line of UTF-16 text; records the last speaker as kind 1. */
-void AddSystemUnicodeText(uint16_t hue, uint16_t font, const std::u16string& text, const char* language);
-/** Builds and sends 0xAD: an emote (mode 2) wrapped in '*', with the emote or the speech hue and font. */
-void SendUnicodeSpeechText(const std::u16string& text, uint8_t mode);
-/** Rate-limited sending: over the limit the notice shows and the text waits. */
-void SpeakUnicode(const std::u16string& text, uint8_t mode);
-
 // ---- Handlers and installation ----------------------------------------------------------------
 
 void HandleObjectInfo(const uint8_t* packet, size_t length);      // 0x1A
 void HandleLoginConfirm(const uint8_t* packet, size_t length);    // 0x1B
-void HandleSpeech(const uint8_t* packet, size_t length);          // 0x1C
 void HandleDeleteObject(const uint8_t* packet, size_t length);    // 0x1D
 void HandlePlayerUpdate(const uint8_t* packet, size_t length);    // 0x20
 void HandleMoveReject(const uint8_t* packet, size_t length);      // 0x21
@@ -95,16 +79,13 @@ void HandleMobileIncoming(const uint8_t* packet, size_t length);  // 0x78
 void HandleCorpseEquipment(const uint8_t* packet, size_t length); // 0x89
 void HandleMapDetails(const uint8_t* packet, size_t length);      // 0x90
 void HandleMovePlayer(const uint8_t* packet, size_t length);      // 0x97
-void HandleUnicodeSpeech(const uint8_t* packet, size_t length);   // 0xAE
 void HandleHelpText(const uint8_t* packet, size_t length);        // 0xB7
 void HandleFeatureFlags(const uint8_t* packet, size_t length);    // 0xB9
 void HandlePointerArrow(const uint8_t* packet, size_t length);    // 0xBA
 void HandleSeason(const uint8_t* packet, size_t length);          // 0xBC
 void HandleClientVersion(const uint8_t* packet, size_t length);   // 0xBD
 void HandleVersionQuery(const uint8_t* packet, size_t length);    // 0xBE
-void HandleLocalizedMessage(const uint8_t* packet, size_t length); // 0xC1
 void HandleIdC4(const uint8_t* packet, size_t length);            // 0xC4
-void HandleLocalizedMessageAffix(const uint8_t* packet, size_t length); // 0xCC
 
 /**
  * What the player's walk takes from above the network: whether the pointer lies inside the walk
@@ -120,7 +101,7 @@ public:
 };
 ServiceSlot<WalkClient>& walkClientSlot();
 
-/** Installs the world handlers, the speech sender of the core and the player's walk services. */
+/** Installs the world handlers and the player's walk services. */
 void InstallWorldHandlers();
 /** Forgets the globals above (tests; a new login). */
 void ResetWorldHandlerState();

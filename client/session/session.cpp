@@ -10,6 +10,7 @@
 #include "client/session/edit.h"
 #include "client/session/effects.h"
 #include "client/session/status.h"
+#include "client/session/speech.h"
 
 void InstallSessionHandlers()
 {
@@ -22,4 +23,5 @@ void InstallSessionHandlers()
     InstallEffectHandlers();
     InstallEditHandlers();
     InstallStatusHandlers();
+    InstallSpeechHandlers();
 }

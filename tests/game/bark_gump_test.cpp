@@ -3,8 +3,6 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/speech_display.h"
-#include "client/net/text_services.h"
-#include "client/net/world_handlers.h"
 #include "client/render/draw_grid.h"
 #include "client/render/text_manager.h"
 #include "client/world/object_manager.h"

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "client/core/config_store.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/game/speech_display.h"
 #include "client/net/client_sock.h"
 #include "client/net/login_lists.h"
 #include "client/net/net_facilities.h"
@@ -9,9 +11,12 @@
 #include "client/net/server_sessions.h"
 #include "client/net/text_services.h"
 #include "client/net/world_handlers.h"
+#include "client/render/text_manager.h"
+#include "client/session/speech.h"
 #include "client/world/walk.h"
 #include "client/world/world_objects.h"
 #include "tests/support/core_service_fakes.h"
+#include "tests/support/gump_fixtures.h"
 #include "tests/support/scripted_shard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_fixtures.h"
@@ -70,19 +75,14 @@ public:
     bool characterGumpOpen = false;
 };
 
-/** Records system lines and speech. */
+/** Records the system lines and speech of the world and login handlers. */
 class RecordingTexts final : public NetTextServices {
 public:
     void SystemLine(const char* text, int32_t hue, int32_t) override { lines.push_back({text, hue}); }
-    void SystemUnicodeLine(const std::u16string& text, int32_t, int32_t, const char*) override
-    {
-        systemSpeech.push_back(text);
-    }
     void SpeakOver(CObj& object, const std::u16string& text, int32_t, int32_t, SpeechKind kind, const char*) override
     {
         spoken.push_back({object.GetSerial(), text, kind});
     }
-    bool IsSerialIgnored(uint32_t serial) override { return serial == ignored; }
 
     struct Line {
         std::string text;
@@ -101,9 +101,7 @@ public:
         return false;
     }
     std::vector<Line> lines;
-    std::vector<std::u16string> systemSpeech;
     std::vector<Spoken> spoken;
-    uint32_t ignored = 0;
 };
 
 /**
@@ -116,6 +114,10 @@ protected:
 
     LoginWorld()
     {
+        // Speech from the shard (the names of mobiles coming in sight among it) shows in the real
+        // speech display: the window and text managers and the Unicode fonts.
+        CGumpManager::startup();
+        TextManager::startup();
         ResetConnectionState();
         ResetPacketHandlers();
         ResetUnknownPacketReport();
@@ -130,10 +132,12 @@ protected:
         };
         InstallLoginHandlers();
         InstallWorldHandlers();
+        InstallSpeechHandlers();
         SetLoginScreenServices(&screens);
         SetNetTextServices(&texts);
         ResetLoginLists();
         ResetWorldHandlerState();
+        ResetSpeechState();
         RelayKey = 0;
         std::strcpy(AcctID, "tester");
         std::strcpy(AcctPassword, "secret");
@@ -143,6 +147,9 @@ protected:
     }
     ~LoginWorld() override
     {
+        // The texts go before the objects they stand over.
+        CGumpManager::shutdown();
+        TextManager::shutdown();
         Walk::SetServices(nullptr);
         Walk::State() = WalkState{};
         SetLoginScreenServices(nullptr);
@@ -153,6 +160,7 @@ protected:
         ResetConfigStore();
         ResetLoginLists();
         ResetWorldHandlerState();
+        ResetSpeechState();
         RelayKey = 0;
         g_bInGame = false;
         map.close();
@@ -208,6 +216,7 @@ protected:
         return false;
     }
 
+    testsupport::ScopedUnicodeFonts fonts{7, 12, 5};
     RecordingScreens screens;
     RecordingTexts texts;
     platform::FakeHostResolver resolver;

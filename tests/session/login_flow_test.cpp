@@ -1,6 +1,9 @@
 /** @file End to end over loopback: the client's network code logs in to the scripted shard, enters the world, walks and speaks. */
+#include "client/gumps/framework/speech_sender.h"
+#include "client/gumps/game/bark_gump.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packet_table.h"
+#include "client/render/text_manager.h"
 #include "tests/session/login_fixture.h"
 #include "tests/support/slot_check.h"
 
@@ -15,7 +18,20 @@ const testsupport::SuiteDefaults kRelayLoginFlowDefaults("Relay/LoginFlow", {"ga
 using testsupport::ScriptedShard;
 using testsupport::ShardSettings;
 
-class LoginFlow : public nettest::LoginWorld, public ::testing::WithParamInterface<bool> {};
+class LoginFlow : public nettest::LoginWorld, public ::testing::WithParamInterface<bool> {
+protected:
+    /** The text over the object (null when none). */
+    static CUnicodeBarkGump* textOver(uint32_t serial)
+    {
+        CDynamicObj* object = CObjectManager::FindObject(serial);
+        return object != nullptr ? dynamic_cast<CUnicodeBarkGump*>(object->overheadMessages) : nullptr;
+    }
+    static bool textOverIs(uint32_t serial, const std::u16string& text)
+    {
+        const CUnicodeBarkGump* bark = textOver(serial);
+        return bark != nullptr && bark->Text() == text;
+    }
+};
 
 TEST_P(LoginFlow, AccountToWorldWalkAndSpeech)
 {
@@ -79,23 +95,19 @@ TEST_P(LoginFlow, AccountToWorldWalkAndSpeech)
     EXPECT_EQ(shard.playerY(), 23);
 
     // The name of the mobile that came in sight was asked for at once; it comes back as a label.
-    ASSERT_TRUE(exchange(shard, [&] {
-        return std::any_of(texts.spoken.begin(), texts.spoken.end(),
-                           [](const auto& t) { return t.serial == 0x202u && t.text == u"Bram"; });
-    }));
-    texts.spoken.clear();
+    ASSERT_TRUE(exchange(shard, [&] { return textOverIs(0x202, u"Bram"); }));
 
     // Speech both ways: the player's own comes back over the player; a mobile speaks; the system speaks.
     SendUnicodeSpeechText(u"Hail", 0);
-    ASSERT_TRUE(exchange(shard, [&] { return !texts.spoken.empty(); }));
-    EXPECT_EQ(texts.spoken[0].serial, 0x101u);
-    EXPECT_EQ(texts.spoken[0].text, u"Hail");
+    ASSERT_TRUE(exchange(shard, [&] { return textOverIs(0x101, u"Hail"); }));
     shard.send(ScriptedShard::Role::Game,
                {ScriptedShard::UnicodeSpeechPacket(0x202, 400, 0, 0x3B2, 3, "enu", "Guard", u"Well met"),
                 ScriptedShard::UnicodeSpeechPacket(0xFFFFFFFF, 0, 0, 0x3B2, 3, "enu", "System", u"Server up")});
-    ASSERT_TRUE(exchange(shard, [&] { return texts.spoken.size() == 2 && texts.systemSpeech.size() == 1; }));
-    EXPECT_EQ(texts.spoken[1].serial, 0x202u);
-    EXPECT_EQ(texts.systemSpeech[0], u"Server up");
+    ASSERT_TRUE(exchange(shard, [&] {
+        return TextManager::Newest() != nullptr && TextManager::Newest()->wideText == u"Server up";
+    }));
+    EXPECT_TRUE(textOverIs(0x202, u"Well met"));
+    EXPECT_EQ(TextManager::Newest()->previous->wideText, u"Guard: Well met");
 
     // The keep-alive is answered.
     uint8_t ping[8];

@@ -1,4 +1,4 @@
-/** @file The world handlers on their own: object records, speech of both widths, the emote and keyword speech sent, equipment layers, a login confirm on another connection, the view during a step, the world's requests. */
+/** @file The world handlers on their own: object records, equipment layers, a login confirm on another connection, the view during a step, the world's requests. */
 #include "client/core/player_files.h"
 #include "client/data/seasonal_art.h"
 #include "client/net/packet_table.h"
@@ -46,10 +46,6 @@ protected:
     ~WorldHandlers() override { EditServerAddress = 0; }
 
     static void dispatch(const Bytes& packet) { GetPacketHandler(packet[0])(packet.data(), packet.size()); }
-    static Bytes unicodeSpeech(uint32_t serial, uint8_t type, const std::u16string& text)
-    {
-        return testsupport::ScriptedShard::UnicodeSpeechPacket(serial, 400, type, 0x3B2, 3, "enu", "Tessa", text);
-    }
     /** The packets the client sent so far, cut by the length table. */
     std::vector<Bytes> sent()
     {
@@ -103,72 +99,6 @@ TEST_F(WorldHandlers, ObjectInfoReadsItsOptionalFieldsAndDropsADisagreeingLength
         EXPECT_EQ(object->z, c.z);
     }
     EXPECT_EQ(player->locX, 100) << "the player is never moved by object information";
-}
-
-TEST_F(WorldHandlers, SpeechIsShownByTypeAndSpeaker)
-{
-    auto speech = [](uint32_t serial, uint8_t type, const std::string& name, const std::string& text) {
-        return ServerPacket(PKT_Speech).u32(serial).u16(400).u8(type).u16(0x3B2).u16(3).text(name, 30).text0(text).done();
-    };
-    dispatch(speech(0xFFFFFFFF, 1, "Sys", "restart soon"));
-    dispatch(speech(0x101, 1, "Tessa", "hi"));
-    dispatch(speech(0x101, 5, "Tessa", "never shown"));
-    dispatch(speech(0x101, 11, "Tessa", "never shown"));
-    ASSERT_EQ(texts.lines.size(), 2u);
-    EXPECT_EQ(texts.lines[0].text, "[System]: restart soon");
-    EXPECT_EQ(texts.lines[1].text, "Tessa: hi");
-
-    dispatch(speech(0x101, 7, "Tessa", "a bark"));
-    ASSERT_EQ(texts.spoken.size(), 1u);
-    EXPECT_EQ(texts.spoken[0].kind, SpeechKind::Bark);
-    EXPECT_EQ(LastSpeaker.name, "Tessa");
-    EXPECT_EQ(LastSpeaker.kind, 2);
-    texts.ignored = 0x101;
-    dispatch(speech(0x101, 0, "Tessa", "ignored"));
-    dispatch(unicodeSpeech(0x101, 6, u"ignored too"));
-    EXPECT_EQ(texts.spoken.size(), 1u) << "an ignored speaker shows nothing";
-    texts.ignored = 0;
-
-    // Unicode speech: cut at 2,047 units; types 5 and 10 and above are never shown.
-    dispatch(unicodeSpeech(0x101, 0, std::u16string(3000, u'a')));
-    ASSERT_EQ(texts.spoken.size(), 2u);
-    EXPECT_EQ(texts.spoken[1].text.size(), 2047u);
-    dispatch(unicodeSpeech(0x101, 5, u"x"));
-    dispatch(unicodeSpeech(0x101, 12, u"x"));
-    EXPECT_EQ(texts.spoken.size(), 2u);
-    dispatch(unicodeSpeech(0x999, 0, u"nobody there"));
-    EXPECT_EQ(texts.systemSpeech, (std::vector<std::u16string>{u"nobody there"})) << "no object: a system line";
-    EXPECT_EQ(LastSpeaker.kind, 1);
-}
-
-TEST_F(WorldHandlers, AnEmoteIsWrappedInStarsWithTheEmoteHue)
-{
-    CurrentEmoteHue = 549;
-    SendUnicodeSpeechText(u"waves", 2);
-    const std::vector<Bytes> out = sent();
-    ASSERT_EQ(out.size(), 1u);
-    const Bytes& p = out[0];
-    EXPECT_EQ(p[0], PKT_UnicodeSpeechRequest);
-    EXPECT_EQ(p[3], 2);
-    EXPECT_EQ(p[4] << 8 | p[5], 549);
-    const Bytes units(p.begin() + 12, p.end());
-    EXPECT_EQ(units, (Bytes{0, '*', 0, 'w', 0, 'a', 0, 'v', 0, 'e', 0, 's', 0, '*', 0, 0}));
-}
-
-TEST_F(WorldHandlers, SpeechWithAKeywordGoesOutInItsKeywordForm)
-{
-    SpeechKeywords = {{"*hello*", 0x10}, {"bank", 0x2}};
-    SendUnicodeSpeechText(u"Well HELLO there", 0);
-    SendUnicodeSpeechText(u"goodbye", 0);
-    SpeechKeywords.clear();
-    const std::vector<Bytes> out = sent();
-    ASSERT_EQ(out.size(), 2u);
-    // Mode with the keyword bit pair, then one id packed as 12-bit values (count 1, id 0x10) and UTF-8 text.
-    EXPECT_EQ(out[0][3], 0xC0);
-    EXPECT_EQ(Bytes(out[0].begin() + 12, out[0].begin() + 15), (Bytes{0x00, 0x10, 0x10}));
-    EXPECT_EQ(std::string(out[0].begin() + 15, out[0].end()), std::string("Well HELLO there") + '\0');
-    EXPECT_EQ(out[1][3], 0) << "no keyword: the plain UTF-16 form";
-    EXPECT_EQ(out[1].size(), 12u + 2 * 8);
 }
 
 TEST_F(WorldHandlers, EquipmentOutsideTheLayersIsIgnored)

@@ -2,6 +2,7 @@
 #include "client/gumps/framework/input_window.h"
 
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/speech_sender.h"
 #include "client/core/app.h"
 #include "client/core/config_store.h"
 #include "client/core/kz_report.h"

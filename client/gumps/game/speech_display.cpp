@@ -17,6 +17,8 @@
 #include "client/world/world_objects.h"
 #include "client/world/world_services.h"
 
+#include <map>
+
 namespace {
 
 /** Translated texts, like hovered ones, show in hue 53. */
@@ -63,33 +65,15 @@ public:
     }
 };
 
+/** The system lines and speech the handlers still send through the net texts slot. */
 class BarkSpeechDisplay final : public NetTextServices {
 public:
-    void SystemLine(const char* text, int32_t hue, int32_t font) override
-    {
-        TextManager::AddSystemMessage(hue, font, text != nullptr ? text : "");
-    }
-    void SystemUnicodeLine(const std::u16string& text, int32_t hue, int32_t font, const char* language) override
-    {
-        TextManager::PrefixMode() = 1;
-        new CUnicodeBarkGump(nullptr, text, hue, font, language, nullptr);
-    }
+    void SystemLine(const char* text, int32_t hue, int32_t font) override { ShowSystemLine(text, hue, font); }
     void SpeakOver(CObj& object, const std::u16string& text, int32_t hue, int32_t font, SpeechKind kind,
                    const char* language) override
     {
-        // Speech replaces the speaker's earlier texts; the journal names the speaker. A label
-        // (speech of type 6) reads "You see: ..." and belongs to the open gump of the item's
-        // container, which takes it along when it closes.
-        CBarkGump::DeleteChain(object, true);
-        const bool label = LastSpeaker.kind == 3;
-        TextManager::PrefixMode() = label ? 3 : 2;
-        TextManager::SpeakerName() = label ? std::string() : LastSpeaker.name;
-        void* gump = label && object.parent != nullptr ? CGumpManager::FindGumpOfContainer(&object) : nullptr;
-        auto* bark = new CUnicodeBarkGump(&object, text, hue, font, language, gump);
-        if (IsLiveGump(bark))
-            bark->persistent = kind == SpeechKind::Persistent;
+        SpeakOverObject(object, text, hue, font, kind, language);
     }
-    bool IsSerialIgnored(uint32_t serial) override { return ::IsSerialIgnored(serial); }
 };
 
 class GumpInputLineDisplay final : public InputLineDisplay {
@@ -125,6 +109,145 @@ BarkSpeechDisplay g_speech;
 GumpInputLineDisplay g_inputDisplay;
 
 } // namespace
+
+LastSpeakerRecord LastSpeaker;
+
+namespace {
+
+constexpr uint32_t kNoSerial = 0xFFFFFFFF;
+
+/** Speech waiting for its translation: shown over its speaker when the answer comes, if the speaker is still there. */
+struct PendingTranslation {
+    uint32_t serial = 0;
+    uint16_t hue = 0;
+    uint16_t font = 0;
+};
+
+constexpr size_t kMaxPendingTranslations = 256;
+std::map<int32_t, PendingTranslation> g_pendingTranslations;
+uint32_t g_nextTranslation = 0;
+
+void showTranslation(void*, int32_t value, const WideChar*, const WideChar* text)
+{
+    const auto it = g_pendingTranslations.find(value);
+    if (it == g_pendingTranslations.end())
+        return;
+    const PendingTranslation pending = it->second;
+    g_pendingTranslations.erase(it);
+    CDynamicObj* object = CObjectManager::FindObject(pending.serial);
+    if (object == nullptr || text == nullptr || IsSerialIgnored(pending.serial))
+        return;
+    SpeakOverObject(*object, std::u16string(text), pending.hue, pending.font, SpeechKind::Say);
+}
+
+/** True when the text went to the translation helper, whose answer shows it later. */
+bool queueTranslation(uint32_t serial, uint16_t hue, uint16_t font, const char* language, const std::u16string& text)
+{
+    if (!LanguageTranslationServer::isEnabled() || !LanguageTranslationServer::setSourceLanguage(language))
+        return false;
+    const int32_t value = static_cast<int32_t>(++g_nextTranslation & 0x7FFFFFFF);
+    if (LanguageTranslationServer::Packet::request(nullptr, text.c_str(), showTranslation, nullptr, value) < 0)
+        return false;
+    // The helper forgets its oldest requests past its own bound; so do we.
+    if (g_pendingTranslations.size() >= kMaxPendingTranslations)
+        g_pendingTranslations.erase(g_pendingTranslations.begin());
+    g_pendingTranslations[value] = PendingTranslation{serial, hue, font};
+    return true;
+}
+
+std::u16string widen(const std::string& text)
+{
+    std::u16string out;
+    for (char c : text)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace
+
+void ResetSpeechState()
+{
+    LastSpeaker = LastSpeakerRecord{};
+    g_pendingTranslations.clear();
+}
+
+void ShowSystemLine(const char* text, int32_t hue, int32_t font)
+{
+    TextManager::AddSystemMessage(hue, font, text != nullptr ? text : "");
+}
+
+void SpeakOverObject(CObj& object, const std::u16string& text, int32_t hue, int32_t font, SpeechKind kind,
+                     const char* language)
+{
+    // Speech replaces the speaker's earlier texts; the journal names the speaker. A label
+    // (speech of type 6) reads "You see: ..." and belongs to the open gump of the item's
+    // container, which takes it along when it closes.
+    CBarkGump::DeleteChain(object, true);
+    const bool label = LastSpeaker.kind == 3;
+    TextManager::PrefixMode() = label ? 3 : 2;
+    TextManager::SpeakerName() = label ? std::string() : LastSpeaker.name;
+    void* gump = label && object.parent != nullptr ? CGumpManager::FindGumpOfContainer(&object) : nullptr;
+    auto* bark = new CUnicodeBarkGump(&object, text, hue, font, language, gump);
+    if (IsLiveGump(bark))
+        bark->persistent = kind == SpeechKind::Persistent;
+}
+
+void AddSystemUnicodeText(uint16_t hue, uint16_t font, const std::u16string& text, const char* language)
+{
+    LastSpeaker.kind = 1;
+    TextManager::PrefixMode() = 1;
+    new CUnicodeBarkGump(nullptr, text, hue, font, language, nullptr);
+}
+
+void DisplayUnicodeSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue, uint16_t font,
+                          const char* language, const std::string& name, const std::u16string& text)
+{
+    (void)graphic;
+    if (name.empty() || text.empty())
+        return;
+    if (type == 1 || type == 5 || type >= 10)
+        return;
+    CDynamicObj* object = serial != kNoSerial ? CObjectManager::FindObject(serial) : nullptr;
+    if (object == nullptr) {
+        AddSystemUnicodeText(hue, font, text, language);
+        return;
+    }
+    if (IsSerialIgnored(serial))
+        return;
+    LastSpeaker.name = name;
+    LastSpeaker.kind = type == 6 ? 3 : 2;
+    if (type != 6 && type != 7 && queueTranslation(serial, hue, font, language, text))
+        return;
+    SpeakOverObject(*object, text, hue, font, type == 7 ? SpeechKind::Bark : SpeechKind::Say, language);
+}
+
+void DisplaySpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue, uint16_t font,
+                   const std::string& name, const std::string& text)
+{
+    (void)graphic;
+    if (name.empty() || text.empty())
+        return;
+    if (type == 1) {
+        const std::string line = serial == kNoSerial ? "[System]: " + text : name + ": " + text;
+        LastSpeaker.kind = 1;
+        ShowSystemLine(line.c_str(), hue, font);
+        return;
+    }
+    if (type == 5 || type >= 11)
+        return;
+    CDynamicObj* object = serial != kNoSerial ? CObjectManager::FindObject(serial) : nullptr;
+    if (object == nullptr) {
+        LastSpeaker.kind = 1;
+        ShowSystemLine(text.c_str(), hue, font);
+        return;
+    }
+    if (IsSerialIgnored(serial))
+        return;
+    LastSpeaker.name = name;
+    LastSpeaker.kind = type == 6 ? 3 : 2;
+    const SpeechKind kind = type == 7 ? SpeechKind::Bark : type == 10 ? SpeechKind::Persistent : SpeechKind::Say;
+    SpeakOverObject(*object, widen(text), hue, font, kind);
+}
 
 void ShowClickedTranslation(void*, int32_t serial, const WideChar*, const WideChar* text)
 {

@@ -24,19 +24,8 @@ using testsupport::ShardSettings;
 
 class SpeechRoundTrip : public nettest::LoginWorld {
 protected:
-    SpeechRoundTrip()
-    {
-        CGumpManager::startup();
-        TextManager::startup();
-        InstallSpeechDisplay(true);
-    }
-    ~SpeechRoundTrip() override
-    {
-        // The texts go before the objects they stand over.
-        CGumpManager::shutdown();
-        InstallSpeechDisplay(false);
-        TextManager::shutdown();
-    }
+    SpeechRoundTrip() { InstallSpeechDisplay(true); }
+    ~SpeechRoundTrip() override { InstallSpeechDisplay(false); }
     void type(const std::string& text)
     {
         for (char c : text)
@@ -49,7 +38,6 @@ protected:
         return object != nullptr ? dynamic_cast<CUnicodeBarkGump*>(object->overheadMessages) : nullptr;
     }
 
-    testsupport::ScopedUnicodeFonts fonts{7, 12, 5};
     CInputWindow line;
 };
 
