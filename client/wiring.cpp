@@ -19,6 +19,7 @@
 #include "client/net/server_sessions.h"
 #include "client/net/world_handlers.h"
 #include "client/session/session.h"
+#include "client/session/walk_services.h"
 #include "client/world/multi.h"
 #include "client/world/object_manager.h"
 #include "client/world/walk.h"
@@ -100,16 +101,6 @@ public:
         MarkedMobileList::Clear();
         if (const CDynamicObj* target = CObjectManager::FindObject(Game().attackTarget))
             target->Invalidate();
-    }
-};
-
-/** The game screen's side of the world packets: the light level of the time of day. */
-class GameScreenOfTheRenderer final : public GameScreenServices {
-public:
-    void LightChanged(int32_t level) override
-    {
-        Lights::globalLevel = level;
-        DrawManager::RedrawAll();
     }
 };
 
@@ -309,10 +300,6 @@ void WindowsStarted(CInputWindow& inputWindow)
     static WalkClientOfTheMouseAndSound walkClient;
     walkClientSlot().install(&walkClient);
     platform::atExit([] { walkClientSlot().reset(); });
-    // The light level of 0x4F; the window title goes to the main window through the default.
-    static GameScreenOfTheRenderer gameScreenServices;
-    SetGameScreenServices(&gameScreenServices);
-    platform::atExit([] { SetGameScreenServices(nullptr); });
     // The death text of the frame's fade and the typed line redrawn each frame.
     static FrameOfTheGameScreen frame;
     frameServicesSlot().install(&frame);

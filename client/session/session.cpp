@@ -4,10 +4,12 @@
 #include "client/net/game_handlers.h"
 #include "client/net/login_lists.h"
 #include "client/net/world_handlers.h"
+#include "client/session/world.h"
 
 void InstallSessionHandlers()
 {
     InstallLoginHandlers();
     InstallWorldHandlers();
+    InstallWorldObjectHandlers();
     InstallGameHandlers();
 }

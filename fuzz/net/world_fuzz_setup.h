@@ -9,6 +9,7 @@
 #include "client/world/map_view.h"
 #include "client/world/object_manager.h"
 #include "client/world/walk.h"
+#include "client/world/world_entry.h"
 
 namespace worldfuzz {
 

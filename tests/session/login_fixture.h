@@ -9,6 +9,8 @@
 #include "client/net/server_sessions.h"
 #include "client/net/text_services.h"
 #include "client/net/world_handlers.h"
+#include "client/session/world.h"
+#include "client/world/world_entry.h"
 #include "client/world/walk.h"
 #include "client/world/world_objects.h"
 #include "tests/support/scripted_shard.h"
@@ -52,7 +54,6 @@ public:
         tips = lines;
         tipWindow = tip ? 1 : 2;
     }
-    void EnteredWorld() override { ++worldsEntered; }
 
     struct Message {
         std::string text;
@@ -65,7 +66,7 @@ public:
     std::vector<int32_t> removed;
     std::vector<std::string> tips;
     int tipWindow = 0;
-    int waitingClosed = 0, shardsShown = 0, charactersShown = 0, creations = 0, worldsEntered = 0;
+    int waitingClosed = 0, shardsShown = 0, charactersShown = 0, creations = 0;
     bool characterGumpOpen = false;
 };
 
@@ -124,6 +125,7 @@ protected:
         netFacilities().resolver = &resolver;
         InstallLoginHandlers();
         InstallWorldHandlers();
+        InstallWorldObjectHandlers();
         SetLoginScreenServices(&screens);
         SetNetTextServices(&texts);
         ResetLoginLists();
