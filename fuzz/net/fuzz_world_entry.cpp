@@ -35,6 +35,9 @@ void decodeOne(const uint8_t* packet, size_t length)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    worlddecoders::forEachPacket(data, size, kIds, decodeOne);
+    // Byte 0 set up the world for the handlers; the decoders take none, so it is skipped and the
+    // seeds keep their packets.
+    if (size > 0)
+        worlddecoders::forEachPacket(data + 1, size - 1, kIds, decodeOne);
     return 0;
 }
