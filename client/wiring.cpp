@@ -16,20 +16,19 @@
 #include "client/net/login_lists.h"
 #include "client/net/net_facilities.h"
 #include "client/net/server_sessions.h"
-#include "client/net/world_handlers.h"
 #include "client/gumps/framework/speech_sender.h"
 #include "client/session/session.h"
+#include "client/session/walk_services.h"
 #include "client/world/multi.h"
 #include "client/world/object_manager.h"
 #include "client/world/walk.h"
 #include "client/world/world_draw_services.h"
 #include "client/world/world_services.h"
 #include "client/render/draw_grid.h"
-#include "client/render/effect_sequence.h"
 #include "client/render/draw_manager.h"
+#include "client/render/effect_sequence.h"
 #include "client/render/effects.h"
 #include "client/render/graphic_manager.h"
-#include "client/render/lights.h"
 #include "client/render/see_through_circle.h"
 #include "client/render/text_manager.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -91,16 +90,6 @@ public:
         MarkedMobileList::Clear();
         if (const CDynamicObj* target = CObjectManager::FindObject(Game().attackTarget))
             target->Invalidate();
-    }
-};
-
-/** The game screen's side of the world packets: the light level of the time of day. */
-class GameScreenOfTheRenderer final : public GameScreenServices {
-public:
-    void LightChanged(int32_t level) override
-    {
-        Lights::globalLevel = level;
-        DrawManager::RedrawAll();
     }
 };
 
@@ -325,10 +314,6 @@ void WindowsStarted(CInputWindow& inputWindow)
     static WalkClientOfTheMouseAndSound walkClient;
     walkClientSlot().install(&walkClient);
     platform::atExit([] { walkClientSlot().reset(); });
-    // The light level of 0x4F; the window title goes to the main window through the default.
-    static GameScreenOfTheRenderer gameScreenServices;
-    SetGameScreenServices(&gameScreenServices);
-    platform::atExit([] { SetGameScreenServices(nullptr); });
     // The death text of the frame's fade and the typed line redrawn each frame.
     static FrameOfTheGameScreen frame;
     frameServicesSlot().install(&frame);

@@ -44,8 +44,8 @@ void MusicStarted();
 void SoundStarted();
 /**
  * The in-game windows over the started gump list, once the typed line's window exists: the input
- * line, the world view, containers, signs and hue pickers, the weather display, the game screen's
- * light, the frame's death text and typed line, the player's war mode and death, the walk of the
+ * line, the world view, containers, signs and hue pickers, the weather display, the
+ * frame's death text and typed line, the player's war mode and death, the walk of the
  * world tick, the login screens.
  */
 void WindowsStarted(CInputWindow& inputWindow);

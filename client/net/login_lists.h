@@ -126,8 +126,6 @@ public:
     virtual bool ReloadOnWaitingMessage() { return false; }
     /** The tips window with its lines (tip: kind 0). */
     virtual void ShowTips(const std::vector<std::string>& /*lines*/, bool /*tip*/) {}
-    /** The world was entered: the "Connection lost" notice and the login-phase gumps close. */
-    virtual void EnteredWorld() {}
 };
 void SetLoginScreenServices(LoginScreenServices* services);
 /** The slot SetLoginScreenServices installs into. */

@@ -2,7 +2,6 @@
 #include "client/session/session.h"
 
 #include "client/net/login_lists.h"
-#include "client/net/world_handlers.h"
 #include "client/session/windows.h"
 #include "client/session/targets.h"
 #include "client/session/trade.h"
@@ -11,11 +10,11 @@
 #include "client/session/effects.h"
 #include "client/session/status.h"
 #include "client/session/speech.h"
+#include "client/session/world.h"
 
 void InstallSessionHandlers()
 {
     InstallLoginHandlers();
-    InstallWorldHandlers();
     InstallWindowHandlers();
     InstallTargetHandlers();
     InstallTradeHandlers();
@@ -24,4 +23,5 @@ void InstallSessionHandlers()
     InstallEditHandlers();
     InstallStatusHandlers();
     InstallSpeechHandlers();
+    InstallWorldObjectHandlers();
 }

@@ -12,7 +12,7 @@
 #include "platform/message_box/message_box.h"
 #include "platform/net/host_resolver.h"
 #include "platform/platform.h"
-#include "fuzz/net/game_handler_fuzz.h"
+#include "fuzz/net/packet_buffer_fuzz.h"
 
 #include <algorithm>
 #include <cstring>

@@ -15,12 +15,13 @@
 #include "client/gumps/login/login_state.h"
 #include "client/media/sound_manager.h"
 #include "client/media/stream_buf.h"
-#include "client/net/world_handlers.h"
 #include "client/render/graphic_manager.h"
+#include "client/session/walk_services.h"
 #include "client/render/text_manager.h"
 #include "client/render/draw_grid.h"
 #include "client/world/object_manager.h"
 #include "client/world/walk.h"
+#include "client/world/world_entry.h"
 #include "tests/support/movie_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 /** @file Tests of the container gump, the drag gump and the stack amount gump, driven through the window procedure. */
 #include "client/gumps/game/bark_gump.h"
+#include "client/session/world.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/speech_display.h"
@@ -14,7 +15,6 @@
 #include "client/gumps/game/world_view_services.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/net/packet_builders.h"
-#include "client/net/world_handlers.h"
 #include "client/render/text_manager.h"
 #include "client/world/draw_item.h"
 #include "client/world/object_manager.h"
@@ -277,12 +277,12 @@ TEST_F(ContainerTest, InA565DisplayTheBackgroundAndTheItemsAreEachConvertedOnce)
 TEST_F(ContainerTest, TheOpenContainerPacketOpensTheGumpOnce)
 {
     const uint8_t openPack[] = {0x24, 0x40, 0x00, 0x00, 0x10, 0x00, 60};
-    HandleOpenContainer(openPack, sizeof openPack);
+    packetdispatch::DecodeThenApply<DecodeOpenContainer, ApplyOpenContainer>(openPack, sizeof openPack);
     auto* g = dynamic_cast<CContainerGump*>(CGumpManager::First());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->object, pack);
     EXPECT_EQ(g->gumpArt, 60);
-    HandleOpenContainer(openPack, sizeof openPack);
+    packetdispatch::DecodeThenApply<DecodeOpenContainer, ApplyOpenContainer>(openPack, sizeof openPack);
     EXPECT_EQ(g->NextSibling(), nullptr) << "the open one is raised, not opened twice";
 }
 
@@ -562,7 +562,7 @@ TEST_F(ContainerTest, AnItemTheServerPlacedAgainLeavesThePointerQuietly)
     // A refused pick-up puts the item back and ends the drag.
     ASSERT_NE(lift(CObjectManager::FindObject(0x40000060), 300, 300), nullptr);
     const uint8_t refused[] = {0x27, 0};
-    HandlePickUpRejected(refused, sizeof refused);
+    packetdispatch::DecodeThenApply<DecodePickUpRejected, ApplyPickUpRejected>(refused, sizeof refused);
     drive.pass(1);
     h.drawFrame();
     EXPECT_EQ(CDragGump::Current(), nullptr);

@@ -1,9 +1,9 @@
 /** @file Tests of the world view: the left and right button machines against the clock, hover tracking, the actions on objects and the path walker. */
 #include "client/gumps/game/world_view.h"
+#include "client/session/world.h"
 #include "client/gumps/game/world_view_services.h"
 
 #include "client/gumps/game/game_windows.h"
-#include "client/net/world_handlers.h"
 #include "tests/gumps/recording_gump.h"
 
 #include "client/core/app.h"
@@ -579,7 +579,7 @@ TEST_F(WorldViewTest, AnObjectDeletedUnderEachHolderIsNeverReadAgain)
     // corpse (0x89) naming the knife that lies beside it, and the popup help over the mobile.
     OpenSignGump(kKnife, 900, "a sign");
     const uint8_t open500[] = {0x24, 0, 0, 0, 2, 0x01, 0xF4};
-    HandleOpenContainer(open500, sizeof open500);
+    packetdispatch::DecodeThenApply<DecodeOpenContainer, ApplyOpenContainer>(open500, sizeof open500);
     CGump* sign = nullptr;
     CGump* plain = nullptr;
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling()) {
@@ -593,7 +593,7 @@ TEST_F(WorldViewTest, AnObjectDeletedUnderEachHolderIsNeverReadAgain)
     ASSERT_EQ(plain->object, CObjectManager::FindObject(kOther));
     place(kCorpse, 0x2006, {0, 0, 0, 0}, 400);
     const uint8_t equipment[] = {0x89, 0, 13, 0x40, 0, 0, 0x20, 1, 0x40, 0, 0, 0x10, 0};
-    HandleCorpseEquipment(equipment, sizeof equipment);
+    packetdispatch::DecodeThenApply<DecodeCorpseEquipment, ApplyCorpseEquipment>(equipment, sizeof equipment);
     // The pack lies under the mobile: once the mobile is gone the pointer is still over an object.
     picks.rects[kPack] = {200, 100, 420, 140};
     driver.move(410, 120);

@@ -9,9 +9,8 @@
 
 namespace {
 
-// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
-// gumps are open; no macros run.
-const testsupport::SuiteDefaults kContainerShardDefaults("ContainerShard", {"game screen", "gumps", "macros"});
+// The defaults these tests mean: no gumps are open; no macros run.
+const testsupport::SuiteDefaults kContainerShardDefaults("ContainerShard", {"gumps", "macros"});
 
 using testsupport::ScriptedShard;
 using testsupport::ShardSettings;

@@ -15,9 +15,8 @@
 
 namespace {
 
-// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
-// macros run; no placement preview shows.
-const testsupport::SuiteDefaults kEffectFrameEndToEndDefaults("EffectFrameEndToEnd", {"game screen", "macros", "placement preview"});
+// The defaults these tests mean: no macros run; no placement preview shows.
+const testsupport::SuiteDefaults kEffectFrameEndToEndDefaults("EffectFrameEndToEnd", {"macros", "placement preview"});
 
 using testsupport::ScriptedShard;
 using testsupport::ShardSettings;

@@ -10,9 +10,8 @@
 
 namespace {
 
-// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
-// macros run; no mouse manager runs.
-const testsupport::SuiteDefaults kGamePacketsEndToEndDefaults("GamePacketsEndToEnd", {"game screen", "macros", "mouse manager"});
+// The defaults these tests mean: no macros run; no mouse manager runs.
+const testsupport::SuiteDefaults kGamePacketsEndToEndDefaults("GamePacketsEndToEnd", {"macros", "mouse manager"});
 
 using gametest::Bytes;
 using gametest::Pkt;

@@ -9,10 +9,10 @@
 #include "client/net/net_facilities.h"
 #include "client/net/packet_dispatch.h"
 #include "client/net/server_sessions.h"
-#include "client/net/text_services.h"
-#include "client/net/world_handlers.h"
 #include "client/render/text_manager.h"
 #include "client/session/speech.h"
+#include "client/session/world.h"
+#include "client/world/world_entry.h"
 #include "client/world/walk.h"
 #include "client/world/world_objects.h"
 #include "tests/support/core_service_fakes.h"
@@ -58,7 +58,6 @@ public:
         tips = lines;
         tipWindow = tip ? 1 : 2;
     }
-    void EnteredWorld() override { ++worldsEntered; }
 
     struct Message {
         std::string text;
@@ -71,37 +70,19 @@ public:
     std::vector<int32_t> removed;
     std::vector<std::string> tips;
     int tipWindow = 0;
-    int waitingClosed = 0, shardsShown = 0, charactersShown = 0, creations = 0, worldsEntered = 0;
+    int waitingClosed = 0, shardsShown = 0, charactersShown = 0, creations = 0;
     bool characterGumpOpen = false;
 };
 
-/** Records the system lines and speech of the world and login handlers. */
-class RecordingTexts final : public NetTextServices {
-public:
-    void SystemLine(const char* text, int32_t hue, int32_t) override { lines.push_back({text, hue}); }
-    void SpeakOver(CObj& object, const std::u16string& text, int32_t, int32_t, SpeechKind kind, const char*) override
-    {
-        spoken.push_back({object.GetSerial(), text, kind});
-    }
-
-    struct Line {
-        std::string text;
-        int32_t hue;
-    };
-    struct Spoken {
-        uint32_t serial;
-        std::u16string text;
-        SpeechKind kind;
-    };
+/** The system lines the world and login handlers showed, looked up in the journal. */
+struct JournalTexts {
     bool has(const std::string& text) const
     {
-        for (const Line& line : lines)
-            if (line.text == text)
+        for (const JournalEntry* line = TextManager::Newest(); line != nullptr; line = line->previous)
+            if (line->text == text)
                 return true;
         return false;
     }
-    std::vector<Line> lines;
-    std::vector<Spoken> spoken;
 };
 
 /**
@@ -131,12 +112,12 @@ protected:
             return r != nullptr ? r->resolve(host, addresses, capacity) : 0;
         };
         InstallLoginHandlers();
-        InstallWorldHandlers();
         InstallSpeechHandlers();
+        InstallWorldObjectHandlers();
         SetLoginScreenServices(&screens);
-        SetNetTextServices(&texts);
         ResetLoginLists();
-        ResetWorldHandlerState();
+        ResetWorldEntryState();
+        ResetSpeechState();
         ResetSpeechState();
         RelayKey = 0;
         std::strcpy(AcctID, "tester");
@@ -153,13 +134,13 @@ protected:
         Walk::SetServices(nullptr);
         Walk::State() = WalkState{};
         SetLoginScreenServices(nullptr);
-        SetNetTextServices(nullptr);
         ResetConnectionState();
         ResetPacketHandlers();
         ResetNetFacilities();
         ResetConfigStore();
         ResetLoginLists();
-        ResetWorldHandlerState();
+        ResetWorldEntryState();
+        ResetSpeechState();
         ResetSpeechState();
         RelayKey = 0;
         g_bInGame = false;
@@ -218,7 +199,7 @@ protected:
 
     testsupport::ScopedUnicodeFonts fonts{7, 12, 5};
     RecordingScreens screens;
-    RecordingTexts texts;
+    JournalTexts texts;
     platform::FakeHostResolver resolver;
     testsupport::FakeConfigEffects configEffects;
     testsupport::TempDir mapDir;

@@ -11,9 +11,8 @@
 
 namespace {
 
-// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
-// macros run.
-const testsupport::SuiteDefaults kRelayLoginFlowDefaults("Relay/LoginFlow", {"game screen", "macros"});
+// The defaults these tests mean: no macros run.
+const testsupport::SuiteDefaults kRelayLoginFlowDefaults("Relay/LoginFlow", {"macros"});
 
 using testsupport::ScriptedShard;
 using testsupport::ShardSettings;

@@ -13,9 +13,8 @@ extern char** environ;
 
 namespace {
 
-// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
-// macros run.
-const testsupport::SuiteDefaults kShardProgramDefaults("ShardProgram", {"game screen", "macros"});
+// The defaults these tests mean: no macros run.
+const testsupport::SuiteDefaults kShardProgramDefaults("ShardProgram", {"macros"});
 
 class ShardProgram : public nettest::LoginWorld {
 protected:

@@ -15,9 +15,8 @@
 
 namespace {
 
-// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
-// macros run.
-const testsupport::SuiteDefaults kSpeechRoundTripDefaults("SpeechRoundTrip", {"game screen", "macros"});
+// The defaults these tests mean: no macros run.
+const testsupport::SuiteDefaults kSpeechRoundTripDefaults("SpeechRoundTrip", {"macros"});
 
 using testsupport::ScriptedShard;
 using testsupport::ShardSettings;

@@ -17,7 +17,6 @@
 #include "client/world/game_state.h"
 #include "client/net/packet_builders.h"
 #include "client/net/server_sessions.h"
-#include "client/net/world_handlers.h"
 #include "client/render/text_manager.h"
 #include "client/world/object_manager.h"
 #include "client/world/walk.h"

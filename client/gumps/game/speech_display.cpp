@@ -11,7 +11,6 @@
 #include "client/core/shared_functions.h"
 #include "client/data/translation_link.h"
 #include "client/world/game_state.h"
-#include "client/net/text_services.h"
 #include "client/render/text_manager.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
@@ -65,16 +64,6 @@ public:
     }
 };
 
-/** The system lines and speech the handlers still send through the net texts slot. */
-class BarkSpeechDisplay final : public NetTextServices {
-public:
-    void SystemLine(const char* text, int32_t hue, int32_t font) override { ShowSystemLine(text, hue, font); }
-    void SpeakOver(CObj& object, const std::u16string& text, int32_t hue, int32_t font, SpeechKind kind,
-                   const char* language) override
-    {
-        SpeakOverObject(object, text, hue, font, kind, language);
-    }
-};
 
 class GumpInputLineDisplay final : public InputLineDisplay {
 public:
@@ -105,7 +94,6 @@ private:
 };
 
 BarkOverheadMessages g_overhead;
-BarkSpeechDisplay g_speech;
 GumpInputLineDisplay g_inputDisplay;
 
 } // namespace
@@ -264,7 +252,6 @@ void InstallSpeechDisplay(bool on)
         TextManager::SetBarkMaker([](const char* text, int32_t hue, int32_t font) -> CGump* {
             return new CBarkGump(nullptr, text, hue, font, nullptr, 0);
         });
-        SetNetTextServices(&g_speech);
         SetOverheadMessageServices(&g_overhead);
         SetInputLineDisplay(&g_inputDisplay);
         BarkWorldHooks& hooks = barkWorldHooks();
@@ -301,7 +288,6 @@ void InstallSpeechDisplay(bool on)
     SetInputLineDisplay(nullptr);
     g_inputDisplay.Close();
     SetOverheadMessageServices(nullptr);
-    SetNetTextServices(nullptr);
     TextManager::SetBarkMaker(nullptr);
 }
 

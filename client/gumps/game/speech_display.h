@@ -2,12 +2,14 @@
 #pragma once
 
 #include "client/core/unicode_string.h"
-#include "client/net/text_services.h"
 
 #include <cstdint>
 #include <string>
 
 class CObj;
+
+/** How speech shows over an object. */
+enum class SpeechKind { Say, Bark, Persistent };
 
 /** The last speaker: its name and the source kind (1 system line, 2 object speech or bark, 3 speech of type 6). */
 struct LastSpeakerRecord {

@@ -40,6 +40,8 @@ void InstallLoginScreens();
 void CloseLoginScreens();
 /** What runs once the login screens closed at world entry (the in-game windows take over); null: nothing. */
 void SetWorldEntryHandler(std::function<void()> handler);
+/** The world was entered: the login screens close and the world entry handler runs. */
+void LoginScreensEnteredWorld();
 
 /** Sends a fixed-length packet on the main connection. */
 void SendOnMainConnection(const uint8_t* packet);

@@ -128,12 +128,6 @@ public:
     }
     void CloseLoginFlowGumps(bool) override { ClosePendingLoginGump(); }
     void CloseLoginProgress() override { ClosePendingLoginGump(); }
-    void EnteredWorld() override
-    {
-        CloseLoginScreens();
-        if (worldEntryHandler())
-            worldEntryHandler()();
-    }
 };
 
 } // namespace
@@ -163,6 +157,13 @@ void CloseLoginScreens()
 void SetWorldEntryHandler(std::function<void()> handler)
 {
     worldEntryHandler() = std::move(handler);
+}
+
+void LoginScreensEnteredWorld()
+{
+    CloseLoginScreens();
+    if (worldEntryHandler())
+        worldEntryHandler()();
 }
 
 void InstallLoginScreens()

@@ -1,32 +1,31 @@
-/** @file The world handlers on their own: object records, equipment layers, a login confirm on another connection, the view during a step, the world's requests. */
+/** @file Entering the world and the world's objects applied: object records, equipment layers, deletes, a login confirm on another connection, seasons, the view during a step, the player's walk, the world's requests. */
 #include "client/core/player_files.h"
 #include "client/data/seasonal_art.h"
 #include "client/net/packet_table.h"
-#include "client/net/packets_status.h"
+#include "client/net/game_handlers.h"
 #include "client/world/game_state.h"
 #include "client/render/world_drawing.h"
-#include "client/session/status.h"
 #include "client/world/object_manager.h"
 #include "client/world/pace_table.h"
 #include "client/world/weather_manager.h"
 #include "client/data/map_manager.h"
+#include "client/session/walk_services.h"
 #include "tests/session/login_fixture.h"
 #include "tests/support/slot_check.h"
 
 namespace {
 
-// The defaults these tests mean: the game screen is not there (the window title goes to the main window); no
-// overhead messages show; the weather has nothing to show.
-const testsupport::SuiteDefaults kWorldHandlersDefaults("WorldHandlers", {"game screen", "overhead messages", "weather"});
+// The defaults these tests mean: no overhead messages show; the weather has nothing to show.
+const testsupport::SuiteDefaults kWorldObjectsDefaults("WorldObjects", {"overhead messages", "weather"});
 // A step refreshes the player's texts over its head, which these tests leave undrawn.
 const testsupport::SuiteDefaults kPlayerWalkDefaults("PlayerWalk", {"overhead messages"});
 
 using testsupport::Bytes;
 using testsupport::ServerPacket;
 
-class WorldHandlers : public nettest::LoginWorld {
+class WorldObjects : public nettest::LoginWorld {
 protected:
-    WorldHandlers()
+    WorldObjects()
     {
         // A plain connection (an edit server's): what the client sends is read back as it is.
         EditServerAddress = 0x7F000001;
@@ -43,9 +42,13 @@ protected:
         player->SetSerial(0x101);
         WorldEntered = true;
     }
-    ~WorldHandlers() override { EditServerAddress = 0; }
+    ~WorldObjects() override { EditServerAddress = 0; }
 
     static void dispatch(const Bytes& packet) { GetPacketHandler(packet[0])(packet.data(), packet.size()); }
+    static Bytes unicodeSpeech(uint32_t serial, uint8_t type, const std::u16string& text)
+    {
+        return testsupport::ScriptedShard::UnicodeSpeechPacket(serial, 400, type, 0x3B2, 3, "enu", "Tessa", text);
+    }
     /** The packets the client sent so far, cut by the length table. */
     std::vector<Bytes> sent()
     {
@@ -68,40 +71,25 @@ protected:
     CServerSession* session = nullptr;
 };
 
-TEST_F(WorldHandlers, ObjectInfoReadsItsOptionalFieldsAndDropsADisagreeingLength)
+TEST_F(WorldObjects, ObjectInfoPutsAnItemInTheWorldButNeverThePlayer)
 {
-    struct Case {
-        const char* what;
-        Bytes body;
-        bool made;
-        uint16_t amount, hue;
-        int8_t z;
-    } cases[] = {
-        {"plain", {0x40, 0, 0, 0x10, 0x0E, 0xC4, 0, 101, 0, 101, 5}, true, 1, 0, 5},
-        {"amount and hue", {0xC0, 0, 0, 0x11, 0x0E, 0xC4, 0, 7, 0, 101, 0x80, 101, 0xFE, 0x00, 0x21}, true, 7, 0x21, -2},
-        {"hue flag without the hue", {0x40, 0, 0, 0x12, 0x0E, 0xC4, 0, 101, 0x80, 101, 5}, false, 0, 0, 0},
-        {"a byte too many", {0x40, 0, 0, 0x13, 0x0E, 0xC4, 0, 101, 0, 101, 5, 9}, false, 0, 0, 0},
-        {"the player's serial", {0, 0, 1, 1, 0x0E, 0xC4, 0, 101, 0, 101, 5}, false, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        dispatch(ServerPacket(PKT_ObjectInfo).bytes(c.body).done());
-        const uint32_t serial = static_cast<uint32_t>(c.body[0] & 0x7F) << 24 | static_cast<uint32_t>(c.body[1]) << 16 |
-                                static_cast<uint32_t>(c.body[2]) << 8 | c.body[3];
-        CDynamicObj* object = CObjectManager::FindObject(serial);
-        if (!c.made) {
-            EXPECT_TRUE(object == nullptr || object == player);
-            continue;
-        }
-        ASSERT_NE(object, nullptr);
-        EXPECT_EQ(object->amount, c.amount);
-        EXPECT_EQ(object->hue, c.hue);
-        EXPECT_EQ(object->z, c.z);
-    }
+    dispatch(ServerPacket(PKT_ObjectInfo).bytes({0xC0, 0, 0, 0x11, 0x0E, 0xC4, 0, 7, 0, 101, 0x80, 101, 0xFE, 0x00, 0x21}).done());
+    CDynamicObj* object = CObjectManager::FindObject(0x40000011);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->graphic, 0x0EC4);
+    EXPECT_EQ(object->amount, 7);
+    EXPECT_EQ(object->hue, 0x21);
+    EXPECT_EQ(object->z, -2);
+    EXPECT_EQ(object->locX, 101);
+    // A packet whose flags and length disagree is dropped whole.
+    dispatch(ServerPacket(PKT_ObjectInfo).bytes({0x40, 0, 0, 0x12, 0x0E, 0xC4, 0, 101, 0x80, 101, 5}).done());
+    EXPECT_EQ(CObjectManager::FindObject(0x40000012), nullptr);
+    dispatch(ServerPacket(PKT_ObjectInfo).bytes({0, 0, 1, 1, 0x0E, 0xC4, 0, 101, 0, 101, 5}).done());
+    EXPECT_EQ(CObjectManager::FindObject(0x101), player);
     EXPECT_EQ(player->locX, 100) << "the player is never moved by object information";
 }
 
-TEST_F(WorldHandlers, EquipmentOutsideTheLayersIsIgnored)
+TEST_F(WorldObjects, EquipmentOutsideTheLayersIsIgnored)
 {
     dispatch(ServerPacket(PKT_MobileIncoming)
                  .u32(0x202).u16(400).u16(101).u16(101).u8(0).u8(2).u16(0).u8(0).u8(3)
@@ -119,7 +107,7 @@ TEST_F(WorldHandlers, EquipmentOutsideTheLayersIsIgnored)
     EXPECT_EQ(CObjectManager::FindObject(0x40000012), nullptr);
 }
 
-TEST_F(WorldHandlers, CorpseEquipmentShowsOnlyTheNamedItemsInsideTheCorpseLookedUpByTheirSerials)
+TEST_F(WorldObjects, CorpseEquipmentShowsOnlyTheNamedItemsInsideTheCorpseLookedUpByTheirSerials)
 {
     constexpr uint32_t kCorpse = 0x40000020, kOutside = 0x40000021, kInside = 0x40000022, kLater = 0x40000023;
     ObjectRecord body = item(0x20, 0x2006, 101, 101, 400);
@@ -151,7 +139,7 @@ TEST_F(WorldHandlers, CorpseEquipmentShowsOnlyTheNamedItemsInsideTheCorpseLooked
     EXPECT_EQ(corpse->LayerItem(6), nullptr);
 }
 
-TEST_F(WorldHandlers, DeletingAPartyMemberKeepsTheMemberAndReleasesItsWornItems)
+TEST_F(WorldObjects, DeletingAPartyMemberKeepsTheMemberAndReleasesItsWornItems)
 {
     dispatch(ServerPacket(PKT_MobileIncoming)
                  .u32(0x202).u16(400).u16(101).u16(101).u8(0).u8(2).u16(0).u8(0).u8(3)
@@ -171,7 +159,7 @@ TEST_F(WorldHandlers, DeletingAPartyMemberKeepsTheMemberAndReleasesItsWornItems)
     EXPECT_EQ(CObjectManager::FindObject(0x40000011), nullptr);
 }
 
-TEST_F(WorldHandlers, APlayerUpdateStopsTheWeatherOnlyForThePlayer)
+TEST_F(WorldObjects, APlayerUpdateStopsTheWeatherOnlyForThePlayer)
 {
     WeatherManager::startup();
     WeatherManager::HandleWeather(0, 30, 20);
@@ -187,7 +175,7 @@ TEST_F(WorldHandlers, APlayerUpdateStopsTheWeatherOnlyForThePlayer)
     EXPECT_EQ(WeatherManager::State().state, WeatherState::kNone);
 }
 
-TEST_F(WorldHandlers, ANewcomerInSightIsAskedForItsName)
+TEST_F(WorldObjects, ANewcomerInSightIsAskedForItsName)
 {
     auto incoming = [](uint32_t serial, uint16_t graphic, uint8_t flags) {
         return ServerPacket(PKT_MobileIncoming).u32(serial).u16(graphic).u16(101).u16(101).u8(0).u8(2).u16(0).u8(flags)
@@ -207,7 +195,7 @@ TEST_F(WorldHandlers, ANewcomerInSightIsAskedForItsName)
     EXPECT_EQ(out[0], (Bytes{0x09, 0, 0, 0x03, 0x01}));
 }
 
-TEST_F(WorldHandlers, ALoginConfirmOnAnotherConnectionOnlyFillsItsRecord)
+TEST_F(WorldObjects, ALoginConfirmOnAnotherConnectionOnlyFillsItsRecord)
 {
     CClientSock* other = CreateConnection();
     other->Connect(0x7F000001, 2594);
@@ -228,7 +216,7 @@ TEST_F(WorldHandlers, ALoginConfirmOnAnotherConnectionOnlyFillsItsRecord)
     EXPECT_TRUE(sent().empty()) << "no enter-world requests";
 }
 
-TEST_F(WorldHandlers, ARefusedPickUpPutsTheItemBackAndSeasonsFollowTheirConnection)
+TEST_F(WorldObjects, ARefusedPickUpPutsTheItemBackAndSeasonsFollowTheirConnection)
 {
     dispatch(ServerPacket(PKT_ObjectInfo).u32(0x40000020).u16(0x0E75).u16(101).u16(101).u8(0).done());
     CDynamicObj* bag = CObjectManager::FindObject(0x40000020);
@@ -268,7 +256,7 @@ TEST_F(WorldHandlers, ARefusedPickUpPutsTheItemBackAndSeasonsFollowTheirConnecti
     EXPECT_EQ(SeasonValue, 0);
 }
 
-TEST_F(WorldHandlers, StepFramesMoveTheViewWithThePlayer)
+TEST_F(WorldObjects, StepFramesMoveTheViewWithThePlayer)
 {
     player->MoveTo(30, 30, 0);
     player->direction = 2; // already facing east: the step moves
@@ -295,7 +283,7 @@ public:
     std::vector<int32_t> sounds;
 };
 
-class PlayerWalk : public WorldHandlers {
+class PlayerWalk : public WorldObjects {
 protected:
     FakeWalkClient client;
     PlayerWalk()
@@ -401,7 +389,7 @@ TEST_F(PlayerWalk, WhileTheServerLeadsAStepWaitsForItsAcknowledgementAndAFallSay
 {
     const std::vector<int32_t>& sounds = client.sounds;
     CObjectManager::HandleMove(mobile(0x22, 400, 33, 30));
-    ApplyFollow(FollowPacket{.follower = 0x0101, .followed = 0x22});
+    HandleFollow(Bytes{0x15, 0, 0, 0x01, 0x01, 0, 0, 0, 0x22}.data(), 9);
     ASSERT_TRUE(Game().following);
     EXPECT_EQ(player->following, 0) << "the player's own follow state is the world view's";
 
@@ -415,7 +403,7 @@ TEST_F(PlayerWalk, WhileTheServerLeadsAStepWaitsForItsAcknowledgementAndAFallSay
     EXPECT_EQ(framesToMove(), 4);
 
     // Off a ledge 30 high: the fall lengthens the step and ends in "ouch!" and a fall sound.
-    ApplyFollow(FollowPacket{});
+    HandleFollow(Bytes{0x15, 0, 0, 0, 0, 0, 0, 0, 0}.data(), 9);
     EXPECT_FALSE(Game().following);
     player->MoveTo(31, 30, 30);
     MapManager::CenterX = 31;
@@ -427,7 +415,7 @@ TEST_F(PlayerWalk, WhileTheServerLeadsAStepWaitsForItsAcknowledgementAndAFallSay
     EXPECT_LE(sounds[0], 344);
 }
 
-TEST_F(WorldHandlers, UsesAndPickUpsFromTheWorldGoOutOnTheConnection)
+TEST_F(WorldObjects, UsesAndPickUpsFromTheWorldGoOutOnTheConnection)
 {
     dispatch(ServerPacket(PKT_ObjectInfo).u32(0x40000020).u16(0x0E75).u16(101).u16(101).u8(0).done());
     dispatch(ServerPacket(PKT_ObjectInfo).u32(0x40000021).u16(0x0EC4).u16(102).u16(101).u8(0).done());

@@ -1,0 +1,43 @@
+/** @file What entering the world leaves behind for the rest of the client. */
+#include "client/world/world_entry.h"
+
+#include "client/data/seasonal_art.h"
+
+#include <algorithm>
+#include <iterator>
+
+uint32_t PlayerSerial = 0;
+uint16_t MapExtents[4] = {};
+uint8_t GlobalLightLevel = 0;
+bool GlobalLightOverride = false;
+bool AllowSeasonFour = false;
+int32_t SharedReferenceFlag = 0;
+bool WorldEntered = false;
+
+namespace {
+
+int32_t g_featureFlag = 0;
+
+} // namespace
+
+int32_t GetFeatureFlag()
+{
+    return g_featureFlag;
+}
+
+void SetFeatureFlag(int32_t flag)
+{
+    g_featureFlag = flag;
+}
+
+void ResetWorldEntryState()
+{
+    PlayerSerial = 0;
+    std::fill(std::begin(MapExtents), std::end(MapExtents), uint16_t{0});
+    GlobalLightLevel = 0;
+    GlobalLightOverride = false;
+    SharedReferenceFlag = 0;
+    SeasonValue = 0;
+    WorldEntered = false;
+    g_featureFlag = 0;
+}

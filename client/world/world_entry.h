@@ -1,0 +1,25 @@
+/** @file What entering the world leaves behind for the rest of the client: the player's serial, the map's extents, the global light, the season rule, the shared reference and the feature flag. */
+#pragma once
+
+#include <cstdint>
+
+/** The player's serial (login confirm). */
+extern uint32_t PlayerSerial;
+/** The four map-extent values of the login confirm and 0x76. */
+extern uint16_t MapExtents[4];
+/** The global light level (0x4F). */
+extern uint8_t GlobalLightLevel;
+/** While set, the stored global light level is 0. */
+extern bool GlobalLightOverride;
+/** Allows season 4 to be taken (the season itself is the seasonal art's SeasonValue). */
+extern bool AllowSeasonFour;
+/** Cleared by 0x28, 0x29 and by 0x1D for the object the player's first equipment reference points to. */
+extern int32_t SharedReferenceFlag;
+/** The world was entered (login confirm on the active connection). */
+extern bool WorldEntered;
+
+int32_t GetFeatureFlag();
+void SetFeatureFlag(int32_t flag);
+
+/** Forgets the values above and the season (tests; a new login). */
+void ResetWorldEntryState();
