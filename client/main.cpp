@@ -35,7 +35,6 @@
 #include "client/world/weather_manager.h"
 #include "client/world/world_cell_source.h"
 #include "client/net/client_sock.h"
-#include "client/net/login_lists.h"
 #include "client/net/world_handlers.h"
 #include "client/net/game_handlers.h"
 #include "client/net/game_services.h"

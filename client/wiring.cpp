@@ -15,7 +15,7 @@
 #include "client/net/game_handlers.h"
 #include "client/world/game_state.h"
 #include "client/net/game_services.h"
-#include "client/net/login_lists.h"
+#include "client/net/packets_login.h"
 #include "client/net/server_sessions.h"
 #include "client/net/world_handlers.h"
 #include "client/session/session.h"

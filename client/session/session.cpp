@@ -2,7 +2,7 @@
 #include "client/session/session.h"
 
 #include "client/net/game_handlers.h"
-#include "client/net/login_lists.h"
+#include "client/session/login.h"
 #include "client/net/world_handlers.h"
 
 void InstallSessionHandlers()
