@@ -34,7 +34,6 @@
 #include "client/world/weather_manager.h"
 #include "client/world/world_cell_source.h"
 #include "client/net/client_sock.h"
-#include "client/net/login_lists.h"
 #include "client/net/packet_buffer.h"
 #include "client/net/server_sessions.h"
 #include "client/world/world_services.h"

@@ -1,7 +1,6 @@
 /** @file The handler table of the session. */
 #include "client/session/session.h"
 
-#include "client/net/login_lists.h"
 #include "client/session/windows.h"
 #include "client/session/targets.h"
 #include "client/session/trade.h"
@@ -11,6 +10,7 @@
 #include "client/session/status.h"
 #include "client/session/speech.h"
 #include "client/session/world.h"
+#include "client/session/login.h"
 
 void InstallSessionHandlers()
 {

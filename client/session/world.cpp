@@ -13,6 +13,7 @@
 #include "client/data/map_manager.h"
 #include "client/data/seasonal_art.h"
 #include "client/gumps/login/login_flow.h"
+#include "client/gumps/login/login_list_screens.h"
 #include "client/net/client_sock.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packet_table.h"

@@ -6,7 +6,6 @@
 #include "client/gumps/login/login_flow.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
-#include "client/net/login_lists.h"
 #include "client/net/net_facilities.h"
 #include "client/net/server_sessions.h"
 #include "platform/net/host_resolver.h"
@@ -102,7 +101,6 @@ protected:
     void TearDown() override
     {
         CGumpManager::SetMessageGumpFactory(nullptr);
-        SetLoginScreenServices(nullptr);
         ResetConnectionState();
         ResetNetFacilities();
         ResetLoginState();

@@ -3,6 +3,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/login/creation_screens.h"
 #include "client/net/packet_dispatch.h"
+#include "client/session/login.h"
 #include "tests/login/login_test_fixture.h"
 #include "tests/support/scripted_shard.h"
 

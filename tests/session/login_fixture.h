@@ -1,11 +1,14 @@
-/** @file Recording login screens and text display, and a world with real sockets for the login and world handler tests. */
+/** @file The real login screens, recorded text display, and a world with real sockets for the login and world handler tests. */
 #pragma once
 
 #include "client/core/config_store.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/net/client_sock.h"
-#include "client/net/login_lists.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/login/login_flow.h"
+#include "client/gumps/login/login_lists.h"
+#include "client/gumps/login/login_state.h"
 #include "client/net/net_facilities.h"
 #include "client/net/packet_dispatch.h"
 #include "client/net/server_sessions.h"
@@ -13,9 +16,11 @@
 #include "client/session/speech.h"
 #include "client/session/world.h"
 #include "client/world/world_entry.h"
+#include "client/session/login.h"
 #include "client/world/walk.h"
 #include "client/world/world_objects.h"
 #include "tests/support/core_service_fakes.h"
+#include "tests/support/journal_texts.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/scripted_shard.h"
 #include "tests/support/temp_dir.h"
@@ -32,58 +37,6 @@
 #include <vector>
 
 namespace nettest {
-
-/** Records what the login handlers ask of the login screens. */
-class RecordingScreens final : public LoginScreenServices {
-public:
-    void ShowWaiting(const char* text) override { waiting.emplace_back(text); }
-    void CloseWaiting() override { ++waitingClosed; }
-    void SetHold(LoginGump gump, bool hold) override { holds.push_back({gump, hold}); }
-    void ShowMessage(const char* text, LoginGump owner, bool closing) override
-    {
-        messages.push_back({text, owner, closing});
-    }
-    void ShowShards() override { ++shardsShown; }
-    bool CharacterGumpOpen() override { return characterGumpOpen; }
-    void CloseCharacterGump() override { characterGumpOpen = false; }
-    void ShowCharacters() override
-    {
-        ++charactersShown;
-        characterGumpOpen = true;
-    }
-    void StartCharacterCreation() override { ++creations; }
-    void RemoveCharacter(int32_t slot) override { removed.push_back(slot); }
-    void ShowTips(const std::vector<std::string>& lines, bool tip) override
-    {
-        tips = lines;
-        tipWindow = tip ? 1 : 2;
-    }
-
-    struct Message {
-        std::string text;
-        LoginGump owner;
-        bool closing;
-    };
-    std::vector<std::string> waiting;
-    std::vector<Message> messages;
-    std::vector<std::pair<LoginGump, bool>> holds;
-    std::vector<int32_t> removed;
-    std::vector<std::string> tips;
-    int tipWindow = 0;
-    int waitingClosed = 0, shardsShown = 0, charactersShown = 0, creations = 0;
-    bool characterGumpOpen = false;
-};
-
-/** The system lines the world and login handlers showed, looked up in the journal. */
-struct JournalTexts {
-    bool has(const std::string& text) const
-    {
-        for (const JournalEntry* line = TextManager::Newest(); line != nullptr; line = line->previous)
-            if (line->text == text)
-                return true;
-        return false;
-    }
-};
 
 /**
  * The world of the world tests with the login and world handlers installed over real sockets:
@@ -114,10 +67,15 @@ protected:
         InstallLoginHandlers();
         InstallSpeechHandlers();
         InstallWorldObjectHandlers();
-        SetLoginScreenServices(&screens);
+        InstallLoginScreens();
+        // The login screens' messages are recorded; no message gump is made.
+        CGumpManager::SetMessageGumpFactory([this](const char* text, CGump*, int okButton, int toMainMenu, int) {
+            messages.push_back({text, okButton, toMainMenu});
+            return nullptr;
+        });
         ResetLoginLists();
+        ResetLoginState();
         ResetWorldEntryState();
-        ResetSpeechState();
         ResetSpeechState();
         RelayKey = 0;
         std::strcpy(AcctID, "tester");
@@ -133,14 +91,15 @@ protected:
         TextManager::shutdown();
         Walk::SetServices(nullptr);
         Walk::State() = WalkState{};
-        SetLoginScreenServices(nullptr);
+        CloseLoginScreens();
+        CGumpManager::SetMessageGumpFactory(nullptr);
         ResetConnectionState();
         ResetPacketHandlers();
         ResetNetFacilities();
         ResetConfigStore();
         ResetLoginLists();
+        ResetLoginState();
         ResetWorldEntryState();
-        ResetSpeechState();
         ResetSpeechState();
         RelayKey = 0;
         g_bInGame = false;
@@ -166,17 +125,22 @@ protected:
         if (ConnectToLoginServer() != 1)
             return ::testing::AssertionFailure() << "no login connection";
         SendAccountLogin(AcctID, AcctPassword, 0);
-        if (!exchange(shard, [&] { return screens.shardsShown == 1; }))
+        if (!exchange(shard, [&] { return shardsListed(); }))
             return ::testing::AssertionFailure() << shard.nextStep();
         const LoginLists& lists = TheLoginLists();
         SendSelectServer(lists.shards[lists.shardOrder[0]].index);
-        if (!exchange(shard, [&] { return screens.charactersShown == 1; }))
+        if (!exchange(shard, [&] { return charactersListed(); }))
             return ::testing::AssertionFailure() << shard.nextStep();
         SendPlayCharacter(lists.characters[0].name.c_str(), "", 0);
         if (!exchange(shard, [&] { return shard.scriptDone() && entered(); }))
             return ::testing::AssertionFailure() << shard.nextStep();
         return ::testing::AssertionSuccess();
     }
+
+    /** The shard list was shown: the login screens list its shards. */
+    static bool shardsListed() { return !screenLists().shards.empty(); }
+    /** The character list was shown: the login screens name its first character. */
+    static bool charactersListed() { return !screenLists().characters[0].name.empty(); }
 
     /** Polls the client and pumps the shard until `done` holds (a bounded number of rounds). */
     static bool exchange(testsupport::ScriptedShard& shard, const std::function<bool()>& done)
@@ -198,8 +162,24 @@ protected:
     }
 
     testsupport::ScopedUnicodeFonts fonts{7, 12, 5};
-    RecordingScreens screens;
-    JournalTexts texts;
+    testsupport::ScopedSystemLineFont systemFont;
+    /** A message of the login screens: a progress text (no OK button) or a notice. */
+    struct Message {
+        std::string text;
+        int okButton;
+        int toMainMenu;
+    };
+    /** The notices (messages with an OK button). */
+    std::vector<Message> notices() const
+    {
+        std::vector<Message> out;
+        for (const Message& m : messages)
+            if (m.okButton != 0)
+                out.push_back(m);
+        return out;
+    }
+    std::vector<Message> messages;
+    testsupport::JournalTexts texts;
     platform::FakeHostResolver resolver;
     testsupport::FakeConfigEffects configEffects;
     testsupport::TempDir mapDir;

@@ -45,7 +45,7 @@ TEST_P(LoginFlow, AccountToWorldWalkAndSpeech)
     // Account login and the shard list.
     ASSERT_EQ(ConnectToLoginServer(), 1);
     SendAccountLogin(AcctID, AcctPassword, 0);
-    ASSERT_TRUE(exchange(shard, [&] { return screens.shardsShown == 1; })) << shard.nextStep();
+    ASSERT_TRUE(exchange(shard, [&] { return shardsListed(); })) << shard.nextStep();
     const LoginLists& lists = TheLoginLists();
     ASSERT_EQ(lists.shards.size(), 2u);
     EXPECT_EQ(lists.shards[0].name, "Brindle");
@@ -54,7 +54,7 @@ TEST_P(LoginFlow, AccountToWorldWalkAndSpeech)
 
     // The relay and the game login: the character list.
     SendSelectServer(lists.shards[lists.shardOrder[0]].index);
-    ASSERT_TRUE(exchange(shard, [&] { return screens.charactersShown == 1; })) << shard.nextStep();
+    ASSERT_TRUE(exchange(shard, [&] { return charactersListed(); })) << shard.nextStep();
     EXPECT_EQ(Relayed, 1);
     EXPECT_EQ(shard.loginConnections(), 1);
     EXPECT_EQ(shard.gameConnections(), reuse ? 0 : 1) << "a new connection only for another address or port";
@@ -70,7 +70,9 @@ TEST_P(LoginFlow, AccountToWorldWalkAndSpeech)
                CObjectManager::FindObject(0x40000002) != nullptr;
     })) << shard.nextStep();
     EXPECT_TRUE(WorldEntered);
-    EXPECT_EQ(screens.waiting.back(), "Entering Thalmere...");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text, "Entering Thalmere...");
+    EXPECT_EQ(messages.back().okButton, 0);
     EXPECT_TRUE(texts.has("Login confirm on Brindle"));
     EXPECT_TRUE(texts.has("Welcome to Tavorn Vevovo!"));
     ASSERT_NE(World().player, nullptr);
@@ -129,24 +131,23 @@ TEST_F(LoginRefused, EachReasonShowsItsTextAndThePlayerMayTryAgain)
 {
     for (const int reason : {0, 1, 2, 3, 254, 9}) {
         SCOPED_TRACE(reason);
-        screens.messages.clear();
-        screens.holds.clear();
+        messages.clear();
+        loginState().holdFlag = 0;
         ShardSettings settings;
         settings.refuseLogin = reason;
         ScriptedShard shard(settings);
         pointAtLoginServer(shard.loginPort());
         ASSERT_EQ(ConnectToLoginServer(), 1);
         SendAccountLogin(AcctID, AcctPassword, 0);
-        ASSERT_TRUE(exchange(shard, [&] { return !screens.holds.empty() && ActiveConnection() == nullptr; }));
+        ASSERT_TRUE(exchange(shard, [&] { return loginState().holdFlag == 1 && ActiveConnection() == nullptr; }));
         const char* text = LoginRejectedText(static_cast<uint8_t>(reason));
         if (text == nullptr) {
-            EXPECT_TRUE(screens.messages.empty());
+            EXPECT_TRUE(notices().empty());
         } else {
-            ASSERT_EQ(screens.messages.size(), 1u);
-            EXPECT_EQ(screens.messages[0].text, text);
-            EXPECT_EQ(screens.messages[0].closing, reason == 0 || reason == 9);
+            ASSERT_EQ(notices().size(), 1u);
+            EXPECT_EQ(notices()[0].text, text);
+            EXPECT_EQ(notices()[0].toMainMenu, reason == 0 || reason == 9 ? 1 : 0);
         }
-        EXPECT_EQ(screens.holds.back(), (std::pair<LoginGump, bool>{LoginGump::AccountLogin, true}));
         ASSERT_TRUE(exchange(shard, [&] { return !shard.loginConnected(); })) << "the refused connection closed";
         EXPECT_EQ(ServerSessions().size(), 0u);
         EXPECT_EQ(shard.failures(), std::vector<std::string>{});
@@ -163,7 +164,7 @@ TEST_F(LoginRefused, EachReasonShowsItsTextAndThePlayerMayTryAgain)
     std::strcpy(AcctPassword, "secret");
     ASSERT_EQ(ConnectToLoginServer(), 1);
     SendAccountLogin(AcctID, AcctPassword, 0);
-    ASSERT_TRUE(exchange(shard, [&] { return screens.shardsShown == 1; }));
+    ASSERT_TRUE(exchange(shard, [&] { return shardsListed(); }));
     EXPECT_EQ(shard.loginConnections(), 2);
     EXPECT_EQ(shard.failures(), std::vector<std::string>{});
 }

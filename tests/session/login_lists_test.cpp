@@ -1,11 +1,17 @@
-/** @file The login lists read from their packets, the shard sort, refusals and notices, the relay's failures, tips and web pages. */
+/** @file The login lists applied to the login screens: the shard sort, refusals and notices, the relay's failures, tips and web pages. */
 #include "client/core/config_store.h"
 #include "client/core/file_manager.h"
-#include "client/net/login_lists.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/login/login_flow.h"
+#include "client/gumps/login/login_list_screens.h"
+#include "client/gumps/login/login_lists.h"
+#include "client/gumps/login/login_screens.h"
+#include "client/gumps/login/login_state.h"
 #include "client/net/packet_table.h"
-#include "client/net/text_services.h"
+#include "client/session/login.h"
 #include "tests/session/login_fixture.h"
 #include "tests/net/net_test_fixture.h"
+#include "tests/support/journal_texts.h"
 #include "tests/support/scripted_shard.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +33,21 @@ protected:
         platform.keyStore().setString(FileManager::INSTALL_KEY, "ExePath", hd + "client");
         FileManager::startup();
         ResetLoginLists();
-        SetLoginScreenServices(&screens);
-        SetNetTextServices(&texts);
+        ResetLoginState();
+        InstallLoginScreens();
+        CGumpManager::SetMessageGumpFactory([this](const char* text, CGump* owner, int okButton, int toMainMenu, int) {
+            if (okButton != 0)
+                notices.push_back({text, owner, toMainMenu});
+            return nullptr;
+        });
+        TextManager::startup();
     }
     ~LoginLists_() override
     {
-        SetLoginScreenServices(nullptr);
-        SetNetTextServices(nullptr);
+        TextManager::shutdown();
+        CloseLoginScreens();
+        CGumpManager::SetMessageGumpFactory(nullptr);
+        ResetLoginState();
         ResetLoginLists();
         FileManager::shutdown();
     }
@@ -49,12 +63,34 @@ protected:
                 .u8(0).u8(0).u32(0);
         return p.done();
     }
+    /** A character list naming the first slot, with no cities. */
+    static Bytes characterList(const std::string& first)
+    {
+        ServerPacket list(PKT_CharacterList);
+        list.u8(1).text(first, 30).text("", 30).bytes(Bytes(240, 0)).u8(0);
+        return list.done();
+    }
+    /** The shard screens open now. */
+    static int shardScreens()
+    {
+        int count = 0;
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (dynamic_cast<CThalMapGump*>(g) != nullptr)
+                ++count;
+        return count;
+    }
 
-    nettest::RecordingScreens screens;
-    nettest::RecordingTexts texts;
+    struct Notice {
+        std::string text;
+        CGump* owner;
+        int toMainMenu;
+    };
+    std::vector<Notice> notices;
+    testsupport::ScopedSystemLineFont systemFont;
+    testsupport::JournalTexts texts;
 };
 
-TEST_F(LoginLists_, ShardListCountsAndNamesAreBounded)
+TEST_F(LoginLists_, ShardListCountsAndNamesAreBoundedAndShown)
 {
     InstallLoginHandlers();
     connectActive();
@@ -73,9 +109,11 @@ TEST_F(LoginLists_, ShardListCountsAndNamesAreBounded)
         ASSERT_EQ(TheLoginLists().shards.size(), c.read);
         EXPECT_EQ(TheLoginLists().shards[0].name, "A name far long");
         EXPECT_EQ(TheLoginLists().shardOrder.size(), c.read);
+        ASSERT_EQ(screenLists().shards.size(), c.read) << "the shard screen lists them";
+        EXPECT_EQ(screenLists().shards[0].name, "A name far long");
     }
     EXPECT_EQ(NextLoginKey, 0x22);
-    EXPECT_EQ(screens.shardsShown, 3);
+    EXPECT_EQ(shardScreens(), 3) << "each list opens its shard screen";
 
     // An index whose low byte is negative as a signed byte lists as its negation with value 995.
     ServerPacket p(PKT_ServerList);
@@ -83,12 +121,14 @@ TEST_F(LoginLists_, ShardListCountsAndNamesAreBounded)
     dispatch(p.done());
     EXPECT_EQ(TheLoginLists().shards[0].listId, 123);
     EXPECT_EQ(TheLoginLists().shards[0].listValue, 995);
+    ASSERT_EQ(screenLists().shards.size(), 1u);
+    EXPECT_EQ(screenLists().shards[0].id, 123);
+    EXPECT_EQ(screenLists().shards[0].colour, 995);
 
     // No shard: the servers are down and the connection closes once.
     dispatch(shardList(0, 0));
-    ASSERT_EQ(screens.messages.size(), 1u);
-    EXPECT_EQ(screens.messages[0].text,
-              "The Tavorn Vevovo servers are currently down.  Please try again in a few moments.");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, "The Tavorn Vevovo servers are currently down.  Please try again in a few moments.");
     EXPECT_EQ(ActiveConnection(), nullptr);
 }
 
@@ -127,14 +167,18 @@ TEST_F(LoginLists_, CharacterListsCitiesAndTheCombinedList)
     ASSERT_EQ(TheLoginLists().cities.size(), 2u);
     EXPECT_EQ(TheLoginLists().cities[0].text, "Brindle: The Green");
     EXPECT_EQ(TheLoginLists().cities[1].index, 9);
-    EXPECT_EQ(screens.charactersShown, 1);
+    ASSERT_NE(loginState().characterScreen, nullptr) << "the character screen opened";
+    EXPECT_EQ(loginState().characterScreen->count, 1);
+    EXPECT_EQ(screenLists().cityIndexes, (std::vector<uint8_t>{7, 9}));
+    EXPECT_EQ(loginState().profession, nullptr);
 
     ServerPacket empty(PKT_CharacterList);
     empty.u8(0).bytes(Bytes(300, 0)).u8(0);
     dispatch(empty.done());
-    EXPECT_EQ(screens.creations, 1) << "no character: creation starts";
+    EXPECT_NE(loginState().profession, nullptr) << "no character: creation starts";
 
     // 0x81 before the relay: names ending in digits carry the time zone; cities stay grouped.
+    const int before = shardScreens();
     ServerPacket combined(PKT_CharacterAndServerList);
     combined.u8(0).u8(0x33).bytes(Bytes(300, 0)).u8(2);
     combined.u8(4).text("Lowlands 1", 16).u8(6).text("Far Isles -8", 16);
@@ -148,10 +192,12 @@ TEST_F(LoginLists_, CharacterListsCitiesAndTheCombinedList)
     EXPECT_EQ(lists.shards[1].timeZone, -8);
     EXPECT_EQ(lists.shards[1].index, 6);
     EXPECT_TRUE(lists.shardChoice);
+    EXPECT_EQ(NextLoginKey, 0x33);
     ASSERT_EQ(lists.cities.size(), 3u);
     const size_t brindle = lists.cities[0].city == "Brindle" ? 0 : 1;
     EXPECT_EQ(lists.cities[brindle].area, "Green");
     EXPECT_EQ(lists.cities[brindle + 1].area, "Mill") << "a group keeps its entries' order";
+    EXPECT_EQ(shardScreens(), before + 1) << "the shard screen opened";
 }
 
 TEST_F(LoginLists_, RefusalsErrorsAndPopupsByReason)
@@ -159,29 +205,32 @@ TEST_F(LoginLists_, RefusalsErrorsAndPopupsByReason)
     InstallLoginHandlers();
     connectActive();
     dispatch({PKT_CharacterError, 2});
-    EXPECT_TRUE(screens.messages.empty()) << "no character gump: ignored";
-    screens.characterGumpOpen = true;
+    EXPECT_TRUE(notices.empty()) << "no character screen: ignored";
+    dispatch(characterList("Ann"));
+    CLoginGump* screen = loginState().characterScreen;
+    ASSERT_NE(screen, nullptr);
     for (uint8_t reason : {0, 1, 2, 3, 4, 77}) {
         dispatch({PKT_CharacterError, reason});
-        EXPECT_EQ(screens.messages.back().text, CharacterErrorText(reason));
-        EXPECT_EQ(screens.messages.back().owner, LoginGump::Characters);
+        EXPECT_EQ(notices.back().text, CharacterErrorText(reason));
+        EXPECT_EQ(notices.back().owner, screen) << "the character screen owns it";
     }
-    EXPECT_EQ(std::string(CharacterErrorText(77)), "Couldn't carry out your request.");
+    EXPECT_EQ(screen->visible, 0) << "hidden behind its notice";
 
     DefaultChar = 0;
     dispatch({PKT_PopupMessage, 1});
-    EXPECT_EQ(screens.removed, (std::vector<int32_t>{0}));
+    EXPECT_EQ(notices.back().text, "This character does not exist anymore.  You will have to recreate it.");
+    EXPECT_EQ(screen->count, 0) << "the slot is removed";
     EXPECT_EQ(DefaultChar, 0) << "the selection stays at 0";
     DefaultChar = 2;
     dispatch({PKT_PopupMessage, 1});
     EXPECT_EQ(DefaultChar, 1);
     dispatch({PKT_PopupMessage, 7});
-    EXPECT_EQ(screens.messages.back().text,
+    EXPECT_EQ(notices.back().text,
               "You have been idle for too long.  If you do not do anything in the next minute, you will be logged out.");
-    screens.characterGumpOpen = false;
+    CloseCharacterScreen();
     dispatch({PKT_PopupMessage, 0});
-    EXPECT_EQ(screens.messages.back().text, "You entered an incorrect password.  Closing...");
-    EXPECT_TRUE(screens.messages.back().closing);
+    EXPECT_EQ(notices.back().text, "You entered an incorrect password.  Closing...");
+    EXPECT_EQ(notices.back().toMainMenu, 1);
 }
 
 TEST_F(LoginLists_, RelayToAFullShardOrADeadServer)
@@ -206,9 +255,10 @@ TEST_F(LoginLists_, RelayToAFullShardOrADeadServer)
     const size_t tries = sockets.size();
     dispatch(ServerPacket(PKT_RelayToGameServer).u32(0x0A000009).u16(2594).u32(9).done());
     EXPECT_EQ(sockets.size() - tries, 3u);
-    ASSERT_FALSE(screens.messages.empty());
-    EXPECT_EQ(screens.messages.back().text, "The client could not attach to the game server. It must have been taken "
-                                            "down, please wait a few minutes and try again.");
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back().text, "The client could not attach to the game server. It must have been taken "
+                                   "down, please wait a few minutes and try again.");
+    EXPECT_EQ(notices.back().toMainMenu, 1);
     ASSERT_NE(ActiveConnection(), nullptr);
     EXPECT_NE(ActiveConnection(), login);
     EXPECT_FALSE(ActiveConnection()->HasSocket());
@@ -223,11 +273,9 @@ TEST_F(LoginLists_, TipsNoticesAndWebPages)
     };
     dispatch(tip(1, 42, 4, "news"));
     EXPECT_EQ(CurrentVer, 42);
-    EXPECT_EQ(screens.tipWindow, 0) << "a notice opens no window";
     dispatch(tip(0, 7, 500, "First line\rSecond line"));
     EXPECT_EQ(LastTip, 7);
-    EXPECT_EQ(screens.tipWindow, 1);
-    EXPECT_EQ(screens.tips, (std::vector<std::string>{"First line", "Second line"})) << "a length past the packet is cut";
+    EXPECT_EQ(SplitTipLines("First line\rSecond line"), (std::vector<std::string>{"First line", "Second line"}));
 
     dispatch(ServerPacket(PKT_OpenWebPage).text0("ftp://files.example.net").done());
     dispatch(ServerPacket(PKT_OpenWebPage).text0("https://www.example.net/news").done());

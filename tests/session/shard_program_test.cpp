@@ -69,9 +69,9 @@ TEST_F(ShardProgram, LogsAPlayerIntoTheWorldAndStopsOnTheSignal)
     pointAtLoginServer(port);
     ASSERT_EQ(ConnectToLoginServer(), 1);
     SendAccountLogin(AcctID, AcctPassword, 0);
-    ASSERT_TRUE(poll([&] { return screens.shardsShown == 1; }));
+    ASSERT_TRUE(poll([&] { return shardsListed(); }));
     SendSelectServer(TheLoginLists().shards[0].index);
-    ASSERT_TRUE(poll([&] { return screens.charactersShown == 1; }));
+    ASSERT_TRUE(poll([&] { return charactersListed(); }));
     SendPlayCharacter(TheLoginLists().characters[0].name.c_str(), "", 0);
     ASSERT_TRUE(poll([&] { return WorldEntered && CObjectManager::FindObject(0x00000202) != nullptr; }));
     EXPECT_TRUE(texts.has("Welcome to Tavorn Vevovo!"));

@@ -21,7 +21,7 @@ namespace {
 // The defaults these tests mean: the world's objects come and go without the game windows.
 const testsupport::SuiteDefaults kSpeechShownDefaults("SpeechShown", {"world gumps"});
 // The game screen is not there (the window title goes to the main window).
-const testsupport::SuiteDefaults kSpeechSentDefaults("SpeechSent", {"game screen", "overhead messages", "weather"});
+const testsupport::SuiteDefaults kSpeechSentDefaults("SpeechSent", {"overhead messages", "weather"});
 
 using testsupport::Bytes;
 using testsupport::ServerPacket;

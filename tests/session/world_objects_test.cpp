@@ -2,13 +2,14 @@
 #include "client/core/player_files.h"
 #include "client/data/seasonal_art.h"
 #include "client/net/packet_table.h"
-#include "client/net/game_handlers.h"
 #include "client/world/game_state.h"
 #include "client/render/world_drawing.h"
 #include "client/world/object_manager.h"
 #include "client/world/pace_table.h"
 #include "client/world/weather_manager.h"
 #include "client/data/map_manager.h"
+#include "client/net/packets_status.h"
+#include "client/session/status.h"
 #include "client/session/walk_services.h"
 #include "tests/session/login_fixture.h"
 #include "tests/support/slot_check.h"
@@ -389,7 +390,7 @@ TEST_F(PlayerWalk, WhileTheServerLeadsAStepWaitsForItsAcknowledgementAndAFallSay
 {
     const std::vector<int32_t>& sounds = client.sounds;
     CObjectManager::HandleMove(mobile(0x22, 400, 33, 30));
-    HandleFollow(Bytes{0x15, 0, 0, 0x01, 0x01, 0, 0, 0, 0x22}.data(), 9);
+    ApplyFollow(FollowPacket{.follower = 0x0101, .followed = 0x22});
     ASSERT_TRUE(Game().following);
     EXPECT_EQ(player->following, 0) << "the player's own follow state is the world view's";
 
@@ -403,7 +404,7 @@ TEST_F(PlayerWalk, WhileTheServerLeadsAStepWaitsForItsAcknowledgementAndAFallSay
     EXPECT_EQ(framesToMove(), 4);
 
     // Off a ledge 30 high: the fall lengthens the step and ends in "ouch!" and a fall sound.
-    HandleFollow(Bytes{0x15, 0, 0, 0, 0, 0, 0, 0, 0}.data(), 9);
+    ApplyFollow(FollowPacket{});
     EXPECT_FALSE(Game().following);
     player->MoveTo(31, 30, 30);
     MapManager::CenterX = 31;

@@ -11,15 +11,16 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/login/creation_screens.h"
+#include "client/gumps/login/login_lists.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/net/client_sock.h"
-#include "client/net/login_lists.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packet_table.h"
 #include "client/net/server_sessions.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 void SendOnMainConnection(const uint8_t* packet)
 {
@@ -305,4 +306,51 @@ void NewCharacterCallback(CGump*)
         return;
     }
     (new CProfessionGump())->AttachToParent(nullptr);
+}
+
+namespace {
+
+uint32_t stepLoginCounter()
+{
+    ++ClientLogin;
+    saveConfigDirectiveMainFile(CFG_ClientLogin, std::to_string(ClientLogin).c_str());
+    return static_cast<uint32_t>(ClientLogin);
+}
+
+} // namespace
+
+void SendPlayCharacter(const char* name, const char*, uint32_t slot)
+{
+    ShowLoginMessage("Entering Thalmere...", nullptr, 0);
+    const uint32_t counter = stepLoginCounter();
+    uint8_t packet[kMaxPacketSize];
+    BuildPlayCharacterPacket(packet, name, slot, static_cast<uint16_t>(GetInstalledMapsMask()), counter);
+    if (CClientSock* main = ActiveConnection())
+        main->SendPacket(packet);
+    if (slot < 5)
+        DefaultChar = static_cast<int32_t>(slot);
+    AllowWindowResize = 1;
+}
+
+void SendCreateCharacter(const CreateCharacterFields& fields)
+{
+    ShowLoginMessage("Creating character... ", nullptr, 0);
+    stepLoginCounter();
+    uint8_t packet[kMaxPacketSize];
+    BuildCreateCharacterPacket(packet, fields);
+    if (CClientSock* main = ActiveConnection())
+        main->SendPacket(packet);
+}
+
+void SendSelectServer(uint16_t index)
+{
+    // The connection's record takes the chosen shard's name (the world's title and notices use it).
+    if (CServerSession* session = FindServerSession(ActiveConnection()))
+        for (const ShardEntry& shard : TheLoginLists().shards)
+            if (shard.index == index)
+                session->shardName = shard.name;
+    uint8_t packet[8];
+    BuildSelectServerPacket(packet, index);
+    if (CClientSock* main = ActiveConnection())
+        main->SendPacket(packet);
 }

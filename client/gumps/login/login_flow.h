@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+struct CreateCharacterFields;
+
 class CGump;
 class CAcctLoginGump;
 
@@ -34,14 +36,12 @@ void LogoutToMainMenu();
 void ReplayIntro(CGump* caller);
 /** Makes the first main menu at start-up, attached at the top level. */
 void CreateStartupGumps();
-/** Makes the login screens what the login list handlers open and close. */
+/** Gives the waiting gumps their OK (the login message's) and closes the login screens at world entry. */
 void InstallLoginScreens();
 /** The world was entered: every login screen and the pending progress gump close. */
 void CloseLoginScreens();
 /** What runs once the login screens closed at world entry (the in-game windows take over); null: nothing. */
 void SetWorldEntryHandler(std::function<void()> handler);
-/** The world was entered: the login screens close and the world entry handler runs. */
-void LoginScreensEnteredWorld();
 
 /** Sends a fixed-length packet on the main connection. */
 void SendOnMainConnection(const uint8_t* packet);
@@ -49,6 +49,12 @@ void SendOnMainConnection(const uint8_t* packet);
 void SendAccountLoginWithProgress(const char* account, const char* password);
 /** Sends the new character (0x00) gathered by the creation screens. */
 void RequestCreateCharacter();
+/** "Entering Thalmere...", the login counter stepped and saved, and 0x5D. */
+void SendPlayCharacter(const char* name, const char* password, uint32_t slot);
+/** "Creating character... ", the login counter stepped and saved, and 0x00. */
+void SendCreateCharacter(const CreateCharacterFields& fields);
+/** Select server (0xA0) on the main connection; the connection's record takes the shard's name. */
+void SendSelectServer(uint16_t index);
 
 /** Opens the shard choice screen for the shard list (the shard-list handler calls this). */
 void OpenShardScreen();

@@ -17,7 +17,6 @@
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/net/client_sock.h"
-#include "client/net/login_lists.h"
 #include "client/net/net_stats.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packet_table.h"

@@ -1,10 +1,12 @@
-/** @file The login screens as the login list handlers see them. */
+/** @file The login screens as the login packets open, fill and close them. */
+#include "client/gumps/login/login_list_screens.h"
+
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/login/creation_screens.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/gumps/login/login_screens.h"
-#include "client/net/login_lists.h"
+#include "client/gumps/login/login_lists.h"
 
 #include <algorithm>
 #include <vector>
@@ -77,60 +79,69 @@ void closeGump(CGump* gump)
         CGumpManager::DestroyGump(gump);
 }
 
-class LoginScreens final : public LoginScreenServices {
-public:
-    void ShowWaiting(const char* text) override { ShowLoginMessage(text, nullptr, 0); }
-    void CloseWaiting() override { ClosePendingLoginGump(); }
-    void SetHold(LoginGump, bool hold) override { loginState().holdFlag = hold ? 1 : 0; }
-    void ShowMessage(const char* text, LoginGump owner, bool closing) override
-    {
-        CGump* gump = ownerOf(owner);
-        if (gump != nullptr)
-            gump->visible = 0;
-        ShowLoginMessage(text, gump, 1, closing ? 1 : 0);
-    }
-    void ShowShards() override
-    {
-        takeShards();
-        OpenShardScreen();
-    }
-    bool CharacterGumpOpen() override { return loginState().characterScreen != nullptr; }
-    void CloseCharacterGump() override
-    {
-        closeGump(loginState().characterScreen);
-        loginState().characterScreen = nullptr;
-    }
-    void ShowCharacters() override
-    {
-        takeCharacters();
-        if (loginState().characterScreen != nullptr)
-            RefreshCharacterScreen();
-        else
-            OpenCharacterScreen();
-    }
-    void StartCharacterCreation() override
-    {
-        takeCharacters();
-        OpenCharacterScreen();
-    }
-    void RemoveCharacter(int32_t slot) override
-    {
-        CLoginGump* screen = loginState().characterScreen;
-        if (screen == nullptr)
-            return;
-        screen->RemoveCharacter(slot);
-        screen->SelectSlot(std::max(screen->selected - 1, 0));
-    }
-    void EnterOnCharacterGump() override
-    {
-        if (CLoginGump* screen = loginState().characterScreen)
-            screen->OnChildEnter();
-    }
-    void CloseLoginFlowGumps(bool) override { ClosePendingLoginGump(); }
-    void CloseLoginProgress() override { ClosePendingLoginGump(); }
-};
-
 } // namespace
+
+void ShowLoginNotice(const char* text, LoginGump owner, bool closing)
+{
+    CGump* gump = ownerOf(owner);
+    if (gump != nullptr)
+        gump->visible = 0;
+    ShowLoginMessage(text, gump, 1, closing ? 1 : 0);
+}
+
+void ShowShardList()
+{
+    takeShards();
+    OpenShardScreen();
+}
+
+bool CharacterScreenOpen()
+{
+    return loginState().characterScreen != nullptr;
+}
+
+void CloseCharacterScreen()
+{
+    closeGump(loginState().characterScreen);
+    loginState().characterScreen = nullptr;
+}
+
+void ShowCharacterList()
+{
+    takeCharacters();
+    if (loginState().characterScreen != nullptr)
+        RefreshCharacterScreen();
+    else
+        OpenCharacterScreen();
+}
+
+void StartCharacterCreation()
+{
+    takeCharacters();
+    OpenCharacterScreen();
+}
+
+void RemoveCharacterFromScreen(int32_t slot)
+{
+    CLoginGump* screen = loginState().characterScreen;
+    if (screen == nullptr)
+        return;
+    screen->RemoveCharacter(slot);
+    screen->SelectSlot(std::max(screen->selected - 1, 0));
+}
+
+void EnterOnCharacterScreen()
+{
+    if (CLoginGump* screen = loginState().characterScreen)
+        screen->OnChildEnter();
+}
+
+void LoginScreensEnteredWorld()
+{
+    CloseLoginScreens();
+    if (worldEntryHandler())
+        worldEntryHandler()();
+}
 
 void CloseLoginScreens()
 {
@@ -159,16 +170,7 @@ void SetWorldEntryHandler(std::function<void()> handler)
     worldEntryHandler() = std::move(handler);
 }
 
-void LoginScreensEnteredWorld()
-{
-    CloseLoginScreens();
-    if (worldEntryHandler())
-        worldEntryHandler()();
-}
-
 void InstallLoginScreens()
 {
-    static LoginScreens screens;
-    SetLoginScreenServices(&screens);
     CWaitingGump::SetOkHandler(&MessageGumpOkCallback);
 }

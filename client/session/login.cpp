@@ -1,0 +1,578 @@
+/** @file The login packets applied: the login lists and the shard sort, the refusals and notices, the relay. */
+#include "client/session/login.h"
+
+#include "client/gumps/game/speech_display.h"
+
+#include "client/core/app.h"
+#include "client/core/config_files.h"
+#include "client/core/config_store.h"
+#include "client/core/hw_profile.h"
+#include "client/core/kz_report.h"
+#include "client/core/main_window.h"
+#include "client/core/options.h"
+#include "client/core/shared_functions.h"
+#include "client/data/font_manager.h"
+#include "client/data/map_manager.h"
+#include "client/gumps/login/login_flow.h"
+#include "client/gumps/login/login_list_screens.h"
+#include "client/gumps/login/login_lists.h"
+#include "client/gumps/login/login_state.h"
+#include "client/net/client_sock.h"
+#include "client/net/packet_builders.h"
+#include "client/net/packet_table.h"
+#include "client/net/server_sessions.h"
+#include "platform/exit/exit.h"
+#include "platform/message_box/message_box.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kServersDown =
+    "The Tavorn Vevovo servers are currently down.  Please try again in a few moments.";
+constexpr const char* kCouldNotAttach =
+    "The client could not attach to the game server. It must have been taken down, please wait a few minutes and "
+    "try again.";
+
+LoginLists& lists()
+{
+    return TheLoginLists();
+}
+
+void saveNumber(int id, int32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    saveConfigDirective(id, text);
+}
+
+/** "account lastname", and " (character)" once relayed. */
+void setLoginTitle()
+{
+    std::string title = std::string(AcctID) + " " + AcctLastName;
+    if (Relayed != 0) {
+        const int slot = DefaultChar >= 0 && DefaultChar < 5 ? DefaultChar : 0;
+        title += " (" + lists().characters[static_cast<size_t>(slot)].name + ")";
+    }
+    SetMainWindowTitle(title.c_str());
+}
+
+/** The session of the connection being dispatched (else of the active one). */
+CServerSession* dispatchedSession()
+{
+    if (CServerSession* session = CurrentServerSession())
+        return session;
+    return FindServerSession(ActiveConnection());
+}
+
+bool sessionReconnecting(const CServerSession* session)
+{
+    return session != nullptr && session->connection != nullptr && session->connection->relayFlag != 0;
+}
+
+void systemLine(const std::string& text, int32_t hue)
+{
+    ShowSystemLine(text.c_str(), hue, 3);
+}
+
+/** The hold flag of the login screen waiting for a list. */
+void setHold(bool hold)
+{
+    loginState().holdFlag = hold ? 1 : 0;
+}
+
+/** Sends the hardware survey when none was saved or the saved one differs. */
+void sendHardwareSurveyWhenChanged()
+{
+    HWProfile current;
+    GatherHWProfile(current);
+    HWProfile stored;
+    if (LoadHWProfile(stored) && HWProfilesMatch(stored, current))
+        return;
+    CServerSession* session = dispatchedSession();
+    CClientSock* connection = session != nullptr && session->connection != nullptr ? session->connection
+                                                                                    : ActiveConnection();
+    if (connection != nullptr) {
+        uint8_t packet[kMaxPacketSize];
+        BuildHardwareSurveyPacket(packet, current);
+        connection->SendPacket(packet);
+    }
+    SaveHWProfile(current);
+}
+
+/** A refused or finished login: the connection closes once and stays closed until the player tries again. */
+void endLoginConnection()
+{
+    StayConnected = 0;
+    CClientSock* connection = ActiveConnection();
+    if (connection == nullptr)
+        return;
+    connection->Close();
+    ForgetServerSessionsOf(connection);
+    ReleaseConnection(connection);
+    SetActiveConnection(nullptr);
+}
+
+void serversDown()
+{
+    ClosePendingLoginGump();
+    setHold(false);
+    ShowLoginNotice(kServersDown, LoginGump::AccountLogin, false);
+    endLoginConnection();
+}
+
+/** The shards as the list gave them. */
+void takeShards(const std::vector<ShardRecord>& records)
+{
+    std::vector<ShardEntry>& shards = lists().shards;
+    shards.clear();
+    shards.reserve(records.size());
+    for (const ShardRecord& record : records) {
+        ShardEntry shard;
+        shard.name = record.name;
+        shard.index = record.index;
+        shard.value = record.value;
+        shard.timeZone = record.timeZone;
+        shard.extra = record.extra;
+        shards.push_back(std::move(shard));
+    }
+}
+
+/** The ids and distances of every shard, then the sort. */
+void orderShards(const std::vector<bool>& skip)
+{
+    const int32_t local = GetTimeZoneBiasHours();
+    for (ShardEntry& shard : lists().shards) {
+        shard.distance = ShardDistance(shard.timeZone, local);
+        const auto low = static_cast<int8_t>(shard.index & 0xFF);
+        shard.listId = low < 0 ? -low : shard.index;
+        shard.listValue = low < 0 ? 995 : 0;
+    }
+    lists().shardOrder.clear();
+    for (size_t i = 0; i < lists().shards.size(); ++i)
+        lists().shardOrder.push_back(i);
+    SortShardOrder(lists().shards, skip, lists().shardOrder);
+}
+
+/** Takes the five character slots; the count of named ones. */
+int takeSlots(const CharacterSlots& slots)
+{
+    int named = 0;
+    lists().characters = slots;
+    for (const CharacterSlot& slot : slots)
+        if (!slot.name.empty())
+            ++named;
+    return named;
+}
+
+void takeCities(const std::vector<StartCity>& cities)
+{
+    lists().cities = cities;
+    lists().cityListArrived = true;
+}
+
+/** The reconnect of a known shard: play its first character at once. */
+void playFirstCharacterOf(CServerSession& session)
+{
+    int slot = -1;
+    for (int i = 0; i < 5 && slot < 0; ++i)
+        if (!lists().characters[static_cast<size_t>(i)].name.empty())
+            slot = i;
+    if (slot < 0) {
+        systemLine("You have no characters on " + session.shardName + "!", 0);
+        session.closeFlag = true;
+        return;
+    }
+    DefaultChar = slot;
+    const std::string& name = lists().characters[static_cast<size_t>(slot)].name;
+    session.characterName = name;
+    uint8_t packet[kMaxPacketSize];
+    BuildPlayCharacterPacket(packet, AcctID, static_cast<uint32_t>(slot),
+                             static_cast<uint16_t>(GetInstalledMapsMask()), 0);
+    session.connection->SendPacket(packet);
+    CClientSock* main = ActiveConnection();
+    if (main == nullptr || !main->HasSocket())
+        SetActiveConnection(session.connection);
+    systemLine("Connected to " + session.shardName + " with " + name, 0);
+}
+
+/** Characters read: the character screen, or character creation when there is none. */
+void showCharactersOrCreate(int named)
+{
+    if (named == 0)
+        StartCharacterCreation();
+    else
+        ShowCharacterList();
+}
+
+void sendGameLogin(CClientSock& connection)
+{
+    uint8_t out[kMaxPacketSize];
+    BuildGameLoginPacket(out, RelayKey, AcctID, AcctPassword);
+    connection.SendPacket(out);
+}
+
+} // namespace
+
+bool HWProfilesMatch(const HWProfile& a, const HWProfile& b)
+{
+    if (a.processorType != b.processorType)
+        return false;
+    const int32_t clockA = a.processorClock >> 8, clockB = b.processorClock >> 8;
+    const int32_t smaller = std::min(clockA, clockB);
+    if (std::abs(clockA - clockB) > smaller / 4)
+        return false;
+    return a.totalRAMInMB == b.totalRAMInMB && a.largestPartitionInMB == b.largestPartitionInMB &&
+           a.timeZoneBias == b.timeZoneBias &&
+           std::memcmp(a.szVideoCardDescrip1, b.szVideoCardDescrip1, 32) == 0 &&
+           std::memcmp(a.szVideoCardDescrip2, b.szVideoCardDescrip2, 32) == 0 &&
+           std::memcmp(a.szModemManufacturer, b.szModemManufacturer, 32) == 0 &&
+           std::memcmp(a.szModemDescrip, b.szModemDescrip, 32) == 0;
+}
+
+// ---- The lists ------------------------------------------------------------------------------
+
+void ApplyServerList(const ServerListPacket& p)
+{
+    NextLoginKey = p.key;
+    saveNumber(CFG_NextLoginKey, p.key);
+    setLoginTitle();
+    sendHardwareSurveyWhenChanged();
+    if (p.shards.empty()) {
+        serversDown();
+        return;
+    }
+    takeShards(p.shards);
+    lists().lastShardListZones.clear();
+    for (const ShardRecord& shard : p.shards)
+        lists().lastShardListZones.push_back(shard.timeZone);
+    lists().shardListSeen = true;
+
+    CServerSession* session = dispatchedSession();
+    if (sessionReconnecting(session)) {
+        for (const ShardEntry& shard : lists().shards) {
+            if (shard.name.size() != session->shardName.size() ||
+                !std::equal(shard.name.begin(), shard.name.end(), session->shardName.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                }))
+                continue;
+            uint8_t out[8];
+            BuildSelectServerPacket(out, shard.index);
+            session->connection->SendPacket(out);
+            return;
+        }
+        systemLine(session->shardName + " is not in the server list!", 33);
+        CClientSock* connection = session->connection;
+        connection->Close();
+        RemoveServerSession(session);
+        ReleaseConnection(connection);
+        return;
+    }
+
+    CloseCharacterScreen();
+    setHold(false);
+    std::vector<bool> skip;
+    for (const ShardEntry& shard : lists().shards)
+        skip.push_back(shard.timeZone == 50);
+    orderShards(skip);
+    lists().shardChoice = false;
+    ShowShardList();
+    if (autoLogIn != 0 && CharacterScreenOpen())
+        EnterOnCharacterScreen();
+}
+
+void ApplyCharacterList(const CharacterListPacket& p)
+{
+    setLoginTitle();
+    lists().characterCount = p.count;
+    const int named = takeSlots(p.slots);
+    CServerSession* session = dispatchedSession();
+    if (sessionReconnecting(session)) {
+        playFirstCharacterOf(*session);
+        return;
+    }
+    takeCities(p.cities);
+    ClosePendingLoginGump();
+    setHold(false);
+    showCharactersOrCreate(named);
+}
+
+void ApplyCharacterAndServerList(const CharacterAndServerListPacket& p)
+{
+    const bool beforeRelay = Relayed == 0;
+    const bool characters = EditServerAddress != 0 || !beforeRelay;
+    setLoginTitle();
+    if (beforeRelay) {
+        NextLoginKey = p.key;
+        saveNumber(CFG_NextLoginKey, p.key);
+        sendHardwareSurveyWhenChanged();
+    }
+    lists().characterCount = p.count;
+    const int named = takeSlots(p.slots);
+
+    if (!characters) {
+        if (p.shards.empty()) {
+            serversDown();
+            return;
+        }
+        takeShards(p.shards);
+        // The skip test reads the time zones of the last 0xA8 list; without one there is none.
+        std::vector<bool> skip;
+        if (lists().shardListSeen)
+            for (size_t i = 0; i < lists().shards.size(); ++i)
+                skip.push_back(i < lists().lastShardListZones.size() && lists().lastShardListZones[i] == 50);
+        orderShards(skip);
+        lists().shardChoice = true;
+        // Cities in groups by name, the groups in random order, each keeping its entries' order.
+        std::vector<std::vector<StartCity>> groups;
+        for (const StartCity& city : p.cities) {
+            if (groups.empty() || groups.back().front().city != city.city)
+                groups.emplace_back();
+            groups.back().push_back(city);
+        }
+        std::vector<StartCity> cities;
+        while (!groups.empty()) {
+            const auto pick = static_cast<size_t>(RandomBelow(static_cast<int>(groups.size())));
+            for (StartCity& city : groups[pick])
+                cities.push_back(std::move(city));
+            groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(pick));
+        }
+        takeCities(cities);
+        ShowShardList();
+        return;
+    }
+    takeCities(p.cities);
+    ClosePendingLoginGump();
+    CloseCharacterScreen();
+    showCharactersOrCreate(named);
+}
+
+void ApplyCharacterListUpdate(const CharacterListUpdatePacket& p)
+{
+    if (!CharacterScreenOpen())
+        return;
+    lists().characterCount = p.count;
+    takeSlots(p.slots);
+    ShowCharacterList();
+    ClosePendingLoginGump();
+    setHold(true);
+}
+
+// ---- Refusals and notices -------------------------------------------------------------------
+
+void ApplyLoginRejected(const LoginRejectedPacket& p)
+{
+    ClosePendingLoginGump();
+    if (const char* text = LoginRejectedText(p.reason))
+        ShowLoginNotice(text, LoginGump::AccountLogin, p.reason == 0 || p.reason > 3);
+    setHold(true);
+    // The player may try again: the refused connection closes once, with no reconnect behind it.
+    endLoginConnection();
+}
+
+void ApplyCharacterError(const CharacterErrorPacket& p)
+{
+    if (!CharacterScreenOpen())
+        return;
+    ClosePendingLoginGump();
+    ShowLoginNotice(CharacterErrorText(p.reason), LoginGump::Characters, false);
+}
+
+void ApplyPopupMessage(const PopupMessagePacket& p)
+{
+    ClosePendingLoginGump();
+    const bool characters = CharacterScreenOpen();
+    switch (p.reason) {
+    case 0:
+        if (characters)
+            ShowLoginNotice("Incorrect password.", LoginGump::Characters, false);
+        else
+            ShowLoginNotice("You entered an incorrect password.  Closing...", LoginGump::Characters, true);
+        return;
+    case 1:
+        if (characters) {
+            ShowLoginNotice("This character does not exist anymore.  You will have to recreate it.",
+                            LoginGump::Characters, false);
+            RemoveCharacterFromScreen(DefaultChar);
+            DefaultChar = std::max(0, DefaultChar - 1);
+            return;
+        }
+        platform::showMessageBox("Access Denied!", "Character does not exist.\n Closing...");
+        platform::exit(0);
+        return;
+    case 2: ShowLoginNotice("This character already exists.\nPlaying...", LoginGump::Characters, false); return;
+    case 5:
+        ShowLoginNotice("Another character from this account is currently online in this world.  You must "
+                        "either log in as that character or wait for it to time out.",
+                        LoginGump::Characters, false);
+        return;
+    case 6:
+        ShowLoginNotice("An error has occurred in the synchronization between the login servers and this "
+                        "world.  Please close your client and try again.",
+                        LoginGump::Characters, false);
+        return;
+    case 7:
+        ShowLoginNotice("You have been idle for too long.  If you do not do anything in the next minute, you "
+                        "will be logged out.",
+                        LoginGump::Characters, false);
+        return;
+    default:
+        ShowLoginNotice(kCouldNotAttach, characters ? LoginGump::Characters : LoginGump::AccountLogin, false);
+        return;
+    }
+}
+
+// ---- The relay ------------------------------------------------------------------------------
+
+void ApplyRelay(const RelayPacket& p)
+{
+    const uint32_t address = p.address;
+    const uint16_t port = p.port;
+    RelayKey = p.key;
+    CServerSession* session = dispatchedSession();
+    const std::string shardName = session != nullptr ? session->shardName : std::string();
+    if (address == 0) {
+        systemLine(shardName + " is full.", 0);
+        if (session != nullptr && session->connection != nullptr)
+            session->connection->Close();
+        return;
+    }
+    if (sessionReconnecting(session)) {
+        // A server switch: the session's connection is replaced by one to the game server.
+        CClientSock* old = session->connection;
+        old->Close();
+        SetLastDroppedConnection(old);
+        CClientSock* fresh = CreateConnection();
+        session->connection = fresh;
+        if (ActiveConnection() == old)
+            SetActiveConnection(fresh);
+        fresh->Connect(address, port);
+        fresh->loginCipherOff = 1;
+        fresh->relayFlag = 1;
+        fresh->gamePhase = 1;
+        sendGameLogin(*fresh);
+        systemLine("Logging into " + shardName + ".", 0);
+        return;
+    }
+
+    SetMainWindowTitle("Connecting...");
+    CClientSock* main = ActiveConnection();
+    // The login connection is reused only when the game server is the very same address and port.
+    const bool same = main != nullptr && main->HasSocket() && main->ServerAddress() == address &&
+                      main->ServerPort() == port;
+    if (!same) {
+        CClientSock* fresh = CreateConnection();
+        bool connected = false;
+        for (int tries = 0; tries < 3 && !connected; ++tries)
+            connected = fresh->Connect(address, port) != 0;
+        if (!connected) {
+            ClosePendingLoginGump();
+            ShowLoginNotice(kCouldNotAttach, LoginGump::AccountLogin, true);
+            ReleaseConnection(fresh);
+            StayConnected = 0;
+            if (main != nullptr) {
+                main->Close();
+                ForgetServerSessionsOf(main);
+                ReleaseConnection(main);
+            }
+            SetActiveConnection(CreateConnection());
+            Relayed = 0;
+            return;
+        }
+        if (main != nullptr) {
+            main->Close();
+            SetLastDroppedConnection(main);
+        }
+        if (CServerSession* own = main != nullptr ? FindServerSession(main) : nullptr)
+            own->connection = fresh;
+        else
+            AddServerSession(fresh, nullptr);
+        SetActiveConnection(fresh);
+        fresh->loginCipherOff = 1;
+        fresh->gamePhase = 1;
+        main = fresh;
+    }
+    main->loginCipherOff = 1;
+    sendGameLogin(*main);
+    Relayed = 1;
+    main->gamePhase = 1;
+}
+
+void ApplyLoginComplete(const LoginCompletePacket&)
+{
+    ClosePendingLoginGump();
+    ReloadConfigAndRefreshDisplay();
+}
+
+void ApplyMapReportRequest(const MapReportRequestPacket&)
+{
+    MapManager::EnableBlockCheck();
+}
+
+void ApplyOpenWebPage(const OpenWebPagePacket& p)
+{
+    // Only web addresses are opened, and never through a shell.
+    if (p.address.rfind("http://", 0) != 0 && p.address.rfind("https://", 0) != 0) {
+        KZReport::warning("HandleOpenWebPage: not a web address: \"%s\".\n", p.address.c_str());
+        return;
+    }
+    LeaveFullScreen();
+    OpenWebPage(p.address.c_str());
+}
+
+std::vector<std::string> SplitTipLines(const std::string& source)
+{
+    std::string text = source;
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (text.size() - at >= 2) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        const int32_t wrap = FontManager::FindWrapPoint(6, line.c_str(), 214, nullptr);
+        if (wrap >= 0 && static_cast<size_t>(wrap) + 1 < line.size()) {
+            // The line keeps the text up to the break point; the blank after it is dropped.
+            lines.push_back(line.substr(0, static_cast<size_t>(wrap) + 1).substr(0, 79));
+            at += static_cast<size_t>(wrap) + 2;
+            continue;
+        }
+        lines.push_back(line.substr(0, 79));
+        at = end + 1;
+        if (end >= text.size())
+            break;
+    }
+    return lines;
+}
+
+void ApplyTipNotice(const TipNoticePacket& p)
+{
+    // The tips window is not built yet: the numbers are kept and saved.
+    if (p.kind == 1) {
+        CurrentVer = static_cast<int32_t>(p.number);
+        saveNumber(CFG_CurrentVer, CurrentVer);
+        return;
+    }
+    if (p.kind == 0) {
+        LastTip = static_cast<int32_t>(p.number);
+        saveNumber(CFG_LastTip, LastTip);
+    }
+}
+
+void InstallLoginHandlers()
+{
+    SetPacketHandler<DecodeServerList, ApplyServerList>(PKT_ServerList);
+    SetPacketHandler<DecodeCharacterList, ApplyCharacterList>(PKT_CharacterList);
+    SetPacketHandler<DecodeCharacterAndServerList, ApplyCharacterAndServerList>(PKT_CharacterAndServerList);
+    SetPacketHandler<DecodeCharacterListUpdate, ApplyCharacterListUpdate>(PKT_CharacterListUpdate);
+    SetPacketHandler<DecodeLoginRejected, ApplyLoginRejected>(PKT_LoginRejected);
+    SetPacketHandler<DecodeCharacterError, ApplyCharacterError>(PKT_CharacterError);
+    SetPacketHandler<DecodePopupMessage, ApplyPopupMessage>(PKT_PopupMessage);
+    SetPacketHandler<DecodeRelay, ApplyRelay>(PKT_RelayToGameServer);
+    SetPacketHandler<DecodeLoginComplete, ApplyLoginComplete>(PKT_LoginComplete);
+    SetPacketHandler<DecodeMapReportRequest, ApplyMapReportRequest>(PKT_IdC6);
+    SetPacketHandler<DecodeOpenWebPage, ApplyOpenWebPage>(PKT_OpenWebPage);
+    SetPacketHandler<DecodeTipNotice, ApplyTipNotice>(PKT_TipNotice);
+}
