@@ -268,6 +268,7 @@ void NetStarted()
 {
     InstallNetServices();
     InstallSessionHandlers();
+    InstallWalkServices();
     // Once 0xC6 turns the map block check on, a block that disagrees goes back as 0xC5.
     MapManager::SetBlockReportSink(SendMapBlockReport);
     platform::atExit([] { MapManager::SetBlockReportSink(nullptr); });

@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-layers=(platform client/core client/data client/world client/net client/render client/gumps/framework
+layers=(platform client/core client/net client/data client/world client/render client/gumps/framework
         client/gumps/login client/gumps/game client/gumps/chat client/media client/session client)
 
 # The layer of a path: the index of the longest folder that contains it, -1 for none.

@@ -1,5 +1,6 @@
 /** @file The effect, sound and environment packets applied. */
 #include "client/session/effects.h"
+#include "client/session/apply_common.h"
 
 #include "client/core/effect_services.h"
 #include "client/core/gump_services.h"
@@ -10,17 +11,11 @@
 #include "client/world/object_manager.h"
 #include "client/world/weather_manager.h"
 
+using gamepackets::findMobile;
+
 namespace {
 
 constexpr uint16_t kLastSound = 1146;
-
-// The network layer still defines the look-ups of apply_common.h for its own handlers, and a
-// program linking both would get them twice: the one look-up used here is made in place.
-CMobile* findMobile(uint32_t serial)
-{
-    CDynamicObj* object = CObjectManager::FindObject(serial);
-    return object != nullptr && object->IsMobile() != 0 ? dynamic_cast<CMobile*>(object) : nullptr;
-}
 
 /** A serial that names no mobile turns the effect's end into the packet's location. */
 uint32_t mobileOrNone(uint32_t serial)

@@ -12,8 +12,6 @@ static_assert(kSkillRows == SkillTables::kSkills, "the decoded skill rows fill t
 
 namespace {
 
-// The look-ups go to the object manager itself: the network layer still defines the shared ones
-// for its handlers, and both copies cannot be linked into one program.
 CContainerObj* findContainer(uint32_t serial)
 {
     return dynamic_cast<CContainerObj*>(CObjectManager::FindObject(serial));

@@ -1,5 +1,6 @@
 /** @file Entering the world and the world's objects from the server, applied to the world, the view and the windows. */
 #include "client/session/world.h"
+#include "client/session/apply_common.h"
 
 #include "client/gumps/game/speech_display.h"
 
@@ -35,6 +36,9 @@
 #include <iterator>
 #include <string>
 
+using gamepackets::findObject;
+using gamepackets::isPlayerSerial;
+
 namespace {
 
 constexpr uint32_t kNoSerial = 0xFFFFFFFF;
@@ -42,18 +46,6 @@ constexpr uint32_t kNoSerial = 0xFFFFFFFF;
 CPlayerMobile* player()
 {
     return World().player;
-}
-
-// Local look-ups: the shared ones of apply_common.h are defined a second time by the network's game
-// handlers, so a program that links both halves cannot take them yet.
-CDynamicObj* findObject(uint32_t serial)
-{
-    return CObjectManager::FindObject(serial);
-}
-
-bool isPlayerSerial(uint32_t serial)
-{
-    return player() != nullptr && player()->serial == serial;
 }
 
 /** The connection whose packet is being handled (else the active one). */
@@ -547,5 +539,4 @@ void InstallWorldObjectHandlers()
     // Read and ignored.
     for (const uint8_t id : {PKT_Id5C, PKT_SerialPair, PKT_IdC9, PKT_IdCA})
         SetPacketHandler(id, [](const uint8_t*, size_t) {});
-    InstallWalkServices();
 }

@@ -79,6 +79,9 @@ const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
          "the connection code's needs of the world and the gumps (the shard menu, the world dropped and the player "
          "state saved and restored for a shard switch, the drag gump deleted on a loss, the loss procedure's frame) "
          "are built but not yet installed; until then a loss draws through the game tick and no menu shows"},
+        {"html boxes",
+         "the owners of text boxes (the chat and messenger windows: message commands, remembered places, the "
+         "game-master menu) are not built yet; until then a box opens web addresses and drops the rest"},
     };
     return slots;
 }

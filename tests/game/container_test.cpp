@@ -728,9 +728,6 @@ TEST_F(ContainerTest, ALabelOverAnItemInsideReadsYouSeeAndGoesWithTheWindow)
     testsupport::ScopedUnicodeFonts fonts(7, 12, 5);
     TextManager::startup();
     InstallSpeechDisplay(true);
-    GumpWorldHooks& world = CGumpManager::WorldHooks();
-    world.isContainer = [](CObj* o) { return o != nullptr && o->IsContainer() != 0; };
-    world.parentOf = [](CObj* o) { return o != nullptr ? o->parent : nullptr; };
     CDynamicObj* corpse = CObjectManager::HandleMove(worldItem(0x40000080, 0x2006, 101, 100));
     putIn(0x40000081, kGem, 60, 80, 1, 0, 0x40000080);
     CContainerGump* g = open(static_cast<CContainerObj*>(corpse));
@@ -750,7 +747,6 @@ TEST_F(ContainerTest, ALabelOverAnItemInsideReadsYouSeeAndGoesWithTheWindow)
     h.drawFrame();
     EXPECT_FALSE(IsLiveGump(label)) << "the corpse keeps its contents, not their labels";
     EXPECT_NE(CObjectManager::FindObject(0x40000081), nullptr);
-    world = GumpWorldHooks{};
     InstallSpeechDisplay(false);
     TextManager::shutdown();
 }

@@ -20,6 +20,7 @@ constexpr int kListArt = 400;
 
 class PickedMobile : public CObj {
 public:
+    int IsMobile() const override { return 1; }
     uint32_t GetSerial() const override { return 0x0BADF00D; }
 };
 
@@ -79,7 +80,6 @@ TEST_F(EditListTest, RowsArePlacedDownTheListUpToItsLimit)
 TEST_F(EditListTest, PickingAPlayerIntoTheNewRowAddsAFreshNewRow)
 {
     CEditListGump* l = list({"(new)"}, 1);
-    CGumpManager::WorldHooks().isMobile = [](CObj* o) { return dynamic_cast<PickedMobile*>(o) != nullptr; };
     CInputControlGump* row = rowField(l, 0);
     EXPECT_EQ(row->editable, 0);
     clickField(row);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 
 namespace {
@@ -133,6 +134,24 @@ TEST(HtmlDocument, Colours)
 constexpr int32_t kInk = 0x0111;
 constexpr uint32_t kPlain = html_flags::NoFrame | html_flags::NoScrollBar | html_flags::ReadOnly;
 
+/** The owner's side of the boxes: each call goes to the test's function when it set one. */
+struct FakeHtmlBoxServices final : HtmlBoxServices {
+    FakeHtmlBoxServices() { htmlBoxServicesSlot().install(this); }
+    ~FakeHtmlBoxServices() override { htmlBoxServicesSlot().install(nullptr); }
+    std::function<void(const std::string& address)> openWebPage;
+    std::function<void(int type, const std::u16string& text)> sendMessageCommand;
+    void OpenWebPage(const std::string& address) override
+    {
+        if (openWebPage)
+            openWebPage(address);
+    }
+    void SendMessageCommand(int type, const std::u16string& text) override
+    {
+        if (sendMessageCommand)
+            sendMessageCommand(type, text);
+    }
+};
+
 class HtmlBoxTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -144,7 +163,6 @@ protected:
     void TearDown() override
     {
         UnicodeSetSpaceWidth(8);
-        HtmlHooks() = {};
         HtmlVisitedAddresses().clear();
     }
 
@@ -180,6 +198,7 @@ protected:
 
     ScopedUnicodeFonts fonts{1, 1, 1};
     GumpHarness harness;
+    FakeHtmlBoxServices owner;
     GumpEventDriver driver{harness};
 };
 
@@ -234,8 +253,8 @@ TEST_F(HtmlBoxTest, LinksOpenAddressesSendCommandsAndScrollToAnchors)
 {
     std::vector<std::string> opened;
     std::vector<std::u16string> commands;
-    HtmlHooks().openWebPage = [&](const std::string& address) { opened.push_back(address); };
-    HtmlHooks().sendMessageCommand = [&](int type, const std::u16string& text) {
+    owner.openWebPage = [&](const std::string& address) { opened.push_back(address); };
+    owner.sendMessageCommand = [&](int type, const std::u16string& text) {
         EXPECT_EQ(type, 1);
         commands.push_back(text);
     };
@@ -285,7 +304,7 @@ TEST_F(HtmlBoxTest, ScrolledDrawsMatchAFreshLayout)
     // Scrolling redraws the lines already laid out: the pixels and the links' places must be those
     // a full redraw gives at the same scroll position.
     std::vector<std::string> opened;
-    HtmlHooks().openWebPage = [&](const std::string& address) { opened.push_back(address); };
+    owner.openWebPage = [&](const std::string& address) { opened.push_back(address); };
     auto matchesFullRedraw = [](HTMLBox* b) {
         const auto scrolled = b->Frame(0)->pixels;
         b->Redraw();

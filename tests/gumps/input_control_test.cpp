@@ -392,6 +392,7 @@ TEST_F(TextEntryTest, ClicksMoveTheFocusAndADropDownFieldAsksItsParent)
 
 class FakeMobile : public CObj {
 public:
+    int IsMobile() const override { return 1; }
     uint32_t GetSerial() const override { return 0x00012345; }
 };
 
@@ -400,7 +401,6 @@ TEST_F(TextEntryTest, ADoubleClickOnAPickFieldTargetsAMobileAndAsksItsName)
     CInputControlGump* f = field();
     f->pickMobile = 1;
     f->editable = 0;
-    CGumpManager::WorldHooks().isMobile = [](CObj* o) { return dynamic_cast<FakeMobile*>(o) != nullptr; };
     clickField(f);
     driver.pass(50);
     clickField(f);

@@ -54,7 +54,6 @@ protected:
     void TearDown() override
     {
         TextManager::SetBarkMaker(nullptr);
-        CGumpManager::WorldHooks().isMobile = nullptr;
         g_worldTargetCallback = nullptr;
         UnicodeSpeech = 0;
     }

@@ -30,6 +30,7 @@ protected:
     EffectFrameEndToEnd()
     {
         InstallSessionHandlers();
+        InstallWalkServices();
         SetEffectMaker(nullptr);
         SetEffectServices(&effectServicesOfRenderer());
         // The effect's frame: 4 x 3 pixels of a colour the view shows nowhere else.

@@ -26,6 +26,7 @@ protected:
     {
         ResetGameState();
         InstallSessionHandlers();
+        InstallWalkServices();
     }
     ~GamePacketsEndToEnd() override
     {

@@ -179,6 +179,7 @@ protected:
         ResetGameState();
         ResetPacketHandlers();
         InstallSessionHandlers();
+        InstallWalkServices();
     }
     ~DeathScreen() override
     {

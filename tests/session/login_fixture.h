@@ -14,6 +14,7 @@
 #include "client/net/server_sessions.h"
 #include "client/render/text_manager.h"
 #include "client/session/speech.h"
+#include "client/session/walk_services.h"
 #include "client/session/world.h"
 #include "client/world/world_entry.h"
 #include "client/session/login.h"
@@ -67,6 +68,7 @@ protected:
         InstallLoginHandlers();
         InstallSpeechHandlers();
         InstallWorldObjectHandlers();
+        InstallWalkServices();
         InstallLoginScreens();
         // The login screens' messages are recorded; no message gump is made.
         CGumpManager::SetMessageGumpFactory([this](const char* text, CGump*, int okButton, int toMainMenu, int) {

@@ -11,6 +11,7 @@
 #include "client/net/server_sessions.h"
 #include "client/world/game_state.h"
 #include "client/session/session.h"
+#include "client/session/walk_services.h"
 #include "client/data/data_settings.h"
 #include "client/data/def_tables.h"
 #include "tests/support/packet_writer.h"
@@ -185,6 +186,7 @@ protected:
         ResetGameState();
         ResetPacketHandlers();
         InstallSessionHandlers();
+        InstallWalkServices();
         SetMainConnection(&connection);
         ClearServerSessions();
         SetCurrentServerSession(nullptr);

@@ -5,6 +5,7 @@
 #include "client/gumps/framework/input_control.h"
 #include "client/net/packet_dispatch.h"
 #include "client/session/session.h"
+#include "client/session/walk_services.h"
 #include "client/world/game_state.h"
 #include "client/world/world_objects.h"
 #include "tests/support/gump_harness.h"
@@ -34,6 +35,7 @@ protected:
         ResetGameState();
         ResetPacketHandlers();
         InstallSessionHandlers();
+        InstallWalkServices();
     }
     void TearDown() override
     {
@@ -89,6 +91,7 @@ public:
 
 class PickedMobile : public CObj {
 public:
+    int IsMobile() const override { return 1; }
     uint32_t GetSerial() const override { return 0x00000A0B; }
 };
 
@@ -98,7 +101,6 @@ TEST_F(TargetWindows, TheNameOfAMobilePickedForAFieldComesBackIntoTheField)
     auto* field = new CInputControlGump(10, 10, window, 120, 16, CInputControlGump::ModeText, 30, 1, 902, 1, 0, 0);
     field->pickMobile = 1;
     field->editable = 0;
-    CGumpManager::WorldHooks().isMobile = [](CObj*) { return true; };
     testsupport::GumpEventDriver driver{harness};
     driver.click(115, 114);
     driver.pass(50);
@@ -113,7 +115,6 @@ TEST_F(TargetWindows, TheNameOfAMobilePickedForAFieldComesBackIntoTheField)
     EXPECT_EQ(Game().nameRequest, 0u);
     dispatch(Pkt(0x98).u32(0x0A0B).text0("Nobody asked"));
     EXPECT_EQ(field->Text(), "Alda");
-    CGumpManager::WorldHooks().isMobile = nullptr;
     g_worldTargetCallback = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/server_gump_packet.h"
+#include "client/world/world_objects.h"
 #include "platform/message_box/message_box.h"
 #include "platform/platform.h"
 
@@ -60,7 +61,6 @@ struct ManagerState {
     std::set<int> missingSaid;
     CGumpManager::MessageGumpFactory messageFactory;
     CGumpManager::ToolTipFactory toolTipFactory;
-    GumpWorldHooks world;
     bool textsLoaded = false;
     std::array<LanguageSection*, 9> texts{};
 };
@@ -90,9 +90,31 @@ void forEachTopLevel(int slot, F&& action)
     s.savedNext[static_cast<size_t>(slot)] = previous;
 }
 
-bool ask(const std::function<bool(CObj*)>& hook, CObj* object)
+bool isMobile(const CObj* object)
 {
-    return hook && object != nullptr && hook(object);
+    return object != nullptr && object->IsMobile() != 0;
+}
+
+bool isContainer(const CObj* object)
+{
+    return object != nullptr && object->IsContainer() != 0;
+}
+
+/** The object forgets a dying gump wherever it points to it (its gumps, its open container, course or trade gump). */
+void forgetGump(CObj* object, CGump* gump)
+{
+    auto* dynamic = dynamic_cast<CDynamicObj*>(object);
+    if (dynamic == nullptr)
+        return;
+    for (CGump*& held : dynamic->gumps)
+        if (held == gump)
+            held = nullptr;
+    if (auto* container = dynamic_cast<CContainerObj*>(dynamic); container != nullptr && container->openGump == gump)
+        container->openGump = nullptr;
+    if (auto* map = dynamic_cast<CMapObj*>(dynamic); map != nullptr && map->courseGump == gump)
+        map->courseGump = nullptr;
+    if (auto* mobile = dynamic_cast<CMobile*>(dynamic); mobile != nullptr && mobile->tradeGump == gump)
+        mobile->tradeGump = nullptr;
 }
 
 class CoreGumpServices final : public GumpManagerServices {
@@ -220,8 +242,8 @@ void CGumpManager::ForgetDyingGump(CGump* gump)
     for (CGump* g = s.first; g != nullptr; g = g->NextSibling())
         if (g != gump && g->IsWaitingGump() != 0)
             g->ForgetGump(gump);
-    if (gump->object != nullptr && s.world.forgetGump)
-        s.world.forgetGump(gump->object, gump);
+    if (gump->object != nullptr)
+        forgetGump(gump->object, gump);
 }
 
 bool CGumpManager::SetDeleting(bool on)
@@ -728,15 +750,14 @@ CGump* CGumpManager::OpenGump(CObj* object, int gumpId, CGump* parent, int conta
 
 CGump* CGumpManager::FindGumpForObject(CObj* object, int wantPaperdoll, int wantShop, CGump* start, int wantStatus)
 {
-    const GumpWorldHooks& world = state().world;
     for (CGump* g = start; g != nullptr; g = g->NextSibling()) {
         if (g->object == object && !g->closing) {
             if (g->IsCourseGump() != 0 || g->IsStackGump() != 0)
                 return g;
             const bool flags = wantPaperdoll != 0 || wantShop != 0 || wantStatus != 0;
-            if (ask(world.isContainer, object) && g->IsContainerGump() != 0 && !flags)
+            if (isContainer(object) && g->IsContainerGump() != 0 && !flags)
                 return g;
-            if (ask(world.isMobile, object)) {
+            if (isMobile(object)) {
                 const bool paperdoll = g->IsPaperdollGump() != 0;
                 const bool shop = g->IsShopGump() != 0;
                 const bool status = g->IsStatusGump() != 0;
@@ -754,12 +775,11 @@ CGump* CGumpManager::FindGumpForObject(CObj* object, int wantPaperdoll, int want
 
 CGump* CGumpManager::FindGumpOfContainer(CObj* item)
 {
-    const GumpWorldHooks& world = state().world;
-    CObj* holder = world.parentOf ? world.parentOf(item) : nullptr;
+    CObj* holder = item != nullptr ? item->parent : nullptr;
     if (holder == nullptr)
         return nullptr;
-    const bool mobile = ask(world.isMobile, holder);
-    const bool container = ask(world.isContainer, holder);
+    const bool mobile = isMobile(holder);
+    const bool container = isContainer(holder);
     for (CGump* g = state().first; g != nullptr; g = g->NextSibling())
         if (g->object == holder && ((mobile && g->IsPaperdollGump() != 0) || (container && g->IsContainerGump() != 0)))
             return g;
@@ -804,11 +824,6 @@ void CGumpManager::SetGameArea(const GumpRect& area)
 {
     state().gameArea = area;
     state().gameAreaSet = true;
-}
-
-GumpWorldHooks& CGumpManager::WorldHooks()
-{
-    return state().world;
 }
 
 // Texts and tables.

@@ -24,20 +24,6 @@ struct GumpOpenRequest {
 using GumpFactory = std::function<CGump*(const GumpOpenRequest&)>;
 
 /**
- * Answers the framework needs of the world's objects. The world installs them; until then no
- * object is a mobile, a corpse or a container and objects keep no gump pointers.
- */
-struct GumpWorldHooks {
-    std::function<bool(CObj*)> isMobile;
-    std::function<bool(CObj*)> isCorpse;
-    std::function<bool(CObj*)> isContainer;
-    /** The object that holds an item (a mobile or a container), or null. */
-    std::function<CObj*(CObj*)> parentOf;
-    /** The object forgets the dying gump wherever it points to it (its gump, its open container gump). */
-    std::function<void(CObj*, CGump*)> forgetGump;
-};
-
-/**
  * The one gump manager (process-wide, main thread only). The top-level list is the z-order:
  * first = front-most. Loops over the list that may delete gumps keep the next gump in one of two
  * saved-next pointers, which a dying gump advances; a gump closed with DestroyGump while a pass
@@ -108,7 +94,6 @@ public:
     /** The game area on the screen (the renderer sets it); the screen at the play size until then. */
     static GumpRect GameArea();
     static void SetGameArea(const GumpRect& area);
-    static GumpWorldHooks& WorldHooks();
 
     // The desktop: which windows were open and where (desktop.cpp).
     /** Writes the macros, the related settings and the desktop file (when desktop saving is on). */

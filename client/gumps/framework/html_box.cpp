@@ -77,10 +77,17 @@ LayoutScratch& layoutScratch()
 
 } // namespace
 
-HtmlBoxHooks& HtmlHooks()
+KZ_SERVICE_SLOT(HtmlBoxServices, htmlBoxServicesSlot, "html boxes")
+
+HtmlBoxServices& htmlBoxServices()
 {
-    static HtmlBoxHooks hooks;
-    return hooks;
+    return htmlBoxServicesSlot().get();
+}
+
+void HtmlBoxServices::OpenWebPage(const std::string& address)
+{
+    LeaveFullScreen();
+    ::OpenWebPage(address.c_str());
 }
 
 std::vector<std::u16string>& HtmlVisitedAddresses()
@@ -771,8 +778,7 @@ void HTMLBox::OnDrag(int px, int py)
             ResizeTo({x, y, x + newWidth, y + newHeight});
             pressX_ = px;
             pressY_ = py;
-            if (HtmlHooks().rememberPlacement)
-                HtmlHooks().rememberPlacement(this);
+            htmlBoxServices().RememberPlacement(this);
         }
         return;
     }
@@ -792,8 +798,7 @@ void HTMLBox::OnLButtonUp(int px, int py)
     const bool moved = moving_;
     moving_ = resizing_ = false;
     if (moved) {
-        if (HtmlHooks().rememberPlacement)
-            HtmlHooks().rememberPlacement(this);
+        htmlBoxServices().RememberPlacement(this);
     } else if ((flags_ & (html_flags::NoMarkup | html_flags::NoLinks)) == 0) {
         followLink(px, py);
     }
@@ -841,25 +846,19 @@ void HTMLBox::followLink(int px, int py)
     caret_ = selectionEnd_ = -1;
     Redraw();
     if (internal) {
-        if (HtmlHooks().sendMessageCommand)
-            HtmlHooks().sendMessageCommand(1, target);
+        htmlBoxServices().SendMessageCommand(1, target);
         return;
     }
     std::string address;
     for (char16_t c : target)
         address.push_back(static_cast<char>(c & 0xFF));
-    if (HtmlHooks().openWebPage) {
-        HtmlHooks().openWebPage(address);
-    } else {
-        LeaveFullScreen();
-        OpenWebPage(address.c_str());
-    }
+    htmlBoxServices().OpenWebPage(address);
 }
 
 void HTMLBox::OnRButtonDown(int px, int py)
 {
-    if (gmMenu != 0 && HtmlHooks().gmContextMenu)
-        HtmlHooks().gmContextMenu(this, px, py);
+    if (gmMenu != 0)
+        htmlBoxServices().GmContextMenu(this, px, py);
 }
 
 void HTMLBox::OnRButtonUp(int px, int py)

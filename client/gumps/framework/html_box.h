@@ -2,6 +2,7 @@
 #pragma once
 
 #include "client/core/gump_services.h"
+#include "client/core/service_slot.h"
 #include "client/data/unicode_font_pixels.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/html_document.h"
@@ -13,21 +14,24 @@
 class HTMLBox;
 
 /**
- * What a box asks of windows and services outside the framework. Each has a sound default:
- * addresses open in the browser after leaving full screen, message-line commands and the owner's
- * remembered place are dropped until their windows install them.
+ * What a box asks of the windows that own it: the message line's commands, the owner's remembered
+ * place and the game-master menu come from windows built above the framework, which install their
+ * service; until then they are dropped. Addresses open in the browser after leaving full screen.
  */
-struct HtmlBoxHooks {
-    /** Opens an address in the web browser; the default leaves full screen and calls OpenWebPage. */
-    std::function<void(const std::string& address)> openWebPage;
+class HtmlBoxServices {
+public:
+    virtual ~HtmlBoxServices() = default;
+    /** Opens an address in the web browser, after leaving full screen. */
+    virtual void OpenWebPage(const std::string& address);
     /** Sends a command to the message server (an internal link's target as type 1). */
-    std::function<void(int type, const std::u16string& text)> sendMessageCommand;
+    virtual void SendMessageCommand(int /*type*/, const std::u16string& /*text*/) {}
     /** The owner remembers the box's size after a resize, and its place after a move. */
-    std::function<void(HTMLBox* box)> rememberPlacement;
+    virtual void RememberPlacement(HTMLBox* /*box*/) {}
     /** The game-master context menu of a box whose owner set gmMenu. */
-    std::function<void(HTMLBox* box, int x, int y)> gmContextMenu;
+    virtual void GmContextMenu(HTMLBox* /*box*/, int /*x*/, int /*y*/) {}
 };
-HtmlBoxHooks& HtmlHooks();
+ServiceSlot<HtmlBoxServices>& htmlBoxServicesSlot();
+HtmlBoxServices& htmlBoxServices();
 
 /** The scroll bar of a box: told (position, range) after every change, placed along the box's right edge. */
 class HtmlScrollBar : public CGump {

@@ -8,7 +8,7 @@
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
-#include "client/net/game_handlers_common.h"
+#include "client/net/packet_fields.h"
 #include "client/world/game_state.h"
 #include "client/net/packet_builders.h"
 #include "client/render/text_manager.h"
@@ -668,9 +668,8 @@ CInputControlGump* CInputControlGump::PendingPickField()
 
 void CInputControlGump::PickCallback(CObj* object)
 {
-    const auto& isMobile = CGumpManager::WorldHooks().isMobile;
     CInputControlGump* field = g_pendingPick != nullptr && IsLiveGump(g_pendingPick) ? g_pendingPick : nullptr;
-    if (object != nullptr && isMobile && isMobile(object)) {
+    if (object != nullptr && object->IsMobile() != 0) {
         if (field != nullptr) {
             const uint32_t serial = object->GetSerial();
             field->value = static_cast<int>(serial);

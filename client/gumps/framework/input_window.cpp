@@ -12,7 +12,7 @@
 #include "client/data/font_manager.h"
 #include "client/data/language_manager.h"
 #include "client/data/unicode_font.h"
-#include "client/net/game_handlers_common.h"
+#include "client/net/packet_fields.h"
 #include "client/net/packets_extended.h"
 #include "client/world/game_state.h"
 #include "client/net/packet_builders.h"

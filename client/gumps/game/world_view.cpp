@@ -10,7 +10,7 @@
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/target_answers.h"
-#include "client/net/game_handlers_common.h"
+#include "client/net/packet_fields.h"
 #include "client/world/game_state.h"
 #include "client/net/packet_builders.h"
 #include "client/render/graphic_manager.h"

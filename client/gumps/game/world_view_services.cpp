@@ -29,32 +29,8 @@ void toGameArea(int& x, int& y)
     y -= area.top;
 }
 
-/** The object forgets a dying gump wherever it points to it. */
-void forgetGump(CObj* object, CGump* gump)
-{
-    auto* dynamic = dynamic_cast<CDynamicObj*>(object);
-    if (dynamic == nullptr)
-        return;
-    for (CGump*& held : dynamic->gumps)
-        if (held == gump)
-            held = nullptr;
-    if (auto* container = dynamic_cast<CContainerObj*>(dynamic); container != nullptr && container->openGump == gump)
-        container->openGump = nullptr;
-    if (auto* map = dynamic_cast<CMapObj*>(dynamic); map != nullptr && map->courseGump == gump)
-        map->courseGump = nullptr;
-    if (auto* mobile = dynamic_cast<CMobile*>(dynamic); mobile != nullptr && mobile->tradeGump == gump)
-        mobile->tradeGump = nullptr;
-}
-
 void installManagerHooks()
 {
-    GumpWorldHooks& gumps = CGumpManager::WorldHooks();
-    gumps.isMobile = [](CObj* o) { return o != nullptr && o->IsMobile() != 0; };
-    gumps.isCorpse = [](CObj* o) { return o != nullptr && o->IsCorpse() != 0; };
-    gumps.isContainer = [](CObj* o) { return o != nullptr && o->IsContainer() != 0; };
-    gumps.parentOf = [](CObj* o) { return o != nullptr ? o->parent : nullptr; };
-    gumps.forgetGump = forgetGump;
-
     MouseWorldHooks& mouse = MouseManager::WorldHooks();
     mouse.objectAt = [](int x, int y) {
         toGameArea(x, y);
@@ -154,7 +130,6 @@ void InstallWorldView()
 void UninstallWorldView()
 {
     SetWorldEntryHandler(nullptr);
-    CGumpManager::WorldHooks() = GumpWorldHooks{};
     MouseManager::WorldHooks() = MouseWorldHooks{};
     worldViewHooks() = WorldViewHooks{};
     if (g_worldGumps.next != nullptr) {
