@@ -3,6 +3,7 @@
 #include "client/session/apply_common.h"
 
 #include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/world_view_services.h"
 
 #include "client/core/app.h"
 #include "client/core/config_store.h"
@@ -179,6 +180,7 @@ void ApplyLoginConfirm(const LoginConfirmPacket& p)
 
     // 4. In the world.
     LoginScreensEnteredWorld();
+    EnterWorldView();
     ShowSystemLine("Welcome to Tavorn Vevovo!", 0, 3);
     WorldEntered = true;
     g_bInGame = true;

@@ -122,14 +122,12 @@ void InstallWorldView()
     }
     installManagerHooks();
     worldViewHooks().askYesNo = askYesNo;
-    SetWorldEntryHandler(EnterWorldView);
     if (MapGump() == nullptr)
         new CMapGump();
 }
 
 void UninstallWorldView()
 {
-    SetWorldEntryHandler(nullptr);
     MouseManager::WorldHooks() = MouseWorldHooks{};
     worldViewHooks() = WorldViewHooks{};
     if (g_worldGumps.next != nullptr) {
@@ -142,7 +140,9 @@ void UninstallWorldView()
 
 void EnterWorldView()
 {
-    if (CMapGump* view = MapGump())
-        view->Update();
+    CMapGump* view = MapGump();
+    if (view == nullptr)
+        return;
+    view->Update();
     CGumpManager::RestoreDesktop();
 }

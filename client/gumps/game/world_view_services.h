@@ -24,5 +24,5 @@ public:
 void InstallWorldView();
 /** Shutdown: the installed hooks and services go back to their defaults (the view dies with the gump list). */
 void UninstallWorldView();
-/** The world was entered: the game area is set and the character's desktop restored. */
+/** The world was entered: the game area is set and the character's desktop restored (nothing without the world view). */
 void EnterWorldView();

@@ -13,12 +13,6 @@
 
 namespace {
 
-std::function<void()>& worldEntryHandler()
-{
-    static std::function<void()> handler;
-    return handler;
-}
-
 CGump* ownerOf(LoginGump gump)
 {
     switch (gump) {
@@ -139,8 +133,6 @@ void EnterOnCharacterScreen()
 void LoginScreensEnteredWorld()
 {
     CloseLoginScreens();
-    if (worldEntryHandler())
-        worldEntryHandler()();
 }
 
 void CloseLoginScreens()
@@ -163,11 +155,6 @@ void CloseLoginScreens()
     state.profession = nullptr;
     state.creation = nullptr;
     state.city = nullptr;
-}
-
-void SetWorldEntryHandler(std::function<void()> handler)
-{
-    worldEntryHandler() = std::move(handler);
 }
 
 void InstallLoginScreens()

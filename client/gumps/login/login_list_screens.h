@@ -20,5 +20,5 @@ void StartCharacterCreation();
 void RemoveCharacterFromScreen(int32_t slot);
 /** The character screen gets an Enter as if the player pressed it (automatic log-in). */
 void EnterOnCharacterScreen();
-/** The world was entered: every login screen closes and the in-game windows take over. */
+/** The world was entered: every login screen closes (the session then enters the world view). */
 void LoginScreensEnteredWorld();
