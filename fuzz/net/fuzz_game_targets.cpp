@@ -2,22 +2,29 @@
 #include "client/net/packets_targets.h"
 #include "fuzz/net/packet_stream_fuzz.h"
 
+namespace {
+
+PacketHandler decoderOf(uint8_t id)
+{
+    using packetfuzz::decoder;
+    switch (id) {
+    case PKT_Target: return decoder<DecodeTargetRequest>;
+    case PKT_MultiPlacement: return decoder<DecodeMultiPlacement>;
+    case PKT_TargetWithPreview: return decoder<DecodeTargetWithPreview>;
+    case PKT_PickerMenu: return decoder<DecodePickerMenu>;
+    case PKT_HuePicker: return decoder<DecodeHuePicker>;
+    case PKT_Prompt: return decoder<DecodePrompt>;
+    case PKT_UnicodePrompt: return decoder<DecodeUnicodePrompt>;
+    case PKT_StringQuery: return decoder<DecodeStringQuery>;
+    case PKT_MobileName: return decoder<DecodeMobileName>;
+    case PKT_WalkToLocation: return decoder<DecodeWalkToLocation>;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using packetfuzz::decode;
-    return packetfuzz::run(data, size, [](const uint8_t* packet, size_t length) {
-        switch (packet[0]) {
-        case PKT_Target: return decode(DecodeTargetRequest, packet, length);
-        case PKT_MultiPlacement: return decode(DecodeMultiPlacement, packet, length);
-        case PKT_TargetWithPreview: return decode(DecodeTargetWithPreview, packet, length);
-        case PKT_PickerMenu: return decode(DecodePickerMenu, packet, length);
-        case PKT_HuePicker: return decode(DecodeHuePicker, packet, length);
-        case PKT_Prompt: return decode(DecodePrompt, packet, length);
-        case PKT_UnicodePrompt: return decode(DecodeUnicodePrompt, packet, length);
-        case PKT_StringQuery: return decode(DecodeStringQuery, packet, length);
-        case PKT_MobileName: return decode(DecodeMobileName, packet, length);
-        case PKT_WalkToLocation: return decode(DecodeWalkToLocation, packet, length);
-        default: return;
-        }
-    });
+    return packetfuzz::run(data, size, decoderOf);
 }

@@ -2,17 +2,24 @@
 #include "client/net/packets_trade.h"
 #include "fuzz/net/packet_stream_fuzz.h"
 
+namespace {
+
+PacketHandler decoderOf(uint8_t id)
+{
+    using packetfuzz::decoder;
+    switch (id) {
+    case PKT_SecureTrade: return decoder<DecodeSecureTrade>;
+    case PKT_BuyList: return decoder<DecodeBuyList>;
+    case PKT_SellList: return decoder<DecodeSellList>;
+    case PKT_BuyItems: return decoder<DecodeBuyResult>;
+    case PKT_Skills: return decoder<DecodeSkills>;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using packetfuzz::decode;
-    return packetfuzz::run(data, size, [](const uint8_t* packet, size_t length) {
-        switch (packet[0]) {
-        case PKT_SecureTrade: return decode(DecodeSecureTrade, packet, length);
-        case PKT_BuyList: return decode(DecodeBuyList, packet, length);
-        case PKT_SellList: return decode(DecodeSellList, packet, length);
-        case PKT_BuyItems: return decode(DecodeBuyResult, packet, length);
-        case PKT_Skills: return decode(DecodeSkills, packet, length);
-        default: return;
-        }
-    });
+    return packetfuzz::run(data, size, decoderOf);
 }

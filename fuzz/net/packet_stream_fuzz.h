@@ -1,4 +1,4 @@
-/** @file Fuzz support for decoder targets: a stream of server packets cut into packets, each handed over in a buffer of exactly its size. */
+/** @file Fuzz support for decoder targets: a stream of server packets cut into packets, each packet of a target's group decoded from a buffer of exactly its size. */
 #pragma once
 
 #include "client/core/kz_report.h"
@@ -11,21 +11,24 @@
 
 namespace packetfuzz {
 
-/** Runs the decoder over the packet and keeps nothing. */
-template <class T>
-void decode(PacketDecoder<T> decoder, const uint8_t* packet, size_t length)
+/** A decoder as a packet handler: decodes the packet and keeps nothing. */
+template <auto Decode>
+void decoder(const uint8_t* packet, size_t length)
 {
-    T out{};
-    DecodePacket<T>(decoder, packet, length, out);
+    typename packetdispatch::DecodedOf<decltype(Decode)>::type out{};
+    DecodePacket(Decode, packet, length, out);
 }
+
+/** The decoder of an id in a target's group; null for the ids outside it. */
+using DecoderOf = PacketHandler (*)(uint8_t id);
 
 /**
  * Packets back to back: the id, then for a variable id its big-endian length; a packet is cut at
- * the input's end, as a damaged stream would give it. Each goes to `each(packet, length)` from a
- * copy of exactly its size, so a read past its end is caught.
+ * the input's end, as a damaged stream would give it. Each packet of the group is decoded from a
+ * copy of exactly its size, so a read past its end is caught; the other ids are passed over by
+ * their length.
  */
-template <class Each>
-int run(const uint8_t* data, size_t size, Each each)
+inline int run(const uint8_t* data, size_t size, DecoderOf decoderOf)
 {
     // Reports are made but not written: a log line per dropped packet would cost more than the reading.
     static const bool quiet = (KZReport::setStateForTests(true, false), true);
@@ -40,8 +43,10 @@ int run(const uint8_t* data, size_t size, Each each)
             length = 1;
         if (length > size - at)
             length = size - at;
-        const std::vector<uint8_t> packet(data + at, data + at + length);
-        each(packet.data(), packet.size());
+        if (const PacketHandler decode = decoderOf(id)) {
+            const std::vector<uint8_t> packet(data + at, data + at + length);
+            decode(packet.data(), packet.size());
+        }
         at += length;
     }
     return 0;
