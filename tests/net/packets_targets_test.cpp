@@ -13,18 +13,7 @@ using testsupport::Bytes;
 using testsupport::Decode;
 using testsupport::hex;
 using testsupport::Pkt;
-
-/** Why the decoder refused the packet ("" when it decoded or only a read failed). */
-template <class T>
-std::string refusalOf(PacketDecoder<T> decoder, const Bytes& packet)
-{
-    auto copy = std::make_unique<uint8_t[]>(packet.size());
-    std::copy(packet.begin(), packet.end(), copy.get());
-    PacketIn in = OpenPacket(copy.get(), packet.size());
-    T out{};
-    decoder(in, out);
-    return in.refusal != nullptr ? in.refusal : "";
-}
+using testsupport::RefusalOf;
 
 Bytes request(uint8_t type, uint32_t id, uint8_t flag)
 {
@@ -156,16 +145,16 @@ TEST(TargetPacketDecoding, TruncatedPacketsAreDropped)
 
 TEST(TargetPacketDecoding, CountsAndLengthsPastThePacketAreRefused)
 {
-    EXPECT_EQ(refusalOf(DecodeTargetWithPreview,
+    EXPECT_EQ(RefusalOf(DecodeTargetWithPreview,
                         Pkt(0xB4).u8(0).u32(0x12).u16(0).u16(0).u16(0).u16(3).u16(1).u16(0).u16(1).u16(1).u16(0)),
               "record count past the packet");
-    EXPECT_EQ(refusalOf(DecodePickerMenu, Pkt(0x7C).u32(0x40).u16(9).u8(1).raw("Q").u8(2).u16(5).u16(0).u8(1).raw("a")),
+    EXPECT_EQ(RefusalOf(DecodePickerMenu, Pkt(0x7C).u32(0x40).u16(9).u8(1).raw("Q").u8(2).u16(5).u16(0).u8(1).raw("a")),
               "entries past the packet");
-    EXPECT_EQ(refusalOf(DecodePickerMenu, picker({})), "a menu without entries");
-    EXPECT_EQ(refusalOf(DecodeStringQuery, Pkt(0xAB).u32(0x70).u16(4).u16(200).raw("Q").u8(0)), "short or unterminated");
-    EXPECT_EQ(refusalOf(DecodeStringQuery, Pkt(0xAB).u32(0x70).u16(4).u16(1).raw("Q").u8(0).u8(1).u32(30).u16(0).raw("d")),
+    EXPECT_EQ(RefusalOf(DecodePickerMenu, picker({})), "a menu without entries");
+    EXPECT_EQ(RefusalOf(DecodeStringQuery, Pkt(0xAB).u32(0x70).u16(4).u16(200).raw("Q").u8(0)), "short or unterminated");
+    EXPECT_EQ(RefusalOf(DecodeStringQuery, Pkt(0xAB).u32(0x70).u16(4).u16(1).raw("Q").u8(0).u8(1).u32(30).u16(0).raw("d")),
               "short or unterminated");
-    EXPECT_EQ(refusalOf(DecodeMobileName, Pkt(0x98).u32(0x10).raw("Orc")), "short or unterminated");
+    EXPECT_EQ(RefusalOf(DecodeMobileName, Pkt(0x98).u32(0x10).raw("Orc")), "short or unterminated");
     EXPECT_FALSE(Decode(DecodePickerMenu, picker({})));
 }
 

@@ -13,18 +13,7 @@ using testsupport::Bytes;
 using testsupport::Decode;
 using testsupport::hex;
 using testsupport::Pkt;
-
-/** Why the decoder refused the packet, "quiet" when it dropped it silently, "" when it decoded. */
-template <class T>
-std::string refusalOf(PacketDecoder<T> decoder, const Bytes& packet)
-{
-    auto copy = std::make_unique<uint8_t[]>(packet.size());
-    std::copy(packet.begin(), packet.end(), copy.get());
-    PacketIn in = OpenPacket(copy.get(), packet.size());
-    T out{};
-    decoder(in, out);
-    return in.quiet ? "quiet" : in.refusal != nullptr ? in.refusal : "";
-}
+using testsupport::RefusalOf;
 
 Bytes buyList(std::initializer_list<std::pair<uint32_t, std::string>> entries)
 {
@@ -55,7 +44,7 @@ TEST(TradePacketDecoding, SecureTrade)
     const auto longName = Decode(DecodeSecureTrade, Pkt(0x6F).u8(0).u32(0x10).u32(1).u32(2).u8(1).text0(std::string(40, 'n')));
     ASSERT_TRUE(longName);
     EXPECT_EQ(longName->name, std::string(29, 'n'));
-    EXPECT_EQ(refusalOf(DecodeSecureTrade, Pkt(0x6F).u8(0).u32(0x10).u32(1).u32(2).u8(1).raw("T")), "unterminated name");
+    EXPECT_EQ(RefusalOf(DecodeSecureTrade, Pkt(0x6F).u8(0).u32(0x10).u32(1).u32(2).u8(1).raw("T")), "unterminated name");
 }
 
 TEST(TradePacketDecoding, BuyListTextsLoseTheirLastByte)
@@ -64,7 +53,7 @@ TEST(TradePacketDecoding, BuyListTextsLoseTheirLastByte)
     ASSERT_TRUE(list);
     EXPECT_EQ(list->container, 0x40000300u);
     EXPECT_EQ(list->entries, (std::vector<std::pair<uint32_t, std::string>>{{5, "ab"}, {6, ""}, {7, "c"}}));
-    EXPECT_EQ(refusalOf(DecodeBuyList, Pkt(0x74).u32(0x40000300).u8(2).u32(8).u8(2).raw("z ")), "entries past the packet");
+    EXPECT_EQ(RefusalOf(DecodeBuyList, Pkt(0x74).u32(0x40000300).u8(2).u32(8).u8(2).raw("z ")), "entries past the packet");
 }
 
 TEST(TradePacketDecoding, SellListsAndBuyResults)
@@ -82,9 +71,9 @@ TEST(TradePacketDecoding, SellListsAndBuyResults)
     EXPECT_EQ(sell->records[0].name, "name");
     EXPECT_EQ(sell->records[1].hue, 7);
     EXPECT_EQ(sell->records[1].name, "");
-    EXPECT_EQ(refusalOf(DecodeSellList, Pkt(0x9E).u32(0x10).u16(0)), "quiet");
-    EXPECT_EQ(refusalOf(DecodeSellList, Pkt(0x9E).u32(0).u16(1).u32(1).u16(1).u16(1).u16(1).u16(1).u16(0)), "quiet");
-    EXPECT_EQ(refusalOf(DecodeSellList, Pkt(0x9E).u32(0x10).u16(2).u32(1).u16(1).u16(1).u16(1).u16(1).u16(0)),
+    EXPECT_EQ(RefusalOf(DecodeSellList, Pkt(0x9E).u32(0x10).u16(0)), "quiet");
+    EXPECT_EQ(RefusalOf(DecodeSellList, Pkt(0x9E).u32(0).u16(1).u32(1).u16(1).u16(1).u16(1).u16(1).u16(0)), "quiet");
+    EXPECT_EQ(RefusalOf(DecodeSellList, Pkt(0x9E).u32(0x10).u16(2).u32(1).u16(1).u16(1).u16(1).u16(1).u16(0)),
               "entries past the packet");
 
     const auto result = Decode(DecodeBuyResult, Pkt(0x3B).u32(0x10).u8(1));
@@ -111,7 +100,7 @@ TEST(TradePacketDecoding, Skills)
     const auto capped = Decode(DecodeSkills, many);
     ASSERT_TRUE(capped);
     EXPECT_EQ(capped->names.size(), kSkillRows) << "names past the table are read and dropped";
-    EXPECT_EQ(refusalOf(DecodeSkills, Pkt(0x3A).u8(0xFE).u16(3).u8(1).u8(2).raw("ab")), "names past the packet");
+    EXPECT_EQ(RefusalOf(DecodeSkills, Pkt(0x3A).u8(0xFE).u16(3).u8(1).u8(2).raw("ab")), "names past the packet");
 
     const auto change = Decode(DecodeSkills, Pkt(0x3A).u8(0xFF).u16(4).u16(500).u16(450).u8(1));
     ASSERT_TRUE(change);
@@ -119,7 +108,7 @@ TEST(TradePacketDecoding, Skills)
     EXPECT_EQ(change->change.value, 500);
     EXPECT_EQ(change->change.base, 450);
     EXPECT_EQ(change->change.lock, 1);
-    EXPECT_EQ(refusalOf(DecodeSkills, Pkt(0x3A).u8(0xFF).u16(kSkillRows).u16(1).u16(1).u8(1)),
+    EXPECT_EQ(RefusalOf(DecodeSkills, Pkt(0x3A).u8(0xFF).u16(kSkillRows).u16(1).u16(1).u8(1)),
               "skill index outside the table");
 
     // At most 50 rows, up to a number 0 or the last whole row.

@@ -54,17 +54,7 @@ protected:
     std::vector<Bytes> sent()
     {
         connection->Flush();
-        std::vector<Bytes> out;
-        const std::vector<uint8_t>& bytes = socket_->sent();
-        for (size_t at = 0; at < bytes.size();) {
-            const long length = testsupport::PacketLengthAt(bytes.data() + at, bytes.size() - at);
-            if (length <= 0 || at + static_cast<size_t>(length) > bytes.size())
-                break;
-            out.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                             bytes.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(length)));
-            at += static_cast<size_t>(length);
-        }
-        return out;
+        return testsupport::SplitPackets(socket_->sent());
     }
 
     platform::FakeTcpSocket* socket_ = nullptr;

@@ -216,6 +216,20 @@ long PacketLengthAt(const uint8_t* data, size_t available)
     return static_cast<long>(data[1]) << 8 | data[2];
 }
 
+std::vector<Bytes> SplitPackets(const Bytes& bytes)
+{
+    std::vector<Bytes> out;
+    for (size_t at = 0; at < bytes.size();) {
+        const long length = PacketLengthAt(bytes.data() + at, bytes.size() - at);
+        if (length <= 0 || at + static_cast<size_t>(length) > bytes.size())
+            break;
+        out.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(length)));
+        at += static_cast<size_t>(length);
+    }
+    return out;
+}
+
 Bytes MakePacket(uint8_t id, const Bytes& body)
 {
     Bytes packet{id};

@@ -56,6 +56,8 @@ Bytes HuffmanEncode(const Bytes& packet);
 
 /** The total length of the packet at the head of the bytes by the length table; 0 while its header is incomplete, -1 for an id past the table. */
 long PacketLengthAt(const uint8_t* data, size_t available);
+/** The whole packets at the head of a plain stream, cut by the length table; a packet cut short at its end is left out. */
+std::vector<Bytes> SplitPackets(const Bytes& bytes);
 
 /** A packet with its header laid out: a variable-length id gets its total length in bytes 1-2. */
 Bytes MakePacket(uint8_t id, const Bytes& body);

@@ -90,4 +90,16 @@ std::optional<T> Decode(PacketDecoder<T> decoder, const Bytes& packet)
     return out;
 }
 
+/** Why the decoder refused the packet, "quiet" when it dropped it silently, "" when it decoded. */
+template <class T>
+std::string RefusalOf(PacketDecoder<T> decoder, const Bytes& packet)
+{
+    auto copy = std::make_unique<uint8_t[]>(packet.size() > 0 ? packet.size() : 1);
+    std::copy(packet.begin(), packet.end(), copy.get());
+    PacketIn in = OpenPacket(copy.get(), packet.size());
+    T out{};
+    decoder(in, out);
+    return in.quiet ? "quiet" : in.refusal != nullptr ? in.refusal : "";
+}
+
 } // namespace testsupport
