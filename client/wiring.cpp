@@ -8,6 +8,7 @@
 #include "client/core/input_services.h"
 #include "client/core/media_services.h"
 #include "client/core/mouse_services.h"
+#include "client/core/net_services.h"
 #include "client/core/shared_functions.h"
 #include "client/data/data_config.h"
 #include "client/data/map_manager.h"
@@ -266,7 +267,7 @@ void SpeechDisplayStarted()
 
 void NetStarted()
 {
-    InstallNetServices();
+    SetNetServices(&ConnectionNetServices());
     InstallSessionHandlers();
     InstallWalkServices();
     // Once 0xC6 turns the map block check on, a block that disagrees goes back as 0xC5.

@@ -383,8 +383,8 @@ public:
 
 } // namespace
 
-void InstallNetServices()
+NetServices& ConnectionNetServices()
 {
     static Services services;
-    SetNetServices(&services);
+    return services;
 }

@@ -86,5 +86,6 @@ void PollMessageSocket();
 /** Adds every open connection and the message socket to the main loop's wait (both polls' sockets). */
 void AddSessionSocketsToWait(platform::SocketWaitList& list);
 
-/** The core's view of the connections: the network installs this at start-up. */
-void InstallNetServices();
+class NetServices;
+/** The core's view of the connections, which the client's wiring installs at start-up. */
+NetServices& ConnectionNetServices();
