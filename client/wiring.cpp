@@ -189,6 +189,21 @@ public:
     void ShowSystemText(const std::string& text) override { ShowSystemNotice(text); }
 };
 
+/** The main loop's passes: the translation link, the server connections and the message socket. */
+class ClientMainLoop final : public MainLoopServices {
+public:
+    void AfterMessage() override { LanguageTranslationServer::Packet::update(); }
+    void PollConnections() override { PollServerSessions(); }
+    void PollMessageSocket() override { ::PollMessageSocket(); }
+    uint32_t WaitSockets(platform::SocketWaitList& sockets) override
+    {
+        AddSessionSocketsToWait(sockets);
+        LanguageTranslationServer::Packet::addToWait(sockets);
+        // Their sockets wake the loop: the tick's pace alone bounds the wait.
+        return UINT32_MAX;
+    }
+};
+
 } // namespace
 
 namespace wiring {
@@ -340,19 +355,10 @@ void InputWindowClosing()
     SetInputLineServices(nullptr);
 }
 
-MainLoopHooks MainLoop()
+MainLoopServices& MainLoop()
 {
-    MainLoopHooks hooks;
-    hooks.afterMessage = [] { LanguageTranslationServer::Packet::update(); };
-    hooks.pollConnections = [] { PollServerSessions(); };
-    hooks.pollMessageSocket = [] { PollMessageSocket(); };
-    hooks.waitSockets = [](platform::SocketWaitList& sockets) {
-        AddSessionSocketsToWait(sockets);
-        LanguageTranslationServer::Packet::addToWait(sockets);
-        // Their sockets wake the loop: the tick's pace alone bounds the wait.
-        return UINT32_MAX;
-    };
-    return hooks;
+    static ClientMainLoop loop;
+    return loop;
 }
 
 } // namespace wiring

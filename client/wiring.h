@@ -52,6 +52,6 @@ void WindowsStarted(CInputWindow& inputWindow);
 /** Before the typed line's window goes at the end of the run. */
 void InputWindowClosing();
 /** What the main loop calls between its passes. */
-MainLoopHooks MainLoop();
+MainLoopServices& MainLoop();
 
 } // namespace wiring

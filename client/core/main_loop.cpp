@@ -43,10 +43,15 @@ uint32_t QuietWait(uint32_t now, uint32_t tickBase, uint32_t interval, uint32_t 
     return std::min(untilTick, pollLimit);
 }
 
-int RunMainLoop(platform::Window& window, platform::Clock& clock, const MainLoopHooks& hooks)
+void MainLoopServices::GameTick(int skipDraw)
+{
+    ::GameTick(skipDraw);
+}
+
+int RunMainLoop(platform::Window& window, platform::Clock& clock, MainLoopServices& services)
 {
     using Kind = platform::WindowMessage::Kind;
-    const std::function<void(int)> tick = hooks.gameTick ? hooks.gameTick : [](int skipDraw) { GameTick(skipDraw); };
+    const std::function<void(int)> tick = [&services](int skipDraw) { services.GameTick(skipDraw); };
     uint32_t tickBase = clock.tickCount();
     platform::SocketWaitList sockets;
     for (;;) {
@@ -64,15 +69,12 @@ int RunMainLoop(platform::Window& window, platform::Clock& clock, const MainLoop
             }
             MainWndProc(message);
             soundManager().Update();
-            if (hooks.afterMessage)
-                hooks.afterMessage();
+            services.AfterMessage();
         }
-        if (!busy && hooks.afterMessage)
-            hooks.afterMessage();
-        if (hooks.pollConnections)
-            hooks.pollConnections();
-        if (hooks.pollMessageSocket)
-            hooks.pollMessageSocket();
+        if (!busy)
+            services.AfterMessage();
+        services.PollConnections();
+        services.PollMessageSocket();
         soundManager().Update();
         const PaceResult ran = PaceGameTick(clock.tickCount(), tickBase, TickInterval, FrameSkipping != 0, tick);
         if (ran.drawTicks == 0 && mouseManager().TakeCursorRedraw()) {
@@ -84,7 +86,7 @@ int RunMainLoop(platform::Window& window, platform::Clock& clock, const MainLoop
         if (busy || ran.drawTicks != 0)
             continue;
         sockets.clear();
-        const uint32_t pollLimit = hooks.waitSockets ? hooks.waitSockets(sockets) : 1;
+        const uint32_t pollLimit = services.WaitSockets(sockets);
         const uint32_t wait = QuietWait(clock.tickCount(), tickBase, TickInterval, pollLimit);
         if (wait == 0)
             continue;

@@ -30,25 +30,30 @@ struct PaceResult {
 PaceResult PaceGameTick(uint32_t now, uint32_t& tickBase, uint32_t interval, bool frameSkipping,
                         const std::function<void(int skipDraw)>& gameTick);
 
-/** What each pass of the loop services besides the window (the network fills these in). */
-struct MainLoopHooks {
+/**
+ * What each pass of the loop serves besides the window: the client's wiring gives the network's
+ * and the translation link's; the defaults do nothing and tick the game.
+ */
+class MainLoopServices {
+public:
+    virtual ~MainLoopServices() = default;
     /**
      * After every window message, and once in a pass that handled none (the translation link:
      * its non-blocking connect and its replies must move on while the window is quiet).
      */
-    std::function<void()> afterMessage;
+    virtual void AfterMessage() {}
     /** Every open server connection, in list order. */
-    std::function<void()> pollConnections;
+    virtual void PollConnections() {}
     /** The message socket. */
-    std::function<void()> pollMessageSocket;
-    /** The game tick; GameTick by default. */
-    std::function<void(int skipDraw)> gameTick;
+    virtual void PollMessageSocket() {}
+    /** The game tick (GameTick). */
+    virtual void GameTick(int skipDraw);
     /**
      * Adds the sockets of the three polls above to a quiet pass's wait (their readiness ends it)
-     * and returns the longest the polls may go without a pass, in ms. Unset: nothing tells when
-     * they have work, so a quiet pass waits 1 ms and they are polled about every millisecond.
+     * and returns the longest the polls may go without a pass, in ms. By default nothing tells
+     * when they have work, so a quiet pass waits 1 ms and they are polled about every millisecond.
      */
-    std::function<uint32_t(platform::SocketWaitList& sockets)> waitSockets;
+    virtual uint32_t WaitSockets(platform::SocketWaitList& /*sockets*/) { return 1; }
 };
 
 /**
@@ -61,7 +66,7 @@ uint32_t QuietWait(uint32_t now, uint32_t tickBase, uint32_t interval, uint32_t 
  * Runs until the window procedure posts the quit message; returns its code. A pass that found
  * nothing to do waits (QuietWait) until the next tick is due, a window message or a wake-up
  * arrives (the mouse timer wakes the window when the cursor must be drawn again) or a socket
- * of hooks.waitSockets is ready. On a clock that is not real the wait is a sleep of the clock.
+ * of services.WaitSockets is ready. On a clock that is not real the wait is a sleep of the clock.
  * Key messages go through the accelerator table first and are then handled as keys as well.
  */
-int RunMainLoop(platform::Window& window, platform::Clock& clock, const MainLoopHooks& hooks);
+int RunMainLoop(platform::Window& window, platform::Clock& clock, MainLoopServices& services);

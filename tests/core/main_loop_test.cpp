@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/window/null_window.h"
 #include "platform/window/virtual_keys.h"
+#include "tests/support/core_service_fakes.h"
 #include "tests/core/service_fakes.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ protected:
 TEST_F(MainLoopTest, TicksEvery50MsUntilTheWindowClosesThenSavesAndReturnsZero)
 {
     std::vector<uint32_t> tickTimes;
-    MainLoopHooks hooks;
+    testsupport::LoopPasses hooks;
     hooks.gameTick = [&](int) {
         tickTimes.push_back(platform_.clock().tickCount());
         if (tickTimes.size() == 4)
@@ -92,7 +93,7 @@ TEST_F(MainLoopTest, AcceleratorKeysSendTheirCommandAndStillReachTheWindowAsKeys
     key.shift = true;
     window_.postMessage(key);
     window_.postMessage(platform::WindowMessage::of(platform::WindowMessage::Kind::Close));
-    MainLoopHooks hooks;
+    testsupport::LoopPasses hooks;
     hooks.gameTick = [](int) {};
 
     EXPECT_EQ(RunMainLoop(window_, platform_.clock(), hooks), 0);
@@ -107,7 +108,7 @@ TEST_F(MainLoopTest, ServicesTheLinkAfterEachMessageAndOncePerQuietPass)
     for (int i = 0; i < 3; ++i)
         window_.postMessage(move);
     std::map<uint32_t, int> callsAt; // tick count -> calls in that millisecond
-    MainLoopHooks hooks;
+    testsupport::LoopPasses hooks;
     const uint32_t start = platform_.clock().tickCount();
     hooks.afterMessage = [&] { ++callsAt[platform_.clock().tickCount() - start]; };
     hooks.gameTick = [&](int) { window_.postMessage(platform::WindowMessage::of(platform::WindowMessage::Kind::Close)); };
@@ -145,7 +146,7 @@ TEST_F(MainLoopTest, WithItsSocketsToldAQuietLoopWakesOnlyForTheTicksAndThePollL
     std::vector<uint32_t> passes; // when each quiet pass serviced the link
     std::vector<uint32_t> tickTimes;
     uint32_t limit = UINT32_MAX;
-    MainLoopHooks hooks;
+    testsupport::LoopPasses hooks;
     hooks.afterMessage = [&] { passes.push_back(platform_.clock().tickCount() - start); };
     hooks.waitSockets = [&](platform::SocketWaitList&) { return limit; };
     hooks.gameTick = [&](int) {

@@ -7,6 +7,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "platform/window/virtual_keys.h"
+#include "tests/support/core_service_fakes.h"
 #include "tests/gumps/recording_gump.h"
 #include "tests/support/data_fixtures.h"
 #include "tests/support/gump_harness.h"
@@ -57,7 +58,7 @@ TEST(ClientWindow, TheOptionsKeyOpensTheRegisteredWindowAndTheNextFrameShowsIt)
     key.key = 'O';
     key.ctrl = key.shift = true;
     harness.window().postMessage(key);
-    MainLoopHooks hooks;
+    testsupport::LoopPasses hooks;
     hooks.gameTick = [&harness](int skipDraw) {
         GameTick(skipDraw);
         if (harness.window().presentCount() > 0) {

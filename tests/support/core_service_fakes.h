@@ -3,6 +3,7 @@
 
 #include "client/core/app.h"
 #include "client/core/config_store.h"
+#include "client/core/main_loop.h"
 #include "client/core/shared_functions.h"
 
 #include <cstdint>
@@ -105,6 +106,31 @@ public:
 
 private:
     SharedFunctionServices* previous_ = nullptr;
+};
+
+/** The main loop's passes as a test sets them: an empty function does what the default does. */
+class LoopPasses final : public MainLoopServices {
+public:
+    std::function<void()> afterMessage;
+    std::function<uint32_t(platform::SocketWaitList& sockets)> waitSockets;
+    std::function<void(int skipDraw)> gameTick;
+
+    void AfterMessage() override
+    {
+        if (afterMessage)
+            afterMessage();
+    }
+    uint32_t WaitSockets(platform::SocketWaitList& sockets) override
+    {
+        return waitSockets ? waitSockets(sockets) : MainLoopServices::WaitSockets(sockets);
+    }
+    void GameTick(int skipDraw) override
+    {
+        if (gameTick)
+            gameTick(skipDraw);
+        else
+            MainLoopServices::GameTick(skipDraw);
+    }
 };
 
 } // namespace testsupport
