@@ -42,7 +42,6 @@
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/world_view.h"
-#include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/weather_display.h"
 #include "client/gumps/game/world_view_services.h"

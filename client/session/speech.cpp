@@ -1,7 +1,6 @@
 /** @file Speech from the server applied to the speech display. */
 #include "client/session/speech.h"
 
-#include "client/core/shared_functions.h"
 #include "client/data/language_manager.h"
 #include "client/gumps/framework/speech_sender.h"
 #include "client/gumps/game/speech_display.h"

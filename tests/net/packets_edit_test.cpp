@@ -2,6 +2,7 @@
 #include "client/net/packets_edit.h"
 
 #include "client/core/config_store.h"
+#include "tests/support/decoder_checks.h"
 #include "tests/support/packet_writer.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,6 @@ using testsupport::Bytes;
 using testsupport::Decode;
 using testsupport::hex;
 using testsupport::Pkt;
-
-Bytes tileGroup(uint32_t group, uint32_t base, size_t entries = 32)
-{
-    Pkt p(0x41);
-    p.u32(group).u32(0x11223344);
-    const bool items = group >= 512;
-    for (size_t i = 0; i < entries; ++i) {
-        p.u32(base + static_cast<uint32_t>(i));
-        if (items)
-            p.u8(1).u8(2).u32(3).u16(4).u16(5).u16(6).u8(7).field("item", 20);
-        else
-            p.u16(0x0102).field("land", 20);
-    }
-    return p;
-}
 
 /** The edit server's address for the test's length (tile data is read only with one). */
 struct EditServer {
@@ -76,22 +62,22 @@ TEST(EditPacketDecoding, MultiPartsSkillTextsAndArt)
 
 TEST(EditPacketDecoding, TileDataGroups)
 {
-    EXPECT_FALSE(Decode(DecodeTileDataUpdate, tileGroup(511, 0x100))) << "passed over without an edit server";
+    EXPECT_FALSE(Decode(DecodeTileDataUpdate, testsupport::TileDataGroupPacket(511, 0x100))) << "passed over without an edit server";
     const EditServer server;
-    const auto land = Decode(DecodeTileDataUpdate, tileGroup(511, 0x100));
+    const auto land = Decode(DecodeTileDataUpdate, testsupport::TileDataGroupPacket(511, 0x100));
     ASSERT_TRUE(land.has_value());
     EXPECT_FALSE(land->items);
     EXPECT_EQ(land->group, 511u);
     ASSERT_EQ(land->data.size(), 4u + 32 * 26);
     EXPECT_EQ(hex(Bytes(land->data.begin(), land->data.begin() + 12)), "44332211" "00010000" "0201" "6C61");
-    const auto items = Decode(DecodeTileDataUpdate, tileGroup(512, 0x200));
+    const auto items = Decode(DecodeTileDataUpdate, testsupport::TileDataGroupPacket(512, 0x200));
     ASSERT_TRUE(items.has_value());
     EXPECT_TRUE(items->items);
     ASSERT_EQ(items->data.size(), 4u + 32 * 37);
     EXPECT_EQ(hex(Bytes(items->data.begin(), items->data.begin() + 23)),
               "44332211" "00020000" "0102" "03000000" "0400" "0500" "0600" "07" "6974");
-    EXPECT_FALSE(Decode(DecodeTileDataUpdate, tileGroup(1024, 0x300))) << "a group past tile data";
-    EXPECT_FALSE(Decode(DecodeTileDataUpdate, tileGroup(512, 0x400, 31))) << "fewer than 32 entries";
+    EXPECT_FALSE(Decode(DecodeTileDataUpdate, testsupport::TileDataGroupPacket(1024, 0x300))) << "a group past tile data";
+    EXPECT_FALSE(Decode(DecodeTileDataUpdate, testsupport::TileDataGroupPacket(512, 0x400, 31))) << "fewer than 32 entries";
 }
 
 TEST(EditPacketDecoding, EditRecordsGiveTheirTwoValuesWithinTheirBytes)
@@ -119,32 +105,20 @@ TEST(EditPacketDecoding, EditRecordsGiveTheirTwoValuesWithinTheirBytes)
     EXPECT_FALSE(Decode(DecodeEditData3F, Pkt(0x3F).u32(0).u32(0x40000000).u32(0).zeros(14))) << "a count past the bytes";
 }
 
-/** Every prefix but the one of `whole` bytes (a packet of its own) is dropped. */
-template <class T>
-void expectEveryPrefixDropped(PacketDecoder<T> decode, const Bytes& packet, size_t whole = 0)
-{
-    SCOPED_TRACE(hex(packet));
-    ASSERT_TRUE(Decode(decode, packet).has_value());
-    for (size_t n = 1; n < packet.size(); ++n) {
-        const Bytes prefix(packet.begin(), packet.begin() + static_cast<long>(n));
-        EXPECT_EQ(Decode(decode, prefix).has_value(), n == whole) << n;
-    }
-}
-
 TEST(EditPacketDecoding, TruncatedPacketsAreDropped)
 {
     const EditServer server;
     // A multi or skill packet cut right after its header is a whole packet with no records.
-    expectEveryPrefixDropped(DecodeMultiData, Pkt(0x92).u32(0).u32(0).u16(5).u16(1).u16(2).u16(3).u32(0), 11);
-    expectEveryPrefixDropped(DecodeSkillData, Pkt(0x94).u8(0).u32(0).raw("S"), 8);
-    expectEveryPrefixDropped(DecodeTileDataUpdate, tileGroup(512, 1));
-    expectEveryPrefixDropped(DecodeArtUpdate, Pkt(0x42).u32(7).u32(3).u32(2).u16(0));
-    expectEveryPrefixDropped(DecodeEditData3E, Pkt(0x3E).u32(0).zeros(32));
-    expectEveryPrefixDropped(DecodeEditData3F, Pkt(0x3F).u32(0).u32(2).u32(0).zeros(14));
-    expectEveryPrefixDropped(DecodeEditData40, Pkt(0x40).u32(0).zeros(192).u32(0));
-    expectEveryPrefixDropped(DecodeEditData43, Pkt(0x43).u32(0).u32(0).zeros(544));
-    expectEveryPrefixDropped(DecodeEditData44, Pkt(0x44).u32(0).u32(0).zeros(8 * 88));
-    expectEveryPrefixDropped(DecodeEditData45, Pkt(0x45).u32(1));
+    testsupport::ExpectEveryPrefixDropped(DecodeMultiData, Pkt(0x92).u32(0).u32(0).u16(5).u16(1).u16(2).u16(3).u32(0), 11);
+    testsupport::ExpectEveryPrefixDropped(DecodeSkillData, Pkt(0x94).u8(0).u32(0).raw("S"), 8);
+    testsupport::ExpectEveryPrefixDropped(DecodeTileDataUpdate, testsupport::TileDataGroupPacket(512, 1));
+    testsupport::ExpectEveryPrefixDropped(DecodeArtUpdate, Pkt(0x42).u32(7).u32(3).u32(2).u16(0));
+    testsupport::ExpectEveryPrefixDropped(DecodeEditData3E, Pkt(0x3E).u32(0).zeros(32));
+    testsupport::ExpectEveryPrefixDropped(DecodeEditData3F, Pkt(0x3F).u32(0).u32(2).u32(0).zeros(14));
+    testsupport::ExpectEveryPrefixDropped(DecodeEditData40, Pkt(0x40).u32(0).zeros(192).u32(0));
+    testsupport::ExpectEveryPrefixDropped(DecodeEditData43, Pkt(0x43).u32(0).u32(0).zeros(544));
+    testsupport::ExpectEveryPrefixDropped(DecodeEditData44, Pkt(0x44).u32(0).u32(0).zeros(8 * 88));
+    testsupport::ExpectEveryPrefixDropped(DecodeEditData45, Pkt(0x45).u32(1));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 /** @file Decoding the effect, sound and environment packets: every field of the effect record and its tails, the small packets, and truncated packets dropped. */
 #include "client/net/packets_effects.h"
 
+#include "tests/support/decoder_checks.h"
 #include "tests/support/packet_writer.h"
 
 #include <gtest/gtest.h>
@@ -92,27 +93,18 @@ TEST(EffectPacketDecoding, SoundMusicLightWeatherClockAndSequence)
     EXPECT_EQ(Decode(DecodeSequence, Pkt(0x7B).u8(3))->value, 3);
 }
 
-template <class T>
-void expectEveryPrefixDropped(PacketDecoder<T> decode, const Bytes& packet)
-{
-    SCOPED_TRACE(hex(packet));
-    ASSERT_TRUE(Decode(decode, packet).has_value());
-    for (size_t n = 1; n < packet.size(); ++n)
-        EXPECT_FALSE(Decode(decode, Bytes(packet.begin(), packet.begin() + static_cast<long>(n))).has_value()) << n;
-}
-
 TEST(EffectPacketDecoding, TruncatedPacketsAreDropped)
 {
-    expectEveryPrefixDropped(DecodeGraphicEffect, effect(0x70, 0x10, 0, 5));
-    expectEveryPrefixDropped(DecodeHuedEffect, effect(0xC0, 0x10, 0, 5).u32(1).u32(1));
-    expectEveryPrefixDropped(DecodeParticleEffect, effect(0xC7, 0x10, 0, 5).u32(1).u32(1).zeros(13));
-    expectEveryPrefixDropped(DecodeItemMove, Pkt(0x23).u16(1).u8(0).zeros(4).u32(0x10).zeros(5).u32(0).zeros(5));
-    expectEveryPrefixDropped(DecodePlaySound, soundPacket(1, 55));
-    expectEveryPrefixDropped(DecodePlayMusic, Pkt(0x6D).u16(9));
-    expectEveryPrefixDropped(DecodePersonalLight, Pkt(0x4E).u32(1).u8(7));
-    expectEveryPrefixDropped(DecodeWeather, Pkt(0x65).u8(2).u8(30).u8(0));
-    expectEveryPrefixDropped(DecodeGameTime, Pkt(0x5B).u8(13).u8(45).u8(30));
-    expectEveryPrefixDropped(DecodeSequence, Pkt(0x7B).u8(0));
+    testsupport::ExpectEveryPrefixDropped(DecodeGraphicEffect, effect(0x70, 0x10, 0, 5));
+    testsupport::ExpectEveryPrefixDropped(DecodeHuedEffect, effect(0xC0, 0x10, 0, 5).u32(1).u32(1));
+    testsupport::ExpectEveryPrefixDropped(DecodeParticleEffect, effect(0xC7, 0x10, 0, 5).u32(1).u32(1).zeros(13));
+    testsupport::ExpectEveryPrefixDropped(DecodeItemMove, Pkt(0x23).u16(1).u8(0).zeros(4).u32(0x10).zeros(5).u32(0).zeros(5));
+    testsupport::ExpectEveryPrefixDropped(DecodePlaySound, soundPacket(1, 55));
+    testsupport::ExpectEveryPrefixDropped(DecodePlayMusic, Pkt(0x6D).u16(9));
+    testsupport::ExpectEveryPrefixDropped(DecodePersonalLight, Pkt(0x4E).u32(1).u8(7));
+    testsupport::ExpectEveryPrefixDropped(DecodeWeather, Pkt(0x65).u8(2).u8(30).u8(0));
+    testsupport::ExpectEveryPrefixDropped(DecodeGameTime, Pkt(0x5B).u8(13).u8(45).u8(30));
+    testsupport::ExpectEveryPrefixDropped(DecodeSequence, Pkt(0x7B).u8(0));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 /** @file Decoding target requests, previews, pickers, hue pickers, prompts, queries, name answers and walk-to: the fields, truncation and refusals. */
 #include "client/net/packets_targets.h"
+#include "tests/support/decoder_checks.h"
 #include "tests/support/packet_writer.h"
 
 #include <gtest/gtest.h>
@@ -119,28 +120,19 @@ TEST(TargetPacketDecoding, PromptsQueriesNamesHuesAndWalkTo)
     EXPECT_EQ(walk->z, 0xFFFD);
 }
 
-template <class T>
-void expectEveryPrefixDropped(PacketDecoder<T> decoder, const Bytes& packet)
-{
-    SCOPED_TRACE(hex(packet));
-    ASSERT_TRUE(Decode(decoder, packet)) << "the whole packet decodes";
-    for (size_t n = 1; n < packet.size(); ++n)
-        EXPECT_FALSE(Decode(decoder, Bytes(packet.begin(), packet.begin() + static_cast<long>(n)))) << n << " bytes";
-}
-
 TEST(TargetPacketDecoding, TruncatedPacketsAreDropped)
 {
-    expectEveryPrefixDropped(DecodeTargetRequest, request(1, 5, 1));
-    expectEveryPrefixDropped(DecodeMultiPlacement, Pkt(0x99).u8(0).u32(0x11).zeros(12).u16(0).u16(1).u16(2).u16(3));
-    expectEveryPrefixDropped(DecodeTargetWithPreview,
+    testsupport::ExpectEveryPrefixDropped(DecodeTargetRequest, request(1, 5, 1));
+    testsupport::ExpectEveryPrefixDropped(DecodeMultiPlacement, Pkt(0x99).u8(0).u32(0x11).zeros(12).u16(0).u16(1).u16(2).u16(3));
+    testsupport::ExpectEveryPrefixDropped(DecodeTargetWithPreview,
                              Pkt(0xB4).u8(0).u32(0x12).u16(0).u16(0).u16(0).u16(1).u16(1).u16(0).u16(1).u16(1).u16(0));
-    expectEveryPrefixDropped(DecodePickerMenu, Pkt(0x7C).u32(0x40).u16(9).u8(1).raw("Q").u8(1).u16(5).u16(0).u8(1).raw("a"));
-    expectEveryPrefixDropped(DecodeHuePicker, Pkt(0x95).u32(1).u16(1).u16(1));
-    expectEveryPrefixDropped(DecodePrompt, Pkt(0x9A).u32(1).u32(2).u32(0));
-    expectEveryPrefixDropped(DecodeUnicodePrompt, Pkt(0xC2).u32(1).u32(2).u32(0).u32(0));
-    expectEveryPrefixDropped(DecodeStringQuery, Pkt(0xAB).u32(0x70).u16(4).u16(1).raw("Q").u8(0).u8(1).u32(30).u16(0).text0("d"));
-    expectEveryPrefixDropped(DecodeMobileName, Pkt(0x98).u32(0x10).text0("Orc"));
-    expectEveryPrefixDropped(DecodeWalkToLocation, Pkt(0x38).u16(1).u16(2).u16(3));
+    testsupport::ExpectEveryPrefixDropped(DecodePickerMenu, Pkt(0x7C).u32(0x40).u16(9).u8(1).raw("Q").u8(1).u16(5).u16(0).u8(1).raw("a"));
+    testsupport::ExpectEveryPrefixDropped(DecodeHuePicker, Pkt(0x95).u32(1).u16(1).u16(1));
+    testsupport::ExpectEveryPrefixDropped(DecodePrompt, Pkt(0x9A).u32(1).u32(2).u32(0));
+    testsupport::ExpectEveryPrefixDropped(DecodeUnicodePrompt, Pkt(0xC2).u32(1).u32(2).u32(0).u32(0));
+    testsupport::ExpectEveryPrefixDropped(DecodeStringQuery, Pkt(0xAB).u32(0x70).u16(4).u16(1).raw("Q").u8(0).u8(1).u32(30).u16(0).text0("d"));
+    testsupport::ExpectEveryPrefixDropped(DecodeMobileName, Pkt(0x98).u32(0x10).text0("Orc"));
+    testsupport::ExpectEveryPrefixDropped(DecodeWalkToLocation, Pkt(0x38).u16(1).u16(2).u16(3));
 }
 
 TEST(TargetPacketDecoding, CountsAndLengthsPastThePacketAreRefused)

@@ -1,5 +1,6 @@
 /** @file Decoding secure trade, buy and sell lists, purchase results and the skill list: the fields, truncation and refusals. */
 #include "client/net/packets_trade.h"
+#include "tests/support/decoder_checks.h"
 #include "tests/support/packet_writer.h"
 
 #include <gtest/gtest.h>
@@ -132,24 +133,15 @@ TEST(TradePacketDecoding, Skills)
     EXPECT_EQ(partial->rows.size(), 1u);
 }
 
-template <class T>
-void expectEveryPrefixDropped(PacketDecoder<T> decoder, const Bytes& packet)
-{
-    SCOPED_TRACE(hex(packet));
-    ASSERT_TRUE(Decode(decoder, packet)) << "the whole packet decodes";
-    for (size_t n = 1; n < packet.size(); ++n)
-        EXPECT_FALSE(Decode(decoder, Bytes(packet.begin(), packet.begin() + static_cast<long>(n)))) << n << " bytes";
-}
-
 TEST(TradePacketDecoding, TruncatedPacketsAreDropped)
 {
-    expectEveryPrefixDropped(DecodeSecureTrade, Pkt(0x6F).u8(0).u32(0x10).u32(0x40000300).u32(0).u8(1).text0("T"));
-    expectEveryPrefixDropped(DecodeSecureTrade, Pkt(0x6F).u8(2).u32(0x40000300).u32(1).u32(1).u8(0));
-    expectEveryPrefixDropped(DecodeBuyList, buyList({{5, "ab "}}));
-    expectEveryPrefixDropped(DecodeSellList, Pkt(0x9E).u32(0x10).u16(1).u32(1).u16(1).u16(1).u16(1).u16(1).u16(2).raw("nm"));
-    expectEveryPrefixDropped(DecodeBuyResult, Pkt(0x3B).u32(0x10).u8(1));
-    expectEveryPrefixDropped(DecodeSkills, Pkt(0x3A).u8(0xFE).u16(1).u8(1).u8(2).raw("ab"));
-    expectEveryPrefixDropped(DecodeSkills, Pkt(0x3A).u8(0xFF).u16(4).u16(500).u16(450).u8(1));
+    testsupport::ExpectEveryPrefixDropped(DecodeSecureTrade, Pkt(0x6F).u8(0).u32(0x10).u32(0x40000300).u32(0).u8(1).text0("T"));
+    testsupport::ExpectEveryPrefixDropped(DecodeSecureTrade, Pkt(0x6F).u8(2).u32(0x40000300).u32(1).u32(1).u8(0));
+    testsupport::ExpectEveryPrefixDropped(DecodeBuyList, buyList({{5, "ab "}}));
+    testsupport::ExpectEveryPrefixDropped(DecodeSellList, Pkt(0x9E).u32(0x10).u16(1).u32(1).u16(1).u16(1).u16(1).u16(1).u16(2).raw("nm"));
+    testsupport::ExpectEveryPrefixDropped(DecodeBuyResult, Pkt(0x3B).u32(0x10).u8(1));
+    testsupport::ExpectEveryPrefixDropped(DecodeSkills, Pkt(0x3A).u8(0xFE).u16(1).u8(1).u8(2).raw("ab"));
+    testsupport::ExpectEveryPrefixDropped(DecodeSkills, Pkt(0x3A).u8(0xFF).u16(4).u16(500).u16(450).u8(1));
 }
 
 } // namespace

@@ -38,21 +38,6 @@ protected:
         cache.reset();
         EditServerAddress = 0;
     }
-    /** A tile data group packet: the header, then 32 entries whose first field (flags) is the entry's index + base. */
-    static Bytes tileGroup(uint32_t group, uint32_t base, size_t entries = 32)
-    {
-        Pkt p(0x41);
-        p.u32(group).u32(0x11223344);
-        const bool items = group >= 512;
-        for (size_t i = 0; i < entries; ++i) {
-            p.u32(base + static_cast<uint32_t>(i));
-            if (items)
-                p.u8(1).u8(2).u32(3).u16(4).u16(5).u16(6).u8(7).field("item", 20);
-            else
-                p.u16(0x0102).field("land", 20);
-        }
-        return p;
-    }
 
     testsupport::TempDir dataDir;
     testsupport::DataInstall data{dataDir.path()};
@@ -66,7 +51,7 @@ TEST_F(EditPackets, NothingIsWrittenWithoutAnEditServer)
     const Bytes artBefore = artBytes(8);
     dispatch(multi);
     dispatch(Pkt(0x94).u8(0).u32(0).raw("Skill"));
-    dispatch(tileGroup(511, 0x100));
+    dispatch(testsupport::TileDataGroupPacket(511, 0x100));
     dispatch(Pkt(0x42).u32(8).u32(3).u32(4).u32(0xAABBCCDD));
     EXPECT_EQ(itemBytes(FILE_MULTIIDX, FILE_MULTI, 0), before);
     EXPECT_TRUE(itemBytes(FILE_SKILLSIDX, FILE_SKILLS, 0).empty());
@@ -110,10 +95,10 @@ TEST_F(EditPackets, TileDataGroups)
         uint32_t landFlags, itemFlags;
     };
     const Case cases[] = {
-        {"group 511 holds land entries", tileGroup(511, 0x100), 0x105, 0},
-        {"group 512 holds item entries", tileGroup(512, 0x200), 0x105, 0x205},
-        {"a group past tile data is refused", tileGroup(1024, 0x300), 0x105, 0x205},
-        {"fewer than 32 entries are refused", tileGroup(512, 0x400, 31), 0x105, 0x205},
+        {"group 511 holds land entries", testsupport::TileDataGroupPacket(511, 0x100), 0x105, 0},
+        {"group 512 holds item entries", testsupport::TileDataGroupPacket(512, 0x200), 0x105, 0x205},
+        {"a group past tile data is refused", testsupport::TileDataGroupPacket(1024, 0x300), 0x105, 0x205},
+        {"fewer than 32 entries are refused", testsupport::TileDataGroupPacket(512, 0x400, 31), 0x105, 0x205},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -188,4 +188,36 @@ protected:
     testsupport::WalkMap map{mapDir.path(), 8};
 };
 
+/**
+ * The login world over one plain connection (an edit server's), active and in its game phase:
+ * what the client sends is read back as it is.
+ */
+class PlainConnectionWorld : public LoginWorld {
+protected:
+    PlainConnectionWorld()
+    {
+        EditServerAddress = 0x7F000001;
+        netFacilities().makeTcpSocket = [this] {
+            auto socket = std::make_unique<platform::FakeTcpSocket>();
+            socket_ = socket.get();
+            return socket;
+        };
+        connection = CreateConnection();
+        connection->Connect(0x7F000001, 2593);
+        connection->gamePhase = 1;
+        SetActiveConnection(connection);
+    }
+    ~PlainConnectionWorld() override { EditServerAddress = 0; }
+
+    /** The packets the client sent so far, cut by the length table. */
+    std::vector<testsupport::Bytes> sent()
+    {
+        connection->Flush();
+        return testsupport::SplitPackets(socket_->sent());
+    }
+
+    platform::FakeTcpSocket* socket_ = nullptr;
+    CClientSock* connection = nullptr;
+};
+
 } // namespace nettest

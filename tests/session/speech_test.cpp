@@ -110,34 +110,7 @@ TEST_F(SpeechShown, SpeechIsShownByTypeAndSpeaker)
     EXPECT_EQ(LastSpeaker.kind, 1);
 }
 
-class SpeechSent : public nettest::LoginWorld {
-protected:
-    SpeechSent()
-    {
-        // A plain connection (an edit server's): what the client sends is read back as it is.
-        EditServerAddress = 0x7F000001;
-        netFacilities().makeTcpSocket = [this] {
-            auto socket = std::make_unique<platform::FakeTcpSocket>();
-            socket_ = socket.get();
-            return socket;
-        };
-        connection = CreateConnection();
-        connection->Connect(0x7F000001, 2593);
-        connection->gamePhase = 1;
-        SetActiveConnection(connection);
-    }
-    ~SpeechSent() override { EditServerAddress = 0; }
-
-    /** The packets the client sent so far, cut by the length table. */
-    std::vector<Bytes> sent()
-    {
-        connection->Flush();
-        return testsupport::SplitPackets(socket_->sent());
-    }
-
-    platform::FakeTcpSocket* socket_ = nullptr;
-    CClientSock* connection = nullptr;
-};
+class SpeechSent : public nettest::PlainConnectionWorld {};
 
 TEST_F(SpeechSent, AnEmoteIsWrappedInStarsWithTheEmoteHue)
 {

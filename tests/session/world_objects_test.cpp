@@ -24,41 +24,20 @@ const testsupport::SuiteDefaults kPlayerWalkDefaults("PlayerWalk", {"overhead me
 using testsupport::Bytes;
 using testsupport::ServerPacket;
 
-class WorldObjects : public nettest::LoginWorld {
+class WorldObjects : public nettest::PlainConnectionWorld {
 protected:
     WorldObjects()
     {
-        // A plain connection (an edit server's): what the client sends is read back as it is.
-        EditServerAddress = 0x7F000001;
-        netFacilities().makeTcpSocket = [this] {
-            auto socket = std::make_unique<platform::FakeTcpSocket>();
-            socket_ = socket.get();
-            return socket;
-        };
-        connection = CreateConnection();
-        connection->Connect(0x7F000001, 2593);
-        connection->gamePhase = 1;
-        SetActiveConnection(connection);
         session = &AddServerSession(connection, "Brindle");
         player->SetSerial(0x101);
         WorldEntered = true;
     }
-    ~WorldObjects() override { EditServerAddress = 0; }
 
     static void dispatch(const Bytes& packet) { GetPacketHandler(packet[0])(packet.data(), packet.size()); }
     static Bytes unicodeSpeech(uint32_t serial, uint8_t type, const std::u16string& text)
     {
         return testsupport::ScriptedShard::UnicodeSpeechPacket(serial, 400, type, 0x3B2, 3, "enu", "Tessa", text);
     }
-    /** The packets the client sent so far, cut by the length table. */
-    std::vector<Bytes> sent()
-    {
-        connection->Flush();
-        return testsupport::SplitPackets(socket_->sent());
-    }
-
-    platform::FakeTcpSocket* socket_ = nullptr;
-    CClientSock* connection = nullptr;
     CServerSession* session = nullptr;
 };
 

@@ -76,6 +76,25 @@ inline std::string hex(const Bytes& bytes)
 }
 
 /**
+ * A tile data group (0x41): the header, then `entries` entries whose first field (flags) is the
+ * entry's index + base; groups from 512 on hold items, the ones below land.
+ */
+inline Bytes TileDataGroupPacket(uint32_t group, uint32_t base, size_t entries = 32)
+{
+    Pkt p(0x41);
+    p.u32(group).u32(0x11223344);
+    const bool items = group >= 512;
+    for (size_t i = 0; i < entries; ++i) {
+        p.u32(base + static_cast<uint32_t>(i));
+        if (items)
+            p.u8(1).u8(2).u32(3).u16(4).u16(5).u16(6).u8(7).field("item", 20);
+        else
+            p.u16(0x0102).field("land", 20);
+    }
+    return p;
+}
+
+/**
  * Runs a decoder over the packet from a buffer of exactly its size, as the dispatcher does: the
  * decoded struct, or nothing when the packet is dropped.
  */

@@ -7,7 +7,6 @@
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/html_document.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 

@@ -7,7 +7,6 @@
 #include "client/gumps/framework/list_box.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/world_view.h"
-#include "client/gumps/login/login_flow.h"
 #include "client/world/game_state.h"
 #include "client/render/draw_grid.h"
 #include "client/render/graphic_manager.h"
