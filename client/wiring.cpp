@@ -23,6 +23,7 @@
 #include "client/world/multi.h"
 #include "client/world/object_manager.h"
 #include "client/world/walk.h"
+#include "client/world/weather_manager.h"
 #include "client/world/world_draw_services.h"
 #include "client/world/world_services.h"
 #include "client/render/draw_grid.h"
@@ -41,6 +42,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/weather_display.h"
@@ -252,9 +254,10 @@ void GumpsStarted()
 {
     SetGumpServices(&CGumpManager::services());
     SetMacroServices(&CApp::macroServices());
-    InstallMessageGumps(true);
+    // ShowMessageGump makes the framework's message gump.
+    CGumpManager::SetMessageGumpFactory(MakeMessageGump);
     platform::atExit([] {
-        InstallMessageGumps(false);
+        CGumpManager::SetMessageGumpFactory(nullptr);
         SetMacroServices(nullptr);
         SetGumpServices(nullptr);
     });
@@ -262,21 +265,32 @@ void GumpsStarted()
 
 void EffectsStarted()
 {
-    InstallMissileGumps(true);
+    SetEffectMaker(MakeMissileGump);
     SetEffectServices(&effectServicesOfRenderer());
     // The effects' gumps and sequences go with the uninstall, before the gump list does.
     platform::atExit([] {
         SetEffectServices(nullptr);
         DestroyMissileGumps();
         Sequences::Reset();
-        InstallMissileGumps(false);
+        SetEffectMaker(nullptr);
     });
 }
 
 void SpeechDisplayStarted()
 {
-    InstallSpeechDisplay(true);
-    platform::atExit([] { InstallSpeechDisplay(false); });
+    // The text manager's system texts, the world's overhead texts and the typed line as gumps;
+    // a bark asks the world view for its press point, uses and targets.
+    TextManager::SetBarkMaker(MakeSystemBark);
+    SetOverheadMessageServices(&SpeechOverheadMessages());
+    SetInputLineDisplay(&SpeechInputLineDisplay());
+    barkWorldHooks() = WorldViewBarkHooks();
+    platform::atExit([] {
+        barkWorldHooks() = BarkWorldHooks{};
+        SetInputLineDisplay(nullptr);
+        SpeechInputLineDisplay().Close();
+        SetOverheadMessageServices(nullptr);
+        TextManager::SetBarkMaker(nullptr);
+    });
 }
 
 void NetStarted()
@@ -312,17 +326,33 @@ void WindowsStarted(CInputWindow& inputWindow)
     SetInputLineServices(&inputWindow);
     // The world view lives at the back of the gump list for the whole run; the first screen, the
     // main menu with the account login, goes over it and the login lists open the later ones.
-    InstallWorldView();
-    platform::atExit(UninstallWorldView);
+    ChainWorldGumpServices(WorldViewGumps());
+    MouseManager::WorldHooks() = WorldViewMouseHooks();
+    worldViewHooks().askYesNo = AskYesNoInGump;
+    OpenWorldView();
+    platform::atExit([] {
+        MouseManager::WorldHooks() = MouseWorldHooks{};
+        worldViewHooks() = WorldViewHooks{};
+        UnchainWorldGumpServices(WorldViewGumps());
+    });
     // Containers, the drag and the stack amount gump: over the world view's services.
-    InstallContainerServices(true);
-    platform::atExit([] { InstallContainerServices(false); });
+    CGumpManager::RegisterGumpFactory(CGumpManager::kContainerFactory, MakeContainerGump);
+    CGumpManager::RegisterGumpFactory(49, MakeStackGump);
+    ChainWorldGumpServices(ContainerWorldGumps());
+    worldViewHooks().dragging = CDragGump::Lifting;
+    platform::atExit([] {
+        worldViewHooks().dragging = nullptr;
+        UnchainWorldGumpServices(ContainerWorldGumps());
+        CGumpManager::UnregisterGumpFactory(49);
+        CGumpManager::UnregisterGumpFactory(CGumpManager::kContainerFactory);
+    });
     // Rain and snow over the game area, moved on every world pass; their gumps go before the list does.
     static WeatherSoundsOfTheSoundManager weatherSounds;
     weatherSoundsSlot().install(&weatherSounds);
-    InstallWeatherDisplay(true);
+    WeatherManager::SetServices(&WeatherDisplayServices());
     platform::atExit([] {
-        InstallWeatherDisplay(false);
+        WeatherManager::Stop();
+        WeatherManager::SetServices(nullptr);
         weatherSoundsSlot().reset();
     });
     // The player's walk (the network's walk services read the pace table, the player's idle state
@@ -346,7 +376,8 @@ void WindowsStarted(CInputWindow& inputWindow)
     static MacroHostOfTheWorld macroHost;
     SetMacroHost(&macroHost);
     platform::atExit([] { SetMacroHost(nullptr); });
-    InstallLoginScreens();
+    // The waiting gumps' OK is the login message's.
+    CWaitingGump::SetOkHandler(&MessageGumpOkCallback);
 }
 
 void InputWindowClosing()

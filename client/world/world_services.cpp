@@ -17,6 +17,23 @@ WorldDrawServices& worldDraw() { return worldDrawServicesSlot().get(); }
 KZ_SERVICE_SLOT(WorldGumpServices, worldGumpServicesSlot, "world gumps")
 void SetWorldGumpServices(WorldGumpServices* services) { worldGumpServicesSlot().install(services); }
 WorldGumpServices& worldGumps() { return worldGumpServicesSlot().get(); }
+
+void ChainWorldGumpServices(ForwardingWorldGumpServices& services)
+{
+    if (services.next != nullptr)
+        return;
+    WorldGumpServices* before = worldGumpServicesSlot().install(&services);
+    services.next = before != nullptr ? before : &worldGumpServicesSlot().fallback();
+}
+
+void UnchainWorldGumpServices(ForwardingWorldGumpServices& services)
+{
+    if (services.next == nullptr)
+        return;
+    if (worldGumpServicesSlot().current() == &services)
+        worldGumpServicesSlot().install(services.next != &worldGumpServicesSlot().fallback() ? services.next : nullptr);
+    services.next = nullptr;
+}
 KZ_SERVICE_SLOT(OverheadMessageServices, overheadMessageServicesSlot, "overhead messages")
 void SetOverheadMessageServices(OverheadMessageServices* services) { overheadMessageServicesSlot().install(services); }
 OverheadMessageServices& overheadMessages() { return overheadMessageServicesSlot().get(); }

@@ -142,6 +142,16 @@ public:
 void SetWorldGumpServices(WorldGumpServices* services);
 /** The slot SetWorldGumpServices installs into. */
 ServiceSlot<WorldGumpServices>& worldGumpServicesSlot();
+/**
+ * Installs `services` over what the slot holds (its default when nothing), which becomes its
+ * `next`; nothing when it is installed already.
+ */
+void ChainWorldGumpServices(ForwardingWorldGumpServices& services);
+/**
+ * Takes `services` out of the chain: what it stood on goes back into the slot, unless a later
+ * installer still stands on it.
+ */
+void UnchainWorldGumpServices(ForwardingWorldGumpServices& services);
 WorldGumpServices& worldGumps();
 void SetOverheadMessageServices(OverheadMessageServices* services);
 /** The slot SetOverheadMessageServices installs into. */

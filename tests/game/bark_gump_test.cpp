@@ -7,6 +7,7 @@
 #include "client/render/text_manager.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
@@ -32,7 +33,7 @@ protected:
         harness.useFixedWidthFonts(6, 10, 4);
         harness.start();
         TextManager::startup();
-        InstallSpeechDisplay(true);
+        testsupport::InstallSpeechDisplay(true);
         DrawGrid::scrollX = DrawGrid::scrollY = 0;
     }
     void TearDown() override
@@ -40,7 +41,7 @@ protected:
         for (auto& o : objects)
             o.reset();
         CObjectManager::shutdown();
-        InstallSpeechDisplay(false);
+        testsupport::InstallSpeechDisplay(false);
         TextManager::shutdown();
     }
     /** A static object whose screen rectangle's top centre is (x, top). */

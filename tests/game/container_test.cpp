@@ -22,6 +22,7 @@
 #include "client/world/world_draw_services.h"
 #include "client/world/world_objects.h"
 #include "client/world/world_services.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
@@ -166,14 +167,14 @@ protected:
         SetWorldSoundServices(&sounds);
         SetWorldDrawServices(&draw);
         SetWorldNetServices(&requests);
-        InstallContainerServices(true);
+        testsupport::InstallContainerServices(true);
         pack = static_cast<CContainerObj*>(CObjectManager::HandleMove(worldItem(kPack, kBackpack, 101, 100)));
     }
     ~ContainerTest() override
     {
         while (CGump* g = CGumpManager::First())
             delete g;
-        InstallContainerServices(false);
+        testsupport::InstallContainerServices(false);
         CObjectManager::shutdown();
         TileData::Clear();
         SetWorldSoundServices(nullptr);
@@ -507,9 +508,9 @@ TEST_F(ContainerTest, APaperdollTakesAWearableOnAFreeLayerOrAnItemIntoAWornConta
 TEST_F(ContainerTest, AnItemGoesFromTheWorldViewIntoTheBackpackAndBackOntoTheGround)
 {
     // The real world view under the container gump, the services in the program's order.
-    InstallContainerServices(false);
-    InstallWorldView();
-    InstallContainerServices(true);
+    testsupport::InstallContainerServices(false);
+    testsupport::InstallWorldView(true);
+    testsupport::InstallContainerServices(true);
     CContainerGump* g = open();
     ASSERT_NE(MapGump(), nullptr);
     CDynamicObj* gem = CObjectManager::HandleMove(worldItem(0x40000060, kGem, 101, 101));
@@ -541,9 +542,9 @@ TEST_F(ContainerTest, AnItemGoesFromTheWorldViewIntoTheBackpackAndBackOntoTheGro
     h.drawFrame();
     draw.picked = nullptr;
     table->Release();
-    InstallContainerServices(false);
-    UninstallWorldView();
-    InstallContainerServices(true);
+    testsupport::InstallContainerServices(false);
+    testsupport::InstallWorldView(false);
+    testsupport::InstallContainerServices(true);
 }
 
 TEST_F(ContainerTest, AnItemTheServerPlacedAgainLeavesThePointerQuietly)
@@ -727,7 +728,7 @@ TEST_F(ContainerTest, ALabelOverAnItemInsideReadsYouSeeAndGoesWithTheWindow)
 {
     testsupport::ScopedUnicodeFonts fonts(7, 12, 5);
     TextManager::startup();
-    InstallSpeechDisplay(true);
+    testsupport::InstallSpeechDisplay(true);
     CDynamicObj* corpse = CObjectManager::HandleMove(worldItem(0x40000080, 0x2006, 101, 100));
     putIn(0x40000081, kGem, 60, 80, 1, 0, 0x40000080);
     CContainerGump* g = open(static_cast<CContainerObj*>(corpse));
@@ -747,7 +748,7 @@ TEST_F(ContainerTest, ALabelOverAnItemInsideReadsYouSeeAndGoesWithTheWindow)
     h.drawFrame();
     EXPECT_FALSE(IsLiveGump(label)) << "the corpse keeps its contents, not their labels";
     EXPECT_NE(CObjectManager::FindObject(0x40000081), nullptr);
-    InstallSpeechDisplay(false);
+    testsupport::InstallSpeechDisplay(false);
     TextManager::shutdown();
 }
 

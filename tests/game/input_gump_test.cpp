@@ -5,6 +5,7 @@
 #include "client/gumps/game/input_gump.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/render/text_manager.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,11 @@ protected:
         harness.useFixedWidthFonts(6, 10, 4);
         harness.start();
         TextManager::startup();
-        InstallSpeechDisplay(true);
+        testsupport::InstallSpeechDisplay(true);
     }
     void TearDown() override
     {
-        InstallSpeechDisplay(false);
+        testsupport::InstallSpeechDisplay(false);
         TextManager::shutdown();
     }
     static CInputGump* shownLine()

@@ -6,6 +6,7 @@
 #include "client/session/effects.h"
 #include "client/world/weather_manager.h"
 #include "platform/random/random.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
 
@@ -35,11 +36,11 @@ protected:
         harness.start();
         WeatherManager::SetRandom(&random);
         WeatherManager::startup();
-        InstallWeatherDisplay(true);
+        testsupport::InstallWeatherDisplay(true);
     }
     void TearDown() override
     {
-        InstallWeatherDisplay(false);
+        testsupport::InstallWeatherDisplay(false);
         WeatherManager::SetRandom(nullptr);
     }
 
@@ -129,7 +130,7 @@ TEST_F(WeatherDisplayTest, RainDropsAreGumpsInThePlayWindowThatTheGameTickMoves)
     EXPECT_EQ(particleGumps().size(), 40u);
     expectGumpsFollowTheTable();
 
-    InstallWeatherDisplay(false);
+    testsupport::InstallWeatherDisplay(false);
     EXPECT_TRUE(particleGumps().empty()) << "taking the display back stops the weather";
     worldPass();
     EXPECT_TRUE(particleGumps().empty()) << "and its update with it";

@@ -25,6 +25,7 @@
 #include "client/world/tile_data.h"
 #include "client/world/walk.h"
 #include "client/world/world_draw_services.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
 
@@ -174,13 +175,13 @@ protected:
         CObjectManager::HandleMove(other);
         picks.rects[kOther] = {400, 100, 420, 140};
         picks.rects[kPlayer] = {310, 230, 330, 250};
-        InstallWorldView();
+        testsupport::InstallWorldView(true);
         view = MapGump();
         harness.packets().packets.clear();
     }
     void TearDown() override
     {
-        UninstallWorldView();
+        testsupport::InstallWorldView(false);
         CObjectManager::shutdown();
         TileData::Clear();
         DrawMapThingie::Clear();
@@ -745,12 +746,12 @@ protected:
         harness.start(800, 600);
         AllowWindowResize = 1;
         GraphicManager::SetGameAreaCorner(80, 60);
-        InstallWorldView();
+        testsupport::InstallWorldView(true);
         MapGump()->Update();
     }
     void TearDown() override
     {
-        UninstallWorldView();
+        testsupport::InstallWorldView(false);
         GraphicManager::SetGameAreaCorner(0, 0);
         AllowWindowResize = 0;
     }

@@ -7,6 +7,7 @@
 #include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "tests/gumps/recording_gump.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/unicode_font_builder.h"
 
@@ -50,7 +51,7 @@ protected:
         harness.useFixedWidthFonts(4, 6, 2);
         harness.start();
         harness.fillWorld(kWorld);
-        InstallMessageGumps(true);
+        testsupport::InstallMessageGumps(true);
         CWaitingGump::SetOkHandler([this](CGump* message, CGump* owner, int value) {
             oks.push_back({message, owner, value});
             CGumpManager::DestroyGump(message);
@@ -59,7 +60,7 @@ protected:
     void TearDown() override
     {
         CWaitingGump::SetOkHandler(nullptr);
-        InstallMessageGumps(false);
+        testsupport::InstallMessageGumps(false);
     }
 
     uint16_t shown(int x, int y)

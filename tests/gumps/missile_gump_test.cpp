@@ -2,6 +2,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/missile_gump.h"
 #include "client/render/effect_sequence.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
 
@@ -28,7 +29,7 @@ TEST(MissileGump, EffectsLiveInTheGumpListWhichTicksThemUntilTheyEnd)
 {
     testsupport::GumpHarness h;
     h.start();
-    InstallMissileGumps(true);
+    testsupport::InstallMissileGumps(true);
     auto* front = new CGump(0, 0, 0, nullptr, 1, 10, 10);
     front->AttachToParent(nullptr);
 
@@ -56,7 +57,7 @@ TEST(MissileGump, EffectsLiveInTheGumpListWhichTicksThemUntilTheyEnd)
     EXPECT_TRUE(LiveEffects().empty());
     EXPECT_EQ(Sequences::LiveCount(), 0u);
 
-    InstallMissileGumps(false);
+    testsupport::InstallMissileGumps(false);
     Sequences::Reset();
 }
 

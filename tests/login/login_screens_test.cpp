@@ -8,6 +8,7 @@
 #include "client/gumps/login/login_screens.h"
 #include "client/net/net_stats.h"
 #include "platform/net/udp_socket.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/borrowed_udp_socket.h"
 #include "tests/login/login_test_fixture.h"
 #include "tests/support/movie_fixtures.h"
@@ -152,7 +153,7 @@ TEST_F(AccountLogin, AFailedConnectTellsThePlayerAndOkLetsHimTryAgain)
 
 TEST_F(AccountLogin, TheProgramsMessageGumpShowsTheNoticeAndItsOkReturnsToTheFields)
 {
-    InstallMessageGumps(true);
+    testsupport::InstallMessageGumps(true);
     refuseConnects = true;
     CAcctLoginGump* login = openAndType(1, "player", "secret");
     CGump* field = CGumpManager::Focus();

@@ -10,6 +10,7 @@
 #include "client/net/server_sessions.h"
 #include "platform/net/host_resolver.h"
 #include "platform/net/tcp_socket.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/loopback_server.h"
@@ -89,7 +90,7 @@ protected:
         LoginServers.current = 0;
         LoginServers.entries[0].address = 0x7F000001;
         LoginServers.entries[0].port = 2593;
-        InstallLoginScreens();
+        testsupport::InstallLoginScreens(true);
         CGumpManager::SetMessageGumpFactory([this](const char* text, CGump* owner, int ok, int flag, int) {
             messages.emplace_back(text);
             auto* gump = new TestMessageGump(text, owner, ok, flag);

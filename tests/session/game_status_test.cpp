@@ -8,6 +8,7 @@
 #include "client/gumps/game/speech_display.h"
 #include "client/render/graphic_manager.h"
 #include "client/render/text_manager.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
 
@@ -172,7 +173,7 @@ protected:
         harness.useFixedWidthFonts(6, 10, 4);
         harness.start();
         TextManager::startup();
-        InstallSpeechDisplay(true);
+        testsupport::InstallSpeechDisplay(true);
         // A plain window stands for the message window: only its place as the modal one counts here.
         CGumpManager::SetMessageGumpFactory(
             [](const char*, CGump*, int, int, int) { return new CGump(200, 200, 0, nullptr, 0, 40, 20); });
@@ -184,7 +185,7 @@ protected:
     ~DeathScreen() override
     {
         CGumpManager::SetMessageGumpFactory(nullptr);
-        InstallSpeechDisplay(false);
+        testsupport::InstallSpeechDisplay(false);
         TextManager::shutdown();
         ResetPacketHandlers();
         ResetGameState();

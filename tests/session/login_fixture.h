@@ -20,6 +20,7 @@
 #include "client/session/login.h"
 #include "client/world/walk.h"
 #include "client/world/world_objects.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/core_service_fakes.h"
 #include "tests/support/journal_texts.h"
 #include "tests/support/gump_fixtures.h"
@@ -69,7 +70,7 @@ protected:
         InstallSpeechHandlers();
         InstallWorldObjectHandlers();
         InstallWalkServices();
-        InstallLoginScreens();
+        testsupport::InstallLoginScreens(true);
         // The login screens' messages are recorded; no message gump is made.
         CGumpManager::SetMessageGumpFactory([this](const char* text, CGump*, int okButton, int toMainMenu, int) {
             messages.push_back({text, okButton, toMainMenu});

@@ -11,6 +11,7 @@
 #include "client/session/login.h"
 #include "tests/session/login_fixture.h"
 #include "tests/net/net_test_fixture.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/journal_texts.h"
 #include "tests/support/scripted_shard.h"
 
@@ -34,7 +35,7 @@ protected:
         FileManager::startup();
         ResetLoginLists();
         ResetLoginState();
-        InstallLoginScreens();
+        testsupport::InstallLoginScreens(true);
         CGumpManager::SetMessageGumpFactory([this](const char* text, CGump* owner, int okButton, int toMainMenu, int) {
             if (okButton != 0)
                 notices.push_back({text, owner, toMainMenu});

@@ -8,6 +8,7 @@
 #include "client/net/server_sessions.h"
 #include "client/render/text_manager.h"
 #include "tests/session/login_fixture.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/slot_check.h"
 
@@ -23,8 +24,8 @@ using testsupport::ShardSettings;
 
 class SpeechRoundTrip : public nettest::LoginWorld {
 protected:
-    SpeechRoundTrip() { InstallSpeechDisplay(true); }
-    ~SpeechRoundTrip() override { InstallSpeechDisplay(false); }
+    SpeechRoundTrip() { testsupport::InstallSpeechDisplay(true); }
+    ~SpeechRoundTrip() override { testsupport::InstallSpeechDisplay(false); }
     void type(const std::string& text)
     {
         for (char c : text)

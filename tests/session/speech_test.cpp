@@ -10,6 +10,7 @@
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 #include "tests/session/login_fixture.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
@@ -33,7 +34,7 @@ protected:
         harness.useFixedWidthFonts(6, 10, 4);
         harness.start();
         TextManager::startup();
-        InstallSpeechDisplay(true);
+        testsupport::InstallSpeechDisplay(true);
         ResetPacketHandlers();
         InstallSpeechHandlers();
         ResetSpeechState();
@@ -46,7 +47,7 @@ protected:
         CObjectManager::shutdown();
         ResetPacketHandlers();
         ResetSpeechState();
-        InstallSpeechDisplay(false);
+        testsupport::InstallSpeechDisplay(false);
         TextManager::shutdown();
     }
     static void dispatch(const Bytes& packet) { GetPacketHandler(packet[0])(packet.data(), packet.size()); }

@@ -225,15 +225,9 @@ void CWaitingGump::Ok()
         CGumpManager::DestroyGump(this);
 }
 
-void InstallMessageGumps(bool on)
+CGump* MakeMessageGump(const char* text, CGump* owner, int okButton, int flag, int unicode)
 {
-    if (!on) {
-        CGumpManager::SetMessageGumpFactory(nullptr);
-        return;
-    }
-    CGumpManager::SetMessageGumpFactory([](const char* text, CGump* owner, int okButton, int flag, int unicode) {
-        return new CWaitingGump(-1, -1, text, owner, okButton != 0 ? 0 : 1, 1, flag, unicode);
-    });
+    return new CWaitingGump(-1, -1, text, owner, okButton != 0 ? 0 : 1, 1, flag, unicode);
 }
 
 // ---- The plain picture ----------------------------------------------------------------------

@@ -94,11 +94,10 @@ private:
 };
 
 /**
- * Installs the message gump as the manager's: ShowMessageGump makes a blocking message gump with
- * the OK button (okButton set) or the progress button, the flag as the OK handler's value. Off
- * puts back no message gump.
+ * The manager's message gump (ShowMessageGump): a blocking message gump with the OK button
+ * (okButton set) or the progress button, the flag as the OK handler's value.
  */
-void InstallMessageGumps(bool on);
+CGump* MakeMessageGump(const char* text, CGump* owner, int okButton, int flag, int unicode);
 
 /**
  * A plain picture: drawn, never hit (clicks pass through to what lies under it). It draws its

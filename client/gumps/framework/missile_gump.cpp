@@ -10,15 +10,9 @@ CMissileGump::CMissileGump()
 
 void CMissileGump::Dispose() { CGumpManager::DestroyGump(this); }
 
-void InstallMissileGumps(bool on)
+MissileEffect* MakeMissileGump()
 {
-    if (!on) {
-        SetEffectMaker(nullptr);
-        return;
-    }
-    SetEffectMaker([]() -> MissileEffect* {
-        auto* gump = new CMissileGump();
-        gump->AttachToParent(nullptr);
-        return gump;
-    });
+    auto* gump = new CMissileGump();
+    gump->AttachToParent(nullptr);
+    return gump;
 }

@@ -17,5 +17,5 @@ public:
     void Dispose() override;
 };
 
-/** Makes every new effect a CMissileGump at the front of the top-level list; null puts back plain effects. */
-void InstallMissileGumps(bool on);
+/** The effects' maker: every new effect a CMissileGump at the front of the top-level list. */
+MissileEffect* MakeMissileGump();

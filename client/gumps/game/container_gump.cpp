@@ -70,8 +70,9 @@ std::minstd_rand& animationRandom()
     return random;
 }
 
-/** The stack amount gump factory's and the container factory's registration. */
-CGump* makeContainerGump(const GumpOpenRequest& request)
+} // namespace
+
+CGump* MakeContainerGump(const GumpOpenRequest& request)
 {
     auto* container = dynamic_cast<CContainerObj*>(request.object);
     if (container == nullptr)
@@ -85,14 +86,12 @@ CGump* makeContainerGump(const GumpOpenRequest& request)
                               request.gumpId);
 }
 
-CGump* makeStackGump(const GumpOpenRequest& request)
+CGump* MakeStackGump(const GumpOpenRequest& request)
 {
     if (request.object == nullptr)
         return nullptr;
     return new CStackGump(request.x, request.y, request.object);
 }
-
-} // namespace
 
 int ContainerOpenSound(int art)
 {
@@ -566,15 +565,4 @@ int CContainerGump::DropDraggedItem(int px, int py)
     dy = std::max(dy, content.top);
     SendDropPacket(serial, static_cast<uint16_t>(dx), static_cast<uint16_t>(dy), 0, c->serial);
     return 1;
-}
-
-void InstallContainerGumps(bool on)
-{
-    if (on) {
-        CGumpManager::RegisterGumpFactory(CGumpManager::kContainerFactory, makeContainerGump);
-        CGumpManager::RegisterGumpFactory(49, makeStackGump);
-    } else {
-        CGumpManager::UnregisterGumpFactory(CGumpManager::kContainerFactory);
-        CGumpManager::UnregisterGumpFactory(49);
-    }
 }

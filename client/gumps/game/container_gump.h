@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+struct GumpOpenRequest;
+class ForwardingWorldGumpServices;
+
 class CContainerObj;
 
 /**
@@ -89,11 +92,13 @@ void DrawItemArtInto(GumpBitmap& bitmap, int32_t artId, uint16_t hue, uint32_t t
 /** The item art id drawn for a graphic and amount (piles by amount), with the flesh censor. */
 int32_t ItemArtFor(uint16_t graphic, uint16_t amount, bool flesh);
 
-/** Registers (or removes) the container gump factory (CGumpManager::kContainerFactory) and the stack gump (id 49). */
-void InstallContainerGumps(bool on);
+/** The container gump factory (CGumpManager::kContainerFactory): a container's gump, or its open one brought to the front. */
+CGump* MakeContainerGump(const GumpOpenRequest& request);
+/** The stack amount gump's factory (id 49). */
+CGump* MakeStackGump(const GumpOpenRequest& request);
 /**
- * The start-up installation, after the world view's: the factories above, the world's window
- * services for the drag and stack gumps and container changes (passing the rest to the services
- * installed before), and the world view's question whether a drag is on. Off puts them back.
+ * The container windows' part of the world's window services: the drag and stack gumps and
+ * container changes, passing the rest to the services installed before (installed over the
+ * world view's).
  */
-void InstallContainerServices(bool on);
+ForwardingWorldGumpServices& ContainerWorldGumps();

@@ -70,24 +70,10 @@ public:
     }
 };
 
-ContainerWorldServices g_worldServices;
-bool g_installed = false;
-
 } // namespace
 
-void InstallContainerServices(bool on)
+ForwardingWorldGumpServices& ContainerWorldGumps()
 {
-    if (on == g_installed)
-        return;
-    g_installed = on;
-    InstallContainerGumps(on);
-    if (on) {
-        WorldGumpServices* before = worldGumpServicesSlot().install(&g_worldServices);
-        g_worldServices.next = before != nullptr ? before : &worldGumpServicesSlot().fallback();
-        worldViewHooks().dragging = [] { return CDragGump::Lifting(); };
-    } else {
-        worldGumpServicesSlot().install(g_worldServices.next != &worldGumpServicesSlot().fallback() ? g_worldServices.next : nullptr);
-        worldViewHooks().dragging = nullptr;
-        g_worldServices.next = nullptr;
-    }
+    static ContainerWorldServices services;
+    return services;
 }

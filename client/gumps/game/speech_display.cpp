@@ -246,49 +246,52 @@ void ShowClickedTranslation(void*, int32_t serial, const WideChar*, const WideCh
     new CUnicodeBarkGump(object, text, kTranslatedHue, BarkUnicodeFont(), nullptr, nullptr);
 }
 
-void InstallSpeechDisplay(bool on)
+CGump* MakeSystemBark(const char* text, int32_t hue, int32_t font)
 {
-    if (on) {
-        TextManager::SetBarkMaker([](const char* text, int32_t hue, int32_t font) -> CGump* {
-            return new CBarkGump(nullptr, text, hue, font, nullptr, 0);
-        });
-        SetOverheadMessageServices(&g_overhead);
-        SetInputLineDisplay(&g_inputDisplay);
-        BarkWorldHooks& hooks = barkWorldHooks();
-        hooks.lastPressPoint = [](int& x, int& y) {
-            const CMapGump* view = MapGump();
-            if (view == nullptr)
-                return false;
-            x = view->LastPointerX();
-            y = view->LastPointerY();
-            return true;
-        };
-        hooks.useObject = [](CObj* object) {
-            if (CMapGump* view = MapGump())
-                view->UseObject(object);
-            else
-                CObjectManager::DoubleClick(object);
-        };
-        hooks.targetObject = [](CObj* object) {
-            if (!TargetCursorUp() || CGumpManager::Modal() != nullptr)
-                return false;
-            AnswerTarget(object);
-            return true;
-        };
-        hooks.translate = [](const std::u16string& text, const char* language, uint32_t serial) {
-            if (TranslationServerAutomatic == 0 || serial == 0 || !LanguageTranslationServer::setSourceLanguage(language))
-                return;
-            // The serial rides along as the request's value (serials stay below the sign bit).
-            LanguageTranslationServer::Packet::request(nullptr, text.c_str(), ShowClickedTranslation, nullptr,
-                                                       static_cast<int32_t>(serial & 0x7FFFFFFF));
-        };
-        return;
-    }
-    barkWorldHooks() = BarkWorldHooks{};
-    SetInputLineDisplay(nullptr);
-    g_inputDisplay.Close();
-    SetOverheadMessageServices(nullptr);
-    TextManager::SetBarkMaker(nullptr);
+    return new CBarkGump(nullptr, text, hue, font, nullptr, 0);
+}
+
+OverheadMessageServices& SpeechOverheadMessages()
+{
+    return g_overhead;
+}
+
+InputLineDisplay& SpeechInputLineDisplay()
+{
+    return g_inputDisplay;
+}
+
+BarkWorldHooks WorldViewBarkHooks()
+{
+    BarkWorldHooks hooks;
+    hooks.lastPressPoint = [](int& x, int& y) {
+        const CMapGump* view = MapGump();
+        if (view == nullptr)
+            return false;
+        x = view->LastPointerX();
+        y = view->LastPointerY();
+        return true;
+    };
+    hooks.useObject = [](CObj* object) {
+        if (CMapGump* view = MapGump())
+            view->UseObject(object);
+        else
+            CObjectManager::DoubleClick(object);
+    };
+    hooks.targetObject = [](CObj* object) {
+        if (!TargetCursorUp() || CGumpManager::Modal() != nullptr)
+            return false;
+        AnswerTarget(object);
+        return true;
+    };
+    hooks.translate = [](const std::u16string& text, const char* language, uint32_t serial) {
+        if (TranslationServerAutomatic == 0 || serial == 0 || !LanguageTranslationServer::setSourceLanguage(language))
+            return;
+        // The serial rides along as the request's value (serials stay below the sign bit).
+        LanguageTranslationServer::Packet::request(nullptr, text.c_str(), ShowClickedTranslation, nullptr,
+                                                   static_cast<int32_t>(serial & 0x7FFFFFFF));
+    };
+    return hooks;
 }
 
 void ShowSystemNotice(const std::string& text)

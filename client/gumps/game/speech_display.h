@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <string>
 
+class CGump;
 class CObj;
+class InputLineDisplay;
+class OverheadMessageServices;
+struct BarkWorldHooks;
 
 /** How speech shows over an object. */
 enum class SpeechKind { Say, Bark, Persistent };
@@ -43,11 +47,17 @@ void DisplayUnicodeSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint1
 void DisplaySpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue, uint16_t font,
                    const std::string& name, const std::string& text);
 
+/** A system text of the text manager shown as a bark gump (the text manager's bark maker). */
+CGump* MakeSystemBark(const char* text, int32_t hue, int32_t font);
+/** The world's overhead messages shown as bark gumps over their objects. */
+OverheadMessageServices& SpeechOverheadMessages();
+/** The typed input line shown in its gump. */
+InputLineDisplay& SpeechInputLineDisplay();
 /**
- * Installs (true) or removes (false) the bark maker of the text manager, the speech display of
- * the packet handlers, the world's overhead messages and the display of the typed input line. Main thread only.
+ * What a bark asks of the world view: its last press point, the use of an object, a target
+ * cursor's click and the translation of a clicked text.
  */
-void InstallSpeechDisplay(bool on);
+BarkWorldHooks WorldViewBarkHooks();
 /** A notice line of the game screen (the speech queue's "wait" notice, network messages). */
 void ShowSystemNotice(const std::string& text);
 

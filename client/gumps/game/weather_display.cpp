@@ -98,7 +98,6 @@ private:
 };
 
 WeatherGumps g_weather;
-bool g_installed = false;
 
 } // namespace
 
@@ -124,22 +123,14 @@ void CWeatherParticleGump::RedrawSnow()
 
 KZ_SERVICE_SLOT(WeatherSounds, weatherSoundsSlot, "weather sounds")
 
-void InstallWeatherDisplay(bool on)
+WeatherServices& WeatherDisplayServices()
 {
-    if (on == g_installed)
-        return;
-    g_installed = on;
-    if (on) {
-        WeatherManager::SetServices(&g_weather);
-        return;
-    }
-    WeatherManager::Stop();
-    WeatherManager::SetServices(nullptr);
+    return g_weather;
 }
 
 void UpdateWeatherDisplay()
 {
-    if (!g_installed)
+    if (WeatherManager::weatherServicesSlot().current() != &g_weather)
         return;
     // Out of the world (logged out, back at the menus) the weather has stopped: its particles
     // would fall over the login screens otherwise.

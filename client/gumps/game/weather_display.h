@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+class WeatherServices;
+
 /**
  * One rain drop or snow flake: a 3 x 3 picture at the front of the top-level gump list, placed
  * in the play window (it moves with the game area). The display keeps it by handle and forgets
@@ -43,10 +45,10 @@ public:
 ServiceSlot<WeatherSounds>& weatherSoundsSlot();
 
 /**
- * Installs (true) the weather's services (particles, system messages, sounds, play window) and
- * turns on its update in the world pass of the game tick; false stops the weather, deleting its
- * gumps, and takes both back. Main thread only.
+ * The weather shown over the game area: particles as gumps, system messages, sounds and the play
+ * window. Installed, it also turns on the weather's update in the world pass of the game tick;
+ * before it is taken back the weather stops (`WeatherManager::Stop`), deleting its gumps.
  */
-void InstallWeatherDisplay(bool on);
+WeatherServices& WeatherDisplayServices();
 /** The weather's step of the game tick: nothing while the display is not installed. */
 void UpdateWeatherDisplay();

@@ -12,8 +12,8 @@ class CMobile;
 class CDynamicObj;
 
 /**
- * What the world view asks of windows that live elsewhere (InstallWorldView installs the ones it
- * knows). An empty one is gone without: no status bar is dragged off a mobile, no question is
+ * What the world view asks of windows that live elsewhere (the wiring installs the ones that
+ * exist). An empty one is gone without: no status bar is dragged off a mobile, no question is
  * asked and the questioned action is not taken, nothing counts as being dragged.
  */
 struct WorldViewHooks {

@@ -28,9 +28,11 @@ void toGameArea(int& x, int& y)
     y -= area.top;
 }
 
-void installManagerHooks()
+} // namespace
+
+MouseWorldHooks WorldViewMouseHooks()
 {
-    MouseWorldHooks& mouse = MouseManager::WorldHooks();
+    MouseWorldHooks mouse;
     mouse.objectAt = [](int x, int y) {
         toGameArea(x, y);
         return CObjectManager::GetObjAtScreenLoc(x, y);
@@ -46,9 +48,13 @@ void installManagerHooks()
         return true;
     };
     mouse.mapNumber = [] { return static_cast<int>(MapManager::MapIndex()); };
+    return mouse;
 }
 
-} // namespace
+GameWorldGumps& WorldViewGumps()
+{
+    return g_worldGumps;
+}
 
 bool GameWorldGumps::IsPartyMember(uint32_t serial)
 {
@@ -96,10 +102,7 @@ void GameWorldGumps::ClearPendingObject()
     next->ClearPendingObject();
 }
 
-namespace {
-
-/** The questions of the world view are the framework's yes/no gump; an answer closes it. */
-void askYesNo(const char* question, std::function<void()> yes, std::function<void()> no)
+void AskYesNoInGump(const char* question, std::function<void()> yes, std::function<void()> no)
 {
     auto answer = [](std::function<void()> action) {
         return [action = std::move(action)](CYesNoGump& gump) {
@@ -111,30 +114,10 @@ void askYesNo(const char* question, std::function<void()> yes, std::function<voi
     new CYesNoGump(question, answer(std::move(yes)), answer(std::move(no)), 0);
 }
 
-} // namespace
-
-void InstallWorldView()
+void OpenWorldView()
 {
-    if (g_worldGumps.next == nullptr) {
-        WorldGumpServices* before = worldGumpServicesSlot().install(&g_worldGumps);
-        g_worldGumps.next = before != nullptr ? before : &worldGumpServicesSlot().fallback();
-    }
-    installManagerHooks();
-    worldViewHooks().askYesNo = askYesNo;
     if (MapGump() == nullptr)
         new CMapGump();
-}
-
-void UninstallWorldView()
-{
-    MouseManager::WorldHooks() = MouseWorldHooks{};
-    worldViewHooks() = WorldViewHooks{};
-    if (g_worldGumps.next != nullptr) {
-        // Put back what was installed before, unless a later installer still stands on this one.
-        if (worldGumpServicesSlot().current() == &g_worldGumps)
-            worldGumpServicesSlot().install(g_worldGumps.next != &worldGumpServicesSlot().fallback() ? g_worldGumps.next : nullptr);
-        g_worldGumps.next = nullptr;
-    }
 }
 
 void EnterWorldView()

@@ -1,7 +1,10 @@
 /** @file The in-game windows as the world sees them, and the start-up and world entry of the world view. */
 #pragma once
 
+#include "client/gumps/framework/mouse_manager.h"
 #include "client/world/world_services.h"
+
+#include <functional>
 
 /**
  * The world view's side of the world's gump services: it keeps its pressed and tracked objects by
@@ -16,13 +19,13 @@ public:
     void ClearPendingObject() override;
 };
 
-/**
- * Start-up: makes the world view (once, at the back of the gump list), installs the windows'
- * world services, the gump and mouse managers' questions about world objects, the path walker
- * of the world pass and what the world entry does. Main thread only.
- */
-void InstallWorldView();
-/** Shutdown: the installed hooks and services go back to their defaults (the view dies with the gump list). */
-void UninstallWorldView();
+/** The world view's part of the world's window services (the wiring chains it over the ones installed before). */
+GameWorldGumps& WorldViewGumps();
+/** The mouse manager's questions about the world under the pointer, answered by the object manager and the renderer. */
+MouseWorldHooks WorldViewMouseHooks();
+/** The world view's questions are the framework's yes/no gump; exactly one answer runs when pressed, and it closes the gump. */
+void AskYesNoInGump(const char* question, std::function<void()> yes, std::function<void()> no);
+/** Makes the world view, once, at the back of the gump list. Main thread only. */
+void OpenWorldView();
 /** The world was entered: the game area is set and the character's desktop restored (nothing without the world view). */
 void EnterWorldView();

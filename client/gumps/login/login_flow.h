@@ -35,8 +35,6 @@ void LogoutToMainMenu();
 void ReplayIntro(CGump* caller);
 /** Makes the first main menu at start-up, attached at the top level. */
 void CreateStartupGumps();
-/** Gives the waiting gumps their OK (the login message's) and closes the login screens at world entry. */
-void InstallLoginScreens();
 /** The world was entered: every login screen and the pending progress gump close. */
 void CloseLoginScreens();
 

@@ -156,8 +156,3 @@ void CloseLoginScreens()
     state.creation = nullptr;
     state.city = nullptr;
 }
-
-void InstallLoginScreens()
-{
-    CWaitingGump::SetOkHandler(&MessageGumpOkCallback);
-}

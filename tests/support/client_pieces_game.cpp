@@ -1,0 +1,77 @@
+/** @file The in-game windows' pieces of the client as the wiring installs them. */
+#include "tests/support/client_pieces.h"
+
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/input_window.h"
+#include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/game/bark_gump.h"
+#include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/drag_gump.h"
+#include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/weather_display.h"
+#include "client/gumps/game/world_view.h"
+#include "client/gumps/game/world_view_services.h"
+#include "client/render/text_manager.h"
+#include "client/world/weather_manager.h"
+#include "client/world/world_services.h"
+
+namespace testsupport {
+
+void InstallWorldView(bool on)
+{
+    if (on) {
+        ChainWorldGumpServices(WorldViewGumps());
+        MouseManager::WorldHooks() = WorldViewMouseHooks();
+        worldViewHooks().askYesNo = AskYesNoInGump;
+        OpenWorldView();
+        return;
+    }
+    MouseManager::WorldHooks() = MouseWorldHooks{};
+    worldViewHooks() = WorldViewHooks{};
+    UnchainWorldGumpServices(WorldViewGumps());
+}
+
+void InstallContainerServices(bool on)
+{
+    if (on) {
+        CGumpManager::RegisterGumpFactory(CGumpManager::kContainerFactory, MakeContainerGump);
+        CGumpManager::RegisterGumpFactory(49, MakeStackGump);
+        ChainWorldGumpServices(ContainerWorldGumps());
+        worldViewHooks().dragging = CDragGump::Lifting;
+        return;
+    }
+    worldViewHooks().dragging = nullptr;
+    UnchainWorldGumpServices(ContainerWorldGumps());
+    CGumpManager::UnregisterGumpFactory(49);
+    CGumpManager::UnregisterGumpFactory(CGumpManager::kContainerFactory);
+}
+
+void InstallSpeechDisplay(bool on)
+{
+    if (on) {
+        TextManager::SetBarkMaker(MakeSystemBark);
+        SetOverheadMessageServices(&SpeechOverheadMessages());
+        SetInputLineDisplay(&SpeechInputLineDisplay());
+        barkWorldHooks() = WorldViewBarkHooks();
+        return;
+    }
+    barkWorldHooks() = BarkWorldHooks{};
+    SetInputLineDisplay(nullptr);
+    SpeechInputLineDisplay().Close();
+    SetOverheadMessageServices(nullptr);
+    TextManager::SetBarkMaker(nullptr);
+}
+
+void InstallWeatherDisplay(bool on)
+{
+    if (on) {
+        WeatherManager::SetServices(&WeatherDisplayServices());
+        return;
+    }
+    // Only what this display started is stopped: a second take-back finds nothing installed.
+    if (WeatherManager::weatherServicesSlot().current() == &WeatherDisplayServices())
+        WeatherManager::Stop();
+    WeatherManager::SetServices(nullptr);
+}
+
+} // namespace testsupport
