@@ -255,9 +255,9 @@ void GumpsStarted()
     SetGumpServices(&CGumpManager::services());
     SetMacroServices(&CApp::macroServices());
     // ShowMessageGump makes the framework's message gump.
-    CGumpManager::SetMessageGumpFactory(MakeMessageGump);
+    messageGumpMakerSlot().install(&WaitingMessageGumps());
     platform::atExit([] {
-        CGumpManager::SetMessageGumpFactory(nullptr);
+        messageGumpMakerSlot().reset();
         SetMacroServices(nullptr);
         SetGumpServices(nullptr);
     });
@@ -265,14 +265,14 @@ void GumpsStarted()
 
 void EffectsStarted()
 {
-    SetEffectMaker(MakeMissileGump);
+    effectMakerSlot().install(&MissileGumps());
     SetEffectServices(&effectServicesOfRenderer());
     // The effects' gumps and sequences go with the uninstall, before the gump list does.
     platform::atExit([] {
         SetEffectServices(nullptr);
         DestroyMissileGumps();
         Sequences::Reset();
-        SetEffectMaker(nullptr);
+        effectMakerSlot().reset();
     });
 }
 
@@ -280,7 +280,7 @@ void SpeechDisplayStarted()
 {
     // The text manager's system texts, the world's overhead texts and the typed line as gumps;
     // a bark asks the world view for its press point, uses and targets.
-    TextManager::SetBarkMaker(MakeSystemBark);
+    systemBarkMakerSlot().install(&SystemBarkGumpMaker());
     SetOverheadMessageServices(&SpeechOverheadMessages());
     SetInputLineDisplay(&SpeechInputLineDisplay());
     barkWorldHooks() = WorldViewBarkHooks();
@@ -289,7 +289,7 @@ void SpeechDisplayStarted()
         SetInputLineDisplay(nullptr);
         SpeechInputLineDisplay().Close();
         SetOverheadMessageServices(nullptr);
-        TextManager::SetBarkMaker(nullptr);
+        systemBarkMakerSlot().reset();
     });
 }
 

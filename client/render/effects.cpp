@@ -28,7 +28,6 @@ constexpr int32_t kArrivalReach = 24;
 
 struct EffectState {
     std::vector<MissileEffect*> live;
-    EffectMaker maker;
     platform::Random* random = nullptr;
     bool destroyingAll = false;
 };
@@ -41,8 +40,7 @@ EffectState& effects()
 
 MissileEffect* newEffect()
 {
-    EffectState& s = effects();
-    return s.maker ? s.maker() : new MissileEffect();
+    return effectMakerSlot().get().MakeEffect();
 }
 
 /** The heading of a screen step in 256 steps to a turn (the float product truncated). */
@@ -530,7 +528,7 @@ void DrawEffectArt(uint16_t graphic, uint8_t angle, const WorldRect& rect, const
 
 // ---- Creation and the list ----
 
-void SetEffectMaker(EffectMaker maker) { effects().maker = std::move(maker); }
+KZ_SERVICE_SLOT(EffectMaker, effectMakerSlot, "effect maker")
 void SetEffectRandom(platform::Random* random) { effects().random = random; }
 
 MissileEffect* MakeEffect(const EffectRequest& r, bool hued)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "client/core/effect_services.h"
+#include "client/core/service_slot.h"
 #include "client/world/draw_item.h"
 
 #include <cstdint>
@@ -115,9 +116,16 @@ private:
     bool ended_ = false;
 };
 
-/** Makes the effect objects: the gump side installs one that attaches a CMissileGump to the gump list. */
-using EffectMaker = std::function<MissileEffect*()>;
-void SetEffectMaker(EffectMaker maker);
+/**
+ * Makes the effect objects. The windows above make them gumps of their list; the wiring installs
+ * theirs. The default makes plain effects that only the effects' own list holds.
+ */
+class EffectMaker {
+public:
+    virtual ~EffectMaker() = default;
+    virtual MissileEffect* MakeEffect() { return new MissileEffect(); }
+};
+ServiceSlot<EffectMaker>& effectMakerSlot();
 /** The random source of the lightning frames; null uses the shared one. */
 void SetEffectRandom(platform::Random* random);
 

@@ -21,7 +21,6 @@ struct JournalState {
     bool suppressed = false;
     std::FILE* log = nullptr;
     std::vector<JournalView*> views;
-    TextManager::BarkMaker barkMaker;
 };
 
 JournalState& state()
@@ -208,13 +207,17 @@ CGump* TextManager::AddSystemMessage(int32_t hue, int32_t font, const char* text
     if (FontManager::IsFontLoaded(font) == 0) return nullptr;
     JournalState& s = state();
     s.prefixMode = 1;
-    if (!s.barkMaker) {
-        // Without the overhead texts the line still reaches the journal.
-        AddJournalLine(text, hue);
-        return nullptr;
-    }
-    return s.barkMaker(text, hue, font);
+    return systemBarkMakerSlot().get().MakeBark(text, hue, font);
 }
+
+CGump* SystemBarkMaker::MakeBark(const char* text, int32_t hue, int32_t)
+{
+    // Without the overhead texts the line still reaches the journal.
+    TextManager::AddJournalLine(text, hue);
+    return nullptr;
+}
+
+KZ_SERVICE_SLOT(SystemBarkMaker, systemBarkMakerSlot, "system barks")
 
 const JournalEntry* TextManager::Oldest() { return state().oldest; }
 const JournalEntry* TextManager::Newest() { return state().newest; }
@@ -235,7 +238,6 @@ void TextManager::UnregisterJournalView(JournalView* view)
 uint8_t& TextManager::PrefixMode() { return state().prefixMode; }
 std::string& TextManager::SpeakerName() { return state().speakerName; }
 void TextManager::SetSuppressed(bool on) { state().suppressed = on; }
-void TextManager::SetBarkMaker(BarkMaker maker) { state().barkMaker = std::move(maker); }
 
 TextServices& TextManager::services()
 {

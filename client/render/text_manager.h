@@ -2,12 +2,25 @@
 #pragma once
 
 #include "client/core/effect_services.h"
+#include "client/core/service_slot.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
 class CGump;
+
+/**
+ * The overhead text of a system message (no speaker, kind 0). The windows above make it; the
+ * wiring installs theirs. The default makes none: the line reaches only the journal.
+ */
+class SystemBarkMaker {
+public:
+    virtual ~SystemBarkMaker() = default;
+    /** The bark of a system text, null when none is made. */
+    virtual CGump* MakeBark(const char* text, int32_t hue, int32_t font);
+};
+ServiceSlot<SystemBarkMaker>& systemBarkMakerSlot();
 
 /** One journal line; the journal owns it. */
 struct JournalEntry {
@@ -81,10 +94,6 @@ public:
     static std::string& SpeakerName();
     /** While set, no line is recorded. */
     static void SetSuppressed(bool on);
-
-    /** Makes the overhead text of a system message (no speaker, kind 0); installed by the gump side. */
-    using BarkMaker = std::function<CGump*(const char* text, int32_t hue, int32_t font)>;
-    static void SetBarkMaker(BarkMaker maker);
 
     /** The text manager as the other subsystems call it. */
     static TextServices& services();

@@ -79,6 +79,8 @@ const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
          "the connection code's needs of the world and the gumps (the shard menu, the world dropped and the player "
          "state saved and restored for a shard switch, the drag gump deleted on a loss, the loss procedure's frame) "
          "are built but not yet installed; until then a loss draws through the game tick and no menu shows"},
+        {"tool tips",
+         "no tool tip window is built yet; until then the frame looks for no tool tip, whatever UseToolTips says"},
         {"html boxes",
          "the owners of text boxes (the chat and messenger windows: message commands, remembered places, the "
          "game-master menu) are not built yet; until then a box opens web addresses and drops the rest"},

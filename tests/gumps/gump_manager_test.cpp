@@ -6,6 +6,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "tests/gumps/recording_gump.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/maker_fakes.h"
 #include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
@@ -257,7 +258,7 @@ TEST_F(GumpManagerTest, ATooltipAppearsAfterTheDelayBesideThePointerForOneFrame)
     harness.addGumpTexts("gt_0000", {u"zero", u"a tip"});
     harness.addCursorArt(8, 8, 0, 0);
     harness.start();
-    CGumpManager::SetToolTipFactory([](const CUnicodeString&) { return new RecordingGump(0, 0, 40, 10, kTip); });
+    testsupport::InstallToolTipMaker([](const CUnicodeString&) { return new RecordingGump(0, 0, 40, 10, kTip); });
     auto* window = new RecordingGump(0, 0, 640, 480, kRed);
     window->toolTipOverride = 1;
     testsupport::GumpEventDriver driver(harness);
@@ -289,6 +290,7 @@ TEST_F(GumpManagerTest, ATooltipAppearsAfterTheDelayBesideThePointerForOneFrame)
         delete cover;
         harness.drawFrame(); // the window is hovered anew
     }
+    testsupport::InstallToolTipMaker(nullptr);
 }
 
 } // namespace

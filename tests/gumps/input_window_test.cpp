@@ -19,7 +19,7 @@
 namespace {
 
 // The defaults these tests mean: no macros run; the world's objects come and go without the game windows.
-const testsupport::SuiteDefaults kInputLineDefaults("InputLine", {"macros", "world gumps"});
+const testsupport::SuiteDefaults kInputLineDefaults("InputLine", {"macros", "world gumps", "system barks"});
 
 using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;

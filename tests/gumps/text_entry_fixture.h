@@ -8,6 +8,7 @@
 #include "client/render/text_manager.h"
 #include "tests/gumps/recording_gump.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/maker_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ protected:
         harness.useFixedWidthFonts(kGlyphWidth, 8);
         harness.start();
         window = new FieldWindow(kWindowX, kWindowY, 300, 200, 0x0101);
-        TextManager::SetBarkMaker([this](const char* text, int32_t, int32_t) {
+        testsupport::InstallSystemBarkMaker([this](const char* text, int32_t, int32_t) {
             systemMessages.emplace_back(text);
             return nullptr;
         });
@@ -53,7 +54,7 @@ protected:
     }
     void TearDown() override
     {
-        TextManager::SetBarkMaker(nullptr);
+        testsupport::InstallSystemBarkMaker(nullptr);
         g_worldTargetCallback = nullptr;
         UnicodeSpeech = 0;
     }

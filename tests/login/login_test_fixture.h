@@ -14,6 +14,7 @@
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/maker_fakes.h"
 #include "tools/sample_install/write_login_art.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ protected:
         LoginServers.entries[0].address = 0x7F000001;
         LoginServers.entries[0].port = 2593;
         testsupport::InstallLoginScreens(true);
-        CGumpManager::SetMessageGumpFactory([this](const char* text, CGump* owner, int ok, int flag, int) {
+        testsupport::InstallMessageGumpMaker([this](const char* text, CGump* owner, int ok, int flag, int) {
             messages.emplace_back(text);
             auto* gump = new TestMessageGump(text, owner, ok, flag);
             lastMessage = gump;
@@ -101,7 +102,7 @@ protected:
 
     void TearDown() override
     {
-        CGumpManager::SetMessageGumpFactory(nullptr);
+        testsupport::InstallMessageGumpMaker(nullptr);
         ResetConnectionState();
         ResetNetFacilities();
         ResetLoginState();

@@ -20,7 +20,7 @@
 namespace {
 
 // The defaults these tests mean: draw items take the default screen rectangle.
-const testsupport::SuiteDefaults kEffectDrawingTestDefaults("EffectDrawingTest", {"world drawing"});
+const testsupport::SuiteDefaults kEffectDrawingTestDefaults("EffectDrawingTest", {"world drawing", "effect maker"});
 
 constexpr uint16_t kGraphic = 0x3000;
 constexpr int32_t W = 40;

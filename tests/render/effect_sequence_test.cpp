@@ -3,6 +3,7 @@
 #include "client/render/effects.h"
 #include "client/world/world_services.h"
 
+#include "tests/support/maker_fakes.h"
 #include "tests/support/slot_check.h"
 #include "tests/world/world_test_fixture.h"
 
@@ -22,7 +23,7 @@ class SequenceTest : public WorldTest {
 protected:
     SequenceTest()
     {
-        SetEffectMaker([this] {
+        testsupport::InstallEffectMaker([this] {
             events.push_back("effect");
             return new MissileEffect();
         });
@@ -34,7 +35,7 @@ protected:
         DestroyMissileGumps();
         Sequences::Reset();
         SetWorldSoundServices(nullptr);
-        SetEffectMaker(nullptr);
+        testsupport::InstallEffectMaker(nullptr);
     }
 
     static EffectRequest missile(uint32_t from, uint32_t to)

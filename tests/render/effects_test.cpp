@@ -4,15 +4,20 @@
 
 #include "client/render/draw_grid.h"
 #include "client/data/map_manager.h"
+#include "tests/support/slot_check.h"
 #include "tests/world/world_test_fixture.h"
 
 #include "platform/random/random.h"
+#include "tests/support/maker_fakes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
+
+/** Plain effects, without the missile gumps above them. */
+const testsupport::SuiteDefaults kEffectsTestDefaults("EffectsTest", {"effect maker"});
 
 using testsupport::WorldTest;
 
@@ -22,7 +27,7 @@ protected:
     {
         DrawGrid::scrollX = 0;
         DrawGrid::scrollY = 0;
-        SetEffectMaker(nullptr);
+        testsupport::InstallEffectMaker(nullptr);
     }
     ~EffectsTest() override
     {

@@ -5,6 +5,7 @@
 #include "client/data/font_manager.h"
 #include "client/data/unicode_font.h"
 #include "tests/support/font_builder.h"
+#include "tests/support/maker_fakes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unicode_font_builder.h"
 
@@ -50,7 +51,7 @@ protected:
     void TearDown() override
     {
         TextManager::shutdown();
-        TextManager::SetBarkMaker(nullptr);
+        testsupport::InstallSystemBarkMaker(nullptr);
         FontManager::unloadFonts();
         unloadUnicodeFonts();
         ResetConfigStore();
@@ -167,7 +168,7 @@ TEST_F(TextManagerTest, TheLogAppendsStaysOffWithoutTheSettingAndRetriesAnOpenTh
 TEST_F(TextManagerTest, SystemMessagesNeedALoadedFontAndSuppressionStopsRecording)
 {
     std::vector<std::string> barks;
-    TextManager::SetBarkMaker([&barks](const char* text, int32_t hue, int32_t font) -> CGump* {
+    testsupport::InstallSystemBarkMaker([&barks](const char* text, int32_t hue, int32_t font) -> CGump* {
         barks.push_back(std::string(text) + "/" + std::to_string(hue) + "/" + std::to_string(font));
         TextManager::AddJournalLine(text, hue);
         return nullptr;

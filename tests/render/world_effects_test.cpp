@@ -16,7 +16,7 @@ namespace {
 
 // The defaults these tests mean: no placement preview shows; the world's objects come and go without the game
 // windows.
-const testsupport::SuiteDefaults kWorldEffectsTestDefaults("WorldEffectsTest", {"placement preview", "world gumps"});
+const testsupport::SuiteDefaults kWorldEffectsTestDefaults("WorldEffectsTest", {"placement preview", "world gumps", "effect maker"});
 
 using namespace rendertest;
 

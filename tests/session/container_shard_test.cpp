@@ -10,7 +10,7 @@
 namespace {
 
 // The defaults these tests mean: no gumps are open; no macros run.
-const testsupport::SuiteDefaults kContainerShardDefaults("ContainerShard", {"gumps", "macros"});
+const testsupport::SuiteDefaults kContainerShardDefaults("ContainerShard", {"gumps", "macros", "system barks"});
 
 using testsupport::ScriptedShard;
 using testsupport::ShardSettings;

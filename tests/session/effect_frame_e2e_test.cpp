@@ -9,6 +9,7 @@
 #include "tests/session/login_fixture.h"
 #include "tests/support/art_builder.h"
 #include "tests/support/data_fixtures.h"
+#include "tests/support/maker_fakes.h"
 #include "tests/support/slot_check.h"
 
 #include <memory>
@@ -16,7 +17,7 @@
 namespace {
 
 // The defaults these tests mean: no macros run; no placement preview shows.
-const testsupport::SuiteDefaults kEffectFrameEndToEndDefaults("EffectFrameEndToEnd", {"macros", "placement preview"});
+const testsupport::SuiteDefaults kEffectFrameEndToEndDefaults("EffectFrameEndToEnd", {"effect maker", "macros", "placement preview", "system barks"});
 
 using testsupport::ScriptedShard;
 using testsupport::ShardSettings;
@@ -31,7 +32,7 @@ protected:
     {
         InstallSessionHandlers();
         InstallWalkServices();
-        SetEffectMaker(nullptr);
+        testsupport::InstallEffectMaker(nullptr);
         SetEffectServices(&effectServicesOfRenderer());
         // The effect's frame: 4 x 3 pixels of a colour the view shows nowhere else.
         testsupport::DataInstall art(artDir_.path());

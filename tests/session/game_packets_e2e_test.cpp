@@ -11,7 +11,7 @@
 namespace {
 
 // The defaults these tests mean: no macros run; no mouse manager runs.
-const testsupport::SuiteDefaults kGamePacketsEndToEndDefaults("GamePacketsEndToEnd", {"macros", "mouse manager"});
+const testsupport::SuiteDefaults kGamePacketsEndToEndDefaults("GamePacketsEndToEnd", {"macros", "mouse manager", "system barks"});
 
 using gametest::Bytes;
 using gametest::Pkt;

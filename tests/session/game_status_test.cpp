@@ -10,6 +10,7 @@
 #include "client/render/text_manager.h"
 #include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/maker_fakes.h"
 #include "tests/support/slot_check.h"
 
 namespace {
@@ -175,7 +176,7 @@ protected:
         TextManager::startup();
         testsupport::InstallSpeechDisplay(true);
         // A plain window stands for the message window: only its place as the modal one counts here.
-        CGumpManager::SetMessageGumpFactory(
+        testsupport::InstallMessageGumpMaker(
             [](const char*, CGump*, int, int, int) { return new CGump(200, 200, 0, nullptr, 0, 40, 20); });
         ResetGameState();
         ResetPacketHandlers();
@@ -184,7 +185,7 @@ protected:
     }
     ~DeathScreen() override
     {
-        CGumpManager::SetMessageGumpFactory(nullptr);
+        testsupport::InstallMessageGumpMaker(nullptr);
         testsupport::InstallSpeechDisplay(false);
         TextManager::shutdown();
         ResetPacketHandlers();

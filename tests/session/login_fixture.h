@@ -24,6 +24,7 @@
 #include "tests/support/core_service_fakes.h"
 #include "tests/support/journal_texts.h"
 #include "tests/support/gump_fixtures.h"
+#include "tests/support/maker_fakes.h"
 #include "tests/support/scripted_shard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_fixtures.h"
@@ -72,7 +73,7 @@ protected:
         InstallWalkServices();
         testsupport::InstallLoginScreens(true);
         // The login screens' messages are recorded; no message gump is made.
-        CGumpManager::SetMessageGumpFactory([this](const char* text, CGump*, int okButton, int toMainMenu, int) {
+        testsupport::InstallMessageGumpMaker([this](const char* text, CGump*, int okButton, int toMainMenu, int) {
             messages.push_back({text, okButton, toMainMenu});
             return nullptr;
         });
@@ -95,7 +96,7 @@ protected:
         Walk::SetServices(nullptr);
         Walk::State() = WalkState{};
         CloseLoginScreens();
-        CGumpManager::SetMessageGumpFactory(nullptr);
+        testsupport::InstallMessageGumpMaker(nullptr);
         ResetConnectionState();
         ResetPacketHandlers();
         ResetNetFacilities();

@@ -12,7 +12,7 @@
 namespace {
 
 // The defaults these tests mean: no macros run.
-const testsupport::SuiteDefaults kRelayLoginFlowDefaults("Relay/LoginFlow", {"macros"});
+const testsupport::SuiteDefaults kRelayLoginFlowDefaults("Relay/LoginFlow", {"macros", "system barks"});
 
 using testsupport::ScriptedShard;
 using testsupport::ShardSettings;

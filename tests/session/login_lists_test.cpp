@@ -13,13 +13,18 @@
 #include "tests/net/net_test_fixture.h"
 #include "tests/support/client_pieces.h"
 #include "tests/support/journal_texts.h"
+#include "tests/support/maker_fakes.h"
 #include "tests/support/scripted_shard.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 namespace {
+
+/** System lines reach the journal only: no speech display is installed. */
+const testsupport::SuiteDefaults kLoginListsDefaults("LoginLists_", {"system barks"});
 
 using testsupport::Bytes;
 using testsupport::ServerPacket;
@@ -36,7 +41,7 @@ protected:
         ResetLoginLists();
         ResetLoginState();
         testsupport::InstallLoginScreens(true);
-        CGumpManager::SetMessageGumpFactory([this](const char* text, CGump* owner, int okButton, int toMainMenu, int) {
+        testsupport::InstallMessageGumpMaker([this](const char* text, CGump* owner, int okButton, int toMainMenu, int) {
             if (okButton != 0)
                 notices.push_back({text, owner, toMainMenu});
             return nullptr;
@@ -47,7 +52,7 @@ protected:
     {
         TextManager::shutdown();
         CloseLoginScreens();
-        CGumpManager::SetMessageGumpFactory(nullptr);
+        testsupport::InstallMessageGumpMaker(nullptr);
         ResetLoginState();
         ResetLoginLists();
         FileManager::shutdown();

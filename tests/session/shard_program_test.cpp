@@ -14,7 +14,7 @@ extern char** environ;
 namespace {
 
 // The defaults these tests mean: no macros run.
-const testsupport::SuiteDefaults kShardProgramDefaults("ShardProgram", {"macros"});
+const testsupport::SuiteDefaults kShardProgramDefaults("ShardProgram", {"macros", "system barks"});
 
 class ShardProgram : public nettest::LoginWorld {
 protected:

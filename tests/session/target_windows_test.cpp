@@ -10,6 +10,7 @@
 #include "client/world/world_objects.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/packet_writer.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+/** System lines reach the journal only: no speech display is installed. */
+const testsupport::SuiteDefaults kTargetWindowsDefaults("TargetWindows", {"system barks"});
 
 using testsupport::Bytes;
 using testsupport::GumpHarness;

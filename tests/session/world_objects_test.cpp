@@ -17,7 +17,7 @@
 namespace {
 
 // The defaults these tests mean: no overhead messages show; the weather has nothing to show.
-const testsupport::SuiteDefaults kWorldObjectsDefaults("WorldObjects", {"overhead messages", "weather"});
+const testsupport::SuiteDefaults kWorldObjectsDefaults("WorldObjects", {"overhead messages", "weather", "system barks"});
 // A step refreshes the player's texts over its head, which these tests leave undrawn.
 const testsupport::SuiteDefaults kPlayerWalkDefaults("PlayerWalk", {"overhead messages"});
 

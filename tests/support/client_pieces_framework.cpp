@@ -10,12 +10,12 @@ namespace testsupport {
 
 void InstallMessageGumps(bool on)
 {
-    CGumpManager::SetMessageGumpFactory(on ? CGumpManager::MessageGumpFactory(MakeMessageGump) : nullptr);
+    messageGumpMakerSlot().install(on ? &WaitingMessageGumps() : nullptr);
 }
 
 void InstallMissileGumps(bool on)
 {
-    SetEffectMaker(on ? EffectMaker(MakeMissileGump) : nullptr);
+    effectMakerSlot().install(on ? &MissileGumps() : nullptr);
 }
 
 } // namespace testsupport

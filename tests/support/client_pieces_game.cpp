@@ -49,7 +49,7 @@ void InstallContainerServices(bool on)
 void InstallSpeechDisplay(bool on)
 {
     if (on) {
-        TextManager::SetBarkMaker(MakeSystemBark);
+        systemBarkMakerSlot().install(&SystemBarkGumpMaker());
         SetOverheadMessageServices(&SpeechOverheadMessages());
         SetInputLineDisplay(&SpeechInputLineDisplay());
         barkWorldHooks() = WorldViewBarkHooks();
@@ -59,7 +59,7 @@ void InstallSpeechDisplay(bool on)
     SetInputLineDisplay(nullptr);
     SpeechInputLineDisplay().Close();
     SetOverheadMessageServices(nullptr);
-    TextManager::SetBarkMaker(nullptr);
+    systemBarkMakerSlot().reset();
 }
 
 void InstallWeatherDisplay(bool on)

@@ -59,8 +59,6 @@ struct ManagerState {
     std::map<int, GumpFactory> factories;
     /** Windows without a factory that the player was already told about. */
     std::set<int> missingSaid;
-    CGumpManager::MessageGumpFactory messageFactory;
-    CGumpManager::ToolTipFactory toolTipFactory;
     bool textsLoaded = false;
     std::array<LanguageSection*, 9> texts{};
 };
@@ -468,7 +466,7 @@ void CGumpManager::DrawPiece(const GumpCanvas& canvas)
 void CGumpManager::BuildToolTip()
 {
     ManagerState& s = state();
-    if (UseToolTips == 0 || !s.toolTipFactory)
+    if (UseToolTips == 0 || !toolTipMakerSlot().installed())
         return;
     int px = 0, py = 0;
     MouseManager::GetPosition(px, py);
@@ -489,7 +487,7 @@ void CGumpManager::BuildToolTip()
     const CUnicodeString* text = GetGumpText(id);
     if (text == nullptr || text->GetLength() == 0)
         return;
-    CGump* tip = s.toolTipFactory(*text);
+    CGump* tip = toolTipMakerSlot().get().MakeToolTip(*text);
     if (tip == nullptr)
         return;
     if (px > 320)
@@ -789,9 +787,7 @@ CGump* CGumpManager::FindGumpOfContainer(CObj* item)
 CGump* CGumpManager::ShowMessageGump(const char* text, CGump* owner, int okButton, int flag, int unicode)
 {
     ManagerState& s = state();
-    if (!s.messageFactory)
-        return nullptr;
-    CGump* gump = s.messageFactory(text, owner, okButton, flag, unicode);
+    CGump* gump = messageGumpMakerSlot().get().MakeMessageGump(text, owner, okButton, flag, unicode);
     if (gump == nullptr)
         return nullptr;
     gump->AttachToParent(nullptr);
@@ -800,15 +796,8 @@ CGump* CGumpManager::ShowMessageGump(const char* text, CGump* owner, int okButto
     return gump;
 }
 
-void CGumpManager::SetMessageGumpFactory(MessageGumpFactory factory)
-{
-    state().messageFactory = std::move(factory);
-}
-
-void CGumpManager::SetToolTipFactory(ToolTipFactory factory)
-{
-    state().toolTipFactory = std::move(factory);
-}
+KZ_SERVICE_SLOT(MessageGumpMaker, messageGumpMakerSlot, "message gumps")
+KZ_SERVICE_SLOT(ToolTipMaker, toolTipMakerSlot, "tool tips")
 
 GumpRect CGumpManager::GameArea()
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "client/core/gump_services.h"
+#include "client/core/service_slot.h"
 #include "client/gumps/framework/gump.h"
 
 #include <functional>
@@ -22,6 +23,32 @@ struct GumpOpenRequest {
     int statusFlag = 0;
 };
 using GumpFactory = std::function<CGump*(const GumpOpenRequest&)>;
+
+/**
+ * Makes the blocking message gump of ShowMessageGump: the OK button (okButton set) or the
+ * progress button, the flag as the OK handler's value. The wiring installs the framework's; the
+ * default makes none.
+ */
+class MessageGumpMaker {
+public:
+    virtual ~MessageGumpMaker() = default;
+    virtual CGump* MakeMessageGump(const char* /*text*/, CGump* /*owner*/, int /*okButton*/, int /*flag*/, int /*unicode*/)
+    {
+        return nullptr;
+    }
+};
+ServiceSlot<MessageGumpMaker>& messageGumpMakerSlot();
+
+/**
+ * Makes the frame's tool tip gump for a text (the manager places it); null for none. Without one
+ * installed no tool tip is looked for.
+ */
+class ToolTipMaker {
+public:
+    virtual ~ToolTipMaker() = default;
+    virtual CGump* MakeToolTip(const CUnicodeString& /*text*/) { return nullptr; }
+};
+ServiceSlot<ToolTipMaker>& toolTipMakerSlot();
 
 /**
  * The one gump manager (process-wide, main thread only). The top-level list is the z-order:
@@ -78,13 +105,8 @@ public:
     /** The gump CloseClosableGumps spares. */
     static void SetKeptGump(CGump* gump);
 
-    /** The message gump: made by the installed factory, modal and at the front. Null without one. */
+    /** The message gump: made by the installed maker (messageGumpMakerSlot), modal and at the front. Null without one. */
     static CGump* ShowMessageGump(const char* text, CGump* owner, int okButton, int flag, int unicode);
-    using MessageGumpFactory = std::function<CGump*(const char* text, CGump* owner, int okButton, int flag, int unicode)>;
-    static void SetMessageGumpFactory(MessageGumpFactory factory);
-    /** Makes the frame's tooltip gump for a text; null for none. The manager places it. */
-    using ToolTipFactory = std::function<CGump*(const CUnicodeString& text)>;
-    static void SetToolTipFactory(ToolTipFactory factory);
 
     /** The text of a gump text id, or null. */
     static const CUnicodeString* GetGumpText(int id);

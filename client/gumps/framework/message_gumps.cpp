@@ -225,9 +225,22 @@ void CWaitingGump::Ok()
         CGumpManager::DestroyGump(this);
 }
 
-CGump* MakeMessageGump(const char* text, CGump* owner, int okButton, int flag, int unicode)
+namespace {
+
+class WaitingGumpMaker final : public MessageGumpMaker {
+public:
+    CGump* MakeMessageGump(const char* text, CGump* owner, int okButton, int flag, int unicode) override
+    {
+        return new CWaitingGump(-1, -1, text, owner, okButton != 0 ? 0 : 1, 1, flag, unicode);
+    }
+};
+
+} // namespace
+
+MessageGumpMaker& WaitingMessageGumps()
 {
-    return new CWaitingGump(-1, -1, text, owner, okButton != 0 ? 0 : 1, 1, flag, unicode);
+    static WaitingGumpMaker maker;
+    return maker;
 }
 
 // ---- The plain picture ----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 
 class CButtonGump;
+class MessageGumpMaker;
 
 /** The colour 16-bit text takes for a hue: its word 30, white when the table lacks the hue. */
 uint16_t HueTextColour(int hue);
@@ -93,11 +94,8 @@ private:
     CButtonGump* button_ = nullptr;
 };
 
-/**
- * The manager's message gump (ShowMessageGump): a blocking message gump with the OK button
- * (okButton set) or the progress button, the flag as the OK handler's value.
- */
-CGump* MakeMessageGump(const char* text, CGump* owner, int okButton, int flag, int unicode);
+/** The manager's message gumps (ShowMessageGump) as waiting gumps. */
+MessageGumpMaker& WaitingMessageGumps();
 
 /**
  * A plain picture: drawn, never hit (clicks pass through to what lies under it). It draws its

@@ -10,9 +10,22 @@ CMissileGump::CMissileGump()
 
 void CMissileGump::Dispose() { CGumpManager::DestroyGump(this); }
 
-MissileEffect* MakeMissileGump()
+namespace {
+
+class MissileGumpMaker final : public EffectMaker {
+public:
+    MissileEffect* MakeEffect() override
+    {
+        auto* gump = new CMissileGump();
+        gump->AttachToParent(nullptr);
+        return gump;
+    }
+};
+
+} // namespace
+
+EffectMaker& MissileGumps()
 {
-    auto* gump = new CMissileGump();
-    gump->AttachToParent(nullptr);
-    return gump;
+    static MissileGumpMaker maker;
+    return maker;
 }

@@ -18,4 +18,4 @@ public:
 };
 
 /** The effects' maker: every new effect a CMissileGump at the front of the top-level list. */
-MissileEffect* MakeMissileGump();
+EffectMaker& MissileGumps();

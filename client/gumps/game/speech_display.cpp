@@ -246,9 +246,22 @@ void ShowClickedTranslation(void*, int32_t serial, const WideChar*, const WideCh
     new CUnicodeBarkGump(object, text, kTranslatedHue, BarkUnicodeFont(), nullptr, nullptr);
 }
 
-CGump* MakeSystemBark(const char* text, int32_t hue, int32_t font)
+namespace {
+
+class SystemBarkGumps final : public SystemBarkMaker {
+public:
+    CGump* MakeBark(const char* text, int32_t hue, int32_t font) override
+    {
+        return new CBarkGump(nullptr, text, hue, font, nullptr, 0);
+    }
+};
+
+} // namespace
+
+SystemBarkMaker& SystemBarkGumpMaker()
 {
-    return new CBarkGump(nullptr, text, hue, font, nullptr, 0);
+    static SystemBarkGumps maker;
+    return maker;
 }
 
 OverheadMessageServices& SpeechOverheadMessages()

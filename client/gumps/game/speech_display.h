@@ -7,6 +7,7 @@
 #include <string>
 
 class CGump;
+class SystemBarkMaker;
 class CObj;
 class InputLineDisplay;
 class OverheadMessageServices;
@@ -47,8 +48,8 @@ void DisplayUnicodeSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint1
 void DisplaySpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue, uint16_t font,
                    const std::string& name, const std::string& text);
 
-/** A system text of the text manager shown as a bark gump (the text manager's bark maker). */
-CGump* MakeSystemBark(const char* text, int32_t hue, int32_t font);
+/** The text manager's system texts shown as bark gumps. */
+SystemBarkMaker& SystemBarkGumpMaker();
 /** The world's overhead messages shown as bark gumps over their objects. */
 OverheadMessageServices& SpeechOverheadMessages();
 /** The typed input line shown in its gump. */
