@@ -297,7 +297,8 @@ void NetStarted()
 {
     SetNetServices(&ConnectionNetServices());
     InstallSessionHandlers();
-    InstallWalkServices();
+    Walk::SetServices(&ConnectionWalkServices());
+    SetWorldNetServices(&ConnectionWorldRequests());
     // Once 0xC6 turns the map block check on, a block that disagrees goes back as 0xC5.
     MapManager::SetBlockReportSink(SendMapBlockReport);
     platform::atExit([] { MapManager::SetBlockReportSink(nullptr); });

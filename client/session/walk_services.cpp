@@ -153,8 +153,12 @@ NetWorldRequests g_worldRequests;
 
 } // namespace
 
-void InstallWalkServices()
+WalkServices& ConnectionWalkServices()
 {
-    Walk::SetServices(&g_walk);
-    SetWorldNetServices(&g_worldRequests);
+    return g_walk;
+}
+
+WorldNetServices& ConnectionWorldRequests()
+{
+    return g_worldRequests;
 }

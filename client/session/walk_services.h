@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+class WalkServices;
+class WorldNetServices;
+
 /**
  * What the player's walk takes from the pointer and the sound: whether the pointer lies inside
  * the walk ellipse around the view centre (a step asked with run -1, or one the server walks, runs
@@ -19,5 +22,7 @@ public:
 };
 ServiceSlot<WalkClient>& walkClientSlot();
 
-/** The walk's view of the player and the connection, and the world's use and pick-up requests. */
-void InstallWalkServices();
+/** The walk's view of the player and the connection (the wiring installs it into the walk). */
+WalkServices& ConnectionWalkServices();
+/** The world's use and pick-up requests, sent over the main connection. */
+WorldNetServices& ConnectionWorldRequests();

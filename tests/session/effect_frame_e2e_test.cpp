@@ -8,6 +8,7 @@
 #include "tests/session/session_fixture.h"
 #include "tests/session/login_fixture.h"
 #include "tests/support/art_builder.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/data_fixtures.h"
 #include "tests/support/maker_fakes.h"
 #include "tests/support/slot_check.h"
@@ -31,7 +32,7 @@ protected:
     EffectFrameEndToEnd()
     {
         InstallSessionHandlers();
-        InstallWalkServices();
+        testsupport::InstallWalkServices(true);
         testsupport::InstallEffectMaker(nullptr);
         SetEffectServices(&effectServicesOfRenderer());
         // The effect's frame: 4 x 3 pixels of a colour the view shows nowhere else.

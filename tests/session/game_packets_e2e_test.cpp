@@ -4,6 +4,7 @@
 #include "client/net/packets_extended.h"
 #include "tests/session/session_fixture.h"
 #include "tests/session/login_fixture.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/slot_check.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ protected:
     {
         ResetGameState();
         InstallSessionHandlers();
-        InstallWalkServices();
+        testsupport::InstallWalkServices(true);
     }
     ~GamePacketsEndToEnd() override
     {

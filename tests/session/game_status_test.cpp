@@ -181,7 +181,7 @@ protected:
         ResetGameState();
         ResetPacketHandlers();
         InstallSessionHandlers();
-        InstallWalkServices();
+        testsupport::InstallWalkServices(true);
     }
     ~DeathScreen() override
     {

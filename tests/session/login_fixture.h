@@ -70,7 +70,7 @@ protected:
         InstallLoginHandlers();
         InstallSpeechHandlers();
         InstallWorldObjectHandlers();
-        InstallWalkServices();
+        testsupport::InstallWalkServices(true);
         testsupport::InstallLoginScreens(true);
         // The login screens' messages are recorded; no message gump is made.
         testsupport::InstallMessageGumpMaker([this](const char* text, CGump*, int okButton, int toMainMenu, int) {

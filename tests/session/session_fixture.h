@@ -14,6 +14,7 @@
 #include "client/session/walk_services.h"
 #include "client/data/data_settings.h"
 #include "client/data/def_tables.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/packet_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/world_test_fixture.h"
@@ -186,7 +187,7 @@ protected:
         ResetGameState();
         ResetPacketHandlers();
         InstallSessionHandlers();
-        InstallWalkServices();
+        testsupport::InstallWalkServices(true);
         SetMainConnection(&connection);
         ClearServerSessions();
         SetCurrentServerSession(nullptr);

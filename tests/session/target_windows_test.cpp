@@ -8,6 +8,7 @@
 #include "client/session/walk_services.h"
 #include "client/world/game_state.h"
 #include "client/world/world_objects.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/packet_writer.h"
 #include "tests/support/slot_check.h"
@@ -39,7 +40,7 @@ protected:
         ResetGameState();
         ResetPacketHandlers();
         InstallSessionHandlers();
-        InstallWalkServices();
+        testsupport::InstallWalkServices(true);
     }
     void TearDown() override
     {

@@ -21,5 +21,7 @@ void InstallContainerServices(bool on);
 void InstallSpeechDisplay(bool on);
 /** The weather shown over the game area (off stops the weather first). */
 void InstallWeatherDisplay(bool on);
+/** The player's walk and the world's use and pick-up requests over the main connection. */
+void InstallWalkServices(bool on);
 
 } // namespace testsupport
