@@ -43,6 +43,7 @@
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/target_answers.h"
 #include "client/gumps/game/weather_display.h"
 #include "client/gumps/game/world_view_services.h"
 #include "client/gumps/login/login_flow.h"
@@ -175,6 +176,30 @@ public:
     void UpdateMovement() override { CObjectManager::UpdateMovement(); }
     void WeatherUpdate() override { UpdateWeatherDisplay(); }
     void DrawFrame() override { GraphicManager::DrawFrame(); }
+    void ExpireOverheadMessages() override { ExpireSavedOverheadMessages(); }
+};
+
+/** The placement preview of 0x99 and 0xB4: placed under the pointer over the world view for each flush, then taken away. */
+class PlacementPreviewOfTheWorld final : public PlacementPreviewServices {
+public:
+    bool Active() override { return PlacementPreview().active; }
+    void Place() override
+    {
+        int x = 0, y = 0;
+        MouseManager::GetPosition(x, y);
+        CMapGump* view = MapGump();
+        int cellX = -1, cellY = -1;
+        if (view != nullptr && CGumpManager::GetGumpAt(x, y, nullptr, 0) == view &&
+            MouseManager::GetTileUnderPoint(x, y, cellX, cellY))
+            PlacementPreview().PlaceAt(cellX, cellY);
+    }
+    void Clear() override { ClearPreviewObjects(); }
+};
+
+/** Escape while the cursor picks a target: the cancel answer goes to the shard. */
+class TargetCursorOfTheWindows final : public TargetCursorServices {
+public:
+    void SendCancel() override { SendTargetCancel(); }
 };
 
 /** The core's full-screen switch redraws the view; its speech goes out as 0xAD; its notices show in the game screen. */
@@ -346,6 +371,14 @@ void WindowsStarted(CInputWindow& inputWindow)
     static MacroHostOfTheWorld macroHost;
     SetMacroHost(&macroHost);
     platform::atExit([] { SetMacroHost(nullptr); });
+    // The placement preview follows the pointer over the world view.
+    static PlacementPreviewOfTheWorld placementPreview;
+    placementPreviewSlot().install(&placementPreview);
+    platform::atExit([] { placementPreviewSlot().reset(); });
+    // Escape with the target cursor up sends the cancel.
+    static TargetCursorOfTheWindows targetCursor;
+    targetCursorSlot().install(&targetCursor);
+    platform::atExit([] { targetCursorSlot().reset(); });
     InstallLoginScreens();
 }
 

@@ -81,6 +81,7 @@ public:
     static std::string& SpeakerName();
     /** While set, no line is recorded. */
     static void SetSuppressed(bool on);
+    static bool Suppressed();
 
     /** Makes the overhead text of a system message (no speaker, kind 0); installed by the gump side. */
     using BarkMaker = std::function<CGump*(const char* text, int32_t hue, int32_t font)>;

@@ -307,11 +307,23 @@ TEST_F(MainWindowTest, TypedCharactersReachTheFocusedControlOrTheInputLine)
     MainWndProc(character(27));
     EXPECT_EQ(control.typed, std::vector<uint16_t>{9});
 
-    // Escape in target mode leaves it.
+    // Escape in target mode sends the cancel, which leaves it.
+    struct CancellingCursor final : TargetCursorServices {
+        int cancels = 0;
+        void SendCancel() override
+        {
+            ++cancels;
+            CancelTargetMode();
+        }
+    } cursor;
+    targetCursorSlot().install(&cursor);
     EnterTargetMode();
     MainWndProc(character(27));
+    targetCursorSlot().reset();
+    EXPECT_EQ(cursor.cancels, 1);
     EXPECT_FALSE(g_bTargetMode);
     EXPECT_EQ(fakes_.mouse.cursor(), 17);
+    EXPECT_EQ(control.typed, std::vector<uint16_t>{9}) << "not passed on as Tab";
 }
 
 TEST_F(MainWindowTest, PasteTypesAtMostTheLimitOfTheFocus)
