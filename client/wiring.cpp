@@ -2,7 +2,10 @@
 #include "client/wiring.h"
 
 #include "client/core/app.h"
+#include "client/core/main_window.h"
+#include "client/core/config_files.h"
 #include "client/core/config_store.h"
+#include "client/core/display_mode.h"
 #include "client/core/effect_services.h"
 #include "client/core/gump_services.h"
 #include "client/core/input_services.h"
@@ -165,6 +168,35 @@ public:
     {
         platform::HostResolver* resolver = netFacilities().resolver;
         return resolver != nullptr ? resolver->resolve(host, addresses, capacity) : 0;
+    }
+    // The popup help, tool tip and party colour settings are read where they are used: no copy to renew.
+    void LiveSettingsChanged() override {}
+    /** The character's settings were read again after the login: the display follows them. */
+    void RefreshDisplayAfterReload() override
+    {
+        if (g_pInputWindow != nullptr)
+            g_pInputWindow->Refresh();
+        CGumpManager::CloseWorldGumps();
+        CGumpManager::RestoreDesktop();
+        const bool edges = GameAreaEdge(0) != nullptr;
+        if (edges)
+            RebuildGameAreaEdgeGumps();
+        if (CPlayerMobile* player = World().player)
+            player->Invalidate();
+        SeeThroughCircle::SetCenter(GraphicManager::GetPlayWidth() / 2, GraphicManager::GetPlayHeight() / 2 - 5);
+        if (FullScreenActive != 0 && FullScreen != 0) {
+            // The full-screen mode is made again for the character's settings.
+            EnterWindowedMode();
+            ReadConfig("kz.cfg", true);
+            EnterFullScreenMode();
+            DrawManager::RedrawAll();
+            RebuildGameAreaEdgeGumps();
+            return;
+        }
+        CGumpManager::ResetDC();
+        if (edges)
+            SetMainWindowPos(0, 0, GraphicManager::GetPlayWidth(), GraphicManager::GetPlayHeight());
+        DrawManager::RedrawAll();
     }
 };
 

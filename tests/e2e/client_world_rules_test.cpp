@@ -1,7 +1,11 @@
-/** @file The whole client against the scripted shard: the world's rules as a player meets them: each kind of body dies with its own actions; a placement preview follows the pointer and is drawn; Escape cancels a target and its placement preview; a used scroll's command waits for its target; messages over a deleted object come back with it for a few seconds; the idle player at war faces its opponent. */
+/** @file The whole client against the scripted shard: the world's rules as a player meets them: each kind of body dies with its own actions; a placement preview follows the pointer and is drawn; Escape cancels a target and its placement preview; a used scroll's command waits for its target; messages over a deleted object come back with it for a few seconds; the idle player at war faces its opponent; the settings read again after the login redraw the display; a switch to full screen shows the world at once. */
 #include "tests/e2e/client_harness.h"
 
 #include "client/core/app.h"
+#include "client/core/config_store.h"
+#include "client/core/display_mode.h"
+#include "client/core/main_window.h"
+#include "client/render/see_through_circle.h"
 #include "client/render/draw_grid.h"
 #include "client/render/graphic_manager.h"
 #include "client/world/multi.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -298,6 +303,69 @@ TEST(ClientWorldRules, TheIdlePlayerAtWarTurnsToFaceItsOpponent)
     ASSERT_EQ(client.stoppedAt(), "") << client.log();
     // Facing north at the start; the opponent stands east: a walk request east, walking, turns the player.
     EXPECT_EQ(moves[0][1], 2);
+}
+
+/** The sum of the colour channels of the play area in the last frame shown. */
+uint64_t playAreaBrightness(e2e::ClientRun& client)
+{
+    const std::vector<uint16_t>& frame = client.window().lastFrame();
+    int left = 0, top = 0;
+    GraphicManager::GetGameAreaCorner(left, top);
+    uint64_t sum = 0;
+    for (int y = top; y < top + GraphicManager::GetPlayHeight(); ++y)
+        for (int x = left; x < left + GraphicManager::GetPlayWidth(); ++x) {
+            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(ScreenWidth) + static_cast<size_t>(x);
+            if (at < frame.size())
+                sum += (frame[at] >> 10 & 31) + (frame[at] >> 5 & 31) + (frame[at] & 31);
+        }
+    return sum;
+}
+
+TEST(ClientWorldRules, TheSettingsReadAgainAfterTheLoginPutTheCircleAtTheCentreAndRedrawTheView)
+{
+    e2e::ClientRun client;
+    // The circle is placed away from the centre by the settings; the login's reload puts it back.
+    std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app) << "CircleTransPos=10,10\r\n";
+    int32_t x = -1, y = -1;
+    client.enterWorld(u"tester", u"secret");
+    client.then("logged in", [] { return true; }, [&] {
+        x = SeeThroughCircle::CenterX();
+        y = SeeThroughCircle::CenterY();
+    });
+    client.run(3000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(x, GraphicManager::GetPlayWidth() / 2);
+    EXPECT_EQ(y, GraphicManager::GetPlayHeight() / 2 - 5);
+}
+
+TEST(ClientWorldRules, ASwitchToFullScreenAndBackShowsTheWorldAtOnce)
+{
+    e2e::ClientRun client;
+    uint64_t before = 0, full = 0, back = 0;
+    const auto toggle = [&] {
+        platform::WindowMessage m = platform::WindowMessage::of(platform::WindowMessage::Kind::Command);
+        m.command = IDM_FULLSCREEN_TOGGLE;
+        client.window().postMessage(m);
+    };
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&, passes = 0]() mutable { return ++passes > 30; }, [&] {
+        before = playAreaBrightness(client);
+        toggle();
+    });
+    client.then("full screen", [&, passes = 0]() mutable { return FullScreenActive != 0 && ++passes > 3; }, [&] {
+        full = playAreaBrightness(client);
+        toggle();
+    });
+    client.then("windowed", [&, passes = 0]() mutable { return FullScreenActive == 0 && ++passes > 3; },
+                [&] { back = playAreaBrightness(client); });
+    client.run(3000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    ASSERT_GT(before, 0u);
+    // The new back buffers start black; the world is drawn into them whole, not only where it changed.
+    EXPECT_GT(full, before * 9 / 10);
+    EXPECT_GT(back, before * 9 / 10);
 }
 
 } // namespace
