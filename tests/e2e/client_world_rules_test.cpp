@@ -1,4 +1,4 @@
-/** @file The whole client against the scripted shard: the world's rules as a player meets them: each kind of body dies with its own actions; a placement preview follows the pointer and is drawn; Escape cancels a target and its placement preview; a used scroll's command waits for its target; messages over a deleted object come back with it for a few seconds; the idle player at war faces its opponent; the settings read again after the login redraw the display; a switch to full screen shows the world at once. */
+/** @file The whole client against the scripted shard: the world's rules as a player meets them: each kind of body dies with its own actions; a placement preview follows the pointer and is drawn; Escape cancels a target and its placement preview; a used scroll's command waits for its target; messages over a deleted object come back with it for a few seconds; the idle player at war faces its opponent; the settings read again after the login redraw the display; a switch to full screen shows the world at once; a sound recorded in a sequence plays when the sequence is replayed. */
 #include "tests/e2e/client_harness.h"
 
 #include "client/core/app.h"
@@ -12,6 +12,9 @@
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 #include "client/gumps/game/bark_gump.h"
+#include "client/media/sound_manager.h"
+#include "client/net/packet_table.h"
+#include "client/media/stream_buf.h"
 #include "platform/window/virtual_keys.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +369,39 @@ TEST(ClientWorldRules, ASwitchToFullScreenAndBackShowsTheWorldAtOnce)
     // The new back buffers start black; the world is drawn into them whole, not only where it changed.
     EXPECT_GT(full, before * 9 / 10);
     EXPECT_GT(back, before * 9 / 10);
+}
+
+bool soundPlaying(uint32_t sound)
+{
+    for (int i = 0; i < SoundManager::kChannels; ++i)
+        if (const CStreamBuf* channel = SoundManager::Channel(i); channel != nullptr && channel->soundNumber == sound)
+            return true;
+    return false;
+}
+
+TEST(ClientWorldRules, ASoundRecordedInASequencePlaysWhenTheSequenceIsReplayed)
+{
+    e2e::ClientRun client;
+    client.withSound = true;
+    constexpr uint16_t kSound = 81;
+    ASSERT_EQ(PacketTableLength(0x7B), 2u);
+    ASSERT_EQ(PacketTableLength(0x54), 12u);
+    bool playedWhileRecording = true;
+    client.enterWorld(u"tester", u"secret");
+    client.then("recorded", [&, passes = 0]() mutable { return ++passes > 10; }, [&] {
+        const uint16_t x = client.shard().settings().startX, y = client.shard().settings().startY;
+        client.shard().send(Role::Game, {ServerPacket(0x7B).u8(0).done(),
+                                         ServerPacket(0x54).u8(1).u16(kSound).u16(0).u16(x).u16(y).u16(0).done()});
+    });
+    client.then("still recording", [&, passes = 0]() mutable { return ++passes > 5; }, [&] {
+        playedWhileRecording = soundPlaying(kSound);
+        client.shard().send(Role::Game, {ServerPacket(0x7B).u8(1).done()});
+    });
+    client.then("replayed", [] { return soundPlaying(kSound); });
+    client.run(1500);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_FALSE(playedWhileRecording) << "a recorded sound waits for the replay";
 }
 
 } // namespace
