@@ -1,4 +1,4 @@
-/** @file The whole client against the scripted shard: the world's rules as a player meets them: each kind of body dies with its own actions; a placement preview follows the pointer and is drawn; Escape cancels a target and its placement preview; a used scroll's command waits for its target; messages over a deleted object come back with it for a few seconds; the idle player at war faces its opponent; the settings read again after the login redraw the display; a switch to full screen shows the world at once; a sound recorded in a sequence plays when the sequence is replayed. */
+/** @file The whole client against the scripted shard: the world's rules as a player meets them: each kind of body dies with its own actions; a placement preview follows the pointer and is drawn; Escape cancels a target and its placement preview; a used scroll's command waits for its target; messages over a deleted object come back with it for a few seconds; the idle player at war faces its opponent; the settings read again after the login redraw the display; a switch to full screen shows the world at once; a sound recorded in a sequence plays when the sequence is replayed; the answer-time test shows the wait cursor while it runs. */
 #include "tests/e2e/client_harness.h"
 
 #include "client/core/app.h"
@@ -13,6 +13,9 @@
 #include "client/world/world_objects.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/media/sound_manager.h"
+#include "client/gumps/framework/mouse_manager.h"
+#include "client/net/net_facilities.h"
+#include "client/net/net_stats.h"
 #include "client/net/packet_table.h"
 #include "client/media/stream_buf.h"
 #include "platform/window/virtual_keys.h"
@@ -402,6 +405,30 @@ TEST(ClientWorldRules, ASoundRecordedInASequencePlaysWhenTheSequenceIsReplayed)
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
     EXPECT_FALSE(playedWhileRecording) << "a recorded sound waits for the replay";
+}
+
+TEST(ClientWorldRules, TheAnswerTimeTestShowsTheWaitCursorWhileItRuns)
+{
+    e2e::ClientRun client;
+    int before = -1, during = -1, after = -1;
+    client.then("main menu", [&] { return client.passes() > 5; }, [&] {
+        // No socket can be made: the test ends at once, having shown the wait cursor meanwhile.
+        const auto sockets = netFacilities().makeUdpSocket;
+        netFacilities().makeUdpSocket = [&]() -> std::unique_ptr<platform::UdpSocket> {
+            during = MouseManager::WaitCount();
+            return nullptr;
+        };
+        before = MouseManager::WaitCount();
+        ShardPings().addresses = {0x7F000001};
+        PingShardServers();
+        after = MouseManager::WaitCount();
+        netFacilities().makeUdpSocket = sockets;
+    });
+    client.run(100);
+
+    EXPECT_EQ(client.stoppedAt(), "");
+    EXPECT_EQ(during, before + 1);
+    EXPECT_EQ(after, before);
 }
 
 } // namespace
