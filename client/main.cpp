@@ -27,6 +27,8 @@
 #include "client/data/language_manager.h"
 #include "client/data/map_manager.h"
 #include "client/data/translation_link.h"
+#include "client/world/body_kind.h"
+#include "client/world/multi.h"
 #include "client/world/object_manager.h"
 #include "client/world/path_manager.h"
 #include "client/world/walk.h"
@@ -159,11 +161,14 @@ void RunClient(platform::Window& window)
     WorldView::startup();
     SeeThroughCircle::startup();
     wiring::RendererStarted();
-    thelightthingie::startup();
-    platform::atExit(thelightthingie::shutdown);
+
+    TextManager::startup();
+    platform::atExit(TextManager::shutdown);
+    wiring::TextsStarted();
 
     MapManager::startup();
     MapManager::LoadDigestTable();
+    SkipDrawHandler::startup();
 
     CVersionManager::startup();
     platform::atExit(CVersionManager::shutdown);
@@ -176,11 +181,6 @@ void RunClient(platform::Window& window)
     // The object lists and the tile data (item flags: containers, maps, lights, heights).
     CObjectManager::startup();
     platform::atExit(CObjectManager::shutdown);
-
-    TextManager::startup();
-    platform::atExit(TextManager::shutdown);
-    wiring::TextsStarted();
-    SkipDrawHandler::startup();
 
     CGumpManager::startup();
     platform::atExit(CGumpManager::shutdown);
@@ -232,12 +232,18 @@ void RunClient(platform::Window& window)
     Terrain::SetCellSource(&cells);
     PathManager::startup();
     platform::atExit(PathManager::shutdown);
+    MarkedMobileList::Reset();
+    MdavaVenager::startup();
     RegionManager::startup();
     platform::atExit(RegionManager::shutdown);
     WeatherManager::startup();
     platform::atExit(WeatherManager::Stop);
 
     animCrap::LoadAnimData();
+    thelightthingie::startup();
+    platform::atExit(thelightthingie::shutdown);
+    // Monsters, animals, birds and humans: the action layout, idle and death actions of each body.
+    InitBodyKindTable();
 
     // The guards that come after start-up end the process at once, without the exit list.
     bool alreadyRunning = false;

@@ -2,7 +2,10 @@
 #include "client/wiring.h"
 
 #include "client/core/app.h"
+#include "client/core/main_window.h"
+#include "client/core/config_files.h"
 #include "client/core/config_store.h"
+#include "client/core/display_mode.h"
 #include "client/core/effect_services.h"
 #include "client/core/gump_services.h"
 #include "client/core/input_services.h"
@@ -45,6 +48,7 @@
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/target_answers.h"
 #include "client/gumps/game/weather_display.h"
 #include "client/gumps/game/world_view_services.h"
 #include "client/gumps/login/login_flow.h"
@@ -167,6 +171,35 @@ public:
         platform::HostResolver* resolver = netFacilities().resolver;
         return resolver != nullptr ? resolver->resolve(host, addresses, capacity) : 0;
     }
+    // The popup help, tool tip and party colour settings are read where they are used: no copy to renew.
+    void LiveSettingsChanged() override {}
+    /** The character's settings were read again after the login: the display follows them. */
+    void RefreshDisplayAfterReload() override
+    {
+        if (g_pInputWindow != nullptr)
+            g_pInputWindow->Refresh();
+        CGumpManager::CloseWorldGumps();
+        CGumpManager::RestoreDesktop();
+        const bool edges = GameAreaEdge(0) != nullptr;
+        if (edges)
+            RebuildGameAreaEdgeGumps();
+        if (CPlayerMobile* player = World().player)
+            player->Invalidate();
+        SeeThroughCircle::SetCenter(GraphicManager::GetPlayWidth() / 2, GraphicManager::GetPlayHeight() / 2 - 5);
+        if (FullScreenActive != 0 && FullScreen != 0) {
+            // The full-screen mode is made again for the character's settings.
+            EnterWindowedMode();
+            ReadConfig("kz.cfg", true);
+            EnterFullScreenMode();
+            DrawManager::RedrawAll();
+            RebuildGameAreaEdgeGumps();
+            return;
+        }
+        CGumpManager::ResetDC();
+        if (edges)
+            SetMainWindowPos(0, 0, GraphicManager::GetPlayWidth(), GraphicManager::GetPlayHeight());
+        DrawManager::RedrawAll();
+    }
 };
 
 /** The game tick's steps in the world, the windows and the renderer. */
@@ -177,6 +210,30 @@ public:
     void UpdateMovement() override { CObjectManager::UpdateMovement(); }
     void WeatherUpdate() override { UpdateWeatherDisplay(); }
     void DrawFrame() override { GraphicManager::DrawFrame(); }
+    void ExpireOverheadMessages() override { ExpireSavedOverheadMessages(); }
+};
+
+/** The placement preview of 0x99 and 0xB4: placed under the pointer over the world view for each flush, then taken away. */
+class PlacementPreviewOfTheWorld final : public PlacementPreviewServices {
+public:
+    bool Active() override { return PlacementPreview().active; }
+    void Place() override
+    {
+        int x = 0, y = 0;
+        MouseManager::GetPosition(x, y);
+        CMapGump* view = MapGump();
+        int cellX = -1, cellY = -1;
+        if (view != nullptr && CGumpManager::GetGumpAt(x, y, nullptr, 0) == view &&
+            MouseManager::GetTileUnderPoint(x, y, cellX, cellY))
+            PlacementPreview().PlaceAt(cellX, cellY);
+    }
+    void Clear() override { ClearPreviewObjects(); }
+};
+
+/** Escape while the cursor picks a target: the cancel answer goes to the shard. */
+class TargetCursorOfTheWindows final : public TargetCursorServices {
+public:
+    void SendCancel() override { SendTargetCancel(); }
 };
 
 /** The core's full-screen switch redraws the view; its speech goes out as 0xAD; its notices show in the game screen. */
@@ -302,6 +359,13 @@ void NetStarted()
     // Once 0xC6 turns the map block check on, a block that disagrees goes back as 0xC5.
     MapManager::SetBlockReportSink(SendMapBlockReport);
     platform::atExit([] { MapManager::SetBlockReportSink(nullptr); });
+    // The shard list's answer-time test shows the wait cursor while it runs.
+    netFacilities().beginWait = [] { MouseManager::BeginWait(); };
+    netFacilities().endWait = [] { MouseManager::EndWait(); };
+    platform::atExit([] {
+        netFacilities().beginWait = nullptr;
+        netFacilities().endWait = nullptr;
+    });
 }
 
 void MusicStarted()
@@ -379,6 +443,14 @@ void WindowsStarted(CInputWindow& inputWindow)
     platform::atExit([] { SetMacroHost(nullptr); });
     // The waiting gumps' OK is the login message's.
     CWaitingGump::SetOkHandler(&MessageGumpOkCallback);
+    // The placement preview follows the pointer over the world view.
+    static PlacementPreviewOfTheWorld placementPreview;
+    placementPreviewSlot().install(&placementPreview);
+    platform::atExit([] { placementPreviewSlot().reset(); });
+    // Escape with the target cursor up sends the cancel.
+    static TargetCursorOfTheWindows targetCursor;
+    targetCursorSlot().install(&targetCursor);
+    platform::atExit([] { targetCursorSlot().reset(); });
 }
 
 void InputWindowClosing()

@@ -310,6 +310,8 @@ void CancelTargetMode()
     mouseManager().SetCursor(17);
 }
 
+KZ_SERVICE_SLOT(TargetCursorServices, targetCursorSlot, "target cursor")
+
 void DispatchTypedKey(int code)
 {
     CFocusedControl* focused = gumpManager().FocusedControl();
@@ -319,7 +321,7 @@ void DispatchTypedKey(int code)
             return;
         }
         if (g_bTargetMode) {
-            CancelTargetMode();
+            targetCursorSlot().get().SendCancel();
             return;
         }
         code = 9;

@@ -90,6 +90,18 @@ PlayerServices& worldPlayer();
 /** The player's war mode as the world knows it; false while there is no player. */
 bool PlayerInWarMode();
 
+/**
+ * What Escape does while the cursor picks a target. The default, until the windows' is installed:
+ * target mode ends and nothing is sent.
+ */
+class TargetCursorServices {
+public:
+    virtual ~TargetCursorServices() = default;
+    /** The cancel answer to the target request; a placement preview goes with it. */
+    virtual void SendCancel() { CancelTargetMode(); }
+};
+ServiceSlot<TargetCursorServices>& targetCursorSlot();
+
 /** A typed character (or a walking code) from the window procedure or the paste. */
 void DispatchTypedKey(int code);
 

@@ -1,6 +1,8 @@
 /** @file The main window: creation, the window procedure, menu commands and their keys, presenting, the mouse timer. */
 #include "client/core/main_window.h"
 
+#include "client/core/shared_functions.h"
+
 #include "client/core/app.h"
 #include "client/core/config_store.h"
 #include "client/core/display_lock.h"
@@ -476,12 +478,15 @@ void EnterFullScreenMode()
             applySizeRules();
             RecreateBackBuffer();
             gumpManager().ResetDC();
+            sharedFunctions().RedrawAll();
         }
         KZReport::warning("EnterFullScreenMode: no full-screen mode could be set; staying in a window.\n");
         return;
     }
     FullScreen = 1;
     SaveConfigOptions();
+    // The new back buffer starts black: the view is drawn again at once.
+    sharedFunctions().RedrawAll();
 }
 
 void EnterWindowedMode()
@@ -500,6 +505,7 @@ void EnterWindowedMode()
     onSize(width > 0 ? width : RememberedWindowWidth, height > 0 ? height : RememberedWindowHeight);
     FullScreen = 0;
     SaveConfigOptions();
+    sharedFunctions().RedrawAll();
 }
 
 void PresentFrame()

@@ -238,6 +238,7 @@ void TextManager::UnregisterJournalView(JournalView* view)
 uint8_t& TextManager::PrefixMode() { return state().prefixMode; }
 std::string& TextManager::SpeakerName() { return state().speakerName; }
 void TextManager::SetSuppressed(bool on) { state().suppressed = on; }
+bool TextManager::Suppressed() { return state().suppressed; }
 
 TextServices& TextManager::services()
 {

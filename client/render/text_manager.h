@@ -94,6 +94,7 @@ public:
     static std::string& SpeakerName();
     /** While set, no line is recorded. */
     static void SetSuppressed(bool on);
+    static bool Suppressed();
 
     /** The text manager as the other subsystems call it. */
     static TextServices& services();

@@ -353,6 +353,7 @@ void ApplyDeleteObject(const DeleteObjectPacket& p)
         }
         return;
     }
+    SaveOverheadMessages(*object);
     CObjectManager::DeleteObject(p.serial);
 }
 

@@ -1,9 +1,12 @@
 /** @file The object manager: tile data loading and write-back, object records, look-up by serial, the world reset, movement, pick-up and use. */
 #include "client/world/object_manager.h"
 
+#include "client/world/line_of_sight.h"
 #include "client/world/multi.h"
 #include "client/world/path_manager.h"
+#include "client/world/terrain.h"
 #include "client/world/tile_data.h"
+#include "client/world/walk.h"
 #include "client/world/world_draw_services.h"
 #include "client/world/world_services.h"
 
@@ -28,6 +31,9 @@ struct DeathLink {
     uint32_t flag = 0;
 };
 std::vector<DeathLink> g_deathLinks;
+
+/** Overhead messages of deleted objects, the newest first. */
+std::vector<SavedOverheadMessage> g_savedMessages;
 
 bool g_movesPerTileShown = false;
 
@@ -179,6 +185,23 @@ void moveMobile(CMobile* m)
             if (m->overheadMessages != nullptr) worldGumps().RepositionOverheadMessages(*m);
         }
     }
+}
+
+/** The idle player at war turns to face its opponent (a walk request in that direction turns it). */
+void faceOpponent(CPlayerMobile& player)
+{
+    if (g_world.opponentSerial == 0 || !Walk::MayTurnToFaceOpponent()) return;
+    const CDynamicObj* opponent = CObjectManager::FindObject(g_world.opponentSerial);
+    if (opponent == nullptr || opponent->IsMobile() == 0 || opponent == &player) return;
+    const auto sign = [](int32_t v) { return (v > 0) - (v < 0); };
+    const int32_t sx = sign(opponent->locX - player.locX), sy = sign(opponent->locY - player.locY);
+    int32_t direction = 7;
+    for (int32_t d = 0; d < 7; ++d)
+        if (kDirDx[d] == sx && kDirDy[d] == sy) {
+            direction = d;
+            break;
+        }
+    if (direction != (player.direction & 7)) RequestWalk(direction + 1, 0, true);
 }
 
 /** The player follows this mobile: a new path to where it is going once it is more than 3 cells away. */
@@ -403,7 +426,7 @@ CDynamicObj* HandleMove(const ObjectRecord& r)
         }
         o->UpdateDisplayHue();
     }
-    (void)isNew; // saved overhead messages come back here once the windows keep them
+    if (isNew) RestoreOverheadMessages(*o);
     if (o != w.player && o->IsInUpdateRange() == 0 && o->IsMultiComponent() == 0) {
         o->Release();
         return nullptr;
@@ -502,7 +525,10 @@ void UpdateMovement()
         if (m == w.player) {
             if (m->offMap == 0 && m->idle != 0) {
                 if (bodyAdvancesWhileIdle(m)) advanceWalkFrame(m);
-                if (m->warMode == 0 && m->playingAction == 0) m->PlayIdleAnimation();
+                if (m->warMode == 0 && m->playingAction == 0)
+                    m->PlayIdleAnimation();
+                else if (m->warMode != 0)
+                    faceOpponent(*w.player);
             }
             continue;
         }
@@ -650,7 +676,48 @@ bool IsObjectInReach(const CObj* object)
     if (object == nullptr || w.player == nullptr) return false;
     const CObj* outer = object->Outermost();
     if (outer->IsWithinRangeOfPlayer(3) == 0) return false;
-    return !w.lineOfSight || w.lineOfSight(*w.player, *outer);
+    if (w.lineOfSight) return w.lineOfSight(*w.player, *outer);
+    const CPlayerMobile& p = *w.player;
+    return HasLineOfSight({p.locX, p.locY}, p.z + 12, {outer->locX, outer->locY}, outer->z, TILE_IMPASSABLE);
+}
+
+void SaveOverheadMessages(CObj& object)
+{
+    if (object.overheadMessages == nullptr) return;
+    std::vector<SavedOverheadMessage> messages;
+    overheadMessages().CopyOverheadMessages(object, messages);
+    // Newest first on the object; each goes to the head of the list, so the oldest ends first.
+    for (SavedOverheadMessage& m : messages) {
+        m.serial = object.GetSerial();
+        m.age = 0;
+        g_savedMessages.insert(g_savedMessages.begin(), std::move(m));
+    }
+}
+
+void RestoreOverheadMessages(CObj& object)
+{
+    const uint32_t serial = object.GetSerial();
+    if (std::none_of(g_savedMessages.begin(), g_savedMessages.end(),
+                     [serial](const SavedOverheadMessage& m) { return m.serial == serial; }))
+        return;
+    std::vector<SavedOverheadMessage> kept;
+    std::vector<SavedOverheadMessage> mine;
+    for (SavedOverheadMessage& m : g_savedMessages) (m.serial == serial ? mine : kept).push_back(std::move(m));
+    g_savedMessages = std::move(kept);
+    // The oldest is shown first, so the newest ends nearest the head as before.
+    for (const SavedOverheadMessage& m : mine) overheadMessages().RestoreOverheadMessage(object, m);
+}
+
+void ExpireSavedOverheadMessages()
+{
+    for (SavedOverheadMessage& m : g_savedMessages)
+        if (m.age < 255) ++m.age;
+    std::erase_if(g_savedMessages, [](const SavedOverheadMessage& m) { return m.age > 4; });
+}
+
+const std::vector<SavedOverheadMessage>& SavedOverheadMessages()
+{
+    return g_savedMessages;
 }
 
 void AddDeathLink(uint32_t corpseSerial, uint32_t markedSerial, uint32_t direction, uint32_t flag)

@@ -3,11 +3,13 @@
 
 #include "client/world/object_lists.h"
 #include "client/world/world_objects.h"
+#include "client/world/world_services.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 /** An object record of the server (packets 0x1A, 0x77, 0x78), decoded by the packet handlers. */
 struct ObjectRecord {
@@ -139,6 +141,18 @@ bool IsSpellScrollGraphic(int32_t graphic);
 CPlayerMobile* CreatePlayer(uint32_t serial, uint16_t body);
 
 } // namespace CObjectManager
+
+/**
+ * Before an object is deleted: each of its overhead messages is kept for its serial, so that an
+ * object of that serial coming back shows them again (packet 0x1D, then a new object record).
+ */
+void SaveOverheadMessages(CObj& object);
+/** A new object: the messages kept for its serial are shown over it again and forgotten. */
+void RestoreOverheadMessages(CObj& object);
+/** Once a second: the kept messages age; those older than 4 seconds are forgotten. */
+void ExpireSavedOverheadMessages();
+/** The kept messages, the newest first. */
+const std::vector<SavedOverheadMessage>& SavedOverheadMessages();
 
 /**
  * The server's status flags of an object: a mobile other than the player turning grey (bit 7) loses

@@ -4,6 +4,8 @@
 #include "client/core/service_slot.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CGump;
 class CBarkGump;
@@ -97,6 +99,19 @@ public:
  * The texts shown over objects, kept apart from the other windows so that the texts and the
  * windows install independently. The defaults show nothing. Main thread only.
  */
+/** An overhead message kept after its object was deleted, to be shown again if the object comes back. */
+struct SavedOverheadMessage {
+    uint32_t serial = 0;
+    std::string text;
+    int32_t font = 0;
+    int32_t hue = 0;
+    /** Seconds kept; the record goes once it passes 4. */
+    uint8_t age = 0;
+    /** When the message was shown and how long it shows, in milliseconds. */
+    uint32_t startTick = 0;
+    uint32_t lifetime = 0;
+};
+
 class OverheadMessageServices {
 public:
     virtual ~OverheadMessageServices() = default;
@@ -110,6 +125,10 @@ public:
     virtual void AddOverheadMessage(CObj& /*object*/, const char* /*text*/, int32_t /*hue*/, int32_t /*font*/) {}
     /** Moves the object's messages with it after a step frame. */
     virtual void RepositionOverheadMessages(CObj& /*object*/) {}
+    /** The object's messages, newest first, as records (their serial left 0). */
+    virtual void CopyOverheadMessages(CObj& /*object*/, std::vector<SavedOverheadMessage>& /*out*/) {}
+    /** Shows a saved message over the object again, keeping its start and lifetime. */
+    virtual void RestoreOverheadMessage(CObj& /*object*/, const SavedOverheadMessage& /*message*/) {}
 };
 
 /** The requests the world sends to the game server. The defaults send nothing. */

@@ -10,6 +10,7 @@
 #include "platform/window/null_window.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/core/service_fakes.h"
+#include "tests/support/core_service_fakes.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,9 @@ protected:
     }
 
     testsupport::ScopedServiceFakes fakes_; // first made, last gone: the mouse timer may call it
+    /** The view redrawn whole (a switch between full screen and a window makes a new, black back buffer). */
+    int redraws_ = 0;
+    testsupport::FakeSharedFunctions shared_;
     platform::ScopedPlatform platform_;
     testsupport::TempDir dir_;
     platform::NullWindow window_;
@@ -307,11 +311,23 @@ TEST_F(MainWindowTest, TypedCharactersReachTheFocusedControlOrTheInputLine)
     MainWndProc(character(27));
     EXPECT_EQ(control.typed, std::vector<uint16_t>{9});
 
-    // Escape in target mode leaves it.
+    // Escape in target mode sends the cancel, which leaves it.
+    struct CancellingCursor final : TargetCursorServices {
+        int cancels = 0;
+        void SendCancel() override
+        {
+            ++cancels;
+            CancelTargetMode();
+        }
+    } cursor;
+    targetCursorSlot().install(&cursor);
     EnterTargetMode();
     MainWndProc(character(27));
+    targetCursorSlot().reset();
+    EXPECT_EQ(cursor.cancels, 1);
     EXPECT_FALSE(g_bTargetMode);
     EXPECT_EQ(fakes_.mouse.cursor(), 17);
+    EXPECT_EQ(control.typed, std::vector<uint16_t>{9}) << "not passed on as Tab";
 }
 
 TEST_F(MainWindowTest, PasteTypesAtMostTheLimitOfTheFocus)
@@ -466,9 +482,11 @@ TEST_F(MainWindowTest, FullScreenFallsBackTo640x480AndConvertsTo565)
     window_.refuseMode(1024, 768);
     window_.setModeLayout(platform::PixelLayout::Rgb565);
 
+    shared_.redrawAll = [this] { ++redraws_; };
     MainWndProc(command(IDM_FULLSCREEN_TOGGLE));
     ASSERT_EQ(FullScreenActive, 1);
     EXPECT_EQ(FullScreen, 1);
+    EXPECT_EQ(redraws_, 1) << "the new back buffer is drawn at once";
     EXPECT_EQ(window_.modeRequests(), (std::vector<std::pair<int, int>>{{1024, 768}, {640, 480}}));
     EXPECT_EQ(ScreenWidth, 640);
     EXPECT_EQ(ScreenHeight, 480);
@@ -482,6 +500,7 @@ TEST_F(MainWindowTest, FullScreenFallsBackTo640x480AndConvertsTo565)
     MainWndProc(command(IDM_FULLSCREEN_TOGGLE));
     EXPECT_EQ(FullScreenActive, 0);
     EXPECT_EQ(FullScreen, 0);
+    EXPECT_EQ(redraws_, 2);
     EXPECT_FALSE(window_.isFullScreen());
     EXPECT_EQ(window_.surfaceLayout(), platform::PixelLayout::Rgb555);
 }

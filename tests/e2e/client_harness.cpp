@@ -72,9 +72,6 @@ struct ClientRun::Context {
 const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
 {
     static const std::vector<SlotOnDefault> slots = {
-        {"placement preview",
-         "the placement preview of 0x99 and 0xB4 that follows the pointer is built but not yet installed; until "
-         "then none shows"},
         {"net host",
          "the connection code's needs of the world and the gumps (the shard menu, the world dropped and the player "
          "state saved and restored for a shard switch, the drag gump deleted on a loss, the loss procedure's frame) "

@@ -388,3 +388,49 @@ TEST_F(ObjectManagerTest, MissingTileDataIsLogged)
 }
 
 } // namespace
+
+namespace {
+
+/** A wall 20 high on one cell; nothing else stands anywhere. */
+class OneWall final : public CellSource {
+public:
+    OneWall(int32_t x, int32_t y) : x_(x), y_(y) {}
+    void VisitCell(int32_t x, int32_t y, CellVisitor& visitor) override
+    {
+        if (x != x_ || y != y_)
+            return;
+        CellThing wall;
+        wall.flags = TILE_IMPASSABLE;
+        wall.top = wall.height = 20;
+        visitor.Visit(wall);
+    }
+
+private:
+    int32_t x_, y_;
+};
+
+} // namespace
+
+TEST_F(ObjectManagerTest, TheReachCheckWantsThreeCellsAndALineOfSightOverTheWalls)
+{
+    OneWall wall(101, 100);
+    Terrain::SetCellSource(&wall);
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"behind the wall", 102, 100, false},
+        {"beside the wall", 102, 102, true},
+        {"next to the player, the wall beyond it", 100, 101, true},
+        {"four cells away", 104, 103, false},
+    };
+    uint32_t serial = 20;
+    for (const Case& c : cases) {
+        const CDynamicObj* o = CObjectManager::HandleMove(item(serial++, G_KNIFE, c.x, c.y));
+        ASSERT_NE(o, nullptr) << c.what;
+        EXPECT_EQ(IsObjectInReach(o), c.reached) << c.what;
+    }
+    Terrain::SetCellSource(nullptr);
+}

@@ -36,6 +36,14 @@ public:
     int UnclampedY() const { return unclampedY_; }
     uint32_t Lifetime() const { return lifetime_; }
     int32_t Hue() const { return hue_; }
+    int32_t Font() const { return font_; }
+    uint32_t StartTick() const { return startTick_; }
+    /** A message shown again (its object came back): it keeps the start and lifetime it had. */
+    void KeepTiming(uint32_t startTick, uint32_t lifetime)
+    {
+        startTick_ = startTick;
+        lifetime_ = lifetime;
+    }
     void* Extra() const { return extra_; }
 
     void Draw(const GumpCanvas& canvas) override;

@@ -62,6 +62,30 @@ public:
         for (CBarkGump* b = object.overheadMessages; b != nullptr; b = b->Older())
             b->Reposition();
     }
+    void CopyOverheadMessages(CObj& object, std::vector<SavedOverheadMessage>& out) override
+    {
+        for (CBarkGump* b = object.overheadMessages; b != nullptr; b = b->Older()) {
+            SavedOverheadMessage m;
+            // Kept as 8-bit text: a unit past 255 becomes '?'.
+            for (char16_t unit : b->WideText())
+                m.text.push_back(unit < 256 ? static_cast<char>(unit) : '?');
+            m.font = b->Font();
+            m.hue = b->Hue();
+            m.startTick = b->StartTick();
+            m.lifetime = b->Lifetime();
+            out.push_back(std::move(m));
+        }
+    }
+    void RestoreOverheadMessage(CObj& object, const SavedOverheadMessage& m) override
+    {
+        // Shown again, not said again: the journal has the line already.
+        const bool suppressed = TextManager::Suppressed();
+        TextManager::SetSuppressed(true);
+        auto* bark = new CBarkGump(&object, m.text.c_str(), m.hue, m.font, nullptr, 0);
+        TextManager::SetSuppressed(suppressed);
+        if (IsLiveGump(bark))
+            bark->KeepTiming(m.startTick, m.lifetime);
+    }
 };
 
 

@@ -10,3 +10,13 @@ class CDrawItem;
 void SendTargetResponse(const CDrawItem* clicked);
 /** The cancel answer: type 0, the pending id, x = y = 0xFFFF; a pending name request is dropped too. */
 void SendTargetCancel();
+
+/**
+ * A command for the shard that may wait for a target (a scroll used, a game-master menu): type 0
+ * goes at once, type 1 waits for a location and type 2 for an object, then goes as 0x12 with the
+ * name (command type 39) or, when the value is not 0, the value (47) followed by the target's
+ * cell or serial. Either way target mode ends and a placement preview goes.
+ */
+void BeginTargetedCommand(const char* name, int type, int value);
+/** Runs the waiting targeted command on what was picked (null: nothing); false when none waits. */
+bool RunTargetedCommand(const CDrawItem* picked);

@@ -620,6 +620,8 @@ bool TargetCursorUp()
 
 void CallTargetCallback(CDrawItem* picked)
 {
+    if (RunTargetedCommand(picked))
+        return;
     if (clientPickUp()) {
         const WorldTargetCallback callback = g_worldTargetCallback;
         callback(dynamic_cast<CObj*>(picked));

@@ -6,10 +6,12 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/list_box.h"
 #include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/game/target_answers.h"
 #include "client/gumps/game/world_view.h"
 #include "client/world/game_state.h"
 #include "client/render/draw_grid.h"
 #include "client/render/graphic_manager.h"
+#include "client/render/text_manager.h"
 #include "client/render/world_drawing.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
@@ -93,6 +95,16 @@ void GameWorldGumps::BringToFront(CGump* gump)
         gump->BringToFront(false);
     else
         next->BringToFront(gump);
+}
+
+void GameWorldGumps::StartScrollTarget(int32_t type)
+{
+    BeginTargetedCommand("scroll", type, 0);
+}
+
+void GameWorldGumps::ShowSystemMessage(const char* text)
+{
+    TextManager::AddSystemMessage(0, 3, text);
 }
 
 void GameWorldGumps::ClearPendingObject()

@@ -17,6 +17,10 @@ public:
     void ForgetObject(CDynamicObj& object) override;
     void BringToFront(CGump* gump) override;
     void ClearPendingObject() override;
+    /** A scroll used: the targeted command "scroll" of its type. */
+    void StartScrollTarget(int32_t type) override;
+    /** A notice of the world (a mobile followed out of reach) as a system text. */
+    void ShowSystemMessage(const char* text) override;
 };
 
 /** The world view's part of the world's window services (the wiring chains it over the ones installed before). */
