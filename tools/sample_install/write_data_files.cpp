@@ -122,7 +122,7 @@ formats::IndexedFileWriter drawGumpArt()
     add(2118, 10, 14, panel(10, 14, rgb(6, 6, 2), rgb(28, 28, 6)));
     add(60, 230, 180, backpackGump(230, 180));                              // the backpack's gump and its minimized picture
     add(80, 60, 40, panel(60, 40, rgb(10, 6, 2), rgb(17, 11, 5)));
-    add(2140, 232, 60, amountGump(232, 60));                                // the stack amount gump and its OK button
+    add(2140, 192, 60, amountGump(192, 60));                                // the stack amount gump and its OK button
     // Its OK button lies at (102, 37): 18 rows deep, it ends inside the gump's 60 rows and their rim.
     add(2141, 32, 18, ok(panel(32, 18, rgb(2, 6, 2), rgb(6, 18, 6)), 32, 18));
     add(2142, 32, 18, ok(panel(32, 18, rgb(2, 6, 2), rgb(3, 10, 3)), 32, 18));

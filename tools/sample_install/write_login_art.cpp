@@ -26,7 +26,7 @@ uint16_t lighter(uint16_t colour, uint32_t step)
     return rgb(channel(10), channel(5), channel(0));
 }
 
-/** Nine frame pieces from base: 8-pixel corners and edges in the border colour, the centre filled. */
+/** Nine frame pieces from base: 8-pixel corners and edges in the border colour, the centre filled (0: open). */
 void addFrame(const AddGumpArt& add, uint32_t base, uint16_t border, uint16_t fill, uint32_t edge = 8)
 {
     const uint16_t light = lighter(border, 4);
@@ -233,7 +233,9 @@ void drawLoginScreenArt(const AddGumpArt& add)
     // The message box lays its text 44 pixels in from its corner and sizes itself from the corner piece.
     // Dark inside: the texts laid on it (red messages, the light title and character names) read on it.
     addDeepFrame(add, 2600, rgb(16, 12, 5), rgb(5, 4, 3), 44, 8);
-    addFrame(add, 3500, rgb(8, 6, 3), rgb(3, 3, 3));
+    // The shard list's frame and the creation screen's colour panels: thin, and open inside, for a panel
+    // is a caption over the colour bar the screen draws under it (its text starts at the corner).
+    addFrame(add, 3500, rgb(16, 12, 5), 0, 2);
     addFrame(add, 3000, rgb(9, 9, 9), rgb(4, 4, 6));
     addFrame(add, 3600, rgb(10, 8, 5), rgb(6, 5, 3));
 
