@@ -447,6 +447,7 @@ TEST(ClientInTheWorld, TheAmountSliderDraggedChoosesHowManyAreLifted)
     Point press, thumb;
     int chosen = 0;
     std::string shown;
+    GumpRect okButton{}, amountGump{};
 
     client.enterWorld(u"tester", u"secret");
     client.then("settled", [&, settled = 0]() mutable { return ++settled > 30; }, [&] {
@@ -460,6 +461,10 @@ TEST(ClientInTheWorld, TheAmountSliderDraggedChoosesHowManyAreLifted)
     });
     client.then("amount asked", [] { return openGump<CStackGump>() != nullptr; }, [&] {
         client.leftUp(press.x + 8, press.y);
+        const CStackGump& stack = *openGump<CStackGump>();
+        okButton = {stack.okButton->x, stack.okButton->y, stack.okButton->x + stack.okButton->width,
+                    stack.okButton->y + stack.okButton->height};
+        amountGump = {0, 0, stack.width, stack.height};
         // The thumb starts at the track's right end (the whole stack); dragged half the track left.
         CThumbGump* slider = openGump<CStackGump>()->slider;
         int sx = 0, sy = 0;
@@ -487,6 +492,10 @@ TEST(ClientInTheWorld, TheAmountSliderDraggedChoosesHowManyAreLifted)
     EXPECT_EQ(shown, "60");
     EXPECT_EQ(client.shard().item(kCoins)->amount, 60);
     EXPECT_EQ(client.shard().failures(), std::vector<std::string>{});
+    // The OK button, placed by the window's layout and sized by its art, lies inside the window's art.
+    EXPECT_GT(okButton.right, okButton.left);
+    EXPECT_LE(okButton.right, amountGump.right) << "the OK button sticks out of the amount window";
+    EXPECT_LE(okButton.bottom, amountGump.bottom) << "the OK button sticks out of the amount window";
 }
 
 TEST(ClientInTheWorld, TheSavedDesktopKeepsTheWindowWhereItStood)

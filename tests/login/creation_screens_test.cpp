@@ -185,3 +185,29 @@ TEST_F(Creation, OnlyFourCitiesAreOfferedWithAProfessionAndTheFreeSlotIsTheLowes
 
 } // namespace
 } // namespace logintest
+
+namespace logintest {
+namespace {
+
+// The colour panels are captions over the colour bars the screen draws beneath them (121 x 24 from
+// x 490 at y 154, 199, 244, 289 and 334): what the player sees there is the chosen colour.
+TEST_F(Creation, TheColourBarsShowThroughTheirPanels)
+{
+    startWithoutCharacters();
+    pressPageButton(0);
+    pressPageButton(0);
+    arrow();
+    ASSERT_NE(creation(), nullptr);
+    driver.pass();
+    harness.drawFrame();
+    const std::vector<uint16_t>& frame = harness.window().lastFrame();
+    const GumpBitmap& bitmap = creation()->Bitmap();
+    for (const int bar : {154, 199, 244, 289, 334}) {
+        const int x = 490 + 60, y = bar + 16;
+        EXPECT_EQ(frame[static_cast<size_t>(y) * 640 + x], bitmap.pixels[static_cast<size_t>(y) * bitmap.width + x])
+            << "the colour bar at y " << bar << " is hidden";
+    }
+}
+
+} // namespace
+} // namespace logintest

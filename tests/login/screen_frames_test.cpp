@@ -25,15 +25,15 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
         uint64_t checksum;
     };
     const Screen screens[] = {
-        {"login_shards", [] { OpenShardScreen(); }, 0x9d38cfc3b9d232c7ull},
-        {"login_characters", [] { OpenCharacterScreen(); }, 0x1700aed31a4af5a7ull},
-        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0xb2f8201668f2447full},
-        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0x26b4ba0ada40d9cfull},
-        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0xf8eeecacf60d29f9ull},
+        {"login_shards", [] { OpenShardScreen(); }, 0x78e97fed08013c9full},
+        {"login_characters", [] { OpenCharacterScreen(); }, 0x3ca86e6dcf6a6bf7ull},
+        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x75b36c288acf0dbfull},
+        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0xfff7e6130ce611dbull},
+        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x8b0b8c5781ef8559ull},
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");
              loginState().creation->NameCheck();
-         }, 0xc9ffbd1549687b60ull},
+         }, 0x319ef7c9d2116263ull},
     };
     for (const Screen& screen : screens) {
         screen.open();

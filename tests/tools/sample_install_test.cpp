@@ -116,3 +116,86 @@ TEST(SampleInstallFiles, TheMessageBoxAndTheCharacterTitleLieInsideTheFrameRim)
 }
 
 } // namespace
+
+namespace {
+
+struct DrawnArt {
+    uint32_t w = 0, h = 0;
+    std::vector<uint16_t> px;
+    uint16_t at(uint32_t x, uint32_t y) const { return px[static_cast<size_t>(y) * w + x]; }
+};
+
+std::map<uint32_t, DrawnArt> loginArt()
+{
+    std::map<uint32_t, DrawnArt> arts;
+    sampleinstall::drawLoginScreenArt([&](uint32_t id, uint32_t w, uint32_t h, const std::vector<uint16_t>& px) {
+        arts[id] = {w, h, px};
+    });
+    return arts;
+}
+
+// Every button of the login and creation screens shows what it does: inside its rim, pixels of a
+// colour that is neither the corner's (rim or transparent surround) nor the fill's. The fill is read
+// in the fourth row at the middle, inside the rim of plates and round buttons alike.
+TEST(SampleInstallFiles, EveryLoginScreenButtonCarriesItsLabelInItsArt)
+{
+    const std::map<uint32_t, DrawnArt> arts = loginArt();
+    const std::pair<uint32_t, const char*> buttons[] = {
+        {1150, "message box and delete question: cancel, no"}, {1153, "message box and delete question: OK, yes"},
+        {1144, "password question: cancel"}, {1147, "password question: OK"},
+        {5530, "character screen: delete"}, {5533, "character screen: new"},
+        {5608, "shard screen: choose"}, {2363, "shard sort 1"}, {2366, "shard sort 2"}, {2369, "shard sort 3"},
+        {1805, "creation: female"}, {1808, "creation: male"},
+    };
+    for (const auto& [first, what] : buttons)
+        for (uint32_t id = first; id < first + 3; ++id) {
+            ASSERT_TRUE(arts.count(id)) << id << " " << what;
+            const DrawnArt& art = arts.at(id);
+            const uint16_t corner = art.at(0, 0), fill = art.at(art.w / 2, 3);
+            EXPECT_TRUE(std::any_of(art.px.begin(), art.px.end(), [&](uint16_t c) { return c != corner && c != fill; }))
+                << "art " << id << " (" << what << ") has no label";
+        }
+}
+
+// The standard buttons lie at x 14 down the left of every login screen (at these rows). The
+// profession screen's frame starts at x 80, the creation screen's frames at 82 with the hair labels
+// at 97, and the start city map is drawn at (57, 49): no button may cover them.
+TEST(SampleInstallFiles, TheStandardButtonsLeaveTheCreationFramesLabelsAndCityMapClear)
+{
+    const std::map<uint32_t, DrawnArt> arts = loginArt();
+    const DrawnArt& map = arts.at(5528);
+    const std::pair<uint32_t, int> buttons[] = {{5519, 146}, {5522, 205}, {5516, 268}, {5510, 386}, {5507, 410}, {5525, 434}};
+    for (const auto& [art, top] : buttons) {
+        const DrawnArt& button = arts.at(art);
+        const int right = 14 + static_cast<int>(button.w);
+        EXPECT_LE(right, 80) << "button " << art << " covers the profession screen's frame";
+        uint32_t covered = 0;
+        for (int y = std::max(top, 49); y < std::min(top + static_cast<int>(button.h), 49 + static_cast<int>(map.h)); ++y)
+            for (int x = 57; x < right; ++x) covered += map.at(static_cast<uint32_t>(x - 57), static_cast<uint32_t>(y - 49)) != 0;
+        EXPECT_EQ(covered, 0u) << "button " << art << " covers the city map";
+    }
+}
+
+// The name field lies at (250, 63) with its text 7 and 2 pixels in: 16-row glyphs from (257, 65).
+// The caption tab (1801 at 280, 53) and the tray (1802, 1803, 1804 from 240, 73) are drawn around it
+// and must leave those rows clear, so the typed name never has a bar through it.
+TEST(SampleInstallFiles, TheNameFieldsCaptionAndTrayLeaveItsTextClear)
+{
+    const std::map<uint32_t, DrawnArt> arts = loginArt();
+    const struct {
+        uint32_t art;
+        int x, y;
+    } pieces[] = {{1801, 280, 53}, {1802, 240, 73}, {1803, 247, 73}, {1804, 463, 73}};
+    for (const auto& piece : pieces) {
+        const DrawnArt& art = arts.at(piece.art);
+        uint32_t crossing = 0;
+        for (uint32_t y = 0; y < art.h; ++y)
+            for (uint32_t x = 0; x < art.w; ++x) {
+                const int sx = piece.x + static_cast<int>(x), sy = piece.y + static_cast<int>(y);
+                crossing += art.at(x, y) != 0 && sx >= 257 && sx < 460 && sy >= 65 && sy < 81;
+            }
+        EXPECT_EQ(crossing, 0u) << "art " << piece.art << " crosses the name field's text";
+    }
+}
+
+} // namespace

@@ -97,12 +97,13 @@ void drawWorldArt(formats::IndexedFileWriter& art)
     art.add(0x4000 + 0x0E75, image(18, 18, [](int32_t x, int32_t y) -> uint16_t {
                 return inEllipse(x, y, 8.5, 9, 9, 9) ? rgb(15, 9, 4) : 0;
             }));
-    // What the backpack holds: coins (one, a few and a pile), a bottle and a gem.
+    // What the backpack holds: coins (one, a few and a pile), a bottle and a gem. The coins are solid
+    // (their rims drawn darker, not left open), so a press anywhere on them takes them.
     for (uint32_t k = 0; k < 3; ++k)
         art.add(0x4000 + 0x0EED + k, image(static_cast<uint16_t>(12 + 4 * k), static_cast<uint16_t>(8 + 2 * k),
                                            [k](int32_t x, int32_t y) -> uint16_t {
-                                               const bool coin = (x + y * 3) % (6 - static_cast<int32_t>(k)) != 0;
-                                               return coin ? rgb(29, 24 - (x + y) % 3, 4) : 0;
+                                               const bool rim = (x + y * 3) % (6 - static_cast<int32_t>(k)) == 0;
+                                               return rim ? rgb(18, 13, 2) : rgb(29, 24 - (x + y) % 3, 4);
                                            }));
     art.add(0x4000 + 0x0F0E, image(10, 22, [](int32_t x, int32_t y) -> uint16_t {
                 if (y < 6) return x >= 3 && x < 7 ? rgb(14, 10, 6) : 0;

@@ -108,18 +108,24 @@ formats::IndexedFileWriter drawGumpArt()
         gumps.add(id, art.data, art.extra);
     };
     add(2310, 260, 180, panel(260, 180, rgb(10, 7, 3), rgb(24, 20, 14)));   // the hue picker's background
-    add(2311, 24, 24, button(24, rgb(6, 18, 6)));                          // OK: normal, pressed, mouse over
-    add(2312, 24, 24, button(24, rgb(3, 10, 3)));
-    add(2313, 24, 24, button(24, rgb(10, 26, 10)));
+    // An OK button that carries its label.
+    const auto ok = [](std::vector<uint16_t> px, uint32_t w, uint32_t h) {
+        drawLabel(px, w, h, "OK", rgb(30, 30, 26));
+        return px;
+    };
+    add(2311, 24, 24, ok(button(24, rgb(6, 18, 6)), 24, 24));             // OK: normal, pressed, mouse over
+    add(2312, 24, 24, ok(button(24, rgb(3, 10, 3)), 24, 24));
+    add(2313, 24, 24, ok(button(24, rgb(10, 26, 10)), 24, 24));
     // The amount slider's thumb and the thumb while dragged: sized to move along its 136-pixel
     // track (x 28 to 164 of the amount gump, which draws the track's groove).
     add(2117, 10, 14, panel(10, 14, rgb(6, 6, 2), rgb(20, 20, 4)));
     add(2118, 10, 14, panel(10, 14, rgb(6, 6, 2), rgb(28, 28, 6)));
     add(60, 230, 180, backpackGump(230, 180));                              // the backpack's gump and its minimized picture
     add(80, 60, 40, panel(60, 40, rgb(10, 6, 2), rgb(17, 11, 5)));
-    add(2140, 232, 60, amountGump(232, 60));                                // the stack amount gump and its OK button
-    add(2141, 24, 24, button(24, rgb(6, 18, 6)));
-    add(2142, 24, 24, button(24, rgb(3, 10, 3)));
+    add(2140, 192, 60, amountGump(192, 60));                                // the stack amount gump and its OK button
+    // Its OK button lies at (102, 37): 18 rows deep, it ends inside the gump's 60 rows and their rim.
+    add(2141, 32, 18, ok(panel(32, 18, rgb(2, 6, 2), rgb(6, 18, 6)), 32, 18));
+    add(2142, 32, 18, ok(panel(32, 18, rgb(2, 6, 2), rgb(3, 10, 3)), 32, 18));
     add(210, 16, 16, panel(16, 16, rgb(6, 6, 6), rgb(26, 26, 24)));         // check box off and on
     add(211, 16, 16, tick(16, rgb(6, 6, 6), rgb(26, 26, 24), rgb(4, 16, 4)));
     drawLoginScreenArt(add);

@@ -38,15 +38,17 @@ bool writeLoginTexts(const Layout& layout, const std::filesystem::path& folder, 
         return false;
 
     // Entry 0 describes the free choice; profession n is entry Desc + 1 (label and description).
+    // Each is also its button's label, wrapped at 145 pixels beside the button: three lines at
+    // most, so it ends before the next button (79 pixels down) and inside the screen's frame.
     formats::LanguageSectionSpec professions = placeholderSection("professn", 0);
     professions.strings = {
-        u"Advanced: choose your own three skills and spread your own stats.",
+        u"Advanced: your own skills and stats.",
         u"",
-        u"Fighter: those who live by the blade and the bow.",
-        u"Warrior: a sword arm, battle tactics and the healer's bandage.",
-        u"Archer: a keen eye, a bow of one's own making and the tracker's craft.",
-        u"Mage: spells, the calm of meditation and scrolls to write them on.",
-        u"Smith: metal from the mine made into arms and armour.",
+        u"Fighter: blade and bow.",
+        u"Warrior: sword, tactics and healing.",
+        u"Archer: bow, bowcraft and tracking.",
+        u"Mage: magery, meditation and scrolls.",
+        u"Smith: smithing, mining and arms lore.",
     };
     if (!writeWholeFile(folder / "professn.enu", formats::encodeLanguageSection(professions), error))
         return false;

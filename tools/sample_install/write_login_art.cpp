@@ -3,7 +3,9 @@
 
 #include "tools/sample_install/art_shapes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 namespace sampleinstall {
@@ -17,10 +19,17 @@ Image solid(uint32_t w, uint32_t h, uint16_t colour)
     return Image(static_cast<size_t>(w) * h, colour);
 }
 
-/** Nine frame pieces from base: 8-pixel corners and edges in the border colour, the centre filled. */
+/** The colour a little lighter: step added to each channel, held at 31. */
+uint16_t lighter(uint16_t colour, uint32_t step)
+{
+    const auto channel = [&](uint32_t shift) { return std::min<uint32_t>((colour >> shift & 31) + step, 31); };
+    return rgb(channel(10), channel(5), channel(0));
+}
+
+/** Nine frame pieces from base: 8-pixel corners and edges in the border colour, the centre filled (0: open). */
 void addFrame(const AddGumpArt& add, uint32_t base, uint16_t border, uint16_t fill, uint32_t edge = 8)
 {
-    const uint16_t light = static_cast<uint16_t>(border | rgb(4, 4, 4));
+    const uint16_t light = lighter(border, 4);
     add(base + 0, edge, edge, panel(edge, edge, light, border));
     add(base + 1, edge, edge, solid(edge, edge, border));
     add(base + 2, edge, edge, panel(edge, edge, light, border));
@@ -57,6 +66,22 @@ void addDeepFrame(const AddGumpArt& add, uint32_t base, uint16_t border, uint16_
 Image plate(uint32_t w, uint32_t h, uint16_t colour)
 {
     return panel(w, h, rgb(2, 2, 2), colour);
+}
+
+/** A plate carrying its label in a light colour. */
+Image labelledPlate(uint32_t w, uint32_t h, uint16_t colour, std::string_view label)
+{
+    Image px = plate(w, h, colour);
+    drawLabel(px, w, h, label, rgb(28, 26, 18));
+    return px;
+}
+
+/** A button's three looks (normal, hover, pressed) at the given art ids, each a plate with the label. */
+void addLabelledButton(const AddGumpArt& add, const uint32_t (&ids)[3], uint32_t w, uint32_t h, uint16_t tint,
+                       std::string_view label)
+{
+    const uint16_t tones[3] = {rgb(10, 8, 4), rgb(16, 13, 6), rgb(6, 5, 2)};
+    for (uint32_t k = 0; k < 3; ++k) add(ids[k], w, h, labelledPlate(w, h, static_cast<uint16_t>(tones[k] | tint), label));
 }
 
 /** A filled ellipse of colour in a w x h image, centred at (cx, cy) with radii rx, ry, over the image. */
@@ -150,13 +175,17 @@ Image beard(int style)
     return px;
 }
 
-/** The start city map: land with a coast, hills and a river, 390 x 380. */
+/**
+ * The start city map: land with a coast, hills and a river, 390 x 380. Its left edge is open (no
+ * pixels) for kCityMapMargin columns: the screen lays the map at x 57 and the standard buttons down
+ * the left side at x 14, and they must not lie over the map.
+ */
 Image cityMap()
 {
     constexpr uint32_t w = 390, h = 380;
-    Image px(static_cast<size_t>(w) * h);
+    Image px(static_cast<size_t>(w) * h, 0);
     for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
+        for (uint32_t x = kCityMapMargin; x < w; ++x) {
             const double coast = 30 + 20 * std::sin(y * 0.05) + 12 * std::cos(y * 0.13);
             const double river = 200 + 40 * std::sin(y * 0.03);
             uint16_t colour = rgb(8, 14 + (x * 3 + y) % 5 / 2, 6);
@@ -202,20 +231,24 @@ void drawLoginScreenArt(const AddGumpArt& add)
     // Frames: the account login, the character screen and questions, lists, panels, preview boxes.
     addFrame(add, 5054, rgb(10, 8, 3), rgb(4, 4, 8));
     // The message box lays its text 44 pixels in from its corner and sizes itself from the corner piece.
-    addDeepFrame(add, 2600, rgb(12, 9, 4), rgb(20, 17, 12), 44, 8);
-    addFrame(add, 3500, rgb(8, 6, 3), rgb(3, 3, 3));
+    // Dark inside: the texts laid on it (red messages, the light title and character names) read on it.
+    addDeepFrame(add, 2600, rgb(16, 12, 5), rgb(5, 4, 3), 44, 8);
+    // The shard list's frame and the creation screen's colour panels: thin, and open inside, for a panel
+    // is a caption over the colour bar the screen draws under it (its text starts at the corner).
+    addFrame(add, 3500, rgb(16, 12, 5), 0, 2);
     addFrame(add, 3000, rgb(9, 9, 9), rgb(4, 4, 6));
     addFrame(add, 3600, rgb(10, 8, 5), rgb(6, 5, 3));
 
-    // The standard buttons (normal, hover, pressed) down the left side and quit at the top.
+    // The standard buttons (normal, hover, pressed) down the left side and quit at the top. They lie
+    // at x 14 on every login screen, so they end before the frames the creation screens draw at x 80.
     const uint16_t tones[3] = {rgb(10, 8, 4), rgb(16, 13, 6), rgb(6, 5, 2)};
     const std::pair<uint32_t, const char*> labels[] = {{5507, "CREDITS"}, {5510, "INTRO"}, {5516, "GM"},
                                                         {5519, "HOME"},    {5522, "ACCOUNT"}, {5525, "HELP"}};
     for (const auto& [first, label] : labels)
         for (uint32_t k = 0; k < 3; ++k) {
-            Image px = plate(100, 20, tones[k]);
-            drawLabel(px, 100, 20, label, rgb(28, 26, 18));
-            add(first + k, 100, 20, px);
+            Image px = plate(kStandardButtonWidth, 20, tones[k]);
+            drawLabel(px, kStandardButtonWidth, 20, label, rgb(28, 26, 18));
+            add(first + k, kStandardButtonWidth, 20, px);
         }
     for (uint32_t k = 0; k < 3; ++k) {
         Image px = plate(80, 24, k == 1 ? rgb(24, 6, 4) : rgb(16, 4, 3));
@@ -229,10 +262,13 @@ void drawLoginScreenArt(const AddGumpArt& add)
     add(5537, 24, 24, arrowButton(24, rgb(8, 14, 24), true));
     add(5538, 24, 24, arrowButton(24, rgb(12, 20, 31), true));
     add(5539, 24, 24, arrowButton(24, rgb(4, 8, 16), true));
+    addLabelledButton(add, {5533, 5534, 5535}, 90, 24, rgb(0, 6, 0), "NEW");
+    addLabelledButton(add, {5530, 5531, 5532}, 90, 24, rgb(6, 0, 0), "DELETE");
+    // The shard screen's choose button sits on the 64 x 64 decoration 1417 ten pixels in from its corner.
     for (uint32_t k = 0; k < 3; ++k) {
-        add(5533 + k, 90, 24, plate(90, 24, tones[k] | rgb(0, 6, 0)));
-        add(5530 + k, 90, 24, plate(90, 24, tones[k] | rgb(6, 0, 0)));
-        add(5608 + k, 70, 24, plate(70, 24, tones[k]));
+        Image px = button(44, tones[k] | rgb(0, 4, 8));
+        drawLabel(px, 44, 44, "OK", rgb(28, 26, 18));
+        add(5608 + k, 44, 44, px);
     }
     // The scrolling list: up, down, thumb and the column's pieces; sort markers and buttons.
     add(250, 16, 20, plate(16, 20, rgb(10, 10, 12)));
@@ -244,8 +280,10 @@ void drawLoginScreenArt(const AddGumpArt& add)
     add(256, 16, 8, solid(16, 8, rgb(5, 5, 6)));
     add(257, 16, 8, solid(16, 8, rgb(4, 4, 5)));
     for (uint32_t k = 0; k < 3; ++k) add(2360 + k, 10, 10, button(10, rgb(28, 24 - 8 * k, 4 + 8 * k)));
-    for (uint32_t first : {2363u, 2366u, 2369u})
-        for (uint32_t k = 0; k < 3; ++k) add(first + k, 100, 20, plate(100, 20, tones[k]));
+    // The sort buttons: normal, pressed, hover; by how full a shard is, by its time zone, by ping time.
+    addLabelledButton(add, {2363, 2365, 2364}, 100, 20, 0, "FULL");
+    addLabelledButton(add, {2366, 2368, 2367}, 100, 20, 0, "TIME ZONE");
+    addLabelledButton(add, {2369, 2371, 2370}, 100, 20, 0, "PING");
     // Decorations and the profession buttons' frame and pictures.
     add(1417, 64, 64, panel(64, 64, rgb(12, 9, 4), rgb(3, 3, 3)));
     add(4506, 24, 24, arrowButton(24, rgb(14, 10, 4), true));
@@ -265,22 +303,25 @@ void drawLoginScreenArt(const AddGumpArt& add)
     // The password question and the delete question.
     add(1140, 330, 240, panel(330, 240, rgb(12, 9, 4), rgb(20, 17, 12)));
     add(1141, 200, 24, panel(200, 24, rgb(6, 6, 6), rgb(2, 2, 2)));
-    for (uint32_t k = 0; k < 3; ++k) {
-        add(1144 + k, 60, 22, plate(60, 22, tones[k] | rgb(6, 0, 0)));
-        add(1147 + k, 60, 22, plate(60, 22, tones[k] | rgb(0, 6, 0)));
-        add(1150 + k, 40, 22, plate(40, 22, tones[k] | rgb(6, 0, 0)));
-        add(1153 + k, 40, 22, plate(40, 22, tones[k] | rgb(0, 6, 0)));
-    }
-    // Character creation: the preview's frame pieces, sex buttons, body, clothes and hair.
-    add(1800, 160, 10, solid(160, 10, rgb(10, 8, 4)));
-    add(1801, 80, 20, panel(80, 20, rgb(12, 9, 4), rgb(4, 3, 2)));
-    add(1802, 6, 26, solid(6, 26, rgb(12, 9, 4)));
-    add(1803, 216, 6, solid(216, 6, rgb(12, 9, 4)));
-    add(1804, 6, 26, solid(6, 26, rgb(12, 9, 4)));
-    for (uint32_t k = 0; k < 3; ++k) {
-        add(1808 + k, 60, 24, plate(60, 24, tones[k] | rgb(0, 0, 10)));
-        add(1805 + k, 60, 24, plate(60, 24, tones[k] | rgb(10, 0, 6)));
-    }
+    addLabelledButton(add, {1144, 1145, 1146}, 60, 22, rgb(6, 0, 0), "CANCEL");
+    addLabelledButton(add, {1147, 1148, 1149}, 60, 22, rgb(0, 6, 0), "OK");
+    // The message box's button (OK; CANCEL while it waits) and the delete question's yes and no.
+    addLabelledButton(add, {1150, 1151, 1152}, 48, 22, rgb(6, 0, 0), "CANCEL");
+    addLabelledButton(add, {1153, 1154, 1155}, 48, 22, rgb(0, 6, 0), "OK");
+    // Character creation: the stage behind the preview figure (at 238, 98, down to the sex button at
+    // y 408); the name field's caption tab at (280, 53), above the field's text (y 65 to 81); the
+    // field's tray from (240, 73): two posts and the line under the text at y 84, the rest open.
+    add(1800, 160, 310, panel(160, 310, rgb(10, 8, 4), rgb(4, 4, 3)));
+    add(1801, 80, 12, labelledPlate(80, 12, rgb(8, 6, 3), "NAME"));
+    Image post(static_cast<size_t>(6) * 26, 0);
+    rect(post, 6, 0, 0, 6, 14, rgb(12, 9, 4));
+    add(1802, 6, 26, post);
+    add(1804, 6, 26, post);
+    Image line(static_cast<size_t>(216) * 26, 0);
+    rect(line, 216, 0, 11, 216, 14, rgb(12, 9, 4));
+    add(1803, 216, 26, line);
+    addLabelledButton(add, {1808, 1809, 1810}, 60, 24, rgb(0, 0, 10), "MALE");
+    addLabelledButton(add, {1805, 1806, 1807}, 60, 24, rgb(10, 0, 6), "FEMALE");
     add(1889, kFigureW, kFigureH, body(false));
     add(1888, kFigureW, kFigureH, body(true));
     add(1890, kFigureW, kFigureH, eyes());

@@ -7,6 +7,11 @@
 
 namespace sampleinstall {
 
+/** The standard login-screen buttons' width: they lie at x 14 and end before the frames at x 80. */
+constexpr uint32_t kStandardButtonWidth = 64;
+/** The open columns at the left of the start city map, where the standard buttons lie over it. */
+constexpr uint32_t kCityMapMargin = 22;
+
 using AddGumpArt = std::function<void(uint32_t id, uint32_t width, uint32_t height, const std::vector<uint16_t>& pixels)>;
 
 /**

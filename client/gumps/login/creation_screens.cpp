@@ -166,7 +166,8 @@ void CPanelChoiceGump::Render()
         return;
     std::fill(bitmap->pixels.begin(), bitmap->pixels.end(), 0);
     DrawFrameInto(*bitmap, frameArt, 0, 0, width, height);
-    DrawTextInto(*bitmap, 9, hovered != 0 ? 33 : colour != 0 ? colour : 902, 8, 8, text.c_str());
+    // Its one row: the list's rectangle is the whole panel, so the text starts at its corner, cut to its width.
+    DrawTextInto(*bitmap, 9, hovered != 0 ? 33 : colour != 0 ? colour : 902, 0, 0, CutToWidth(9, text, width).c_str());
     CGumpManager::AddDirty(ScreenRect());
 }
 

@@ -260,17 +260,7 @@ void CScrollChoiceGump::RenderList()
                     DrawArtInto(*bitmap, kMarkArt[k], kMarkX[k], yy);
         }
         const int colour = i == hoverRow ? 53 : entry.colour != 0 ? entry.colour : 902;
-        // Cut with "..." to the list's width.
-        std::string shown = entry.text;
-        const int room = listRight - listLeft;
-        if (FontManager::GetStringWidthN(font, static_cast<int32_t>(shown.size()), shown.c_str()) > room) {
-            while (!shown.empty() &&
-                   FontManager::GetStringWidthN(font, static_cast<int32_t>(shown.size() + 3), (shown + "...").c_str()) >
-                       room)
-                shown.pop_back();
-            shown += "...";
-        }
-        DrawTextInto(*bitmap, font, colour, listLeft, yy, shown.c_str());
+        DrawTextInto(*bitmap, font, colour, listLeft, yy, CutToWidth(font, entry.text, listRight - listLeft).c_str());
         yy += rowHeight;
     }
     CGumpManager::AddDirty(ScreenRect());

@@ -61,6 +61,18 @@ void DrawTextInto(GumpBitmap& bitmap, int font, int hue, int x, int y, const cha
     FontManager::DrawString(x, y, font, hue, text, surfaceOf(bitmap), clip);
 }
 
+std::string CutToWidth(int font, const std::string& text, int room)
+{
+    std::string shown = text;
+    if (FontManager::GetStringWidthN(font, static_cast<int32_t>(shown.size()), shown.c_str()) > room) {
+        while (!shown.empty() &&
+               FontManager::GetStringWidthN(font, static_cast<int32_t>(shown.size() + 3), (shown + "...").c_str()) > room)
+            shown.pop_back();
+        shown += "...";
+    }
+    return shown;
+}
+
 int DrawWrappedTextInto(GumpBitmap& bitmap, int font, int hue, int x, int y, int width, const char* text)
 {
     if (text == nullptr || bitmap.width == 0)

@@ -13,6 +13,8 @@ void DrawArtInto(GumpBitmap& bitmap, int art, int x, int y, CombineFunc combine 
 void DrawHuedArtInto(GumpBitmap& bitmap, int art, int x, int y, int hue);
 /** One line of 8-bit text whose top is y. */
 void DrawTextInto(GumpBitmap& bitmap, int font, int hue, int x, int y, const char* text);
+/** The text as a list row shows it: cut with "..." when it is wider than room in the font. */
+std::string CutToWidth(int font, const std::string& text, int room);
 /** Text wrapped to width; returns the height used. */
 int DrawWrappedTextInto(GumpBitmap& bitmap, int font, int hue, int x, int y, int width, const char* text);
 /** A frame of nine consecutive art pieces (corners, edges, centre from base) filling the rectangle. */
