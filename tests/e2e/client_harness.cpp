@@ -75,10 +75,6 @@ const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
         {"placement preview",
          "the placement preview of 0x99 and 0xB4 that follows the pointer is built but not yet installed; until "
          "then none shows"},
-        {"net host",
-         "the connection code's needs of the world and the gumps (the shard menu, the world dropped and the player "
-         "state saved and restored for a shard switch, the drag gump deleted on a loss, the loss procedure's frame) "
-         "are built but not yet installed; until then a loss draws through the game tick and no menu shows"},
         {"html boxes",
          "the owners of text boxes (the chat and messenger windows: message commands, remembered places, the "
          "game-master menu) are not built yet; until then a box opens web addresses and drops the rest"},
@@ -123,6 +119,17 @@ void ClientRun::enterWorld(const std::u16string& account, const std::u16string& 
     then("character list", [this] { return shardRan("game-login") && loginState().characterScreen != nullptr; },
          [this] { click(610 + 5, 445 + 5); });
     then("in the world", [this] { return shard_->scriptDone() && g_bInGame && World().player != nullptr; });
+}
+
+void ClientRun::enterWorldAgain(const std::u16string& password, const std::string& round)
+{
+    then("main menu " + round, [this] { return !g_bInGame && loginState().acctLogin != nullptr; },
+         [this, password] { type(password + u"\r"); });
+    then("shard list " + round, [this] { return shardRan("account-login") && shardScreenShown(); },
+         [this] { click(150 + 74 + 4, 90 + 10 + 5); });
+    then("character list " + round, [this] { return shardRan("game-login") && loginState().characterScreen != nullptr; },
+         [this] { click(610 + 5, 445 + 5); });
+    then("in the world " + round, [this] { return shard_->scriptDone() && g_bInGame && World().player != nullptr; });
 }
 
 int ClientRun::run(int maxPasses)
