@@ -18,6 +18,7 @@
 #include "client/net/packets_login.h"
 #include "client/net/server_sessions.h"
 #include "client/gumps/framework/speech_sender.h"
+#include "client/session/server_switch.h"
 #include "client/session/session.h"
 #include "client/session/walk_services.h"
 #include "client/world/multi.h"
@@ -39,6 +40,7 @@
 #include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/framework/missile_gump.h"
 #include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/world_view.h"
@@ -149,6 +151,21 @@ public:
     {
         const CPlayerMobile* player = World().player;
         return player != nullptr && player->IsGhost() != 0;
+    }
+};
+
+/** The connections' needs of the world and the windows: the shard menu, and the world and the player's state across a shard switch. */
+class NetHostOfTheClient final : public NetHost {
+public:
+    void DropWorldForServerSwitch() override { DropWorldForSwitch(); }
+    void RestorePlayerState(const CServerSession& session) override { RestorePlayerStateFrom(session); }
+    void SavePlayerState(CServerSession& session) override { SavePlayerStateInto(session); }
+    void ShowSessionMenu(const std::vector<SessionMenuItem>& items, std::function<void(int)> chosen) override
+    {
+        std::vector<PopupMenuItem> rows;
+        for (const SessionMenuItem& item : items)
+            rows.push_back({item.text, item.greyed});
+        ShowPopupMenuAtPointer(std::move(rows), std::move(chosen));
     }
 };
 
@@ -347,6 +364,10 @@ void WindowsStarted(CInputWindow& inputWindow)
     SetMacroHost(&macroHost);
     platform::atExit([] { SetMacroHost(nullptr); });
     InstallLoginScreens();
+    // The shard menu and the shard switch of the typed commands.
+    static NetHostOfTheClient netHost;
+    netHostSlot().install(&netHost);
+    platform::atExit([] { netHostSlot().reset(); });
 }
 
 void InputWindowClosing()
