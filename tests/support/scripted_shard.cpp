@@ -298,7 +298,7 @@ std::vector<ScriptedShard::Step> ScriptedShard::DefaultScript()
                              shard.fail("play character: opening " + hex(be32(p, 1)));
                          const uint32_t slot = be32(p, 65);
                          // A shard opened beside another one plays the slot under the account's name.
-                         const bool byAccount = s.gameOnly && slot < s.characters.size() && field(p, 5, 30) == s.account;
+                         const bool byAccount = slot < s.characters.size() && field(p, 5, 30) == s.account;
                          if (!byAccount && (slot >= s.characters.size() || field(p, 5, 30) != s.characters[slot]))
                              shard.fail("play character: '" + field(p, 5, 30) + "' is not in slot " + std::to_string(slot));
                          shard.play(byAccount ? s.characters[slot] : field(p, 5, 30));
@@ -388,7 +388,6 @@ ScriptedShard::ScriptedShard(ShardSettings settings)
     if (settings_.serveSecondShard && settings_.shards.size() > 1) {
         ShardSettings second = settings_;
         second.serveSecondShard = false;
-        second.serveAgain = false;
         second.gameOnly = true;
         second.loginPort = 0;
         second.gamePort = 0;
