@@ -1,4 +1,4 @@
-/** @file The whole client against the scripted shard: the desktop, the options and the character data saved on the way out of the world and restored at the next login, the backpack's window reopened where it stood. */
+/** @file The whole client against the scripted shard: the desktop, the options and the character data saved on the way out of the world and restored at the next login, the backpack's window reopened where it stood; a round trip through war mode, the light, a logout and a shard switch. */
 #include "tests/e2e/client_harness.h"
 
 #include "client/core/app.h"
@@ -8,9 +8,14 @@
 #include "client/gumps/framework/list_box.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/login/login_flow.h"
+#include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/login/login_state.h"
+#include "client/net/client_sock.h"
+#include "client/net/server_sessions.h"
+#include "client/render/lights.h"
 #include "client/world/object_manager.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/window/window.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +166,93 @@ TEST(ClientDesktop, TheQuitSavesTheDesktopOptionsAndCharacterDataAndTheNextLogin
     EXPECT_EQ(reopenedX, placedX);
     EXPECT_EQ(reopenedY, placedY);
     EXPECT_TRUE(client.shard().failures().empty());
+}
+
+CPopupMenuGump* menuShown()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* menu = dynamic_cast<CPopupMenuGump*>(g); menu != nullptr && !g->closing)
+            return menu;
+    return nullptr;
+}
+
+void ctrlShiftW(e2e::ClientRun& client)
+{
+    for (auto kind : {platform::WindowMessage::Kind::KeyDown, platform::WindowMessage::Kind::KeyUp}) {
+        platform::WindowMessage message = platform::WindowMessage::of(kind);
+        message.key = 'W';
+        message.ctrl = message.shift = true;
+        client.window().postMessage(message);
+    }
+}
+
+TEST(ClientRoundTrip, WarModeTheLightTheDesktopAcrossALogoutAndASwitchToTheSecondShard)
+{
+    testsupport::ShardSettings settings;
+    settings.serveAgain = true;
+    settings.serveSecondShard = true;
+    settings.grantsWarMode = true;
+    settings.body = 987; // the body that may type the shard commands
+    e2e::ClientRun client(settings);
+    std::ofstream(client.layout().install / "macros.txt", std::ios::binary) << "F1 0 0 0\nOpen Backpack\n########\n";
+    client.shard().insertAfter("play-character", {packWorn()});
+    int placedX = 0, placedY = 0, reopenedX = -1, reopenedY = -1;
+    bool atWar = false, packGoneWithTheSwitch = false;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("war", [] { return World().player->layers[21] != nullptr; }, [&] { ctrlShiftW(client); });
+    client.then("at war", [] { return World().player->warMode != 0; }, [&] {
+        atWar = true;
+        client.shard().send(Role::Game, {ServerPacket(0x4F).u8(20).done()});
+    });
+    client.then("night", [] { return Lights::globalLevel == 20; }, [&] { client.key(platform::vk::F1); });
+    client.then("pack asked for", [&] { return usesOfPack(client) == 1; }, [&] { openPack(client); });
+    client.then("pack window", [] { return packWindow() != nullptr; }, [&] {
+        CContainerGump& gump = *packWindow();
+        gump.MoveBy(260 - gump.x, 120 - gump.y, true, nullptr, true);
+        placedX = gump.x;
+        placedY = gump.y;
+        AskToLogOut();
+    });
+    client.then("the quit question", [] { return question() != nullptr; }, [&] {
+        const CYesNoGump& yes = *question();
+        client.click(yes.x + 100 + 5, yes.y + 75 + 5);
+    });
+    client.then("logged out",
+                [&] { return !g_bInGame && loginState().mainMenu != nullptr && client.shard().stepsRun().empty(); },
+                [&] { client.shard().insertAfter("play-character", {packWorn()}); });
+    client.enterWorldAgain(u"secret");
+    client.then("pack asked for again", [&] { return usesOfPack(client) == 2; }, [&] { openPack(client); });
+    client.then("pack window again", [] { return packWindow() != nullptr; }, [&] {
+        reopenedX = packWindow()->x;
+        reopenedY = packWindow()->y;
+        client.type(u".con Farwater\r");
+    });
+    client.then("Farwater beside Brindle",
+                [] {
+                    return ServerSessions().size() == 2 && ServerSessions()[1]->connection != nullptr &&
+                           ServerSessions()[1]->connection->PastLoginPhase() && ServerSessions()[1]->playerSerial != -1;
+                },
+                [&] { client.type(u".sw\r"); });
+    client.then("the shard menu", [] { return menuShown() != nullptr; }, [&] {
+        const GumpRect row = menuShown()->RowRect(1);
+        client.click((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+    });
+    client.then("on Farwater", [] {
+        const CPlayerMobile* player = World().player;
+        return player != nullptr && player->locX == 40 && player->locY == 22 &&
+               ActiveConnection() == ServerSessions()[1]->connection;
+    }, [&] { packGoneWithTheSwitch = packWindow() == nullptr && CObjectManager::FindObject(kWornPack) == nullptr; });
+    client.run(8000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_TRUE(atWar);
+    EXPECT_EQ(reopenedX, placedX);
+    EXPECT_EQ(reopenedY, placedY);
+    EXPECT_TRUE(packGoneWithTheSwitch) << "Brindle's world and its windows went with the switch";
+    EXPECT_TRUE(client.shard().failures().empty());
+    ASSERT_NE(client.shard().secondShard(), nullptr);
+    EXPECT_TRUE(client.shard().secondShard()->failures().empty());
 }
 
 } // namespace
