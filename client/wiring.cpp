@@ -11,6 +11,7 @@
 #include "client/core/input_services.h"
 #include "client/core/media_services.h"
 #include "client/core/mouse_services.h"
+#include "client/core/options.h"
 #include "client/core/net_services.h"
 #include "client/core/shared_functions.h"
 #include "client/data/data_config.h"
@@ -21,6 +22,7 @@
 #include "client/net/packets_login.h"
 #include "client/net/server_sessions.h"
 #include "client/gumps/framework/speech_sender.h"
+#include "client/session/server_switch.h"
 #include "client/session/session.h"
 #include "client/session/walk_services.h"
 #include "client/world/multi.h"
@@ -43,6 +45,7 @@
 #include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/framework/missile_gump.h"
 #include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/drag_gump.h"
@@ -155,6 +158,72 @@ public:
     {
         const CPlayerMobile* player = World().player;
         return player != nullptr && player->IsGhost() != 0;
+    }
+    uint32_t BackpackSerial() override
+    {
+        const CPlayerMobile* player = World().player;
+        const CObj* pack = player != nullptr ? player->layers[21] : nullptr;
+        return pack != nullptr ? pack->GetSerial() : 0;
+    }
+    bool ObjectExists(uint32_t serial) override { return CObjectManager::FindObject(serial) != nullptr; }
+    bool InPossessions(uint32_t serial) override { return NestingDepth(serial) > 0; }
+    int NestingDepth(uint32_t serial) override
+    {
+        // The holders above the object up to the player: 1 for what the player wears.
+        const CPlayerMobile* player = World().player;
+        const CObj* object = CObjectManager::FindObject(serial);
+        if (player == nullptr || object == nullptr || object == player)
+            return 0;
+        int depth = 0;
+        for (const CObj* holder = object->parent; holder != nullptr; holder = holder->parent) {
+            ++depth;
+            if (holder == player)
+                return depth;
+            if (depth > kMostNesting)
+                break;
+        }
+        return 0;
+    }
+    int CharacterSlot() override { return DefaultChar; }
+    bool Describe(CGump* gump, DesktopRecord& record) override
+    {
+        // A container window of the player's possessions: its place, its container and whether minimized.
+        if (auto* container = dynamic_cast<CContainerGump*>(gump)) {
+            const CObj* object = container->container();
+            if (object == nullptr || !InPossessions(object->GetSerial()))
+                return false;
+            record.kind = 3;
+            record.v[0] = gump->minimized != 0 ? gump->normalX : gump->x;
+            record.v[1] = gump->minimized != 0 ? gump->normalY : gump->y;
+            record.v[2] = object->GetSerial();
+            record.v[3] = gump->minimized != 0 ? 1 : 0;
+            return true;
+        }
+        return DesktopHost::Describe(gump, record);
+    }
+    void SaveRelated() override
+    {
+        // The options and the character data go with the desktop of a character in the world.
+        if (g_bInGame && World().player != nullptr)
+            SaveConfigOptions();
+    }
+
+private:
+    static constexpr int kMostNesting = 64;
+};
+
+/** The connections' needs of the world and the windows: the shard menu, and the world and the player's state across a shard switch. */
+class NetHostOfTheClient final : public NetHost {
+public:
+    void DropWorldForServerSwitch() override { DropWorldForSwitch(); }
+    void RestorePlayerState(const CServerSession& session) override { RestorePlayerStateFrom(session); }
+    void SavePlayerState(CServerSession& session) override { SavePlayerStateInto(session); }
+    void ShowSessionMenu(const std::vector<SessionMenuItem>& items, std::function<void(int)> chosen) override
+    {
+        std::vector<PopupMenuItem> rows;
+        for (const SessionMenuItem& item : items)
+            rows.push_back({item.text, item.greyed});
+        ShowPopupMenuAtPointer(std::move(rows), std::move(chosen));
     }
 };
 
@@ -451,6 +520,10 @@ void WindowsStarted(CInputWindow& inputWindow)
     static TargetCursorOfTheWindows targetCursor;
     targetCursorSlot().install(&targetCursor);
     platform::atExit([] { targetCursorSlot().reset(); });
+    // The shard menu and the shard switch of the typed commands.
+    static NetHostOfTheClient netHost;
+    netHostSlot().install(&netHost);
+    platform::atExit([] { netHostSlot().reset(); });
 }
 
 void InputWindowClosing()

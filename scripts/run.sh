@@ -34,7 +34,7 @@ else
   rm -f "$port_file"
   "$build/tools/kzshard" --install "$sample/install" --port-file "$port_file" \
     --account "${KZ_ACCOUNT:-guest}" --password "${KZ_PASSWORD:-guest}" \
-    ${KZ_CHARACTERS+--characters "$KZ_CHARACTERS"} &
+    ${KZ_CHARACTERS+--characters "$KZ_CHARACTERS"} ${KZ_BODY+--body "$KZ_BODY"} &
   shard_pid=$!
   trap 'kill "$shard_pid" 2>/dev/null || true; wait "$shard_pid" 2>/dev/null || true' EXIT
   for _ in $(seq 100); do

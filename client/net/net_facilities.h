@@ -57,8 +57,13 @@ public:
     virtual void RestorePlayerState(const CServerSession& /*session*/) {}
     /** Copies the player's state (position, direction, state byte, view, block) into an entry. */
     virtual void SavePlayerState(CServerSession& /*session*/) {}
-    /** Shows the connection menu at the pointer; the chosen item's index, or -1 for none. */
-    virtual int ShowSessionMenu(const std::vector<SessionMenuItem>& /*items*/) { return -1; }
+    /**
+     * Shows the connection menu at the pointer; once the user picks an item, `chosen` runs with its
+     * index (never when the menu goes without a choice). By default no menu shows.
+     */
+    virtual void ShowSessionMenu(const std::vector<SessionMenuItem>& /*items*/, std::function<void(int index)> /*chosen*/)
+    {
+    }
     /** A message of the message service, zero unit excluded. */
     virtual void MessageServiceMessage(const char16_t* /*text*/, size_t /*units*/) {}
 };

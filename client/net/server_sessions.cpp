@@ -232,6 +232,9 @@ int OpenServerSession(const char* shardName, int32_t switchId)
     CClientSock* connection = connectChosen();
     if (connection == nullptr)
         return 0;
+    // The relay flag makes the login lists on this connection pick the shard and its first
+    // character by themselves, instead of showing the login screens over the world.
+    connection->relayFlag = 1;
     CServerSession& session = AddServerSession(connection, shardName);
     session.switchId = switchId;
     uint8_t packet[64];
@@ -247,8 +250,10 @@ int OpenServerSessionByName(const char* shardName)
 
 void SwitchServerSession(int32_t connectionId)
 {
-    if (connectionId == -1)
-        connectionId = ChooseServerSessionFromMenu(1);
+    if (connectionId == -1) {
+        ChooseServerSessionFromMenu(1, [](int32_t chosen) { SwitchServerSession(chosen); });
+        return;
+    }
     for (const auto& session : g_sessions) {
         if (session->connection == nullptr || session->connection->Id() != connectionId)
             continue;
@@ -260,7 +265,7 @@ void SwitchServerSession(int32_t connectionId)
     }
 }
 
-int32_t ChooseServerSessionFromMenu(int markActive)
+void ChooseServerSessionFromMenu(int markActive, std::function<void(int32_t connectionId)> chosen)
 {
     std::vector<SessionMenuItem> items;
     for (const auto& session : g_sessions) {
@@ -278,18 +283,22 @@ int32_t ChooseServerSessionFromMenu(int markActive)
     }
     if (markActive != 0)
         SaveActiveSessionState();
-    const int chosen = netHost().ShowSessionMenu(items);
-    if (chosen < 0 || chosen >= static_cast<int>(items.size()) || items[static_cast<size_t>(chosen)].greyed)
-        return 0;
-    return items[static_cast<size_t>(chosen)].connectionId;
+    netHost().ShowSessionMenu(items, [items, chosen = std::move(chosen)](int index) {
+        if (index < 0 || index >= static_cast<int>(items.size()) || items[static_cast<size_t>(index)].greyed)
+            return;
+        if (chosen)
+            chosen(items[static_cast<size_t>(index)].connectionId);
+    });
 }
 
 void MarkServerSessionClosed()
 {
-    const int32_t id = ChooseServerSessionFromMenu(0);
-    for (const auto& session : g_sessions)
-        if (session->connection != nullptr && session->connection->Id() == id && id != 0)
-            session->closeFlag = true;
+    ChooseServerSessionFromMenu(0, [](int32_t id) {
+        // The entry is looked up again: the list may have changed while the menu was up.
+        for (const auto& session : g_sessions)
+            if (session->connection != nullptr && session->connection->Id() == id)
+                session->closeFlag = true;
+    });
 }
 
 void DropWorldForServerSwitch()

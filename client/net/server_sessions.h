@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,8 +74,12 @@ int OpenServerSessionByName(const char* shardName);
 void SwitchServerSession(int32_t connectionId);
 /** The user picks a connection from the menu; the main loop closes it on its next pass. */
 void MarkServerSessionClosed();
-/** The menu of connections; the chosen connection's id, or 0. */
-int32_t ChooseServerSessionFromMenu(int markActive);
+/**
+ * The menu of connections (with markActive, the active one's state saved first and its item
+ * greyed); `chosen` runs with the id of the connection the user picks, when the user picks one
+ * that is not greyed.
+ */
+void ChooseServerSessionFromMenu(int markActive, std::function<void(int32_t connectionId)> chosen);
 void DropWorldForServerSwitch();
 void ActivateServerSession(CServerSession& session);
 void SaveActiveSessionState();

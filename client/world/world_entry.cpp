@@ -2,6 +2,10 @@
 #include "client/world/world_entry.h"
 
 #include "client/data/seasonal_art.h"
+#include "client/world/game_state.h"
+#include "client/world/map_view.h"
+#include "client/world/object_manager.h"
+#include "client/world/walk.h"
 
 #include <algorithm>
 #include <iterator>
@@ -40,4 +44,15 @@ void ResetWorldEntryState()
     SeasonValue = 0;
     WorldEntered = false;
     g_featureFlag = 0;
+}
+
+void ResetWorldState()
+{
+    GameState& game = Game();
+    game.combatant = 0;
+    game.faceSerial = 0;
+    game.attackTarget = 0;
+    CObjectManager::DeleteAllButPlayer();
+    MapView::ResetBlockWindow();
+    ResetWalkState();
 }

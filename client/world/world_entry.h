@@ -23,3 +23,9 @@ void SetFeatureFlag(int32_t flag);
 
 /** Forgets the values above and the season (tests; a new login). */
 void ResetWorldEntryState();
+
+/**
+ * Leaving the world (a logout to the main menu): the attack state and the view's map window are
+ * cleared, every world object but the player goes, the map blocks and the walk start over.
+ */
+void ResetWorldState();

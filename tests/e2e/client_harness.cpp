@@ -72,10 +72,6 @@ struct ClientRun::Context {
 const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
 {
     static const std::vector<SlotOnDefault> slots = {
-        {"net host",
-         "the connection code's needs of the world and the gumps (the shard menu, the world dropped and the player "
-         "state saved and restored for a shard switch, the drag gump deleted on a loss, the loss procedure's frame) "
-         "are built but not yet installed; until then a loss draws through the game tick and no menu shows"},
         {"tool tips",
          "no tool tip window is built yet; until then the frame looks for no tool tip, whatever UseToolTips says"},
         {"html boxes",
@@ -122,6 +118,17 @@ void ClientRun::enterWorld(const std::u16string& account, const std::u16string& 
     then("character list", [this] { return shardRan("game-login") && loginState().characterScreen != nullptr; },
          [this] { click(610 + 5, 445 + 5); });
     then("in the world", [this] { return shard_->scriptDone() && g_bInGame && World().player != nullptr; });
+}
+
+void ClientRun::enterWorldAgain(const std::u16string& password, const std::string& round)
+{
+    then("main menu " + round, [this] { return !g_bInGame && loginState().acctLogin != nullptr; },
+         [this, password] { type(password + u"\r"); });
+    then("shard list " + round, [this] { return shardRan("account-login") && shardScreenShown(); },
+         [this] { click(150 + 74 + 4, 90 + 10 + 5); });
+    then("character list " + round, [this] { return shardRan("game-login") && loginState().characterScreen != nullptr; },
+         [this] { click(610 + 5, 445 + 5); });
+    then("in the world " + round, [this] { return shard_->scriptDone() && g_bInGame && World().player != nullptr; });
 }
 
 int ClientRun::run(int maxPasses)

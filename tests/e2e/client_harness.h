@@ -103,6 +103,11 @@ public:
      * the character screen; done once the shard's script has run and the player is in the world.
      */
     void enterWorld(const std::u16string& account, const std::u16string& password);
+    /**
+     * The same steps for a login after a logout in the same run (the shard serves again): the
+     * account field keeps the last account, so only the password is typed. `round` names the steps.
+     */
+    void enterWorldAgain(const std::u16string& password, const std::string& round = "again");
     /** Whether the shard has run the named step of its script. */
     bool shardRan(const std::string& step) const;
     /** Adds a step: once `ready` holds (checked before each pass), `act` runs. */

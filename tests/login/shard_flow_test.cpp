@@ -6,6 +6,7 @@
 #include "client/session/login.h"
 #include "tests/login/login_test_fixture.h"
 #include "tests/support/scripted_shard.h"
+#include "tests/support/slot_check.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,10 @@
 
 namespace logintest {
 namespace {
+
+// The OK of a refused login's notice logs out to the main menu, which starts the walk over: these
+// screens run without the world's walk.
+const testsupport::SuiteDefaults kShardFlowDefaults("ShardFlow", {"walk"});
 
 class ShardFlow : public LoginScreensTest {
 protected:

@@ -49,9 +49,12 @@ public:
         if (dropWorldForServerSwitch)
             dropWorldForServerSwitch();
     }
-    int ShowSessionMenu(const std::vector<SessionMenuItem>& items) override
+    void ShowSessionMenu(const std::vector<SessionMenuItem>& items, std::function<void(int)> chosen) override
     {
-        return showSessionMenu ? showSessionMenu(items) : -1;
+        // The user picks at once: the hook's answer, -1 for none.
+        const int index = showSessionMenu ? showSessionMenu(items) : -1;
+        if (index >= 0)
+            chosen(index);
     }
 };
 

@@ -78,4 +78,23 @@ TEST_F(ShardProgram, LogsAPlayerIntoTheWorldAndStopsOnTheSignal)
     EXPECT_EQ(stop(), 0);
 }
 
+TEST_F(ShardProgram, TheSecondShardRelaysToAWorldOfItsOwnAndTheBodyFlagDressesThePlayer)
+{
+    ASSERT_TRUE(start({"--login-port", "0", "--account", "tester", "--password", "secret", "--body", "987"}));
+    pointAtLoginServer(port);
+    ASSERT_EQ(ConnectToLoginServer(), 1);
+    SendAccountLogin(AcctID, AcctPassword, 0);
+    ASSERT_TRUE(poll([&] { return shardsListed(); }));
+    ASSERT_GE(TheLoginLists().shards.size(), 2u);
+    SendSelectServer(TheLoginLists().shards[1].index);
+    ASSERT_TRUE(poll([&] { return charactersListed(); }));
+    SendPlayCharacter(TheLoginLists().characters[0].name.c_str(), "", 0);
+    ASSERT_TRUE(poll([&] { return WorldEntered && World().player != nullptr; }));
+    // Farwater's own world: the player at its docks, with the body the flag gave.
+    EXPECT_EQ(World().player->locX, 40);
+    EXPECT_EQ(World().player->locY, 22);
+    EXPECT_EQ(World().player->graphic, 987);
+    EXPECT_EQ(stop(), 0);
+}
+
 } // namespace

@@ -153,6 +153,13 @@ Bytes ScriptedShard::RelayPacket() const
     return ServerPacket(0x8C).u32(0x7F000001).u16(port).u32(settings_.relayKey).done();
 }
 
+Bytes ScriptedShard::RelayPacketFor(uint16_t index) const
+{
+    if (index == 1 && second_ != nullptr)
+        return ServerPacket(0x8C).u32(0x7F000001).u16(second_->gamePort()).u32(settings_.relayKey).done();
+    return RelayPacket();
+}
+
 Bytes ScriptedShard::LoginConfirmPacket() const
 {
     ServerPacket p(0x1B);
@@ -275,7 +282,7 @@ std::vector<ScriptedShard::Step> ScriptedShard::DefaultScript()
     steps.push_back({"select-shard", R::Login, 0xA0, [](ScriptedShard& shard, const Bytes& p) {
                          if (be16(p, 1) >= shard.settings().shards.size())
                              shard.fail("select server: index " + std::to_string(be16(p, 1)) + " was not listed");
-                         return std::vector<Bytes>{shard.RelayPacket()};
+                         return std::vector<Bytes>{shard.RelayPacketFor(be16(p, 1))};
                      }});
     steps.push_back({"game-login", R::Game, 0x91, [](ScriptedShard& shard, const Bytes& p) {
                          const ShardSettings& s = shard.settings();
@@ -290,9 +297,11 @@ std::vector<ScriptedShard::Step> ScriptedShard::DefaultScript()
                          if (be32(p, 1) != kOpening)
                              shard.fail("play character: opening " + hex(be32(p, 1)));
                          const uint32_t slot = be32(p, 65);
-                         if (slot >= s.characters.size() || field(p, 5, 30) != s.characters[slot])
+                         // A shard opened beside another one plays the slot under the account's name.
+                         const bool byAccount = slot < s.characters.size() && field(p, 5, 30) == s.account;
+                         if (!byAccount && (slot >= s.characters.size() || field(p, 5, 30) != s.characters[slot]))
                              shard.fail("play character: '" + field(p, 5, 30) + "' is not in slot " + std::to_string(slot));
-                         shard.play(field(p, 5, 30));
+                         shard.play(byAccount ? s.characters[slot] : field(p, 5, 30));
                          std::vector<Bytes> out{shard.LoginConfirmPacket()};
                          for (Bytes& packet : shard.WorldPackets())
                              out.push_back(std::move(packet));
@@ -376,6 +385,19 @@ ScriptedShard::ScriptedShard(ShardSettings settings)
     readyMade_.y = settings_.startY;
     loadMap();
     restart();
+    if (settings_.serveSecondShard && settings_.shards.size() > 1) {
+        ShardSettings second = settings_;
+        second.serveSecondShard = false;
+        second.gameOnly = true;
+        second.loginPort = 0;
+        second.gamePort = 0;
+        second.objects.clear();
+        if (settings_.cities.size() > 1) {
+            second.startX = settings_.cities[1].x;
+            second.startY = settings_.cities[1].y;
+        }
+        second_ = std::make_unique<ScriptedShard>(std::move(second));
+    }
 }
 
 ScriptedShard::~ScriptedShard() = default;
@@ -383,6 +405,12 @@ ScriptedShard::~ScriptedShard() = default;
 void ScriptedShard::restart()
 {
     std::vector<Step> script = DefaultScript();
+    // The second shard's own server: from the game login to the world; a shard held beside
+    // another one sends none of the enter-world requests until the player switches to it.
+    if (settings_.gameOnly)
+        std::erase_if(script, [](const Step& step) {
+            return step.role == Role::Login || (step.name != "game-login" && step.name != "play-character");
+        });
     // An account without characters makes one: the create request takes the play request's place.
     if (settings_.characters.empty())
         for (Step& step : script)
@@ -555,6 +583,8 @@ void ScriptedShard::pump()
     // ended before its relay, starts the script again.
     if (settings_.serveAgain && !login_.connected() && !stepsRun_.empty() && (gameSeen_ ? !gameConnected() : true))
         restart();
+    if (second_ != nullptr)
+        second_->pump();
 }
 
 void ScriptedShard::waitForActivity(int timeoutMs)
@@ -562,6 +592,10 @@ void ScriptedShard::waitForActivity(int timeoutMs)
     std::vector<pollfd> handles;
     login_.addPollHandles(handles);
     game_.addPollHandles(handles);
+    if (second_ != nullptr) {
+        second_->login_.addPollHandles(handles);
+        second_->game_.addPollHandles(handles);
+    }
     ::poll(handles.data(), handles.size(), timeoutMs);
 }
 
@@ -626,6 +660,18 @@ bool ScriptedShard::runScriptStep(Role role, const Bytes& packet)
 
 void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
 {
+    if (role == Role::Login && second_ != nullptr && inWorld_) {
+        // A second shard opened beside the one played: its login list and relay.
+        if (packet[0] == 0x80) {
+            const bool known = field(packet, 1, 30) == settings_.account && field(packet, 31, 30) == settings_.password;
+            send(role, {known ? ShardListPacket() : LoginRejectedPacket(0)});
+            return;
+        }
+        if (packet[0] == 0xA0) {
+            send(role, {RelayPacketFor(be16(packet, 1))});
+            return;
+        }
+    }
     switch (packet[0]) {
     case 0x02:
         if (role == Role::Game && inWorld_)
@@ -772,6 +818,11 @@ void ScriptedShard::handleSpeech(const Bytes& packet)
                 break;
             text.push_back(unit);
         }
+    }
+    if (text.rfind(u"=tp ", 0) == 0) {
+        // The client switched to this shard and asks for its player's place: the world again.
+        send(Role::Game, WorldPackets());
+        return;
     }
     const std::string& name = playing_;
     ++echoed_;

@@ -112,6 +112,15 @@ struct ShardSettings {
     bool grantsWarMode = false;
     /** Once the game connection ends, the shard waits for the next login (the development program). */
     bool serveAgain = false;
+    /**
+     * The second shard of the list has a game server and a world of its own (its player starts in
+     * the second city): picking it relays there, and an account login on a second connection
+     * while the player is in the world (a shard opened beside the first) gets the shard list and
+     * the relay, so the client can hold both shards and switch between them.
+     */
+    bool serveSecondShard = false;
+    /** Only the game server's half of the script: the second shard's own server. */
+    bool gameOnly = false;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -237,6 +246,10 @@ public:
     Bytes ShardListPacket() const;
     Bytes CharacterListPacket() const;
     Bytes RelayPacket() const;
+    /** The relay for a listed shard: the second shard's own game server when it has one. */
+    Bytes RelayPacketFor(uint16_t index) const;
+    /** The second shard's server, when it runs one. */
+    ScriptedShard* secondShard() { return second_.get(); }
     Bytes LoginConfirmPacket() const;
     std::vector<Bytes> WorldPackets() const;
     /** 0x78 for the player: what it wears, with the hues. */
@@ -284,6 +297,7 @@ private:
     Made readyMade_;
     LoopbackServer login_;
     LoopbackServer game_;
+    std::unique_ptr<ScriptedShard> second_;
     bool gameOnLogin_ = false;
     bool gameSeen_ = false;
     int loginAccepts_ = 0;

@@ -27,12 +27,13 @@ int usage(bool asked = false)
 {
     std::fprintf(asked ? stdout : stderr,
                  "usage: kzshard [--help] [--login-port N] [--game-port N] [--account NAME] [--password TEXT]\n"
-                 "                        [--install FOLDER] [--port-file FILE] [--characters NAMES]\n"
+                 "                        [--install FOLDER] [--port-file FILE] [--characters NAMES] [--body N]\n"
                  "Serves one account on 127.0.0.1 (ports 0: free ones); the install's map0.mul and\n"
                  "tiledata.mul give the heights and the land the player may walk on. The login port is\n"
                  "printed, and written to the port file when one is given. NAMES: the account's\n"
                  "characters separated by commas; an empty text serves an account without characters,\n"
-                 "whose player makes one.\n");
+                 "whose player makes one. N: the ready-made characters' body (987 may type the shard\n"
+                 "commands). The second shard of the list runs a game server of its own.\n");
     return asked ? 0 : 2;
 }
 
@@ -43,6 +44,16 @@ bool parsePort(const char* text, uint16_t& port)
     if (end == text || *end != 0 || value < 0 || value > 65535)
         return false;
     port = static_cast<uint16_t>(value);
+    return true;
+}
+
+bool parseBody(const char* text, uint16_t& body)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || value < 1 || value > 0x3FFF)
+        return false;
+    body = static_cast<uint16_t>(value);
     return true;
 }
 
@@ -90,6 +101,8 @@ int main(int argc, char** argv)
             portFile = value;
         else if (flag == "--characters")
             settings.characters = splitNames(value);
+        else if (flag == "--body" && parseBody(value, settings.body))
+            continue;
         else
             return usage();
     }
@@ -98,6 +111,8 @@ int main(int argc, char** argv)
     settings.answeringMobile = 0x00000202;
     // War mode (Ctrl+Shift+W, Tab) is granted as the player asks.
     settings.grantsWarMode = true;
+    // Farwater has a world of its own: a player there can hold both shards and switch.
+    settings.serveSecondShard = true;
 
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);

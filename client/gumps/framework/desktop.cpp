@@ -8,6 +8,7 @@
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
 #include "client/core/main_window.h"
+#include "client/core/player_files.h"
 #include "client/core/kz_report.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_window.h"
@@ -431,6 +432,8 @@ int CGumpManager::LoadDesktop(const std::vector<uint8_t>& bytes, bool newbie)
 void CGumpManager::RestoreDesktop()
 {
     CApp::LoadMacros();
+    // The character is known now: its own character data, when it has a copy.
+    LoadCharData();
     std::string path;
     const int slot = desktopHost().CharacterSlot();
     std::optional<std::string> bytes;

@@ -137,6 +137,8 @@ void EnterWorldView()
     CMapGump* view = MapGump();
     if (view == nullptr)
         return;
+    // A logout hid it.
+    view->visible = 1;
     view->Update();
     CGumpManager::RestoreDesktop();
 }

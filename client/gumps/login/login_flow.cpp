@@ -9,6 +9,7 @@
 #include "client/core/main_window.h"
 #include "client/core/player_files.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/list_box.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/login/creation_screens.h"
 #include "client/gumps/login/login_lists.h"
@@ -17,7 +18,12 @@
 #include "client/net/packet_builders.h"
 #include "client/net/packet_table.h"
 #include "client/net/server_sessions.h"
+#include "client/render/draw_manager.h"
+#include "client/render/graphic_manager.h"
+#include "client/world/game_state.h"
+#include "client/world/world_entry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,6 +47,28 @@ void freshMainMenu(CGump* caller)
     loginState().mainMenu = nullptr;
     loginState().acctLogin = nullptr;
     (new CMainMenuGump())->AttachToParent(nullptr);
+}
+
+/**
+ * The login screens' game area: 640 x 480 at the window's corner, a window of that client size
+ * (full screen: the mode is set again, which outside the world gives 640 x 480), and a cleared
+ * back buffer.
+ */
+void restoreLoginScreenArea()
+{
+    GraphicManager::SetGameAreaCorner(0, 0);
+    GraphicManager::SetPlaySize(640, 480);
+    CGumpManager::SetGameArea(GumpRect{0, 0, 640, 480});
+    if (FullScreenActive != 0) {
+        EnterWindowedMode();
+        EnterFullScreenMode();
+    } else {
+        int left = 0, top = 0;
+        GetMainWindowPos(left, top);
+        SetMainWindowPos(left, top, 640, 480);
+    }
+    std::fill(BackBuffer.begin(), BackBuffer.end(), uint16_t{0});
+    DrawManager::RedrawAll();
 }
 
 } // namespace
@@ -151,6 +179,8 @@ void LogoutToMainMenu()
         uint8_t packet[8];
         BuildDisconnectPacket(packet);
         session->connection->SendPacket(packet, PacketTableLength(packet[0]));
+        // Sent before the connection goes: released, its queued bytes would go with it.
+        session->connection->Flush();
         ReleaseConnection(session->connection);
     }
     ClearServerSessions();
@@ -159,11 +189,29 @@ void LogoutToMainMenu()
     if (CGump* pending = loginState().pending; pending != nullptr && IsLiveGump(pending))
         pending->visible = 0;
     SetActiveConnection(CreateConnection());
+    ResetWorldState();
     CGumpManager::CloseWorldGumps();
+    // The world view stays at the back of the gump list, hidden until the next world entry.
+    if (CGump* view = GraphicManager::pMapGump)
+        view->visible = 0;
     SetMainWindowTitle("");
     ShardName[0] = 0;
     loginState().characterName[0] = 0;
+    restoreLoginScreenArea();
     freshMainMenu(nullptr);
+    Game().party.clear();
+}
+
+void AskToLogOut()
+{
+    CGumpManager::SaveDesktop();
+    new CYesNoGump(
+        "Quit         Tavorn Vevovo?",
+        [](CYesNoGump& question) {
+            CGumpManager::DestroyGump(&question);
+            LogoutToMainMenu();
+        },
+        [](CYesNoGump& question) { CGumpManager::DestroyGump(&question); }, 0);
 }
 
 void ReplayIntro(CGump* caller)
@@ -172,6 +220,7 @@ void ReplayIntro(CGump* caller)
         uint8_t packet[8];
         BuildDisconnectPacket(packet);
         SendOnMainConnection(packet);
+        main->Flush();
         ReleaseConnection(main);
     }
     g_bInGame = false;

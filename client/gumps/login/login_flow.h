@@ -29,8 +29,17 @@ void RunLoginStep(CAcctLoginGump* loginGump);
 bool ConnectWithProgress(CGump* owner);
 /** Escape and the back buttons: deletes the calling gump and opens a fresh main menu, closing the connection. */
 void ReturnToMainMenu(CGump* caller);
-/** Every server connection is closed, the world is reset and a fresh main menu opens. */
+/**
+ * Every server connection is closed (each told with 0x01), the world is reset and its windows
+ * closed, the world view hidden, the login screens' 640 x 480 game area, window and cleared back
+ * buffer restored, a fresh main menu opened and the party list emptied.
+ */
 void LogoutToMainMenu();
+/**
+ * The in-game quit (the paperdoll's button): the desktop is saved, then the question
+ * "Quit         Tavorn Vevovo?" asks; its yes logs out to the main menu, its no only closes it.
+ */
+void AskToLogOut();
 /** The replay-intro button: closes the connection, plays the intro, then a fresh main menu. */
 void ReplayIntro(CGump* caller);
 /** Makes the first main menu at start-up, attached at the top level. */

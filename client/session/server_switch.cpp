@@ -1,0 +1,57 @@
+/** @file A switch between open shard connections. */
+#include "client/session/server_switch.h"
+
+#include "client/gumps/framework/gump_manager.h"
+#include "client/net/server_sessions.h"
+#include "client/world/map_view.h"
+#include "client/world/object_manager.h"
+#include "client/world/walk.h"
+#include "client/world/world_entry.h"
+#include "client/world/world_objects.h"
+
+#include <vector>
+
+void DropWorldForSwitch()
+{
+    std::vector<CGump*> containers;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (!g->closing && g->IsContainerGump() != 0)
+            containers.push_back(g);
+    for (CGump* g : containers)
+        CGumpManager::DestroyGump(g);
+    CObjectManager::DeleteAllButPlayer();
+    if (CPlayerMobile* player = World().player)
+        player->Invalidate();
+    MapView::ResetBlockWindow();
+    ResetWalkState();
+}
+
+void SavePlayerStateInto(CServerSession& session)
+{
+    const CPlayerMobile* player = World().player;
+    if (player == nullptr)
+        return;
+    session.playerSerial = static_cast<int32_t>(player->GetSerial());
+    session.x = static_cast<uint16_t>(player->locX);
+    session.y = static_cast<uint16_t>(player->locY);
+    session.z = static_cast<uint16_t>(player->z);
+    session.direction = static_cast<uint8_t>(player->direction);
+    session.state = static_cast<uint8_t>(player->highlightClass);
+}
+
+void RestorePlayerStateFrom(const CServerSession& session)
+{
+    CPlayerMobile* player = World().player;
+    if (player == nullptr)
+        return;
+    if (session.playerSerial != -1) {
+        PlayerSerial = static_cast<uint32_t>(session.playerSerial);
+        player->SetSerial(PlayerSerial);
+    }
+    player->SetHighlightClass(session.state);
+    player->direction = session.direction & 7;
+    const auto z = static_cast<int16_t>(session.z);
+    MapView::SetCenter(session.x, session.y, z);
+    player->MoveTo(session.x, session.y, z);
+    player->Invalidate();
+}

@@ -1,0 +1,258 @@
+/** @file The whole client against the scripted shard: the desktop, the options and the character data saved on the way out of the world and restored at the next login, the backpack's window reopened where it stood; a round trip through war mode, the light, a logout and a shard switch. */
+#include "tests/e2e/client_harness.h"
+
+#include "client/core/app.h"
+#include "client/core/player_files.h"
+#include "client/gumps/framework/desktop.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/list_box.h"
+#include "client/gumps/game/container_gump.h"
+#include "client/gumps/login/login_flow.h"
+#include "client/gumps/framework/popup_menu.h"
+#include "client/gumps/login/login_state.h"
+#include "client/net/client_sock.h"
+#include "client/net/server_sessions.h"
+#include "client/render/lights.h"
+#include "client/world/object_manager.h"
+#include "platform/window/virtual_keys.h"
+#include "platform/window/window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Role = testsupport::ScriptedShard::Role;
+using testsupport::Bytes;
+using testsupport::ServerPacket;
+
+constexpr uint32_t kWornPack = 0x40000100;
+
+/** The shard dresses the player with a backpack right after the world packets. */
+testsupport::ScriptedShard::Step packWorn()
+{
+    return {"pack worn", Role::Game, -1, [](testsupport::ScriptedShard& shard, const Bytes&) {
+                return std::vector<Bytes>{ServerPacket(0x2E)
+                                              .u32(kWornPack).u16(0x0E75).u8(0).u8(21)
+                                              .u32(shard.settings().playerSerial).u16(0)
+                                              .done()};
+            }};
+}
+
+int usesOfPack(e2e::ClientRun& client)
+{
+    int uses = 0;
+    for (const Bytes& packet : client.sentOnGame(0x06))
+        uses += packet.size() == 5 && (static_cast<uint32_t>(packet[1]) << 24 | packet[2] << 16 | packet[3] << 8 | packet[4]) ==
+                                          kWornPack;
+    return uses;
+}
+
+/** The shard opens the pack: its window (0x24) and its contents (none). */
+void openPack(e2e::ClientRun& client)
+{
+    client.shard().send(Role::Game, {ServerPacket(0x24).u32(kWornPack).u16(0x3C).done(), ServerPacket(0x3C).u16(0).done()});
+}
+
+CContainerGump* packWindow()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* gump = dynamic_cast<CContainerGump*>(g); gump != nullptr && !g->closing && gump->container() != nullptr &&
+                                                          gump->container()->GetSerial() == kWornPack)
+            return gump;
+    return nullptr;
+}
+
+CYesNoGump* question()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* gump = dynamic_cast<CYesNoGump*>(g); gump != nullptr && !g->closing)
+            return gump;
+    return nullptr;
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/** chardata.mul with one speech and one emote hue for every slot. */
+void writeCharData(const std::filesystem::path& path, uint16_t speech, uint16_t emote)
+{
+    std::string bytes;
+    for (int i = 0; i < 5; ++i)
+        bytes += {static_cast<char>(speech & 0xFF), static_cast<char>(speech >> 8)};
+    for (int i = 0; i < 5; ++i)
+        bytes += {static_cast<char>(emote & 0xFF), static_cast<char>(emote >> 8)};
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(ClientDesktop, TheQuitSavesTheDesktopOptionsAndCharacterDataAndTheNextLoginReopensThePackWhereItStood)
+{
+    testsupport::ShardSettings settings;
+    settings.serveAgain = true;
+    e2e::ClientRun client(settings);
+    std::ofstream(client.layout().install / "macros.txt", std::ios::binary) << "F1 0 0 0\nOpen Backpack\n########\n";
+    const std::filesystem::path folder = client.layout().install / "Desktop" / "tester" / "Brindle" / "Tessa";
+    std::filesystem::create_directories(folder);
+    writeCharData(folder / "chardata.mul", 0x0123, 0x0124);
+    client.shard().insertAfter("play-character", {packWorn()});
+
+    int32_t firstSpeechHue = 0, secondSpeechHue = 0;
+    int placedX = 0, placedY = 0, reopenedX = -1, reopenedY = -1;
+    std::optional<DesktopFile> saved;
+    std::string savedCharData, savedOptions;
+    client.enterWorld(u"tester", u"secret");
+    client.then("pack worn", [] { return World().player->layers[21] != nullptr; }, [&] {
+        firstSpeechHue = CurrentSpeechHue;
+        client.key(platform::vk::F1);
+    });
+    client.then("pack asked for", [&] { return usesOfPack(client) == 1; }, [&] { openPack(client); });
+    client.then("pack window", [] { return packWindow() != nullptr; }, [&] {
+        // The player puts the window elsewhere and picks another speech colour.
+        CContainerGump& gump = *packWindow();
+        gump.MoveBy(300 - gump.x, 200 - gump.y, true, nullptr, true);
+        placedX = gump.x;
+        placedY = gump.y;
+        CharDataSpeechHues[0] = 0x0456;
+        AskToLogOut();
+    });
+    client.then("the quit question", [] { return question() != nullptr; }, [&] {
+        const CYesNoGump& yes = *question();
+        client.click(yes.x + 100 + 5, yes.y + 75 + 5);
+    });
+    client.then("logged out",
+                [&] { return !g_bInGame && loginState().mainMenu != nullptr && client.shard().stepsRun().empty(); },
+                [&] {
+                    const std::string bytes = readFile(folder / "desktop.kzs");
+                    saved = ReadDesktopFile(std::vector<uint8_t>(bytes.begin(), bytes.end()), nullptr);
+                    savedCharData = readFile(folder / "chardata.mul");
+                    savedOptions = readFile(client.layout().install / "kz.cfg");
+                    // Between the two logins the character's colours change on disk.
+                    writeCharData(folder / "chardata.mul", 0x0789, 0x078A);
+                    client.shard().insertAfter("play-character", {packWorn()});
+                });
+    client.enterWorldAgain(u"secret");
+    client.then("pack asked for again", [&] { return usesOfPack(client) == 2; }, [&] {
+        secondSpeechHue = CurrentSpeechHue;
+        openPack(client);
+    });
+    client.then("pack window again", [] { return packWindow() != nullptr; }, [&] {
+        reopenedX = packWindow()->x;
+        reopenedY = packWindow()->y;
+    });
+    client.run(6000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(firstSpeechHue, 0x0123) << "the character's own data at the first login";
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->serial, client.shard().settings().playerSerial);
+    bool packRecord = false;
+    for (const DesktopRecord& record : saved->records)
+        if (record.kind == 3 && record.v[2] == kWornPack && record.v[0] == placedX && record.v[1] == placedY)
+            packRecord = true;
+    EXPECT_TRUE(packRecord) << "the pack's window is saved where it stood";
+    ASSERT_EQ(savedCharData.size(), 20u);
+    EXPECT_EQ(static_cast<uint8_t>(savedCharData[0]) | static_cast<uint8_t>(savedCharData[1]) << 8, 0x0456);
+    EXPECT_NE(savedOptions.find(";------------------------------"), std::string::npos) << "the options were saved";
+    EXPECT_EQ(secondSpeechHue, 0x0789) << "the character data restored at the next login";
+    EXPECT_EQ(reopenedX, placedX);
+    EXPECT_EQ(reopenedY, placedY);
+    EXPECT_TRUE(client.shard().failures().empty());
+}
+
+CPopupMenuGump* menuShown()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* menu = dynamic_cast<CPopupMenuGump*>(g); menu != nullptr && !g->closing)
+            return menu;
+    return nullptr;
+}
+
+void ctrlShiftW(e2e::ClientRun& client)
+{
+    for (auto kind : {platform::WindowMessage::Kind::KeyDown, platform::WindowMessage::Kind::KeyUp}) {
+        platform::WindowMessage message = platform::WindowMessage::of(kind);
+        message.key = 'W';
+        message.ctrl = message.shift = true;
+        client.window().postMessage(message);
+    }
+}
+
+TEST(ClientRoundTrip, WarModeTheLightTheDesktopAcrossALogoutAndASwitchToTheSecondShard)
+{
+    testsupport::ShardSettings settings;
+    settings.serveAgain = true;
+    settings.serveSecondShard = true;
+    settings.grantsWarMode = true;
+    settings.body = 987; // the body that may type the shard commands
+    e2e::ClientRun client(settings);
+    std::ofstream(client.layout().install / "macros.txt", std::ios::binary) << "F1 0 0 0\nOpen Backpack\n########\n";
+    client.shard().insertAfter("play-character", {packWorn()});
+    int placedX = 0, placedY = 0, reopenedX = -1, reopenedY = -1;
+    bool atWar = false, packGoneWithTheSwitch = false;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("war", [] { return World().player->layers[21] != nullptr; }, [&] { ctrlShiftW(client); });
+    client.then("at war", [] { return World().player->warMode != 0; }, [&] {
+        atWar = true;
+        client.shard().send(Role::Game, {ServerPacket(0x4F).u8(20).done()});
+    });
+    client.then("night", [] { return Lights::globalLevel == 20; }, [&] { client.key(platform::vk::F1); });
+    client.then("pack asked for", [&] { return usesOfPack(client) == 1; }, [&] { openPack(client); });
+    client.then("pack window", [] { return packWindow() != nullptr; }, [&] {
+        CContainerGump& gump = *packWindow();
+        gump.MoveBy(260 - gump.x, 120 - gump.y, true, nullptr, true);
+        placedX = gump.x;
+        placedY = gump.y;
+        AskToLogOut();
+    });
+    client.then("the quit question", [] { return question() != nullptr; }, [&] {
+        const CYesNoGump& yes = *question();
+        client.click(yes.x + 100 + 5, yes.y + 75 + 5);
+    });
+    client.then("logged out",
+                [&] { return !g_bInGame && loginState().mainMenu != nullptr && client.shard().stepsRun().empty(); },
+                [&] { client.shard().insertAfter("play-character", {packWorn()}); });
+    client.enterWorldAgain(u"secret");
+    client.then("pack asked for again", [&] { return usesOfPack(client) == 2; }, [&] { openPack(client); });
+    client.then("pack window again", [] { return packWindow() != nullptr; }, [&] {
+        reopenedX = packWindow()->x;
+        reopenedY = packWindow()->y;
+        client.type(u".con Farwater\r");
+    });
+    client.then("Farwater beside Brindle",
+                [] {
+                    return ServerSessions().size() == 2 && ServerSessions()[1]->connection != nullptr &&
+                           ServerSessions()[1]->connection->PastLoginPhase() && ServerSessions()[1]->playerSerial != -1;
+                },
+                [&] { client.type(u".sw\r"); });
+    client.then("the shard menu", [] { return menuShown() != nullptr; }, [&] {
+        const GumpRect row = menuShown()->RowRect(1);
+        client.click((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+    });
+    client.then("on Farwater", [] {
+        const CPlayerMobile* player = World().player;
+        return player != nullptr && player->locX == 40 && player->locY == 22 &&
+               ActiveConnection() == ServerSessions()[1]->connection;
+    }, [&] { packGoneWithTheSwitch = packWindow() == nullptr && CObjectManager::FindObject(kWornPack) == nullptr; });
+    client.run(8000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_TRUE(atWar);
+    EXPECT_EQ(reopenedX, placedX);
+    EXPECT_EQ(reopenedY, placedY);
+    EXPECT_TRUE(packGoneWithTheSwitch) << "Brindle's world and its windows went with the switch";
+    EXPECT_TRUE(client.shard().failures().empty());
+    ASSERT_NE(client.shard().secondShard(), nullptr);
+    EXPECT_TRUE(client.shard().secondShard()->failures().empty());
+}
+
+} // namespace

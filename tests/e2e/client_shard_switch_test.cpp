@@ -1,0 +1,127 @@
+/** @file The whole client against the scripted shard and its second shard: the typed commands open a shard beside the one played, switch between them through the shard menu and close one. */
+#include "tests/e2e/client_harness.h"
+
+#include "client/core/app.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/popup_menu.h"
+#include "client/net/client_sock.h"
+#include "client/net/server_sessions.h"
+#include "client/world/object_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Role = testsupport::ScriptedShard::Role;
+
+CPopupMenuGump* menuShown()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* menu = dynamic_cast<CPopupMenuGump*>(g); menu != nullptr && !g->closing)
+            return menu;
+    return nullptr;
+}
+
+std::vector<std::string> menuRows(const CPopupMenuGump& menu)
+{
+    std::vector<std::string> rows;
+    for (const PopupMenuItem& item : menu.Items())
+        rows.push_back(item.text + (item.greyed ? " [grey]" : ""));
+    return rows;
+}
+
+bool playerAt(int x, int y)
+{
+    const CPlayerMobile* player = World().player;
+    return player != nullptr && player->locX == x && player->locY == y;
+}
+
+/** The speech lines (0xAD) a shard's game connection received, as 8-bit text. */
+std::vector<std::string> speechTo(testsupport::ScriptedShard& shard)
+{
+    std::vector<std::string> lines;
+    for (const auto& [role, packet] : shard.received()) {
+        if (role != Role::Game || packet.empty() || packet[0] != 0xAD)
+            continue;
+        std::string text;
+        for (size_t at = 12; at + 1 < packet.size() && (packet[at] != 0 || packet[at + 1] != 0); at += 2)
+            text.push_back(static_cast<char>(packet[at + 1]));
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+TEST(ClientShardSwitch, TypedCommandsOpenTheSecondShardSwitchThroughTheMenuBothWaysAndCloseOne)
+{
+    testsupport::ShardSettings settings;
+    settings.body = 987; // the body that may type commands
+    settings.serveSecondShard = true;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    e2e::ClientRun client(settings);
+    const testsupport::ShardSettings& served = client.shard().settings();
+    const uint32_t firstObject = served.objects.front().serial;
+    std::vector<std::string> firstMenu, secondMenu, closingMenu;
+    bool firstWorldDropped = false, serialKept = false;
+    client.enterWorld(u"tester", u"secret");
+    client.then("at home", [] { return playerAt(30, 24); },
+                [&] { client.type(u".con Farwater\r"); });
+    client.then("the second shard beside it",
+                [] {
+                    return ServerSessions().size() == 2 && ServerSessions()[1]->connection != nullptr &&
+                           ServerSessions()[1]->connection->PastLoginPhase() && ServerSessions()[1]->playerSerial != -1;
+                },
+                [&] {
+                    client.moveTo(200, 150);
+                    client.type(u".sw\r");
+                });
+    client.then("the shard menu", [] { return menuShown() != nullptr; }, [&] {
+        CPopupMenuGump& menu = *menuShown();
+        firstMenu = menuRows(menu);
+        const GumpRect row = menu.RowRect(1);
+        client.click((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+    });
+    client.then("on the second shard", [] { return playerAt(40, 22); }, [&] {
+        firstWorldDropped = CObjectManager::FindObject(firstObject) == nullptr;
+        serialKept = World().player->GetSerial() == served.playerSerial;
+        client.type(u".sw\r");
+    });
+    client.then("the menu again", [] { return menuShown() != nullptr; }, [&] {
+        CPopupMenuGump& menu = *menuShown();
+        secondMenu = menuRows(menu);
+        const GumpRect row = menu.RowRect(0);
+        client.click((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+    });
+    client.then("home again with its world", [&] {
+        return playerAt(30, 24) && CObjectManager::FindObject(firstObject) != nullptr;
+    }, [&] { client.type(u".dis\r"); });
+    client.then("the closing menu", [] { return menuShown() != nullptr; }, [&] {
+        CPopupMenuGump& menu = *menuShown();
+        closingMenu = menuRows(menu);
+        const GumpRect row = menu.RowRect(1);
+        client.click((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+    });
+    client.then("one shard left", [] { return ServerSessions().size() == 1; });
+    client.run(6000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(firstMenu, (std::vector<std::string>{"Brindle [grey]", "Farwater"}));
+    EXPECT_EQ(secondMenu, (std::vector<std::string>{"Brindle", "Farwater [grey]"}));
+    EXPECT_EQ(closingMenu, (std::vector<std::string>{"Brindle", "Farwater"}));
+    EXPECT_TRUE(firstWorldDropped) << "the first shard's objects go with the switch";
+    EXPECT_TRUE(serialKept);
+    ASSERT_NE(client.shard().secondShard(), nullptr);
+    // Each shard is asked for the player's place it keeps.
+    const std::vector<std::string> toSecond = speechTo(*client.shard().secondShard());
+    const std::vector<std::string> toFirst = speechTo(client.shard());
+    ASSERT_EQ(toSecond.size(), 1u);
+    EXPECT_EQ(toSecond[0].rfind("=tp (40 22 ", 0), 0u) << toSecond[0];
+    ASSERT_EQ(toFirst.size(), 1u);
+    EXPECT_EQ(toFirst[0].rfind("=tp (30 24 ", 0), 0u) << toFirst[0];
+    EXPECT_TRUE(client.shard().failures().empty());
+    EXPECT_TRUE(client.shard().secondShard()->failures().empty());
+}
+
+} // namespace
