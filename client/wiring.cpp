@@ -247,8 +247,8 @@ public:
     {
         if (g_pInputWindow != nullptr)
             g_pInputWindow->Refresh();
-        CGumpManager::CloseWorldGumps();
-        CGumpManager::RestoreDesktop();
+        // The world's windows are not closed and the desktop not restored again here: the world
+        // entry has just restored it, and a second restore would send its windows' requests twice.
         const bool edges = GameAreaEdge(0) != nullptr;
         if (edges)
             RebuildGameAreaEdgeGumps();

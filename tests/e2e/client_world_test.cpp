@@ -303,7 +303,7 @@ TEST(ClientInTheWorld, LogsInThroughTheScreensAndShowsTheWorld)
     EXPECT_EQ(testsupport::checkGoldenFrame("client_in_world", firstFrame, window.surfaceWidth(),
                                             window.surfaceHeight(),
                                             window.surfaceLayout() == platform::PixelLayout::Rgb565,
-                                            0x478fad87479b09caull),
+                                            0x50661c752e6a10e6ull),
               "");
 }
 
