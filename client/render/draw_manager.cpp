@@ -67,6 +67,7 @@ void redrawWholeView()
     const BlitRect whole = DrawManager::PlayArea();
     DrawManager::DirtyRect(&whole);
     g_dirty.fullRedraw = true;
+    pixelwrites::add(static_cast<int64_t>(BackBuffer.size()));
     std::fill(BackBuffer.begin(), BackBuffer.end(), uint16_t{0});
 }
 
@@ -322,6 +323,7 @@ void DrawManager::ClearTargetRect(const BlitRect& rect)
     if (g_dirty.targetBase == nullptr || isEmpty(rect))
         return;
     const int64_t w = ringWidth();
+    pixelwrites::add(int64_t{rect.right - rect.left} * (rect.bottom - rect.top));
     for (int64_t y = rect.top; y < rect.bottom; ++y)
         std::fill_n(g_dirty.targetBase + y * w + rect.left, rect.right - rect.left, uint16_t{0});
 }

@@ -1,6 +1,8 @@
 /** @file The light passes' shading of a row of pixels: each channel darkened by a level 0..31, eight pixels at a time where the CPU allows. */
 #include "client/render/light_shade.h"
 
+#include "client/data/art_blit.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -36,6 +38,7 @@ inline __m128i factors(const uint8_t* levels)
 
 void ShadeRowByLevels(uint16_t* row, const uint8_t* red, const uint8_t* green, const uint8_t* blue, int32_t count)
 {
+    pixelwrites::add(count);
     int32_t x = 0;
 #if defined(__SSE2__)
     for (; x + 8 <= count; x += 8) {
@@ -48,6 +51,7 @@ void ShadeRowByLevels(uint16_t* row, const uint8_t* red, const uint8_t* green, c
 
 void ShadeRowByLevel(uint16_t* row, int32_t level, int32_t count)
 {
+    pixelwrites::add(count);
     const auto l = static_cast<uint32_t>(level);
     int32_t x = 0;
 #if defined(__SSE2__)

@@ -210,6 +210,7 @@ void BlitLandPixels(const uint16_t* tile, int32_t x, int32_t y, const BlitRect& 
         const uint16_t* in = tile + d.source + (from - x - d.start);
         uint16_t* out = target + row * pitch + from;
         const auto count = static_cast<int32_t>(to - from);
+        pixelwrites::add(count);
         if (grey) {
             for (int32_t i = 0; i < count; ++i)
                 out[i] = GraphicManager::GreyColor(in[i]);

@@ -83,6 +83,7 @@ void span(const uint16_t* texture, int32_t sizeFlag, const uint8_t* shade, int32
     }
     uint16_t* row = target + static_cast<ptrdiff_t>(y) * pitch;
     if (from >= to) return;
+    pixelwrites::add(to - from);
     // u, v and the light move linearly along the span: when both ends lie inside the texture and
     // the light's range, so does every pixel between, and the clamps below change nothing.
     const int32_t last = to - 1 - from;
