@@ -186,15 +186,21 @@ void writePicture()
     }
 }
 
-// S1: the whole 800 x 600 view drawn and lit from scratch.
+// S1: the whole 800 x 600 view drawn and lit from scratch. Its write volume, frames_written, is
+// the pixels the drawing routines count as written in a pass (clears, land, art, frames, the light
+// pass) plus the presented frame, in frames of the view.
 void BM_S1_DenseFullRedraw(benchmark::State& state)
 {
     scene();
+    const uint64_t before = pixelwrites::counted;
     for (auto _ : state) {
         DrawManager::ForceRedrawAll();
         DrawManager::RedrawDirtyRects();
         present();
     }
+    const double frame = static_cast<double>(kWidth) * kHeight;
+    state.counters["frames_written"] =
+        static_cast<double>(pixelwrites::counted - before) / static_cast<double>(state.iterations()) / frame + 1.0;
     writePicture();
 }
 BENCHMARK(BM_S1_DenseFullRedraw)->Unit(benchmark::kMillisecond);

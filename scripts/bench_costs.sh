@@ -147,18 +147,25 @@ if plain and started:
     row("resident memory at the first frame", f"{started[2] / 1024:.1f} MB", f"{plain[2] / 1024:.1f} MB",
         f"{started[2] / plain[2]:.2f}x", "<= 20 MB")
 
-# The world pass. The write volume of S1 (frames of pixels written per pass) is the one measured
-# when the table was drawn up: 7.6 frames.
+# The world pass. The write volume of S1 (frames of pixels written per pass, the presented frame
+# included) is the one the benchmark counts; a build that does not count it gets 7.6 frames, the
+# volume measured when the table was drawn up.
 s1_frames_written = 7.6
 medians = {}
+header = None
 for r in csv.reader(open(os.path.join(anchors, "world.csv"))):
-    if r and r[0].endswith("_median"):
+    if r and r[0] == "name":
+        header = r
+    elif r and r[0].endswith("_median"):
         medians[r[0][:-len("_median")]] = float(r[3])
+        if r[0] == "BM_S1_DenseFullRedraw_median" and header and "frames_written" in header:
+            s1_frames_written = float(r[header.index("frames_written")])
 memcpy = medians.get("BM_FrameMemcpy")
 s1, s3 = medians.get("BM_S1_DenseFullRedraw"), medians.get("BM_S3_HundredSmallRects")
 if memcpy and s1 and s3:
     limit = memcpy * s1_frames_written
-    row("world pass S1, dense full redraw", f"{s1:.2f} ms", f"{limit:.3f} ms (write limit)", f"{s1 / limit:.1f}x", "<= 8x")
+    row("world pass S1, dense full redraw", f"{s1:.2f} ms", f"{limit:.3f} ms (write limit: {s1_frames_written:.2f} frames)",
+        f"{s1 / limit:.1f}x", "<= 8x")
     row("world pass S3, 100 small dirty rectangles", f"{s3:.2f} ms", f"{s1:.2f} ms (S1)", f"{100 * s3 / s1:.0f}%",
         "<= 20% of S1")
 

@@ -18,7 +18,6 @@
 int ScreenWidth = 640;
 int ScreenHeight = 480;
 std::vector<uint16_t> BackBuffer;
-std::vector<uint8_t> SecondBuffer;
 uint32_t ViewBufferOffset = 0;
 int ViewScrollX = 0;
 int ViewScrollY = 0;
@@ -96,9 +95,6 @@ bool RecreateBackBuffer()
 {
     DeleteBackBufferBitmap();
     CreateBackBufferDIB(ScreenWidth, ScreenHeight);
-    const size_t secondBytes = static_cast<size_t>(ScreenWidth) * static_cast<size_t>(ScreenHeight) * 2;
-    if (SecondBuffer.size() < secondBytes)
-        SecondBuffer.resize(secondBytes);
     ViewBufferOffset = 0;
     if (g_window != nullptr && g_window->isOpen()) {
         const platform::PixelLayout layout = FullScreenActive != 0 ? g_fullScreenLayout

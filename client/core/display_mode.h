@@ -14,8 +14,6 @@ extern int ScreenWidth;
 extern int ScreenHeight;
 /** The back buffer, ScreenWidth x ScreenHeight pixels, top row first. */
 extern std::vector<uint16_t> BackBuffer;
-/** A plain buffer of at least ScreenWidth x ScreenHeight x 2 bytes for the renderer's own use. */
-extern std::vector<uint8_t> SecondBuffer;
 /** Start offset of the wrap-around view in BackBuffer. */
 extern uint32_t ViewBufferOffset;
 /** The view scroll in pixels: columns and rows. */

@@ -3,16 +3,19 @@
 
 #include "client/core/kz_report.h"
 #include "client/data/data_settings.h"
-#include "client/data/touched_groups.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-std::vector<AnimTileRecord> g_records(kAnimRecords);
+// The table keeps only the groups a file or the server wrote; every other record is the default
+// one (not animated), shared. A short file then costs what it holds, not the 1.2 MB of the whole table.
+using Group = std::array<AnimTileRecord, 8>;
+std::vector<std::unique_ptr<Group>> g_groups(kAnimGroups);
+const AnimTileRecord g_default{};
 uint32_t g_counter = 0;
 std::vector<AnimatedObject*> g_objects;
-kzdata::TouchedGroups g_touched(kAnimGroups);
 
 void readRecord(AnimTileRecord& r, const uint8_t* p)
 {
@@ -41,9 +44,7 @@ void animCrap::LoadAnimData()
 
 void animCrap::LoadAnimDataFrom(const uint8_t* data, size_t size)
 {
-    g_touched.reset([](size_t first, size_t groups) {
-        std::fill_n(g_records.begin() + static_cast<std::ptrdiff_t>(first * 8), groups * 8, AnimTileRecord{});
-    });
+    for (std::unique_ptr<Group>& group : g_groups) group.reset();
     for (int32_t g = 0; g < kAnimGroups; ++g) {
         const size_t at = static_cast<size_t>(g) * (4 + 8 * 68);
         if (data == nullptr || size < at + 4 + 8 * 68) break;
@@ -54,8 +55,9 @@ void animCrap::LoadAnimDataFrom(const uint8_t* data, size_t size)
 void animCrap::ApplyGroup(int32_t group, const uint8_t* payload)
 {
     if (group < 0 || group >= kAnimGroups) return;
-    for (int32_t i = 0; i < 8; ++i) readRecord(g_records[static_cast<size_t>(group * 8 + i)], payload + 4 + i * 68);
-    g_touched.mark(static_cast<size_t>(group));
+    std::unique_ptr<Group>& records = g_groups[static_cast<size_t>(group)];
+    if (!records) records = std::make_unique<Group>();
+    for (size_t i = 0; i < 8; ++i) readRecord((*records)[i], payload + 4 + i * 68);
 }
 
 void animCrap::Update()
@@ -71,7 +73,10 @@ void animCrap::Update()
             return;
         }
         if (obj->IsHidden()) continue;
-        AnimTileRecord& r = g_records[obj->animGraphic() & (kAnimRecords - 1)];
+        const size_t id = obj->animGraphic() & (kAnimRecords - 1);
+        Group* group = g_groups[id / 8].get();
+        if (group == nullptr) continue; // the default record: not animated
+        AnimTileRecord& r = (*group)[id % 8];
         if (r.interval == 0 || r.count == 0 || (g_counter + r.delay) % r.interval != 0) continue;
         obj->removeFromDrawList();
         if (r.stamp != g_counter) {
@@ -85,7 +90,9 @@ void animCrap::Update()
 
 const AnimTileRecord& animCrap::Record(uint16_t graphic)
 {
-    return g_records[graphic & (kAnimRecords - 1)];
+    const size_t id = graphic & (kAnimRecords - 1);
+    const Group* group = g_groups[id / 8].get();
+    return group != nullptr ? (*group)[id % 8] : g_default;
 }
 
 uint32_t animCrap::Counter()

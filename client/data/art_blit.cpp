@@ -16,6 +16,8 @@ BlitTarget g_target;
 
 } // namespace
 
+uint64_t pixelwrites::counted = 0;
+
 uint16_t* SetBlitTarget(uint16_t* buffer, int32_t pitch, int32_t width, int32_t height)
 {
     g_target.buffer = buffer;
@@ -65,6 +67,7 @@ void walkPieces(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t 
                 if (run.x >= c1) break;  // runs only move right
                 continue;
             }
+            pixelwrites::add(to - from);
             visit(line + (x + from), pixels + run.pixel + (from - run.x), static_cast<int32_t>(to - from),
                   static_cast<int32_t>(x + from), static_cast<int32_t>(y + row));
         }

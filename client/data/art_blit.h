@@ -26,6 +26,16 @@ uint16_t* GetBlitTarget();
 int32_t GetBlitPitch();
 BlitRect GetBlitTargetRect();
 
+/**
+ * Pixels the drawing routines have written so far, for the benchmarks' write volume: the art
+ * blits, land tiles, textured land, animation frames, the light pass and the view's clears each
+ * add the length of every row piece they write (a count a row, not a pixel).
+ */
+namespace pixelwrites {
+extern uint64_t counted;
+inline void add(int64_t pixels) { counted += static_cast<uint64_t>(pixels); }
+} // namespace pixelwrites
+
 /** Draws the image with its top-left corner at (x, y), limited only by the target surface. */
 void BlitArt(SpanRoutine span, const ArtImage* image, int32_t x, int32_t y);
 /** Draws the image clipped to the rectangle (and to the target surface); nothing for a null image. */

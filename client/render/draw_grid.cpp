@@ -87,36 +87,183 @@ CDrawItem* walkFrontToBack(Accept accept, Visit visit)
 
 } // namespace
 
+namespace {
+
+/** Draws the items of one cell that touch the dirty rectangle (world pixels), head to tail. */
+void drawCell(int32_t cell, const WorldRect& dirty)
+{
+    // A cell none of whose items touches the rectangle is passed over whole.
+    if (DrawMapThingie::table[static_cast<size_t>(cell)] == nullptr || !touches(cellBounds(cell), dirty))
+        return;
+    for (CDrawItem* item = DrawMapThingie::table[static_cast<size_t>(cell)]; item != nullptr;) {
+        // Read before drawing: nothing may unlink during the pass, but the walk never relies on it.
+        CDrawItem* next = item->nextDraw;
+        if (touches(item->rect, dirty)) {
+            if (item->IsHidden() == 0) {
+                item->DrawClip(dirty);
+            } else if (item->IsObject() != 0 && (item->GetTileFlags() & kTranslucentFoliage) != 0) {
+                g_translucent = true;
+                item->DrawClip(dirty);
+                g_translucent = false;
+            }
+        }
+        item = next;
+    }
+}
+
+void clearForZCut(const BlitRect& rect)
+{
+    if (!WorldView::zCutMode)
+        return;
+    uint16_t* base = GetBlitTarget();
+    const BlitRect surface = GetBlitTargetRect();
+    for (int32_t y = std::max(rect.top, surface.top); base != nullptr && y < std::min(rect.bottom, surface.bottom); ++y)
+        for (int32_t x = std::max(rect.left, surface.left); x < std::min(rect.right, surface.right); ++x)
+            base[static_cast<ptrdiff_t>(y) * GetBlitPitch() + x] = 0;
+}
+
+/**
+ * Which visible cells may touch each 64 x 64 square of the play area: for every square the
+ * positions in the visible order of the cells whose bounds reach it (edges included), rising. A
+ * small rectangle then visits only the cells of its squares, in the same order, instead of
+ * testing every visible cell. The index holds while the cell lists, the scroll, the window's
+ * corner and the play area stay as they were when it was built; it is built once the same state
+ * has been drawn twice (a lone rectangle after each change is cheaper scanned).
+ */
+class CellIndex {
+public:
+    /** The visible-order positions to visit for a rectangle, or null when it is better scanned whole. */
+    const std::vector<int32_t>* cellsFor(const BlitRect& rect)
+    {
+        const BlitRect area = DrawManager::PlayArea();
+        const Key key{DrawMapThingie::listChanges, DrawGrid::scrollX, DrawGrid::scrollY, DrawMapThingie::wrappedCornerX,
+                      DrawMapThingie::wrappedCornerY, DrawMapThingie::visibleCount, area.right, area.bottom};
+        if (!(key == built_)) {
+            const bool again = key == seen_;
+            seen_ = key;
+            if (!again)
+                return nullptr;
+            build(key);
+        }
+        // Only rectangles inside the area, not inverted and reaching a few squares.
+        if (rect.left < 0 || rect.top < 0 || rect.right > key.width || rect.bottom > key.height || rect.left > rect.right ||
+            rect.top > rect.bottom)
+            return nullptr;
+        const int32_t c0 = rect.left / kSquare, c1 = rect.right / kSquare;
+        const int32_t r0 = rect.top / kSquare, r1 = rect.bottom / kSquare;
+        if ((c1 - c0 + 1) * (r1 - r0 + 1) > kMostSquares)
+            return nullptr;
+        picked_.clear();
+        for (int32_t r = r0; r <= r1; ++r)
+            for (int32_t c = c0; c <= c1; ++c) {
+                const auto square = static_cast<size_t>(r * columns_ + c);
+                picked_.insert(picked_.end(), entries_.begin() + starts_[square], entries_.begin() + starts_[square + 1]);
+            }
+        if (c1 > c0 || r1 > r0) {
+            std::sort(picked_.begin(), picked_.end());
+            picked_.erase(std::unique(picked_.begin(), picked_.end()), picked_.end());
+        }
+        return &picked_;
+    }
+    /** The cell of a visible-order position, as the index saw it. */
+    int32_t cellAt(int32_t position) const { return cells_[static_cast<size_t>(position)]; }
+
+private:
+    static constexpr int32_t kSquare = 64;
+    static constexpr int32_t kMostSquares = 16;
+
+    struct Key {
+        uint32_t listChanges = 0;
+        int32_t scrollX = 0, scrollY = 0, cornerX = 0, cornerY = 0, visibleCount = -1, width = -1, height = -1;
+        bool operator==(const Key&) const = default;
+    };
+
+    void build(const Key& key)
+    {
+        built_ = key;
+        columns_ = key.width / kSquare + 1;
+        rows_ = key.height / kSquare + 1;
+        const auto squares = static_cast<size_t>(columns_ * rows_);
+        cells_.assign(static_cast<size_t>(std::max(key.visibleCount, 0)), -1);
+        // Each visible cell's squares: x from its bounds' left to right, y likewise, both edges included.
+        reach_.clear();
+        for (int32_t i = 0; i < key.visibleCount; ++i) {
+            const int32_t cell = DrawMapThingie::CellOfOffset(DrawMapThingie::visibleOrder[static_cast<size_t>(i)]);
+            cells_[static_cast<size_t>(i)] = cell;
+            if (DrawMapThingie::table[static_cast<size_t>(cell)] == nullptr)
+                continue;
+            const WorldRect& b = cellBounds(cell);
+            const int64_t left = std::min(b.left, b.right) - int64_t{key.scrollX};
+            const int64_t right = std::max(b.left, b.right) - int64_t{key.scrollX};
+            const int64_t top = std::min(b.top, b.bottom) - int64_t{key.scrollY};
+            const int64_t bottom = std::max(b.top, b.bottom) - int64_t{key.scrollY};
+            if (right < 0 || bottom < 0 || left > key.width || top > key.height)
+                continue;
+            reach_.push_back({i, static_cast<int32_t>(std::max<int64_t>(left, 0) / kSquare),
+                              static_cast<int32_t>(std::min<int64_t>(right, key.width) / kSquare),
+                              static_cast<int32_t>(std::max<int64_t>(top, 0) / kSquare),
+                              static_cast<int32_t>(std::min<int64_t>(bottom, key.height) / kSquare)});
+        }
+        starts_.assign(squares + 1, 0);
+        for (const ReachEntry& r : reach_)
+            for (int32_t y = r.r0; y <= r.r1; ++y)
+                for (int32_t x = r.c0; x <= r.c1; ++x)
+                    ++starts_[static_cast<size_t>(y * columns_ + x) + 1];
+        for (size_t s = 0; s < squares; ++s)
+            starts_[s + 1] += starts_[s];
+        entries_.resize(static_cast<size_t>(starts_[squares]));
+        std::vector<int32_t>& next = fill_;
+        next.assign(starts_.begin(), starts_.end() - 1);
+        for (const ReachEntry& r : reach_)
+            for (int32_t y = r.r0; y <= r.r1; ++y)
+                for (int32_t x = r.c0; x <= r.c1; ++x)
+                    entries_[static_cast<size_t>(next[static_cast<size_t>(y * columns_ + x)]++)] = r.position;
+    }
+
+    Key built_;
+    Key seen_;
+    int32_t columns_ = 0;
+    int32_t rows_ = 0;
+    std::vector<int32_t> cells_;
+    std::vector<int32_t> starts_;
+    std::vector<int32_t> entries_;
+    std::vector<int32_t> fill_;
+    std::vector<int32_t> picked_;
+    /** A visible cell's squares: columns c0..c1 and rows r0..r1. */
+    struct ReachEntry {
+        int32_t position, c0, c1, r0, r1;
+    };
+    std::vector<ReachEntry> reach_;
+};
+
+CellIndex& cellIndex()
+{
+    static CellIndex index;
+    return index;
+}
+
+} // namespace
+
 void DrawGrid::DrawRect(const BlitRect& rect)
 {
-    if (WorldView::zCutMode) {
-        uint16_t* base = GetBlitTarget();
-        const BlitRect surface = GetBlitTargetRect();
-        for (int32_t y = std::max(rect.top, surface.top); base != nullptr && y < std::min(rect.bottom, surface.bottom); ++y)
-            for (int32_t x = std::max(rect.left, surface.left); x < std::min(rect.right, surface.right); ++x)
-                base[static_cast<ptrdiff_t>(y) * GetBlitPitch() + x] = 0;
+    CellIndex& index = cellIndex();
+    const std::vector<int32_t>* positions = index.cellsFor(rect);
+    if (positions == nullptr) {
+        DrawRectScanningEveryCell(rect);
+        return;
     }
+    clearForZCut(rect);
     const WorldRect dirty{rect.left + scrollX, rect.top + scrollY, rect.right + scrollX, rect.bottom + scrollY};
-    for (int32_t i = 0; i < DrawMapThingie::visibleCount; ++i) {
-        const int32_t cell = DrawMapThingie::CellOfOffset(DrawMapThingie::visibleOrder[static_cast<size_t>(i)]);
-        // A cell none of whose items touches the rectangle is passed over whole.
-        if (DrawMapThingie::table[static_cast<size_t>(cell)] == nullptr || !touches(cellBounds(cell), dirty))
-            continue;
-        for (CDrawItem* item = DrawMapThingie::table[static_cast<size_t>(cell)]; item != nullptr;) {
-            // Read before drawing: nothing may unlink during the pass, but the walk never relies on it.
-            CDrawItem* next = item->nextDraw;
-            if (touches(item->rect, dirty)) {
-                if (item->IsHidden() == 0) {
-                    item->DrawClip(dirty);
-                } else if (item->IsObject() != 0 && (item->GetTileFlags() & kTranslucentFoliage) != 0) {
-                    g_translucent = true;
-                    item->DrawClip(dirty);
-                    g_translucent = false;
-                }
-            }
-            item = next;
-        }
-    }
+    for (const int32_t position : *positions)
+        drawCell(index.cellAt(position), dirty);
+}
+
+void DrawGrid::DrawRectScanningEveryCell(const BlitRect& rect)
+{
+    clearForZCut(rect);
+    const WorldRect dirty{rect.left + scrollX, rect.top + scrollY, rect.right + scrollX, rect.bottom + scrollY};
+    for (int32_t i = 0; i < DrawMapThingie::visibleCount; ++i)
+        drawCell(DrawMapThingie::CellOfOffset(DrawMapThingie::visibleOrder[static_cast<size_t>(i)]), dirty);
 }
 
 bool DrawGrid::DrawingTranslucent()

@@ -25,6 +25,12 @@ public:
      * DrawingTranslucent() true for the length of its DrawClip; other hidden items are skipped.
      */
     static void DrawRect(const BlitRect& rect);
+    /**
+     * DrawRect tested against every visible cell in turn: the reference for DrawRect, which
+     * visits only the cells whose bounds reach the rectangle's part of the view once the same
+     * view has been drawn twice.
+     */
+    static void DrawRectScanningEveryCell(const BlitRect& rect);
     /** True while DrawRect draws hidden foliage: the item's drawing then uses its translucent span. */
     static bool DrawingTranslucent();
 

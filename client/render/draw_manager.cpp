@@ -22,6 +22,9 @@ struct DirtyState {
     uint16_t* targetBase = nullptr;
     /** The last SetTargetFor chose the scratch surface: the rectangle goes to the ring afterwards. */
     bool targetIsScratch = false;
+    /** The number of the flush under way, 0 outside one; and the last number given. */
+    uint32_t flush = 0;
+    uint32_t lastFlush = 0;
 };
 
 DirtyState g_dirty;
@@ -64,6 +67,7 @@ void redrawWholeView()
     const BlitRect whole = DrawManager::PlayArea();
     DrawManager::DirtyRect(&whole);
     g_dirty.fullRedraw = true;
+    pixelwrites::add(static_cast<int64_t>(BackBuffer.size()));
     std::fill(BackBuffer.begin(), BackBuffer.end(), uint16_t{0});
 }
 
@@ -319,6 +323,7 @@ void DrawManager::ClearTargetRect(const BlitRect& rect)
     if (g_dirty.targetBase == nullptr || isEmpty(rect))
         return;
     const int64_t w = ringWidth();
+    pixelwrites::add(int64_t{rect.right - rect.left} * (rect.bottom - rect.top));
     for (int64_t y = rect.top; y < rect.bottom; ++y)
         std::fill_n(g_dirty.targetBase + y * w + rect.left, rect.right - rect.left, uint16_t{0});
 }
@@ -359,6 +364,7 @@ void DrawManager::RedrawDirtyRects()
         placement.Place();
     const BlitRect area = PlayArea();
     const int32_t count = g_dirty.count;
+    g_dirty.flush = ++g_dirty.lastFlush != 0 ? g_dirty.lastFlush : ++g_dirty.lastFlush;
     for (int32_t i = 0; i < count; ++i) {
         BlitRect& r = g_dirty.list[static_cast<size_t>(i)];
         r = clampTo(r, area);
@@ -382,6 +388,7 @@ void DrawManager::RedrawDirtyRects()
             CopyScratchToRing(pieces[p]);
         }
     }
+    g_dirty.flush = 0;
     SetBlitTarget(BackBuffer.empty() ? nullptr : BackBuffer.data(), ScreenWidth, area.right, area.bottom);
     g_dirty.targetBase = nullptr;
     g_dirty.targetIsScratch = false;
@@ -392,6 +399,11 @@ void DrawManager::RedrawDirtyRects()
         placement.Clear();
         g_dirty.bigList = false;
     }
+}
+
+uint32_t DrawManager::FlushSerial()
+{
+    return g_dirty.flush;
 }
 
 std::span<const BlitRect> DrawManager::DirtyList()

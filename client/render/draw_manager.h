@@ -68,6 +68,12 @@ public:
     /** The per-frame flush: every pending rectangle cleared, drawn and lit; then the list is emptied. */
     static void RedrawDirtyRects();
 
+    /**
+     * Numbers the flushes: while RedrawDirtyRects draws, the number of this flush (never 0);
+     * outside a flush 0. What the passes work out from the world may be kept for one flush.
+     */
+    static uint32_t FlushSerial();
+
     /** The pending rectangles, in list order. */
     static std::span<const BlitRect> DirtyList();
     static bool FullRedrawPending();

@@ -7,6 +7,7 @@
 #include "client/core/kz_report.h"
 #include "client/render/draw_grid.h"
 #include "client/render/draw_manager.h"
+#include "client/render/light_shade.h"
 #include "client/render/startup_tables.h"
 #include "client/render/world_drawing.h"
 #include "client/world/object_manager.h"
@@ -18,6 +19,7 @@
 #include <bitset>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 int32_t Lights::globalLevel = 0;
 int32_t Lights::personalLevel = 0;
@@ -151,6 +153,78 @@ bool overlap(const BlitRect& tile, const BlitRect& box, Overlap& o)
     return o.left < o.right && o.top < o.bottom;
 }
 
+/** What one light takes from each channel's darkness, by its value (the signed byte as an index). */
+struct DropTable {
+    std::array<uint8_t, 256> red{};
+    std::array<uint8_t, 256> green{};
+    std::array<uint8_t, 256> blue{};
+    /** The three channels drop alike for every value. */
+    bool white = true;
+};
+
+const DropTable& dropTable(int32_t code)
+{
+    static constexpr int32_t kCodes[] = {0, 1, 2, 6, 30, 31, 40, 60, 61, 62};
+    static const std::array<DropTable, std::size(kCodes)> tables = [] {
+        std::array<DropTable, std::size(kCodes)> built{};
+        for (size_t c = 0; c < built.size(); ++c)
+            for (int32_t i = 0; i < 256; ++i) {
+                int32_t r = 0, g = 0, b = 0;
+                colorDrop(kCodes[c], static_cast<int8_t>(i), r, g, b);
+                DropTable& t = built[c];
+                t.red[static_cast<size_t>(i)] = static_cast<uint8_t>(r);
+                t.green[static_cast<size_t>(i)] = static_cast<uint8_t>(g);
+                t.blue[static_cast<size_t>(i)] = static_cast<uint8_t>(b);
+                t.white = t.white && r == g && g == b;
+            }
+        return built;
+    }();
+    for (size_t c = 0; c < std::size(kCodes); ++c)
+        if (kCodes[c] == code) return tables[c];
+    return tables[0]; // any other code drops like white
+}
+
+inline uint8_t subtractTo0(uint8_t value, uint8_t drop)
+{
+    return static_cast<uint8_t>(value > drop ? value - drop : 0);
+}
+
+/** A light that reaches the rectangle being lit, as the passes use it. */
+struct PlacedLight {
+    BlitRect box;
+    const int8_t* values = nullptr;
+    int32_t width = 0;
+    const DropTable* drop = nullptr;
+};
+
+/**
+ * The lights forLights gives, in the same order, less those whose box misses the rectangle
+ * (they would light none of its tiles). Within one flush of the dirty rectangles nothing moves,
+ * so the lights are placed once a flush (once a call outside one) instead of once a tile.
+ */
+const std::vector<PlacedLight>& gatherLights(bool colored, const BlitRect& rect)
+{
+    static std::vector<PlacedLight> placed;
+    static uint32_t placedInFlush = 0;
+    static bool placedColored = false;
+    const uint32_t flush = DrawManager::FlushSerial();
+    if (flush == 0 || flush != placedInFlush || colored != placedColored) {
+        placed.clear();
+        forLights(colored, [&](const CObj& source, const Lights::Placement& p, const LightSprite& sprite) {
+            placed.push_back({p.box, sprite.values, sprite.width, colored ? &dropTable(Lights::LightColor(source.graphic)) : nullptr});
+        });
+        placedInFlush = flush;
+        placedColored = colored;
+    }
+    static std::vector<PlacedLight> lights;
+    lights.clear();
+    for (const PlacedLight& light : placed) {
+        Overlap o{};
+        if (overlap(rect, light.box, o)) lights.push_back(light);
+    }
+    return lights;
+}
+
 uint16_t shade3(uint16_t pixel, int32_t dr, int32_t dg, int32_t db)
 {
     const auto& shade = GetLightTables().shade;
@@ -272,6 +346,103 @@ bool PlaceLight(const CObj& source, bool colored, Placement& out)
 void DrawLightsMono(const BlitRect& rect)
 {
     uint16_t* target = GetBlitTarget();
+    if (target == nullptr || rect.left >= rect.right || rect.top >= rect.bottom) return;
+    const int32_t pitch = GetBlitPitch();
+    const int32_t ambient = AmbientLevel();
+    const std::vector<PlacedLight>& lights = gatherLights(false, rect);
+    std::array<uint8_t, kTileWidth * kTileHeight> dark{};
+    forTiles(rect, [&](const BlitRect& tile) {
+        const int32_t w = tile.right - tile.left;
+        const int32_t h = tile.bottom - tile.top;
+        bool lit = false;
+        for (const PlacedLight& light : lights) {
+            Overlap o{};
+            if (!overlap(tile, light.box, o)) continue;
+            if (!lit) std::fill(dark.begin(), dark.begin() + w * h, static_cast<uint8_t>(ambient));
+            lit = true;
+            for (int32_t y = o.top; y < o.bottom; ++y) {
+                const int8_t* src = light.values + (y - light.box.top) * light.width - light.box.left;
+                uint8_t* d = dark.data() + (y - tile.top) * w - tile.left;
+                for (int32_t x = o.left; x < o.right; ++x) d[x] = static_cast<uint8_t>(std::clamp(d[x] - src[x], 0, 31));
+            }
+        }
+        for (int32_t y = 0; y < h; ++y) {
+            uint16_t* row = target + static_cast<ptrdiff_t>(tile.top + y) * pitch + tile.left;
+            if (lit) {
+                const uint8_t* d = dark.data() + y * w;
+                ShadeRowByLevels(row, d, d, d, w);
+            } else {
+                ShadeRowByLevel(row, ambient, w);
+            }
+        }
+    });
+}
+
+void DrawLightsColored(const BlitRect& rect)
+{
+    uint16_t* target = GetBlitTarget();
+    if (target == nullptr || rect.left >= rect.right || rect.top >= rect.bottom) return;
+    const int32_t pitch = GetBlitPitch();
+    const int32_t ambient = AmbientLevel();
+    const std::vector<PlacedLight>& lights = gatherLights(true, rect);
+    // One plane a channel. While only white lights touch a tile its three planes stay equal, so
+    // the red plane stands for all three until a coloured light comes.
+    constexpr size_t kPlane = kTileWidth * kTileHeight;
+    std::array<uint8_t, kPlane * 3> dark{};
+    uint8_t* red = dark.data();
+    uint8_t* green = red + kPlane;
+    uint8_t* blue = green + kPlane;
+    forTiles(rect, [&](const BlitRect& tile) {
+        const int32_t w = tile.right - tile.left;
+        const int32_t h = tile.bottom - tile.top;
+        const auto area = static_cast<size_t>(w * h);
+        bool lit = false;
+        bool coloured = false;
+        for (const PlacedLight& light : lights) {
+            Overlap o{};
+            if (!overlap(tile, light.box, o)) continue;
+            if (!lit) std::fill_n(red, area, static_cast<uint8_t>(ambient));
+            lit = true;
+            const DropTable& drop = *light.drop;
+            if (!drop.white && !coloured) {
+                std::copy_n(red, area, green);
+                std::copy_n(red, area, blue);
+                coloured = true;
+            }
+            for (int32_t y = o.top; y < o.bottom; ++y) {
+                const int8_t* src = light.values + (y - light.box.top) * light.width - light.box.left;
+                const ptrdiff_t row = (y - tile.top) * w - tile.left;
+                uint8_t* r = red + row;
+                if (!coloured) {
+                    for (int32_t x = o.left; x < o.right; ++x) r[x] = subtractTo0(r[x], drop.red[static_cast<uint8_t>(src[x])]);
+                    continue;
+                }
+                uint8_t* g = green + row;
+                uint8_t* b = blue + row;
+                for (int32_t x = o.left; x < o.right; ++x) {
+                    const auto v = static_cast<uint8_t>(src[x]);
+                    r[x] = subtractTo0(r[x], drop.red[v]);
+                    g[x] = subtractTo0(g[x], drop.green[v]);
+                    b[x] = subtractTo0(b[x], drop.blue[v]);
+                }
+            }
+        }
+        for (int32_t y = 0; y < h; ++y) {
+            uint16_t* row = target + static_cast<ptrdiff_t>(tile.top + y) * pitch + tile.left;
+            const size_t at = static_cast<size_t>(y * w);
+            if (coloured)
+                ShadeRowByLevels(row, red + at, green + at, blue + at, w);
+            else if (lit)
+                ShadeRowByLevels(row, red + at, red + at, red + at, w);
+            else
+                ShadeRowByLevel(row, ambient, w);
+        }
+    });
+}
+
+void DrawLightsMonoReference(const BlitRect& rect)
+{
+    uint16_t* target = GetBlitTarget();
     if (target == nullptr) return;
     const int32_t pitch = GetBlitPitch();
     const int32_t ambient = AmbientLevel();
@@ -303,7 +474,7 @@ void DrawLightsMono(const BlitRect& rect)
     });
 }
 
-void DrawLightsColored(const BlitRect& rect)
+void DrawLightsColoredReference(const BlitRect& rect)
 {
     uint16_t* target = GetBlitTarget();
     if (target == nullptr) return;

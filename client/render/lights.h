@@ -62,6 +62,13 @@ int32_t LightColor(int32_t graphic);
 /** The passes over one rectangle of play-area pixels of the current blit target. */
 void DrawLightsMono(const BlitRect& rect);
 void DrawLightsColored(const BlitRect& rect);
+/**
+ * The same passes written plainly, a pixel at a time through the light tables: the reference the
+ * passes above must match pixel for pixel (they place the lights once a rectangle, shade eight
+ * pixels at a time and shade a tile no light reaches by the ambient level alone).
+ */
+void DrawLightsMonoReference(const BlitRect& rect);
+void DrawLightsColoredReference(const BlitRect& rect);
 /** The pass the configuration asks for (ColoredLighting); nothing at all while there is no darkness and no light. */
 void DrawLights(const BlitRect& rect);
 

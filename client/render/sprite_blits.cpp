@@ -107,8 +107,12 @@ void logLandOnce(int32_t artId, const char* why)
         KZReport::warning("BlitLandTile: land art %d %s; nothing drawn.\n", artId, why);
 }
 
-/** Reads land record artId (record 0 when it is missing) into host-order pixels; false when unusable. */
-bool readLandTile(int32_t artId, std::array<uint16_t, kLandTilePixels>& tile)
+/**
+ * Reads land record artId (record 0 when it is missing) into host-order pixels; false when
+ * unusable. Only the pixels of rows rows[0, 44) are read: the rows a blit shows (the rest of the
+ * tile is left as it was).
+ */
+bool readLandTile(int32_t artId, std::array<uint16_t, kLandTilePixels>& tile, int32_t firstRow = 0, int32_t endRow = 44)
 {
     if (artId < 0 || artId >= 0x4000) {
         logLandOnce(artId, "is out of range");
@@ -122,10 +126,18 @@ bool readLandTile(int32_t artId, std::array<uint16_t, kLandTilePixels>& tile)
     if (data == nullptr || size <= 0)
         return false;
     // The record is copied at once: the cache may reuse its memory on the next request.
-    if (!DecodeLandRecord(data, size, tile)) {
+    if (size < kLandTilePixels * 2) {
         logLandOnce(artId, "is shorter than a tile");
         return false;
     }
+    const auto& rows = DiamondRows();
+    if (firstRow >= endRow)
+        return true;
+    const auto from = static_cast<size_t>(rows[static_cast<size_t>(firstRow)].source);
+    const DiamondRow& last = rows[static_cast<size_t>(endRow - 1)];
+    const auto to = static_cast<size_t>(std::min(last.source + last.width, kLandTilePixels));
+    for (size_t i = from; i < to; ++i)
+        tile[i] = static_cast<uint16_t>(data[2 * i] | data[2 * i + 1] << 8);
     return true;
 }
 
@@ -198,6 +210,7 @@ void BlitLandPixels(const uint16_t* tile, int32_t x, int32_t y, const BlitRect& 
         const uint16_t* in = tile + d.source + (from - x - d.start);
         uint16_t* out = target + row * pitch + from;
         const auto count = static_cast<int32_t>(to - from);
+        pixelwrites::add(count);
         if (grey) {
             for (int32_t i = 0; i < count; ++i)
                 out[i] = GraphicManager::GreyColor(in[i]);
@@ -207,17 +220,45 @@ void BlitLandPixels(const uint16_t* tile, int32_t x, int32_t y, const BlitRect& 
     }
 }
 
+namespace {
+
+/**
+ * The tile rows [first, end) that lie inside the clip and the target when the tile's 44 x 44 box
+ * at (x, y) meets them; false when it does not (nothing would be written).
+ */
+bool landRowsInClip(int32_t x, int32_t y, const BlitRect& clip, int32_t& first, int32_t& end)
+{
+    if (GetBlitTarget() == nullptr)
+        return false;
+    const BlitRect c = clipToTarget(clip);
+    if (!(int64_t{x} + 44 > c.left && x < c.right && int64_t{y} + 44 > c.top && y < c.bottom))
+        return false;
+    first = static_cast<int32_t>(std::max<int64_t>(int64_t{c.top} - y, 0));
+    end = static_cast<int32_t>(std::min<int64_t>(int64_t{c.bottom} - y, 44));
+    return first < end;
+}
+
+} // namespace
+
 void BlitLandTile(int32_t artId, int32_t x, int32_t y, const BlitRect& clip)
 {
-    std::array<uint16_t, kLandTilePixels> tile{};
-    if (readLandTile(artId, tile))
+    int32_t first = 0;
+    int32_t end = 0;
+    if (!landRowsInClip(x, y, clip, first, end))
+        return;
+    std::array<uint16_t, kLandTilePixels> tile; // only the rows shown are read and used
+    if (readLandTile(artId, tile, first, end))
         BlitLandPixels(tile.data(), x, y, clip, false);
 }
 
 void BlitLandTileGrey(int32_t artId, int32_t x, int32_t y, const BlitRect& clip)
 {
-    std::array<uint16_t, kLandTilePixels> tile{};
-    if (readLandTile(artId, tile))
+    int32_t first = 0;
+    int32_t end = 0;
+    if (!landRowsInClip(x, y, clip, first, end))
+        return;
+    std::array<uint16_t, kLandTilePixels> tile; // only the rows shown are read and used
+    if (readLandTile(artId, tile, first, end))
         BlitLandPixels(tile.data(), x, y, clip, true);
 }
 

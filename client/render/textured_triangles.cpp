@@ -46,17 +46,18 @@ struct Edge {
     static int32_t vOf(const TexVertex& p, int32_t max) { return p.corner == 3 || p.corner == 4 ? max : 0; }
 };
 
-uint16_t shadeTexel(uint16_t texel, int32_t level)
+/** The texel shaded through the light tables' shade rows (shade: GetLightTables().shade). */
+inline uint16_t shadeTexel(const uint8_t* shade, uint16_t texel, int32_t level)
 {
-    const auto& shade = GetLightTables().shade;
-    const auto row = static_cast<size_t>(std::clamp(level, 0, 31) * 32);
-    const uint16_t r = shade[row + ((texel >> 10) & 31)];
-    const uint16_t g = shade[row + ((texel >> 5) & 31)];
-    const uint16_t b = shade[row + (texel & 31)];
+    const uint8_t* row = shade + static_cast<size_t>(std::clamp(level, 0, 31) * 32);
+    const uint16_t r = row[(texel >> 10) & 31];
+    const uint16_t g = row[(texel >> 5) & 31];
+    const uint16_t b = row[texel & 31];
     return static_cast<uint16_t>(r << 10 | g << 5 | b);
 }
 
-void span(const uint16_t* texture, int32_t sizeFlag, bool grey, int32_t y, const Edge& left, const Edge& right,
+template <bool Grey>
+void span(const uint16_t* texture, int32_t sizeFlag, const uint8_t* shade, int32_t y, const Edge& left, const Edge& right,
           const BlitRect& clip, uint16_t* target, int32_t pitch)
 {
     const auto xl = static_cast<int32_t>(left.x >> kFraction);
@@ -81,12 +82,33 @@ void span(const uint16_t* texture, int32_t sizeFlag, bool grey, int32_t y, const
         l += dl * skip;
     }
     uint16_t* row = target + static_cast<ptrdiff_t>(y) * pitch;
+    if (from >= to) return;
+    pixelwrites::add(to - from);
+    // u, v and the light move linearly along the span: when both ends lie inside the texture and
+    // the light's range, so does every pixel between, and the clamps below change nothing.
+    const int32_t last = to - 1 - from;
+    auto inside = [last](int64_t start, int64_t step, int64_t top) {
+        const int64_t end = start + step * last;
+        return std::min(start, end) >= 0 && (std::max(start, end) >> kFraction) <= top;
+    };
+    if (inside(u, du, max) && inside(v, dv, max) && inside(l, dl, 31)) {
+        for (int32_t x = from; x < to; ++x) {
+            uint16_t texel = texture[(v >> kFraction) * rowLength + (u >> kFraction)];
+            if constexpr (Grey) texel = GraphicManager::GreyColor(texel);
+            const uint8_t* level = shade + (l >> kFraction) * 32;
+            row[x] = static_cast<uint16_t>(level[(texel >> 10) & 31] << 10 | level[(texel >> 5) & 31] << 5 | level[texel & 31]);
+            u += du;
+            v += dv;
+            l += dl;
+        }
+        return;
+    }
     for (int32_t x = from; x < to; ++x) {
         const int32_t tu = std::clamp(static_cast<int32_t>(u >> kFraction), 0, max);
         const int32_t tv = std::clamp(static_cast<int32_t>(v >> kFraction), 0, max);
         uint16_t texel = texture[tv * rowLength + tu];
-        if (grey) texel = GraphicManager::GreyColor(texel);
-        row[x] = shadeTexel(texel & 0x7FFF, static_cast<int32_t>(l >> kFraction));
+        if constexpr (Grey) texel = GraphicManager::GreyColor(texel);
+        row[x] = shadeTexel(shade, texel & 0x7FFF, static_cast<int32_t>(l >> kFraction));
         u += du;
         v += dv;
         l += dl;
@@ -112,17 +134,23 @@ void drawTriangle(const uint16_t* texture, int32_t sizeFlag, bool grey, TexVerte
     // Which side the long edge lies on is fixed for the whole triangle: compare it with the middle corner.
     const int64_t longXAtMiddle = (int64_t{a.x} << kFraction) + longEdge.dx * (b.y - a.y);
     const bool longIsLeft = longXAtMiddle <= (int64_t{b.x} << kFraction);
+    const uint8_t* shade = GetLightTables().shade.data();
+    const auto spanOf = grey ? span<true> : span<false>;
     auto part = [&](Edge shortEdge, int32_t top, int32_t bottom) {
-        for (int32_t y = top; y < bottom; ++y) {
-            if (y >= clip.top && y < clip.bottom) {
-                if (longIsLeft)
-                    span(texture, sizeFlag, grey, y, longEdge, shortEdge, clip, target, pitch);
-                else
-                    span(texture, sizeFlag, grey, y, shortEdge, longEdge, clip, target, pitch);
-            }
+        // The rows above the clip are stepped over at once (the same sums as row by row).
+        const int32_t first = std::clamp(clip.top, top, std::max(top, bottom));
+        longEdge.step(first - top);
+        shortEdge.step(first - top);
+        const int32_t end = std::max(first, std::min(bottom, clip.bottom));
+        for (int32_t y = first; y < end; ++y) {
+            if (longIsLeft)
+                spanOf(texture, sizeFlag, shade, y, longEdge, shortEdge, clip, target, pitch);
+            else
+                spanOf(texture, sizeFlag, shade, y, shortEdge, longEdge, clip, target, pitch);
             longEdge.step(1);
             shortEdge.step(1);
         }
+        if (bottom > end) longEdge.step(bottom - end);
     };
     part(Edge(a, b, max), a.y, b.y);
     part(Edge(b, c, max), b.y, c.y);

@@ -115,12 +115,14 @@ void forRunPixels(const AnimRun& run, int32_t x, bool mirrored, int32_t left, in
         const int32_t start = x + run.x;
         const int32_t from = std::max(start, left);
         const int32_t to = std::min(start + run.length, right);
+        pixelwrites::add(std::max(to - from, 0));
         for (int32_t px = from; px < to; ++px) put(px, px - start);
     } else {
         // Written right to left: pixel i lands at x - x offset - 1 - i.
         const int32_t end = x - run.x; // exclusive
         const int32_t from = std::max(end - run.length, left);
         const int32_t to = std::min(end, right);
+        pixelwrites::add(std::max(to - from, 0));
         for (int32_t px = from; px < to; ++px) put(px, end - 1 - px);
     }
 }

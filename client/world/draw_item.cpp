@@ -22,6 +22,7 @@ std::array<uint8_t, DrawMapThingie::kCells> DrawMapThingie::boundsStale = [] {
     all.fill(1);
     return all;
 }();
+uint32_t DrawMapThingie::listChanges = 0;
 
 namespace {
 
@@ -109,6 +110,7 @@ void CDrawItem::LinkIntoCell(int32_t cellX, int32_t cellY)
     listCell = cell;
     CDrawItem*& head = DrawMapThingie::table[static_cast<size_t>(cell)];
     DrawMapThingie::boundsStale[static_cast<size_t>(cell)] = 1;
+    ++DrawMapThingie::listChanges;
     CDrawItem* before = nullptr; // the last item passed
     CDrawItem* r = head;
     if (r != nullptr) {
@@ -149,6 +151,7 @@ void CDrawItem::unlink(bool markDirty)
     if (markDirty && listed && IsHidden() == 0) worldDraw().InvalidateWorldRect(rect);
     const int32_t listedCell = listCell;
     if (listedCell >= 0) DrawMapThingie::boundsStale[static_cast<size_t>(listedCell)] = 1;
+    ++DrawMapThingie::listChanges;
     CDrawItem* const next = nextDraw;
     CDrawItem* const prev = prevDraw;
     if (next != nullptr) next->prevDraw = prev;
@@ -192,6 +195,7 @@ void DrawMapThingie::Clear()
 {
     table = {};
     boundsStale.fill(1);
+    ++listChanges;
     visited.fill(0);
     wrappedCornerX = wrappedCornerY = 0;
     cornerX = cornerY = -128;

@@ -145,6 +145,8 @@ public:
      * the union of each cell's item rectangles and works it out again when this is set.
      */
     static std::array<uint8_t, kCells> boundsStale;
+    /** Counts every change of a cell list (with boundsStale): what the renderer keeps about the lists is current while it stands. */
+    static uint32_t listChanges;
     /** One byte a cell for the roof flood; same indexing as table. */
     static std::array<uint8_t, kCells> visited;
     /** Cell offsets dy * 64 + dx within the window, back to front (see BuildVisibleOrder). */

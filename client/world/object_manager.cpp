@@ -277,9 +277,9 @@ void shutdown()
 
 bool LoadTileData()
 {
-    TileData::Clear();
     FILE* file = FileManager::open("tiledata.mul", "rb");
     if (file == nullptr) {
+        TileData::Clear();
         KZReport::error("CObjectManager::SetItemTileData: cannot open '%s'.\n", "tiledata.mul");
         return false;
     }

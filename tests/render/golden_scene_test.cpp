@@ -33,6 +33,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -208,6 +209,37 @@ TEST_F(SampleSceneTest, AnIncrementalRedrawAfterScrollsAndDirtyRectanglesEqualsA
         testsupport::writeFramePng(picture("full_redraw.png"), full, SW, SH, false);
     }
     EXPECT_TRUE(incremental == full) << "see incremental_redraw.png and full_redraw.png in the test folder";
+}
+
+TEST_F(SampleSceneTest, RectanglesDrawnThroughTheCellIndexMatchEveryCellScanned)
+{
+    // Rectangles of every size (thin, one pixel, on the edges, the whole view) drawn by DrawRect,
+    // which visits only the cells near them once a view has been drawn twice, and by the scan of
+    // every visible cell; between batches walkers move and the view scrolls, so the index is built anew.
+    std::mt19937 random(7);
+    auto below = [&](uint32_t n) { return static_cast<int32_t>(random() % n); };
+    std::vector<uint16_t> surface(static_cast<size_t>(SW * SH));
+    SetBlitTarget(surface.data(), SW, SW, SH);
+    auto draw = [&](const BlitRect& r, bool everyCell) {
+        std::fill(surface.begin(), surface.end(), uint16_t{0x5555});
+        everyCell ? DrawGrid::DrawRectScanningEveryCell(r) : DrawGrid::DrawRect(r);
+        return surface;
+    };
+    for (int32_t batch = 0; batch < 4; ++batch) {
+        for (int32_t i = 0; i < 60; ++i) {
+            const int32_t left = below(SW + 1), top = below(SH + 1);
+            const BlitRect r = i == 0 ? BlitRect{0, 0, SW, SH}
+                                      : BlitRect{left, top, left + below(SW + 1 - left), top + below(SH + 1 - top)};
+            const std::vector<uint16_t> expected = draw(r, true);
+            for (int32_t again = 0; again < 2; ++again)
+                ASSERT_TRUE(draw(r, false) == expected) << "batch " << batch << ", rectangle " << i << " (" << r.left << ", "
+                                                        << r.top << ", " << r.right << ", " << r.bottom << ")";
+        }
+        walkers[0]->RemoveFromDrawList();
+        walkers[0]->locX = static_cast<int16_t>(walkers[0]->locX + 1);
+        walkers[0]->AddToDrawList();
+        WorldView::FollowCell(28 + batch, 31, 5 * batch, 3 * batch);
+    }
 }
 
 TEST_F(SampleSceneTest, WhileTheWalkShowsStepsTheViewStaysOnThePlayerNotOnTheAcknowledgedCentre)

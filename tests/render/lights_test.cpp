@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // The defaults these tests mean: the world's objects come and go without the game windows.
@@ -166,6 +168,48 @@ TEST_F(LightsTest, ACarriedTorchLightsAroundItsBearerWithItsTileDataLight)
     mono();
     EXPECT_EQ(px(88, 41), 0x7FFF);
     EXPECT_EQ(px(87, 41), 0);
+}
+
+TEST_F(LightsTest, BothPassesMatchTheirPlainReferencePixelForPixelOnRandomScenes)
+{
+    // A light of every colour code, sprites with values below 0 and above 31, every pixel value
+    // (bit 15 too), rectangles of every shape; some with no light in reach, some with no darkness.
+    formats::TileDataWriter t = tiles();
+    const uint16_t graphics[] = {G_LAMP, 2555, 3553, 3629, 3633, 3676, 3948, 4017, 5703, 7885};
+    for (uint16_t g : graphics) t.item(g, {.flags = 0x800000, .name = "light"});
+    const formats::Bytes bytes = t.bytes();
+    TileData::LoadFrom(bytes.data(), bytes.size());
+    std::mt19937 random(39);
+    auto below = [&](uint32_t n) { return static_cast<int32_t>(random() % n); };
+    std::vector<formats::LightSprite> sprites;
+    for (int32_t i = 0; i < 4; ++i) {
+        formats::LightSprite sprite{static_cast<uint16_t>(1 + below(80)), static_cast<uint16_t>(1 + below(80)), {}, false};
+        for (int32_t v = 0; v < sprite.width * sprite.height; ++v) sprite.values.push_back(static_cast<int8_t>(below(60) - 16));
+        sprites.push_back(sprite);
+    }
+    const formats::LightFiles files = formats::encodeLights(sprites);
+    thelightthingie::UseFiles(files.index.data(), files.index.size(), files.data.data(), files.data.size());
+    std::vector<uint16_t> pixels(target_.size());
+    for (int32_t scene = 0; scene < 40; ++scene) {
+        for (int32_t n = below(4); n > 0; --n)
+            lamp(graphics[below(std::size(graphics))], 95 + below(11), 95 + below(11), below(16), static_cast<uint8_t>(below(4)));
+        Lights::globalLevel = below(36);
+        Lights::personalLevel = below(8);
+        for (uint16_t& p : pixels) p = static_cast<uint16_t>(random());
+        const int32_t left = below(RW), top = below(RH);
+        const BlitRect rect = scene % 4 == 0 ? BlitRect{0, 0, RW, RH}
+                                             : BlitRect{left, top, left + 1 + below(RW - left), top + 1 + below(RH - top)};
+        for (const bool coloured : {false, true}) {
+            target_ = pixels;
+            coloured ? Lights::DrawLightsColoredReference(rect) : Lights::DrawLightsMonoReference(rect);
+            const std::vector<uint16_t> expected = target_;
+            target_ = pixels;
+            coloured ? Lights::DrawLightsColored(rect) : Lights::DrawLightsMono(rect);
+            ASSERT_TRUE(target_ == expected) << "scene " << scene << (coloured ? ", coloured" : ", monochrome") << ", level "
+                                             << Lights::AmbientLevel();
+        }
+    }
+    thelightthingie::UseFiles(nullptr, 0, nullptr, 0);
 }
 
 } // namespace

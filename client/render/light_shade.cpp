@@ -1,0 +1,65 @@
+/** @file The light passes' shading of a row of pixels: each channel darkened by a level 0..31, eight pixels at a time where the CPU allows. */
+#include "client/render/light_shade.h"
+
+#include "client/data/art_blit.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+inline uint16_t shadePixel(uint32_t p, uint32_t red, uint32_t green, uint32_t blue)
+{
+    return static_cast<uint16_t>((((p >> 10) & 31) * (32 - red) >> 5) << 10 | (((p >> 5) & 31) * (32 - green) >> 5) << 5 |
+                                 ((p & 31) * (32 - blue) >> 5));
+}
+
+#if defined(__SSE2__)
+/** Eight pixels by eight factors (32 - level) for each channel; every product stays below 1024. */
+inline __m128i shadeEight(__m128i p, __m128i red, __m128i green, __m128i blue)
+{
+    const __m128i m31 = _mm_set1_epi16(31);
+    const __m128i r = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, 10), m31), red);
+    const __m128i g = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, 5), m31), green);
+    const __m128i b = _mm_mullo_epi16(_mm_and_si128(p, m31), blue);
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 5), 10), _mm_slli_epi16(_mm_srli_epi16(g, 5), 5)),
+                        _mm_srli_epi16(b, 5));
+}
+
+inline __m128i factors(const uint8_t* levels)
+{
+    const __m128i l = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels)), _mm_setzero_si128());
+    return _mm_sub_epi16(_mm_set1_epi16(32), l);
+}
+#endif
+
+} // namespace
+
+void ShadeRowByLevels(uint16_t* row, const uint8_t* red, const uint8_t* green, const uint8_t* blue, int32_t count)
+{
+    pixelwrites::add(count);
+    int32_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 8 <= count; x += 8) {
+        auto* at = reinterpret_cast<__m128i*>(row + x);
+        _mm_storeu_si128(at, shadeEight(_mm_loadu_si128(at), factors(red + x), factors(green + x), factors(blue + x)));
+    }
+#endif
+    for (; x < count; ++x) row[x] = shadePixel(row[x], red[x], green[x], blue[x]);
+}
+
+void ShadeRowByLevel(uint16_t* row, int32_t level, int32_t count)
+{
+    pixelwrites::add(count);
+    const auto l = static_cast<uint32_t>(level);
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i f = _mm_set1_epi16(static_cast<short>(32 - level));
+    for (; x + 8 <= count; x += 8) {
+        auto* at = reinterpret_cast<__m128i*>(row + x);
+        _mm_storeu_si128(at, shadeEight(_mm_loadu_si128(at), f, f, f));
+    }
+#endif
+    for (; x < count; ++x) row[x] = shadePixel(row[x], l, l, l);
+}
