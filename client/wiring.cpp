@@ -41,6 +41,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/weather_display.h"
@@ -317,6 +318,13 @@ void WindowsStarted(CInputWindow& inputWindow)
     // Containers, the drag and the stack amount gump: over the world view's services.
     InstallContainerServices(true);
     platform::atExit([] { InstallContainerServices(false); });
+    // The shop and its bill open for a vendor by gump id 48; the shops follow the world's items.
+    CGumpManager::RegisterGumpFactory(48, MakeShopGump);
+    InstallShopServices(true);
+    platform::atExit([] {
+        InstallShopServices(false);
+        CGumpManager::UnregisterGumpFactory(48);
+    });
     // Rain and snow over the game area, moved on every world pass; their gumps go before the list does.
     static WeatherSoundsOfTheSoundManager weatherSounds;
     weatherSoundsSlot().install(&weatherSounds);
