@@ -448,7 +448,7 @@ void CShopGump::SendOrder()
 void CShopGump::Redraw()
 {
     GumpBitmap* bitmap = Frame(0);
-    if (bitmap == nullptr || bitmap->height == 0)
+    if (bitmap == nullptr || bitmap->height == 0 || tearingDown_)
         return;
     bitmap->clear();
     DrawGumpArtAt(sellMode_ ? 2162 : 2160, *bitmap, 0, 0);
@@ -462,6 +462,8 @@ void CShopGump::Redraw()
     FontManager::GetStringExtent(kFont, "Aq", &w, &h, &baseline);
     int top = kListTop + 8;
     firstShown_ = std::clamp(firstShown_, 0, std::max(0, static_cast<int>(goods.size()) - 1));
+    // Item art is drawn clipped to the list: into a bitmap of the list's size, laid over at the end.
+    GumpBitmap arts(right - left, bottom - kListTop);
     for (size_t i = static_cast<size_t>(firstShown_); i < goods.size(); ++i) {
         const Good& g = goods[i];
         if (static_cast<int>(i) != firstShown_) {
@@ -486,17 +488,15 @@ void CShopGump::Redraw()
         int artW = 0, artH = 0;
         ItemArtSize(g.graphic, artW, artH);
         const int artY = artH < kMinRow ? top + (kMinRow - artH) / 2 : top;
-        // Item art is drawn clipped to the list: through a bitmap of the list's size.
-        GumpBitmap list(right - left, bottom - kListTop);
-        DrawItemArtAt(list, g.graphic, g.hue, 0, artY - kListTop);
-        for (int row = 0; row < list.height; ++row)
-            for (int col = 0; col < list.width; ++col)
-                if (const uint16_t p = list.pixel(col, row); p != 0)
-                    bitmap->row(kListTop + row)[left + col] = p;
+        DrawItemArtAt(arts, g.graphic, g.hue, 0, artY - kListTop);
         top += rowH;
         if (i + 1 == goods.size() && top + sep <= bottom)
             drawSeparator(*bitmap, left, top, right - left);
     }
+    for (int row = 0; row < arts.height; ++row)
+        for (int col = 0; col < arts.width; ++col)
+            if (const uint16_t p = arts.pixel(col, row); p != 0)
+                bitmap->row(kListTop + row)[left + col] = p;
     addDirty(*this);
 }
 
@@ -1011,7 +1011,7 @@ public:
             else
                 s->RecheckSoon();
             // The vendor's own shop containers changed: the goods are drawn again.
-            if (holder != nullptr && holder->GetSerial() == s->VendorSerial() && !s->SellMode())
+            if (holder != nullptr && holder->GetSerial() == s->VendorSerial() && !s->SellMode() && !s->TearingDown())
                 s->Redraw();
         }
         next->ContentsChanged(container, item);

@@ -53,6 +53,8 @@ public:
     ~CShopGump() override;
 
     bool SellMode() const { return sellMode_; }
+    /** Set while the window is being deleted (it empties the vendor's shop containers). */
+    bool TearingDown() const { return tearingDown_; }
     uint32_t VendorSerial() const { return vendorSerial_; }
     CBillGump* Bill() const;
     /** The goods in list order (buy mode: layer 26's contents, then layer 27's). */
