@@ -981,7 +981,9 @@ public:
         const uint32_t serial = object.serial;
         for (CShopGump* s : allShops()) {
             if (s->VendorSerial() == serial) {
+                // The vendor is being destroyed: the window lets go of it before it closes.
                 s->ForgetVendor();
+                s->object = nullptr;
                 CGumpManager::DestroyGump(s);
                 continue;
             }
