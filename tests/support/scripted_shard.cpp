@@ -670,6 +670,9 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
             fail("a trade request before the player is in the world: " + hex(packet[0]));
             return;
         }
+        // Without a vendor or a trading partner they are only recorded for the test (received()).
+        if ((packet[0] == 0x6F ? settings_.tradingMobile : settings_.vendor) == 0)
+            return;
         if (packet[0] == 0x3B)
             handleBuy(packet);
         else if (packet[0] == 0x9F)
