@@ -189,6 +189,9 @@ TEST_F(ShopWindows, GumpIdFortyEightOpensTheShopAndItsBillForTheVendor)
     ASSERT_NE(bill, nullptr);
     EXPECT_EQ(bill->x, 150 + 170);
     EXPECT_EQ(bill->y, 5 + 214);
+    // Both are drawn at once, the empty bill too.
+    EXPECT_EQ(shop->Frame(0)->pixel(5, 5), 0x0101);
+    EXPECT_EQ(bill->Frame(0)->pixel(5, 5), 0x0202);
     // Layer 26's goods in list order, then layer 27's.
     std::vector<uint32_t> serials;
     for (const auto& g : shop->Goods())

@@ -162,6 +162,7 @@ void CShopGump::build(CMobile* vendor)
     bill_ = new CBillGump(x + kBillOffsetX, y + kBillOffsetY, this, sellMode_);
     bill_->AttachToParent(nullptr);
     Redraw();
+    bill_->Redraw();
 }
 
 CShopGump::~CShopGump()
