@@ -49,6 +49,7 @@
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/drag_gump.h"
+#include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/target_answers.h"
@@ -479,6 +480,13 @@ void WindowsStarted(CInputWindow& inputWindow)
         UnchainWorldGumpServices(ContainerWorldGumps());
         CGumpManager::UnregisterGumpFactory(49);
         CGumpManager::UnregisterGumpFactory(CGumpManager::kContainerFactory);
+    });
+    // The shop and its bill open for a vendor by gump id 48; the shops follow the world's items.
+    CGumpManager::RegisterGumpFactory(48, MakeShopGump);
+    InstallShopServices(true);
+    platform::atExit([] {
+        InstallShopServices(false);
+        CGumpManager::UnregisterGumpFactory(48);
     });
     // Rain and snow over the game area, moved on every world pass; their gumps go before the list does.
     static WeatherSoundsOfTheSoundManager weatherSounds;

@@ -8,6 +8,7 @@
 #include "client/data/def_tables.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/game_windows.h"
+#include "client/gumps/game/shop_gump.h"
 #include "client/net/packet_fields.h"
 #include "client/net/packet_table.h"
 #include "client/net/packets_status.h"
@@ -102,6 +103,10 @@ void ApplyMobileStatus(const MobileStatusPacket& p)
         player->intelligence = b.intelligence;
     }
     Game().status = b;
+    if (object != nullptr && object->IsPlayer() != 0) {
+        Game().playerGold = b.gold;
+        ShopGoldChanged();
+    }
 
     if (PartyMember* member = Game().party.find(b.serial))
         copyToSlot(member->name, sizeof member->name, b.name);

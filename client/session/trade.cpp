@@ -2,7 +2,10 @@
 #include "client/session/trade.h"
 
 #include "client/core/player_files.h"
-#include "client/data/def_tables.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/game/item_art.h"
+#include "client/gumps/game/shop_gump.h"
+#include "client/gumps/game/trade_gump.h"
 #include "client/net/packet_fields.h"
 #include "client/net/packet_table.h"
 #include "client/world/game_state.h"
@@ -36,10 +39,22 @@ SkillValue skillValue(const SkillsPacket::Row& row)
 
 void ApplySecureTrade(const SecureTradePacket& p)
 {
-    if (p.action != 0 || !isMobile(p.serial))
-        return;
-    if (IsSerialIgnored(p.serial))
-        SendSecureTradeCancel(p.first);
+    switch (p.action) {
+    case 0:
+        if (isMobile(p.serial))
+            OpenTradeWindow(p.serial, p.first, p.second, p.name);
+        break;
+    case 1:
+        if (CTradeGump* trade = TradeOfContainer(p.serial))
+            CGumpManager::DestroyGump(trade);
+        break;
+    case 2:
+        if (CTradeGump* trade = TradeOfContainer(p.serial))
+            trade->SetChecks(p.first != 0, p.second != 0);
+        break;
+    default:
+        break;
+    }
 }
 
 void ApplyBuyList(const BuyListPacket& p)
@@ -63,21 +78,23 @@ void ApplyBuyList(const BuyListPacket& p)
 std::vector<SellRecord> SellWindowRecords(const SellListPacket& p)
 {
     std::vector<SellRecord> records = p.records;
-    const DefTable* art = DefTables::Get(DEF_ART);
-    for (SellRecord& s : records) {
-        const uint16_t key = static_cast<uint16_t>(s.graphic + 0x4000);
-        if (const DefEntry* entry = art != nullptr ? art->Find(key) : nullptr) {
-            if (s.hue == 0)
-                s.hue = static_cast<uint16_t>(entry->number);
-            s.graphic = static_cast<uint16_t>(art->PickAlternate(key, 0) - 0x4000);
-        }
-    }
+    for (SellRecord& s : records)
+        RemapItemArt(s.graphic, s.hue);
     return records;
 }
 
-void ApplySellList(const SellListPacket&) {}
+void ApplySellList(const SellListPacket& p)
+{
+    if (isMobile(p.vendor))
+        OpenSellWindow(p.vendor, SellWindowRecords(p));
+}
 
-void ApplyBuyResult(const BuyResultPacket&) {}
+void ApplyBuyResult(const BuyResultPacket& p)
+{
+    Game().serverClosingShop = p.flag == 0;
+    ShopOrderAnswered(p.vendor, p.flag);
+    Game().serverClosingShop = false;
+}
 
 void ApplySkills(const SkillsPacket& p)
 {

@@ -9,15 +9,15 @@
 void InstallTradeHandlers();
 
 /**
- * A trade with a known partner: an ignored partner gets the cancel. The trade window is not
- * built: opening, closing and updating it do nothing yet.
+ * A trade with a known partner opens its window (an ignored partner gets the cancel instead);
+ * action 1 closes the window of the trade container named, action 2 shows its accept states.
  */
 void ApplySecureTrade(const SecureTradePacket& p);
 /** The vendor container's items take the prices and texts in order; the rest lose theirs. */
 void ApplyBuyList(const BuyListPacket& p);
-/** The sell window is not built: nothing happens yet (it shows SellWindowRecords). */
+/** A known vendor mobile's sell list opens the sell window (with SellWindowRecords). */
 void ApplySellList(const SellListPacket& p);
-/** The shop windows are not built: nothing happens yet. */
+/** Flag 0 closes the vendor's shop windows, flag 1 empties their bills; other flags change nothing. */
 void ApplyBuyResult(const BuyResultPacket& p);
 /** Names and the player's own rows go into the skill tables; another character's list changes nothing. */
 void ApplySkills(const SkillsPacket& p);

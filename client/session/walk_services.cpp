@@ -3,6 +3,7 @@
 
 #include "client/net/client_sock.h"
 #include "client/net/packet_builders.h"
+#include "client/net/packets_trade.h"
 #include "client/world/game_state.h"
 #include "client/world/map_view.h"
 #include "client/world/object_manager.h"
@@ -147,6 +148,8 @@ public:
         BuildPickUpItemPacket(packet, serial, amount);
         sendOn(ActiveConnection(), packet);
     }
+    /** A trade partner left the world: the trade of the player's container is cancelled. */
+    void SendTradeClose(uint32_t ownContainer) override { SendSecureTradeCancel(ownContainer); }
 };
 
 NetWorldRequests g_worldRequests;

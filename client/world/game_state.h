@@ -109,6 +109,8 @@ struct GameState {
     bool placePaperdollBeside = false;
 
     SkillTables skills;
+    /** The player's gold from the player's own status (0x11), shown on the bill. */
+    uint32_t playerGold = 0;
     /** Set while a buy result closes shop windows: their closing comes from the server. */
     bool serverClosingShop = false;
 

@@ -2,6 +2,7 @@
 #include "tests/support/scripted_shard.h"
 
 #include <algorithm>
+#include <cctype>
 #include <poll.h>
 #include <cstdio>
 #include <fstream>
@@ -708,6 +709,23 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
         else
             fail("a name request before the player is in the world");
         return;
+    case 0x3B: // a vendor's order
+    case 0x9F: // a sale to a vendor
+    case 0x6F: // the secure trade
+        if (role != Role::Game || !inWorld_) {
+            fail("a trade request before the player is in the world: " + hex(packet[0]));
+            return;
+        }
+        // Without a vendor or a trading partner they are only recorded for the test (received()).
+        if ((packet[0] == 0x6F ? settings_.tradingMobile : settings_.vendor) == 0)
+            return;
+        if (packet[0] == 0x3B)
+            handleBuy(packet);
+        else if (packet[0] == 0x9F)
+            handleSell(packet);
+        else
+            handleTrade(packet);
+        return;
     case 0x72: // war mode: granted as asked, when the shard grants it
         if (role == Role::Game && inWorld_ && settings_.grantsWarMode && packet.size() == 5)
             send(role, {ServerPacket(0x72).u8(packet[1]).u8(0).u8(0x32).u8(0).done()});
@@ -824,6 +842,15 @@ void ScriptedShard::handleSpeech(const Bytes& packet)
         send(Role::Game, WorldPackets());
         return;
     }
+    std::string said;
+    for (char16_t unit : text)
+        said.push_back(unit < 128 ? static_cast<char>(std::tolower(static_cast<int>(unit))) : '?');
+    if (settings_.vendor != 0 && said.find("buy") != std::string::npos)
+        openShop();
+    else if (settings_.vendor != 0 && said.find("sell") != std::string::npos)
+        offerSellList();
+    else if (settings_.tradingMobile != 0 && said.find("trade") != std::string::npos && trade_.own == 0)
+        startTrade(0);
     const std::string& name = playing_;
     ++echoed_;
     send(Role::Game, {UnicodeSpeechPacket(settings_.playerSerial, settings_.body, mode, hue, font, language, name, text)});
@@ -883,6 +910,13 @@ void ScriptedShard::resetItems()
 {
     items_.clear();
     lifted_ = 0;
+    prices_.clear();
+    gold_ = settings_.gold;
+    trade_ = {};
+    for (const ShardSettings::Good& g : settings_.stock) {
+        items_.push_back({g.serial, g.graphic, g.amount, 0, 0, 0, 0, settings_.vendorGoods, g.name});
+        prices_.emplace_back(g.serial, g.price);
+    }
     for (const ShardObject& object : settings_.objects) {
         if (object.mobile)
             continue;
@@ -913,6 +947,10 @@ std::vector<ScriptedShard::Item> ScriptedShard::contentsOf(uint32_t container) c
 void ScriptedShard::handleUse(const Bytes& packet)
 {
     const uint32_t serial = be32(packet, 1) & 0x7FFFFFFF;
+    if (serial != 0 && serial == settings_.vendor) {
+        openShop();
+        return;
+    }
     const Item* used = item(serial);
     if (used == nullptr || serial == lifted_)
         return; // mobiles and unknown objects: nothing to open
@@ -986,6 +1024,11 @@ void ScriptedShard::handleDrop(const Bytes& packet)
         send(Role::Game, {p.done()});
         return;
     }
+    if (target != 0 && target == settings_.tradingMobile && trade_.own == 0) {
+        // Dropped on the trading partner: a trade opens with the item offered.
+        startTrade(serial);
+        return;
+    }
     auto onto = find(target);
     if (onto == items_.end() || onto == dropped) {
         // A mobile or nothing the shard knows: the item is given away.
@@ -1038,6 +1081,291 @@ void ScriptedShard::handleEquip(const Bytes& packet)
     // The item is worn: the wearer's equipment update.
     send(Role::Game, {ServerPacket(0x2E).u32(worn.serial).u16(worn.graphic).u8(0).u8(packet[5]).u32(be32(packet, 6))
                           .u16(worn.hue).done()});
+}
+
+// ---- The vendor and the trading partner ------------------------------------------------------
+
+void AddShardVendor(ShardSettings& s)
+{
+    ShardObject vendor;
+    vendor.serial = 0x00000303;
+    vendor.graphic = 400;
+    vendor.mobile = true;
+    // Two cells up from the player's start, clear of the backpack and the other character.
+    vendor.x = s.startX;
+    vendor.y = static_cast<uint16_t>(s.startY - 2);
+    vendor.hue = 0x83EA;
+    vendor.name = "Vera the vendor";
+    s.vendorGoods = 0x40000310;
+    s.vendorBought = 0x40000311;
+    vendor.contents.push_back({0x40000312, 0x1517, 5, 0, 0, 1, 0x0021, "a shirt"});
+    vendor.contents.push_back({s.vendorGoods, 0x0E75, 26, 0, 0, 1, 0, "goods"});
+    vendor.contents.push_back({s.vendorBought, 0x0E75, 27, 0, 0, 1, 0, "bought goods"});
+    s.objects.push_back(vendor);
+    s.vendor = vendor.serial;
+    s.stock = {{0x40000320, 0x0F0E, 20, 5, "a bottle"}, {0x40000321, 0x0F10, 4, 30, "a gem"}};
+    s.buys = {{0x0F10, 15}, {0x0F0E, 2}};
+    s.gold = 500;
+    for (const ShardObject& o : s.objects)
+        if (o.mobile && o.serial == 0x00000202)
+            s.tradingMobile = o.serial;
+    for (const ShardObject& o : s.objects)
+        if (!o.mobile && ScriptedShard::ContainerGump(o.graphic) != 0 && s.purchasesInto == 0)
+            s.purchasesInto = o.serial;
+}
+
+Bytes ScriptedShard::StatusPacket() const
+{
+    return ServerPacket(0x11)
+        .u32(settings_.playerSerial).text(playing_, 30).u16(50).u16(50).u8(0).u8(1)
+        .u8(0).u16(50).u16(50).u16(50).u16(50).u16(50).u16(50).u16(50).u32(gold_).u16(0).u16(0)
+        .done();
+}
+
+Bytes ScriptedShard::VendorSays(const std::string& text) const
+{
+    for (const ShardObject& o : settings_.objects)
+        if (o.serial == settings_.vendor)
+            return UnicodeSpeechPacket(o.serial, o.graphic, 0, 0x0035, 3, "ENU", o.name,
+                                       std::u16string(text.begin(), text.end()));
+    return {};
+}
+
+void ScriptedShard::openShop()
+{
+    // The goods into the shop containers, their prices (in the order the client lists them:
+    // the last sent first), the shop window, and the gold the bill shows.
+    std::vector<Bytes> out;
+    for (uint32_t container : {settings_.vendorGoods, settings_.vendorBought}) {
+        const std::vector<Item> inside = contentsOf(container);
+        if (inside.empty())
+            continue;
+        ServerPacket contents(0x3C);
+        contents.u16(static_cast<uint32_t>(inside.size()));
+        for (const Item& i : inside)
+            contents.u32(i.serial).u16(i.graphic).u8(0).u16(i.amount).u16(i.x).u16(i.y).u32(i.container).u16(i.hue);
+        out.push_back(contents.done());
+        ServerPacket prices(0x74);
+        prices.u32(container).u8(static_cast<uint32_t>(inside.size()));
+        for (auto it = inside.rbegin(); it != inside.rend(); ++it) {
+            uint32_t price = 0;
+            for (const auto& [serial, p] : prices_)
+                if (serial == it->serial)
+                    price = p;
+            prices.u32(price).u8(static_cast<uint32_t>(it->name.size() + 1)).text0(it->name);
+        }
+        out.push_back(prices.done());
+    }
+    out.push_back(StatusPacket());
+    out.push_back(ServerPacket(0x24).u32(settings_.vendor).u16(48).done());
+    send(Role::Game, out);
+}
+
+void ScriptedShard::offerSellList()
+{
+    ServerPacket list(0x9E);
+    std::vector<Item> offered;
+    for (const Item& i : contentsOf(settings_.purchasesInto))
+        for (const auto& [graphic, price] : settings_.buys)
+            if (graphic == i.graphic)
+                offered.push_back(i);
+    if (offered.empty()) {
+        send(Role::Game, {VendorSays("You have nothing I would buy.")});
+        return;
+    }
+    list.u32(settings_.vendor).u16(static_cast<uint32_t>(offered.size()));
+    for (const Item& i : offered) {
+        uint16_t price = 0;
+        for (const auto& [graphic, p] : settings_.buys)
+            if (graphic == i.graphic)
+                price = p;
+        list.u32(i.serial).u16(i.graphic).u16(i.hue).u16(i.amount).u16(price).u16(static_cast<uint32_t>(i.name.size()));
+        list.bytes(Bytes(i.name.begin(), i.name.end()));
+    }
+    send(Role::Game, {list.done()});
+}
+
+void ScriptedShard::handleBuy(const Bytes& packet)
+{
+    if (packet.size() < 8 || be32(packet, 3) != settings_.vendor || packet[7] != 2 || (packet.size() - 8) % 7 != 0) {
+        fail("a buy order that is not for the vendor or not of whole entries");
+        return;
+    }
+    uint64_t total = 0;
+    for (size_t at = 8; at + 7 <= packet.size(); at += 7) {
+        const uint32_t serial = be32(packet, at + 1);
+        const uint16_t amount = be16(packet, at + 5);
+        const Item* good = item(serial);
+        if (good == nullptr || good->container != settings_.vendorGoods || amount > good->amount || amount == 0) {
+            fail("a buy order for goods the vendor does not have: " + hex(serial));
+            return;
+        }
+        for (const auto& [s, price] : prices_)
+            if (s == serial)
+                total += static_cast<uint64_t>(price) * amount;
+    }
+    if (total > gold_) {
+        send(Role::Game, {VendorSays("You cannot afford that."), ServerPacket(0x3B).u32(settings_.vendor).u8(1).done()});
+        return;
+    }
+    std::vector<Bytes> out;
+    for (size_t at = 8; at + 7 <= packet.size(); at += 7) {
+        const uint32_t serial = be32(packet, at + 1);
+        const uint16_t amount = be16(packet, at + 5);
+        auto good = std::find_if(items_.begin(), items_.end(), [&](const Item& i) { return i.serial == serial; });
+        good->amount = static_cast<uint16_t>(good->amount - amount);
+        Item bought = *good;
+        bought.serial = nextSerial_++;
+        bought.amount = amount;
+        bought.container = settings_.purchasesInto;
+        bought.x = static_cast<uint16_t>(40 + 10 * (bought.serial % 8));
+        bought.y = 70;
+        if (good->amount == 0)
+            items_.erase(good);
+        items_.push_back(bought);
+        out.push_back(ContainerItemPacket(bought));
+    }
+    gold_ -= static_cast<uint32_t>(total);
+    ++ordersFilled_;
+    out.push_back(StatusPacket());
+    out.push_back(ServerPacket(0x3B).u32(settings_.vendor).u8(0).done());
+    out.push_back(VendorSays("The total of thy purchase is " + std::to_string(total) + " gold."));
+    send(Role::Game, out);
+}
+
+void ScriptedShard::handleSell(const Bytes& packet)
+{
+    if (packet.size() < 9 || be32(packet, 3) != settings_.vendor || packet.size() != 9u + 6u * be16(packet, 7)) {
+        fail("a sale that is not to the vendor or not of whole entries");
+        return;
+    }
+    std::vector<Bytes> out;
+    uint64_t paid = 0;
+    for (size_t at = 9; at + 6 <= packet.size(); at += 6) {
+        const uint32_t serial = be32(packet, at);
+        const uint16_t amount = be16(packet, at + 4);
+        auto sold = std::find_if(items_.begin(), items_.end(), [&](const Item& i) { return i.serial == serial; });
+        uint16_t price = 0;
+        if (sold != items_.end())
+            for (const auto& [graphic, p] : settings_.buys)
+                if (graphic == sold->graphic)
+                    price = p;
+        if (sold == items_.end() || sold->container != settings_.purchasesInto || price == 0 || amount == 0 ||
+            amount > sold->amount) {
+            fail("a sale of an item the vendor does not buy: " + hex(serial));
+            continue;
+        }
+        paid += static_cast<uint64_t>(price) * amount;
+        sold->amount = static_cast<uint16_t>(sold->amount - amount);
+        if (sold->amount == 0) {
+            items_.erase(sold);
+            out.push_back(ServerPacket(0x1D).u32(serial).done());
+        } else {
+            out.push_back(ContainerItemPacket(*sold));
+        }
+    }
+    gold_ += static_cast<uint32_t>(paid);
+    ++ordersFilled_;
+    out.push_back(StatusPacket());
+    out.push_back(ServerPacket(0x3B).u32(settings_.vendor).u8(0).done());
+    send(Role::Game, out);
+}
+
+void ScriptedShard::startTrade(uint32_t offered)
+{
+    const ShardObject* partner = nullptr;
+    for (const ShardObject& o : settings_.objects)
+        if (o.mobile && o.serial == settings_.tradingMobile)
+            partner = &o;
+    if (partner == nullptr)
+        return;
+    trade_ = {};
+    trade_.own = nextSerial_++;
+    trade_.theirs = nextSerial_++;
+    // The two trade containers are held by the traders; the partner offers a gem.
+    Item own{trade_.own, 0x0E75, 1, 0, 0, 0, 0, settings_.playerSerial, "a trade"};
+    Item theirs{trade_.theirs, 0x0E75, 1, 0, 0, 0, 0, partner->serial, "a trade"};
+    Item gift{nextSerial_++, 0x0F10, 1, 0x0021, 40, 20, 0, trade_.theirs, "a red gem"};
+    items_.push_back(own);
+    items_.push_back(theirs);
+    items_.push_back(gift);
+    std::vector<Bytes> out{ContainerItemPacket(own), ContainerItemPacket(theirs), ContainerItemPacket(gift)};
+    if (auto it = std::find_if(items_.begin(), items_.end(), [&](const Item& i) { return i.serial == offered; });
+        offered != 0 && it != items_.end()) {
+        it->container = trade_.own;
+        it->x = 30;
+        it->y = 20;
+        out.push_back(ContainerItemPacket(*it));
+    }
+    out.push_back(ServerPacket(0x6F).u8(0).u32(partner->serial).u32(trade_.own).u32(trade_.theirs).u8(1)
+                      .text0(partner->name).done());
+    send(Role::Game, out);
+}
+
+void ScriptedShard::endTrade(bool completed)
+{
+    std::vector<Bytes> out;
+    const uint32_t own = trade_.own, theirs = trade_.theirs;
+    // Completed: the partner takes what the player offered and the player gets the partner's
+    // offer; cancelled: the player's offer goes back and the partner keeps its own.
+    for (auto it = items_.begin(); it != items_.end();) {
+        if (it->container == own && completed) {
+            out.push_back(ServerPacket(0x1D).u32(it->serial).done());
+            it = items_.erase(it);
+            continue;
+        }
+        if ((it->container == own && !completed) || (it->container == theirs && completed)) {
+            it->container = settings_.purchasesInto;
+            it->x = 60;
+            it->y = 60;
+            out.push_back(ContainerItemPacket(*it));
+        } else if (it->container == theirs) {
+            out.push_back(ServerPacket(0x1D).u32(it->serial).done());
+            it = items_.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    items_.erase(std::remove_if(items_.begin(), items_.end(),
+                                [&](const Item& i) { return i.serial == own || i.serial == theirs; }),
+                 items_.end());
+    out.push_back(ServerPacket(0x6F).u8(1).u32(own).u32(0).u32(0).u8(0).done());
+    trade_ = {};
+    if (completed)
+        ++tradesCompleted_;
+    else
+        ++tradesCancelled_;
+    send(Role::Game, out);
+}
+
+void ScriptedShard::handleTrade(const Bytes& packet)
+{
+    if (packet.size() != 17) {
+        fail("a secure trade packet of " + std::to_string(packet.size()) + " bytes");
+        return;
+    }
+    const uint8_t action = packet[3];
+    const uint32_t serial = be32(packet, 4);
+    if (trade_.own == 0 || serial != trade_.own) {
+        fail("a secure trade packet for a trade that is not open: " + hex(serial));
+        return;
+    }
+    if (action == 1) {
+        endTrade(false);
+        return;
+    }
+    if (action != 2) {
+        fail("a secure trade action the client does not send: " + std::to_string(action));
+        return;
+    }
+    trade_.ownAccepted = be32(packet, 8) != 0;
+    std::vector<Bytes> out{ServerPacket(0x6F).u8(2).u32(trade_.own).u32(trade_.ownAccepted ? 1 : 0).u32(0).u8(0).done()};
+    send(Role::Game, out);
+    if (!trade_.ownAccepted)
+        return;
+    // The partner accepts after the player: both boxes ticked, then the goods change hands.
+    send(Role::Game, {ServerPacket(0x6F).u8(2).u32(trade_.own).u32(1).u32(1).u8(0).done()});
+    endTrade(true);
 }
 
 } // namespace testsupport

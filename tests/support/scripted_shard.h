@@ -110,6 +110,31 @@ struct ShardSettings {
     std::string answeringName = "Bram";
     /** A war-mode request (0x72) is granted: the shard sends it back as its answer. */
     bool grantsWarMode = false;
+    /**
+     * A vendor among the objects (a mobile wearing its shop containers on layers 26 and 27; 0:
+     * none). A double click on it or a line with "buy" opens its shop; a line with "sell" offers
+     * what it buys from the backpack `purchasesInto`; bought goods go into that backpack.
+     */
+    uint32_t vendor = 0;
+    uint32_t vendorGoods = 0, vendorBought = 0;
+    struct Good {
+        uint32_t serial = 0;
+        uint16_t graphic = 0;
+        uint16_t amount = 1;
+        uint32_t price = 0;
+        std::string name;
+    };
+    std::vector<Good> stock;
+    /** What the vendor buys: a graphic and the price it pays for one. */
+    std::vector<std::pair<uint16_t, uint16_t>> buys;
+    uint32_t purchasesInto = 0;
+    /** The player's gold, sent in the player's status and kept through buying and selling. */
+    uint32_t gold = 0;
+    /**
+     * A mobile of the objects the player trades with (0: none): a line with "trade", or an item
+     * dropped on it, opens a trade in which it offers an item; it accepts once the player has.
+     */
+    uint32_t tradingMobile = 0;
     /** Once the game connection ends, the shard waits for the next login (the development program). */
     bool serveAgain = false;
     /**
@@ -128,6 +153,12 @@ struct ShardSettings {
 
 /** The objects a fresh shard places: a backpack with a few items and a stack of coins, a lamp, a mobile wearing a shirt. */
 std::vector<ShardObject> DefaultShardObjects(const ShardSettings& settings);
+/**
+ * Adds a vendor near the player start (its stock: bottles and gems; it buys gems and bottles),
+ * 500 gold for the player, and makes the other character of the default objects the trading
+ * partner. Call after the objects are set.
+ */
+void AddShardVendor(ShardSettings& settings);
 
 class ScriptedShard {
 public:
@@ -204,6 +235,14 @@ public:
     int stepsAccepted() const { return accepted_; }
     int stepsRejected() const { return rejected_; }
     int speechEchoed() const { return echoed_; }
+    /** The player's gold as the shard keeps it. */
+    uint32_t gold() const { return gold_; }
+    /** Orders the vendor carried out (buy and sell), trades completed and trades cancelled. */
+    int ordersFilled() const { return ordersFilled_; }
+    int tradesCompleted() const { return tradesCompleted_; }
+    int tradesCancelled() const { return tradesCancelled_; }
+    /** The serials of the open trade's containers (0 when no trade is open). */
+    uint32_t tradeOwnContainer() const { return trade_.own; }
     /** Walk keys handed to the client; a move request must carry the oldest unused one (0 without keys). */
     void giveWalkKeys(const std::vector<uint32_t>& keys);
     bool gameConnected() const;
@@ -277,6 +316,15 @@ private:
     void handleDrop(const Bytes& packet);
     void handleEquip(const Bytes& packet);
     void handleNameRequest(const Bytes& packet);
+    void openShop();
+    void offerSellList();
+    void handleBuy(const Bytes& packet);
+    void handleSell(const Bytes& packet);
+    void startTrade(uint32_t offered);
+    void handleTrade(const Bytes& packet);
+    void endTrade(bool completed);
+    Bytes StatusPacket() const;
+    Bytes VendorSays(const std::string& text) const;
     void resetItems();
     void restart();
     void loadMap();
@@ -318,6 +366,14 @@ private:
     std::vector<Item> items_;
     uint32_t lifted_ = 0;
     uint32_t nextSerial_ = 0x40001000;
+    uint32_t gold_ = 0;
+    /** The price of each good of the vendor's shop containers, by serial. */
+    std::vector<std::pair<uint32_t, uint32_t>> prices_;
+    int ordersFilled_ = 0, tradesCompleted_ = 0, tradesCancelled_ = 0;
+    struct Trade {
+        uint32_t own = 0, theirs = 0;
+        bool ownAccepted = false;
+    } trade_;
 
     Bytes map_;
     Bytes landFlags_;

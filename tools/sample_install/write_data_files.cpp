@@ -100,6 +100,48 @@ std::vector<uint16_t> amountGump(uint32_t w, uint32_t h)
     return px;
 }
 
+/** A shop: a panel with a lighter list area and a darker scroll column at its right. */
+std::vector<uint16_t> shopGump(uint32_t w, uint32_t h, uint16_t fill, uint32_t left, uint32_t top, uint32_t right,
+                               uint32_t bottom)
+{
+    std::vector<uint16_t> px = panel(w, h, rgb(6, 4, 2), fill);
+    for (uint32_t y = top; y < bottom && y < h - 4; ++y)
+        for (uint32_t x = left; x < w - 4; ++x)
+            px[static_cast<size_t>(y) * w + x] = x < right ? rgb(27, 25, 20) : rgb(12, 9, 5);
+    return px;
+}
+
+/** A bill: paper with a list area, a total line and the accept and clear marks. */
+std::vector<uint16_t> billGump(uint32_t w, uint32_t h, uint16_t fill)
+{
+    std::vector<uint16_t> px = panel(w, h, rgb(10, 8, 4), fill);
+    const auto box = [&](uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint16_t c) {
+        for (uint32_t y = y0; y <= y1 && y < h; ++y)
+            for (uint32_t x = x0; x <= x1 && x < w; ++x)
+                px[static_cast<size_t>(y) * w + x] = c;
+    };
+    box(30, 64, 228, 158, rgb(29, 28, 24));
+    box(30, 186, 228, 186, rgb(12, 10, 6));   // the line signed on
+    box(34, 196, 54, 218, rgb(6, 18, 6));     // accept
+    box(207, 200, 223, 215, rgb(20, 6, 6));   // clear
+    box(232, 50, 251, 62, rgb(14, 11, 6));    // scroll up and down
+    box(232, 156, 251, 171, rgb(14, 11, 6));
+    return px;
+}
+
+/** A plus or minus button. */
+std::vector<uint16_t> plusMinus(uint32_t size, bool plus)
+{
+    std::vector<uint16_t> px = button(size, rgb(10, 8, 4));
+    const uint32_t mid = size / 2;
+    for (uint32_t i = 3; i + 3 < size; ++i) {
+        px[static_cast<size_t>(mid) * size + i] = rgb(30, 30, 28);
+        if (plus)
+            px[static_cast<size_t>(i) * size + mid] = rgb(30, 30, 28);
+    }
+    return px;
+}
+
 formats::IndexedFileWriter drawGumpArt()
 {
     formats::IndexedFileWriter gumps;
@@ -136,6 +178,27 @@ formats::IndexedFileWriter drawGumpArt()
     add(2074, 24, 24, button(24, rgb(6, 18, 6)));
     add(2075, 24, 24, button(24, rgb(3, 10, 3)));
     add(2076, 24, 24, button(24, rgb(10, 26, 10)));
+    // The shop (buying 2160, selling 2162) with its list at x 30..228, y 58..236 and the scroll
+    // areas at its right; the bill (2161, 2163) with its list at y 66..156, the total line at
+    // 171, accept at 34,196 and clear at 207,200. Separator bar 57-59, plus 55, minus 56, thumb 2088.
+    for (uint32_t id : {2160u, 2162u})
+        add(id, 260, 250, shopGump(260, 250, id == 2160 ? rgb(16, 12, 6) : rgb(10, 14, 8), 30, 58, 228, 236));
+    for (uint32_t id : {2161u, 2163u})
+        add(id, 250, 230, billGump(250, 230, id == 2161 ? rgb(24, 22, 16) : rgb(20, 24, 16)));
+    add(57, 4, 4, panel(4, 4, rgb(8, 6, 3), rgb(8, 6, 3)));
+    add(58, 8, 4, panel(8, 4, rgb(12, 9, 4), rgb(12, 9, 4)));
+    add(59, 4, 4, panel(4, 4, rgb(8, 6, 3), rgb(8, 6, 3)));
+    add(55, 16, 16, plusMinus(16, true));
+    add(56, 16, 16, plusMinus(16, false));
+    add(2088, 14, 14, panel(14, 14, rgb(6, 6, 2), rgb(20, 20, 4)));
+    // The secure trade window (2150): the player's half at 46,88, the partner's at 192,71 (each
+    // the size of 82), the accept boxes (2151/2152 own, 2153/2154 the partner's) at 52,29 and 266,160.
+    add(2150, 310, 200, panel(310, 200, rgb(8, 5, 2), rgb(18, 13, 7)));
+    add(82, 110, 62, panel(110, 62, rgb(6, 3, 1), rgb(10, 6, 3)));
+    add(2151, 16, 16, panel(16, 16, rgb(6, 6, 6), rgb(26, 26, 24)));
+    add(2152, 16, 16, tick(16, rgb(6, 6, 6), rgb(26, 26, 24), rgb(4, 16, 4)));
+    add(2153, 16, 16, panel(16, 16, rgb(6, 6, 6), rgb(22, 22, 20)));
+    add(2154, 16, 16, tick(16, rgb(6, 6, 6), rgb(22, 22, 20), rgb(4, 16, 4)));
     drawLoginScreenArt(add);
     return gumps;
 }

@@ -107,6 +107,8 @@ int main(int argc, char** argv)
             return usage();
     }
     settings.objects = testsupport::DefaultShardObjects(settings);
+    // A vendor near the player that sells and buys, and trading with the other character.
+    testsupport::AddShardVendor(settings);
     // The mobile beside the player answers what the player says.
     settings.answeringMobile = 0x00000202;
     // War mode (Ctrl+Shift+W, Tab) is granted as the player asks.

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kHoverHue = 53;
 constexpr int kFleshArt = 0x2127;
 constexpr int kBoardArtBase = 11369;
 
@@ -112,49 +111,6 @@ int ContainerCloseSound(int art)
     case 66: case 67: case 68: case 73: case 74: case 75: case 76: case 78: case 79: return 44;
     default: return 0;
     }
-}
-
-int32_t ItemArtFor(uint16_t graphic, uint16_t amount, bool flesh)
-{
-    if (flesh && CensorFlesh != 0)
-        return kFleshArt + 0x4000;
-    int32_t art = graphic;
-    if (IsPileGraphicId(graphic))
-        art += amount < 2 ? 0 : amount <= 5 ? 1 : 2;
-    return (art & 0x3FFF) + 0x4000;
-}
-
-void DrawItemArtInto(GumpBitmap& bitmap, int32_t artId, uint16_t hue, uint32_t tileFlags, bool /*flesh*/, bool blood,
-                     bool hovered, bool asStack, int x, int y)
-{
-    const ArtImage* image = GetArtImage(artId);
-    if (image == nullptr)
-        image = GetArtImage(0x4000);
-    if (image == nullptr || bitmap.width == 0 || bitmap.height == 0)
-        return;
-    // The art blits draw into the global target: keep the renderer's and put it back.
-    uint16_t* previous = GetBlitTarget();
-    const int32_t previousPitch = GetBlitPitch();
-    const BlitRect previousRect = GetBlitTargetRect();
-    const int32_t previousHue = spanHue();
-    SetBlitTarget(bitmap.pixels.data(), bitmap.stride(), bitmap.width, bitmap.height);
-    SpanRoutine span = CopySpanTransparent;
-    if (hovered) {
-        setSpanHue(kHoverHue);
-        span = HueSpan;
-    } else if (blood && CensorBlood != 0) {
-        span = censoredBloodSpan;
-    } else if (hue != 0) {
-        setSpanHue(hue >= 60001 ? 1 : hue - 1);
-        span = (tileFlags & 0x40000) != 0 ? partialHueSpanTransparent : HueSpan;
-    }
-    const BlitRect clip{0, 0, bitmap.width, bitmap.height};
-    BlitArtClipped(span, image, clip, x, y);
-    if (asStack)
-        BlitArtClipped(span, image, clip, x + 5, y + 5);
-    setSpanHue(previousHue);
-    if (previous != nullptr)
-        SetBlitTarget(previous, previousPitch, previousRect.right, previousRect.bottom);
 }
 
 CContainerGump::CContainerGump(int x0, int y0, int /*ignored*/, CContainerObj* shown, int frameCount, int w, int h,
@@ -282,9 +238,7 @@ void CContainerGump::Redraw(const GumpRect& /*rect*/)
         }
     }
     if (items != bitmap)
-        for (size_t i = 0; i < converted.pixels.size(); ++i)
-            if (converted.pixels[i] != 0)
-                bitmap->pixels[i] = Convert555To565(converted.pixels[i]);
+        LayItemPixelsOver(*bitmap, converted);
     int sx = 0, sy = 0;
     GumpToScreenCoords(sx, sy);
     CGumpManager::AddDirty({sx, sy, sx + width, sy + height});
@@ -391,7 +345,7 @@ void CContainerGump::OnLButtonDown(int px, int py)
 void CContainerGump::lift()
 {
     CObj* item = pressedObject();
-    if (tradeOwner != nullptr) {
+    if (tradeOwner != nullptr && tradePartnerSide) {
         pressedItem = 0;
         return;
     }
@@ -536,7 +490,7 @@ int CContainerGump::DropDraggedItem(int px, int py)
     CDragGump* drag = CDragGump::Current();
     CContainerObj* c = container();
     (tradeOwner != nullptr ? tradeOwner : this)->BringToFront(false);
-    if (drag == nullptr || c == nullptr)
+    if (drag == nullptr || c == nullptr || (tradeOwner != nullptr && tradePartnerSide))
         return 0;
     drag->BringToFront(false);
     const uint32_t serial = drag->serial();

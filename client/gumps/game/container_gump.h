@@ -2,6 +2,7 @@
 #pragma once
 
 #include "client/gumps/framework/gump.h"
+#include "client/gumps/game/item_art.h"
 
 #include <cstdint>
 
@@ -53,6 +54,8 @@ public:
     /** The pressed or hovered item, by serial (0 for none). */
     uint32_t pressedItem = 0;
     CGump* tradeOwner = nullptr;
+    /** The partner's half of a trade: its items cannot be lifted and it takes no drops. */
+    bool tradePartnerSide = false;
     int dragFlag = 0;
     int held = 0;
     int clickState = 0;
@@ -81,16 +84,6 @@ private:
 /** The opening and closing sounds of a container's gump art (0: none). */
 int ContainerOpenSound(int gumpArt);
 int ContainerCloseSound(int gumpArt);
-
-/**
- * Draws item art into a bitmap at (x, y): hovered items in hue 53, else hue h > 0 as h - 1 (60001
- * and above as 1), partially for tile flag 0x40000; flesh and blood by the censor settings; a
- * drawn-as-stack item a second time 5 pixels right and down.
- */
-void DrawItemArtInto(GumpBitmap& bitmap, int32_t artId, uint16_t hue, uint32_t tileFlags, bool flesh, bool blood,
-                     bool hovered, bool asStack, int x, int y);
-/** The item art id drawn for a graphic and amount (piles by amount), with the flesh censor. */
-int32_t ItemArtFor(uint16_t graphic, uint16_t amount, bool flesh);
 
 /** The container gump factory (CGumpManager::kContainerFactory): a container's gump, or its open one brought to the front. */
 CGump* MakeContainerGump(const GumpOpenRequest& request);

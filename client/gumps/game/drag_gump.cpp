@@ -132,10 +132,7 @@ CDragGump::CDragGump()
         height = h + extra;
         if (GumpBitmap* b = MakeFrame(0, width, height); b != nullptr && height > 0) {
             DrawItemArtInto(*b, art, p.hue, p.tileFlags, false, IsBloodGraphic(p.graphic), false, stacked, 0, 0);
-            if (use565 != 0)
-                for (uint16_t& px : b->pixels)
-                    if (px != 0)
-                        px = Convert555To565(px);
+            LayItemPixelsOver(*b, *b);
         }
     }
     int px = 0, py = 0;

@@ -1,0 +1,157 @@
+/** @file The shop with 250 goods on an 800 x 600 screen: opening it (its list built and drawn, with the bill) and one scroll step, beside a memcpy of the frame. */
+// bench-links: gumps_game sample_install_writer
+#include "client/core/config_store.h"
+#include "client/core/display_mode.h"
+#include "client/data/cdhd_cache.h"
+#include "client/data/data_settings.h"
+#include "client/data/font_manager.h"
+#include "client/data/map_manager.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/game/shop_gump.h"
+#include "client/world/object_manager.h"
+#include "client/world/tile_data.h"
+#include "client/world/world_objects.h"
+#include "tools/sample_install/sample_install.h"
+#include "tools/sample_install/write_data_files.h"
+#include "tools/sample_install/write_fonts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr uint16_t kBackpack = 0x0E75;
+constexpr uint32_t kVendor = 0x303, kGoods = 0x40000310, kBought = 0x40000311;
+constexpr int kGoodsCount = 240, kBoughtCount = 10;
+
+/** The vendor's 250 goods: 240 for sale (bottles and gems in turn), 10 bought back. */
+void stock()
+{
+    for (int i = 0; i < kGoodsCount + kBoughtCount; ++i) {
+        ContainerItemRecord r;
+        r.serial = 0x40010000u + static_cast<uint32_t>(i);
+        r.graphic = i % 2 == 0 ? 0x0F0E : 0x0F10;
+        r.amount = static_cast<uint16_t>(1 + i % 50);
+        r.container = i < kGoodsCount ? kGoods : kBought;
+        r.x = static_cast<uint16_t>(20 + i % 100);
+        r.y = 40;
+        CDynamicObj* item = CObjectManager::HandleContainerItem(r);
+        item->price = static_cast<uint32_t>(5 + i);
+        item->priceText = i % 2 == 0 ? "a bottle of fine ink" : "a small gem";
+    }
+}
+
+/** The sample install's art and fonts, the back buffer, the managers, the world with a vendor, made once. */
+struct Scene {
+    Scene()
+    {
+        const std::filesystem::path root = std::filesystem::temp_directory_path() / "kz_shop_bench";
+        std::filesystem::remove_all(root);
+        const sampleinstall::Layout layout(root);
+        std::string error;
+        if (!sampleinstall::writeInstallFolders(layout, error) || !sampleinstall::writeDataFiles(layout, error)) {
+            std::fprintf(stderr, "shop_bench: %s\n", error.c_str());
+            std::exit(1);
+        }
+        sampleinstall::writeFonts(layout, error); // text stays empty without the font source
+        kzdata::DataSettings& settings = kzdata::dataSettings();
+        settings.hdPath = layout.install.string();
+        settings.maxHd = true;
+        CDHDCache::startup();
+        CDHDCache::Init();
+        LoadVersionFile();
+        std::ifstream fonts(layout.install / "fonts.mul", std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(fonts)), std::istreambuf_iterator<char>());
+        if (!bytes.empty())
+            FontManager::loadFontsFrom(bytes.data(), bytes.size());
+        ResetConfigStore();
+        ScreenWidth = kWidth;
+        ScreenHeight = kHeight;
+        RecreateBackBuffer();
+        MouseManager::startup();
+        CGumpManager::startup();
+        CGumpManager::ResetDC();
+        CGumpManager::RegisterGumpFactory(48, MakeShopGump);
+        // The tile data of the backpack only: the containers need it, the goods do not.
+        TileData::MutableItem(kBackpack).flags |= TILE_CONTAINER;
+        MapManager::CenterX = 100;
+        MapManager::CenterY = 100;
+        CObjectManager::CreatePlayer(1, 400)->PlaceAt(100, 100, 0);
+        ObjectRecord r;
+        r.serial = kVendor;
+        r.graphic = 400;
+        r.x = 101;
+        r.y = 100;
+        vendor = dynamic_cast<CMobile*>(CObjectManager::HandleMove(r));
+        CObjectManager::FindOrMakeObject(kGoods, kBackpack, 0)->EquipOn(vendor, 26);
+        CObjectManager::FindOrMakeObject(kBought, kBackpack, 0)->EquipOn(vendor, 27);
+        stock();
+    }
+    CMobile* vendor = nullptr;
+};
+
+Scene& scene()
+{
+    static Scene s;
+    return s;
+}
+
+void BM_MemcpyFrame(benchmark::State& state)
+{
+    std::vector<uint16_t> source(static_cast<size_t>(kWidth) * kHeight, 0x1234);
+    std::vector<uint16_t> destination(source.size());
+    for (auto _ : state) {
+        std::memcpy(destination.data(), source.data(), source.size() * 2);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond)->Repetitions(30)->ReportAggregatesOnly(true);
+
+/** The shop opened for the vendor: the window, its bill, the goods' list built and drawn. */
+void BM_ShopOpen250(benchmark::State& state)
+{
+    Scene& s = scene();
+    for (auto _ : state) {
+        CGump* shop = CGumpManager::OpenGump(s.vendor, 48, nullptr, 1, 0);
+        benchmark::DoNotOptimize(shop);
+        // Closing empties the vendor's containers: the goods come again, outside the measure.
+        state.PauseTiming();
+        CGumpManager::DestroyGump(shop);
+        stock();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShopOpen250)->Unit(benchmark::kMillisecond)->Repetitions(30)->ReportAggregatesOnly(true);
+
+/** One scroll step of the open shop (down, then up on the next step): the list drawn again from the next good. */
+void BM_ShopScrollStep250(benchmark::State& state)
+{
+    Scene& s = scene();
+    auto* shop = static_cast<CShopGump*>(CGumpManager::OpenGump(s.vendor, 48, nullptr, 1, 0));
+    int step = 0;
+    for (auto _ : state) {
+        if ((step++ & 1) == 0)
+            shop->ScrollDown();
+        else
+            shop->ScrollUp();
+        benchmark::ClobberMemory();
+    }
+    // What was measured: the goods listed and the window's size (0 would mean no art was drawn).
+    state.counters["goods"] = static_cast<double>(shop->Goods().size());
+    state.counters["width"] = shop->width;
+    CGumpManager::DestroyGump(shop);
+    stock();
+}
+BENCHMARK(BM_ShopScrollStep250)->Unit(benchmark::kMillisecond)->Repetitions(30)->ReportAggregatesOnly(true);
+
+} // namespace
