@@ -42,7 +42,6 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
-#include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/weather_display.h"
@@ -340,9 +339,7 @@ void WindowsStarted(CInputWindow& inputWindow)
     CGumpManager::RegisterGumpFactory(CGumpManager::kContainerFactory, MakeContainerGump);
     CGumpManager::RegisterGumpFactory(49, MakeStackGump);
     ChainWorldGumpServices(ContainerWorldGumps());
-    worldViewHooks().dragging = CDragGump::Lifting;
     platform::atExit([] {
-        worldViewHooks().dragging = nullptr;
         UnchainWorldGumpServices(ContainerWorldGumps());
         CGumpManager::UnregisterGumpFactory(49);
         CGumpManager::UnregisterGumpFactory(CGumpManager::kContainerFactory);
