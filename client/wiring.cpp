@@ -48,7 +48,6 @@
 #include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
-#include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/speech_display.h"
@@ -474,9 +473,7 @@ void WindowsStarted(CInputWindow& inputWindow)
     CGumpManager::RegisterGumpFactory(CGumpManager::kContainerFactory, MakeContainerGump);
     CGumpManager::RegisterGumpFactory(49, MakeStackGump);
     ChainWorldGumpServices(ContainerWorldGumps());
-    worldViewHooks().dragging = CDragGump::Lifting;
     platform::atExit([] {
-        worldViewHooks().dragging = nullptr;
         UnchainWorldGumpServices(ContainerWorldGumps());
         CGumpManager::UnregisterGumpFactory(49);
         CGumpManager::UnregisterGumpFactory(CGumpManager::kContainerFactory);

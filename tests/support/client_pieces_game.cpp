@@ -6,7 +6,6 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
-#include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/weather_display.h"
 #include "client/gumps/game/world_view.h"
@@ -37,10 +36,8 @@ void InstallContainerServices(bool on)
         CGumpManager::RegisterGumpFactory(CGumpManager::kContainerFactory, MakeContainerGump);
         CGumpManager::RegisterGumpFactory(49, MakeStackGump);
         ChainWorldGumpServices(ContainerWorldGumps());
-        worldViewHooks().dragging = CDragGump::Lifting;
         return;
     }
-    worldViewHooks().dragging = nullptr;
     UnchainWorldGumpServices(ContainerWorldGumps());
     CGumpManager::UnregisterGumpFactory(49);
     CGumpManager::UnregisterGumpFactory(CGumpManager::kContainerFactory);

@@ -9,6 +9,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/target_answers.h"
 #include "client/net/packet_fields.h"
 #include "client/world/game_state.h"
@@ -385,7 +386,7 @@ void CMapGump::StartDragAt(int px, int py)
         gamepackets::sendBuilt(packet);
         return;
     }
-    const bool lifting = World().pickUpPending || (worldViewHooks().dragging && worldViewHooks().dragging());
+    const bool lifting = World().pickUpPending || CDragGump::Lifting();
     if (thing == nullptr || lifting || thing->IsMovable() == 0)
         return;
     CObjectManager::GetObject(thing, 0);

@@ -14,7 +14,7 @@ class CDynamicObj;
 /**
  * What the world view asks of windows that live elsewhere (the wiring installs the ones that
  * exist). An empty one is gone without: no status bar is dragged off a mobile, no question is
- * asked and the questioned action is not taken, nothing counts as being dragged.
+ * asked and the questioned action is not taken.
  */
 struct WorldViewHooks {
     /**
@@ -24,8 +24,6 @@ struct WorldViewHooks {
     std::function<CGump*(CMobile& mobile)> statusBarFor;
     /** A yes/no question; exactly one of the answers runs later (or none when it is closed otherwise). */
     std::function<void(const char* question, std::function<void()> yes, std::function<void()> no)> askYesNo;
-    /** True while an item is being dragged (no second item is lifted then). */
-    std::function<bool()> dragging;
 };
 WorldViewHooks& worldViewHooks();
 
