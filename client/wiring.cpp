@@ -41,6 +41,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/mobile_windows.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/weather_display.h"
@@ -346,6 +347,15 @@ void WindowsStarted(CInputWindow& inputWindow)
     static MacroHostOfTheWorld macroHost;
     SetMacroHost(&macroHost);
     platform::atExit([] { SetMacroHost(nullptr); });
+    // The mobile windows: the paperdoll (gump id 10) and its redraws when equipment changes.
+    static MobileWindowWorldGumps mobileWindows;
+    WorldGumpServices* beforeMobileWindows = worldGumpServicesSlot().install(&mobileWindows);
+    mobileWindows.next = beforeMobileWindows != nullptr ? beforeMobileWindows : &worldGumpServicesSlot().fallback();
+    CGumpManager::RegisterGumpFactory(10, MakePaperdollForRequest);
+    platform::atExit([] {
+        CGumpManager::UnregisterGumpFactory(10);
+        worldGumpServicesSlot().install(mobileWindows.next != &worldGumpServicesSlot().fallback() ? mobileWindows.next : nullptr);
+    });
     InstallLoginScreens();
 }
 

@@ -126,6 +126,13 @@ std::vector<ShardObject> DefaultShardObjects(const ShardSettings& s)
     return objects;
 }
 
+void AddMobileWindowExtras(ShardSettings& s)
+{
+    for (ShardObject& o : s.objects)
+        if (o.serial == 0x40000001)
+            o.contents.insert(o.contents.begin(), {kShardCloak, 0x1515, 0, 150, 80, 1, 0, "a cloak"});
+}
+
 Bytes ScriptedShard::ShardListPacket() const
 {
     ServerPacket p(0xA8);
@@ -862,9 +869,20 @@ std::vector<ScriptedShard::Item> ScriptedShard::contentsOf(uint32_t container) c
 void ScriptedShard::handleUse(const Bytes& packet)
 {
     const uint32_t serial = be32(packet, 1) & 0x7FFFFFFF;
+    // A mobile used opens its paperdoll.
+    std::string title;
+    if (serial == settings_.playerSerial)
+        title = playing_;
+    for (const ShardObject& o : settings_.objects)
+        if (o.mobile && o.serial == serial)
+            title = o.name;
+    if (!title.empty()) {
+        send(Role::Game, {ServerPacket(0x88).u32(serial).text(title, 60).u8(serial == settings_.playerSerial ? 2 : 0).done()});
+        return;
+    }
     const Item* used = item(serial);
     if (used == nullptr || serial == lifted_)
-        return; // mobiles and unknown objects: nothing to open
+        return; // unknown objects: nothing to open
     const uint16_t gump = ContainerGump(used->graphic);
     if (gump == 0)
         return;

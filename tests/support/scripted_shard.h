@@ -119,6 +119,10 @@ struct ShardSettings {
 
 /** The objects a fresh shard places: a backpack with a few items and a stack of coins, a lamp, a mobile wearing a shirt. */
 std::vector<ShardObject> DefaultShardObjects(const ShardSettings& settings);
+/** The cloak DefaultShardObjects' backpack holds when the mobile windows are tried: worn on layer 20. */
+inline constexpr uint32_t kShardCloak = 0x40000007;
+/** Puts a cloak (a wearable the player does not wear) into the default backpack, for the paperdoll. */
+void AddMobileWindowExtras(ShardSettings& settings);
 
 class ScriptedShard {
 public:
