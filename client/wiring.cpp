@@ -42,6 +42,7 @@
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/mobile_windows.h"
+#include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/weather_display.h"
@@ -151,6 +152,7 @@ public:
         const CPlayerMobile* player = World().player;
         return player != nullptr && player->IsGhost() != 0;
     }
+    void OpenStatusBar(int x, int y, bool minimized) override { RestoreStatusBar(x, y, minimized); }
 };
 
 /** What settings do beyond the data readers: the play area, the see-through circle, volumes, host names. */
@@ -352,7 +354,12 @@ void WindowsStarted(CInputWindow& inputWindow)
     WorldGumpServices* beforeMobileWindows = worldGumpServicesSlot().install(&mobileWindows);
     mobileWindows.next = beforeMobileWindows != nullptr ? beforeMobileWindows : &worldGumpServicesSlot().fallback();
     CGumpManager::RegisterGumpFactory(10, MakePaperdollForRequest);
+    // Status bars: gump id 8, and the bar a drag off a mobile takes.
+    CGumpManager::RegisterGumpFactory(8, MakeStatusBarForRequest);
+    worldViewHooks().statusBarFor = [](CMobile& mobile) -> CGump* { return StatusBarForDrag(mobile); };
     platform::atExit([] {
+        worldViewHooks().statusBarFor = nullptr;
+        CGumpManager::UnregisterGumpFactory(8);
         CGumpManager::UnregisterGumpFactory(10);
         worldGumpServicesSlot().install(mobileWindows.next != &worldGumpServicesSlot().fallback() ? mobileWindows.next : nullptr);
     });

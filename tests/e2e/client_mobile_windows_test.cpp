@@ -2,9 +2,15 @@
 #include "tests/e2e/client_harness.h"
 
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/paperdoll_gump.h"
+#include "client/gumps/game/party_gump.h"
+#include "client/gumps/framework/button_gump.h"
+#include "client/world/game_state.h"
+#include "client/gumps/game/status_gump.h"
+#include "client/gumps/game/target_marker_gump.h"
 #include "client/render/draw_grid.h"
 #include "client/render/graphic_manager.h"
 #include "client/world/object_manager.h"
@@ -61,7 +67,7 @@ void doubleClick(e2e::ClientRun& client, Point p)
     client.click(p.x, p.y);
 }
 
-TEST(ClientMobileWindows, ThePaperdollOpensOnTheSelfAndTakesACloak)
+TEST(ClientMobileWindows, ThePaperdollOpensOnTheSelfTakesACloakAndItsScrollFormsAParty)
 {
     testsupport::ShardSettings settings;
     settings.objects = testsupport::DefaultShardObjects(settings);
@@ -96,7 +102,76 @@ TEST(ClientMobileWindows, ThePaperdollOpensOnTheSelfAndTakesACloak)
     client.then("worn", [] {
         const CPlayerMobile* player = World().player;
         return player->layers[20] != nullptr && player->layers[20]->GetSerial() == testsupport::kShardCloak;
+    }, [&] {
+        // The party scroll of the paperdoll opens the party window.
+        CPaperdollGump* doll = openGump<CPaperdollGump>();
+        doll->BringToFront(false);
+        doubleClick(client, {doll->x + 37 + 7, doll->y + 196 + 14});
     });
+    const auto pressButton = [&](int id) {
+        const PartyGump* party = FindPartyGump();
+        const CButtonGump* b = party->button(id);
+        client.click(party->x + b->x + 3, party->y + b->y + 3);
+    };
+    client.then("party window", [] { return FindPartyGump() != nullptr; }, [&] { pressButton(PartyGump::kLeave); });
+    // Not in a party yet: leaving says so, and there is no add button; the typed /add asks the shard, which asks whom.
+    client.then("not in a party", [] { return FindPartyGump()->button(PartyGump::kAdd) == nullptr; },
+                [&] { client.type(u"/add\r"); });
+    client.then("whom to add", [] { return Game().target.answersClicks; }, [&] {
+        // The window stands over the world: moved aside (as its drag would) to click the other character.
+        FindPartyGump()->x = 520;
+        const Point other = onWorldObject(0x00000202);
+        client.click(other.x, other.y);
+    });
+    client.then("party formed", [] {
+        const PartyGump* party = FindPartyGump();
+        return Game().party.find(0x00000202) != nullptr && Game().party.leader && party != nullptr &&
+               party->button(PartyGump::kKick + 1) != nullptr && FindStatusBar(0x00000202) != nullptr &&
+               FindStatusBar(0x00000202)->partyBar();
+    }, [&] { pressButton(PartyGump::kLeave); });
+    client.then("party over", [] { return Game().party.find(0x00000202) == nullptr && FindStatusBar(0x00000202) == nullptr; });
+    client.run(5000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
+}
+
+TEST(ClientMobileWindows, AStatusBarIsDraggedOffTheOtherCharacterAndThePointerArrowAnswers)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::AddMobileWindowExtras(settings);
+    constexpr uint32_t kOther = 0x00000202;
+    e2e::ClientRun client(settings);
+    int settled = 0;
+    Point press;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 30; }, [&] {
+        press = onWorldObject(kOther);
+        client.moveTo(press.x, press.y);
+        client.leftDown(press.x, press.y);
+        client.moveTo(press.x + 8, press.y + 8);
+    });
+    client.then("bar on the pointer", [&] { return FindStatusBar(kOther) != nullptr; }, [&] {
+        client.moveTo(press.x + 60, press.y + 80);
+        client.leftUp(press.x + 60, press.y + 80);
+    });
+    client.then("bar filled", [&] {
+        const CStatusGump* bar = FindStatusBar(kOther);
+        return bar != nullptr && bar->mobileName == "Bram" && bar->maximum[0] == 40 && MouseManager::Capture() != bar;
+    }, [&] { client.type(u"point\r"); });
+    client.then("arrow shown", [] { return PointerGump() != nullptr; }, [&] {
+        const CPointerGump* arrow = PointerGump();
+        client.click(arrow->x + arrow->width / 2, arrow->y + arrow->height / 2);
+    });
+    client.then("arrow answered", [&] {
+        for (const auto& [role, packet] : client.shard().received())
+            if (packet.size() == 6 && packet[0] == 0xBF && packet[4] == 7 && packet[5] == 0)
+                return true;
+        return false;
+    }, [&] { client.type(u"fight\r"); });
+    client.then("combatant marked", [&] { return FindTargetGump(kOther) != nullptr; });
     client.run(4000);
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();

@@ -112,6 +112,14 @@ struct ShardSettings {
     bool grantsWarMode = false;
     /** Once the game connection ends, the shard waits for the next login (the development program). */
     bool serveAgain = false;
+    /**
+     * The mobile windows are served (AddMobileWindowExtras): a status request (0x34 type 4) is
+     * answered with the mobile's status (0x11); a party add asks for a target and the targeted
+     * mobile joins at once, a leave ends the party; the words "point", "point off", "fight" and
+     * "invite" said by the player show or hide a pointer arrow, name the other character as the
+     * combatant, and invite the player into the other character's party.
+     */
+    bool mobileWindows = false;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -268,6 +276,12 @@ private:
     void handleDrop(const Bytes& packet);
     void handleEquip(const Bytes& packet);
     void handleNameRequest(const Bytes& packet);
+    void handleStatusRequest(const Bytes& packet);
+    void handleParty(const Bytes& packet);
+    void handleTargetAnswer(const Bytes& packet);
+    void sendPartyList();
+    /** The words of the mobile windows said by the player; true when the line was one. */
+    bool handleMobileWindowWords(const std::u16string& text);
     void resetItems();
     void restart();
     void loadMap();
@@ -308,6 +322,8 @@ private:
     std::vector<Item> items_;
     uint32_t lifted_ = 0;
     uint32_t nextSerial_ = 0x40001000;
+    bool partyAddPending_ = false;
+    std::vector<uint32_t> party_;
 
     Bytes map_;
     Bytes landFlags_;

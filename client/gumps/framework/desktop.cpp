@@ -266,6 +266,9 @@ bool DesktopHost::Describe(CGump* gump, DesktopRecord& r)
         r.kind = 0;
         r.v[2] = minimized;
     } else if (gump->IsStatusGump() != 0) {
+        // The restore opens the player's bar: another mobile's bar is not written.
+        if (gump->object == nullptr || gump->object->GetSerial() != PlayerSerial() || PlayerSerial() == 0)
+            return false;
         r.kind = 1;
         r.v[2] = minimized;
     } else if (gump->IsOptionsGump() != 0) {

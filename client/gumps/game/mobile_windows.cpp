@@ -3,6 +3,8 @@
 
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/paperdoll_gump.h"
+#include "client/gumps/game/party_gump.h"
+#include "client/gumps/game/status_gump.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packet_fields.h"
 #include "client/world/world_objects.h"
@@ -11,12 +13,22 @@
 
 void ShowStatusBarOf(CMobile& mobile)
 {
+    if (CStatusGump* open = FindStatusBar(mobile.serial)) {
+        if (open->minimized != 0 && mobile.IsPlayer() != 0)
+            open->Restore();
+        open->BringToFront(false);
+    } else {
+        OpenStatusBar(mobile, false);
+    }
     uint8_t packet[16];
     BuildStatusRequestPacket(packet, 4, mobile.serial);
     gamepackets::sendBuilt(packet);
 }
 
-void OpenPartyWindow() {}
+void OpenPartyWindow()
+{
+    OpenPartyGump();
+}
 
 CGump* MakePaperdollForRequest(const GumpOpenRequest& request)
 {
@@ -24,6 +36,14 @@ CGump* MakePaperdollForRequest(const GumpOpenRequest& request)
     if (shown == nullptr)
         return nullptr;
     return new CPaperdollGump(request.x, request.y, shown, "");
+}
+
+CGump* MakeStatusBarForRequest(const GumpOpenRequest& request)
+{
+    auto* shown = dynamic_cast<CMobile*>(request.object);
+    if (shown == nullptr)
+        return nullptr;
+    return new CStatusGump(shown, false);
 }
 
 void MobileWindowWorldGumps::RefreshPaperdolls(CMobile& mobile)

@@ -16,6 +16,8 @@ void OpenPartyWindow();
 
 /** The paperdoll of gump id 10 for the request's mobile; null for anything else. */
 CGump* MakePaperdollForRequest(const GumpOpenRequest& request);
+/** The full status bar of gump id 8 for the request's mobile; null for anything else. */
+CGump* MakeStatusBarForRequest(const GumpOpenRequest& request);
 
 /**
  * The mobile windows' side of the world's gump services: paperdolls redraw when a mobile's
