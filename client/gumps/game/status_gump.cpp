@@ -32,7 +32,6 @@
 namespace {
 
 std::array<CStatusGump*, CStatusGump::kSlots> g_slots{};
-int g_openCount = 0;
 int g_nextGroup = 1;
 
 constexpr int kTextFont = 1, kTextHue = 902, kSmallNameFont = 3, kSelfHue = 1153;
@@ -145,7 +144,6 @@ CStatusGump::CStatusGump(CMobile* shown, bool small)
             if (CStatusGump* old = g_slots[static_cast<size_t>(last)]) {
                 old->slot_ = -1;
                 g_slots[static_cast<size_t>(last)] = nullptr;
-                --g_openCount;
                 CGumpManager::DestroyGump(old);
             }
             slot_ = last;
@@ -155,7 +153,6 @@ CStatusGump::CStatusGump(CMobile* shown, bool small)
         }
         g_slots[static_cast<size_t>(slot_)] = this;
     }
-    ++g_openCount;
 
     const int fullArt = 2050, smallArt = own_ ? 2051 : 2052;
     width = (artWidth(fullArt) + 7) & ~7;
@@ -226,7 +223,6 @@ CStatusGump::~CStatusGump()
         SendStatusBarClosed(serial_);
     if (slot_ >= 0 && g_slots[static_cast<size_t>(slot_)] == this)
         g_slots[static_cast<size_t>(slot_)] = nullptr;
-    --g_openCount;
     Ungroup();
     // The mobile may have gone before the bar: the framework must not touch it then.
     object = mobile();
