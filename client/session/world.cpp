@@ -20,6 +20,7 @@
 #include "client/gumps/login/login_list_screens.h"
 #include "client/net/client_sock.h"
 #include "client/net/packet_builders.h"
+#include "client/net/packet_fields.h"
 #include "client/net/packet_table.h"
 #include "client/net/server_sessions.h"
 #include "client/render/draw_manager.h"
@@ -455,7 +456,7 @@ void ApplyMobileIncoming(const MobileIncomingPacket& p)
     if (RefreshStatusBars(mobile->serial)) {
         uint8_t request[16];
         BuildStatusRequestPacket(request, 4, mobile->serial);
-        sendOn(ActiveConnection(), request);
+        gamepackets::sendBuilt(request);
     }
     // A newcomer in sight is asked for its name when the player wants incoming names shown.
     if (ShowIncomingNames != 0 && isNew && (p.mobile.statusFlags & 0x80) == 0 && p.mobile.graphic != 0) {

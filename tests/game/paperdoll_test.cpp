@@ -30,7 +30,7 @@
 namespace {
 
 // No desktop host (serial 0): the own paperdoll's record needs the player's serial through it, set per test.
-const testsupport::SuiteDefaults kPaperdollDefaults("PaperdollTest", {"world drawing", "world gumps", "world sounds", "mailbag", "overhead messages"});
+const testsupport::SuiteDefaults kPaperdollDefaults("PaperdollTest", {"world drawing", "world gumps", "world sounds", "mailbag", "overhead messages", "player"});
 
 using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;
@@ -256,6 +256,11 @@ TEST_F(PaperdollTest, ButtonsSendTheirRequests)
     std::vector<uint8_t> chat(64, 0);
     chat[0] = 0xB5;
     EXPECT_EQ(sent(0xB5)[0], chat);
+
+    // War or peace: the request for the other state (the shard's answer sets the art).
+    pressButton(doll, CPaperdollGump::kWar);
+    ASSERT_EQ(sent(0x72).size(), 1u);
+    EXPECT_EQ(sent(0x72)[0][1], 1);
 
     // The minimize spot: the small picture, restored by a double click.
     const int sx = doll->x + 230, sy = doll->y + 265;

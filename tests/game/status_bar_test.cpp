@@ -296,6 +296,25 @@ TEST_F(StatusBarTest, StatusPacketsFillTheBarsAndTheMarkers)
     EXPECT_EQ(FindTargetGump(0x10), nullptr);
 }
 
+TEST_F(StatusBarTest, AMobileComingBackWithAnOpenBarIsAskedForItsStatusAgain)
+{
+    mobile(0x10);
+    mobile(0x11);
+    OpenStatusBar(*mobile(0x10), true);
+    auto incoming = [&](uint32_t serial) {
+        std::vector<uint8_t> p{0x78, 0, 23};
+        const auto fields = be({serial, 400, 101, 100, 0, 0, 0, 0, 1, 0}, {4, 2, 2, 2, 1, 1, 2, 1, 1, 4});
+        p.insert(p.end(), fields.begin(), fields.end());
+        dispatch<DecodeMobileIncoming, ApplyMobileIncoming>(p);
+    };
+    incoming(0x11);
+    EXPECT_TRUE(sent(0x34).empty()) << "no bar, no request";
+    incoming(0x10);
+    ASSERT_EQ(sent(0x34).size(), 1u);
+    EXPECT_EQ(sent(0x34)[0][5], 4);
+    EXPECT_EQ(be32(sent(0x34)[0], 6), 0x10u);
+}
+
 TEST_F(StatusBarTest, MarkersReplaceTheirOwnKindAndCloseWithTheirMobile)
 {
     mobile(0x10);
