@@ -178,12 +178,12 @@ void drawMobileWindowArt(const AddGumpArt& add)
     // The target marker and its bar, and the pointer arrows.
     add(4200, 40, 12, panel(40, 12, rgb(2, 2, 2), rgb(26, 26, 26)));
     add(4201, 34, 6, Image(34 * 6, rgb(22, 22, 22)));
+    // (4506 is the login screens' left arrow, which stands in for the south-west one.)
     for (int k = 0; k < 8; ++k)
-        add(4500 + static_cast<uint32_t>(k), 24, 24, arrow(k));
+        if (k != 6)
+            add(4500 + static_cast<uint32_t>(k), 24, 24, arrow(k));
 
-    // The party window: the frame pieces of 2600, the side pieces, its buttons.
-    for (uint32_t k = 0; k < 9; ++k)
-        add(2600 + k, k == 4 ? 16 : 12, k == 4 ? 16 : 12, Image(k == 4 ? 256 : 144, k == 4 ? rgb(18, 15, 10) : edge));
+    // The party window (its frame is the login screens' 2600): the side pieces and its buttons.
     add(202, 8, 480, Image(8 * 480, 0));
     add(203, 8, 480, Image(8 * 480, 0));
     labelledButton(add, 4029, 4031, 4030, 40, 20, "TELL", tone);
