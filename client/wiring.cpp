@@ -49,6 +49,8 @@
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/shop_gump.h"
+#include "client/gumps/game/mobile_windows.h"
+#include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/target_answers.h"
@@ -185,6 +187,7 @@ public:
         return 0;
     }
     int CharacterSlot() override { return DefaultChar; }
+    void OpenStatusBar(int x, int y, bool minimized) override { RestoreStatusBar(x, y, minimized); }
     bool Describe(CGump* gump, DesktopRecord& record) override
     {
         // A container window of the player's possessions: its place, its container and whether minimized.
@@ -529,6 +532,20 @@ void WindowsStarted(CInputWindow& inputWindow)
     static NetHostOfTheClient netHost;
     netHostSlot().install(&netHost);
     platform::atExit([] { netHostSlot().reset(); });
+    // The mobile windows: the paperdoll (gump id 10) and its redraws when equipment changes.
+    static MobileWindowWorldGumps mobileWindows;
+    WorldGumpServices* beforeMobileWindows = worldGumpServicesSlot().install(&mobileWindows);
+    mobileWindows.next = beforeMobileWindows != nullptr ? beforeMobileWindows : &worldGumpServicesSlot().fallback();
+    CGumpManager::RegisterGumpFactory(10, MakePaperdollForRequest);
+    // Status bars: gump id 8, and the bar a drag off a mobile takes.
+    CGumpManager::RegisterGumpFactory(8, MakeStatusBarForRequest);
+    worldViewHooks().statusBarFor = [](CMobile& mobile) -> CGump* { return StatusBarForDrag(mobile); };
+    platform::atExit([] {
+        worldViewHooks().statusBarFor = nullptr;
+        CGumpManager::UnregisterGumpFactory(8);
+        CGumpManager::UnregisterGumpFactory(10);
+        worldGumpServicesSlot().install(mobileWindows.next != &worldGumpServicesSlot().fallback() ? mobileWindows.next : nullptr);
+    });
 }
 
 void InputWindowClosing()

@@ -383,6 +383,22 @@ void BuildHelpTextRequestPacket(uint8_t* buffer, uint32_t serial, uint8_t flag, 
     WritePacketBytes(buffer, language, 3);
 }
 
+void BuildOpenChatPacket(uint8_t* buffer, const std::u16string& name)
+{
+    StartPacket(buffer, PKT_OpenChat);
+    WritePacketU8(buffer, 0);
+    for (size_t i = 0; i < 30; ++i)
+        WritePacketU16(buffer, i < name.size() ? name[i] : 0);
+    WritePacketU16(buffer, 0);
+}
+
+void BuildProfileRequestPacket(uint8_t* buffer, uint32_t serial)
+{
+    StartPacket(buffer, PKT_Profile);
+    WritePacketU8(buffer, 0);
+    WritePacketU32(buffer, serial);
+}
+
 void BuildSerialPairPacket(uint8_t* buffer, uint32_t serial)
 {
     serialPacket(buffer, PKT_SerialPair, serial);

@@ -91,6 +91,10 @@ void BuildTipRequestPacket(uint8_t* buffer, uint16_t number, uint8_t flag);
 void BuildStringQueryReplyPacket(uint8_t* buffer, uint32_t serial, uint16_t id, uint8_t accepted, const char* text);
 void BuildHelpTextRequestPacket(uint8_t* buffer, uint32_t serial, uint8_t flag, const char language[3]);
 void BuildSerialPairPacket(uint8_t* buffer, uint32_t serial);
+/** 0xB5, 64 bytes: the chat name as 30 UTF-16 units (zero-filled; a longer name is cut). */
+void BuildOpenChatPacket(uint8_t* buffer, const std::u16string& name);
+/** 0xB8 request: byte 0 and the mobile's serial. */
+void BuildProfileRequestPacket(uint8_t* buffer, uint32_t serial);
 /** The units go out little-endian, with no terminator. */
 void BuildUnicodePromptReplyPacket(uint8_t* buffer, uint32_t serial, uint32_t promptId, uint32_t type,
                                    const char language[4], const char16_t* text, size_t units);

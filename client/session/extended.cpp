@@ -2,6 +2,8 @@
 #include "client/session/extended.h"
 
 #include "client/core/gump_services.h"
+#include "client/gumps/game/party_gump.h"
+#include "client/gumps/game/status_gump.h"
 #include "client/data/map_manager.h"
 #include "client/net/client_sock.h"
 #include "client/net/packet_builders.h"
@@ -78,14 +80,28 @@ void applyParty(const PartyCommand& p)
         party.clear();
         listMembers(party, p.members, true);
         updateLeader(party);
+        ShowPartyMemberBars();
+        RefreshPartyGump();
         break;
     case kPartyMemberLeft: {
         // The leader or the player leaving ends the party; anyone else leaves the rest listed.
         const bool ends = p.serial == party.members[0].serial || isPlayer(p.serial);
+        // The bars close from a list taken before the table empties.
+        std::vector<uint32_t> closing;
+        if (ends) {
+            for (const PartyMember& m : party.members)
+                if (m.serial != 0 && !isPlayer(m.serial))
+                    closing.push_back(m.serial);
+        } else if (!isPlayer(p.serial)) {
+            closing.push_back(p.serial);
+        }
         party.clear();
+        for (uint32_t serial : closing)
+            CloseStatusBars(serial);
         if (!ends)
             listMembers(party, p.members, false);
         updateLeader(party);
+        RefreshPartyGump();
         break;
     }
     case kPartyInvitation:

@@ -9,6 +9,8 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/shop_gump.h"
+#include "client/gumps/game/status_gump.h"
+#include "client/gumps/game/target_marker_gump.h"
 #include "client/net/packet_fields.h"
 #include "client/net/packet_table.h"
 #include "client/net/packets_status.h"
@@ -110,13 +112,29 @@ void ApplyMobileStatus(const MobileStatusPacket& p)
 
     if (PartyMember* member = Game().party.find(b.serial))
         copyToSlot(member->name, sizeof member->name, b.name);
+    if (object == nullptr)
+        CloseAllTargetGumps();
+    else
+        SetTargetGumpHits(b.serial, b.hits, b.maxHits);
+    ApplyStatusToBars(b);
 }
 
 void ApplyStatusPairs(const StatusPairsPacket& p)
 {
     CMobile* mobile = findMobile(p.serial);
-    if (mobile != nullptr && mobile->IsPlayer() != 0)
+    if (mobile == nullptr)
+        return;
+    if (mobile->IsPlayer() != 0)
         storePlayerPairs(p.kind, p.pairs);
+    const StatusPairs& v = p.pairs;
+    if (p.kind == StatusPairKind::All || p.kind == StatusPairKind::Hits) {
+        SetTargetGumpHits(p.serial, v.hits, v.maxHits);
+        ApplyBarToBars(p.serial, 0, v.hits, v.maxHits);
+    }
+    if (p.kind == StatusPairKind::All || p.kind == StatusPairKind::Mana)
+        ApplyBarToBars(p.serial, 1, v.mana, v.maxMana);
+    if (p.kind == StatusPairKind::All || p.kind == StatusPairKind::Stamina)
+        ApplyBarToBars(p.serial, 2, v.stamina, v.maxStamina);
 }
 
 void ApplyDeathStatus(const DeathStatusPacket& p)
@@ -195,6 +213,7 @@ void ApplyWarMode(const WarModePacket& p)
     if (CPlayerMobile* player = World().player) {
         player->warMode = flag;
         player->Invalidate();
+        RefreshStatusBars(player->serial);
     }
 }
 
@@ -206,8 +225,10 @@ void ApplyCombatant(const CombatantPacket& p)
         old->Invalidate();
     if (p.serial == 0)
         return;
-    if (CDynamicObj* now = findObject(p.serial))
+    if (CDynamicObj* now = findObject(p.serial)) {
         now->Invalidate();
+        ShowCombatantGump(p.serial);
+    }
 }
 
 void ApplyDeathAnimation(const DeathAnimationPacket& p)

@@ -3,6 +3,7 @@
 
 #include "client/core/gump_services.h"
 #include "client/gumps/game/game_windows.h"
+#include "client/gumps/game/paperdoll_gump.h"
 #include "client/net/packet_table.h"
 #include "client/net/packets_windows.h"
 #include "client/world/game_state.h"
@@ -19,7 +20,10 @@ void ApplyBulletinBoard(const BulletinBoardPacket& p)
     Game().boardRequestPending = false;
 }
 
-void ApplyOpenPaperdoll(const OpenPaperdollPacket&) {}
+void ApplyOpenPaperdoll(const OpenPaperdollPacket& p)
+{
+    OpenPaperdollGump(p.serial, p.title);
+}
 
 void ApplySign(const SignPacket& p)
 {

@@ -3,6 +3,8 @@
 #include "client/session/apply_common.h"
 
 #include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/status_gump.h"
+#include "client/gumps/game/target_marker_gump.h"
 #include "client/gumps/game/world_view_services.h"
 
 #include "client/core/app.h"
@@ -18,6 +20,7 @@
 #include "client/gumps/login/login_list_screens.h"
 #include "client/net/client_sock.h"
 #include "client/net/packet_builders.h"
+#include "client/net/packet_fields.h"
 #include "client/net/packet_table.h"
 #include "client/net/server_sessions.h"
 #include "client/render/draw_manager.h"
@@ -293,9 +296,9 @@ void ApplyFeatureFlags(const FeatureFlagsPacket& p)
     SetFeatureFlag(p.flags & 1);
 }
 
-void ApplyPointerArrow(const PointerArrowPacket&)
+void ApplyPointerArrow(const PointerArrowPacket& p)
 {
-    // The pointer arrow has no window yet: the packet is read and dropped.
+    ShowPointerGump(p.x, p.y, p.show);
 }
 
 void ApplyClientVersionRequest(const ClientVersionRequestPacket&)
@@ -431,7 +434,8 @@ void ApplyGroup(const GroupPacket& p)
 
 void ApplyMobileMoving(const MobileMovingPacket& p)
 {
-    applyMobile(p.mobile);
+    if (applyMobile(p.mobile) != nullptr)
+        RefreshStatusBars(p.mobile.serial);
 }
 
 void ApplyMobileIncoming(const MobileIncomingPacket& p)
@@ -448,6 +452,12 @@ void ApplyMobileIncoming(const MobileIncomingPacket& p)
         if (item == nullptr || item->IsMobile() != 0)
             continue;
         item->EquipOn(mobile, worn.layer);
+    }
+    // An open status bar asks for the newcomer's status again.
+    if (RefreshStatusBars(mobile->serial)) {
+        uint8_t request[16];
+        BuildStatusRequestPacket(request, 4, mobile->serial);
+        gamepackets::sendBuilt(request);
     }
     // A newcomer in sight is asked for its name when the player wants incoming names shown.
     if (ShowIncomingNames != 0 && isNew && (p.mobile.statusFlags & 0x80) == 0 && p.mobile.graphic != 0) {

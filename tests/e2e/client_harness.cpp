@@ -77,6 +77,9 @@ const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
         {"html boxes",
          "the owners of text boxes (the chat and messenger windows: message commands, remembered places, the "
          "game-master menu) are not built yet; until then a box opens web addresses and drops the rest"},
+        {"mailbag",
+         "the messenger windows that give the paperdoll's mailbag its unread count and mailbox are not built yet; "
+         "until then the mailbag shows no mail and its press does nothing"},
     };
     return slots;
 }

@@ -383,6 +383,8 @@ TEST_F(WorldViewTest, ATargetOnAMobileOfTheWrongStandingAsksFirstWithNotorietyQu
 {
     recordQuestions();
     auto* other = static_cast<CMobile*>(CObjectManager::FindObject(kOther));
+    // Already the last target: no marker is made, so only the answers go out.
+    Game().target.lastSerial = kOther;
     struct Case {
         int query, checkKind, standing;
         bool asks;

@@ -120,9 +120,11 @@ TEST_F(GamePacketsEndToEnd, StatusTargetPromptAndParty)
     ASSERT_TRUE(serve(shard, {Pkt(0xBF).u16(6).u8(1).u8(2).u32(kPlayer).u32(kOther)},
                       [] { return Game().party.members[1].serial == kOther; }));
     EXPECT_TRUE(Game().party.leader);
-    ASSERT_TRUE(exchange(shard, [&] { return fromClient(shard, 0x34).size() >= 2; }));
-    EXPECT_EQ(be32(fromClient(shard, 0x34)[0], 6), kPlayer);
-    EXPECT_EQ(be32(fromClient(shard, 0x34)[1], 6), kOther);
+    // (The first status request is the last-target marker's of the targeted mobile.)
+    ASSERT_TRUE(exchange(shard, [&] { return fromClient(shard, 0x34).size() >= 3; }));
+    EXPECT_EQ(be32(fromClient(shard, 0x34)[0], 6), kOther);
+    EXPECT_EQ(be32(fromClient(shard, 0x34)[1], 6), kPlayer);
+    EXPECT_EQ(be32(fromClient(shard, 0x34)[2], 6), kOther);
     ASSERT_TRUE(serve(shard, {Pkt(0xBF).u16(6).u8(7).u32(kOther)}, [] { return Game().party.invitationPending; }));
     SendPartyAcceptInvite(Game().party.inviter, Game().party.lootPermission);
     ASSERT_TRUE(exchange(shard, [&] { return fromClient(shard, 0xBF).size() >= 2; }));

@@ -61,7 +61,8 @@ TEST_F(TargetPackets, RequestsAndTheirAnswers)
     EXPECT_EQ(lastSent(), "6C0100000003000000000000080009FFFE0000");
     EXPECT_EQ(Game().target.lastKind, LastTargetKind::Location);
     SendTargetResponse(nullptr);
-    EXPECT_EQ(connection.sent.size(), 4u);
+    // Four answers and the status request of the last-target marker made for the mobile.
+    EXPECT_EQ(connection.sent.size(), 5u);
 }
 
 TEST_F(TargetPackets, CancelAndPreviewsKeepTheCursorFlag)

@@ -70,17 +70,12 @@ TEST_F(WindowPackets, SignsOpenOncePerObjectAndServerGumpsGoToTheGumpManager)
 
 TEST_F(WindowPackets, PacketsOfWindowsNotBuiltLeaveTheWorldAsItWas)
 {
-    // Without book, paperdoll and course windows there is nothing to show them in: a paperdoll
-    // keeps its place beside the game area for the next one, and the map keeps its pins.
-    Game().placePaperdollBeside = true;
+    // Without book and course windows there is nothing to show them in: the map keeps its pins.
     dispatch(Pkt(0x93).u32(kBook).u8(1).u8(2).u16(3).field("Title", 60).field("A", 30));
     dispatch(Pkt(0x66).u32(kBook).u16(1).u16(1).u16(1).text0("a"));
-    dispatch(Pkt(0x88).u32(kPlayerSerial).field("Lord Hero", 60).u8(2));
-    dispatch(Pkt(0x88).u32(kOther).field("Orc", 60).u8(0));
     dispatch(Pkt(0x56).u32(kMap).u8(1).u8(0).u16(10).u16(20));
     dispatch(Pkt(0x56).u32(kMap).u8(8).u8(0).u16(0).u16(0));
     dispatch(Pkt(0x57).u16(0).field("Region", 40).u32(0).zeros(12).u32(0).field("Text", 40).zeros(7));
-    EXPECT_TRUE(Game().placePaperdollBeside);
     const auto* map = dynamic_cast<CMapObj*>(CObjectManager::FindObject(kMap));
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(map->pins.empty());

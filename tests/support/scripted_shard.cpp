@@ -127,6 +127,14 @@ std::vector<ShardObject> DefaultShardObjects(const ShardSettings& s)
     return objects;
 }
 
+void AddMobileWindowExtras(ShardSettings& s)
+{
+    s.mobileWindows = true;
+    for (ShardObject& o : s.objects)
+        if (o.serial == 0x40000001)
+            o.contents.insert(o.contents.begin(), {kShardCloak, 0x1515, 0, 150, 80, 1, 0, "a cloak"});
+}
+
 Bytes ScriptedShard::ShardListPacket() const
 {
     ServerPacket p(0xA8);
@@ -730,6 +738,18 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
         if (role == Role::Game && inWorld_ && settings_.grantsWarMode && packet.size() == 5)
             send(role, {ServerPacket(0x72).u8(packet[1]).u8(0).u8(0x32).u8(0).done()});
         return;
+    case 0x34:
+        if (role == Role::Game && inWorld_ && settings_.mobileWindows && packet.size() == 10 && packet[5] == 4)
+            handleStatusRequest(packet);
+        return;
+    case 0xBF:
+        if (role == Role::Game && inWorld_ && settings_.mobileWindows && packet.size() >= 6 && be16(packet, 3) == 6)
+            handleParty(packet);
+        return;
+    case 0x6C:
+        if (role == Role::Game && inWorld_ && settings_.mobileWindows && packet.size() == 19)
+            handleTargetAnswer(packet);
+        return;
     case 0x73: // keep-alive: the same byte comes back
         send(role, {ServerPacket(0x73).u8(packet[1]).done()});
         return;
@@ -851,6 +871,8 @@ void ScriptedShard::handleSpeech(const Bytes& packet)
         offerSellList();
     else if (settings_.tradingMobile != 0 && said.find("trade") != std::string::npos && trade_.own == 0)
         startTrade(0);
+    if (settings_.mobileWindows && handleMobileWindowWords(text))
+        return;
     const std::string& name = playing_;
     ++echoed_;
     send(Role::Game, {UnicodeSpeechPacket(settings_.playerSerial, settings_.body, mode, hue, font, language, name, text)});
@@ -860,6 +882,90 @@ void ScriptedShard::handleSpeech(const Bytes& packet)
             send(Role::Game, {UnicodeSpeechPacket(object.serial, object.graphic, 0, 0x0035, font, language,
                                                   settings_.answeringName, heard + u" said: " + text)});
         }
+}
+
+void ScriptedShard::handleStatusRequest(const Bytes& packet)
+{
+    const uint32_t serial = be32(packet, 6);
+    if (serial == settings_.playerSerial) {
+        ServerPacket p(0x11);
+        p.u32(serial).text(playing_, 30).u16(52).u16(60).u8(0).u8(1).u8(0);
+        p.u16(45).u16(35).u16(20).u16(48).u16(50).u16(18).u16(20).u32(1234).u16(12).u16(90);
+        send(Role::Game, {p.done()});
+        return;
+    }
+    for (const ShardObject& o : settings_.objects)
+        if (o.mobile && o.serial == serial) {
+            ServerPacket p(0x11);
+            p.u32(serial).text(o.name, 30).u16(30).u16(40).u8(0).u8(0);
+            send(Role::Game, {p.done()});
+        }
+}
+
+void ScriptedShard::sendPartyList()
+{
+    ServerPacket p(0xBF);
+    p.u16(6).u8(1).u8(static_cast<uint32_t>(party_.size()));
+    for (uint32_t member : party_)
+        p.u32(member);
+    send(Role::Game, {p.done()});
+}
+
+void ScriptedShard::handleParty(const Bytes& packet)
+{
+    const uint8_t operation = packet[5];
+    if (operation == 1) { // add: the server asks whom
+        partyAddPending_ = true;
+        send(Role::Game, {ServerPacket(0x6C).u8(0).u32(0x0000A77E).u8(0).u32(0).u16(0).u16(0).u8(0).u8(0).u16(0).done()});
+    } else if (operation == 2 && packet.size() >= 10) { // remove or leave: the party ends
+        const uint32_t removed = be32(packet, 6);
+        if (!party_.empty())
+            send(Role::Game, {ServerPacket(0xBF).u16(6).u8(2).u8(0).u32(removed).done()});
+        party_.clear();
+    } else if (operation == 8 && packet.size() >= 10) { // the invitation accepted
+        party_ = {be32(packet, 6), settings_.playerSerial};
+        sendPartyList();
+    }
+}
+
+void ScriptedShard::handleTargetAnswer(const Bytes& packet)
+{
+    if (!partyAddPending_)
+        return;
+    partyAddPending_ = false;
+    const uint32_t serial = be32(packet, 7);
+    for (const ShardObject& o : settings_.objects)
+        if (o.mobile && o.serial == serial) {
+            if (party_.empty())
+                party_.push_back(settings_.playerSerial);
+            party_.push_back(serial);
+            sendPartyList();
+        }
+}
+
+bool ScriptedShard::handleMobileWindowWords(const std::u16string& text)
+{
+    uint32_t other = 0;
+    for (const ShardObject& o : settings_.objects)
+        if (o.mobile && other == 0)
+            other = o.serial;
+    if (text == u"point") {
+        send(Role::Game, {ServerPacket(0xBA).u8(1).u16(static_cast<uint32_t>(x_ + 6)).u16(static_cast<uint32_t>(y_ - 6)).done()});
+        return true;
+    }
+    if (text == u"point off") {
+        send(Role::Game, {ServerPacket(0xBA).u8(0).u16(0).u16(0).done()});
+        return true;
+    }
+    if (text == u"fight" && other != 0) {
+        send(Role::Game, {ServerPacket(0xAA).u32(other).done()});
+        return true;
+    }
+    if (text == u"invite" && other != 0) {
+        send(Role::Game, {ServerPacket(0xBF).u16(6).u8(7).u32(other).done()});
+        return true;
+    }
+    return false;
 }
 
 void ScriptedShard::handleNameRequest(const Bytes& packet)
@@ -951,9 +1057,20 @@ void ScriptedShard::handleUse(const Bytes& packet)
         openShop();
         return;
     }
+    // A mobile used opens its paperdoll.
+    std::string title;
+    if (serial == settings_.playerSerial)
+        title = playing_;
+    for (const ShardObject& o : settings_.objects)
+        if (o.mobile && o.serial == serial)
+            title = o.name;
+    if (!title.empty()) {
+        send(Role::Game, {ServerPacket(0x88).u32(serial).text(title, 60).u8(serial == settings_.playerSerial ? 2 : 0).done()});
+        return;
+    }
     const Item* used = item(serial);
     if (used == nullptr || serial == lifted_)
-        return; // mobiles and unknown objects: nothing to open
+        return; // unknown objects: nothing to open
     const uint16_t gump = ContainerGump(used->graphic);
     if (gump == 0)
         return;

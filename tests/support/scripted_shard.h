@@ -146,6 +146,13 @@ struct ShardSettings {
     bool serveSecondShard = false;
     /** Only the game server's half of the script: the second shard's own server. */
     bool gameOnly = false;
+     * The mobile windows are served (AddMobileWindowExtras): a status request (0x34 type 4) is
+     * answered with the mobile's status (0x11); a party add asks for a target and the targeted
+     * mobile joins at once, a leave ends the party; the words "point", "point off", "fight" and
+     * "invite" said by the player show or hide a pointer arrow, name the other character as the
+     * combatant, and invite the player into the other character's party.
+     */
+    bool mobileWindows = false;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -159,6 +166,10 @@ std::vector<ShardObject> DefaultShardObjects(const ShardSettings& settings);
  * partner. Call after the objects are set.
  */
 void AddShardVendor(ShardSettings& settings);
+/** The cloak DefaultShardObjects' backpack holds when the mobile windows are tried: worn on layer 20. */
+inline constexpr uint32_t kShardCloak = 0x40000007;
+/** Puts a cloak (a wearable the player does not wear) into the default backpack, for the paperdoll. */
+void AddMobileWindowExtras(ShardSettings& settings);
 
 class ScriptedShard {
 public:
@@ -325,6 +336,12 @@ private:
     void endTrade(bool completed);
     Bytes StatusPacket() const;
     Bytes VendorSays(const std::string& text) const;
+    void handleStatusRequest(const Bytes& packet);
+    void handleParty(const Bytes& packet);
+    void handleTargetAnswer(const Bytes& packet);
+    void sendPartyList();
+    /** The words of the mobile windows said by the player; true when the line was one. */
+    bool handleMobileWindowWords(const std::u16string& text);
     void resetItems();
     void restart();
     void loadMap();
@@ -374,6 +391,8 @@ private:
         uint32_t own = 0, theirs = 0;
         bool ownAccepted = false;
     } trade_;
+    bool partyAddPending_ = false;
+    std::vector<uint32_t> party_;
 
     Bytes map_;
     Bytes landFlags_;

@@ -1,5 +1,6 @@
 /** @file The sample install's world art, drawn by code: land tiles and their textures, item art, a walking body with worn layers, and lights. */
 #include "tools/sample_install/write_art_files.h"
+#include "tools/sample_install/write_mobile_art.h"
 
 #include <algorithm>
 #include <array>
@@ -108,6 +109,9 @@ void drawWorldArt(formats::IndexedFileWriter& art)
     art.add(0x4000 + 0x0F0E, image(10, 22, [](int32_t x, int32_t y) -> uint16_t {
                 if (y < 6) return x >= 3 && x < 7 ? rgb(14, 10, 6) : 0;
                 return inEllipse(x, y, 4.5, 14, 5, 8) ? rgb(6, 16 + noise(x, y, 14) / 2, 10) : 0;
+            }));
+    art.add(0x4000 + kSampleCloak, image(20, 24, [](int32_t x, int32_t y) -> uint16_t {
+                return std::abs(x - 10) <= 3 + y / 3 ? rgb(8, 8, 18) : 0;
             }));
     art.add(0x4000 + 0x0F10, image(14, 12, [](int32_t x, int32_t y) -> uint16_t {
                 return std::abs(x - 7) + std::abs(y - 6) <= 6 ? rgb(4, 12 + (x + y) % 4, 28) : 0;

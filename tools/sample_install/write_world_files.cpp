@@ -1,6 +1,7 @@
 /** @file The sample install's world data, drawn by code. */
 #include "tools/sample_install/write_world_files.h"
 #include "tools/sample_install/write_art_files.h"
+#include "tools/sample_install/write_mobile_art.h"
 
 #include "tools/formats/data_formats.h"
 #include "tools/formats/world_formats.h"
@@ -45,6 +46,8 @@ Bytes drawTileData()
     t.item(kSamplePants, {.flags = kWearable, .weight = 2, .quality = 4, .animation = kPantsAnimation, .name = "pants"});
     for (uint16_t hair : kSampleHairStyles)
         t.item(hair, {.flags = kWearable, .quality = 11, .animation = kHairAnimation, .name = "hair"});
+    t.item(kSampleCloak, {.flags = kWearable, .weight = 4, .quality = kCloakLayer, .animation = kCloakAnimation,
+                          .name = "cloak"});
     // The player's backpack.
     t.item(kSampleBackpack, {.flags = kContainer | kWearable | kArticleA, .weight = 3, .quality = 21, .animation = 422,
                              .height = 3, .name = "backpack"});

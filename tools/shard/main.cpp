@@ -109,6 +109,8 @@ int main(int argc, char** argv)
     settings.objects = testsupport::DefaultShardObjects(settings);
     // A vendor near the player that sells and buys, and trading with the other character.
     testsupport::AddShardVendor(settings);
+    // A cloak in the backpack to put on through the paperdoll.
+    testsupport::AddMobileWindowExtras(settings);
     // The mobile beside the player answers what the player says.
     settings.answeringMobile = 0x00000202;
     // War mode (Ctrl+Shift+W, Tab) is granted as the player asks.

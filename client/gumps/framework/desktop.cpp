@@ -13,6 +13,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/framework/macros.h"
+#include "client/world/world_objects.h"
 
 #include <algorithm>
 #include <array>
@@ -259,7 +260,16 @@ bool DesktopHost::Describe(CGump* gump, DesktopRecord& r)
     r.v[0] = gump->minimized != 0 ? gump->normalX : gump->x;
     r.v[1] = gump->minimized != 0 ? gump->normalY : gump->y;
     const int64_t minimized = gump->minimized != 0 ? 1 : 0;
-    if (gump->IsStatusGump() != 0) {
+    if (gump->IsPaperdollGump() != 0) {
+        // Only the player's own paperdoll comes back: the restore asks for the player's.
+        if (gump->object == nullptr || gump->object->GetSerial() != PlayerSerial() || PlayerSerial() == 0)
+            return false;
+        r.kind = 0;
+        r.v[2] = minimized;
+    } else if (gump->IsStatusGump() != 0) {
+        // The restore opens the player's bar: another mobile's bar is not written.
+        if (gump->object == nullptr || gump->object->GetSerial() != PlayerSerial() || PlayerSerial() == 0)
+            return false;
         r.kind = 1;
         r.v[2] = minimized;
     } else if (gump->IsOptionsGump() != 0) {

@@ -340,6 +340,13 @@ void CInputWindow::Clear()
     Refresh();
 }
 
+void CInputWindow::SetLine(const std::u16string& text, uint8_t mode)
+{
+    line_ = text.substr(0, kMaxLine);
+    mode_ = mode;
+    Refresh();
+}
+
 void CInputWindow::SetSpeechMode(uint8_t mode)
 {
     mode_ = mode;

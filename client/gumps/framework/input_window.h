@@ -58,6 +58,8 @@ public:
     bool OnKeyDown(uint32_t virtualKey, uint32_t flags) override;
     void OnChar(uint16_t character) override;
     void SetSpeechMode(uint8_t mode);
+    /** Replaces the line (cut to kMaxLine) and its mode, and redraws it (the party window's tell buttons). */
+    void SetLine(const std::u16string& text, uint8_t mode);
     /** Redraws the shown line: the mode's prefix, the line and the caret. */
     void Refresh();
     /** Answers the open server prompt (send 0: cancelled) and empties the line. */

@@ -1,5 +1,6 @@
 /** @file The answers to a target request: a clicked land tile, object or static, or the cancel. */
 #include "client/gumps/game/target_answers.h"
+#include "client/gumps/game/target_marker_gump.h"
 
 #include "client/core/app.h"
 #include "client/gumps/framework/input_control.h"
@@ -86,6 +87,8 @@ void SendTargetResponse(const CDrawItem* clicked)
         return;
     const auto* dynamic = dynamic_cast<const CDynamicObj*>(object);
     if (dynamic != nullptr && dynamic->serial != 0) {
+        if (dynamic->IsPlayer() == 0 && dynamic->IsMobile() != 0 && dynamic->serial != t.lastSerial)
+            ShowLastTargetGump(dynamic->serial);
         if (dynamic->IsPlayer() == 0) {
             t.lastKind = LastTargetKind::Object;
             t.lastSerial = dynamic->serial;

@@ -1,0 +1,653 @@
+/** @file Status bars: slots, the two forms and their drawing, the click and drag machine with snapping and groups, quick casts, the close report. */
+#include "client/gumps/game/status_gump.h"
+
+#include "client/core/app.h"
+#include "client/core/config_store.h"
+#include "client/core/display_mode.h"
+#include "client/core/effect_services.h"
+#include "client/data/font_manager.h"
+#include "client/data/gump_art.h"
+#include "client/data/span_routines.h"
+#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/game/target_marker_gump.h"
+#include "client/gumps/game/world_view.h"
+#include "client/net/packet_builders.h"
+#include "client/net/packet_fields.h"
+#include "client/net/packets_extended.h"
+#include "client/render/world_drawing.h"
+#include "client/world/game_state.h"
+#include "client/world/object_manager.h"
+#include "client/world/world_objects.h"
+#include "platform/platform.h"
+#include "platform/window/window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+std::array<CStatusGump*, CStatusGump::kSlots> g_slots{};
+int g_nextGroup = 1;
+
+constexpr int kTextFont = 1, kTextHue = 902, kSmallNameFont = 3, kSelfHue = 1153;
+constexpr int kBarX = 34, kBarWidth = 109, kBarHeight = 11;
+constexpr int kTargetCursor = 19;
+
+uint32_t tickNow()
+{
+    return platform::current().clock->tickCount();
+}
+
+int artWidth(int art)
+{
+    int32_t w = 0, h = 0;
+    GetGumpArtSize(art, &w, &h);
+    return w;
+}
+
+int artHeight(int art)
+{
+    int32_t w = 0, h = 0;
+    GetGumpArtSize(art, &w, &h);
+    return h;
+}
+
+bool altHeld()
+{
+    platform::Window* window = DisplayWindow();
+    return window != nullptr && window->modifiers().alt;
+}
+
+bool isPartyMember(uint32_t serial)
+{
+    return serial != 0 && Game().party.find(serial) != nullptr;
+}
+
+void drawHued(GumpBitmap& bitmap, int art, int x, int y, int hue, int clipRight)
+{
+    const ClipRect clip{0, 0, std::min<int>(clipRight, bitmap.width), bitmap.height};
+    if (hue <= 0) {
+        DrawGumpArtClipped(CopySpanTransparent, art, clip, x, y, bitmap.pixels.data(), bitmap.stride(), bitmap.height);
+        return;
+    }
+    const int32_t previous = spanHue();
+    setSpanHue(hue - 1);
+    DrawGumpArtClipped(HueSpan, art, clip, x, y, bitmap.pixels.data(), bitmap.stride(), bitmap.height);
+    setSpanHue(previous);
+}
+
+void text(GumpBitmap& frame, int x, int y, int font, int hue, const char* line, int clipRight)
+{
+    int32_t w = 0, h = 0, baseline = 0;
+    FontManager::GetStringExtent(font, "Aq", &w, &h, &baseline);
+    const BlitRect clip{0, 0, std::min<int>(clipRight, frame.width), frame.height};
+    FontManager::DrawString(x, y - baseline, font, hue, line, BitmapSurface(frame), clip);
+}
+
+std::vector<CStatusGump*> statusBars()
+{
+    std::vector<CStatusGump*> bars;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (g->IsStatusGump() != 0 && !g->closing)
+            bars.push_back(static_cast<CStatusGump*>(g));
+    return bars;
+}
+
+std::vector<CStatusGump*> groupOf(CStatusGump& bar)
+{
+    if (bar.group() == 0)
+        return {&bar};
+    std::vector<CStatusGump*> members;
+    for (CStatusGump* b : statusBars())
+        if (b->group() == bar.group())
+            members.push_back(b);
+    return members;
+}
+
+int opposite(int side)
+{
+    switch (side) {
+    case CStatusGump::kRight: return CStatusGump::kLeft;
+    case CStatusGump::kLeft: return CStatusGump::kRight;
+    case CStatusGump::kBelow: return CStatusGump::kAbove;
+    default: return CStatusGump::kBelow;
+    }
+}
+
+size_t sideIndex(int side)
+{
+    return side == CStatusGump::kRight ? 0 : side == CStatusGump::kLeft ? 1 : side == CStatusGump::kBelow ? 2 : 3;
+}
+
+} // namespace
+
+CStatusGump::CStatusGump(CMobile* shown, bool small)
+{
+    name = "status gump";
+    object = shown;
+    serial_ = shown != nullptr ? shown->serial : 0;
+    own_ = shown != nullptr && shown == World().player;
+    party_ = !own_ && isPartyMember(serial_);
+    // The slot: party members 0-9, other mobiles 10-19; the player's own bar takes none.
+    if (!own_) {
+        const int first = party_ ? 0 : 10, last = first + 9;
+        for (int s = first; s <= last && slot_ < 0; ++s)
+            if (g_slots[static_cast<size_t>(s)] == nullptr)
+                slot_ = s;
+        if (slot_ < 0) {
+            // All ten taken: the last one's bar gives way to this one.
+            if (CStatusGump* old = g_slots[static_cast<size_t>(last)]) {
+                old->slot_ = -1;
+                g_slots[static_cast<size_t>(last)] = nullptr;
+                CGumpManager::DestroyGump(old);
+            }
+            slot_ = last;
+            if (!party_)
+                textServices().AddSystemMessage(0, 3,
+                                                "You have too many non-party status bars open, reusing old status bar for new one.");
+        }
+        g_slots[static_cast<size_t>(slot_)] = this;
+    }
+
+    const int fullArt = 2050, smallArt = own_ ? 2051 : 2052;
+    width = (artWidth(fullArt) + 7) & ~7;
+    height = artHeight(fullArt);
+    minimizedWidth = artWidth(smallArt);
+    minimizedHeight = artHeight(smallArt);
+    SetFrameCount(2);
+    MakeFrame(0, width, height);
+    MakeFrame(1, minimizedWidth, minimizedHeight);
+
+    // Centred on the pointer, kept inside the screen.
+    int px = 0, py = 0;
+    MouseManager::GetPosition(px, py);
+    const int w = small ? minimizedWidth : width, h = small ? minimizedHeight : height;
+    x = std::max(0, px - w / 2);
+    y = std::max(0, py - h / 2);
+    if (x + w >= ScreenWidth - 1)
+        x = std::max(0, ScreenWidth - 1 - w);
+    if (y + h >= ScreenHeight - 1)
+        y = std::max(0, ScreenHeight - 1 - h);
+    normalX = x;
+    normalY = y;
+    minimized = small ? 1 : 0;
+
+    if (party_)
+        addCastButtons();
+    auto* spot = new CButtonGump(240, 112, 263, 136, this, CButtonGump::Push, 0, &CGump::ForwardButtonPress, 0);
+    spot->buttonId = kMinimizeSpot;
+    spot->reportId = 1;
+    Redraw();
+}
+
+void CStatusGump::BecomePartyBar()
+{
+    if (party_ || own_)
+        return;
+    party_ = true;
+    if (slot_ >= 0 && g_slots[static_cast<size_t>(slot_)] == this)
+        g_slots[static_cast<size_t>(slot_)] = nullptr;
+    slot_ = -1;
+    for (int s = 0; s <= 9 && slot_ < 0; ++s)
+        if (g_slots[static_cast<size_t>(s)] == nullptr)
+            slot_ = s;
+    if (slot_ < 0)
+        slot_ = 9; // a stale table: the last party slot is shared
+    g_slots[static_cast<size_t>(slot_)] = this;
+    addCastButtons();
+    dirty_ = true;
+    CGumpManager::AddDirty(ScreenRect());
+}
+
+void CStatusGump::addCastButtons()
+{
+    for (int id : {kCastHeal, kCastCure}) {
+        auto* b = new CButtonGump(16, id == kCastHeal ? 20 : 33, this, CButtonGump::Push, 0, &CGump::ForwardButtonPress,
+                                  id == kCastHeal ? 2360 : 2361, 2362, 1);
+        b->buttonId = id;
+        b->reportId = 1;
+        castButtons_[static_cast<size_t>(id)] = b;
+    }
+}
+
+CStatusGump::~CStatusGump()
+{
+    const CPlayerMobile* player = World().player;
+    const bool isPlayer = own_ || (player != nullptr && player->serial == serial_);
+    if (!isPlayer && serial_ != 0 && FindTargetGump(serial_) == nullptr)
+        SendStatusBarClosed(serial_);
+    if (slot_ >= 0 && g_slots[static_cast<size_t>(slot_)] == this)
+        g_slots[static_cast<size_t>(slot_)] = nullptr;
+    Ungroup();
+    // The mobile may have gone before the bar: the framework must not touch it then.
+    object = mobile();
+}
+
+CMobile* CStatusGump::mobile() const
+{
+    CDynamicObj* o = serial_ != 0 ? CObjectManager::FindObject(serial_) : nullptr;
+    return o != nullptr && o->IsMobile() != 0 ? static_cast<CMobile*>(o) : nullptr;
+}
+
+CStatusGump* CStatusGump::neighbour(int side) const
+{
+    const uint32_t s = neighbours_[sideIndex(side)];
+    if (s == 0)
+        return nullptr;
+    for (CStatusGump* b : statusBars())
+        if (b->serial_ == s && b->group_ == group_ && group_ != 0)
+            return b;
+    return nullptr;
+}
+
+void CStatusGump::SetStatus(const StatusBlock& b)
+{
+    mobileName = b.name;
+    female = b.extra;
+    strength = b.strength;
+    dexterity = b.dexterity;
+    intelligence = b.intelligence;
+    value = {b.hits, b.mana, b.stamina};
+    maximum = {b.maxHits, b.maxMana, b.maxStamina};
+    gold = b.gold;
+    armour = b.armour;
+    weight = b.weight;
+    dirty_ = true;
+    CGumpManager::AddDirty(ScreenRect());
+}
+
+void CStatusGump::SetBar(int which, uint16_t v, uint16_t m)
+{
+    if (which < 0 || which > 2)
+        return;
+    value[static_cast<size_t>(which)] = v;
+    maximum[static_cast<size_t>(which)] = m;
+    dirty_ = true;
+    CGumpManager::AddDirty(ScreenRect());
+}
+
+void CStatusGump::drawOneBar(GumpBitmap& frame, int by, int v, int m, int fillArt, int hue)
+{
+    DrawGumpArtAt(party_ || (own_ && isPartyMember(serial_)) ? 40 : 2053, frame, kBarX, by);
+    // Full when the maximum is 0 or below the value.
+    const int filled = m == 0 || v > m ? kBarWidth : kBarWidth * v / m;
+    drawHued(frame, fillArt, kBarX, by, hue, kBarX + filled);
+}
+
+void CStatusGump::drawSheet(GumpBitmap& frame)
+{
+    frame.clear();
+    DrawGumpArtAt(2050, frame, 0, 0);
+    if (mobileName.empty())
+        return;
+    char line[32];
+    text(frame, 86, 43, kTextFont, kTextHue, mobileName.c_str(), 86 + 138);
+    text(frame, 86, 98, kTextFont, kTextHue, female != 0 ? "F" : "M", frame.width);
+    const std::pair<int, unsigned> single[] = {{62, strength}, {74, dexterity}, {86, intelligence}};
+    for (const auto& [ty, v] : single) {
+        std::snprintf(line, sizeof line, "%u", v);
+        text(frame, 86, ty, kTextFont, kTextHue, line, frame.width);
+    }
+    const int order[] = {0, 1, 2}; // hits, mana, stamina at 62, 74, 86
+    for (int i : order) {
+        std::snprintf(line, sizeof line, "%u/%u", static_cast<unsigned>(value[static_cast<size_t>(i)]),
+                      static_cast<unsigned>(maximum[static_cast<size_t>(i)]));
+        text(frame, 173, 62 + 12 * i, kTextFont, kTextHue, line, frame.width);
+    }
+    std::snprintf(line, sizeof line, "%u", gold);
+    text(frame, 173, 98, kTextFont, kTextHue, line, frame.width);
+    std::snprintf(line, sizeof line, "%u", static_cast<unsigned>(armour));
+    text(frame, 86, 110, kTextFont, kTextHue, line, frame.width);
+    std::snprintf(line, sizeof line, "%u", static_cast<unsigned>(weight));
+    text(frame, 173, 110, kTextFont, kTextHue, line, frame.width);
+}
+
+void CStatusGump::drawBar(GumpBitmap& frame)
+{
+    frame.clear();
+    CMobile* m = mobile();
+    const bool inParty = party_ || (own_ && isPartyMember(serial_));
+    if (!inParty) {
+        const CPlayerMobile* player = World().player;
+        if (own_) {
+            shownSmallArt_ = player != nullptr && player->warMode != 0 ? 2055 : 2051;
+            DrawGumpArtAt(shownSmallArt_, frame, 0, 0);
+        } else {
+            shownSmallArt_ = 2052;
+            const int highlight = m != nullptr ? m->GetHighlightClass() : 0;
+            const int hue = m != nullptr && highlight != 3 && highlight != 4 ? WorldDrawing::GetNotorietyHue(m) : 0;
+            drawHued(frame, 2052, 0, 0, hue, frame.width);
+        }
+    }
+    if (mobileName.empty() && !own_)
+        return;
+    const uint8_t flags = m != nullptr ? m->statusFlags : 0;
+    const bool poisoned = (flags & 0x04) != 0, yellow = (flags & 0x08) != 0;
+    if (inParty) {
+        drawOneBar(frame, 20, value[0], maximum[0], 41, poisoned ? 368 : yellow ? 53 : 0);
+        drawOneBar(frame, 33, value[1], maximum[1], 41, 1153);
+        drawOneBar(frame, 46, value[2], maximum[2], 41, 16);
+        const int hue = own_ ? kSelfHue : (m != nullptr ? WorldDrawing::GetNotorietyHue(m) : kTextHue);
+        text(frame, 16, 14, kSmallNameFont, hue, own_ ? "[* SELF *]" : mobileName.c_str(), 16 + 138);
+        return;
+    }
+    const int fill = poisoned ? 2056 : yellow ? 2057 : 2054;
+    if (own_) {
+        drawOneBar(frame, 12, value[0], maximum[0], fill, 0);
+        drawOneBar(frame, 25, value[1], maximum[1], 2054, 0);
+        drawOneBar(frame, 38, value[2], maximum[2], 2054, 0);
+        return;
+    }
+    drawOneBar(frame, 38, value[0], maximum[0], fill, 0);
+    text(frame, 16, 24, kTextFont, kTextHue, mobileName.c_str(), 16 + 138);
+}
+
+void CStatusGump::Redraw()
+{
+    dirty_ = false;
+    if (GumpBitmap* sheet = Frame(0))
+        drawSheet(*sheet);
+    if (GumpBitmap* bar = Frame(1))
+        drawBar(*bar);
+}
+
+void CStatusGump::Draw(const GumpCanvas& canvas)
+{
+    const CPlayerMobile* player = World().player;
+    if (own_ && minimized != 0 && shownSmallArt_ != (player != nullptr && player->warMode != 0 ? 2055 : 2051) &&
+        !isPartyMember(serial_))
+        dirty_ = true;
+    if (dirty_)
+        Redraw();
+    frameIndex = minimized != 0 ? 1 : 0;
+    CGump::Draw(canvas);
+}
+
+bool CStatusGump::HitTest(int px, int py)
+{
+    if (dirty_)
+        Redraw();
+    frameIndex = minimized != 0 ? 1 : 0;
+    if (party_ && minimized != 0)
+        return px >= 0 && py >= 0 && px < minimizedWidth && py < minimizedHeight;
+    return CGump::HitTest(px, py);
+}
+
+int CStatusGump::FindSnap(const CStatusGump& other) const
+{
+    const int dx = x - other.x, dy = y - other.y;
+    if (std::abs(dx) >= minimizedWidth || std::abs(dy) >= minimizedHeight)
+        return 0;
+    auto taken = [&](int side) { return other.neighbour(side) != nullptr; };
+    if (std::abs(dy) < std::abs(dx)) {
+        if (dx < 0)
+            return taken(kLeft) ? 0 : kLeft;
+        return taken(kRight) ? 0 : kRight;
+    }
+    if (dy < 0)
+        return taken(kAbove) ? 0 : kAbove;
+    return taken(kBelow) ? 0 : kBelow;
+}
+
+void CStatusGump::join(CStatusGump& other, int side)
+{
+    if (other.group_ == 0)
+        other.group_ = g_nextGroup++;
+    group_ = other.group_;
+    other.neighbours_[sideIndex(side)] = serial_;
+    neighbours_[sideIndex(opposite(side))] = other.serial_;
+}
+
+void CStatusGump::Ungroup()
+{
+    if (group_ == 0)
+        return;
+    const int was = group_;
+    for (CStatusGump* b : statusBars())
+        if (b != this && b->group_ == was)
+            for (uint32_t& n : b->neighbours_)
+                if (n == serial_)
+                    n = 0;
+    group_ = 0;
+    neighbours_ = {};
+    // A group of one is no group.
+    std::vector<CStatusGump*> left;
+    for (CStatusGump* b : statusBars())
+        if (b->group_ == was)
+            left.push_back(b);
+    if (left.size() == 1) {
+        left[0]->group_ = 0;
+        left[0]->neighbours_ = {};
+    }
+}
+
+void CStatusGump::moveGroup(int dx, int dy)
+{
+    for (CStatusGump* b : groupOf(*this))
+        b->MoveBy(dx, dy, true, nullptr, b == this);
+}
+
+void CStatusGump::raiseGroup()
+{
+    for (CStatusGump* b : groupOf(*this))
+        if (b != this)
+            b->BringToFront(true);
+    BringToFront(false);
+}
+
+void CStatusGump::OnLButtonDown(int px, int py)
+{
+    held_ = true;
+    grabX = px;
+    grabY = py;
+    if (TargetCursorUp() && CGumpManager::Modal() == nullptr)
+        if (CMobile* m = mobile())
+            AnswerTarget(m);
+    if (!IsLiveGump(this))
+        return;
+    raiseGroup();
+    if (clicks_.press(px, py, tickNow(), MouseManager::DoubleClickTime()) == GumpClickState::Event::DoubleClick)
+        doubleClick();
+}
+
+void CStatusGump::OnDrag(int px, int py)
+{
+    const bool carried = held_ || MouseManager::Capture() == this;
+    clicks_.move(px, py, tickNow(), MouseManager::DoubleClickTime());
+    if (!carried || (px == grabX && py == grabY))
+        return;
+    if (group_ != 0) {
+        moveGroup(px - grabX, py - grabY);
+        return;
+    }
+    MoveBy(px - grabX, py - grabY, true, nullptr, true);
+    snap_ = nullptr;
+    snapSide_ = 0;
+    if (minimized == 0)
+        return;
+    for (CStatusGump* other : statusBars()) {
+        if (other == this || other->minimized == 0)
+            continue;
+        const int side = FindSnap(*other);
+        if (side == 0)
+            continue;
+        snap_ = other;
+        snapSide_ = side;
+        int nx = other->x, ny = other->y;
+        if (side == kRight)
+            nx = other->x + other->minimizedWidth;
+        else if (side == kLeft)
+            nx = other->x - minimizedWidth;
+        else if (side == kBelow)
+            ny = other->y + other->minimizedHeight;
+        else
+            ny = other->y - minimizedHeight;
+        MoveBy(nx - x, ny - y, true, nullptr, false);
+        break;
+    }
+}
+
+void CStatusGump::OnLButtonUp(int, int)
+{
+    if (altHeld())
+        Ungroup();
+    if (snap_ != nullptr && IsLiveGump(snap_) && !snap_->closing && snapSide_ != 0)
+        join(*snap_, snapSide_);
+    snap_ = nullptr;
+    snapSide_ = 0;
+    held_ = false;
+    if (MouseManager::Capture() == this)
+        MouseManager::SetCapture(nullptr);
+    clicks_.release();
+}
+
+void CStatusGump::doubleClick()
+{
+    if (minimized == 0) {
+        Ungroup();
+        return;
+    }
+    if (own_) {
+        Restore();
+        Ungroup();
+        dirty_ = true;
+        return;
+    }
+    if (CMobile* m = mobile())
+        if (CMapGump* view = MapGump())
+            view->UseObject(m);
+}
+
+void CStatusGump::OnMouseTick()
+{
+    clicks_.tick(tickNow(), MouseManager::DoubleClickTime());
+}
+
+void CStatusGump::OnRButtonUp(int, int)
+{
+    if (MouseManager::Capture() == this)
+        MouseManager::SetCapture(nullptr);
+    // The whole group, from a list taken first: each close changes the group.
+    const std::vector<CStatusGump*> members = groupOf(*this);
+    for (CStatusGump* b : members)
+        if (IsLiveGump(b) && !b->closing)
+            CGumpManager::DestroyGump(b);
+}
+
+void CStatusGump::OnMouseOver(int, int)
+{
+    MouseManager::SetCursor(TargetCursorUp() ? kTargetCursor : 0);
+}
+
+void CStatusGump::Update()
+{
+    CMobile* m = mobile();
+    if (m == nullptr && !party_) {
+        object = nullptr;
+        CGumpManager::DestroyGump(this);
+        return;
+    }
+    object = m;
+    // A quick cast answers the target cursor it brought with this bar's mobile.
+    if (castTarget && m != nullptr && Game().target.answersClicks) {
+        castTarget = false;
+        CallTargetCallback(m);
+    }
+}
+
+void CStatusGump::HandleButtonPress(int id)
+{
+    if (id == kMinimizeSpot) {
+        if (minimized == 0) {
+            Minimize();
+            dirty_ = true;
+        }
+        return;
+    }
+    if (!party_)
+        return;
+    const char* spell = id == kCastHeal ? "29" : "11";
+    uint8_t packet[32];
+    BuildTextCommandPacket(packet, 86, spell, 2);
+    gamepackets::sendBuilt(packet);
+    castTarget = true;
+}
+
+CStatusGump* FindStatusBar(uint32_t serial)
+{
+    for (CStatusGump* b : statusBars())
+        if (b->serial() == serial)
+            return b;
+    return nullptr;
+}
+
+CStatusGump* OpenStatusBar(CMobile& m, bool small)
+{
+    auto* bar = new CStatusGump(&m, small);
+    bar->AttachToParent(nullptr);
+    const StatusBlock& last = Game().status;
+    if (last.serial == m.serial)
+        bar->SetStatus(last);
+    CGumpManager::AddDirty(bar->TreeRect());
+    return bar;
+}
+
+CStatusGump* StatusBarForDrag(CMobile& m)
+{
+    if (CStatusGump* open = FindStatusBar(m.serial))
+        return open;
+    return OpenStatusBar(m, true);
+}
+
+void ApplyStatusToBars(const StatusBlock& block)
+{
+    for (CStatusGump* b : statusBars())
+        if (b->serial() == block.serial)
+            b->SetStatus(block);
+}
+
+void ApplyBarToBars(uint32_t serial, int which, uint16_t v, uint16_t m)
+{
+    if (CStatusGump* b = FindStatusBar(serial))
+        b->SetBar(which, v, m);
+}
+
+bool RefreshStatusBars(uint32_t serial)
+{
+    bool open = false;
+    for (CStatusGump* b : statusBars())
+        if (b->serial() == serial) {
+            b->MarkDirty();
+            CGumpManager::AddDirty(b->ScreenRect());
+            open = true;
+        }
+    return open;
+}
+
+void CloseStatusBars(uint32_t serial)
+{
+    for (CStatusGump* b : statusBars())
+        if (b->serial() == serial)
+            CGumpManager::DestroyGump(b);
+}
+
+CStatusGump* StatusBarInSlot(int slot)
+{
+    return slot >= 0 && slot < CStatusGump::kSlots ? g_slots[static_cast<size_t>(slot)] : nullptr;
+}
+
+void RestoreStatusBar(int px, int py, bool small)
+{
+    CPlayerMobile* player = World().player;
+    if (player == nullptr || FindStatusBar(player->serial) != nullptr)
+        return;
+    CStatusGump* bar = OpenStatusBar(*player, false);
+    bar->MoveBy(px - bar->x, py - bar->y, true, nullptr, true);
+    if (small)
+        bar->Minimize();
+}

@@ -1,0 +1,181 @@
+/** @file The whole client against the scripted shard with the mobile windows: the paperdoll opened by a double click on the player, a cloak dragged from the backpack onto it and worn. */
+#include "tests/e2e/client_harness.h"
+
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/drag_gump.h"
+#include "client/gumps/game/paperdoll_gump.h"
+#include "client/gumps/game/party_gump.h"
+#include "client/gumps/framework/button_gump.h"
+#include "client/world/game_state.h"
+#include "client/gumps/game/status_gump.h"
+#include "client/gumps/game/target_marker_gump.h"
+#include "client/render/draw_grid.h"
+#include "client/render/graphic_manager.h"
+#include "client/world/object_manager.h"
+#include "client/world/world_objects.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t kBackpack = 0x40000001;
+
+struct Point {
+    int x = -1, y = -1;
+    bool found() const { return x >= 0; }
+};
+
+template <typename Gump> Gump* openGump()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* found = dynamic_cast<Gump*>(g); found != nullptr && !g->closing)
+            return found;
+    return nullptr;
+}
+
+/** A window point over an object in the world (the first pixel where the pick finds it). */
+Point onWorldObject(uint32_t serial)
+{
+    const CDynamicObj* object = CObjectManager::FindObject(serial);
+    if (object == nullptr)
+        return {};
+    int32_t left = 0, top = 0;
+    GraphicManager::GetGameAreaCorner(left, top);
+    for (int32_t y = (object->rect.top + object->rect.bottom) / 2; y <= object->rect.bottom; ++y)
+        for (int32_t x = object->rect.left; x <= object->rect.right; ++x) {
+            const int sx = x - DrawGrid::scrollX + left, sy = y - DrawGrid::scrollY + top;
+            if (CObj* hit = CObjectManager::GetObjAtScreenLoc(sx - left, sy - top); hit != nullptr && hit->GetSerial() == serial)
+                return {sx, sy};
+        }
+    return {};
+}
+
+Point onItemInGump(CContainerGump& gump, uint32_t serial)
+{
+    for (int y = 0; y < gump.height; ++y)
+        for (int x = 0; x < gump.width; ++x)
+            if (CObj* item = gump.GetItemAt(x, y); item != nullptr && item->GetSerial() == serial)
+                return {gump.x + x, gump.y + y};
+    return {};
+}
+
+void doubleClick(e2e::ClientRun& client, Point p)
+{
+    client.click(p.x, p.y);
+    client.click(p.x, p.y);
+}
+
+TEST(ClientMobileWindows, ThePaperdollOpensOnTheSelfTakesACloakAndItsScrollFormsAParty)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::AddMobileWindowExtras(settings);
+    e2e::ClientRun client(settings);
+    int settled = 0;
+    Point press;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 30; }, [&] { doubleClick(client, onWorldObject(settings.playerSerial)); });
+    client.then("paperdoll open", [] { return openGump<CPaperdollGump>() != nullptr; }, [&] {
+        doubleClick(client, onWorldObject(kBackpack));
+    });
+    client.then("backpack open", [] { return openGump<CContainerGump>() != nullptr; }, [&] {
+        press = onItemInGump(*openGump<CContainerGump>(), testsupport::kShardCloak);
+        client.moveTo(press.x, press.y);
+        client.leftDown(press.x, press.y);
+        client.moveTo(press.x + 8, press.y);
+    });
+    client.then("cloak on the pointer", [&] { return client.shard().lifted() == testsupport::kShardCloak && CDragGump::Current(); },
+                [&] {
+                    const CPaperdollGump* doll = openGump<CPaperdollGump>();
+                    const int x = doll->x + 90, y = doll->y + 205;
+                    client.moveTo(x, y);
+                    client.moveTo(x + 1, y);
+                });
+    client.then("previewed", [] { return CDragGump::Current() != nullptr && CDragGump::Current()->highlightedLayer == 20; },
+                [&] {
+                    const CPaperdollGump* doll = openGump<CPaperdollGump>();
+                    client.leftUp(doll->x + 91, doll->y + 205);
+                });
+    client.then("worn", [] {
+        const CPlayerMobile* player = World().player;
+        return player->layers[20] != nullptr && player->layers[20]->GetSerial() == testsupport::kShardCloak;
+    }, [&] {
+        // The party scroll of the paperdoll opens the party window.
+        CPaperdollGump* doll = openGump<CPaperdollGump>();
+        doll->BringToFront(false);
+        doubleClick(client, {doll->x + 37 + 7, doll->y + 196 + 14});
+    });
+    const auto pressButton = [&](int id) {
+        const PartyGump* party = FindPartyGump();
+        const CButtonGump* b = party->button(id);
+        client.click(party->x + b->x + 3, party->y + b->y + 3);
+    };
+    client.then("party window", [] { return FindPartyGump() != nullptr; }, [&] { pressButton(PartyGump::kLeave); });
+    // Not in a party yet: leaving says so, and there is no add button; the typed /add asks the shard, which asks whom.
+    client.then("not in a party", [] { return FindPartyGump()->button(PartyGump::kAdd) == nullptr; },
+                [&] { client.type(u"/add\r"); });
+    client.then("whom to add", [] { return Game().target.answersClicks; }, [&] {
+        // The window stands over the world: moved aside (as its drag would) to click the other character.
+        FindPartyGump()->x = 520;
+        const Point other = onWorldObject(0x00000202);
+        client.click(other.x, other.y);
+    });
+    client.then("party formed", [] {
+        const PartyGump* party = FindPartyGump();
+        return Game().party.find(0x00000202) != nullptr && Game().party.leader && party != nullptr &&
+               party->button(PartyGump::kKick + 1) != nullptr && FindStatusBar(0x00000202) != nullptr &&
+               FindStatusBar(0x00000202)->partyBar();
+    }, [&] { pressButton(PartyGump::kLeave); });
+    client.then("party over", [] { return Game().party.find(0x00000202) == nullptr && FindStatusBar(0x00000202) == nullptr; });
+    client.run(5000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
+}
+
+TEST(ClientMobileWindows, AStatusBarIsDraggedOffTheOtherCharacterAndThePointerArrowAnswers)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::AddMobileWindowExtras(settings);
+    constexpr uint32_t kOther = 0x00000202;
+    e2e::ClientRun client(settings);
+    int settled = 0;
+    Point press;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 30; }, [&] {
+        press = onWorldObject(kOther);
+        client.moveTo(press.x, press.y);
+        client.leftDown(press.x, press.y);
+        client.moveTo(press.x + 8, press.y + 8);
+    });
+    client.then("bar on the pointer", [&] { return FindStatusBar(kOther) != nullptr; }, [&] {
+        client.moveTo(press.x + 60, press.y + 80);
+        client.leftUp(press.x + 60, press.y + 80);
+    });
+    client.then("bar filled", [&] {
+        const CStatusGump* bar = FindStatusBar(kOther);
+        return bar != nullptr && bar->mobileName == "Bram" && bar->maximum[0] == 40 && MouseManager::Capture() != bar;
+    }, [&] { client.type(u"point\r"); });
+    client.then("arrow shown", [] { return PointerGump() != nullptr; }, [&] {
+        const CPointerGump* arrow = PointerGump();
+        client.click(arrow->x + arrow->width / 2, arrow->y + arrow->height / 2);
+    });
+    client.then("arrow answered", [&] {
+        for (const auto& [role, packet] : client.shard().received())
+            if (packet.size() == 6 && packet[0] == 0xBF && packet[4] == 7 && packet[5] == 0)
+                return true;
+        return false;
+    }, [&] { client.type(u"fight\r"); });
+    client.then("combatant marked", [&] { return FindTargetGump(kOther) != nullptr; });
+    client.run(4000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
+}
+
+} // namespace

@@ -1,0 +1,411 @@
+/** @file Tests of the status bars, the target markers and the pointer arrow, driven through the window procedure and their packets. */
+#include "client/gumps/game/status_gump.h"
+#include "client/gumps/game/target_marker_gump.h"
+
+#include "client/core/app.h"
+#include "client/data/map_manager.h"
+#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/desktop.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/net/packet_dispatch.h"
+#include "client/net/packets_status.h"
+#include "client/net/packets_world.h"
+#include "client/session/status.h"
+#include "client/session/world.h"
+#include "client/world/game_state.h"
+#include "client/world/object_manager.h"
+#include "client/world/world_objects.h"
+#include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+const testsupport::SuiteDefaults kStatusDefaults("StatusBarTest",
+                                                 {"world drawing", "world gumps", "world sounds", "desktop host", "texts"});
+
+using testsupport::GumpEventDriver;
+using testsupport::GumpHarness;
+using testsupport::TestImage;
+
+constexpr uint16_t kSheet = 0x0101, kBarArt = 0x0202, kFill = 0x0303, kBack = 0x0404, kMarker = 0x0505;
+constexpr uint32_t kPlayer = 1;
+
+uint32_t be32(const std::vector<uint8_t>& p, size_t at)
+{
+    return static_cast<uint32_t>(p[at] << 24 | p[at + 1] << 16 | p[at + 2] << 8 | p[at + 3]);
+}
+
+std::vector<uint8_t> be(std::initializer_list<uint32_t> fields, std::initializer_list<int> widths)
+{
+    std::vector<uint8_t> out;
+    auto w = widths.begin();
+    for (uint32_t v : fields) {
+        const int n = *w++;
+        for (int i = n - 1; i >= 0; --i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    return out;
+}
+
+class StatusBarTest : public ::testing::Test {
+protected:
+    StatusBarTest()
+    {
+        h.addGumpArt(2050, TestImage::solid(264, 140, kSheet));
+        h.addGumpArt(2051, TestImage::solid(150, 54, kBarArt));
+        h.addGumpArt(2055, TestImage::solid(150, 54, kBarArt));
+        h.addGumpArt(2052, TestImage::solid(150, 54, kBarArt));
+        for (int art : {2053, 40})
+            h.addGumpArt(art, TestImage::solid(109, 11, kBack));
+        for (int art : {2054, 2056, 2057, 41})
+            h.addGumpArt(art, TestImage::solid(109, 11, kFill));
+        for (int art : {2360, 2361, 2362})
+            h.addGumpArt(art, TestImage::solid(10, 10, kFill));
+        h.addGumpArt(4200, TestImage::solid(40, 12, kMarker));
+        h.addGumpArt(4201, TestImage::solid(34, 6, kFill));
+        for (int art = 4500; art < 4508; ++art)
+            h.addGumpArt(art, TestImage::solid(24, 24, static_cast<uint16_t>(art)));
+        h.useFixedWidthFonts(6, 12);
+        h.start();
+        CObjectManager::startup();
+        MapManager::CenterX = 100;
+        MapManager::CenterY = 100;
+        player = CObjectManager::CreatePlayer(kPlayer, 400);
+        player->PlaceAt(100, 100, 0);
+    }
+    ~StatusBarTest() override
+    {
+        while (CGump* g = CGumpManager::First())
+            delete g;
+        CObjectManager::shutdown();
+        ResetGameState();
+    }
+
+    CMobile* mobile(uint32_t serial)
+    {
+        auto* m = static_cast<CMobile*>(CObjectManager::FindOrMakeObject(serial, 400, 0));
+        m->PlaceAt(101, 100, 0);
+        return m;
+    }
+    std::vector<std::vector<uint8_t>> sent(uint8_t id)
+    {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& p : h.packets().packets)
+            if (!p.empty() && p[0] == id)
+                out.push_back(p);
+        return out;
+    }
+    /** The status-bar-closed reports (0xBF 12), by serial. */
+    std::vector<uint32_t> closedReports()
+    {
+        std::vector<uint32_t> out;
+        for (const auto& p : sent(0xBF))
+            if (p.size() >= 9 && p[3] == 0 && p[4] == 12)
+                out.push_back(be32(p, 5));
+        return out;
+    }
+    template <auto Decode, auto Apply> void dispatch(const std::vector<uint8_t>& packet)
+    {
+        packetdispatch::DecodeThenApply<Decode, Apply>(packet.data(), packet.size());
+    }
+    void hitsPacket(uint32_t serial, uint16_t maximum, uint16_t hits)
+    {
+        std::vector<uint8_t> p{0xA1};
+        const auto rest = be({serial, maximum, hits}, {4, 2, 2});
+        p.insert(p.end(), rest.begin(), rest.end());
+        dispatch<DecodeHitsUpdate, ApplyStatusPairs>(p);
+    }
+
+    GumpHarness h;
+    GumpEventDriver drive{h};
+    CPlayerMobile* player = nullptr;
+};
+
+TEST_F(StatusBarTest, OtherBarsTakeTenSlotsAndTheEleventhReusesTheLast)
+{
+    CStatusGump* own = OpenStatusBar(*player, true);
+    EXPECT_EQ(own->slot(), -1) << "the player's bar takes no slot";
+    std::vector<CStatusGump*> bars;
+    for (uint32_t s = 0; s < 10; ++s)
+        bars.push_back(OpenStatusBar(*mobile(0x100 + s), true));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(bars[static_cast<size_t>(i)]->slot(), 10 + i);
+    CStatusGump* eleventh = OpenStatusBar(*mobile(0x200), true);
+    EXPECT_EQ(eleventh->slot(), 19);
+    EXPECT_EQ(StatusBarInSlot(19), eleventh);
+    drive.pass(10);
+    EXPECT_EQ(FindStatusBar(0x109), nullptr) << "the bar in the last slot gave way";
+
+    // Party members: 0-9, and an eleventh member's bar reuses slot 9 the same way.
+    for (uint32_t s = 0; s < 11; ++s) {
+        Game().party.members[s % 10].serial = 0x300 + s;
+        CStatusGump* bar = OpenStatusBar(*mobile(0x300 + s), true);
+        EXPECT_EQ(bar->slot(), s < 10 ? static_cast<int>(s) : 9) << s;
+        EXPECT_TRUE(bar->partyBar());
+    }
+}
+
+TEST_F(StatusBarTest, ABarFillsByValueOverMaximumAndFullWhenTheMaximumIsZeroOrBelow)
+{
+    CStatusGump* bar = OpenStatusBar(*mobile(0x10), true);
+    bar->mobileName = "Orc";
+    struct Case {
+        uint16_t value, maximum;
+        int filledEnd; // first bar column (from x 34) not filled
+    };
+    for (const Case c : {Case{50, 100, 54}, Case{0, 0, 109}, Case{150, 100, 109}, Case{0, 100, 0}, Case{100, 100, 109}}) {
+        bar->SetBar(0, c.value, c.maximum);
+        bar->Redraw();
+        const GumpBitmap* small = bar->Frame(1);
+        if (c.filledEnd > 0) {
+            EXPECT_EQ(small->pixel(34 + c.filledEnd - 1, 40), kFill) << c.value << "/" << c.maximum;
+        }
+        if (c.filledEnd < 109) {
+            EXPECT_EQ(small->pixel(34 + c.filledEnd, 40), kBack) << c.value << "/" << c.maximum;
+        }
+    }
+}
+
+TEST_F(StatusBarTest, SmallBarsSnapToFreeSidesAndMoveCloseAsAGroup)
+{
+    CStatusGump* a = OpenStatusBar(*mobile(0x10), true);
+    CStatusGump* b = OpenStatusBar(*mobile(0x11), true);
+    a->x = 100, a->y = 100;
+    struct Case {
+        int dx, dy, side;
+    };
+    for (const Case c : {Case{100, 10, CStatusGump::kRight}, Case{-100, 5, CStatusGump::kLeft},
+                         Case{10, 40, CStatusGump::kBelow}, Case{-5, -40, CStatusGump::kAbove}, Case{160, 0, 0},
+                         Case{0, 60, 0}}) {
+        b->x = a->x + c.dx, b->y = a->y + c.dy;
+        EXPECT_EQ(b->FindSnap(*a), c.side) << c.dx << "," << c.dy;
+    }
+
+    // Dragged over a's right half: b lands against a's right edge and joins it.
+    b->x = 400, b->y = 300;
+    drive.move(410, 310);
+    drive.leftDown(410, 310);
+    drive.move(410 - 400 + 100 + 100, 310 - 300 + 100 + 5);
+    drive.pass(10);
+    drive.leftUp(210, 115);
+    EXPECT_EQ(b->x, a->x + 150);
+    EXPECT_EQ(b->y, a->y);
+    ASSERT_NE(a->group(), 0);
+    EXPECT_EQ(a->group(), b->group());
+    EXPECT_EQ(a->neighbour(CStatusGump::kRight), b);
+    // That side is taken now.
+    CStatusGump* c = OpenStatusBar(*mobile(0x12), true);
+    c->x = a->x + 100, c->y = a->y;
+    EXPECT_EQ(c->FindSnap(*a), 0);
+
+    // Moving one moves both.
+    drive.move(a->x + 5, a->y + 5);
+    drive.leftDown(a->x + 5, a->y + 5);
+    drive.move(a->x + 25, a->y + 35);
+    drive.pass(10);
+    drive.leftUp(a->x + 5, a->y + 5);
+    EXPECT_EQ(a->x, 120);
+    EXPECT_EQ(b->x, 270);
+    EXPECT_EQ(b->y, 130);
+
+    // A right click closes the group, and each other mobile's close is reported once.
+    drive.rightClick(b->x + 5, b->y + 5);
+    drive.pass(10);
+    EXPECT_EQ(FindStatusBar(0x10), nullptr);
+    EXPECT_EQ(FindStatusBar(0x11), nullptr);
+    EXPECT_NE(FindStatusBar(0x12), nullptr);
+    EXPECT_EQ(closedReports(), (std::vector<uint32_t>{0x11, 0x10}));
+}
+
+TEST_F(StatusBarTest, TheCloseReportSkipsThePlayerAndMobilesWithAMarker)
+{
+    CMobile* orc = mobile(0x10);
+    CStatusGump* own = OpenStatusBar(*player, true);
+    CStatusGump* theirs = OpenStatusBar(*orc, true);
+    ShowCombatantGump(0x10);
+    CGumpManager::DestroyGump(own);
+    CGumpManager::DestroyGump(theirs);
+    EXPECT_TRUE(closedReports().empty());
+    // The marker closing with no bar open reports it.
+    CloseTargetGump(CTargetGump::kCombatant);
+    EXPECT_EQ(closedReports(), std::vector<uint32_t>{0x10});
+}
+
+TEST_F(StatusBarTest, AQuickCastAnswersTheNextTargetCursorWithTheMember)
+{
+    Game().party.members[0].serial = kPlayer;
+    Game().party.members[1].serial = 0x20;
+    CStatusGump* bar = OpenStatusBar(*mobile(0x20), true);
+    bar->x = 200, bar->y = 200;
+    h.drawFrame();
+    drive.click(200 + 18, 200 + 22);
+    drive.pass(10);
+    const auto casts = sent(0x12);
+    ASSERT_EQ(casts.size(), 1u);
+    EXPECT_EQ(casts[0][3], 86);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&casts[0][4]), 2), "29");
+    EXPECT_TRUE(bar->castTarget);
+    // The server's target cursor arrives: the next pass answers it with the member.
+    Game().target.answersClicks = true;
+    Game().target.targetId = 7;
+    drive.pass(10);
+    const auto answers = sent(0x6C);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(be32(answers[0], 7), 0x20u);
+    EXPECT_FALSE(bar->castTarget);
+}
+
+TEST_F(StatusBarTest, StatusPacketsFillTheBarsAndTheMarkers)
+{
+    mobile(0x10);
+    CStatusGump* bar = OpenStatusBar(*mobile(0x10), false);
+    CTargetGump* marker = ShowCombatantGump(0x10);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(sent(0x34).size(), 1u) << "a marker asks for the status";
+    std::vector<uint8_t> status{0x11};
+    const auto head = be({0, 0x10}, {2, 4});
+    status.insert(status.end(), head.begin(), head.end());
+    std::string name = "Grunt";
+    name.resize(30, '\0');
+    status.insert(status.end(), name.begin(), name.end());
+    const auto tail = be({40, 80, 0, 0}, {2, 2, 1, 1});
+    status.insert(status.end(), tail.begin(), tail.end());
+    status[1] = static_cast<uint8_t>(status.size() >> 8);
+    status[2] = static_cast<uint8_t>(status.size());
+    dispatch<DecodeMobileStatus, ApplyMobileStatus>(status);
+    EXPECT_EQ(bar->mobileName, "Grunt");
+    EXPECT_EQ(bar->value[0], 40);
+    EXPECT_EQ(bar->maximum[0], 80);
+    EXPECT_EQ(marker->hits, 40);
+    EXPECT_EQ(marker->maxHits, 80);
+
+    hitsPacket(0x10, 100, 25);
+    EXPECT_EQ(bar->value[0], 25);
+    EXPECT_EQ(marker->maxHits, 100);
+
+    // A status for a serial that names no object closes every marker.
+    status[4] = 0x7F;
+    dispatch<DecodeMobileStatus, ApplyMobileStatus>(status);
+    drive.pass(10);
+    EXPECT_EQ(FindTargetGump(0x10), nullptr);
+}
+
+TEST_F(StatusBarTest, AMobileComingBackWithAnOpenBarIsAskedForItsStatusAgain)
+{
+    mobile(0x10);
+    mobile(0x11);
+    OpenStatusBar(*mobile(0x10), true);
+    auto incoming = [&](uint32_t serial) {
+        std::vector<uint8_t> p{0x78, 0, 23};
+        const auto fields = be({serial, 400, 101, 100, 0, 0, 0, 0, 1, 0}, {4, 2, 2, 2, 1, 1, 2, 1, 1, 4});
+        p.insert(p.end(), fields.begin(), fields.end());
+        dispatch<DecodeMobileIncoming, ApplyMobileIncoming>(p);
+    };
+    incoming(0x11);
+    EXPECT_TRUE(sent(0x34).empty()) << "no bar, no request";
+    incoming(0x10);
+    ASSERT_EQ(sent(0x34).size(), 1u);
+    EXPECT_EQ(sent(0x34)[0][5], 4);
+    EXPECT_EQ(be32(sent(0x34)[0], 6), 0x10u);
+}
+
+TEST_F(StatusBarTest, MarkersReplaceTheirOwnKindAndCloseWithTheirMobile)
+{
+    mobile(0x10);
+    mobile(0x11);
+    ShowCombatantGump(0x10);
+    ShowLastTargetGump(0x10);
+    ShowLastTargetGump(0x11);
+    drive.pass(10);
+    EXPECT_EQ(FindTargetGump(0x11)->kind(), CTargetGump::kLastTarget);
+    EXPECT_EQ(FindTargetGump(0x10)->kind(), CTargetGump::kCombatant) << "the combatant's marker stays";
+    EXPECT_EQ(Game().target.lastSerial, 0x11u);
+    CObjectManager::DeleteObject(0x11);
+    drive.pass(10);
+    drive.pass(10);
+    EXPECT_EQ(FindTargetGump(0x11), nullptr);
+}
+
+TEST_F(StatusBarTest, TheDesktopKeepsThePlayersBarOnly)
+{
+    class PlayerDesktop final : public DesktopHost {
+    public:
+        uint32_t PlayerSerial() override { return kPlayer; }
+    } desktop;
+    SetDesktopHost(&desktop);
+    RestoreStatusBar(50, 60, true);
+    CStatusGump* own = FindStatusBar(kPlayer);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->minimized, 1);
+    CStatusGump* theirs = OpenStatusBar(*mobile(0x10), true);
+    theirs->x = 400;
+    DesktopRecord r;
+    ASSERT_TRUE(desktop.Describe(own, r));
+    EXPECT_EQ(r.kind, 1);
+    EXPECT_EQ(r.v[0], 50);
+    EXPECT_EQ(r.v[1], 60);
+    EXPECT_EQ(r.v[2], 1);
+    EXPECT_FALSE(desktop.Describe(theirs, r));
+    // A double click on the player's small bar brings the sheet back.
+    h.drawFrame();
+    drive.click(own->x + 5, own->y + 5);
+    drive.click(own->x + 5, own->y + 5);
+    drive.pass(10);
+    EXPECT_EQ(own->minimized, 0);
+    SetDesktopHost(nullptr);
+}
+
+TEST(PointerArrow, DirectionsAndArts)
+{
+    struct Case {
+        int dx, dy, direction, art;
+    };
+    for (const Case c : {Case{0, -5, 0, 4501}, Case{5, 0, 64, 4503}, Case{0, 5, 128, 4505}, Case{-5, 0, 192, 4507},
+                         Case{-1, -5, 248, 4500}, Case{5, -5, 32, 4502}}) {
+        const int d = DirectionToPoint256(10, 10, 10 + c.dx, 10 + c.dy);
+        EXPECT_EQ(d, c.direction) << c.dx << "," << c.dy;
+        EXPECT_EQ(PointerArrowArt(d), c.art) << d;
+    }
+}
+
+TEST_F(StatusBarTest, ThePointerArrowPointsFromTheEdgeFlashesAndAnswers)
+{
+    g_bInGame = true;
+    std::vector<uint8_t> show{0xBA, 1};
+    const auto at = be({100, 40}, {2, 2});
+    show.insert(show.end(), at.begin(), at.end());
+    dispatch<DecodePointerArrow, ApplyPointerArrow>(show);
+    CPointerGump* arrow = PointerGump();
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->shownArt(), 4501) << "due north of the player";
+    const GumpRect area = CGumpManager::GameArea();
+    EXPECT_GE(arrow->y, area.top);
+    EXPECT_LE(arrow->x + arrow->width, area.right);
+    bool flashed = false;
+    for (int i = 0; i < 11; ++i) {
+        drive.pass(10);
+        flashed = flashed || arrow->flashing();
+    }
+    EXPECT_TRUE(flashed);
+    h.drawFrame();
+    drive.click(arrow->x + 12, arrow->y + 12);
+    drive.rightClick(arrow->x + 12, arrow->y + 12);
+    std::vector<uint8_t> replies;
+    for (const auto& p : sent(0xBF))
+        if (p.size() >= 6 && p[4] == 7)
+            replies.push_back(p[5]);
+    EXPECT_EQ(replies, (std::vector<uint8_t>{0, 1}));
+    EXPECT_TRUE(IsLiveGump(arrow)) << "a right click keeps it";
+    show[1] = 0;
+    dispatch<DecodePointerArrow, ApplyPointerArrow>(show);
+    drive.pass(10);
+    EXPECT_EQ(PointerGump(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+/** @file The mobile windows' art, drawn by code. */
+#include "tools/sample_install/write_mobile_art.h"
+
+#include "tools/sample_install/art_shapes.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace sampleinstall {
+
+namespace {
+
+using Image = std::vector<uint16_t>;
+
+// The figure's frame: the paperdoll draws bodies and worn items at (8, 19) in a 170 x 232 box.
+constexpr uint32_t kFigW = 170, kFigH = 232;
+const uint16_t kSkin = rgb(22, 22, 22), kCloth = rgb(16, 16, 16), kDark = rgb(9, 9, 9);
+
+void fillRect(Image& px, uint32_t w, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, uint16_t c)
+{
+    const uint32_t h = static_cast<uint32_t>(px.size() / w);
+    for (uint32_t y = top; y < bottom && y < h; ++y)
+        for (uint32_t x = left; x < right && x < w; ++x)
+            px[static_cast<size_t>(y) * w + x] = c;
+}
+
+void fillEllipse(Image& px, uint32_t w, double cx, double cy, double rx, double ry, uint16_t c)
+{
+    const uint32_t h = static_cast<uint32_t>(px.size() / w);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+            if (dx * dx + dy * dy <= 1.0)
+                px[static_cast<size_t>(y) * w + x] = c;
+        }
+}
+
+Image figure()
+{
+    return Image(static_cast<size_t>(kFigW) * kFigH, 0);
+}
+
+Image body(bool female)
+{
+    Image px = figure();
+    fillEllipse(px, kFigW, 85, 26, 16, 20, kSkin);                       // head
+    fillRect(px, kFigW, 79, 44, 91, 54, kSkin);                          // neck
+    fillEllipse(px, kFigW, 85, 92, female ? 26 : 32, 44, kSkin);         // torso
+    fillRect(px, kFigW, 40, 60, 52, 140, kSkin);                         // arms
+    fillRect(px, kFigW, 118, 60, 130, 140, kSkin);
+    fillRect(px, kFigW, 66, 130, 82, 226, kSkin);                        // legs
+    fillRect(px, kFigW, 88, 130, 104, 226, kSkin);
+    return px;
+}
+
+Image shirt()
+{
+    Image px = figure();
+    fillEllipse(px, kFigW, 85, 92, 34, 42, kCloth);
+    fillRect(px, kFigW, 38, 58, 54, 100, kCloth);
+    fillRect(px, kFigW, 116, 58, 132, 100, kCloth);
+    return px;
+}
+
+Image pants()
+{
+    Image px = figure();
+    fillRect(px, kFigW, 64, 124, 84, 216, kDark);
+    fillRect(px, kFigW, 86, 124, 106, 216, kDark);
+    fillRect(px, kFigW, 64, 124, 106, 140, kDark);
+    return px;
+}
+
+Image hair()
+{
+    Image px = figure();
+    fillEllipse(px, kFigW, 85, 12, 18, 10, kDark);
+    return px;
+}
+
+Image backpack()
+{
+    Image px = figure();
+    fillEllipse(px, kFigW, 140, 110, 16, 20, rgb(15, 9, 4));
+    return px;
+}
+
+Image cloak()
+{
+    Image px = figure();
+    for (uint32_t y = 50; y < 200; ++y) {
+        const uint32_t half = 30 + (y - 50) / 3;
+        fillRect(px, kFigW, 85 - half, y, 85 - half + 8, y + 1, kCloth);
+        fillRect(px, kFigW, 85 + half - 8, y, 85 + half, y + 1, kCloth);
+    }
+    fillRect(px, kFigW, 55, 50, 115, 58, kCloth);
+    return px;
+}
+
+Image labelled(uint32_t w, uint32_t h, uint16_t border, uint16_t fill, std::string_view text)
+{
+    Image px = panel(w, h, border, fill);
+    drawLabel(px, w, h, text, rgb(31, 31, 28));
+    return px;
+}
+
+/** A pressed, a normal and a hover face of one labelled button. */
+void labelledButton(const AddGumpArt& add, uint32_t normal, uint32_t pressed, uint32_t hover, uint32_t w, uint32_t h,
+                    std::string_view text, uint16_t tone)
+{
+    add(normal, w, h, labelled(w, h, rgb(4, 3, 2), tone, text));
+    add(pressed, w, h, labelled(w, h, rgb(4, 3, 2), static_cast<uint16_t>((tone >> 1) & 0x3DEF), text));
+    add(hover, w, h, labelled(w, h, rgb(31, 28, 12), tone, text));
+}
+
+/** The eight pointer arrows: base + 1 points north, then clockwise by eighths; base points north-north-west. */
+Image arrow(int index)
+{
+    constexpr uint32_t s = 24;
+    Image px(static_cast<size_t>(s) * s, 0);
+    const double pi = 3.14159265358979;
+    // base + 1 .. base + 7 are eighths 0 .. 6 and base is eighth 7: the tip turns clockwise from north.
+    const double angle = (index == 0 ? 7 : index - 1) * pi / 4 + pi / 8;
+    const double tx = std::sin(angle), ty = -std::cos(angle);
+    for (uint32_t y = 0; y < s; ++y)
+        for (uint32_t x = 0; x < s; ++x) {
+            const double dx = x + 0.5 - s / 2.0, dy = y + 0.5 - s / 2.0;
+            const double along = dx * tx + dy * ty, across = std::abs(dx * ty - dy * tx);
+            if (along > -10 && along < 11 && across < (11 - along) / 2.5)
+                px[static_cast<size_t>(y) * s + x] = along > 4 ? rgb(31, 26, 4) : rgb(24, 16, 2);
+        }
+    return px;
+}
+
+} // namespace
+
+void drawMobileWindowArt(const AddGumpArt& add)
+{
+    const uint16_t wood = rgb(14, 10, 5), edge = rgb(5, 3, 1);
+    // The paperdoll: own and other backgrounds, the minimized picture, the two scrolls.
+    add(2000, 262, 324, panel(262, 324, edge, wood));
+    add(2001, 262, 324, panel(262, 324, edge, rgb(12, 10, 8)));
+    add(2030, 64, 40, labelled(64, 40, edge, wood, "DOLL"));
+    add(2002, 14, 28, panel(14, 28, rgb(18, 14, 8), rgb(28, 26, 20)));
+    // Its buttons at x 185: help, options, log out, journal, skills, chat, peace, war, status.
+    const uint16_t tone = rgb(20, 15, 8);
+    labelledButton(add, 2031, 2032, 2033, 70, 22, "HELP", tone);
+    labelledButton(add, 2006, 2007, 2008, 70, 22, "OPTIONS", tone);
+    labelledButton(add, 2009, 2010, 2011, 70, 22, "LOG OUT", tone);
+    labelledButton(add, 2012, 2013, 2014, 70, 22, "JOURNAL", tone);
+    labelledButton(add, 2015, 2016, 2017, 70, 22, "SKILLS", tone);
+    labelledButton(add, 2018, 2019, 2020, 70, 22, "CHAT", tone);
+    labelledButton(add, 2021, 2022, 2023, 70, 22, "PEACE", rgb(8, 16, 8));
+    labelledButton(add, 2024, 2025, 2026, 70, 22, "WAR", rgb(22, 6, 4));
+    labelledButton(add, 2027, 2028, 2029, 70, 22, "STATUS", tone);
+    // The bodies (grey, for the skin hue) and what the sample wears, at their animation ids.
+    add(12, kFigW, kFigH, body(false));
+    add(13, kFigW, kFigH, body(true));
+    add(50430, kFigW, kFigH, shirt());
+    add(50431, kFigW, kFigH, pants());
+    add(50432, kFigW, kFigH, hair());
+    add(50422, kFigW, kFigH, backpack());
+    add(50000 + kCloakAnimation, kFigW, kFigH, cloak());
+
+    // Status bars: the full sheet, the player's bar (peace and war), another's bar, the bar pieces.
+    add(2050, 264, 140, panel(264, 140, edge, rgb(16, 13, 9)));
+    add(2051, 150, 54, panel(150, 54, edge, rgb(10, 8, 6)));
+    add(2055, 150, 54, panel(150, 54, rgb(20, 3, 2), rgb(10, 6, 5)));
+    add(2052, 150, 54, panel(150, 54, edge, rgb(22, 22, 22)));
+    add(2053, 109, 11, panel(109, 11, rgb(2, 2, 2), rgb(8, 2, 2)));
+    add(2054, 109, 11, Image(109 * 11, rgb(4, 10, 28)));
+    add(2056, 109, 11, Image(109 * 11, rgb(4, 24, 4)));
+    add(2057, 109, 11, Image(109 * 11, rgb(28, 26, 4)));
+    add(40, 109, 11, panel(109, 11, rgb(2, 2, 2), rgb(6, 2, 2)));
+    add(41, 109, 11, Image(109 * 11, rgb(22, 22, 22)));
+    // The target marker and its bar, and the pointer arrows.
+    add(4200, 40, 12, panel(40, 12, rgb(2, 2, 2), rgb(26, 26, 26)));
+    add(4201, 34, 6, Image(34 * 6, rgb(22, 22, 22)));
+    // (4506 is the login screens' left arrow, which stands in for the south-west one.)
+    for (int k = 0; k < 8; ++k)
+        if (k != 6)
+            add(4500 + static_cast<uint32_t>(k), 24, 24, arrow(k));
+
+    // The party window (its frame is the login screens' 2600): the side pieces and its buttons.
+    add(202, 8, 480, Image(8 * 480, 0));
+    add(203, 8, 480, Image(8 * 480, 0));
+    labelledButton(add, 4029, 4031, 4030, 40, 20, "TELL", tone);
+    labelledButton(add, 4017, 4019, 4018, 40, 20, "KICK", rgb(20, 8, 6));
+    labelledButton(add, 4014, 4016, 4015, 40, 20, "GO", tone);
+    labelledButton(add, 4008, 4010, 4009, 40, 20, "ADD", tone);
+    add(4002, 20, 20, panel(20, 20, edge, rgb(26, 26, 24)));
+    labelledButton(add, 249, 248, 247, 60, 24, "OKAY", rgb(6, 18, 6));
+    add(243, 60, 24, labelled(60, 24, rgb(4, 3, 2), rgb(18, 6, 6), "CANCEL"));
+    add(241, 60, 24, labelled(60, 24, rgb(4, 3, 2), rgb(9, 3, 3), "CANCEL"));
+}
+
+} // namespace sampleinstall
