@@ -18,6 +18,7 @@
 #include "client/world/world_entry.h"
 #include "client/world/world_objects.h"
 #include "client/world/world_services.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
 
@@ -106,13 +107,13 @@ protected:
         SetWorldNetServices(&requests);
         SetDesktopHost(&desktop);
         SetFeatureFlag(0);
-        InstallContainerServices(true);
+        testsupport::InstallContainerServices(true);
     }
     ~PaperdollTest() override
     {
         while (CGump* g = CGumpManager::First())
             delete g;
-        InstallContainerServices(false);
+        testsupport::InstallContainerServices(false);
         SetDesktopHost(nullptr);
         SetWorldNetServices(nullptr);
         CObjectManager::shutdown();

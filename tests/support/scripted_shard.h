@@ -146,6 +146,7 @@ struct ShardSettings {
     bool serveSecondShard = false;
     /** Only the game server's half of the script: the second shard's own server. */
     bool gameOnly = false;
+    /**
      * The mobile windows are served (AddMobileWindowExtras): a status request (0x34 type 4) is
      * answered with the mobile's status (0x11); a party add asks for a target and the targeted
      * mobile joins at once, a leave ends the party; the words "point", "point off", "fight" and
