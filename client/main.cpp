@@ -66,7 +66,7 @@
 #include "client/render/startup_tables.h"
 #include "client/render/text_manager.h"
 #include "platform/exit/exit.h"
-#include "platform/fluidsynth/fluid_midi.h"
+#include "platform/fluidsynth/fluid_loader.h"
 #include "platform/instance/named_instance.h"
 #include "platform/message_box/message_box.h"
 #include "platform/platform.h"
@@ -96,23 +96,29 @@ platform::AudioDevice* OpenAudioDevice()
     return g_audio.get();
 }
 
-/** The synthesiser the songs play on, mixed into the sound device; null without one. */
-std::unique_ptr<platform::FluidMidiPlayer> g_midi;
+/** The synthesiser the songs play on, mixed into the sound device; null without one or before the first song. */
+std::unique_ptr<platform::MidiPlayer> g_midi;
 
-/** Gives the music manager its synthesiser; a song's end comes back through the window's queue. */
+/**
+ * Gives the music manager where its synthesiser comes from: the synthesiser's module (and
+ * FluidSynth's libraries) is loaded at the first song, so a start that plays none never pays for
+ * it. A song's end comes back through the window's queue.
+ */
 void OpenMidiPlayer(platform::AudioDevice* device, platform::Window& window)
 {
     if (device == nullptr)
         return;
-    std::string why;
-    g_midi = platform::FluidMidiPlayer::create(device, device->sampleRate(), MusicManager::SoundFontPath(), why);
-    if (g_midi == nullptr) {
-        KZReport::message("No music synthesiser (%s): music is silent.\n", why.c_str());
-        return;
-    }
-    g_midi->setEndHandler(
-        [&window] { window.postMessage(platform::WindowMessage::of(platform::WindowMessage::Kind::MusicNotify)); });
-    MusicManager::SetSequencer(g_midi.get());
+    MusicManager::SetSequencerLoader([device, &window]() -> platform::MidiPlayer* {
+        std::string why;
+        g_midi = platform::loadFluidMidiPlayer(device, device->sampleRate(), MusicManager::SoundFontPath(), why);
+        if (g_midi == nullptr) {
+            KZReport::message("No music synthesiser (%s): music is silent.\n", why.c_str());
+            return nullptr;
+        }
+        g_midi->setEndHandler(
+            [&window] { window.postMessage(platform::WindowMessage::of(platform::WindowMessage::Kind::MusicNotify)); });
+        return g_midi.get();
+    });
 }
 
 } // namespace

@@ -44,6 +44,8 @@ struct MusicState {
     uint8_t on = 0;
     int volume = 255;
     platform::MidiPlayer* player = nullptr;
+    std::function<platform::MidiPlayer*()> loader; // called at the first song when player is null
+    int level = -1; // the last level the player was given (-1: none), for a player loaded later
     MusicManager::State s;
 };
 
@@ -77,8 +79,9 @@ void closeSong()
 
 void setMidiVolume(int level)
 {
+    g_music.level = std::clamp(level, 0, 255);
     if (g_music.player != nullptr)
-        g_music.player->setVolume(std::clamp(level, 0, 255));
+        g_music.player->setVolume(g_music.level);
 }
 
 bool playerExists()
@@ -108,6 +111,7 @@ void CMusicManager()
     g_music.on = Music;
     closeSong();
     g_music.s = State{};
+    g_music.level = -1;
     platform::srand(now());
 }
 
@@ -115,6 +119,12 @@ void SetSequencer(platform::MidiPlayer* player)
 {
     closeSong();
     g_music.player = player;
+    g_music.loader = nullptr;
+}
+
+void SetSequencerLoader(std::function<platform::MidiPlayer*()> loader)
+{
+    g_music.loader = std::move(loader);
 }
 
 void shutdown()
@@ -171,6 +181,13 @@ int StartSongFile(const std::string& fileName, int mayClose)
         closeSong();
     }
     const std::string path = FindSongFile(fileName);
+    if (g_music.player == nullptr && g_music.loader && !path.empty()) {
+        const std::function<platform::MidiPlayer*()> loader = std::move(g_music.loader);
+        g_music.loader = nullptr;
+        g_music.player = loader();
+        if (g_music.player != nullptr && g_music.level >= 0)
+            g_music.player->setVolume(g_music.level);
+    }
     if (g_music.player == nullptr || path.empty() || !g_music.player->open(path))
         return 0;
     g_music.s.open = true;

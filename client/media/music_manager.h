@@ -5,10 +5,12 @@
 #include "platform/audio/midi.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Every call is for the main thread. The songs play on the MIDI player installed by
-// SetSequencer; without one every song fails to open and the game runs without music.
+// SetSequencer, or made by the loader given to SetSequencerLoader at the first song; without one
+// every song fails to open and the game runs without music.
 namespace MusicManager {
 
 inline constexpr int kSongCount = 49;
@@ -25,6 +27,12 @@ const char* SongFile(int song);
 void CMusicManager();
 /** The MIDI player the songs play on (not owned; null for none). */
 void SetSequencer(platform::MidiPlayer* player);
+/**
+ * Where the MIDI player comes from when a song is to be opened and none is set: called once, at
+ * the first such song (the synthesiser's libraries are loaded then, not at start-up); a null
+ * player from it leaves music silent. SetSequencer drops a loader not yet called.
+ */
+void SetSequencerLoader(std::function<platform::MidiPlayer*()> loader);
 /** Closes the song. */
 void shutdown();
 

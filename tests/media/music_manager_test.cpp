@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -89,6 +90,62 @@ TEST_F(MusicManagerTest, TheStartUpSongPlaysFromTheMusicFolderAtTheMusicVolume)
     EXPECT_TRUE(midi.playing);
     EXPECT_EQ(midi.volumes, std::vector<int>{200});
     EXPECT_EQ(CurrentState().currentSong, 8);
+}
+
+TEST_F(MusicManagerTest, ALoadedPlayerIsMadeOnlyAtTheFirstSongThatSoundsAndOnlyOnce)
+{
+    MusicManager::SetSequencer(nullptr);
+    int loads = 0;
+    platform::FakeMidiPlayer* made = nullptr;
+    MusicManager::SetSequencerLoader([&]() -> platform::MidiPlayer* {
+        ++loads;
+        return made;
+    });
+    Music = 0;
+    MusicManager::CMusicManager();
+    MusicManager::SetVolume(150);
+    EXPECT_EQ(PlaySong(8, 1, 0), 1) << "music off";
+    std::filesystem::remove(dir.file("MUSIC/stones2.mid"));
+    Music = 1;
+    MusicManager::CMusicManager();
+    MusicManager::SetVolume(150);
+    EXPECT_EQ(PlaySong(8, 1, 0), 0) << "no song file";
+    EXPECT_EQ(loads, 0) << "nothing that would sound asks for the player";
+
+    // The first song that can sound loads the player, which gets the volume set before it existed.
+    made = &midi;
+    EXPECT_EQ(PlaySong(9, 1, 0), 1);
+    EXPECT_EQ(loads, 1);
+    ASSERT_EQ(midi.opened.size(), 1u);
+    EXPECT_TRUE(midi.playing);
+    EXPECT_EQ(midi.volumes.front(), 150);
+    MusicManager::Stop();
+    EXPECT_EQ(PlaySong(10, 1, 1), 1);
+    EXPECT_EQ(loads, 1) << "once";
+    EXPECT_EQ(midi.opened.size(), 2u);
+}
+
+TEST_F(MusicManagerTest, APlayerThatCannotBeLoadedLeavesMusicSilentWithoutAskingAgain)
+{
+    MusicManager::SetSequencer(nullptr);
+    int loads = 0;
+    MusicManager::SetSequencerLoader([&]() -> platform::MidiPlayer* {
+        ++loads;
+        return nullptr;
+    });
+    EXPECT_EQ(PlaySong(8, 1, 0), 0);
+    EXPECT_EQ(PlaySong(9, 1, 0), 0);
+    EXPECT_EQ(loads, 1);
+
+    // A player set by hand replaces a loader not yet called.
+    MusicManager::SetSequencerLoader([&]() -> platform::MidiPlayer* {
+        ++loads;
+        return nullptr;
+    });
+    MusicManager::SetSequencer(&midi);
+    EXPECT_EQ(PlaySong(8, 1, 0), 1);
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(midi.playing);
 }
 
 TEST_F(MusicManagerTest, ASongYoungerThanTenSecondsStaysUnlessForced)

@@ -1,5 +1,6 @@
 /** @file The FluidSynth player rendered by hand: a tiny song sounds, then ends with one end notice; closing gives none. */
 #include "platform/audio/fake_audio.h"
+#include "platform/fluidsynth/fluid_loader.h"
 #include "platform/fluidsynth/fluid_midi.h"
 #include "platform/fs/path.h"
 #include "tests/support/temp_dir.h"
@@ -95,6 +96,34 @@ TEST_F(FluidMidiTest, WhatIsNotAMidiFileDoesNotOpen)
     std::string why;
     EXPECT_EQ(platform::FluidMidiPlayer::create(nullptr, kRate, dir.file("none.sf2"), why), nullptr);
     EXPECT_NE(why.find("none.sf2"), std::string::npos);
+}
+
+TEST_F(FluidMidiTest, TheSynthesiserModuleIsLoadedAtRunTimeAndAMissingOneIsNamed)
+{
+    player.reset();
+    std::string why;
+    auto loaded = platform::loadFluidMidiPlayer(KZ_MIDI_MODULE, &device, kRate, platform::kDefaultSoundFont, why);
+    ASSERT_NE(loaded, nullptr) << why;
+    EXPECT_TRUE(loaded->isReal());
+    ASSERT_EQ(device.sources.size(), 1u) << "mixed into the device";
+    loaded->setEndHandler([this] { ++ends; });
+    ASSERT_TRUE(loaded->open(path));
+    ASSERT_TRUE(loaded->play());
+    EXPECT_GT(renderPeak(kRate / 5), 200) << "the note is heard";
+    for (int block = 0; block < 100 && ends == 0; ++block)
+        renderPeak(kRate / 10);
+    EXPECT_EQ(ends, 1);
+    loaded.reset();
+    EXPECT_TRUE(device.sources.empty()) << "out of the mix when destroyed";
+
+    // What cannot be made is named: the module itself, or the sound font it was to load.
+    const std::string missing = dir.file(platform::kFluidMidiModule);
+    EXPECT_EQ(platform::loadFluidMidiPlayer(missing, &device, kRate, platform::kDefaultSoundFont, why), nullptr);
+    EXPECT_NE(why.find(missing), std::string::npos) << why;
+    const std::string noFont = dir.file("none.sf2");
+    EXPECT_EQ(platform::loadFluidMidiPlayer(KZ_MIDI_MODULE, &device, kRate, noFont, why), nullptr);
+    EXPECT_NE(why.find(noFont), std::string::npos) << why;
+    EXPECT_TRUE(device.sources.empty());
 }
 
 } // namespace
