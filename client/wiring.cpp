@@ -483,9 +483,9 @@ void WindowsStarted(CInputWindow& inputWindow)
     });
     // The shop and its bill open for a vendor by gump id 48; the shops follow the world's items.
     CGumpManager::RegisterGumpFactory(48, MakeShopGump);
-    InstallShopServices(true);
+    ChainWorldGumpServices(ShopWorldGumps());
     platform::atExit([] {
-        InstallShopServices(false);
+        UnchainWorldGumpServices(ShopWorldGumps());
         CGumpManager::UnregisterGumpFactory(48);
     });
     // Rain and snow over the game area, moved on every world pass; their gumps go before the list does.
@@ -534,8 +534,7 @@ void WindowsStarted(CInputWindow& inputWindow)
     platform::atExit([] { netHostSlot().reset(); });
     // The mobile windows: the paperdoll (gump id 10) and its redraws when equipment changes.
     static MobileWindowWorldGumps mobileWindows;
-    WorldGumpServices* beforeMobileWindows = worldGumpServicesSlot().install(&mobileWindows);
-    mobileWindows.next = beforeMobileWindows != nullptr ? beforeMobileWindows : &worldGumpServicesSlot().fallback();
+    ChainWorldGumpServices(mobileWindows);
     CGumpManager::RegisterGumpFactory(10, MakePaperdollForRequest);
     // Status bars: gump id 8, and the bar a drag off a mobile takes.
     CGumpManager::RegisterGumpFactory(8, MakeStatusBarForRequest);
@@ -544,7 +543,7 @@ void WindowsStarted(CInputWindow& inputWindow)
         worldViewHooks().statusBarFor = nullptr;
         CGumpManager::UnregisterGumpFactory(8);
         CGumpManager::UnregisterGumpFactory(10);
-        worldGumpServicesSlot().install(mobileWindows.next != &worldGumpServicesSlot().fallback() ? mobileWindows.next : nullptr);
+        UnchainWorldGumpServices(mobileWindows);
     });
 }
 

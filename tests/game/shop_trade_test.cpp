@@ -14,6 +14,7 @@
 #include "client/world/object_manager.h"
 #include "client/world/tile_data.h"
 #include "client/world/world_objects.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
 
@@ -84,16 +85,14 @@ protected:
         r.x = 101;
         r.y = 100;
         vendor = dynamic_cast<CMobile*>(CObjectManager::HandleMove(r));
-        CGumpManager::RegisterGumpFactory(48, MakeShopGump);
-        InstallShopServices(true);
+        testsupport::InstallShopServices(true);
         SetMainConnection(&h.packets());
     }
     ~WindowWorld() override
     {
         while (CGump* g = CGumpManager::First())
             delete g;
-        InstallShopServices(false);
-        CGumpManager::UnregisterGumpFactory(48);
+        testsupport::InstallShopServices(false);
         CObjectManager::shutdown();
         TileData::Clear();
         ResetGameState();

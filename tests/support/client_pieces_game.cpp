@@ -6,6 +6,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/weather_display.h"
 #include "client/gumps/game/world_view.h"
@@ -41,6 +42,17 @@ void InstallContainerServices(bool on)
     UnchainWorldGumpServices(ContainerWorldGumps());
     CGumpManager::UnregisterGumpFactory(49);
     CGumpManager::UnregisterGumpFactory(CGumpManager::kContainerFactory);
+}
+
+void InstallShopServices(bool on)
+{
+    if (on) {
+        CGumpManager::RegisterGumpFactory(48, MakeShopGump);
+        ChainWorldGumpServices(ShopWorldGumps());
+        return;
+    }
+    UnchainWorldGumpServices(ShopWorldGumps());
+    CGumpManager::UnregisterGumpFactory(48);
 }
 
 void InstallSpeechDisplay(bool on)

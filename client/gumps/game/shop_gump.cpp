@@ -1021,22 +1021,10 @@ public:
     }
 };
 
-ShopWorldServices g_shopServices;
-bool g_shopInstalled = false;
-
 } // namespace
 
-void InstallShopServices(bool on)
+ForwardingWorldGumpServices& ShopWorldGumps()
 {
-    if (on == g_shopInstalled)
-        return;
-    g_shopInstalled = on;
-    if (on) {
-        WorldGumpServices* before = worldGumpServicesSlot().install(&g_shopServices);
-        g_shopServices.next = before != nullptr ? before : &worldGumpServicesSlot().fallback();
-    } else {
-        worldGumpServicesSlot().install(g_shopServices.next != &worldGumpServicesSlot().fallback() ? g_shopServices.next
-                                                                                                    : nullptr);
-        g_shopServices.next = nullptr;
-    }
+    static ShopWorldServices services;
+    return services;
 }

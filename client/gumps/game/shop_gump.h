@@ -11,6 +11,7 @@
 
 class CBillGump;
 class CContainerObj;
+class ForwardingWorldGumpServices;
 class CMobile;
 
 /**
@@ -202,7 +203,7 @@ void ShopGoldChanged();
 /** The shop windows of a vendor, front-most first. */
 std::vector<CShopGump*> ShopsOfVendor(uint32_t vendor);
 /**
- * The world's notices the shops take (an item changed or went, a vendor went), passing every
- * call on to the services installed before. Off puts them back.
+ * The shops' part of the world's window services: the notices they take (an item changed or
+ * went, a vendor went), passing every call on to the services installed before.
  */
-void InstallShopServices(bool on);
+ForwardingWorldGumpServices& ShopWorldGumps();
