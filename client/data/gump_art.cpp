@@ -97,6 +97,20 @@ void GetGumpArtSize(int32_t gumpId, int32_t* width, int32_t* height)
     if (height != nullptr) *height = present ? static_cast<int32_t>(extra & 0xFFFF) : 0;
 }
 
+int32_t GumpArtWidth(int32_t gumpId)
+{
+    int32_t width = 0;
+    GetGumpArtSize(gumpId, &width, nullptr);
+    return width;
+}
+
+int32_t GumpArtHeight(int32_t gumpId)
+{
+    int32_t height = 0;
+    GetGumpArtSize(gumpId, nullptr, &height);
+    return height;
+}
+
 void DrawGumpArtImage(CombineFunc combine, const GumpArtImage& image, const ClipRect* clip, int32_t x, int32_t y,
                       uint16_t* surface, int32_t pitch, int32_t surfaceHeight)
 {

@@ -41,6 +41,9 @@ private:
 };
 
 void GetGumpArtSize(int32_t gumpId, int32_t* width, int32_t* height);
+/** The width and the height of a gump art; 0 when it has none. */
+int32_t GumpArtWidth(int32_t gumpId);
+int32_t GumpArtHeight(int32_t gumpId);
 void DrawGumpArt(CombineFunc combine, int32_t gumpId, int32_t x, int32_t y, uint16_t* surface, int32_t pitch,
                  int32_t surfaceHeight);
 void DrawGumpArtClipped(CombineFunc combine, int32_t gumpId, const ClipRect& clip, int32_t x, int32_t y,

@@ -27,7 +27,7 @@
 
 namespace {
 
-const testsupport::SuiteDefaults kShopDefaults("ShopWindows", {"desktop host", "world drawing", "world gumps", "world sounds", "overhead messages"});
+const testsupport::SuiteDefaults kShopDefaults("ShopWindows", {"desktop host", "world drawing", "world gumps", "world sounds", "overhead messages", "system barks"});
 const testsupport::SuiteDefaults kTradeDefaults("TradeWindow", {"world requests", "desktop host", "world drawing", "world gumps", "world sounds", "overhead messages"});
 
 using testsupport::GumpEventDriver;

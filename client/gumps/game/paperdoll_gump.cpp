@@ -54,23 +54,9 @@ constexpr int kTargetCursor = 19;
 constexpr int kOrder[] = {20, 5, 4, 3, 24, 19, 13, 17, 8, 9, 14, 15, 7, 23, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21, 25};
 constexpr int kAlternateOrder[] = {20, 5, 4, 3, 24, 13, 17, 8, 9, 14, 15, 19, 7, 23, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21, 25};
 
-int artWidth(int art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpArtSize(art, &w, &h);
-    return w;
-}
-
-int artHeight(int art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpArtSize(art, &w, &h);
-    return h;
-}
-
 bool artExists(int art)
 {
-    return artWidth(art) > 0;
+    return GumpArtWidth(art) > 0;
 }
 
 /** The art's pixel at a gump point, for art drawn with its corner at (ax, ay). */
@@ -152,10 +138,10 @@ CPaperdollGump::CPaperdollGump(int x0, int y0, CMobile* shown, const std::string
         table.erase(saved);
     }
     const int art = own_ ? kOwnArt : kOtherArt;
-    width = artWidth(art);
-    height = artHeight(art);
-    minimizedWidth = artWidth(kMinimizedArt);
-    minimizedHeight = artHeight(kMinimizedArt);
+    width = GumpArtWidth(art);
+    height = GumpArtHeight(art);
+    minimizedWidth = GumpArtWidth(kMinimizedArt);
+    minimizedHeight = GumpArtHeight(kMinimizedArt);
     SetFrameCount(2);
     MakeFrame(0, width, height);
     if (GumpBitmap* small = MakeFrame(1, minimizedWidth, minimizedHeight))
@@ -528,7 +514,7 @@ CPaperdollGump* OpenPaperdollGump(uint32_t serial, const std::string& title)
         return open;
     }
     const bool own = o == player();
-    auto* doll = new CPaperdollGump(ScreenWidth - artWidth(own ? kOwnArt : kOtherArt), 0, static_cast<CMobile*>(o), title);
+    auto* doll = new CPaperdollGump(ScreenWidth - GumpArtWidth(own ? kOwnArt : kOtherArt), 0, static_cast<CMobile*>(o), title);
     doll->AttachToParent(nullptr);
     if (Game().placePaperdollBeside) {
         doll->PlaceBesideGameArea();

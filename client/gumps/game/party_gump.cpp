@@ -28,24 +28,10 @@ PartyGump* g_party = nullptr;
 constexpr int kFont = 2, kSmallFont = 1, kHue = 902;
 constexpr const char* kNoOne = "There is no one in that party slot.";
 
-int artWidth(int art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpArtSize(art, &w, &h);
-    return w;
-}
-
-int artHeight(int art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpArtSize(art, &w, &h);
-    return h;
-}
-
 /** The left of the window's own 450-pixel area. */
 int areaLeft()
 {
-    return artWidth(202);
+    return GumpArtWidth(202);
 }
 
 void say(const char* text)
@@ -83,7 +69,7 @@ void centred(GumpBitmap& frame, int left, int width, int y, int font, const char
 PartyGump::PartyGump()
 {
     name = "PartyGump";
-    width = kAreaWidth + 5 + artWidth(202) + artWidth(203);
+    width = kAreaWidth + 5 + GumpArtWidth(202) + GumpArtWidth(203);
     height = kAreaHeight;
     x = std::max(0, (ScreenWidth - width) / 2);
     y = std::max(0, (ScreenHeight - height) / 2);
@@ -95,9 +81,9 @@ PartyGump::PartyGump()
         addButton(kTell + slot, left + 35, 50 + 25 * slot, 4029, 4031, 4030);
     addButton(kMessage, left + 70, 310, 4029, 4031, 4030);
     addButton(kLeave, left + 70, 360, 4014, 4016, 4015);
-    const int okWidth = artWidth(249);
+    const int okWidth = GumpArtWidth(249);
     addButton(kOkay, left + (kAreaWidth - okWidth) / 2 - okWidth, 430, 249, 248, 247);
-    addButton(kCancel, left + 425 - 3 * artWidth(243), 430, 243, 241, 0);
+    addButton(kCancel, left + 425 - 3 * GumpArtWidth(243), 430, 243, 241, 0);
     loot_ = new CToggleControlGump(left + 70, 335, this, 4002, 4009, kFont, kHue, "", Game().party.lootPermission, 0, 0);
     Rebuild();
 }
@@ -160,7 +146,7 @@ void PartyGump::Redraw()
     const int left = areaLeft();
     DrawGumpArtFrameRect(left, 0, kAreaWidth, kAreaHeight, 2600, *frame, 1);
     const PartyState& party = Game().party;
-    const int rowWidth = artWidth(1141), rowHeight = artHeight(1141);
+    const int rowWidth = GumpArtWidth(1141), rowHeight = GumpArtHeight(1141);
     for (int slot = 0; slot < 10; ++slot) {
         const int rx = left + (kAreaWidth - rowWidth) / 2 + 45, ry = 50 + 25 * slot;
         DrawGumpArtAt(1141, *frame, rx, ry);
@@ -171,7 +157,7 @@ void PartyGump::Redraw()
     }
     centred(*frame, left, kAreaWidth, 20, kFont, "Party Manifest");
     text(*frame, left + 40, 30, kSmallFont, "Tell");
-    const int w = artWidth(4008);
+    const int w = GumpArtWidth(4008);
     text(*frame, left + w + 80, 307, kFont, "Send the party a message");
     text(*frame, left + w + 80, 334, kFont,
          loot_ != nullptr && loot_->ticked != 0 ? "Party can loot me" : "Party CANNOT loot me");

@@ -43,20 +43,6 @@ uint32_t tickNow()
     return platform::current().clock->tickCount();
 }
 
-int artWidth(int art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpArtSize(art, &w, &h);
-    return w;
-}
-
-int artHeight(int art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpArtSize(art, &w, &h);
-    return h;
-}
-
 bool altHeld()
 {
     platform::Window* window = DisplayWindow();
@@ -155,10 +141,10 @@ CStatusGump::CStatusGump(CMobile* shown, bool small)
     }
 
     const int fullArt = 2050, smallArt = own_ ? 2051 : 2052;
-    width = (artWidth(fullArt) + 7) & ~7;
-    height = artHeight(fullArt);
-    minimizedWidth = artWidth(smallArt);
-    minimizedHeight = artHeight(smallArt);
+    width = (GumpArtWidth(fullArt) + 7) & ~7;
+    height = GumpArtHeight(fullArt);
+    minimizedWidth = GumpArtWidth(smallArt);
+    minimizedHeight = GumpArtHeight(smallArt);
     SetFrameCount(2);
     MakeFrame(0, width, height);
     MakeFrame(1, minimizedWidth, minimizedHeight);

@@ -74,20 +74,6 @@ std::string readProfessionFile()
     return text;
 }
 
-int artWidth(int art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpArtSize(art, &w, &h);
-    return w;
-}
-
-int artHeight(int art)
-{
-    int32_t w = 0, h = 0;
-    GetGumpArtSize(art, &w, &h);
-    return h;
-}
-
 constexpr int kSliderX = 480;
 
 } // namespace
@@ -100,15 +86,15 @@ CSliderGump::CSliderGump(int x0, int y0, CGump* owner, int minimum, int maximum,
     x = x0;
     y = y0;
     range = {minimum, maximum, value};
-    const int w = artWidth(213) + 3 * artWidth(214) + artWidth(215);
+    const int w = GumpArtWidth(213) + 3 * GumpArtWidth(214) + GumpArtWidth(215);
     width = std::max(w, 101);
-    height = std::max({artHeight(213), artHeight(216), 1});
+    height = std::max({GumpArtHeight(213), GumpArtHeight(216), 1});
     SetFrameCount(1);
     GumpBitmap* bitmap = MakeFrame(0, width, height);
     int at = 0;
     DrawArtInto(*bitmap, 213, at, 0);
-    at += artWidth(213);
-    for (int i = 0; i < 3; ++i, at += artWidth(214))
+    at += GumpArtWidth(213);
+    for (int i = 0; i < 3; ++i, at += GumpArtWidth(214))
         DrawArtInto(*bitmap, 214, at, 0);
     DrawArtInto(*bitmap, 215, at, 0);
     thumb = new CThumbGump(0, 0, this, 0, 96, 216);
@@ -211,8 +197,8 @@ public:
         name = "profession button";
         x = x0;
         y = y0;
-        width = std::max(artWidth(1417), 1);
-        height = std::max(artHeight(1417), 1);
+        width = std::max(GumpArtWidth(1417), 1);
+        height = std::max(GumpArtHeight(1417), 1);
         SetFrameCount(1);
         MakeFrame(0, width, height);
         Render();
@@ -633,7 +619,7 @@ void CCharCreationGump::DrawPreview()
 {
     GumpBitmap& bitmap = Bitmap();
     std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), 0);
-    if (artWidth(1889 - sex) <= 0)
+    if (GumpArtWidth(1889 - sex) <= 0)
         return;
     TileArtInto(bitmap, 3604);
     DrawFrameInto(bitmap, 3600, 82, 125, 151, 310);
