@@ -1,24 +1,15 @@
 /** @file The interface pass with 30 open windows on an 800 x 600 back buffer, and one mouse move routed through them, beside a memcpy of the frame. */
 // bench-links: gumps_framework client_core client_data sample_install_writer
-#include "client/core/config_store.h"
-#include "client/core/display_mode.h"
-#include "client/data/cdhd_cache.h"
-#include "client/data/data_settings.h"
-#include "client/data/font_manager.h"
 #include "client/gumps/framework/button_gump.h"
+#include "client/data/font_manager.h"
 #include "client/gumps/framework/gump_manager.h"
-#include "client/gumps/framework/mouse_manager.h"
-#include "tools/sample_install/sample_install.h"
-#include "tools/sample_install/write_data_files.h"
-#include "tools/sample_install/write_fonts.h"
+
+#include "bench/sample_gump_scene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -47,32 +38,7 @@ CGump* makeWindow(int i)
 struct Scene {
     Scene()
     {
-        const std::filesystem::path root = std::filesystem::temp_directory_path() / "kz_gump_bench";
-        std::filesystem::remove_all(root);
-        const sampleinstall::Layout layout(root);
-        std::string error;
-        if (!sampleinstall::writeInstallFolders(layout, error) || !sampleinstall::writeDataFiles(layout, error)) {
-            std::fprintf(stderr, "gump_bench: %s\n", error.c_str());
-            std::exit(1);
-        }
-        sampleinstall::writeFonts(layout, error); // text stays empty without the font source
-        kzdata::DataSettings& settings = kzdata::dataSettings();
-        settings.hdPath = layout.install.string();
-        settings.maxHd = true;
-        CDHDCache::startup();
-        CDHDCache::Init();
-        LoadVersionFile();
-        std::ifstream fonts(layout.install / "fonts.mul", std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(fonts)), std::istreambuf_iterator<char>());
-        if (!bytes.empty())
-            FontManager::loadFontsFrom(bytes.data(), bytes.size());
-        ResetConfigStore();
-        ScreenWidth = kWidth;
-        ScreenHeight = kHeight;
-        RecreateBackBuffer();
-        MouseManager::startup();
-        CGumpManager::startup();
-        CGumpManager::ResetDC();
+        benchscene::StartSampleGumpScene("kz_gump_bench", kWidth, kHeight);
         for (int i = 0; i < kWindows; ++i)
             makeWindow(i);
     }

@@ -1,28 +1,18 @@
 /** @file The shop with 250 goods on an 800 x 600 screen: opening it (its list built and drawn, with the bill) and one scroll step, beside a memcpy of the frame. */
 // bench-links: gumps_game sample_install_writer
-#include "client/core/config_store.h"
-#include "client/core/display_mode.h"
-#include "client/data/cdhd_cache.h"
-#include "client/data/data_settings.h"
-#include "client/data/font_manager.h"
 #include "client/data/map_manager.h"
 #include "client/gumps/framework/gump_manager.h"
-#include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/world/object_manager.h"
 #include "client/world/tile_data.h"
 #include "client/world/world_objects.h"
-#include "tools/sample_install/sample_install.h"
-#include "tools/sample_install/write_data_files.h"
-#include "tools/sample_install/write_fonts.h"
+
+#include "bench/sample_gump_scene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,32 +45,7 @@ void stock()
 struct Scene {
     Scene()
     {
-        const std::filesystem::path root = std::filesystem::temp_directory_path() / "kz_shop_bench";
-        std::filesystem::remove_all(root);
-        const sampleinstall::Layout layout(root);
-        std::string error;
-        if (!sampleinstall::writeInstallFolders(layout, error) || !sampleinstall::writeDataFiles(layout, error)) {
-            std::fprintf(stderr, "shop_bench: %s\n", error.c_str());
-            std::exit(1);
-        }
-        sampleinstall::writeFonts(layout, error); // text stays empty without the font source
-        kzdata::DataSettings& settings = kzdata::dataSettings();
-        settings.hdPath = layout.install.string();
-        settings.maxHd = true;
-        CDHDCache::startup();
-        CDHDCache::Init();
-        LoadVersionFile();
-        std::ifstream fonts(layout.install / "fonts.mul", std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(fonts)), std::istreambuf_iterator<char>());
-        if (!bytes.empty())
-            FontManager::loadFontsFrom(bytes.data(), bytes.size());
-        ResetConfigStore();
-        ScreenWidth = kWidth;
-        ScreenHeight = kHeight;
-        RecreateBackBuffer();
-        MouseManager::startup();
-        CGumpManager::startup();
-        CGumpManager::ResetDC();
+        benchscene::StartSampleGumpScene("kz_shop_bench", kWidth, kHeight);
         CGumpManager::RegisterGumpFactory(48, MakeShopGump);
         // The tile data of the backpack only: the containers need it, the goods do not.
         TileData::MutableItem(kBackpack).flags |= TILE_CONTAINER;

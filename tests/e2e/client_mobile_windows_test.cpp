@@ -1,5 +1,6 @@
 /** @file The whole client against the scripted shard with the mobile windows: the paperdoll opened by a double click on the player, a cloak dragged from the backpack onto it and worn. */
 #include "tests/e2e/client_harness.h"
+#include "tests/e2e/world_points.h"
 
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
@@ -20,46 +21,12 @@
 
 namespace {
 
+using e2e::Point;
+using e2e::openGump;
+using e2e::onItemInGump;
+using e2e::onWorldObject;
+
 constexpr uint32_t kBackpack = 0x40000001;
-
-struct Point {
-    int x = -1, y = -1;
-    bool found() const { return x >= 0; }
-};
-
-template <typename Gump> Gump* openGump()
-{
-    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
-        if (auto* found = dynamic_cast<Gump*>(g); found != nullptr && !g->closing)
-            return found;
-    return nullptr;
-}
-
-/** A window point over an object in the world (the first pixel where the pick finds it). */
-Point onWorldObject(uint32_t serial)
-{
-    const CDynamicObj* object = CObjectManager::FindObject(serial);
-    if (object == nullptr)
-        return {};
-    int32_t left = 0, top = 0;
-    GraphicManager::GetGameAreaCorner(left, top);
-    for (int32_t y = (object->rect.top + object->rect.bottom) / 2; y <= object->rect.bottom; ++y)
-        for (int32_t x = object->rect.left; x <= object->rect.right; ++x) {
-            const int sx = x - DrawGrid::scrollX + left, sy = y - DrawGrid::scrollY + top;
-            if (CObj* hit = CObjectManager::GetObjAtScreenLoc(sx - left, sy - top); hit != nullptr && hit->GetSerial() == serial)
-                return {sx, sy};
-        }
-    return {};
-}
-
-Point onItemInGump(CContainerGump& gump, uint32_t serial)
-{
-    for (int y = 0; y < gump.height; ++y)
-        for (int x = 0; x < gump.width; ++x)
-            if (CObj* item = gump.GetItemAt(x, y); item != nullptr && item->GetSerial() == serial)
-                return {gump.x + x, gump.y + y};
-    return {};
-}
 
 void doubleClick(e2e::ClientRun& client, Point p)
 {
@@ -77,9 +44,9 @@ TEST(ClientMobileWindows, ThePaperdollOpensOnTheSelfTakesACloakAndItsScrollForms
     Point press;
 
     client.enterWorld(u"tester", u"secret");
-    client.then("settled", [&] { return ++settled > 30; }, [&] { doubleClick(client, onWorldObject(settings.playerSerial)); });
+    client.then("settled", [&] { return ++settled > 30; }, [&] { doubleClick(client, onWorldObject(settings.playerSerial, true)); });
     client.then("paperdoll open", [] { return openGump<CPaperdollGump>() != nullptr; }, [&] {
-        doubleClick(client, onWorldObject(kBackpack));
+        doubleClick(client, onWorldObject(kBackpack, true));
     });
     client.then("backpack open", [] { return openGump<CContainerGump>() != nullptr; }, [&] {
         press = onItemInGump(*openGump<CContainerGump>(), testsupport::kShardCloak);
@@ -120,7 +87,7 @@ TEST(ClientMobileWindows, ThePaperdollOpensOnTheSelfTakesACloakAndItsScrollForms
     client.then("whom to add", [] { return Game().target.answersClicks; }, [&] {
         // The window stands over the world: moved aside (as its drag would) to click the other character.
         FindPartyGump()->x = 520;
-        const Point other = onWorldObject(0x00000202);
+        const Point other = onWorldObject(0x00000202, true);
         client.click(other.x, other.y);
     });
     client.then("party formed", [] {
@@ -148,7 +115,7 @@ TEST(ClientMobileWindows, AStatusBarIsDraggedOffTheOtherCharacterAndThePointerAr
 
     client.enterWorld(u"tester", u"secret");
     client.then("settled", [&] { return ++settled > 30; }, [&] {
-        press = onWorldObject(kOther);
+        press = onWorldObject(kOther, true);
         client.moveTo(press.x, press.y);
         client.leftDown(press.x, press.y);
         client.moveTo(press.x + 8, press.y + 8);

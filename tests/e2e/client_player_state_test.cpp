@@ -1,5 +1,6 @@
 /** @file The whole client against the scripted shard: war mode toggled by the keys and set by the shard's answer, a death that asks for peace and fades to "You are dead." and closes the windows, the message, the drag and the texts, a ghost's request preceded by its death status, the shard's light level darkening the world, the typed line redrawn with the frame rate, and the map block report sent once the shard turns the check on. */
 #include "tests/e2e/client_harness.h"
+#include "tests/e2e/world_points.h"
 
 #include "client/core/app.h"
 #include "client/core/config_store.h"
@@ -31,6 +32,8 @@ namespace {
 using Role = testsupport::ScriptedShard::Role;
 using testsupport::Bytes;
 using testsupport::ServerPacket;
+using e2e::playAreaBrightness;
+using e2e::warModeAnswer;
 using Kind = platform::WindowMessage::Kind;
 
 /** The ids of the packets the client sent on the game connection, oldest first. */
@@ -41,11 +44,6 @@ std::vector<uint8_t> sentIds(e2e::ClientRun& client)
         if (role == Role::Game && !packet.empty())
             out.push_back(packet[0]);
     return out;
-}
-
-Bytes warModeAnswer(uint8_t war)
-{
-    return ServerPacket(0x72).u8(war).u8(0).u8(0x32).u8(0).done();
 }
 
 void ctrlShiftW(e2e::ClientRun& client)
@@ -87,23 +85,6 @@ const CBarkGump* deathText()
             bark != nullptr && !g->closing && bark->Speaker() == nullptr && bark->WideText() == u"You are dead.")
             return bark;
     return nullptr;
-}
-
-/** The sum of the colour channels of the play area in the last frame shown. */
-uint64_t playAreaBrightness(e2e::ClientRun& client)
-{
-    const std::vector<uint16_t>& frame = client.window().lastFrame();
-    int left = 0, top = 0;
-    GraphicManager::GetGameAreaCorner(left, top);
-    const int width = GraphicManager::GetPlayWidth(), height = GraphicManager::GetPlayHeight();
-    uint64_t sum = 0;
-    for (int y = top; y < top + height; ++y)
-        for (int x = left; x < left + width; ++x) {
-            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(ScreenWidth) + static_cast<size_t>(x);
-            if (at < frame.size())
-                sum += (frame[at] >> 10 & 31) + (frame[at] >> 5 & 31) + (frame[at] & 31);
-        }
-    return sum;
 }
 
 TEST(ClientPlayerState, CtrlShiftWAndTabAskForWarOrPeaceAndTheShardsAnswerSetsIt)

@@ -1,5 +1,6 @@
 /** @file The whole client against the scripted shard's vendor and trading partner: two goods bought and one sold through the shop and bill windows, a trade completed with both accepts and another cancelled. */
 #include "tests/e2e/client_harness.h"
+#include "tests/e2e/world_points.h"
 
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/container_gump.h"
@@ -16,15 +17,9 @@
 
 namespace {
 
-constexpr uint32_t kBackpack = 0x40000001;
+using e2e::openGump;
 
-template <typename Gump> Gump* openGump()
-{
-    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
-        if (auto* found = dynamic_cast<Gump*>(g); found != nullptr && !g->closing)
-            return found;
-    return nullptr;
-}
+constexpr uint32_t kBackpack = 0x40000001;
 
 /** The amount the shop's list holds for the first good, 0 without one. */
 int firstLineAmount()

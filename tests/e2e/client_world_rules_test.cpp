@@ -1,5 +1,6 @@
 /** @file The whole client against the scripted shard: the world's rules as a player meets them: each kind of body dies with its own actions; a placement preview follows the pointer and is drawn; Escape cancels a target and its placement preview; a used scroll's command waits for its target; messages over a deleted object come back with it for a few seconds; the idle player at war faces its opponent; the settings read again after the login redraw the display; a switch to full screen shows the world at once; a sound recorded in a sequence plays when the sequence is replayed; the answer-time test shows the wait cursor while it runs. */
 #include "tests/e2e/client_harness.h"
+#include "tests/e2e/world_points.h"
 
 #include "client/core/app.h"
 #include "client/core/config_store.h"
@@ -32,6 +33,9 @@ namespace {
 using Role = testsupport::ScriptedShard::Role;
 using testsupport::Bytes;
 using testsupport::ServerPacket;
+using e2e::onWorldObject;
+using e2e::playAreaBrightness;
+using e2e::warModeAnswer;
 
 /** 0x78: a mobile of a body on a cell near the start, nothing worn. */
 Bytes mobileAt(uint32_t serial, uint16_t body, uint16_t x, uint16_t y)
@@ -95,11 +99,6 @@ TEST(ClientWorldRules, EachKindOfBodyDiesWithItsOwnAction)
         EXPECT_EQ(actions[i], cases[i].action) << "body " << cases[i].body;
 }
 
-Bytes warModeAnswer(uint8_t war)
-{
-    return ServerPacket(0x72).u8(war).u8(0).u8(0x32).u8(0).done();
-}
-
 /** 0x1A: an item on a cell, as the shard places its objects. */
 Bytes itemAt(e2e::ClientRun& client, uint32_t serial, uint16_t graphic, uint16_t x, uint16_t y, uint16_t hue)
 {
@@ -109,23 +108,6 @@ Bytes itemAt(e2e::ClientRun& client, uint32_t serial, uint16_t graphic, uint16_t
     if (hue != 0)
         p.u16(hue);
     return p.done();
-}
-
-/** A window point over the world object of this serial, or (-1, -1). */
-std::pair<int, int> onWorldObject(uint32_t serial)
-{
-    const CDynamicObj* object = CObjectManager::FindObject(serial);
-    if (object == nullptr)
-        return {-1, -1};
-    int32_t left = 0, top = 0;
-    GraphicManager::GetGameAreaCorner(left, top);
-    for (int32_t y = object->rect.top; y <= object->rect.bottom; ++y)
-        for (int32_t x = object->rect.left; x <= object->rect.right; ++x) {
-            const int px = x - DrawGrid::scrollX, py = y - DrawGrid::scrollY;
-            if (CObj* hit = CObjectManager::GetObjAtScreenLoc(px, py); hit != nullptr && hit->GetSerial() == serial)
-                return {px + left, py + top};
-        }
-    return {-1, -1};
 }
 
 std::u16string overheadText(uint32_t serial)
@@ -309,22 +291,6 @@ TEST(ClientWorldRules, TheIdlePlayerAtWarTurnsToFaceItsOpponent)
     ASSERT_EQ(client.stoppedAt(), "") << client.log();
     // Facing north at the start; the opponent stands east: a walk request east, walking, turns the player.
     EXPECT_EQ(moves[0][1], 2);
-}
-
-/** The sum of the colour channels of the play area in the last frame shown. */
-uint64_t playAreaBrightness(e2e::ClientRun& client)
-{
-    const std::vector<uint16_t>& frame = client.window().lastFrame();
-    int left = 0, top = 0;
-    GraphicManager::GetGameAreaCorner(left, top);
-    uint64_t sum = 0;
-    for (int y = top; y < top + GraphicManager::GetPlayHeight(); ++y)
-        for (int x = left; x < left + GraphicManager::GetPlayWidth(); ++x) {
-            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(ScreenWidth) + static_cast<size_t>(x);
-            if (at < frame.size())
-                sum += (frame[at] >> 10 & 31) + (frame[at] >> 5 & 31) + (frame[at] & 31);
-        }
-    return sum;
 }
 
 TEST(ClientWorldRules, TheSettingsReadAgainAfterTheLoginPutTheCircleAtTheCentreAndRedrawTheView)

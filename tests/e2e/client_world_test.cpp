@@ -1,5 +1,6 @@
 /** @file The whole client against the scripted shard: logged in through the login screens with typed keys and mouse clicks, in the world with its frame pinned; a line said comes back over the player's head; the backpack opened with a double click, an item dragged out onto the ground and back, a stack split through the amount gump; walking with the right button held. */
 #include "tests/e2e/client_harness.h"
+#include "tests/e2e/world_points.h"
 
 #include "client/core/app.h"
 
@@ -34,42 +35,17 @@
 
 namespace {
 
+using e2e::Point;
+using e2e::openGump;
+using e2e::onItemInGump;
+using e2e::onWorldObject;
+using e2e::onScreen;
+
 constexpr uint32_t kBackpack = 0x40000001;
 constexpr uint32_t kCoins = 0x40000002;
 constexpr uint32_t kBottle = 0x40000005;
 constexpr uint32_t kLamp = 0x40000003;
 constexpr uint16_t kCoinGraphic = 0x0EED;
-
-struct Point {
-    int x = -1, y = -1;
-    bool found() const { return x >= 0; }
-};
-
-template <typename Gump> Gump* openGump()
-{
-    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
-        if (auto* found = dynamic_cast<Gump*>(g); found != nullptr && !g->closing)
-            return found;
-    return nullptr;
-}
-
-/** A world pixel as the window sees it. */
-Point onScreen(int32_t worldX, int32_t worldY)
-{
-    int32_t left = 0, top = 0;
-    GraphicManager::GetGameAreaCorner(left, top);
-    return {worldX - DrawGrid::scrollX + left, worldY - DrawGrid::scrollY + top};
-}
-
-/** A window point over the item of this serial inside the open container gump. */
-Point onItemInGump(CContainerGump& gump, uint32_t serial)
-{
-    for (int y = 0; y < gump.height; ++y)
-        for (int x = 0; x < gump.width; ++x)
-            if (CObj* item = gump.GetItemAt(x, y); item != nullptr && item->GetSerial() == serial)
-                return {gump.x + x, gump.y + y};
-    return {};
-}
 
 /** A window point inside the container's content area with no item under it and none within 20 pixels. */
 Point emptyPointInGump(CContainerGump& gump)
@@ -83,23 +59,6 @@ Point emptyPointInGump(CContainerGump& gump)
                     clear = gump.GetItemAt(x + dx, y + dy) == nullptr;
             if (clear)
                 return {gump.x + x, gump.y + y};
-        }
-    return {};
-}
-
-/** A window point over the world object of this serial (its front-most pixel there). */
-Point onWorldObject(uint32_t serial)
-{
-    const CDynamicObj* object = CObjectManager::FindObject(serial);
-    if (object == nullptr)
-        return {};
-    int32_t left = 0, top = 0;
-    GraphicManager::GetGameAreaCorner(left, top);
-    for (int32_t y = object->rect.top; y <= object->rect.bottom; ++y)
-        for (int32_t x = object->rect.left; x <= object->rect.right; ++x) {
-            const Point p = onScreen(x, y);
-            if (CObj* hit = CObjectManager::GetObjAtScreenLoc(p.x - left, p.y - top); hit != nullptr && hit->GetSerial() == serial)
-                return p;
         }
     return {};
 }
