@@ -199,6 +199,7 @@ void BM_S1_DenseFullRedraw(benchmark::State& state)
         present();
     }
     const double frame = static_cast<double>(kWidth) * kHeight;
+    state.counters["area_share"] = 1.0;
     state.counters["frames_written"] =
         static_cast<double>(pixelwrites::counted - before) / static_cast<double>(state.iterations()) / frame + 1.0;
     writePicture();
@@ -243,11 +244,22 @@ void BM_S3_HundredSmallRects(benchmark::State& state)
         const auto y = static_cast<int32_t>(random() % (kHeight - 30));
         rects.push_back({x, y, x + 12 + static_cast<int32_t>(random() % 17), y + 12 + static_cast<int32_t>(random() % 17)});
     }
+    // The share of the view the rectangles cover, overlaps counted once (the anchor of S3).
+    int64_t area = 0;
+    for (const BlitRect& r : rects) DrawManager::DirtyRect(&r);
+    for (const BlitRect& r : DrawManager::DirtyList()) area += int64_t{r.right - r.left} * (r.bottom - r.top);
+    DrawManager::RedrawDirtyRects();
+    const uint64_t before = pixelwrites::counted;
     for (auto _ : state) {
         for (const BlitRect& r : rects) DrawManager::DirtyRect(&r);
         DrawManager::RedrawDirtyRects();
         present();
     }
+    // With the frames of pixels the pass writes (the presented frame included), as S1 counts them.
+    const double frame = static_cast<double>(kWidth) * kHeight;
+    state.counters["area_share"] = static_cast<double>(area) / frame;
+    state.counters["frames_written"] =
+        static_cast<double>(pixelwrites::counted - before) / static_cast<double>(state.iterations()) / frame + 1.0;
 }
 BENCHMARK(BM_S3_HundredSmallRects)->Unit(benchmark::kMillisecond);
 
