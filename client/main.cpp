@@ -314,6 +314,9 @@ void RunClient(platform::Window& window)
         CDHDCache::SetShutdownSequenceStarted(true);
     });
     KZReport::print("WinMain: just before main program loop.\n");
+    // The start-up screen is shown at once: the loop's first step that draws comes only when the
+    // world step is due, a tick or two after the loop starts.
+    gumpManager().DrawAllGumps(0, 0, ScreenWidth, ScreenHeight, 1);
 
     const int code = RunMainLoop(window, *platform::current().clock, wiring::MainLoop());
 

@@ -4,6 +4,7 @@
 #include "client/core/kz_report.h"
 #include "client/core/memory_manager.h"
 
+#include "platform/fs/mapped_file.h"
 #include "platform/fs/path.h"
 #include "platform/platform.h"
 
@@ -419,6 +420,17 @@ int32_t load(const char* name, unsigned char** buffer, size_t capacity)
     }
     close(stream);
     return length;
+}
+
+std::unique_ptr<platform::MappedFile> map(const char* name)
+{
+    FILE* stream = open(name, "rb");
+    if (stream == nullptr)
+        return nullptr;
+    const OpenFileRecord* record = recordHolding(stream);
+    const std::string path = record != nullptr ? record->actualName : std::string();
+    close(stream);
+    return path.empty() ? nullptr : platform::MappedFile::openReadOnly(path);
 }
 
 void reportOpenFiles()

@@ -4,6 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+
+namespace platform {
+class MappedFile;
+}
 
 // FileManager is the client's one gateway to its own files. It knows the install folder (taken
 // from the install key of the key store), the optional CD folder and a short list of search
@@ -61,6 +66,13 @@ void close(FILE* stream);
  * Returns the bytes loaded, 0 on any failure.
  */
 int32_t load(const char* name, unsigned char** buffer, size_t capacity = 0);
+
+/**
+ * Maps the whole of a name found as open() finds it, for reading in place: no buffer to fill
+ * first, and the pages are read as they are touched. Null when it is found nowhere, is empty or
+ * cannot be mapped (a caller that must have the bytes then reads them with load()).
+ */
+std::unique_ptr<platform::MappedFile> map(const char* name);
 
 /** Logs one line per table record: open, times opened, size, reads, names. */
 void reportOpenFiles();

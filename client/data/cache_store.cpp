@@ -106,7 +106,10 @@ void CacheStore::detach()
     headers_ = 0;
     fresh_ = 0;
     dataAreaSize_ = 0;
-    clearBuckets();
+    // Without an image nothing is looked up: the bucket table goes, and the next format makes it again.
+    bucketHeads_.clear();
+    bucketHeads_.shrink_to_fit();
+    bucketsFilled_.clear();
     lookupNext_.clear();
     lookupPrev_.clear();
 }

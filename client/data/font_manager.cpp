@@ -7,6 +7,7 @@
 #include "client/core/memory_manager.h"
 #include "client/data/span_routines.h"
 
+#include "platform/fs/mapped_file.h"
 #include "platform/message_box/message_box.h"
 
 #include <algorithm>
@@ -297,6 +298,11 @@ void FontManager::shutdown()
 
 void FontManager::LoadFonts()
 {
+    // Read in place from a mapping where the file can be mapped, else from a copy.
+    if (const std::unique_ptr<platform::MappedFile> mapped = FileManager::map("fonts.mul")) {
+        loadFontsFrom(mapped->data(), mapped->size());
+        return;
+    }
     unsigned char* data = nullptr;
     const int32_t size = FileManager::load("fonts.mul", &data);
     if (size <= 0 || data == nullptr) KZReport::fatal("FontManager::LoadFonts: cannot open '%s'.\n", "fonts.mul");

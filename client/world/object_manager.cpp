@@ -14,10 +14,12 @@
 #include "client/core/kz_report.h"
 #include "client/data/anim_data.h"
 #include "client/data/map_manager.h"
+#include "platform/fs/mapped_file.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -282,6 +284,13 @@ bool LoadTileData()
         TileData::Clear();
         KZReport::error("CObjectManager::SetItemTileData: cannot open '%s'.\n", "tiledata.mul");
         return false;
+    }
+    // Read in place from a mapping of the file where it can be mapped: no megabyte buffer to
+    // clear and copy into first.
+    if (const std::unique_ptr<platform::MappedFile> mapped = FileManager::map("tiledata.mul")) {
+        FileManager::close(file);
+        TileData::LoadFrom(mapped->data(), std::min(mapped->size(), TileData::kFileSize));
+        return true;
     }
     std::vector<uint8_t> bytes(TileData::kFileSize);
     const size_t got = FileManager::read(bytes.data(), 1, bytes.size(), file);

@@ -4,14 +4,19 @@
 #include "client/core/byte_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<LandTileEntry> g_land(TileData::kEntries);
-std::vector<ItemTileEntry> g_item(TileData::kEntries);
+// Constant-initialised, so they lie in zeroed storage that costs nothing at start: a page becomes
+// resident when an entry on it is written.
+std::array<LandTileEntry, TileData::kEntries> g_land;
+std::array<ItemTileEntry, TileData::kEntries> g_item;
+/** Both tables hold nothing but empty entries (as they start). */
+bool g_empty = true;
 
 void copyName(char (&to)[kTileNameLength + 1], ByteReader& in)
 {
@@ -45,8 +50,10 @@ namespace TileData {
 
 void Clear()
 {
+    if (g_empty) return;
     std::fill(g_land.begin(), g_land.end(), LandTileEntry{});
     std::fill(g_item.begin(), g_item.end(), ItemTileEntry{});
+    g_empty = true;
 }
 
 bool SetLandGroup(int32_t group, const uint8_t* data, size_t size)
@@ -54,6 +61,7 @@ bool SetLandGroup(int32_t group, const uint8_t* data, size_t size)
     if (group < 0 || group >= kGroupsPerPart || data == nullptr || size < kLandGroupSize) return false;
     ByteReader in(data, kLandGroupSize);
     in.skip(4);
+    g_empty = false;
     for (size_t i = 0; i < 32; ++i) readLand(g_land[static_cast<size_t>(group) * 32 + i], in.sub(kLandEntrySize));
     return true;
 }
@@ -63,6 +71,7 @@ bool SetItemGroup(int32_t group, const uint8_t* data, size_t size)
     if (group < 0 || group >= kGroupsPerPart || data == nullptr || size < kItemGroupSize) return false;
     ByteReader in(data, kItemGroupSize);
     in.skip(4);
+    g_empty = false;
     for (size_t i = 0; i < 32; ++i) readItem(g_item[static_cast<size_t>(group) * 32 + i], in.sub(kItemEntrySize));
     return true;
 }
@@ -95,6 +104,7 @@ const ItemTileEntry& Item(int32_t id)
 
 ItemTileEntry& MutableItem(int32_t id)
 {
+    g_empty = false;
     return g_item[static_cast<size_t>(id & 0x3fff)];
 }
 

@@ -294,6 +294,9 @@ std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path, size_t 
         return std::nullopt;
     }
     std::vector<uint8_t> bytes;
+    // Room for the size the file reports, so that the bytes are copied once rather than at every
+    // doubling of the vector; a file that grows meanwhile still grows the vector.
+    bytes.reserve(static_cast<size_t>(st.st_size));
     uint8_t buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -4,11 +4,13 @@
 #include "client/core/memory_manager.h"
 #include "tests/core/report_sandbox.h"
 
+#include "platform/fs/mapped_file.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,35 @@ TEST_F(FileManagerTest, LoadAllocatesOrFillsTheCallersBufferWithinItsCapacity)
     unsigned char* none = nullptr;
     EXPECT_EQ(FileManager::load("empty.bin", &none), 0);
     EXPECT_EQ(none, nullptr);
+    EXPECT_FALSE(FileManager::openFileInfo("data.bin").open);
+}
+
+TEST_F(FileManagerTest, MapFindsNamesAsOpenDoesAndGivesTheWholeFileInPlace)
+{
+    write("hd/tutorial/Data.Bin", "abcdef");
+    write("hd/empty.bin", "");
+    FileManager::startup();
+
+    struct Case {
+        const char* name;
+        const char* content; // null: no mapping
+    };
+    const Case cases[] = {
+        {"data.bin", "abcdef"},    // on the second search path, found ignoring case
+        {"empty.bin", nullptr},    // nothing to map: the caller reads it another way
+        {"missing.bin", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<platform::MappedFile> mapped = FileManager::map(c.name);
+        if (c.content == nullptr) {
+            EXPECT_EQ(mapped, nullptr);
+            continue;
+        }
+        ASSERT_NE(mapped, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped->data()), mapped->size()), c.content);
+    }
+    // The stream it opened to find the file is given back.
     EXPECT_FALSE(FileManager::openFileInfo("data.bin").open);
 }
 

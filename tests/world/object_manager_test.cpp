@@ -376,6 +376,35 @@ TEST_F(ObjectManagerTest, TileDataWriteBackChecksTheGroupAndRebuildsLights)
     EXPECT_STREQ(TileData::Land(5).name, "sand");
 }
 
+TEST_F(ObjectManagerTest, TileDataReloadedFromAShorterFileKeepsNothingOfTheOldTables)
+{
+    ASSERT_TRUE(CObjectManager::LoadTileData());
+    ASSERT_EQ(TileData::ItemFlags(G_BACKPACK), 0x200000u | 0x4000u);
+    TileData::MutableItem(0x3FFF).height = 9; // an entry the shorter file does not reach
+
+    // The land part and the item groups before the backpack's: its group lies past the end.
+    constexpr uint16_t kLamp = 0x0100;
+    formats::TileDataWriter t;
+    t.land(5, {.texture = 77, .name = "sand"});
+    t.item(kLamp, {.flags = 0x800000, .weight = 1, .name = "lamp"});
+    formats::Bytes bytes = t.bytes();
+    bytes.resize(TileData::kItemPartOffset + (G_BACKPACK / 32) * TileData::kItemGroupSize);
+    install.write("tiledata.mul", bytes);
+    ASSERT_TRUE(CObjectManager::LoadTileData());
+
+    EXPECT_EQ(TileData::Land(5).textureId, 77);
+    EXPECT_STREQ(TileData::Item(kLamp).name, "lamp");
+    EXPECT_EQ(TileData::ItemFlags(G_BACKPACK), 0u);
+    EXPECT_STREQ(TileData::Item(G_BACKPACK).name, "");
+    EXPECT_EQ(TileData::Item(0x3FFF).height, 0);
+
+    // An empty file empties the tables.
+    install.write("tiledata.mul", formats::Bytes{});
+    ASSERT_TRUE(CObjectManager::LoadTileData());
+    EXPECT_EQ(TileData::ItemFlags(kLamp), 0u);
+    EXPECT_EQ(TileData::Land(5).textureId, 0);
+}
+
 TEST_F(ObjectManagerTest, MissingTileDataIsLogged)
 {
     // A fresh file manager: one that opened the file before treats its loss as fatal.

@@ -49,7 +49,12 @@ struct ManagerState {
     uint32_t hoverTick = 0;
     int cascadeX = 16;
     int cascadeY = 16;
-    std::vector<uint16_t> saveBuffer;
+    /**
+     * The pixels under the gumps drawn in a frame, at their back-buffer offsets. Only what SaveRect
+     * wrote is ever read back, so a new buffer is handed out blank by the allocator, not cleared:
+     * its pages cost nothing until gumps are saved over them.
+     */
+    std::vector<uint16_t, GumpBitmap::ZeroedAllocator<uint16_t>> saveBuffer;
     std::vector<SavedRect> saved;
     GumpRect dirty;
     bool gameAreaSet = false;
@@ -154,7 +159,7 @@ void CGumpManager::startup()
 {
     KZReport::message("CGumpManager::startup(): begin.\n");
     ManagerState& s = state();
-    s.saveBuffer.assign(static_cast<size_t>(640) * 480, 0);
+    s.saveBuffer = decltype(s.saveBuffer)(static_cast<size_t>(640) * 480);
     s.saved.clear();
     s.cascadeX = s.cascadeY = 16;
     s.first = s.last = nullptr;
@@ -194,7 +199,8 @@ void CGumpManager::ResetDC()
 {
     // The save buffer follows the back buffer's size; pixels kept for the old one are stale.
     ManagerState& s = state();
-    s.saveBuffer.assign(BackBuffer.size(), 0);
+    if (s.saveBuffer.size() != BackBuffer.size())
+        s.saveBuffer = decltype(s.saveBuffer)(BackBuffer.size());
     s.saved.clear();
 }
 
@@ -511,7 +517,7 @@ void CGumpManager::DrawAllGumps(int left, int top, int right, int bottom, int la
         BuildToolTip();
         const BackBufferView view = BackBufferView::current();
         if (s.saveBuffer.size() != BackBuffer.size()) {
-            s.saveBuffer.assign(BackBuffer.size(), 0);
+            s.saveBuffer = decltype(s.saveBuffer)(BackBuffer.size());
             s.saved.clear();
         }
         // Where the rectangle crosses the ring's wrap row or column it is drawn in pieces.
