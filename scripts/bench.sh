@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in release mode and runs each one.
+# Builds the benchmarks in release mode and runs each one, then prints the cost table
+# (scripts/bench_costs.sh): every measure as a ratio to its anchor, measured in the same run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -10,3 +11,5 @@ for b in $(find "$build/bench" -maxdepth 1 -type f -perm -u+x -name '*_bench' | 
   echo "== $(basename "$b")"
   "$b" "$@"
 done
+echo "== the cost table (scripts/bench_costs.sh)"
+KZ_BENCH_NO_BUILD=1 "$root/scripts/bench_costs.sh" "$build"
