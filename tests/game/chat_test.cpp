@@ -4,6 +4,7 @@
 #include "client/core/app.h"
 #include "client/core/config_store.h"
 #include "client/gumps/framework/chat_widgets.h"
+#include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/session/chat.h"
 #include "tests/support/gump_fixtures.h"
@@ -455,6 +456,33 @@ TEST_F(ChatTest, ClosingTellsTheServerOnlyInTheWorld)
     CGumpManager::DestroyGump(open());
     g_bInGame = true;
     EXPECT_EQ(commands().size(), 1u);
+}
+
+TEST_F(ChatTest, TheWindowOpensWhereItWasClosed)
+{
+    Desktop().chat = {};
+    ChatGump* chat = open();
+    EXPECT_EQ(chat->x, 0);
+    EXPECT_EQ(chat->width, 640);
+    EXPECT_EQ(chat->WidthReserve(), ChatGump::kDefaultWidthReserve);
+    chat->MoveBy(20, 10, true, nullptr, false);
+    chat->Resize(400, 300, 0);
+    chat->SetReserves(150, 100);
+    // The text area keeps its least size: the split cannot take it.
+    chat->SetReserves(1000, 1000);
+    EXPECT_EQ(chat->WidthReserve(), 400 - 34);
+    EXPECT_EQ(chat->HeightReserve(), 300 - 90);
+    chat->SetReserves(150, 100);
+    CGumpManager::DestroyGump(chat);
+    EXPECT_EQ(Desktop().chat, (std::array<int32_t, 8>{20, 10, 400, 300, 150, 100, 0, 0}));
+    chat = open();
+    EXPECT_EQ(chat->x, 20);
+    EXPECT_EQ(chat->y, 10);
+    EXPECT_EQ(chat->width, 400);
+    EXPECT_EQ(chat->height, 300);
+    EXPECT_EQ(chat->WidthReserve(), 150);
+    EXPECT_EQ(chat->HeightReserve(), 100);
+    Desktop().chat = {};
 }
 
 TEST_F(ChatTest, TheNamePromptAsksToEnterChatWithTheTypedName)

@@ -245,6 +245,9 @@ ChatGump::~ChatGump()
 {
     if (g_chat == this)
         g_chat = nullptr;
+    // The desktop remembers the rectangle, the split and that the window is closed now.
+    Desktop().chat = {minimized != 0 ? normalX : x, minimized != 0 ? normalY : y, width, height, widthReserve_,
+                      heightReserve_, minimized != 0 ? 1 : 0, 0};
     // The server hears that the player left chat, while in the world.
     if (g_bInGame && ShuttingDown == 0)
         SendChatCommand(u'X', u"");
