@@ -476,6 +476,17 @@ TEST_F(ChatTest, TheWindowOpensWhereItWasClosed)
     CGumpManager::DestroyGump(chat);
     EXPECT_EQ(Desktop().chat, (std::array<int32_t, 8>{20, 10, 400, 300, 150, 100, 0, 0}));
     chat = open();
+    // Minimized it is a small picture that only a double click restores; its parts take no clicks.
+    chat->HandleButtonPress(ChatGump::kMinimize);
+    ASSERT_EQ(chat->minimized, 1);
+    EXPECT_EQ(chat->GetGumpAt(5, 5, nullptr), chat);
+    EXPECT_EQ(chat->GetGumpAt(200, 200, nullptr), nullptr);
+    chat->OnLButtonDown(5, 5);
+    chat->OnLButtonUp(5, 5);
+    h.clock().advance(100);
+    chat->OnLButtonDown(5, 5);
+    chat->OnLButtonUp(5, 5);
+    EXPECT_EQ(chat->minimized, 0);
     EXPECT_EQ(chat->x, 20);
     EXPECT_EQ(chat->y, 10);
     EXPECT_EQ(chat->width, 400);

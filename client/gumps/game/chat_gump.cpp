@@ -14,6 +14,8 @@
 #include "client/net/packet_builders.h"
 #include "client/net/packet_fields.h"
 #include "client/net/packets_chat.h"
+#include "client/data/unicode_font.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 
@@ -211,9 +213,14 @@ ChatGump::ChatGump(int nx, int ny, int w, int h, const std::u16string& chatName)
     minimizedWidth = 96;
     minimizedHeight = 20;
     g_chat = this;
-    SetFrameCount(1);
+    SetFrameCount(2);
     MakeFrame(0, width, height);
     drawBackground(2642);
+    if (GumpBitmap* small = MakeFrame(1, minimizedWidth, minimizedHeight)) {
+        TileGumpArt(2642, *small);
+        ChatFontScope font;
+        UnicodeDrawString(BitmapSurface(*small), u"Chat", 4, 1, 0x7FFF, BlitRect{0, 0, small->width, small->height});
+    }
     conferences_.push_back({ChatText(0), std::u16string()});
 
     buttons_.push_back(addButton(kMinimize, 2710, 2711));
@@ -325,6 +332,45 @@ void ChatGump::Layout()
     resizeHandle_->x = width - resizeHandle_->width;
     resizeHandle_->y = height - resizeHandle_->height;
     CGumpManager::AddDirty(TreeRect());
+}
+
+void ChatGump::Draw(const GumpCanvas& canvas)
+{
+    if (minimized == 0) {
+        frameIndex = 0;
+        CGump::Draw(canvas);
+        return;
+    }
+    frameIndex = 1;
+    if (visible != 0 && !closing)
+        DrawOwnImage(canvas);
+}
+
+bool ChatGump::HitTest(int px, int py)
+{
+    const int w = minimized != 0 ? minimizedWidth : width, h = minimized != 0 ? minimizedHeight : height;
+    return px >= 0 && py >= 0 && px < w && py < h;
+}
+
+CGump* ChatGump::GetGumpAt(int px, int py, CGump* excluded)
+{
+    if (minimized != 0)
+        return HitTest(px, py) && excluded != this ? this : nullptr;
+    return CGump::GetGumpAt(px, py, excluded);
+}
+
+void ChatGump::OnLButtonDown(int px, int py)
+{
+    const uint32_t now = platform::current().clock->tickCount();
+    const bool doubled = pressedBefore_ && now - lastPress_ <= MouseManager::DoubleClickTime();
+    lastPress_ = now;
+    pressedBefore_ = true;
+    if (minimized != 0 && doubled) {
+        Restore();
+        CGumpManager::AddDirty(TreeRect());
+        return;
+    }
+    CChatFrameGump::OnLButtonDown(px, py);
 }
 
 void ChatGump::Resize(int w, int h, int)

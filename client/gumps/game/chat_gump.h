@@ -98,6 +98,11 @@ public:
     void Layout();
 
     void Resize(int width, int height, int flag) override;
+    /** Minimized, the window is a small picture: its parts are neither drawn nor hit, and a double click restores it. */
+    void Draw(const GumpCanvas& canvas) override;
+    bool HitTest(int x, int y) override;
+    CGump* GetGumpAt(int x, int y, CGump* excluded) override;
+    void OnLButtonDown(int x, int y) override;
     void HandleButtonPress(int buttonId) override;
     void LineChosen(const std::u16string& text, ChatTextBox* box) override;
     void ScrollChanged(int position, int total, int notify) override;
@@ -129,6 +134,8 @@ private:
     ChatMenu* conferenceMenu_ = nullptr;
     ChatMenu* commandMenu_ = nullptr;
     bool firstLineArt_ = false;
+    uint32_t lastPress_ = 0;
+    bool pressedBefore_ = false;
 };
 
 /** The chat window, or null. */
