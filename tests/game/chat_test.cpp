@@ -435,6 +435,7 @@ TEST_F(ChatTest, TypedLinesMenusAndDialogsSendTheirCommands)
     me->Input(0)->SetText(u"smiles");
     me->Finish(true);
     EXPECT_EQ(input->GetText(), u"/me smiles ");
+    EXPECT_EQ(CGumpManager::Focus(), input);
     // A cancelled dialog sends nothing.
     chat->ToggleMenu(false);
     chooseRow(chat->OpenMenu(), 0);

@@ -279,6 +279,8 @@ public:
     void Finish(bool ok);
     void HandleButtonPress(int buttonId) override;
     bool Submit(const std::u16string& text, ChatTextBox* box) override;
+    /** Its background colour is drawn, black included. */
+    GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::ChatFramed | GumpFlag::Opaque}; }
 
 private:
     CChatFrameGump* owner_;

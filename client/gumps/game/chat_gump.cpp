@@ -521,6 +521,8 @@ void ChatGump::DialogDone(ChatDialog* dialog, const std::u16string& first, const
         return;
     input_->SetText(ChatText(kCommands[static_cast<size_t>(index)].command));
     input_->AppendText(first + (index == 0 ? u" " : u"$"));
+    // Typing goes on in the input line.
+    CGumpManager::SetFocus(input_);
 }
 
 size_t ChatGump::AddConference(const std::u16string& conference, bool password)
