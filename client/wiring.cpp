@@ -47,6 +47,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/bark_gump.h"
+#include "client/gumps/game/chat_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/mobile_windows.h"
@@ -135,6 +136,10 @@ public:
             desktopHost().SendUse(player->layers[25] == nullptr ? serial | 0x80000000u : serial);
             return;
         }
+        if (window == kChat) {
+            RequestChat();
+            return;
+        }
         if (player != nullptr && window == kBackpack) {
             if (const CObj* pack = player->layers[21])
                 desktopHost().SendUse(pack->GetSerial());
@@ -146,6 +151,7 @@ public:
 private:
     static constexpr int kPaperdoll = 1;
     static constexpr int kBackpack = 7;
+    static constexpr int kChat = 6;
 };
 
 /** The desktop's player, as the world has it: the desktop is saved and restored for the player's own serial. */
@@ -202,8 +208,22 @@ public:
             record.v[3] = gump->minimized != 0 ? 1 : 0;
             return true;
         }
+        // The chat window keeps its rectangle, its split and whether it is minimized or open.
+        if (auto* chat = dynamic_cast<ChatGump*>(gump)) {
+            record.kind = 10;
+            record.v[0] = chat->minimized != 0 ? chat->normalX : chat->x;
+            record.v[1] = chat->minimized != 0 ? chat->normalY : chat->y;
+            record.v[2] = chat->width;
+            record.v[3] = chat->height;
+            record.v[4] = chat->WidthReserve();
+            record.v[5] = chat->HeightReserve();
+            record.v[6] = chat->minimized != 0 ? 1 : 0;
+            record.v[7] = 1;
+            return true;
+        }
         return DesktopHost::Describe(gump, record);
     }
+    bool ChatWindowOpen() override { return FindChatGump() != nullptr; }
     void SaveRelated() override
     {
         // The options and the character data go with the desktop of a character in the world.

@@ -278,7 +278,13 @@ bool DecodeHelpText(PacketIn& in, HelpTextPacket& out)
     out.serial = in.payload.u32be();
     if (in.payload.failed())
         return true;
-    out.text = in.payload.u16beUnits(in.payload.remaining() / 2);
+    // The text ends at its zero unit, or at the packet's end without one.
+    while (in.payload.has(2)) {
+        const char16_t unit = static_cast<char16_t>(in.payload.u16be());
+        if (unit == 0)
+            break;
+        out.text.push_back(unit);
+    }
     return true;
 }
 

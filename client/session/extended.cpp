@@ -2,6 +2,7 @@
 #include "client/session/extended.h"
 
 #include "client/core/gump_services.h"
+#include "client/gumps/game/party_chat_gump.h"
 #include "client/gumps/game/party_gump.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/data/map_manager.h"
@@ -104,6 +105,9 @@ void applyParty(const PartyCommand& p)
         RefreshPartyGump();
         break;
     }
+    case kPartyTell:
+    case kPartyTellAll:
+    case kPartyTellOther: ShowPartyMessage(p.serial, p.text); break;
     case kPartyInvitation:
         party.inviter = p.serial;
         party.invitationPending = true;

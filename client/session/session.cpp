@@ -11,6 +11,7 @@
 #include "client/session/speech.h"
 #include "client/session/world.h"
 #include "client/session/login.h"
+#include "client/session/chat.h"
 
 void InstallSessionHandlers()
 {
@@ -24,4 +25,5 @@ void InstallSessionHandlers()
     InstallStatusHandlers();
     InstallSpeechHandlers();
     InstallWorldObjectHandlers();
+    InstallChatHandlers();
 }

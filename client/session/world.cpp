@@ -2,6 +2,7 @@
 #include "client/session/world.h"
 #include "client/session/apply_common.h"
 
+#include "client/gumps/game/object_text_gump.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/target_marker_gump.h"
@@ -484,9 +485,11 @@ void ApplyMapDetails(const MapDetailsPacket&)
     // The map item gump is not built yet: the details are read and dropped.
 }
 
-void ApplyHelpText(const HelpTextPacket&)
+void ApplyHelpText(const HelpTextPacket& p)
 {
-    // The help text window is not built yet: the text is read and dropped.
+    // Only for an object the client knows.
+    if (findObject(p.serial) != nullptr)
+        ShowHelpText(p.text);
 }
 
 void ApplyIdC4(const IdC4Packet& p)

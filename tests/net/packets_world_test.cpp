@@ -105,4 +105,15 @@ TEST(PacketsWorld, ListsEndAtTheirTerminatorOrAtTheLastWholeEntry)
     EXPECT_EQ(items->items[1].hue, 0x21);
 }
 
+TEST(WorldPacketDecoding, HelpTextEndsAtItsZeroUnit)
+{
+    const auto terminated = Decode(DecodeHelpText, Pkt(0xB7).u32(0x40000010).utf16z(u"A lamp").u16('x'));
+    ASSERT_TRUE(terminated);
+    EXPECT_EQ(terminated->serial, 0x40000010u);
+    EXPECT_EQ(terminated->text, u"A lamp");
+    const auto open = Decode(DecodeHelpText, Pkt(0xB7).u32(0x40000010).u16('h').u16('i'));
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->text, u"hi");
+}
+
 } // namespace

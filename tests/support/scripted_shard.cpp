@@ -135,6 +135,11 @@ void AddMobileWindowExtras(ShardSettings& s)
             o.contents.insert(o.contents.begin(), {kShardCloak, 0x1515, 0, 150, 80, 1, 0, "a cloak"});
 }
 
+void AddChatService(ShardSettings& s)
+{
+    s.chat = true;
+}
+
 Bytes ScriptedShard::ShardListPacket() const
 {
     ServerPacket p(0xA8);
@@ -218,6 +223,9 @@ std::vector<Bytes> ScriptedShard::WorldPackets() const
                                                object.serial, item.name}));
     }
     out.push_back(ServerPacket(0x4F).u8(0).done());
+    // Chat is offered: the paperdoll's chat button is live.
+    if (settings_.chat)
+        out.push_back(ServerPacket(0xB9).u16(1).done());
     return out;
 }
 
@@ -750,6 +758,15 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
         if (role == Role::Game && inWorld_ && settings_.mobileWindows && packet.size() == 19)
             handleTargetAnswer(packet);
         return;
+    case 0xB5: // chat
+    case 0xB3:
+        if (role == Role::Game && inWorld_ && settings_.chat)
+            handleChat(packet);
+        return;
+    case 0xB6: // a help text asked for
+        if (role == Role::Game && inWorld_ && settings_.chat)
+            handleHelpRequest(packet);
+        return;
     case 0x73: // keep-alive: the same byte comes back
         send(role, {ServerPacket(0x73).u8(packet[1]).done()});
         return;
@@ -922,6 +939,8 @@ void ScriptedShard::handleParty(const Bytes& packet)
         if (!party_.empty())
             send(Role::Game, {ServerPacket(0xBF).u16(6).u8(2).u8(0).u32(removed).done()});
         party_.clear();
+    } else if ((operation == 3 || operation == 4) && settings_.chat) { // a party line
+        handlePartyLine(packet);
     } else if (operation == 8 && packet.size() >= 10) { // the invitation accepted
         party_ = {be32(packet, 6), settings_.playerSerial};
         sendPartyList();
@@ -1483,6 +1502,184 @@ void ScriptedShard::handleTrade(const Bytes& packet)
     // The partner accepts after the player: both boxes ticked, then the goods change hands.
     send(Role::Game, {ServerPacket(0x6F).u8(2).u32(trade_.own).u32(1).u32(1).u8(0).done()});
     endTrade(true);
+}
+
+// ---- Chat ----------------------------------------------------------------------------------
+
+namespace {
+
+/** Zero-terminated big-endian UTF-16 text from a packet offset. */
+std::u16string utf16At(const Bytes& packet, size_t at)
+{
+    std::u16string text;
+    for (; at + 1 < packet.size(); at += 2) {
+        const char16_t unit = static_cast<char16_t>(packet[at] << 8 | packet[at + 1]);
+        if (unit == 0)
+            break;
+        text.push_back(unit);
+    }
+    return text;
+}
+
+ServerPacket& utf16z(ServerPacket& p, const std::u16string& text)
+{
+    for (char16_t unit : text)
+        p.u16(unit);
+    return p.u16(0);
+}
+
+Bytes chatMessage(uint16_t type, const std::u16string& first, const std::u16string& second = u"")
+{
+    ServerPacket p(0xB2);
+    p.u16(type).text("ENU", 4);
+    utf16z(p, first);
+    utf16z(p, second);
+    return p.done();
+}
+
+Bytes chatLine(uint16_t type, const std::u16string& text)
+{
+    ServerPacket p(0xB3);
+    p.text("ENU", 4).u16(type);
+    utf16z(p, text);
+    return p.done();
+}
+
+Bytes partyLine(uint32_t sender, const std::u16string& text)
+{
+    ServerPacket p(0xBF);
+    p.u16(6).u8(4).u32(sender);
+    utf16z(p, text);
+    return p.done();
+}
+
+const std::u16string kSquare = u"Brindle Square", kHall = u"Guild Hall", kHallPassword = u"guild";
+
+} // namespace
+
+void ScriptedShard::joinConference(const std::u16string& conference)
+{
+    const std::u16string other(settings_.answeringName.begin(), settings_.answeringName.end());
+    chatConference_ = conference;
+    send(Role::Game, {chatMessage(1008, u""), chatMessage(1009, conference), chatMessage(1006, u"0" + chatName_),
+                      chatMessage(1006, u"0" + other), chatMessage(1, chatName_)});
+}
+
+void ScriptedShard::handleChat(const Bytes& packet)
+{
+    if (packet[0] == 0xB5) {
+        if (packet.size() != 64) {
+            fail("an open-chat request that is not 64 bytes");
+            return;
+        }
+        chatName_ = utf16At(packet, 2);
+        if (chatName_.size() > 30)
+            chatName_.resize(30);
+        if (chatName_.empty())
+            chatName_ = std::u16string(playing_.begin(), playing_.end());
+        chatConference_.clear();
+        send(Role::Game, {chatMessage(1005, chatName_), chatMessage(1000, kSquare, u"0"),
+                          chatMessage(1000, kHall, u"1"), chatMessage(1008, u"")});
+        return;
+    }
+    if (packet.size() < 11) {
+        fail("a chat command without its letter and terminator");
+        return;
+    }
+    if (chatName_.empty()) {
+        fail("a chat command before chat was opened");
+        return;
+    }
+    const char16_t letter = static_cast<char16_t>(be16(packet, 7));
+    const std::u16string argument = utf16At(packet, 9);
+    const std::u16string other(settings_.answeringName.begin(), settings_.answeringName.end());
+    switch (letter) {
+    case u'b': {
+        // "name" and, for a conference with a password, the password after a blank.
+        std::u16string name = argument, password;
+        if (!name.empty() && name[0] == u'"') {
+            const size_t close = name.find(u'"', 1);
+            password = close == std::u16string::npos || close + 2 > name.size() ? u"" : name.substr(close + 2);
+            name = name.substr(1, close == std::u16string::npos ? std::u16string::npos : close - 1);
+        }
+        if (name != kSquare && name != kHall)
+            send(Role::Game, {chatMessage(4, name)});
+        else if (name == kHall && password != kHallPassword)
+            send(Role::Game, {chatMessage(5, name)});
+        else
+            joinConference(name);
+        return;
+    }
+    case u'c': {
+        const std::u16string name = argument.substr(0, argument.find(u'{'));
+        send(Role::Game, {chatMessage(1000, name, argument.find(u'{') != std::u16string::npos ? u"1" : u"0")});
+        joinConference(name);
+        return;
+    }
+    case u'a':
+    case u'e':
+        if (chatConference_.empty()) {
+            send(Role::Game, {chatLine(5, u"You are not in a conference.")});
+            return;
+        }
+        send(Role::Game, {chatMessage(letter == u'a' ? 38 : 39, u"0" + chatName_, argument)});
+        if (letter == u'a')
+            send(Role::Game, {chatMessage(38, u"0" + other, u"I heard you say: " + argument)});
+        return;
+    case u'h':
+        send(Role::Game, {chatLine(5, chatConference_.empty() ? u"You are not in a conference."
+                                                              : u"In " + chatConference_ + u": " + chatName_ + u", " + other)});
+        return;
+    case u'q':
+        if (!chatConference_.empty())
+            send(Role::Game, {chatMessage(2, chatName_), chatMessage(1008, u"")});
+        chatConference_.clear();
+        return;
+    case u'X':
+        chatName_.clear();
+        chatConference_.clear();
+        return;
+    default: send(Role::Game, {chatMessage(6, std::u16string(1, letter))}); return;
+    }
+}
+
+void ScriptedShard::handlePartyLine(const Bytes& packet)
+{
+    const uint8_t operation = packet[5];
+    const std::u16string text = utf16At(packet, operation == 3 ? 10 : 6);
+    if (party_.empty()) {
+        fail("a party line outside a party");
+        return;
+    }
+    send(Role::Game, {partyLine(settings_.playerSerial, text)});
+    for (uint32_t member : party_)
+        if (member != settings_.playerSerial) {
+            send(Role::Game, {partyLine(member, u"On my way.")});
+            break;
+        }
+}
+
+void ScriptedShard::handleHelpRequest(const Bytes& packet)
+{
+    if (packet.size() != 9) {
+        fail("a help text request that is not 9 bytes");
+        return;
+    }
+    const uint32_t serial = be32(packet, 1);
+    std::string name;
+    for (const ShardObject& object : settings_.objects)
+        if (object.serial == serial)
+            name = object.name;
+    if (const Item* known = item(serial); known != nullptr && name.empty())
+        name = known->name;
+    if (serial == settings_.playerSerial)
+        name = playing_;
+    if (name.empty())
+        return;
+    ServerPacket p(0xB7);
+    p.u32(serial);
+    utf16z(p, u"This is " + std::u16string(name.begin(), name.end()) + u".");
+    send(Role::Game, {p.done()});
 }
 
 } // namespace testsupport

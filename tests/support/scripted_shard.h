@@ -154,6 +154,16 @@ struct ShardSettings {
      * combatant, and invite the player into the other character's party.
      */
     bool mobileWindows = false;
+    /**
+     * Chat is served (AddChatService): the feature flags (0xB9) offer chat; an open-chat request
+     * (0xB5) opens the chat window under the character's name with two conferences, "Brindle
+     * Square" and "Guild Hall" (password "guild"); the chat commands (0xB3) join ('b'), create
+     * ('c'), say ('a', answered by the other character), emote ('e'), list who is there ('h') and
+     * leave ('q'); 'X' ends chat. A party message (0xBF 6, operation 3 or 4) comes back to the
+     * party with the other member's answer. A help text request (0xB6) for a known object is
+     * answered with a help text (0xB7) naming it.
+     */
+    bool chat = false;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -171,6 +181,8 @@ void AddShardVendor(ShardSettings& settings);
 inline constexpr uint32_t kShardCloak = 0x40000007;
 /** Puts a cloak (a wearable the player does not wear) into the default backpack, for the paperdoll. */
 void AddMobileWindowExtras(ShardSettings& settings);
+/** Serves chat and party lines (ShardSettings::chat). */
+void AddChatService(ShardSettings& settings);
 
 class ScriptedShard {
 public:
@@ -341,6 +353,10 @@ private:
     void handleParty(const Bytes& packet);
     void handleTargetAnswer(const Bytes& packet);
     void sendPartyList();
+    void handleChat(const Bytes& packet);
+    void joinConference(const std::u16string& conference);
+    void handlePartyLine(const Bytes& packet);
+    void handleHelpRequest(const Bytes& packet);
     /** The words of the mobile windows said by the player; true when the line was one. */
     bool handleMobileWindowWords(const std::u16string& text);
     void resetItems();
@@ -394,6 +410,9 @@ private:
     } trade_;
     bool partyAddPending_ = false;
     std::vector<uint32_t> party_;
+    /** The player's chat name while chat is open, and the conference joined (empty: none). */
+    std::u16string chatName_;
+    std::u16string chatConference_;
 
     Bytes map_;
     Bytes landFlags_;
