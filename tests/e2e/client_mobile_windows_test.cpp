@@ -9,6 +9,7 @@
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/game/party_gump.h"
 #include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/input_control.h"
 #include "client/world/game_state.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/target_marker_gump.h"
@@ -108,6 +109,7 @@ TEST(ClientMobileWindows, AStatusBarIsDraggedOffTheOtherCharacterAndThePointerAr
     testsupport::ShardSettings settings;
     settings.objects = testsupport::DefaultShardObjects(settings);
     testsupport::AddMobileWindowExtras(settings);
+    testsupport::AddRenamableMobile(settings);
     constexpr uint32_t kOther = 0x00000202;
     e2e::ClientRun client(settings);
     int settled = 0;
@@ -127,6 +129,17 @@ TEST(ClientMobileWindows, AStatusBarIsDraggedOffTheOtherCharacterAndThePointerAr
     client.then("bar filled", [&] {
         const CStatusGump* bar = FindStatusBar(kOther);
         return bar != nullptr && bar->mobileName == "Bram" && bar->maximum[0] == 40 && MouseManager::Capture() != bar;
+    }, [&] {
+        // The shard lets the player rename it: the bar's name field, then a new name.
+        const CStatusGump* bar = FindStatusBar(kOther);
+        client.click(bar->x + 13 + 100, bar->y + 12 + 6);
+    });
+    client.then("name field focused", [&] {
+        const CStatusGump* bar = FindStatusBar(kOther);
+        return bar->renameField() != nullptr && CGumpManager::Focus() == bar->renameField();
+    }, [&] { client.type(u"\b\b\b\bRex\r"); });
+    client.then("renamed", [&] {
+        return FindStatusBar(kOther)->mobileName == "Rex" && CGumpManager::Focus() == nullptr;
     }, [&] { client.type(u"point\r"); });
     client.then("arrow shown", [] { return PointerGump() != nullptr; }, [&] {
         const CPointerGump* arrow = PointerGump();

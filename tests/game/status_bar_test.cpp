@@ -7,6 +7,7 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/input_control.h"
 #include "client/net/packet_dispatch.h"
 #include "client/net/packets_status.h"
 #include "client/net/packets_world.h"
@@ -16,11 +17,13 @@
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/maker_fakes.h"
 #include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,20 @@ protected:
     template <auto Decode, auto Apply> void dispatch(const std::vector<uint8_t>& packet)
     {
         packetdispatch::DecodeThenApply<Decode, Apply>(packet.data(), packet.size());
+    }
+    /** A status packet (0x11) without statistics: the name, 40 of 80 hits and the rename flag. */
+    std::vector<uint8_t> statusPacket(uint32_t serial, std::string name, bool rename)
+    {
+        std::vector<uint8_t> p{0x11};
+        const auto head = be({0, serial}, {2, 4});
+        p.insert(p.end(), head.begin(), head.end());
+        name.resize(30, '\0');
+        p.insert(p.end(), name.begin(), name.end());
+        const auto tail = be({40, 80, rename ? 1u : 0u, 0}, {2, 2, 1, 1});
+        p.insert(p.end(), tail.begin(), tail.end());
+        p[1] = static_cast<uint8_t>(p.size() >> 8);
+        p[2] = static_cast<uint8_t>(p.size());
+        return p;
     }
     void hitsPacket(uint32_t serial, uint16_t maximum, uint16_t hits)
     {
@@ -223,6 +240,121 @@ TEST_F(StatusBarTest, SmallBarsSnapToFreeSidesAndMoveCloseAsAGroup)
     EXPECT_EQ(closedReports(), (std::vector<uint32_t>{0x11, 0x10}));
 }
 
+TEST_F(StatusBarTest, ASnappedBarLinksTheMembersThatLineUpAndTheHeadKeepsTheGroupsExtremes)
+{
+    // An L of three bars (150 x 54): A, B at its right, C below it; D is dropped near a point.
+    const auto dropAt = [&](CStatusGump* bar, int tx, int ty) {
+        const int gx = bar->x + 5, gy = bar->y + 5;
+        drive.move(gx, gy);
+        drive.leftDown(gx, gy);
+        drive.move(tx + 5, ty + 5);
+        drive.pass(10);
+        drive.leftUp(tx + 5, ty + 5);
+        drive.pass(600);
+    };
+    using S = CStatusGump;
+    struct Link {
+        char from;
+        int side;
+        char to; // 0: none
+    };
+    struct Case {
+        const char* what;
+        int dropX, dropY, landX, landY;
+        std::vector<Link> links;
+        int left, right, top, bottom; // the extremes' x or y
+    };
+    const std::vector<Case> cases = {
+        {"at C's right, under B", 340, 158, 350, 154,
+         {{'C', S::kRight, 'D'}, {'D', S::kLeft, 'C'}, {'B', S::kBelow, 'D'}, {'D', S::kAbove, 'B'}}, 200, 350, 100, 154},
+        {"under B, at C's right", 355, 150, 350, 154,
+         {{'B', S::kBelow, 'D'}, {'D', S::kAbove, 'B'}, {'C', S::kRight, 'D'}, {'D', S::kLeft, 'C'}}, 200, 350, 100, 154},
+        {"at A's left: nothing lines up", 60, 95, 50, 100,
+         {{'A', S::kLeft, 'D'}, {'D', S::kRight, 'A'}, {'D', S::kBelow, 0}, {'C', S::kLeft, 0}}, 50, 350, 100, 154},
+        {"above B", 352, 52, 350, 46,
+         {{'B', S::kAbove, 'D'}, {'D', S::kBelow, 'B'}, {'D', S::kLeft, 0}, {'A', S::kAbove, 0}}, 200, 350, 46, 154},
+    };
+    uint32_t next = 0x100;
+    for (const Case& c : cases) {
+        std::map<char, CStatusGump*> bar;
+        for (char id : {'A', 'B', 'C', 'D'})
+            bar[id] = OpenStatusBar(*mobile(next++), true);
+        bar['A']->x = 200, bar['A']->y = 100;
+        bar['D']->x = 450, bar['D']->y = 350;
+        bar['B']->x = 450, bar['B']->y = 250;
+        bar['C']->x = 100, bar['C']->y = 350;
+        h.drawFrame();
+        dropAt(bar['B'], 340, 105);
+        dropAt(bar['C'], 205, 150);
+        ASSERT_EQ(bar['A']->neighbour(S::kRight), bar['B']) << c.what;
+        ASSERT_EQ(bar['A']->neighbour(S::kBelow), bar['C']) << c.what;
+        EXPECT_EQ(bar['C']->groupHead(), bar['A']) << "the bar first snapped to heads the group";
+        dropAt(bar['D'], c.dropX, c.dropY);
+        EXPECT_EQ(bar['D']->x, c.landX) << c.what;
+        EXPECT_EQ(bar['D']->y, c.landY) << c.what;
+        EXPECT_EQ(bar['D']->group(), bar['A']->group()) << c.what;
+        for (const Link& l : c.links)
+            EXPECT_EQ(bar[l.from]->neighbour(l.side), l.to != 0 ? bar[l.to] : nullptr)
+                << c.what << ": " << l.from << " side " << l.side;
+        ASSERT_NE(bar['B']->extreme(S::kLeft), nullptr) << c.what;
+        EXPECT_EQ(bar['B']->extreme(S::kLeft)->x, c.left) << c.what;
+        EXPECT_EQ(bar['B']->extreme(S::kRight)->x, c.right) << c.what;
+        EXPECT_EQ(bar['B']->extreme(S::kAbove)->y, c.top) << c.what;
+        EXPECT_EQ(bar['B']->extreme(S::kBelow)->y, c.bottom) << c.what;
+
+        // The head leaves: the next member heads, nothing points at it, the extremes are found again.
+        bar['A']->Ungroup();
+        CStatusGump* head = bar['B']->groupHead();
+        ASSERT_NE(head, nullptr) << c.what;
+        EXPECT_NE(head, bar['A']);
+        for (char id : {'B', 'C', 'D'}) {
+            EXPECT_EQ(bar[id]->groupHead(), head) << c.what;
+            for (int side : {S::kLeft, S::kRight, S::kAbove, S::kBelow})
+                EXPECT_NE(bar[id]->neighbour(side), bar['A']) << c.what;
+        }
+        EXPECT_EQ(bar['A']->group(), 0);
+        // D leaves too: B and C are left, whatever D was.
+        bar['D']->Ungroup();
+        EXPECT_EQ(bar['B']->extreme(S::kLeft)->x, 200) << c.what;
+        EXPECT_EQ(bar['B']->extreme(S::kRight)->x, 350) << c.what;
+        EXPECT_EQ(bar['B']->extreme(S::kAbove)->y, 100) << c.what;
+        EXPECT_EQ(bar['B']->extreme(S::kBelow)->y, 154) << c.what;
+        // Down to one member, the group is gone.
+        bar['B']->Ungroup();
+        EXPECT_EQ(bar['C']->group(), 0) << c.what;
+        EXPECT_EQ(bar['C']->groupHead(), nullptr) << c.what;
+        for (auto& [id, b] : bar)
+            CGumpManager::DestroyGump(b);
+        drive.pass(10);
+    }
+}
+
+TEST_F(StatusBarTest, AGroupDraggedAgainstTheScreensEdgeKeepsItsShape)
+{
+    CStatusGump* a = OpenStatusBar(*mobile(0x10), true);
+    CStatusGump* b = OpenStatusBar(*mobile(0x11), true);
+    a->x = 100, a->y = 100;
+    b->x = 400, b->y = 300;
+    h.drawFrame();
+    drive.move(b->x + 5, b->y + 5);
+    drive.leftDown(b->x + 5, b->y + 5);
+    drive.move(245, 110);
+    drive.pass(10);
+    drive.leftUp(245, 110);
+    drive.pass(600);
+    ASSERT_EQ(a->neighbour(CStatusGump::kRight), b);
+    // A pulled far right and down: the right-most member keeps 50 pixels on the screen, the group its shape.
+    drive.move(a->x + 5, a->y + 5);
+    drive.leftDown(a->x + 5, a->y + 5);
+    drive.move(a->x + 5 + 600, a->y + 5 + 600);
+    drive.pass(10);
+    drive.leftUp(a->x + 5, a->y + 5);
+    EXPECT_EQ(b->x, 640 - 50);
+    EXPECT_EQ(b->y, 480 - 50);
+    EXPECT_EQ(b->x - a->x, 150);
+    EXPECT_EQ(b->y, a->y);
+}
+
 TEST_F(StatusBarTest, TheCloseReportSkipsThePlayerAndMobilesWithAMarker)
 {
     CMobile* orc = mobile(0x10);
@@ -259,6 +391,58 @@ TEST_F(StatusBarTest, AQuickCastAnswersTheNextTargetCursorWithTheMember)
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(be32(answers[0], 7), 0x20u);
     EXPECT_FALSE(bar->castTarget);
+}
+
+TEST_F(StatusBarTest, ARenamableMobilesBarOpensItsNameFieldAndEnterAsksForTheNewName)
+{
+    std::vector<std::string> messages;
+    testsupport::InstallMessageGumpMaker([&](const char* text, CGump*, int, int, int) -> CGump* {
+        messages.push_back(text);
+        return nullptr;
+    });
+    CStatusGump* bar = OpenStatusBar(*mobile(0x10), true);
+    bar->x = 200, bar->y = 200;
+    dispatch<DecodeMobileStatus, ApplyMobileStatus>(statusPacket(0x10, "Rex", false));
+    EXPECT_EQ(bar->renameField(), nullptr);
+    dispatch<DecodeMobileStatus, ApplyMobileStatus>(statusPacket(0x10, "Rex", true));
+    CInputControlGump* field = bar->renameField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->Text(), "Rex");
+    EXPECT_EQ(CGumpManager::Focus(), nullptr) << "the typed line keeps the keys until the field is clicked";
+    dispatch<DecodeMobileStatus, ApplyMobileStatus>(statusPacket(0x10, "Rex", true));
+    EXPECT_EQ(bar->renameField(), field) << "one field at a time";
+
+    struct Case {
+        std::string typed;
+        std::string sent; // empty: refused
+    };
+    const std::string longName(40, 'a');
+    for (const Case& c : {Case{"Fido", "Fido"}, Case{"Lord Fido", ""}, Case{"Fi9do", ""}, Case{longName, std::string(29, 'a')}}) {
+        h.packets().packets.clear();
+        messages.clear();
+        h.drawFrame();
+        drive.click(bar->x + 13 + 4, bar->y + 12 + 4);
+        ASSERT_EQ(CGumpManager::Focus(), field) << c.typed;
+        field->SetText("");
+        for (char ch : c.typed)
+            drive.typeChar(static_cast<uint8_t>(ch));
+        drive.typeChar(13);
+        const auto renames = sent(0x75);
+        if (c.sent.empty()) {
+            EXPECT_TRUE(renames.empty()) << c.typed;
+            EXPECT_EQ(messages, std::vector<std::string>{"Unacceptable name."}) << c.typed;
+            continue;
+        }
+        std::vector<uint8_t> expected{0x75, 0, 0, 0, 0x10};
+        std::string name = c.sent;
+        name.resize(30, '\0');
+        expected.insert(expected.end(), name.begin(), name.end());
+        ASSERT_EQ(renames.size(), 1u) << c.typed;
+        EXPECT_EQ(renames[0], expected) << c.typed;
+        EXPECT_TRUE(messages.empty()) << c.typed;
+        EXPECT_EQ(CGumpManager::Focus(), nullptr) << "the keys go back to the typed line";
+    }
+    testsupport::InstallMessageGumpMaker(nullptr);
 }
 
 TEST_F(StatusBarTest, StatusPacketsFillTheBarsAndTheMarkers)

@@ -154,6 +154,12 @@ struct ShardSettings {
      * combatant, and invite the player into the other character's party.
      */
     bool mobileWindows = false;
+    /**
+     * A mobile of the objects the player may rename (0: none; AddRenamableMobile): its status
+     * (0x11) carries the rename flag, and a rename request (0x75) for it gives it the new name
+     * and sends its status again.
+     */
+    uint32_t renamableMobile = 0;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -171,6 +177,8 @@ void AddShardVendor(ShardSettings& settings);
 inline constexpr uint32_t kShardCloak = 0x40000007;
 /** Puts a cloak (a wearable the player does not wear) into the default backpack, for the paperdoll. */
 void AddMobileWindowExtras(ShardSettings& settings);
+/** Makes the other character of DefaultShardObjects renamable from its status bar (as a pet is). */
+void AddRenamableMobile(ShardSettings& settings);
 
 class ScriptedShard {
 public:
@@ -338,6 +346,7 @@ private:
     Bytes StatusPacket() const;
     Bytes VendorSays(const std::string& text) const;
     void handleStatusRequest(const Bytes& packet);
+    void handleRename(const Bytes& packet);
     void handleParty(const Bytes& packet);
     void handleTargetAnswer(const Bytes& packet);
     void sendPartyList();
