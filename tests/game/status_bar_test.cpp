@@ -355,6 +355,27 @@ TEST_F(StatusBarTest, AGroupDraggedAgainstTheScreensEdgeKeepsItsShape)
     EXPECT_EQ(b->y, a->y);
 }
 
+TEST_F(StatusBarTest, ThePointerOverABarHighlightsItsMobileUntilItLeavesOrTheBarCloses)
+{
+    CStatusGump* a = OpenStatusBar(*mobile(0x10), true);
+    CStatusGump* b = OpenStatusBar(*mobile(0x11), true);
+    a->x = 100, a->y = 100;
+    b->x = 300, b->y = 100;
+    h.drawFrame();
+    const struct {
+        int x, y;
+        uint32_t highlighted;
+    } steps[] = {{105, 105, 0x10}, {305, 105, 0x11}, {500, 400, 0}, {110, 120, 0x10}};
+    for (const auto& s : steps) {
+        drive.move(s.x, s.y);
+        drive.pass(10);
+        EXPECT_EQ(player->highlightedStatus, s.highlighted) << s.x << "," << s.y;
+    }
+    CGumpManager::DestroyGump(a);
+    drive.pass(10);
+    EXPECT_EQ(player->highlightedStatus, 0u) << "a closed bar highlights nothing";
+}
+
 TEST_F(StatusBarTest, TheCloseReportSkipsThePlayerAndMobilesWithAMarker)
 {
     CMobile* orc = mobile(0x10);

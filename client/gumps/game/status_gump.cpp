@@ -214,6 +214,7 @@ CStatusGump::~CStatusGump()
     if (slot_ >= 0 && g_slots[static_cast<size_t>(slot_)] == this)
         g_slots[static_cast<size_t>(slot_)] = nullptr;
     Ungroup();
+    highlightMobile(false);
     // The mobile may have gone before the bar: the framework must not touch it then.
     object = mobile();
 }
@@ -653,6 +654,29 @@ void CStatusGump::OnRButtonUp(int, int)
 void CStatusGump::OnMouseOver(int, int)
 {
     MouseManager::SetCursor(TargetCursorUp() ? kTargetCursor : 0);
+    highlightMobile(true);
+}
+
+void CStatusGump::OnMouseLeave()
+{
+    highlightMobile(false);
+}
+
+void CStatusGump::highlightMobile(bool on)
+{
+    CPlayerMobile* player = World().player;
+    if (player == nullptr || serial_ == 0)
+        return;
+    const uint32_t was = player->highlightedStatus;
+    if (on)
+        player->highlightedStatus = serial_;
+    else if (was == serial_)
+        player->highlightedStatus = 0;
+    if (player->highlightedStatus == was)
+        return;
+    for (uint32_t s : {was, player->highlightedStatus})
+        if (CDynamicObj* o = s != 0 ? CObjectManager::FindObject(s) : nullptr)
+            o->Invalidate();
 }
 
 void CStatusGump::Update()

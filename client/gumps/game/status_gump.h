@@ -77,6 +77,7 @@ public:
     void OnLButtonUp(int x, int y) override;
     void OnRButtonUp(int x, int y) override;
     void OnMouseOver(int x, int y) override;
+    void OnMouseLeave() override;
     void OnDrag(int x, int y) override;
     void OnMouseTick() override;
     void Update() override;
@@ -107,6 +108,8 @@ private:
     void doubleClick();
     void moveGroup(int dx, int dy);
     void raiseGroup();
+    /** The world's highlight of the mobile under the pointer's bar: on or off (the mobile redraws when it changes). */
+    void highlightMobile(bool on);
 
     uint32_t serial_ = 0;
     bool own_ = false;
