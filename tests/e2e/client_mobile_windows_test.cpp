@@ -97,7 +97,28 @@ TEST(ClientMobileWindows, ThePaperdollOpensOnTheSelfTakesACloakAndItsScrollForms
                party->button(PartyGump::kKick + 1) != nullptr && FindStatusBar(0x00000202) != nullptr &&
                FindStatusBar(0x00000202)->partyBar();
     }, [&] { pressButton(PartyGump::kLeave); });
-    client.then("party over", [] { return Game().party.find(0x00000202) == nullptr && FindStatusBar(0x00000202) == nullptr; });
+    client.then("party over", [] { return Game().party.find(0x00000202) == nullptr && FindStatusBar(0x00000202) == nullptr; },
+                [&] {
+                    // The mailbag at the paperdoll's top comes off as the greeting card.
+                    CPaperdollGump* doll = openGump<CPaperdollGump>();
+                    doll->BringToFront(false);
+                    press = {doll->x + 80 + 12, doll->y + 4 + 14};
+                    client.moveTo(press.x, press.y);
+                    client.leftDown(press.x, press.y);
+                    client.moveTo(press.x + 8, press.y);
+                });
+    client.then("card on the pointer", [] { return CDragGump::Current() != nullptr && CDragGump::Current()->greetingCard; },
+                [&] {
+                    const Point other = onWorldObject(0x00000202, true);
+                    client.moveTo(other.x, other.y);
+                    client.leftUp(other.x, other.y);
+                });
+    client.then("card given", [&] {
+        for (const auto& [role, packet] : client.shard().received())
+            if (packet == testsupport::Bytes{0xBB, 0, 0, 2, 2, 0, 0, 2, 2})
+                return CDragGump::Current() == nullptr;
+        return false;
+    });
     client.run(5000);
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
@@ -130,6 +151,11 @@ TEST(ClientMobileWindows, AStatusBarIsDraggedOffTheOtherCharacterAndThePointerAr
         const CStatusGump* bar = FindStatusBar(kOther);
         return bar != nullptr && bar->mobileName == "Bram" && bar->maximum[0] == 40 && MouseManager::Capture() != bar;
     }, [&] {
+        const CStatusGump* bar = FindStatusBar(kOther);
+        client.moveTo(bar->x + 100, bar->y + 40);
+    });
+    // The pointer over the bar marks its mobile in the world.
+    client.then("mobile marked", [&] { return World().player->highlightedStatus == kOther; }, [&] {
         // The shard lets the player rename it: the bar's name field, then a new name.
         const CStatusGump* bar = FindStatusBar(kOther);
         client.click(bar->x + 13 + 100, bar->y + 12 + 6);

@@ -2,6 +2,7 @@
 #include "client/gumps/game/paperdoll_gump.h"
 
 #include "client/core/config_store.h"
+#include "client/core/effect_services.h"
 #include "client/data/map_manager.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop.h"
@@ -38,7 +39,8 @@ using testsupport::GumpHarness;
 using testsupport::TestImage;
 
 constexpr uint16_t kBody = 0x0111, kShirtColour = 0x0222, kRobeColour = 0x0333, kHairColour = 0x0444,
-                   kCloakColour = 0x0555, kFemaleShirt = 0x0666, kBackground = 0x0777;
+                   kCloakColour = 0x0555, kFemaleShirt = 0x0666, kBackground = 0x0777,
+                   kMailbag = 0x0888, kMailWaiting = 0x0999;
 constexpr uint16_t kShirt = 0x1517, kRobe = 0x1F03, kHair = 0x203B, kBigRobe = 8270, kCloak = 0x1515, kGem = 0x0F10;
 constexpr uint32_t kPlayer = 1, kOther = 2;
 
@@ -80,6 +82,8 @@ protected:
         for (int art = 2006; art <= 2033; ++art)
             h.addGumpArt(art, TestImage::solid(60, 20, static_cast<uint16_t>(art)));
         h.addGumpArt(2030, TestImage::solid(40, 30, kBackground)); // the minimized picture
+        h.addGumpArt(4000, TestImage::solid(20, 20, kMailWaiting)); // the mailbag with mail, and without
+        h.addGumpArt(4001, TestImage::solid(20, 20, kMailbag));
         h.addGumpArt(12, TestImage::solid(100, 200, kBody));
         h.addGumpArt(13, TestImage::solid(100, 200, kBody));
         // Worn art, each a band at its own rows so the layers show apart (drawn at 8, 19).
@@ -372,6 +376,57 @@ TEST_F(PaperdollTest, ADraggedWearablePreviewsOnItsFreeLayerAndIsEquippedThere)
     EXPECT_EQ(sent(0x13)[0][5], 20);
     EXPECT_EQ(be32(sent(0x13)[0], 6), kPlayer);
     EXPECT_EQ(drawn(doll, 20, 130), kBody) << "the preview goes with the drag";
+}
+
+TEST_F(PaperdollTest, TheMailbagShowsTheMessengersMailOpensTheMailboxAndComesOffAsAGreetingCard)
+{
+    struct Mailbag final : MailbagServices {
+        int UnreadCount() override { return unread; }
+        void OpenMailbox() override { ++opened; }
+        int unread = 0, opened = 0;
+    } mail;
+    struct Texts final : TextServices {
+        void AddSystemMessage(int32_t, int32_t, const char* text) override { said.emplace_back(text); }
+        std::vector<std::string> said;
+    } texts;
+    mailbagSlot().install(&mail);
+    SetTextServices(&texts);
+    EnableMessenger = 0;
+    CPaperdollGump* doll = openOwn();
+    EXPECT_EQ(drawn(doll, 85, 9), kBackground) << "no mailbag without the messenger";
+    EnableMessenger = 1;
+    doll->SetNeedsRedraw();
+    EXPECT_EQ(drawn(doll, 85, 9), kMailbag);
+    mail.unread = 2;
+    doll->SetNeedsRedraw();
+    EXPECT_EQ(drawn(doll, 85, 9), kMailWaiting);
+
+    const int sx = doll->x + 85, sy = doll->y + 9;
+    drive.move(sx, sy);
+    drive.click(sx, sy);
+    drive.click(sx, sy);
+    drive.pass(600);
+    EXPECT_EQ(mail.opened, 1);
+
+    drive.leftDown(sx, sy);
+    drive.move(sx + 8, sy);
+    drive.pass(10);
+    CDragGump* card = CDragGump::Current();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->greetingCard);
+    EXPECT_EQ(card->artId, 4000);
+    EXPECT_EQ(texts.said, std::vector<std::string>{"Drag the mailbag to another player to give them your greeting card."});
+    EXPECT_TRUE(sent(0x07).empty()) << "nothing is picked up";
+    card->End();
+    drive.leftUp(sx + 8, sy);
+    drive.pass(10);
+
+    // Another's paperdoll has no mailbag.
+    makeOther();
+    CPaperdollGump* theirs = OpenPaperdollGump(kOther, "Bram");
+    EXPECT_EQ(drawn(theirs, 85, 9), kBackground);
+    SetTextServices(nullptr);
+    mailbagSlot().install(nullptr);
 }
 
 TEST_F(PaperdollTest, TheOwnPaperdollIsSavedOnTheDesktopAndPlacedFromIt)
