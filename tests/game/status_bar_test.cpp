@@ -3,6 +3,7 @@
 #include "client/gumps/game/target_marker_gump.h"
 
 #include "client/core/app.h"
+#include "client/core/config_store.h"
 #include "client/data/map_manager.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop.h"
@@ -36,7 +37,7 @@ using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;
 using testsupport::TestImage;
 
-constexpr uint16_t kSheet = 0x0101, kBarArt = 0x0202, kFill = 0x0303, kBack = 0x0404, kMarker = 0x0505;
+constexpr uint16_t kSheet = 0x0101, kBarArt = 0x0202, kFill = 0x0303, kBack = 0x0404, kMarker = 0x0505, kPoisoned = 0x0606;
 constexpr uint32_t kPlayer = 1;
 
 uint32_t be32(const std::vector<uint8_t>& p, size_t at)
@@ -66,8 +67,9 @@ protected:
         h.addGumpArt(2052, TestImage::solid(150, 54, kBarArt));
         for (int art : {2053, 40})
             h.addGumpArt(art, TestImage::solid(109, 11, kBack));
-        for (int art : {2054, 2056, 2057, 41})
+        for (int art : {2054, 2057, 41})
             h.addGumpArt(art, TestImage::solid(109, 11, kFill));
+        h.addGumpArt(2056, TestImage::solid(109, 11, kPoisoned));
         for (int art : {2360, 2361, 2362})
             h.addGumpArt(art, TestImage::solid(10, 10, kFill));
         h.addGumpArt(4200, TestImage::solid(40, 12, kMarker));
@@ -374,6 +376,75 @@ TEST_F(StatusBarTest, ThePointerOverABarHighlightsItsMobileUntilItLeavesOrTheBar
     CGumpManager::DestroyGump(a);
     drive.pass(10);
     EXPECT_EQ(player->highlightedStatus, 0u) << "a closed bar highlights nothing";
+}
+
+TEST_F(StatusBarTest, AMobilesNewFlagsRedrawItsBarAlsoWhenTheyComeWithAQueuedStep)
+{
+    mobile(0x10);
+    struct Case {
+        const char* what;
+        uint8_t id;
+        uint32_t serial;
+        int healthY; // the health bar's row in the small bar
+    };
+    for (const Case c : {Case{"the player moving (0x77)", 0x77, kPlayer, 12}, Case{"another coming back (0x78) a cell away", 0x78, 0x10, 38}}) {
+        CStatusGump* bar = OpenStatusBar(*mobile(c.serial), true);
+        if (c.serial == kPlayer)
+            player->PlaceAt(100, 100, 0);
+        bar->mobileName = "Someone";
+        bar->SetBar(0, 10, 10);
+        h.drawFrame();
+        EXPECT_EQ(bar->Frame(1)->pixel(40, c.healthY + 5), kFill) << c.what;
+        std::vector<uint8_t> p{c.id};
+        if (c.id == 0x78)
+            p.insert(p.end(), {0, 0});
+        const auto fields = be({c.serial, 400, 100, 100, 0, 0, 0, 0x04, 1}, {4, 2, 2, 2, 1, 1, 2, 1, 1});
+        p.insert(p.end(), fields.begin(), fields.end());
+        if (c.id == 0x78) {
+            p.insert(p.end(), {0, 0, 0, 0});
+            p[2] = static_cast<uint8_t>(p.size());
+            dispatch<DecodeMobileIncoming, ApplyMobileIncoming>(p);
+        } else {
+            dispatch<DecodeMobileMoving, ApplyMobileMoving>(p);
+        }
+        // Another mobile takes the flags with its queued step.
+        const auto* shown = static_cast<const CMobile*>(CObjectManager::FindObject(c.serial));
+        for (int i = 0; i < 20 && shown->statusFlags != 0x04; ++i) {
+            drive.pass(100);
+            CObjectManager::UpdateMovement();
+        }
+        drive.pass(10);
+        h.drawFrame();
+        EXPECT_EQ(bar->Frame(1)->pixel(40, c.healthY + 5), kPoisoned) << c.what;
+    }
+}
+
+TEST_F(StatusBarTest, TheSheetsMinimizeSpotMakesItSmallOnTheGridOnlyWithAutoArrange)
+{
+    CStatusGump* own = OpenStatusBar(*player, false);
+    CStatusGump* theirs = OpenStatusBar(*mobile(0x10), false);
+    own->x = 300, own->y = 200;
+    theirs->x = 300, theirs->y = 20;
+    const struct {
+        CStatusGump* bar;
+        uint8_t arrange;
+        int x, y; // -1: anywhere but the next grid slot
+    } cases[] = {{own, 1, 16, 16}, {theirs, 0, -1, -1}};
+    for (const auto& c : cases) {
+        AutoArrangeMinimized = c.arrange;
+        c.bar->BringToFront(false);
+        h.drawFrame();
+        drive.click(c.bar->x + 250, c.bar->y + 120);
+        drive.pass(10);
+        EXPECT_EQ(c.bar->minimized, 1) << int{c.arrange};
+        if (c.x >= 0) {
+            EXPECT_EQ(c.bar->x, c.x);
+            EXPECT_EQ(c.bar->y, c.y);
+        } else {
+            EXPECT_FALSE(c.bar->x == 112 && c.bar->y == 16) << "no grid slot without AutoArrangeMinimized";
+        }
+    }
+    AutoArrangeMinimized = 1;
 }
 
 TEST_F(StatusBarTest, TheCloseReportSkipsThePlayerAndMobilesWithAMarker)

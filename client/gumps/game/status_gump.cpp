@@ -39,6 +39,8 @@ int g_nextGroup = 1;
 constexpr int kTextFont = 1, kTextHue = 902, kSmallNameFont = 3, kSelfHue = 1153;
 constexpr int kBarX = 34, kBarWidth = 109, kBarHeight = 11;
 constexpr int kTargetCursor = 19;
+/** The status flags the bars are drawn by: poisoned and yellow. */
+constexpr uint8_t kBarFlags = 0x04 | 0x08;
 /** The longest name the rename field takes (the packet's field holds 30 bytes with the terminator). */
 constexpr int kRenameLength = 29;
 
@@ -357,6 +359,7 @@ void CStatusGump::drawBar(GumpBitmap& frame)
     // The name field stands over the name while it is open.
     const char* shownName = rename_ != nullptr ? "" : mobileName.c_str();
     const uint8_t flags = m != nullptr ? m->statusFlags : 0;
+    shownFlags_ = flags & kBarFlags;
     const bool poisoned = (flags & 0x04) != 0, yellow = (flags & 0x08) != 0;
     if (inParty) {
         drawOneBar(frame, 20, value[0], maximum[0], 41, poisoned ? 368 : yellow ? 53 : 0);
@@ -688,6 +691,11 @@ void CStatusGump::Update()
         return;
     }
     object = m;
+    // A mobile's flags may change after its packet (a queued step carries them): the bars follow.
+    if (m != nullptr && (m->statusFlags & kBarFlags) != shownFlags_) {
+        dirty_ = true;
+        CGumpManager::AddDirty(ScreenRect());
+    }
     // A quick cast answers the target cursor it brought with this bar's mobile.
     if (castTarget && m != nullptr && Game().target.answersClicks) {
         castTarget = false;

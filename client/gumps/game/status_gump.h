@@ -128,6 +128,8 @@ private:
     std::array<CButtonGump*, 2> castButtons_{};
     CInputControlGump* rename_ = nullptr;
     int shownSmallArt_ = 0;
+    /** The poisoned and yellow bits the bars were last drawn with. */
+    uint8_t shownFlags_ = 0;
 };
 
 /** The open status bar of the serial, or null. */
