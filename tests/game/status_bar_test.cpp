@@ -447,6 +447,53 @@ TEST_F(StatusBarTest, TheSheetsMinimizeSpotMakesItSmallOnTheGridOnlyWithAutoArra
     AutoArrangeMinimized = 1;
 }
 
+TEST_F(StatusBarTest, APressAnswersATargetCursorWithTheBarsMobileAndAltTakesABarOutOfItsGroup)
+{
+    CStatusGump* a = OpenStatusBar(*mobile(0x10), true);
+    CStatusGump* b = OpenStatusBar(*mobile(0x11), true);
+    a->x = 100, a->y = 100;
+    b->x = 400, b->y = 300;
+    h.drawFrame();
+    drive.move(b->x + 5, b->y + 5);
+    drive.leftDown(b->x + 5, b->y + 5);
+    drive.move(245, 110);
+    drive.pass(10);
+    drive.leftUp(245, 110);
+    drive.pass(600);
+    ASSERT_EQ(a->group(), b->group());
+    ASSERT_NE(a->group(), 0);
+
+    // The server's target cursor: a press on a bar answers it with that bar's mobile.
+    Game().target.answersClicks = true;
+    Game().target.targetId = 9;
+    drive.click(b->x + 5, b->y + 5);
+    drive.pass(600);
+    const auto answers = sent(0x6C);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(be32(answers[0], 7), 0x11u);
+    Game().target.answersClicks = false;
+
+    // Alt held at the release: the bar leaves the group (of two: the group is gone) and moves alone.
+    h.window().setModifiers({.alt = true});
+    drive.move(b->x + 5, b->y + 5);
+    drive.leftDown(b->x + 5, b->y + 5);
+    drive.move(b->x + 5, b->y + 100);
+    drive.pass(10);
+    drive.leftUp(b->x + 5, b->y + 5);
+    h.window().setModifiers({});
+    drive.pass(600);
+    EXPECT_EQ(b->group(), 0);
+    EXPECT_EQ(a->group(), 0);
+    EXPECT_EQ(a->neighbour(CStatusGump::kRight), nullptr);
+    const int ax = a->x;
+    drive.move(b->x + 5, b->y + 5);
+    drive.leftDown(b->x + 5, b->y + 5);
+    drive.move(b->x + 5, b->y + 300);
+    drive.pass(10);
+    drive.leftUp(b->x + 5, b->y + 5);
+    EXPECT_EQ(a->x, ax) << "no longer moved with it";
+}
+
 TEST_F(StatusBarTest, TheCloseReportSkipsThePlayerAndMobilesWithAMarker)
 {
     CMobile* orc = mobile(0x10);
