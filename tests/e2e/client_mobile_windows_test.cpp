@@ -112,7 +112,7 @@ TEST(ClientMobileWindows, ThePaperdollOpensOnTheSelfTakesACloakAndItsScrollForms
                     // The mailbag at the paperdoll's top comes off as the greeting card.
                     CPaperdollGump* doll = openGump<CPaperdollGump>();
                     doll->BringToFront(false);
-                    press = {doll->x + 80 + 12, doll->y + 4 + 14};
+                    press = {doll->x + 80 + 12, doll->y + 4 + 12};
                     client.moveTo(press.x, press.y);
                     client.leftDown(press.x, press.y);
                     client.moveTo(press.x + 8, press.y);
