@@ -494,6 +494,24 @@ TEST_F(StatusBarTest, APressAnswersATargetCursorWithTheBarsMobileAndAltTakesABar
     EXPECT_EQ(a->x, ax) << "no longer moved with it";
 }
 
+TEST_F(StatusBarTest, ABarWhoseMobileLeavesClosesUnlessItIsAPartyMembersWhichStays)
+{
+    Game().party.members[0].serial = kPlayer;
+    Game().party.members[1].serial = 0x20;
+    CStatusGump* member = OpenStatusBar(*mobile(0x20), true);
+    CStatusGump* other = OpenStatusBar(*mobile(0x10), true);
+    member->mobileName = "Ally";
+    other->mobileName = "Orc";
+    for (uint32_t serial : {0x20u, 0x10u})
+        CObjectManager::DeleteObject(serial);
+    drive.pass(10);
+    drive.pass(10);
+    EXPECT_EQ(FindStatusBar(0x10), nullptr);
+    EXPECT_EQ(FindStatusBar(0x20), member) << "a party member's bar stays while the member is out of sight";
+    EXPECT_EQ(member->mobile(), nullptr);
+    h.drawFrame(); // drawn without its mobile
+}
+
 TEST_F(StatusBarTest, TheCloseReportSkipsThePlayerAndMobilesWithAMarker)
 {
     CMobile* orc = mobile(0x10);
