@@ -178,12 +178,19 @@ uint16_t itemHue(const CObj& item)
     return NormalizeHue(item.displayHue);
 }
 
+/** The mobile's status bar lies under the pointer. */
+bool statusHighlighted(const CMobile& mobile)
+{
+    const CPlayerMobile* p = World().player;
+    return p != nullptr && p->highlightedStatus != 0 && p->highlightedStatus == mobile.serial;
+}
+
 uint16_t mobileHue(const CMobile& mobile)
 {
     if ((mobile.statusFlags & 0x80) != 0 || playerIsGhost()) return kGreyHue;
     const bool highlighted = mobile.IsPlayer() == 0 && player() != nullptr && player()->warMode != 0 &&
                              WorldView::hoveredObject == &mobile;
-    if (highlighted) return WorldDrawing::GetNotorietyHue(&mobile);
+    if (highlighted || statusHighlighted(mobile)) return WorldDrawing::GetNotorietyHue(&mobile);
     if (mobile.hue != 0) return mobile.hue;
     uint16_t tableHue = 0;
     SubstituteBody(mobile.graphic, &tableHue);
@@ -732,7 +739,7 @@ void drawSeated(CMobile& mobile, CObj& seat, const WorldRect& clip)
         // Hidden: shown only to a player of body 987.
         if (player() == nullptr || player()->graphic != 987) return;
         forcedHue = kGreyHue;
-    } else if (WorldView::hoveredObject == &mobile) {
+    } else if (WorldView::hoveredObject == &mobile || statusHighlighted(mobile)) {
         forcedHue = WorldDrawing::GetNotorietyHue(&mobile);
     }
     const bool ghostDiffers = playerIsGhost() != (mobile.IsGhost() != 0);

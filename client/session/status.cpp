@@ -116,7 +116,7 @@ void ApplyMobileStatus(const MobileStatusPacket& p)
         CloseAllTargetGumps();
     else
         SetTargetGumpHits(b.serial, b.hits, b.maxHits);
-    ApplyStatusToBars(b);
+    ApplyStatusToBars(b, p.rename);
 }
 
 void ApplyStatusPairs(const StatusPairsPacket& p)

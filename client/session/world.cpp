@@ -6,6 +6,8 @@
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/target_marker_gump.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/game/world_view.h"
 #include "client/gumps/game/world_view_services.h"
 
 #include "client/core/app.h"
@@ -207,6 +209,11 @@ void ApplyLoginConfirm(const LoginConfirmPacket& p)
     copyLanguageCode(language, LanguageManager::getUserLanguageCode());
     BuildLanguagePacket(out, language);
     sendOn(connection, out);
+
+    // 6. The character's desktop, after the login confirmation: what it asks the server for
+    // (the paperdoll, the status, the containers) follows the enter-world requests.
+    if (MapGump() != nullptr)
+        CGumpManager::RestoreDesktop();
 }
 
 void ApplyPlayerUpdate(const PlayerUpdatePacket& p)

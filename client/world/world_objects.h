@@ -421,6 +421,8 @@ public:
     uint32_t followedSerial = 0;
     std::array<uint32_t, 5> walkKeys{};
     uint8_t updateRange = 18;
+    /** The mobile whose status bar lies under the pointer (0: none): the world draws it in its notoriety hue. */
+    uint32_t highlightedStatus = 0;
 };
 
 /** One piece of a placement preview. */

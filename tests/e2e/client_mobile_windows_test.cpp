@@ -2,13 +2,19 @@
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
+#include "client/core/app.h"
+#include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/list_box.h"
+#include "client/gumps/login/login_flow.h"
+#include "client/gumps/login/login_state.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/game/party_gump.h"
 #include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/input_control.h"
 #include "client/world/game_state.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/target_marker_gump.h"
@@ -18,6 +24,11 @@
 #include "client/world/world_objects.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -96,7 +107,28 @@ TEST(ClientMobileWindows, ThePaperdollOpensOnTheSelfTakesACloakAndItsScrollForms
                party->button(PartyGump::kKick + 1) != nullptr && FindStatusBar(0x00000202) != nullptr &&
                FindStatusBar(0x00000202)->partyBar();
     }, [&] { pressButton(PartyGump::kLeave); });
-    client.then("party over", [] { return Game().party.find(0x00000202) == nullptr && FindStatusBar(0x00000202) == nullptr; });
+    client.then("party over", [] { return Game().party.find(0x00000202) == nullptr && FindStatusBar(0x00000202) == nullptr; },
+                [&] {
+                    // The mailbag at the paperdoll's top comes off as the greeting card.
+                    CPaperdollGump* doll = openGump<CPaperdollGump>();
+                    doll->BringToFront(false);
+                    press = {doll->x + 80 + 12, doll->y + 4 + 12};
+                    client.moveTo(press.x, press.y);
+                    client.leftDown(press.x, press.y);
+                    client.moveTo(press.x + 8, press.y);
+                });
+    client.then("card on the pointer", [] { return CDragGump::Current() != nullptr && CDragGump::Current()->greetingCard; },
+                [&] {
+                    const Point other = onWorldObject(0x00000202, true);
+                    client.moveTo(other.x, other.y);
+                    client.leftUp(other.x, other.y);
+                });
+    client.then("card given", [&] {
+        for (const auto& [role, packet] : client.shard().received())
+            if (packet == testsupport::Bytes{0xBB, 0, 0, 2, 2, 0, 0, 2, 2})
+                return CDragGump::Current() == nullptr;
+        return false;
+    });
     client.run(5000);
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
@@ -108,6 +140,7 @@ TEST(ClientMobileWindows, AStatusBarIsDraggedOffTheOtherCharacterAndThePointerAr
     testsupport::ShardSettings settings;
     settings.objects = testsupport::DefaultShardObjects(settings);
     testsupport::AddMobileWindowExtras(settings);
+    testsupport::AddRenamableMobile(settings);
     constexpr uint32_t kOther = 0x00000202;
     e2e::ClientRun client(settings);
     int settled = 0;
@@ -127,6 +160,22 @@ TEST(ClientMobileWindows, AStatusBarIsDraggedOffTheOtherCharacterAndThePointerAr
     client.then("bar filled", [&] {
         const CStatusGump* bar = FindStatusBar(kOther);
         return bar != nullptr && bar->mobileName == "Bram" && bar->maximum[0] == 40 && MouseManager::Capture() != bar;
+    }, [&] {
+        const CStatusGump* bar = FindStatusBar(kOther);
+        client.moveTo(bar->x + 100, bar->y + 40);
+    });
+    // The pointer over the bar marks its mobile in the world.
+    client.then("mobile marked", [&] { return World().player->highlightedStatus == kOther; }, [&] {
+        // The shard lets the player rename it: the bar's name field, then a new name.
+        const CStatusGump* bar = FindStatusBar(kOther);
+        client.click(bar->x + 13 + 100, bar->y + 12 + 6);
+    });
+    client.then("name field focused", [&] {
+        const CStatusGump* bar = FindStatusBar(kOther);
+        return bar->renameField() != nullptr && CGumpManager::Focus() == bar->renameField();
+    }, [&] { client.type(u"\b\b\b\bRex\r"); });
+    client.then("renamed", [&] {
+        return FindStatusBar(kOther)->mobileName == "Rex" && CGumpManager::Focus() == nullptr;
     }, [&] { client.type(u"point\r"); });
     client.then("arrow shown", [] { return PointerGump() != nullptr; }, [&] {
         const CPointerGump* arrow = PointerGump();
@@ -143,6 +192,75 @@ TEST(ClientMobileWindows, AStatusBarIsDraggedOffTheOtherCharacterAndThePointerAr
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
     EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
+}
+
+CYesNoGump* question()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* gump = dynamic_cast<CYesNoGump*>(g); gump != nullptr && !g->closing)
+            return gump;
+    return nullptr;
+}
+
+/** The desktop file the quit wrote (the one under the install's Desktop folder). */
+std::optional<DesktopFile> savedDesktop(const std::filesystem::path& install)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(install / "Desktop"))
+        if (entry.path().filename() == "desktop.kzs") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return ReadDesktopFile(bytes, nullptr);
+        }
+    return std::nullopt;
+}
+
+TEST(ClientMobileWindows, TheQuitSavesThePaperdollAndThePlayersSheetAndTheNextLoginReopensThemWhereTheyStood)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::AddMobileWindowExtras(settings);
+    settings.serveAgain = true;
+    e2e::ClientRun client(settings);
+    int settled = 0;
+    std::optional<DesktopFile> saved;
+    const auto sheet = [&] { return FindStatusBar(client.shard().settings().playerSerial); };
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 30; }, [&] { doubleClick(client, onWorldObject(settings.playerSerial, true)); });
+    client.then("paperdoll open", [] { return openGump<CPaperdollGump>() != nullptr; }, [&] {
+        CPaperdollGump* doll = openGump<CPaperdollGump>();
+        doll->MoveBy(100 - doll->x, 50 - doll->y, true, nullptr, true);
+        const CButtonGump* status = doll->button(CPaperdollGump::kStatus);
+        client.click(doll->x + status->x + 3, doll->y + status->y + 3);
+    });
+    client.then("sheet open", [&] { return sheet() != nullptr && sheet()->minimized == 0; }, [&] {
+        sheet()->MoveBy(360 - sheet()->x, 240 - sheet()->y, true, nullptr, true);
+        AskToLogOut();
+    });
+    client.then("the quit question", [] { return question() != nullptr; }, [&] {
+        const CYesNoGump& yes = *question();
+        client.click(yes.x + 100 + 5, yes.y + 75 + 5);
+    });
+    client.then("logged out", [&] { return !g_bInGame && loginState().mainMenu != nullptr && client.shard().stepsRun().empty(); },
+                [&] { saved = savedDesktop(client.layout().install); });
+    client.enterWorldAgain(u"secret");
+    client.then("both reopened", [&] {
+        const CPaperdollGump* doll = openGump<CPaperdollGump>();
+        return doll != nullptr && doll->x == 100 && doll->y == 50 && sheet() != nullptr && sheet()->x == 360 &&
+               sheet()->y == 240 && sheet()->minimized == 0;
+    });
+    client.run(6000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    ASSERT_TRUE(saved.has_value());
+    bool paperdoll = false, bar = false;
+    for (const DesktopRecord& r : saved->records) {
+        paperdoll = paperdoll || (r.kind == 0 && r.v[0] == 100 && r.v[1] == 50);
+        bar = bar || (r.kind == 1 && r.v[0] == 360 && r.v[1] == 240 && r.v[2] == 0);
+    }
+    EXPECT_TRUE(paperdoll) << "record kind 0";
+    EXPECT_TRUE(bar) << "record kind 1";
+    EXPECT_TRUE(client.shard().failures().empty()) << testing::PrintToString(client.shard().failures());
 }
 
 } // namespace

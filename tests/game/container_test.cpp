@@ -3,6 +3,7 @@
 #include "client/session/world.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/drag_gump.h"
+#include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/stack_amount_gump.h"
 
@@ -17,6 +18,7 @@
 #include "client/net/packet_builders.h"
 #include "client/render/text_manager.h"
 #include "client/world/draw_item.h"
+#include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "client/world/tile_data.h"
 #include "client/world/world_draw_services.h"
@@ -451,6 +453,56 @@ TEST_F(ContainerTest, DropsOnTheWorldFollowReachSizeAndSurface)
     draw.picked = nullptr;
     near->Release();
     far->Release();
+}
+
+TEST_F(ContainerTest, AGreetingCardDroppedOnAMobileIsGivenAndLeavesThePointerWhereverItFalls)
+{
+    struct Mailbag final : MailbagServices {
+        void GreetingCardGiven(uint32_t serial, const std::string& name) override { given.emplace_back(serial, name); }
+        std::vector<std::pair<uint32_t, std::string>> given;
+    } mail;
+    mailbagSlot().install(&mail);
+    new FakeWorldView();
+    auto* other = static_cast<CMobile*>(CObjectManager::FindOrMakeObject(0x00000202, 400, 0));
+    other->PlaceAt(109, 100, 0); // far off: a card needs no reach
+    Game().party.members[1] = {0x00000202, "Bram"};
+    CContainerGump* gump = open();
+    gump->x = 400, gump->y = 0;
+    struct Case {
+        const char* what;
+        CDrawItem* under;
+        int x, y;
+        bool given;
+    };
+    const Case cases[] = {
+        {"a mobile in the world", other, 300, 300, true},
+        {"an item in the world", pack, 300, 300, false},
+        {"nothing in the world", nullptr, 300, 300, false},
+        {"a container window", other, 450, 50, false},
+    };
+    for (const Case& c : cases) {
+        h.packets().packets.clear();
+        mail.given.clear();
+        draw.picked = c.under;
+        drive.move(c.x, c.y);
+        auto* card = new CDragGump(4001);
+        card->greetingCard = true;
+        drive.leftDown(c.x, c.y);
+        drive.leftUp(c.x, c.y);
+        h.drawFrame();
+        EXPECT_EQ(CDragGump::Current(), nullptr) << c.what;
+        EXPECT_TRUE(drops().empty()) << c.what;
+        if (!c.given) {
+            EXPECT_TRUE(sent(0xBB).empty()) << c.what;
+            EXPECT_TRUE(mail.given.empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(sent(0xBB), (std::vector<std::vector<uint8_t>>{{0xBB, 0, 0, 2, 2, 0, 0, 2, 2}})) << c.what;
+        EXPECT_EQ(mail.given, (std::vector<std::pair<uint32_t, std::string>>{{0x00000202, "Bram"}})) << c.what;
+    }
+    draw.picked = nullptr;
+    Game().party.clear();
+    mailbagSlot().install(nullptr);
 }
 
 TEST_F(ContainerTest, APaperdollTakesAWearableOnAFreeLayerOrAnItemIntoAWornContainer)

@@ -2,15 +2,20 @@
 #include "client/gumps/game/paperdoll_gump.h"
 
 #include "client/core/config_store.h"
+#include "client/core/effect_services.h"
 #include "client/data/map_manager.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/drag_gump.h"
+#include "client/gumps/game/status_gump.h"
 #include "client/net/packet_builders.h"
 #include "client/session/windows.h"
+#include "client/net/packets_status.h"
 #include "client/net/packets_windows.h"
+#include "client/session/status.h"
 #include "client/net/packet_dispatch.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
@@ -38,7 +43,8 @@ using testsupport::GumpHarness;
 using testsupport::TestImage;
 
 constexpr uint16_t kBody = 0x0111, kShirtColour = 0x0222, kRobeColour = 0x0333, kHairColour = 0x0444,
-                   kCloakColour = 0x0555, kFemaleShirt = 0x0666, kBackground = 0x0777;
+                   kCloakColour = 0x0555, kFemaleShirt = 0x0666, kBackground = 0x0777,
+                   kMailbag = 0x0888, kMailWaiting = 0x0999;
 constexpr uint16_t kShirt = 0x1517, kRobe = 0x1F03, kHair = 0x203B, kBigRobe = 8270, kCloak = 0x1515, kGem = 0x0F10;
 constexpr uint32_t kPlayer = 1, kOther = 2;
 
@@ -80,6 +86,15 @@ protected:
         for (int art = 2006; art <= 2033; ++art)
             h.addGumpArt(art, TestImage::solid(60, 20, static_cast<uint16_t>(art)));
         h.addGumpArt(2030, TestImage::solid(40, 30, kBackground)); // the minimized picture
+        h.addGumpArt(4000, TestImage::solid(20, 20, kMailWaiting)); // the mailbag with mail, and without
+        h.addGumpArt(4001, TestImage::solid(20, 20, kMailbag));
+        // The status sheet and the small bars, small enough to leave the paperdoll's buttons clear;
+        // the options window's two arts.
+        h.addGumpArt(2050, TestImage::solid(20, 20, kBackground));
+        h.addGumpArt(2051, TestImage::solid(20, 10, kBackground));
+        h.addGumpArt(2052, TestImage::solid(20, 10, kBackground));
+        h.addGumpArt(5000, TestImage::solid(10, 10, kBackground));
+        h.addGumpArt(5001, TestImage::solid(10, 10, kBackground));
         h.addGumpArt(12, TestImage::solid(100, 200, kBody));
         h.addGumpArt(13, TestImage::solid(100, 200, kBody));
         // Worn art, each a band at its own rows so the layers show apart (drawn at 8, 19).
@@ -275,6 +290,111 @@ TEST_F(PaperdollTest, ButtonsSendTheirRequests)
     EXPECT_EQ(doll->minimized, 0);
 }
 
+TEST_F(PaperdollTest, TheStatusButtonOpensTheSheetOrAnothersBarAndAsksForTheStatusAndTheWindowsOpenByTheirIds)
+{
+    CMobile* other = makeOther();
+    CPaperdollGump* own = openOwn();
+    CPaperdollGump* theirs = OpenPaperdollGump(kOther, "Bram");
+    theirs->x = 300;
+    h.drawFrame();
+    const struct {
+        CPaperdollGump* doll;
+        uint32_t serial;
+        int minimized;
+    } cases[] = {{own, kPlayer, 0}, {theirs, kOther, 1}};
+    for (const auto& c : cases) {
+        h.packets().packets.clear();
+        c.doll->BringToFront(false);
+        h.drawFrame();
+        pressButton(c.doll, CPaperdollGump::kStatus);
+        const CStatusGump* bar = FindStatusBar(c.serial);
+        ASSERT_NE(bar, nullptr) << c.serial;
+        EXPECT_EQ(bar->minimized, c.minimized) << "the player's sheet, another's bar";
+        ASSERT_EQ(sent(0x34).size(), 1u) << c.serial;
+        EXPECT_EQ(sent(0x34)[0][5], 4);
+        EXPECT_EQ(be32(sent(0x34)[0], 6), c.serial);
+    }
+    // The player's bar made small comes back as the sheet, raised, and is asked for again.
+    CStatusGump* sheet = FindStatusBar(kPlayer);
+    sheet->Minimize();
+    own->BringToFront(false);
+    h.drawFrame();
+    pressButton(own, CPaperdollGump::kStatus);
+    EXPECT_EQ(sheet->minimized, 0);
+    EXPECT_EQ(FindStatusBar(kPlayer), sheet) << "one bar";
+    EXPECT_EQ(sent(0x34).size(), 2u);
+    (void)other;
+
+    // Options and the journal open by their gump ids.
+    static std::vector<int> opened;
+    opened.clear();
+    for (int id : {5000, 7})
+        CGumpManager::RegisterGumpFactory(id, [id](const GumpOpenRequest&) -> CGump* {
+            opened.push_back(id);
+            return nullptr;
+        });
+    own->BringToFront(false);
+    h.drawFrame();
+    pressButton(own, CPaperdollGump::kOptions);
+    pressButton(own, CPaperdollGump::kJournal);
+    EXPECT_EQ(opened, (std::vector<int>{5000, 7}));
+    for (int id : {5000, 7})
+        CGumpManager::RegisterGumpFactory(id, nullptr);
+}
+
+TEST_F(PaperdollTest, TheScrollsNameThemselvesTheProfileScrollAsksForTheProfileTheWarButtonFollowsTheServer)
+{
+    makeOther();
+    CPaperdollGump* own = openOwn();
+    CPaperdollGump* theirs = OpenPaperdollGump(kOther, "Bram");
+    theirs->x = 300;
+    const auto barks = [&](const CGump* doll) {
+        std::vector<std::u16string> out;
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (g->IsBarkGump() != 0 && !g->closing && static_cast<CBarkGump*>(g)->Extra() == doll)
+                out.push_back(static_cast<CBarkGump*>(g)->WideText());
+        return out;
+    };
+    const struct {
+        CPaperdollGump* doll;
+        int x; // the scroll's left edge (both at y 196)
+        const char16_t* bark;
+        uint32_t profileOf; // 0: no profile request
+    } cases[] = {{own, 23, u"Character Profile", kPlayer}, {own, 37, u"Party Manifest", 0}, {theirs, 23, u"Character Profile", kOther}};
+    for (const auto& c : cases) {
+        h.packets().packets.clear();
+        c.doll->BringToFront(false);
+        h.drawFrame();
+        // The party scroll lies over the right half of the profile scroll: the left edge picks the profile.
+        const int sx = c.doll->x + c.x + (c.x == 23 ? 2 : 10), sy = c.doll->y + 196 + 10;
+        drive.move(sx, sy);
+        drive.click(sx, sy);
+        drive.pass(600);
+        const std::vector<std::u16string> shown = barks(c.doll);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), c.bark) << "the newest stands in front";
+        drive.click(sx, sy);
+        drive.click(sx, sy);
+        drive.pass(600);
+        if (c.profileOf == 0) {
+            EXPECT_TRUE(sent(0xB8).empty()) << (sent(0xB8).empty() ? 0u : be32(sent(0xB8)[0], 4));
+            continue;
+        }
+        ASSERT_EQ(sent(0xB8).size(), 1u);
+        EXPECT_EQ(sent(0xB8)[0], (std::vector<uint8_t>{0xB8, 0, 8, 0, static_cast<uint8_t>(c.profileOf >> 24),
+                                                      static_cast<uint8_t>(c.profileOf >> 16),
+                                                      static_cast<uint8_t>(c.profileOf >> 8), static_cast<uint8_t>(c.profileOf)}));
+    }
+
+    // The server's war mode (0x72) turns the war button's art, and its peace turns it back.
+    for (const int war : {1, 0}) {
+        const std::vector<uint8_t> packet{0x72, static_cast<uint8_t>(war), 0, 0x32, 0};
+        packetdispatch::DecodeThenApply<DecodeWarMode, ApplyWarMode>(packet.data(), packet.size());
+        drive.pass(10);
+        EXPECT_EQ(own->button(CPaperdollGump::kWar)->artId, war != 0 ? 2024 : 2021) << war;
+    }
+}
+
 TEST_F(PaperdollTest, QuitSavesTheDesktopAndAsksFirst)
 {
     CPaperdollGump* doll = openOwn();
@@ -372,6 +492,57 @@ TEST_F(PaperdollTest, ADraggedWearablePreviewsOnItsFreeLayerAndIsEquippedThere)
     EXPECT_EQ(sent(0x13)[0][5], 20);
     EXPECT_EQ(be32(sent(0x13)[0], 6), kPlayer);
     EXPECT_EQ(drawn(doll, 20, 130), kBody) << "the preview goes with the drag";
+}
+
+TEST_F(PaperdollTest, TheMailbagShowsTheMessengersMailOpensTheMailboxAndComesOffAsAGreetingCard)
+{
+    struct Mailbag final : MailbagServices {
+        int UnreadCount() override { return unread; }
+        void OpenMailbox() override { ++opened; }
+        int unread = 0, opened = 0;
+    } mail;
+    struct Texts final : TextServices {
+        void AddSystemMessage(int32_t, int32_t, const char* text) override { said.emplace_back(text); }
+        std::vector<std::string> said;
+    } texts;
+    mailbagSlot().install(&mail);
+    SetTextServices(&texts);
+    EnableMessenger = 0;
+    CPaperdollGump* doll = openOwn();
+    EXPECT_EQ(drawn(doll, 85, 9), kBackground) << "no mailbag without the messenger";
+    EnableMessenger = 1;
+    doll->SetNeedsRedraw();
+    EXPECT_EQ(drawn(doll, 85, 9), kMailbag);
+    mail.unread = 2;
+    doll->SetNeedsRedraw();
+    EXPECT_EQ(drawn(doll, 85, 9), kMailWaiting);
+
+    const int sx = doll->x + 85, sy = doll->y + 9;
+    drive.move(sx, sy);
+    drive.click(sx, sy);
+    drive.click(sx, sy);
+    drive.pass(600);
+    EXPECT_EQ(mail.opened, 1);
+
+    drive.leftDown(sx, sy);
+    drive.move(sx + 8, sy);
+    drive.pass(10);
+    CDragGump* card = CDragGump::Current();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->greetingCard);
+    EXPECT_EQ(card->artId, 4000);
+    EXPECT_EQ(texts.said, std::vector<std::string>{"Drag the mailbag to another player to give them your greeting card."});
+    EXPECT_TRUE(sent(0x07).empty()) << "nothing is picked up";
+    card->End();
+    drive.leftUp(sx + 8, sy);
+    drive.pass(10);
+
+    // Another's paperdoll has no mailbag.
+    makeOther();
+    CPaperdollGump* theirs = OpenPaperdollGump(kOther, "Bram");
+    EXPECT_EQ(drawn(theirs, 85, 9), kBackground);
+    SetTextServices(nullptr);
+    mailbagSlot().install(nullptr);
 }
 
 TEST_F(PaperdollTest, TheOwnPaperdollIsSavedOnTheDesktopAndPlacedFromIt)

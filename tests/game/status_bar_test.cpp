@@ -3,10 +3,12 @@
 #include "client/gumps/game/target_marker_gump.h"
 
 #include "client/core/app.h"
+#include "client/core/config_store.h"
 #include "client/data/map_manager.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/input_control.h"
 #include "client/net/packet_dispatch.h"
 #include "client/net/packets_status.h"
 #include "client/net/packets_world.h"
@@ -16,11 +18,13 @@
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/maker_fakes.h"
 #include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,7 +37,7 @@ using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;
 using testsupport::TestImage;
 
-constexpr uint16_t kSheet = 0x0101, kBarArt = 0x0202, kFill = 0x0303, kBack = 0x0404, kMarker = 0x0505;
+constexpr uint16_t kSheet = 0x0101, kBarArt = 0x0202, kFill = 0x0303, kBack = 0x0404, kMarker = 0x0505, kPoisoned = 0x0606;
 constexpr uint32_t kPlayer = 1;
 
 uint32_t be32(const std::vector<uint8_t>& p, size_t at)
@@ -63,8 +67,9 @@ protected:
         h.addGumpArt(2052, TestImage::solid(150, 54, kBarArt));
         for (int art : {2053, 40})
             h.addGumpArt(art, TestImage::solid(109, 11, kBack));
-        for (int art : {2054, 2056, 2057, 41})
+        for (int art : {2054, 2057, 41})
             h.addGumpArt(art, TestImage::solid(109, 11, kFill));
+        h.addGumpArt(2056, TestImage::solid(109, 11, kPoisoned));
         for (int art : {2360, 2361, 2362})
             h.addGumpArt(art, TestImage::solid(10, 10, kFill));
         h.addGumpArt(4200, TestImage::solid(40, 12, kMarker));
@@ -113,6 +118,20 @@ protected:
     template <auto Decode, auto Apply> void dispatch(const std::vector<uint8_t>& packet)
     {
         packetdispatch::DecodeThenApply<Decode, Apply>(packet.data(), packet.size());
+    }
+    /** A status packet (0x11) without statistics: the name, 40 of 80 hits and the rename flag. */
+    std::vector<uint8_t> statusPacket(uint32_t serial, std::string name, bool rename)
+    {
+        std::vector<uint8_t> p{0x11};
+        const auto head = be({0, serial}, {2, 4});
+        p.insert(p.end(), head.begin(), head.end());
+        name.resize(30, '\0');
+        p.insert(p.end(), name.begin(), name.end());
+        const auto tail = be({40, 80, rename ? 1u : 0u, 0}, {2, 2, 1, 1});
+        p.insert(p.end(), tail.begin(), tail.end());
+        p[1] = static_cast<uint8_t>(p.size() >> 8);
+        p[2] = static_cast<uint8_t>(p.size());
+        return p;
     }
     void hitsPacket(uint32_t serial, uint16_t maximum, uint16_t hits)
     {
@@ -223,6 +242,276 @@ TEST_F(StatusBarTest, SmallBarsSnapToFreeSidesAndMoveCloseAsAGroup)
     EXPECT_EQ(closedReports(), (std::vector<uint32_t>{0x11, 0x10}));
 }
 
+TEST_F(StatusBarTest, ASnappedBarLinksTheMembersThatLineUpAndTheHeadKeepsTheGroupsExtremes)
+{
+    // An L of three bars (150 x 54): A, B at its right, C below it; D is dropped near a point.
+    const auto dropAt = [&](CStatusGump* bar, int tx, int ty) {
+        const int gx = bar->x + 5, gy = bar->y + 5;
+        drive.move(gx, gy);
+        drive.leftDown(gx, gy);
+        drive.move(tx + 5, ty + 5);
+        drive.pass(10);
+        drive.leftUp(tx + 5, ty + 5);
+        drive.pass(600);
+    };
+    using S = CStatusGump;
+    struct Link {
+        char from;
+        int side;
+        char to; // 0: none
+    };
+    struct Case {
+        const char* what;
+        int dropX, dropY, landX, landY;
+        std::vector<Link> links;
+        int left, right, top, bottom; // the extremes' x or y
+    };
+    const std::vector<Case> cases = {
+        {"at C's right, under B", 340, 158, 350, 154,
+         {{'C', S::kRight, 'D'}, {'D', S::kLeft, 'C'}, {'B', S::kBelow, 'D'}, {'D', S::kAbove, 'B'}}, 200, 350, 100, 154},
+        {"under B, at C's right", 355, 150, 350, 154,
+         {{'B', S::kBelow, 'D'}, {'D', S::kAbove, 'B'}, {'C', S::kRight, 'D'}, {'D', S::kLeft, 'C'}}, 200, 350, 100, 154},
+        {"at A's left: nothing lines up", 60, 95, 50, 100,
+         {{'A', S::kLeft, 'D'}, {'D', S::kRight, 'A'}, {'D', S::kBelow, 0}, {'C', S::kLeft, 0}}, 50, 350, 100, 154},
+        {"above B", 352, 52, 350, 46,
+         {{'B', S::kAbove, 'D'}, {'D', S::kBelow, 'B'}, {'D', S::kLeft, 0}, {'A', S::kAbove, 0}}, 200, 350, 46, 154},
+    };
+    uint32_t next = 0x100;
+    for (const Case& c : cases) {
+        std::map<char, CStatusGump*> bar;
+        for (char id : {'A', 'B', 'C', 'D'})
+            bar[id] = OpenStatusBar(*mobile(next++), true);
+        bar['A']->x = 200, bar['A']->y = 100;
+        bar['D']->x = 450, bar['D']->y = 350;
+        bar['B']->x = 450, bar['B']->y = 250;
+        bar['C']->x = 100, bar['C']->y = 350;
+        h.drawFrame();
+        dropAt(bar['B'], 340, 105);
+        dropAt(bar['C'], 205, 150);
+        ASSERT_EQ(bar['A']->neighbour(S::kRight), bar['B']) << c.what;
+        ASSERT_EQ(bar['A']->neighbour(S::kBelow), bar['C']) << c.what;
+        EXPECT_EQ(bar['C']->groupHead(), bar['A']) << "the bar first snapped to heads the group";
+        dropAt(bar['D'], c.dropX, c.dropY);
+        EXPECT_EQ(bar['D']->x, c.landX) << c.what;
+        EXPECT_EQ(bar['D']->y, c.landY) << c.what;
+        EXPECT_EQ(bar['D']->group(), bar['A']->group()) << c.what;
+        for (const Link& l : c.links)
+            EXPECT_EQ(bar[l.from]->neighbour(l.side), l.to != 0 ? bar[l.to] : nullptr)
+                << c.what << ": " << l.from << " side " << l.side;
+        ASSERT_NE(bar['B']->extreme(S::kLeft), nullptr) << c.what;
+        EXPECT_EQ(bar['B']->extreme(S::kLeft)->x, c.left) << c.what;
+        EXPECT_EQ(bar['B']->extreme(S::kRight)->x, c.right) << c.what;
+        EXPECT_EQ(bar['B']->extreme(S::kAbove)->y, c.top) << c.what;
+        EXPECT_EQ(bar['B']->extreme(S::kBelow)->y, c.bottom) << c.what;
+
+        // The head leaves: the next member heads, nothing points at it, the extremes are found again.
+        bar['A']->Ungroup();
+        CStatusGump* head = bar['B']->groupHead();
+        ASSERT_NE(head, nullptr) << c.what;
+        EXPECT_NE(head, bar['A']);
+        for (char id : {'B', 'C', 'D'}) {
+            EXPECT_EQ(bar[id]->groupHead(), head) << c.what;
+            for (int side : {S::kLeft, S::kRight, S::kAbove, S::kBelow})
+                EXPECT_NE(bar[id]->neighbour(side), bar['A']) << c.what;
+        }
+        EXPECT_EQ(bar['A']->group(), 0);
+        // D leaves too: B and C are left, whatever D was.
+        bar['D']->Ungroup();
+        EXPECT_EQ(bar['B']->extreme(S::kLeft)->x, 200) << c.what;
+        EXPECT_EQ(bar['B']->extreme(S::kRight)->x, 350) << c.what;
+        EXPECT_EQ(bar['B']->extreme(S::kAbove)->y, 100) << c.what;
+        EXPECT_EQ(bar['B']->extreme(S::kBelow)->y, 154) << c.what;
+        // Down to one member, the group is gone.
+        bar['B']->Ungroup();
+        EXPECT_EQ(bar['C']->group(), 0) << c.what;
+        EXPECT_EQ(bar['C']->groupHead(), nullptr) << c.what;
+        for (auto& [id, b] : bar)
+            CGumpManager::DestroyGump(b);
+        drive.pass(10);
+    }
+}
+
+TEST_F(StatusBarTest, AGroupDraggedAgainstTheScreensEdgeKeepsItsShape)
+{
+    CStatusGump* a = OpenStatusBar(*mobile(0x10), true);
+    CStatusGump* b = OpenStatusBar(*mobile(0x11), true);
+    a->x = 100, a->y = 100;
+    b->x = 400, b->y = 300;
+    h.drawFrame();
+    drive.move(b->x + 5, b->y + 5);
+    drive.leftDown(b->x + 5, b->y + 5);
+    drive.move(245, 110);
+    drive.pass(10);
+    drive.leftUp(245, 110);
+    drive.pass(600);
+    ASSERT_EQ(a->neighbour(CStatusGump::kRight), b);
+    // A pulled far right and down: the right-most member keeps 50 pixels on the screen, the group its shape.
+    drive.move(a->x + 5, a->y + 5);
+    drive.leftDown(a->x + 5, a->y + 5);
+    drive.move(a->x + 5 + 600, a->y + 5 + 600);
+    drive.pass(10);
+    drive.leftUp(a->x + 5, a->y + 5);
+    EXPECT_EQ(b->x, 640 - 50);
+    EXPECT_EQ(b->y, 480 - 50);
+    EXPECT_EQ(b->x - a->x, 150);
+    EXPECT_EQ(b->y, a->y);
+}
+
+TEST_F(StatusBarTest, ThePointerOverABarHighlightsItsMobileUntilItLeavesOrTheBarCloses)
+{
+    CStatusGump* a = OpenStatusBar(*mobile(0x10), true);
+    CStatusGump* b = OpenStatusBar(*mobile(0x11), true);
+    a->x = 100, a->y = 100;
+    b->x = 300, b->y = 100;
+    h.drawFrame();
+    const struct {
+        int x, y;
+        uint32_t highlighted;
+    } steps[] = {{105, 105, 0x10}, {305, 105, 0x11}, {500, 400, 0}, {110, 120, 0x10}};
+    for (const auto& s : steps) {
+        drive.move(s.x, s.y);
+        drive.pass(10);
+        EXPECT_EQ(player->highlightedStatus, s.highlighted) << s.x << "," << s.y;
+    }
+    CGumpManager::DestroyGump(a);
+    drive.pass(10);
+    EXPECT_EQ(player->highlightedStatus, 0u) << "a closed bar highlights nothing";
+}
+
+TEST_F(StatusBarTest, AMobilesNewFlagsRedrawItsBarAlsoWhenTheyComeWithAQueuedStep)
+{
+    mobile(0x10);
+    struct Case {
+        const char* what;
+        uint8_t id;
+        uint32_t serial;
+        int healthY; // the health bar's row in the small bar
+    };
+    for (const Case c : {Case{"the player moving (0x77)", 0x77, kPlayer, 12}, Case{"another coming back (0x78) a cell away", 0x78, 0x10, 38}}) {
+        CStatusGump* bar = OpenStatusBar(*mobile(c.serial), true);
+        if (c.serial == kPlayer)
+            player->PlaceAt(100, 100, 0);
+        bar->mobileName = "Someone";
+        bar->SetBar(0, 10, 10);
+        h.drawFrame();
+        EXPECT_EQ(bar->Frame(1)->pixel(40, c.healthY + 5), kFill) << c.what;
+        std::vector<uint8_t> p{c.id};
+        if (c.id == 0x78)
+            p.insert(p.end(), {0, 0});
+        const auto fields = be({c.serial, 400, 100, 100, 0, 0, 0, 0x04, 1}, {4, 2, 2, 2, 1, 1, 2, 1, 1});
+        p.insert(p.end(), fields.begin(), fields.end());
+        if (c.id == 0x78) {
+            p.insert(p.end(), {0, 0, 0, 0});
+            p[2] = static_cast<uint8_t>(p.size());
+            dispatch<DecodeMobileIncoming, ApplyMobileIncoming>(p);
+        } else {
+            dispatch<DecodeMobileMoving, ApplyMobileMoving>(p);
+        }
+        // Another mobile takes the flags with its queued step.
+        const auto* shown = static_cast<const CMobile*>(CObjectManager::FindObject(c.serial));
+        for (int i = 0; i < 20 && shown->statusFlags != 0x04; ++i) {
+            drive.pass(100);
+            CObjectManager::UpdateMovement();
+        }
+        drive.pass(10);
+        h.drawFrame();
+        EXPECT_EQ(bar->Frame(1)->pixel(40, c.healthY + 5), kPoisoned) << c.what;
+    }
+}
+
+TEST_F(StatusBarTest, TheSheetsMinimizeSpotMakesItSmallOnTheGridOnlyWithAutoArrange)
+{
+    CStatusGump* own = OpenStatusBar(*player, false);
+    CStatusGump* theirs = OpenStatusBar(*mobile(0x10), false);
+    own->x = 300, own->y = 200;
+    theirs->x = 300, theirs->y = 20;
+    const struct {
+        CStatusGump* bar;
+        uint8_t arrange;
+        int x, y; // -1: anywhere but the next grid slot
+    } cases[] = {{own, 1, 16, 16}, {theirs, 0, -1, -1}};
+    for (const auto& c : cases) {
+        AutoArrangeMinimized = c.arrange;
+        c.bar->BringToFront(false);
+        h.drawFrame();
+        drive.click(c.bar->x + 250, c.bar->y + 120);
+        drive.pass(10);
+        EXPECT_EQ(c.bar->minimized, 1) << int{c.arrange};
+        if (c.x >= 0) {
+            EXPECT_EQ(c.bar->x, c.x);
+            EXPECT_EQ(c.bar->y, c.y);
+        } else {
+            EXPECT_FALSE(c.bar->x == 112 && c.bar->y == 16) << "no grid slot without AutoArrangeMinimized";
+        }
+    }
+    AutoArrangeMinimized = 1;
+}
+
+TEST_F(StatusBarTest, APressAnswersATargetCursorWithTheBarsMobileAndAltTakesABarOutOfItsGroup)
+{
+    CStatusGump* a = OpenStatusBar(*mobile(0x10), true);
+    CStatusGump* b = OpenStatusBar(*mobile(0x11), true);
+    a->x = 100, a->y = 100;
+    b->x = 400, b->y = 300;
+    h.drawFrame();
+    drive.move(b->x + 5, b->y + 5);
+    drive.leftDown(b->x + 5, b->y + 5);
+    drive.move(245, 110);
+    drive.pass(10);
+    drive.leftUp(245, 110);
+    drive.pass(600);
+    ASSERT_EQ(a->group(), b->group());
+    ASSERT_NE(a->group(), 0);
+
+    // The server's target cursor: a press on a bar answers it with that bar's mobile.
+    Game().target.answersClicks = true;
+    Game().target.targetId = 9;
+    drive.click(b->x + 5, b->y + 5);
+    drive.pass(600);
+    const auto answers = sent(0x6C);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(be32(answers[0], 7), 0x11u);
+    Game().target.answersClicks = false;
+
+    // Alt held at the release: the bar leaves the group (of two: the group is gone) and moves alone.
+    h.window().setModifiers({.alt = true});
+    drive.move(b->x + 5, b->y + 5);
+    drive.leftDown(b->x + 5, b->y + 5);
+    drive.move(b->x + 5, b->y + 100);
+    drive.pass(10);
+    drive.leftUp(b->x + 5, b->y + 5);
+    h.window().setModifiers({});
+    drive.pass(600);
+    EXPECT_EQ(b->group(), 0);
+    EXPECT_EQ(a->group(), 0);
+    EXPECT_EQ(a->neighbour(CStatusGump::kRight), nullptr);
+    const int ax = a->x;
+    drive.move(b->x + 5, b->y + 5);
+    drive.leftDown(b->x + 5, b->y + 5);
+    drive.move(b->x + 5, b->y + 300);
+    drive.pass(10);
+    drive.leftUp(b->x + 5, b->y + 5);
+    EXPECT_EQ(a->x, ax) << "no longer moved with it";
+}
+
+TEST_F(StatusBarTest, ABarWhoseMobileLeavesClosesUnlessItIsAPartyMembersWhichStays)
+{
+    Game().party.members[0].serial = kPlayer;
+    Game().party.members[1].serial = 0x20;
+    CStatusGump* member = OpenStatusBar(*mobile(0x20), true);
+    CStatusGump* other = OpenStatusBar(*mobile(0x10), true);
+    member->mobileName = "Ally";
+    other->mobileName = "Orc";
+    for (uint32_t serial : {0x20u, 0x10u})
+        CObjectManager::DeleteObject(serial);
+    drive.pass(10);
+    drive.pass(10);
+    EXPECT_EQ(FindStatusBar(0x10), nullptr);
+    EXPECT_EQ(FindStatusBar(0x20), member) << "a party member's bar stays while the member is out of sight";
+    EXPECT_EQ(member->mobile(), nullptr);
+    h.drawFrame(); // drawn without its mobile
+}
+
 TEST_F(StatusBarTest, TheCloseReportSkipsThePlayerAndMobilesWithAMarker)
 {
     CMobile* orc = mobile(0x10);
@@ -259,6 +548,58 @@ TEST_F(StatusBarTest, AQuickCastAnswersTheNextTargetCursorWithTheMember)
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(be32(answers[0], 7), 0x20u);
     EXPECT_FALSE(bar->castTarget);
+}
+
+TEST_F(StatusBarTest, ARenamableMobilesBarOpensItsNameFieldAndEnterAsksForTheNewName)
+{
+    std::vector<std::string> messages;
+    testsupport::InstallMessageGumpMaker([&](const char* text, CGump*, int, int, int) -> CGump* {
+        messages.push_back(text);
+        return nullptr;
+    });
+    CStatusGump* bar = OpenStatusBar(*mobile(0x10), true);
+    bar->x = 200, bar->y = 200;
+    dispatch<DecodeMobileStatus, ApplyMobileStatus>(statusPacket(0x10, "Rex", false));
+    EXPECT_EQ(bar->renameField(), nullptr);
+    dispatch<DecodeMobileStatus, ApplyMobileStatus>(statusPacket(0x10, "Rex", true));
+    CInputControlGump* field = bar->renameField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->Text(), "Rex");
+    EXPECT_EQ(CGumpManager::Focus(), nullptr) << "the typed line keeps the keys until the field is clicked";
+    dispatch<DecodeMobileStatus, ApplyMobileStatus>(statusPacket(0x10, "Rex", true));
+    EXPECT_EQ(bar->renameField(), field) << "one field at a time";
+
+    struct Case {
+        std::string typed;
+        std::string sent; // empty: refused
+    };
+    const std::string longName(40, 'a');
+    for (const Case& c : {Case{"Fido", "Fido"}, Case{"Lord Fido", ""}, Case{"Fi9do", ""}, Case{longName, std::string(29, 'a')}}) {
+        h.packets().packets.clear();
+        messages.clear();
+        h.drawFrame();
+        drive.click(bar->x + 13 + 4, bar->y + 12 + 4);
+        ASSERT_EQ(CGumpManager::Focus(), field) << c.typed;
+        field->SetText("");
+        for (char ch : c.typed)
+            drive.typeChar(static_cast<uint8_t>(ch));
+        drive.typeChar(13);
+        const auto renames = sent(0x75);
+        if (c.sent.empty()) {
+            EXPECT_TRUE(renames.empty()) << c.typed;
+            EXPECT_EQ(messages, std::vector<std::string>{"Unacceptable name."}) << c.typed;
+            continue;
+        }
+        std::vector<uint8_t> expected{0x75, 0, 0, 0, 0x10};
+        std::string name = c.sent;
+        name.resize(30, '\0');
+        expected.insert(expected.end(), name.begin(), name.end());
+        ASSERT_EQ(renames.size(), 1u) << c.typed;
+        EXPECT_EQ(renames[0], expected) << c.typed;
+        EXPECT_TRUE(messages.empty()) << c.typed;
+        EXPECT_EQ(CGumpManager::Focus(), nullptr) << "the keys go back to the typed line";
+    }
+    testsupport::InstallMessageGumpMaker(nullptr);
 }
 
 TEST_F(StatusBarTest, StatusPacketsFillTheBarsAndTheMarkers)

@@ -84,6 +84,32 @@ TEST_F(WorldDrawingTest, BodiesAreSizedByTheirFramesMirroredAndWithTheirWornLaye
     EXPECT_EQ(WorldDrawing::GetNotorietyHue(left), 0);
 }
 
+TEST_F(WorldDrawingTest, AMobileWhoseStatusBarIsUnderThePointerIsDrawnInItsNotorietyHue)
+{
+    CMobile* other = addMobile(40, B_HUMAN, 102, 100, 3);
+    other->highlightClass = 5; // hue 144
+    redraw();
+    const WorldRect r = play(other->rect);
+    std::vector<uint16_t> plain;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            plain.push_back(at(x, y));
+    const auto shown = [&] {
+        redraw();
+        std::vector<uint16_t> now;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                now.push_back(at(x, y));
+        return now;
+    };
+    player->highlightedStatus = 40;
+    EXPECT_NE(shown(), plain);
+    player->highlightedStatus = 41;
+    EXPECT_EQ(shown(), plain) << "another mobile's bar";
+    player->highlightedStatus = 0;
+    EXPECT_EQ(shown(), plain);
+}
+
 TEST_F(WorldDrawingTest, ACorpseShowsTheLastFrameOfItsBodysDeathAndIsHitOnItsPixels)
 {
     ObjectRecord r;

@@ -140,6 +140,11 @@ void AddChatService(ShardSettings& s)
     s.chat = true;
 }
 
+void AddRenamableMobile(ShardSettings& s)
+{
+    s.renamableMobile = 0x00000202;
+}
+
 Bytes ScriptedShard::ShardListPacket() const
 {
     ServerPacket p(0xA8);
@@ -767,6 +772,10 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
         if (role == Role::Game && inWorld_ && settings_.chat)
             handleHelpRequest(packet);
         return;
+    case 0x75: // a rename of the renamable mobile
+        if (role == Role::Game && inWorld_ && settings_.renamableMobile != 0 && packet.size() == 35)
+            handleRename(packet);
+        return;
     case 0x73: // keep-alive: the same byte comes back
         send(role, {ServerPacket(0x73).u8(packet[1]).done()});
         return;
@@ -914,9 +923,27 @@ void ScriptedShard::handleStatusRequest(const Bytes& packet)
     for (const ShardObject& o : settings_.objects)
         if (o.mobile && o.serial == serial) {
             ServerPacket p(0x11);
-            p.u32(serial).text(o.name, 30).u16(30).u16(40).u8(0).u8(0);
+            p.u32(serial).text(o.name, 30).u16(30).u16(40).u8(serial == settings_.renamableMobile ? 1 : 0).u8(0);
             send(Role::Game, {p.done()});
         }
+}
+
+void ScriptedShard::handleRename(const Bytes& packet)
+{
+    const uint32_t serial = be32(packet, 1);
+    if (serial != settings_.renamableMobile)
+        return;
+    std::string name(reinterpret_cast<const char*>(packet.data() + 5), 30);
+    name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
+    for (ShardObject& o : settings_.objects)
+        if (o.mobile && o.serial == serial && !name.empty())
+            o.name = name;
+    Bytes request{0x34, 0xED, 0xED, 0xED, 0xED, 4, 0, 0, 0, 0};
+    request[6] = static_cast<uint8_t>(serial >> 24);
+    request[7] = static_cast<uint8_t>(serial >> 16);
+    request[8] = static_cast<uint8_t>(serial >> 8);
+    request[9] = static_cast<uint8_t>(serial);
+    handleStatusRequest(request);
 }
 
 void ScriptedShard::sendPartyList()

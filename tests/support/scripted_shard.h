@@ -164,6 +164,12 @@ struct ShardSettings {
      * answered with a help text (0xB7) naming it.
      */
     bool chat = false;
+    /**
+     * A mobile of the objects the player may rename (0: none; AddRenamableMobile): its status
+     * (0x11) carries the rename flag, and a rename request (0x75) for it gives it the new name
+     * and sends its status again.
+     */
+    uint32_t renamableMobile = 0;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -183,6 +189,8 @@ inline constexpr uint32_t kShardCloak = 0x40000007;
 void AddMobileWindowExtras(ShardSettings& settings);
 /** Serves chat and party lines (ShardSettings::chat). */
 void AddChatService(ShardSettings& settings);
+/** Makes the other character of DefaultShardObjects renamable from its status bar (as a pet is). */
+void AddRenamableMobile(ShardSettings& settings);
 
 class ScriptedShard {
 public:
@@ -350,6 +358,7 @@ private:
     Bytes StatusPacket() const;
     Bytes VendorSays(const std::string& text) const;
     void handleStatusRequest(const Bytes& packet);
+    void handleRename(const Bytes& packet);
     void handleParty(const Bytes& packet);
     void handleTargetAnswer(const Bytes& packet);
     void sendPartyList();

@@ -183,6 +183,20 @@ void drawMobileWindowArt(const AddGumpArt& add)
         if (k != 6)
             add(4500 + static_cast<uint32_t>(k), 24, 24, arrow(k));
 
+    // The mailbag at the paperdoll's top: a drawstring bag, with a red seal while mail waits (4000).
+    // 20 high, it ends above the figure's head.
+    const auto mailbag = [](bool waiting) {
+        Image px(24 * 20, 0);
+        fillEllipse(px, 24, 12, 13, 10, 6, rgb(27, 22, 14));
+        fillRect(px, 24, 8, 2, 16, 8, rgb(27, 22, 14));
+        fillRect(px, 24, 7, 6, 17, 8, rgb(8, 5, 2));
+        if (waiting)
+            fillEllipse(px, 24, 12, 14, 3, 3, rgb(28, 4, 4));
+        return px;
+    };
+    add(4000, 24, 20, mailbag(true));
+    add(4001, 24, 20, mailbag(false));
+
     // The party window (its frame is the login screens' 2600): the side pieces and its buttons.
     add(202, 8, 480, Image(8 * 480, 0));
     add(203, 8, 480, Image(8 * 480, 0));

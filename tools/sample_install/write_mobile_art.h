@@ -12,9 +12,9 @@ inline constexpr uint16_t kSampleCloak = 0x1515, kCloakAnimation = 433, kCloakLa
 
 /**
  * The paperdoll (backgrounds, buttons, scrolls, the bodies and the worn items of the sample's
- * clothes, hair, backpack and cloak), the status bars and their bar pieces, the target marker and
- * its bar, the pointer arrows (but 4506, the login screens' arrow) and the party window's side
- * pieces and buttons (its frame and rows are the login screens' 2600 and 1141). Drawn after the
+ * clothes, hair, backpack and cloak, its mailbag: 4000 with mail, 4001 without), the status bars
+ * and their bar pieces, the target marker and its bar, the pointer arrows (but 4506, the login
+ * screens' arrow) and the party window's side pieces and buttons (its frame and rows are the login screens' 2600 and 1141). Drawn after the
  * login art, so it must not reuse the login art's ids.
  */
 void drawMobileWindowArt(const AddGumpArt& add);

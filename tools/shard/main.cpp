@@ -113,6 +113,8 @@ int main(int argc, char** argv)
     testsupport::AddMobileWindowExtras(settings);
     // Chat (the paperdoll's chat button) with two conferences, and party lines answered.
     testsupport::AddChatService(settings);
+    // The other character's name can be changed from its status bar.
+    testsupport::AddRenamableMobile(settings);
     // The mobile beside the player answers what the player says.
     settings.answeringMobile = 0x00000202;
     // War mode (Ctrl+Shift+W, Tab) is granted as the player asks.

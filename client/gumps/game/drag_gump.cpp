@@ -2,6 +2,8 @@
 #include "client/gumps/game/drag_gump.h"
 
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/paperdoll_gump.h"
+#include "client/gumps/game/status_gump.h"
 
 #include "client/core/config_store.h"
 #include "client/data/art_image.h"
@@ -11,6 +13,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/net/packet_builders.h"
+#include "client/world/game_state.h"
 #include "client/world/line_of_sight.h"
 #include "client/world/object_manager.h"
 #include "client/world/tile_data.h"
@@ -20,6 +23,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -339,6 +344,33 @@ bool CDragGump::groundDrop(int vx, int vy)
     return true;
 }
 
+void CDragGump::dropCard(int sx, int sy)
+{
+    CGump* target = CGumpManager::GetGumpAt(sx, sy, this, 1);
+    CObj* mobile = nullptr;
+    if (target != nullptr && target->AcceptsDrop() != 0 && target->IsMapGump() != 0) {
+        int vx = sx, vy = sy;
+        target->ScreenToGumpCoords(vx, vy);
+        CObj* under = CObjectManager::GetObjAtScreenLoc(vx, vy);
+        if (under != nullptr && under->IsMobile() != 0 && under->GetSerial() != 0)
+            mobile = under;
+    }
+    // Nowhere else to go: the card leaves the pointer whether it was given or not.
+    End();
+    if (mobile == nullptr)
+        return;
+    const uint32_t serial = mobile->GetSerial();
+    uint8_t packet[16];
+    BuildSerialPairPacket(packet, serial);
+    SendOnMainConnection(packet);
+    std::string recipient;
+    if (const CStatusGump* bar = FindStatusBar(serial))
+        recipient = bar->mobileName;
+    else if (const PartyMember* member = Game().party.find(serial))
+        recipient.assign(member->name, strnlen(member->name, sizeof member->name));
+    mailbag().GreetingCardGiven(serial, recipient);
+}
+
 bool CDragGump::dropOnWorld(CGump* view, int sx, int sy)
 {
     int vx = sx, vy = sy;
@@ -411,6 +443,10 @@ void CDragGump::OnLButtonUp(int gx, int gy)
     if (serial_ != kNoItem &&
         (World().pickUp.serial != serial_ || CObjectManager::FindObject(serial_) != nullptr)) {
         End();
+        return;
+    }
+    if (greetingCard) {
+        dropCard(sx, sy);
         return;
     }
     CGump* target = CGumpManager::GetGumpAt(sx, sy, this, 1);

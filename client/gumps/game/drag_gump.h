@@ -44,6 +44,8 @@ public:
     CGump* highlightedPaperdoll = nullptr;
     int highlightedLayer = -1;
     int rightHeld = 0;
+    /** The drag carries the player's greeting card (the paperdoll's mailbag): dropped on a mobile it is given. */
+    bool greetingCard = false;
 
 private:
     void centreOnPointer();
@@ -55,6 +57,8 @@ private:
     bool dropOnWorld(CGump* view, int screenX, int screenY);
     bool dropOnPaperdoll(CGump* doll, int screenX, int screenY);
     bool groundDrop(int screenX, int screenY);
+    /** The greeting card's drop: a mobile in the world under the point gets it (0xBB); the drag ends either way. */
+    void dropCard(int screenX, int screenY);
 
     uint32_t serial_ = 0xFFFFFFFF;
     bool ended_ = false;

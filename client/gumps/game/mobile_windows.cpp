@@ -18,7 +18,8 @@ void ShowStatusBarOf(CMobile& mobile)
             open->Restore();
         open->BringToFront(false);
     } else {
-        OpenStatusBar(mobile, false);
+        // The player's statistics sheet; anyone else's bar (the server sends no statistics for them).
+        OpenStatusBar(mobile, mobile.IsPlayer() == 0);
     }
     uint8_t packet[16];
     BuildStatusRequestPacket(packet, 4, mobile.serial);

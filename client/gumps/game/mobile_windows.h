@@ -7,8 +7,8 @@ struct GumpOpenRequest;
 
 /**
  * The status bar of a mobile (the paperdoll's status button): the open one is raised (the
- * player's minimized bar restored first), else a full one is made; either way the mobile's status
- * is asked for (0x34 type 4).
+ * player's minimized bar restored first), else the player's sheet or another mobile's small bar
+ * is made; either way the mobile's status is asked for (0x34 type 4).
  */
 void ShowStatusBarOf(CMobile& mobile);
 /** Opens or raises the party window. */

@@ -338,7 +338,8 @@ bool CPaperdollGump::OnDragStart(int, int)
     const int layer = hitLayer;
     hitLayer = -1;
     if (layer == kMailbagLayer) {
-        new CDragGump(mailbag().UnreadCount() > 0 ? 4000 : 4001);
+        auto* card = new CDragGump(mailbag().UnreadCount() > 0 ? 4000 : 4001);
+        card->greetingCard = true;
         textServices().AddSystemMessage(0, 3, "Drag the mailbag to another player to give them your greeting card.");
         return false;
     }

@@ -96,6 +96,8 @@ public:
     virtual ~MailbagServices() = default;
     virtual int UnreadCount() { return 0; }
     virtual void OpenMailbox() {}
+    /** The greeting card was given to a mobile (0xBB sent); its name as the client knows it, or empty. */
+    virtual void GreetingCardGiven(uint32_t /*serial*/, const std::string& /*name*/) {}
 };
 ServiceSlot<MailbagServices>& mailbagSlot();
 MailbagServices& mailbag();

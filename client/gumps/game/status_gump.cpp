@@ -4,6 +4,7 @@
 #include "client/core/app.h"
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
+#include "client/core/player_files.h"
 #include "client/core/effect_services.h"
 #include "client/data/font_manager.h"
 #include "client/data/gump_art.h"
@@ -11,6 +12,7 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/target_marker_gump.h"
 #include "client/gumps/game/world_view.h"
@@ -37,6 +39,10 @@ int g_nextGroup = 1;
 constexpr int kTextFont = 1, kTextHue = 902, kSmallNameFont = 3, kSelfHue = 1153;
 constexpr int kBarX = 34, kBarWidth = 109, kBarHeight = 11;
 constexpr int kTargetCursor = 19;
+/** The status flags the bars are drawn by: poisoned and yellow. */
+constexpr uint8_t kBarFlags = 0x04 | 0x08;
+/** The longest name the rename field takes (the packet's field holds 30 bytes with the terminator). */
+constexpr int kRenameLength = 29;
 
 uint32_t tickNow()
 {
@@ -210,6 +216,7 @@ CStatusGump::~CStatusGump()
     if (slot_ >= 0 && g_slots[static_cast<size_t>(slot_)] == this)
         g_slots[static_cast<size_t>(slot_)] = nullptr;
     Ungroup();
+    highlightMobile(false);
     // The mobile may have gone before the bar: the framework must not touch it then.
     object = mobile();
 }
@@ -220,15 +227,52 @@ CMobile* CStatusGump::mobile() const
     return o != nullptr && o->IsMobile() != 0 ? static_cast<CMobile*>(o) : nullptr;
 }
 
-CStatusGump* CStatusGump::neighbour(int side) const
+CStatusGump* CStatusGump::bySerialInGroup(uint32_t s) const
 {
-    const uint32_t s = neighbours_[sideIndex(side)];
-    if (s == 0)
+    if (s == 0 || group_ == 0)
         return nullptr;
     for (CStatusGump* b : statusBars())
-        if (b->serial_ == s && b->group_ == group_ && group_ != 0)
+        if (b->serial_ == s && b->group_ == group_)
             return b;
     return nullptr;
+}
+
+CStatusGump* CStatusGump::neighbour(int side) const
+{
+    return bySerialInGroup(neighbours_[sideIndex(side)]);
+}
+
+CStatusGump* CStatusGump::groupHead() const
+{
+    return bySerialInGroup(head_);
+}
+
+CStatusGump* CStatusGump::extreme(int side) const
+{
+    const CStatusGump* head = groupHead();
+    return head != nullptr ? bySerialInGroup(head->extremes_[sideIndex(side)]) : nullptr;
+}
+
+void CStatusGump::updateExtremes()
+{
+    CStatusGump* left = this;
+    CStatusGump* right = this;
+    CStatusGump* top = this;
+    CStatusGump* bottom = this;
+    for (CStatusGump* b : groupOf(*this)) {
+        if (b->x < left->x)
+            left = b;
+        if (b->x + b->minimizedWidth > right->x + right->minimizedWidth)
+            right = b;
+        if (b->y < top->y)
+            top = b;
+        if (b->y + b->minimizedHeight > bottom->y + bottom->minimizedHeight)
+            bottom = b;
+    }
+    extremes_[sideIndex(kLeft)] = left->serial_;
+    extremes_[sideIndex(kRight)] = right->serial_;
+    extremes_[sideIndex(kAbove)] = top->serial_;
+    extremes_[sideIndex(kBelow)] = bottom->serial_;
 }
 
 void CStatusGump::SetStatus(const StatusBlock& b)
@@ -312,14 +356,17 @@ void CStatusGump::drawBar(GumpBitmap& frame)
     }
     if (mobileName.empty() && !own_)
         return;
+    // The name field stands over the name while it is open.
+    const char* shownName = rename_ != nullptr ? "" : mobileName.c_str();
     const uint8_t flags = m != nullptr ? m->statusFlags : 0;
+    shownFlags_ = flags & kBarFlags;
     const bool poisoned = (flags & 0x04) != 0, yellow = (flags & 0x08) != 0;
     if (inParty) {
         drawOneBar(frame, 20, value[0], maximum[0], 41, poisoned ? 368 : yellow ? 53 : 0);
         drawOneBar(frame, 33, value[1], maximum[1], 41, 1153);
         drawOneBar(frame, 46, value[2], maximum[2], 41, 16);
         const int hue = own_ ? kSelfHue : (m != nullptr ? WorldDrawing::GetNotorietyHue(m) : kTextHue);
-        text(frame, 16, 14, kSmallNameFont, hue, own_ ? "[* SELF *]" : mobileName.c_str(), 16 + 138);
+        text(frame, 16, 14, kSmallNameFont, hue, own_ ? "[* SELF *]" : shownName, 16 + 138);
         return;
     }
     const int fill = poisoned ? 2056 : yellow ? 2057 : 2054;
@@ -330,7 +377,7 @@ void CStatusGump::drawBar(GumpBitmap& frame)
         return;
     }
     drawOneBar(frame, 38, value[0], maximum[0], fill, 0);
-    text(frame, 16, 24, kTextFont, kTextHue, mobileName.c_str(), 16 + 138);
+    text(frame, 16, 24, kTextFont, kTextHue, shownName, 16 + 138);
 }
 
 void CStatusGump::Redraw()
@@ -340,6 +387,35 @@ void CStatusGump::Redraw()
         drawSheet(*sheet);
     if (GumpBitmap* bar = Frame(1))
         drawBar(*bar);
+}
+
+void CStatusGump::BeginRename()
+{
+    if (rename_ != nullptr)
+        return;
+    const int shownWidth = minimized != 0 ? minimizedWidth : width;
+    rename_ = new CInputControlGump(13, 12, this, std::max(shownWidth - 32, 8), 16, CInputControlGump::ModeText,
+                                    kRenameLength, kTextFont, kTextHue, 1, 0, 0);
+    rename_->SetText(mobileName);
+    dirty_ = true;
+    CGumpManager::AddDirty(TreeRect());
+}
+
+void CStatusGump::OnChildEnter()
+{
+    if (rename_ == nullptr)
+        return;
+    const std::string typed = rename_->Text();
+    if (IsUnacceptableCharacterName(typed.c_str()) != 0) {
+        CGumpManager::ShowMessageGump("Unacceptable name.", nullptr, 1, 0, 0);
+        return;
+    }
+    // The field holds at most 29 characters; the packet's 30 bytes cut whatever it is given.
+    uint8_t packet[40];
+    BuildRenameMobilePacket(packet, serial_, typed.c_str());
+    gamepackets::sendBuilt(packet);
+    if (CGumpManager::Focus() == rename_)
+        CGumpManager::KillFocus();
 }
 
 void CStatusGump::Draw(const GumpCanvas& canvas)
@@ -380,13 +456,37 @@ int CStatusGump::FindSnap(const CStatusGump& other) const
     return taken(kBelow) ? 0 : kBelow;
 }
 
-void CStatusGump::join(CStatusGump& other, int side)
+void CStatusGump::link(CStatusGump& other, int side)
 {
-    if (other.group_ == 0)
-        other.group_ = g_nextGroup++;
-    group_ = other.group_;
     other.neighbours_[sideIndex(side)] = serial_;
     neighbours_[sideIndex(opposite(side))] = other.serial_;
+}
+
+void CStatusGump::join(CStatusGump& other, int side)
+{
+    if (other.group_ == 0) {
+        other.group_ = g_nextGroup++;
+        other.head_ = other.serial_;
+    }
+    group_ = other.group_;
+    head_ = other.head_;
+    link(other, side);
+    // The members that touch it edge to edge on another side (the diagonal ones of the bar it
+    // snapped to) become its neighbours too, where both sides are free.
+    for (CStatusGump* m : groupOf(*this)) {
+        if (m == this)
+            continue;
+        for (int s : {kRight, kLeft, kBelow, kAbove}) {
+            const bool linesUp = s == kRight   ? m->x == x + minimizedWidth && m->y == y
+                                 : s == kLeft  ? m->x + m->minimizedWidth == x && m->y == y
+                                 : s == kBelow ? m->x == x && m->y == y + minimizedHeight
+                                               : m->x == x && m->y + m->minimizedHeight == y;
+            if (linesUp && neighbours_[sideIndex(s)] == 0 && m->neighbours_[sideIndex(opposite(s))] == 0)
+                m->link(*this, s);
+        }
+    }
+    if (CStatusGump* head = groupHead())
+        head->updateExtremes();
 }
 
 void CStatusGump::Ungroup()
@@ -394,28 +494,57 @@ void CStatusGump::Ungroup()
     if (group_ == 0)
         return;
     const int was = group_;
+    const bool wasHead = head_ == serial_;
     for (CStatusGump* b : statusBars())
         if (b != this && b->group_ == was)
             for (uint32_t& n : b->neighbours_)
                 if (n == serial_)
                     n = 0;
     group_ = 0;
+    head_ = 0;
     neighbours_ = {};
-    // A group of one is no group.
+    extremes_ = {};
     std::vector<CStatusGump*> left;
     for (CStatusGump* b : statusBars())
         if (b->group_ == was)
             left.push_back(b);
+    // A group of one is no group.
     if (left.size() == 1) {
         left[0]->group_ = 0;
+        left[0]->head_ = 0;
         left[0]->neighbours_ = {};
+        left[0]->extremes_ = {};
+        return;
     }
+    if (left.empty())
+        return;
+    // The head hands the group to the next member.
+    if (wasHead)
+        for (CStatusGump* b : left)
+            b->head_ = left[0]->serial_;
+    if (CStatusGump* head = left[0]->groupHead())
+        head->updateExtremes();
 }
 
 void CStatusGump::moveGroup(int dx, int dy)
 {
+    // The group moves as one: the step is held so that at least 50 pixels of its left-most,
+    // right-most, top-most and bottom-most members stay on the screen, then every member takes it.
+    if (groupHead() != nullptr) {
+        auto keep = [](int size) { return std::min(size, 50); };
+        if (const CStatusGump* l = extreme(kLeft))
+            dx = std::max(dx, keep(l->minimizedWidth) - l->minimizedWidth - l->x);
+        if (const CStatusGump* r = extreme(kRight))
+            dx = std::min(dx, ScreenWidth - keep(r->minimizedWidth) - r->x);
+        if (const CStatusGump* t = extreme(kAbove))
+            dy = std::max(dy, keep(t->minimizedHeight) - t->minimizedHeight - t->y);
+        if (const CStatusGump* b = extreme(kBelow))
+            dy = std::min(dy, ScreenHeight - keep(b->minimizedHeight) - b->y);
+    }
+    if (dx == 0 && dy == 0)
+        return;
     for (CStatusGump* b : groupOf(*this))
-        b->MoveBy(dx, dy, true, nullptr, b == this);
+        b->MoveBy(dx, dy, true, nullptr, false);
 }
 
 void CStatusGump::raiseGroup()
@@ -528,6 +657,29 @@ void CStatusGump::OnRButtonUp(int, int)
 void CStatusGump::OnMouseOver(int, int)
 {
     MouseManager::SetCursor(TargetCursorUp() ? kTargetCursor : 0);
+    highlightMobile(true);
+}
+
+void CStatusGump::OnMouseLeave()
+{
+    highlightMobile(false);
+}
+
+void CStatusGump::highlightMobile(bool on)
+{
+    CPlayerMobile* player = World().player;
+    if (player == nullptr || serial_ == 0)
+        return;
+    const uint32_t was = player->highlightedStatus;
+    if (on)
+        player->highlightedStatus = serial_;
+    else if (was == serial_)
+        player->highlightedStatus = 0;
+    if (player->highlightedStatus == was)
+        return;
+    for (uint32_t s : {was, player->highlightedStatus})
+        if (CDynamicObj* o = s != 0 ? CObjectManager::FindObject(s) : nullptr)
+            o->Invalidate();
 }
 
 void CStatusGump::Update()
@@ -539,6 +691,11 @@ void CStatusGump::Update()
         return;
     }
     object = m;
+    // A mobile's flags may change after its packet (a queued step carries them): the bars follow.
+    if (m != nullptr && (m->statusFlags & kBarFlags) != shownFlags_) {
+        dirty_ = true;
+        CGumpManager::AddDirty(ScreenRect());
+    }
     // A quick cast answers the target cursor it brought with this bar's mobile.
     if (castTarget && m != nullptr && Game().target.answersClicks) {
         castTarget = false;
@@ -590,11 +747,14 @@ CStatusGump* StatusBarForDrag(CMobile& m)
     return OpenStatusBar(m, true);
 }
 
-void ApplyStatusToBars(const StatusBlock& block)
+void ApplyStatusToBars(const StatusBlock& block, bool rename)
 {
     for (CStatusGump* b : statusBars())
-        if (b->serial() == block.serial)
+        if (b->serial() == block.serial) {
             b->SetStatus(block);
+            if (rename)
+                b->BeginRename();
+        }
 }
 
 void ApplyBarToBars(uint32_t serial, int which, uint16_t v, uint16_t m)

@@ -9,6 +9,7 @@
 
 class CMobile;
 class CButtonGump;
+class CInputControlGump;
 struct StatusBlock;
 
 /**
@@ -46,6 +47,14 @@ public:
     void BecomePartyBar();
     /** Draws both forms now (Draw does when marked). */
     void Redraw();
+    /**
+     * Opens the name field over the name (unless one is open), filled with the name: the server
+     * lets the player rename this mobile. Enter there asks for the new name (0x75), unless the
+     * name is refused, which says so and sends nothing.
+     */
+    void BeginRename();
+    /** The open name field, or null. */
+    CInputControlGump* renameField() const { return rename_; }
 
     /** Which side of `other` a small bar at this bar's place would snap to (0: none, or that side is taken). */
     int FindSnap(const CStatusGump& other) const;
@@ -54,6 +63,13 @@ public:
     /** The group it belongs to (0: none). */
     int group() const { return group_; }
     CStatusGump* neighbour(int side) const;
+    /** The group's head (the bar the first one snapped to, or its successor), or null outside a group. */
+    CStatusGump* groupHead() const;
+    /**
+     * The member furthest to one side, as the head keeps it: kLeft the left-most, kRight the
+     * right-most, kAbove the top-most, kBelow the bottom-most; null outside a group.
+     */
+    CStatusGump* extreme(int side) const;
 
     void Draw(const GumpCanvas& canvas) override;
     bool HitTest(int x, int y) override;
@@ -61,10 +77,12 @@ public:
     void OnLButtonUp(int x, int y) override;
     void OnRButtonUp(int x, int y) override;
     void OnMouseOver(int x, int y) override;
+    void OnMouseLeave() override;
     void OnDrag(int x, int y) override;
     void OnMouseTick() override;
     void Update() override;
     void HandleButtonPress(int buttonId) override;
+    void OnChildEnter() override;
     GumpTraits Traits() const override { return {GumpKind::Status}; }
 
     std::string mobileName;
@@ -82,10 +100,16 @@ private:
     void drawBar(GumpBitmap& frame);
     void drawOneBar(GumpBitmap& frame, int y, int value, int maximum, int fillArt, int hue);
     void join(CStatusGump& other, int side);
+    void link(CStatusGump& other, int side);
+    /** Finds the group's extreme members again (called on the head). */
+    void updateExtremes();
+    CStatusGump* bySerialInGroup(uint32_t serial) const;
     void addCastButtons();
     void doubleClick();
     void moveGroup(int dx, int dy);
     void raiseGroup();
+    /** The world's highlight of the mobile under the pointer's bar: on or off (the mobile redraws when it changes). */
+    void highlightMobile(bool on);
 
     uint32_t serial_ = 0;
     bool own_ = false;
@@ -96,10 +120,16 @@ private:
     GumpClickState clicks_;
     int group_ = 0;
     std::array<uint32_t, 4> neighbours_{};
+    /** The head's serial while grouped; in the head, the extreme members (by side index). */
+    uint32_t head_ = 0;
+    std::array<uint32_t, 4> extremes_{};
     CStatusGump* snap_ = nullptr;
     int snapSide_ = 0;
     std::array<CButtonGump*, 2> castButtons_{};
+    CInputControlGump* rename_ = nullptr;
     int shownSmallArt_ = 0;
+    /** The poisoned and yellow bits the bars were last drawn with. */
+    uint8_t shownFlags_ = 0;
 };
 
 /** The open status bar of the serial, or null. */
@@ -108,8 +138,8 @@ CStatusGump* FindStatusBar(uint32_t serial);
 CStatusGump* OpenStatusBar(CMobile& mobile, bool small);
 /** The bar a drag off the mobile takes: the open one, or a new small one. */
 CStatusGump* StatusBarForDrag(CMobile& mobile);
-/** The bars of the serial take a status packet's values (and redraw). */
-void ApplyStatusToBars(const StatusBlock& block);
+/** The bars of the serial take a status packet's values (and redraw); `rename`: each opens its name field. */
+void ApplyStatusToBars(const StatusBlock& block, bool rename = false);
 /** The bar of the serial takes one pair (0 hits, 1 mana, 2 stamina). */
 void ApplyBarToBars(uint32_t serial, int which, uint16_t value, uint16_t maximum);
 /** The bars of the serial redraw (its flags or war mode changed); true when one is open. */

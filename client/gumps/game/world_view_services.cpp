@@ -140,5 +140,4 @@ void EnterWorldView()
     // A logout hid it.
     view->visible = 1;
     view->Update();
-    CGumpManager::RestoreDesktop();
 }

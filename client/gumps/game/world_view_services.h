@@ -31,5 +31,5 @@ MouseWorldHooks WorldViewMouseHooks();
 void AskYesNoInGump(const char* question, std::function<void()> yes, std::function<void()> no);
 /** Makes the world view, once, at the back of the gump list. Main thread only. */
 void OpenWorldView();
-/** The world was entered: the game area is set and the character's desktop restored (nothing without the world view). */
+/** The world was entered: the game area is shown and set (nothing without the world view). */
 void EnterWorldView();
