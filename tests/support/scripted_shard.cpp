@@ -702,6 +702,8 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
             fail("an item request before the player is in the world: " + hex(packet[0]));
             return;
         }
+        if (packet[0] == 0x06 && settings_.booksAndSpells && handleBookUse(be32(packet, 1) & 0x7FFFFFFF))
+            return;
         if (packet[0] == 0x06)
             handleUse(packet);
         else if (packet[0] == 0x07)
@@ -749,6 +751,12 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
     case 0x6C:
         if (role == Role::Game && inWorld_ && settings_.mobileWindows && packet.size() == 19)
             handleTargetAnswer(packet);
+        return;
+    case 0x12: // a text command: the casts
+    case 0x66: // book pages asked for or written
+    case 0x93: // a book's title and author written
+        if (role == Role::Game && inWorld_ && settings_.booksAndSpells)
+            handleBookOrSpell(packet);
         return;
     case 0x73: // keep-alive: the same byte comes back
         send(role, {ServerPacket(0x73).u8(packet[1]).done()});
