@@ -298,6 +298,14 @@ TEST_F(SpellbookTest, TheDesktopWritesIconsAndBooksAndOpensIconsOfSpellsOnly)
     CObjectManager::DeleteObject(kBook);
     d.pass();
     EXPECT_EQ(FindSpellbookGump(kBook), nullptr);
+
+    // A book the restored desktop waits for opens at its saved page.
+    Desktop().queue = {kOtherBook};
+    Desktop().table = {{5, kOtherBook, 0, 7, 0, 0, 40, 50}};
+    CSpellbookGump* restored = open(book(kOtherBook, {4}));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->currentPage(), 7);
+    Desktop() = DesktopState{};
 }
 
 } // namespace
