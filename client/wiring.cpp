@@ -50,6 +50,8 @@
 #include "client/gumps/game/chat_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/shop_gump.h"
+#include "client/gumps/game/spell_tables.h"
+#include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/game/mobile_windows.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/world_view.h"
@@ -147,6 +149,7 @@ public:
         }
         MacroHost::OpenWindow(window);
     }
+    int LastSpell() override { return LastCastSpell(); }
 
 private:
     static constexpr int kPaperdoll = 1;
@@ -194,6 +197,7 @@ public:
     }
     int CharacterSlot() override { return DefaultChar; }
     void OpenStatusBar(int x, int y, bool minimized) override { RestoreStatusBar(x, y, minimized); }
+    void OpenSpellIcon(int x, int y, int spell) override { OpenSpellIconAt(x, y, spell); }
     bool Describe(CGump* gump, DesktopRecord& record) override
     {
         // A container window of the player's possessions: its place, its container and whether minimized.
@@ -221,6 +225,9 @@ public:
             record.v[7] = 1;
             return true;
         }
+        // Spell icons, and the spellbooks of the player's possessions.
+        if (DescribeSpellWindow(gump, record))
+            return record.kind != 5 || InPossessions(static_cast<uint32_t>(record.v[4]));
         return DesktopHost::Describe(gump, record);
     }
     bool ChatWindowOpen() override { return FindChatGump() != nullptr; }
@@ -564,6 +571,13 @@ void WindowsStarted(CInputWindow& inputWindow)
         CGumpManager::UnregisterGumpFactory(8);
         CGumpManager::UnregisterGumpFactory(10);
         UnchainWorldGumpServices(mobileWindows);
+    });
+    // The spellbook opens by gump id 0xFFFF and shows what its container holds.
+    CGumpManager::RegisterGumpFactory(0xFFFF, MakeSpellbookGump);
+    ChainWorldGumpServices(SpellbookWorldGumps());
+    platform::atExit([] {
+        UnchainWorldGumpServices(SpellbookWorldGumps());
+        CGumpManager::UnregisterGumpFactory(0xFFFF);
     });
 }
 

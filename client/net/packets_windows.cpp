@@ -27,8 +27,8 @@ bool DecodeBookHeader(PacketIn& in, BookHeaderPacket& out)
 {
     ByteReader& r = in.payload;
     out.serial = r.u32be();
+    out.allPages = r.u8() != 0;
     out.writable = r.u8() != 0;
-    out.flag = r.u8();
     out.pages = r.u16be();
     out.title = fixedText(r, 60, 59);
     out.author = fixedText(r, 30, 29);

@@ -20,8 +20,10 @@ constexpr size_t kBoardBodyLines = 80;
 /** 0x93: a book's title and author. */
 struct BookHeaderPacket {
     uint32_t serial = 0;
+    /** Byte 5: the book is sent whole (every page arrives); else its pages are asked for as they are shown. */
+    bool allPages = false;
+    /** Byte 6: the player may write in it (a book sent whole only). */
     bool writable = false;
-    uint8_t flag = 0;
     /** The page count, at most kMaxBookPages. */
     uint16_t pages = 0;
     /** Cut to 59 and 29 characters. */

@@ -2,6 +2,7 @@
 #include "client/session/windows.h"
 
 #include "client/core/gump_services.h"
+#include "client/gumps/game/book_gump.h"
 #include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/net/packet_table.h"
@@ -9,9 +10,20 @@
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 
-void ApplyBookHeader(const BookHeaderPacket&) {}
+void ApplyBookHeader(const BookHeaderPacket& p)
+{
+    if (CObjectManager::FindObject(p.serial) == nullptr)
+        return;
+    OpenBookGump(p.serial, p.title, p.author, p.pages, p.allPages, p.writable);
+}
 
-void ApplyBookPages(const BookPagesPacket&) {}
+void ApplyBookPages(const BookPagesPacket& p)
+{
+    if (CObjectManager::FindObject(p.serial) == nullptr)
+        return;
+    for (const BookPage& page : p.pages)
+        FillBookPage(p.serial, page.number, page.lines);
+}
 
 void ApplyBulletinBoard(const BulletinBoardPacket& p)
 {

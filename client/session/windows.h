@@ -13,10 +13,12 @@ struct RegionInfoPacket;
 /** Puts the handlers of these packets into the dispatch table. */
 void InstallWindowHandlers();
 
-// The book, board, paperdoll and course windows are not built: their packets are read and checked,
-// and what they would show goes nowhere.
+/** A book in the world opens its window, or the open one takes the new title and author. */
 void ApplyBookHeader(const BookHeaderPacket& p);
+/** The pages go into the book's open window (none: they are dropped). */
 void ApplyBookPages(const BookPagesPacket& p);
+// The board and course windows are not built: their packets are read and checked, and what they
+// would show goes nowhere.
 /** A message body of an object in the world ends the wait for the board message asked for. */
 void ApplyBulletinBoard(const BulletinBoardPacket& p);
 void ApplyOpenPaperdoll(const OpenPaperdollPacket& p);

@@ -63,14 +63,15 @@ TEST(WindowPacketDecoding, BookHeadersCutTheirTextsAndPageCount)
                                                     .field(std::string(30, 'a'), 30));
     ASSERT_TRUE(header.has_value());
     EXPECT_EQ(header->serial, kBook);
+    EXPECT_TRUE(header->allPages);
     EXPECT_TRUE(header->writable);
-    EXPECT_EQ(header->flag, 2);
     EXPECT_EQ(header->pages, 3);
     EXPECT_EQ(header->title, std::string(59, 't'));
     EXPECT_EQ(header->author, std::string(29, 'a'));
 
     const auto most = Decode(DecodeBookHeader, Pkt(0x93).u32(kBook).u8(0).u8(0).u16(0xFFFF).field("T", 60).field("A", 30));
     ASSERT_TRUE(most.has_value());
+    EXPECT_FALSE(most->allPages);
     EXPECT_FALSE(most->writable);
     EXPECT_EQ(most->pages, 16381) << "no more pages than a page packet can carry";
     EXPECT_EQ(most->title, "T");

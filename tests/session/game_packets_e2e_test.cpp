@@ -1,4 +1,4 @@
-/** @file End to end over loopback: after entering the world the scripted shard sends status, target, prompt, party, sound, effect, book, server gump, trade, shop and skill packets; the test checks the world state and what the client answers. */
+/** @file End to end over loopback: after entering the world the scripted shard sends status, target, prompt, party, sound, effect, server gump, trade, shop and skill packets; the test checks the world state and what the client answers. */
 #include "client/gumps/game/target_answers.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packets_extended.h"
@@ -152,11 +152,10 @@ TEST_F(GamePacketsEndToEnd, EffectsWindowsTradeShopAndSkills)
     EXPECT_EQ(sound.played, std::vector<std::string>{"55@30,24,0"});
     EXPECT_EQ(effects.effects[0], "basic type 0 src 202 dst 101 graphic 14036 at 32,25,0 to 30,24,0 speed 7 hue 0 mode 0");
 
-    // A book header on the backpack (no book window: read and not shown) and a server gump, handed whole to the gump manager.
-    const Bytes book = Pkt(0x93).u32(kBackpack).u8(1).u8(0).u16(4).field("Notes", 60).field("Tessa", 30);
+    // A server gump, handed whole to the gump manager.
     const Bytes serverGump = Pkt(0xB0).u32(kOther).u32(9).u32(10).u32(20).u16(8).raw("{page 0}").u16(1).u16(2)
                                  .u16('h').u16('i');
-    ASSERT_TRUE(serve(shard, {book, serverGump}, [&] { return !messageGumps.serverGumps.empty(); }));
+    ASSERT_TRUE(serve(shard, {serverGump}, [&] { return !messageGumps.serverGumps.empty(); }));
     EXPECT_EQ(log.calls, std::vector<std::string>{});
     EXPECT_EQ(messageGumps.serverGumps, std::vector<Bytes>{serverGump});
 

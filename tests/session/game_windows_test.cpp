@@ -1,5 +1,7 @@
-/** @file Book, board and server gump packets applied: the board's wait for a message, signs, server gumps, and the packets of windows not built leaving the world as it was. */
+/** @file Book, board and server gump packets applied: the book window opened and filled, the board's wait for a message, signs, server gumps, and the packets of windows not built leaving the world as it was. */
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/game/book_gump.h"
+#include "tests/support/slot_check.h"
 #include "tests/session/session_fixture.h"
 
 namespace {
@@ -68,11 +70,29 @@ TEST_F(WindowPackets, SignsOpenOncePerObjectAndServerGumpsGoToTheGumpManager)
     EXPECT_EQ(messageGumps.serverGumps, std::vector<Bytes>{serverGump}); // read whole by the gump manager
 }
 
+TEST_F(WindowPackets, ABookHeaderOpensTheBookOfAnObjectInTheWorldAndItsPagesFillIt)
+{
+    testsupport::ExpectDefaults({"world sounds"});
+    dispatch(Pkt(0x93).u32(kAbsent).u8(1).u8(1).u16(3).field("Lost", 60).field("A", 30));
+    EXPECT_EQ(FindBookGump(kAbsent), nullptr) << "no book in the world, no window";
+    dispatch(Pkt(0x93).u32(kBook).u8(1).u8(0).u16(3).field("Title", 60).field("A", 30));
+    CBookGump* book = FindBookGump(kBook);
+    ASSERT_NE(book, nullptr);
+    EXPECT_TRUE(book->allPages());
+    EXPECT_FALSE(book->writable()) << "byte 6 is the writable flag";
+    EXPECT_EQ(book->title(), "Title");
+    EXPECT_EQ(book->pageCount(), 3);
+    dispatch(Pkt(0x66).u32(kBook).u16(2).u16(1).u16(2).text0("a").text0("b").u16(3).u16(1).text0("c"));
+    EXPECT_EQ(book->page(1)->lines, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(book->page(3)->lines, std::vector<std::string>{"c"});
+    dispatch(Pkt(0x66).u32(kAbsent).u16(1).u16(1).u16(1).text0("z"));
+    EXPECT_EQ(book->page(1)->lines, (std::vector<std::string>{"a", "b"}));
+    delete book;
+}
+
 TEST_F(WindowPackets, PacketsOfWindowsNotBuiltLeaveTheWorldAsItWas)
 {
-    // Without book and course windows there is nothing to show them in: the map keeps its pins.
-    dispatch(Pkt(0x93).u32(kBook).u8(1).u8(2).u16(3).field("Title", 60).field("A", 30));
-    dispatch(Pkt(0x66).u32(kBook).u16(1).u16(1).u16(1).text0("a"));
+    // Without a course window there is nothing to show it in: the map keeps its pins.
     dispatch(Pkt(0x56).u32(kMap).u8(1).u8(0).u16(10).u16(20));
     dispatch(Pkt(0x56).u32(kMap).u8(8).u8(0).u16(0).u16(0));
     dispatch(Pkt(0x57).u16(0).field("Region", 40).u32(0).zeros(12).u32(0).field("Text", 40).zeros(7));

@@ -17,6 +17,8 @@ void InstallLoginScreens(bool on);
 void InstallWorldView(bool on);
 /** The container and stack amount gumps' factories and their part of the world's window services, over what is installed. */
 void InstallContainerServices(bool on);
+/** The spellbook's gump id 0xFFFF and its part of the world's window services, over what is installed. */
+void InstallSpellbookServices(bool on);
 /** The shops' notices of the world (items and vendors that change or go) and the shop's gump id 48. */
 void InstallShopServices(bool on);
 /** The text manager's barks, the world's overhead texts, the typed line and what barks ask of the world view. */

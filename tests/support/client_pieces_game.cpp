@@ -8,6 +8,7 @@
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/game/weather_display.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/world_view_services.h"
@@ -42,6 +43,17 @@ void InstallContainerServices(bool on)
     UnchainWorldGumpServices(ContainerWorldGumps());
     CGumpManager::UnregisterGumpFactory(49);
     CGumpManager::UnregisterGumpFactory(CGumpManager::kContainerFactory);
+}
+
+void InstallSpellbookServices(bool on)
+{
+    if (on) {
+        CGumpManager::RegisterGumpFactory(0xFFFF, MakeSpellbookGump);
+        ChainWorldGumpServices(SpellbookWorldGumps());
+        return;
+    }
+    UnchainWorldGumpServices(SpellbookWorldGumps());
+    CGumpManager::UnregisterGumpFactory(0xFFFF);
 }
 
 void InstallShopServices(bool on)

@@ -715,6 +715,8 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
             fail("an item request before the player is in the world: " + hex(packet[0]));
             return;
         }
+        if (packet[0] == 0x06 && settings_.booksAndSpells && handleBookUse(be32(packet, 1) & 0x7FFFFFFF))
+            return;
         if (packet[0] == 0x06)
             handleUse(packet);
         else if (packet[0] == 0x07)
@@ -775,6 +777,12 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
     case 0x75: // a rename of the renamable mobile
         if (role == Role::Game && inWorld_ && settings_.renamableMobile != 0 && packet.size() == 35)
             handleRename(packet);
+        return;
+    case 0x12: // a text command: the casts
+    case 0x66: // book pages asked for or written
+    case 0x93: // a book's title and author written
+        if (role == Role::Game && inWorld_ && settings_.booksAndSpells)
+            handleBookOrSpell(packet);
         return;
     case 0x73: // keep-alive: the same byte comes back
         send(role, {ServerPacket(0x73).u8(packet[1]).done()});

@@ -170,6 +170,13 @@ struct ShardSettings {
      * and sends its status again.
      */
     uint32_t renamableMobile = 0;
+    /**
+     * Books and spells are served (AddBookExtras): the backpack holds a book the player writes in
+     * (sent whole; written pages and titles are kept), a book of tales read page by page (its
+     * pages sent as asked for) and a spellbook with a few spells; a cast (0x12 type 39 from the
+     * book, 86 from an icon) is answered with an effect on the player and a sound.
+     */
+    bool booksAndSpells = false;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -191,6 +198,12 @@ void AddMobileWindowExtras(ShardSettings& settings);
 void AddChatService(ShardSettings& settings);
 /** Makes the other character of DefaultShardObjects renamable from its status bar (as a pet is). */
 void AddRenamableMobile(ShardSettings& settings);
+/** The books and the spellbook AddBookExtras puts into the default backpack. */
+inline constexpr uint32_t kShardWritableBook = 0x40000031, kShardTalesBook = 0x40000032, kShardSpellbook = 0x40000033;
+/** The spells the shard's spellbook holds. */
+inline constexpr uint16_t kShardSpells[] = {1, 4, 11, 29, 35};
+/** Puts two books and a spellbook into the default backpack and serves them. */
+void AddBookExtras(ShardSettings& settings);
 
 class ScriptedShard {
 public:
@@ -300,6 +313,11 @@ public:
     };
     /** The item of a serial, or null. */
     const Item* item(uint32_t serial) const;
+    /** A book's page as the shard keeps it (1-based; null past the book), and its title. */
+    const std::vector<std::string>* bookPage(uint32_t book, int page) const;
+    std::string bookTitle(uint32_t book) const;
+    /** The casts answered so far, as the spell numbers. */
+    const std::vector<int>& spellsCast() const { return spellsCast_; }
     /** The lifted item's serial, or 0. */
     uint32_t lifted() const { return lifted_; }
     /** The items of a container, in the order the shard sends them. */
@@ -368,6 +386,11 @@ private:
     void handleHelpRequest(const Bytes& packet);
     /** The words of the mobile windows said by the player; true when the line was one. */
     bool handleMobileWindowWords(const std::u16string& text);
+    /** A book or the spellbook used: its header and pages, or its contents; false for other objects. */
+    bool handleBookUse(uint32_t serial);
+    /** 0x93 and 0x66 from the client (a page asked for, a page or a title written), 0x12 casts. */
+    void handleBookOrSpell(const Bytes& packet);
+    void resetBooks();
     void resetItems();
     void restart();
     void loadMap();
@@ -418,6 +441,13 @@ private:
         bool ownAccepted = false;
     } trade_;
     bool partyAddPending_ = false;
+    struct Book {
+        std::string title, author;
+        bool whole = false, writable = false;
+        std::vector<std::vector<std::string>> pages;
+    };
+    std::vector<std::pair<uint32_t, Book>> books_;
+    std::vector<int> spellsCast_;
     std::vector<uint32_t> party_;
     /** The player's chat name while chat is open, and the conference joined (empty: none). */
     std::u16string chatName_;

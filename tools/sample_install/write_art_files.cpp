@@ -1,6 +1,7 @@
 /** @file The sample install's world art, drawn by code: land tiles and their textures, item art, a walking body with worn layers, and lights. */
 #include "tools/sample_install/write_art_files.h"
 #include "tools/sample_install/write_mobile_art.h"
+#include "tools/sample_install/write_book_art.h"
 
 #include <algorithm>
 #include <array>
@@ -116,6 +117,7 @@ void drawWorldArt(formats::IndexedFileWriter& art)
     art.add(0x4000 + 0x0F10, image(14, 12, [](int32_t x, int32_t y) -> uint16_t {
                 return std::abs(x - 7) + std::abs(y - 6) <= 6 ? rgb(4, 12 + (x + y) % 4, 28) : 0;
             }));
+    drawBookItemArt(art);
 }
 
 formats::IndexedFileWriter drawAnimations()

@@ -8,6 +8,7 @@
 #include "tools/sample_install/write_login_art.h"
 #include "tools/sample_install/write_mobile_art.h"
 #include "tools/sample_install/write_chat.h"
+#include "tools/sample_install/write_book_art.h"
 
 #include "tools/formats/data_formats.h"
 #include "tools/formats/region_formats.h"
@@ -204,6 +205,7 @@ formats::IndexedFileWriter drawGumpArt()
     drawLoginScreenArt(add);
     drawMobileWindowArt(add);
     drawChatArt(add);
+    drawBookWindowArt(add);
     return gumps;
 }
 

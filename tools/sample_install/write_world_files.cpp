@@ -2,6 +2,7 @@
 #include "tools/sample_install/write_world_files.h"
 #include "tools/sample_install/write_art_files.h"
 #include "tools/sample_install/write_mobile_art.h"
+#include "tools/sample_install/write_book_art.h"
 
 #include "tools/formats/data_formats.h"
 #include "tools/formats/world_formats.h"
@@ -57,6 +58,7 @@ Bytes drawTileData()
         t.item(g, {.flags = kStackable, .weight = 0, .name = "gold coin"});
     t.item(0x0F0E, {.flags = kArticleA, .weight = 1, .name = "bottle"});
     t.item(0x0F10, {.flags = kArticleA, .weight = 1, .name = "gem"});
+    addBookTileData(t);
     return t.bytes();
 }
 

@@ -686,6 +686,10 @@ CGump* CGumpManager::OpenGump(CObj* object, int gumpId, CGump* parent, int conta
     case 8:
         gump = make(gumpId, request);
         break;
+    case 0xFFFF: // a spellbook: its own window, centred on the play area
+        request.x = -1;
+        gump = make(gumpId, request);
+        break;
     case 10:
         request.x = screenW - w;
         gump = make(gumpId, request);
