@@ -48,6 +48,7 @@
 #include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/journal_gump.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/mobile_windows.h"
 #include "client/gumps/game/status_gump.h"
@@ -458,6 +459,13 @@ void SoundStarted()
     });
 }
 
+/** The scroll-column windows: the journal (gump id 7). */
+static void InstallColumnWindows()
+{
+    CGumpManager::RegisterGumpFactory(7, MakeJournalGump);
+    platform::atExit([] { CGumpManager::UnregisterGumpFactory(7); });
+}
+
 void WindowsStarted(CInputWindow& inputWindow)
 {
     SetInputLineServices(&inputWindow);
@@ -545,6 +553,7 @@ void WindowsStarted(CInputWindow& inputWindow)
         CGumpManager::UnregisterGumpFactory(10);
         UnchainWorldGumpServices(mobileWindows);
     });
+    InstallColumnWindows();
 }
 
 void InputWindowClosing()
