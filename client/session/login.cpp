@@ -2,6 +2,7 @@
 #include "client/session/login.h"
 
 #include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/tips_gump.h"
 
 #include "client/core/app.h"
 #include "client/core/config_files.h"
@@ -549,7 +550,6 @@ std::vector<std::string> SplitTipLines(const std::string& source)
 
 void ApplyTipNotice(const TipNoticePacket& p)
 {
-    // The tips window is not built yet: the numbers are kept and saved.
     if (p.kind == 1) {
         CurrentVer = static_cast<int32_t>(p.number);
         saveNumber(CFG_CurrentVer, CurrentVer);
@@ -559,6 +559,7 @@ void ApplyTipNotice(const TipNoticePacket& p)
         LastTip = static_cast<int32_t>(p.number);
         saveNumber(CFG_LastTip, LastTip);
     }
+    OpenTipsGump(SplitTipLines(p.text), p.kind == 0);
 }
 
 void InstallLoginHandlers()

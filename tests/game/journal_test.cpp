@@ -1,11 +1,18 @@
 /** @file Tests of the scroll-column window base (resize outline, resize rule, minimize) and the journal window. */
 #include "client/gumps/game/journal_gump.h"
+#include "client/gumps/game/tips_gump.h"
 
+#include "client/core/config_files.h"
 #include "client/core/config_store.h"
 #include "client/data/unicode_font.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/thumb_gump.h"
+#include "client/gumps/framework/toggle_control_gump.h"
+#include "client/net/packet_dispatch.h"
+#include "client/net/packets_login.h"
+#include "client/session/login.h"
+#include "client/core/config_store.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
 #include "tests/support/unicode_font_builder.h"
@@ -18,6 +25,7 @@
 namespace {
 
 const testsupport::SuiteDefaults kJournalDefaults("ColumnWindowTest", {"texts"});
+const testsupport::SuiteDefaults kTipsDefaults("TipsWindowTest", {"texts"});
 
 using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;
@@ -275,6 +283,103 @@ TEST_F(ColumnWindowTest, PressingTheTrackPagesTenLinesAndRightClickCloses)
     drive.rightClick(journal->x + 20, journal->y + 150);
     drive.pass();
     EXPECT_EQ(FindJournalGump(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class TipsWindowTest : public ColumnWindowTest {
+protected:
+    TipsWindowTest() { ShowTips = 1; }
+    void tip(uint8_t kind, uint32_t number, const std::string& text)
+    {
+        std::vector<uint8_t> p{0xA6, 0, 0, kind};
+        for (int shift : {24, 16, 8, 0})
+            p.push_back(static_cast<uint8_t>(number >> shift));
+        p.push_back(static_cast<uint8_t>(text.size() >> 8));
+        p.push_back(static_cast<uint8_t>(text.size()));
+        p.insert(p.end(), text.begin(), text.end());
+        p[1] = static_cast<uint8_t>(p.size() >> 8);
+        p[2] = static_cast<uint8_t>(p.size());
+        packetdispatch::DecodeThenApply<DecodeTipNotice, ApplyTipNotice>(p.data(), p.size());
+    }
+    CTipsGump* tipsWindow()
+    {
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (std::string(g->name) == "tips gump")
+                return static_cast<CTipsGump*>(g);
+        return nullptr;
+    }
+};
+
+TEST_F(TipsWindowTest, TheKindsOfTheTipPacket)
+{
+    tip(1, 42, "version");
+    EXPECT_EQ(tipsWindow(), nullptr) << "a version notice opens no window";
+    EXPECT_EQ(CurrentVer, 42);
+    tip(0, 7, "First line\rSecond line");
+    CTipsGump* window = tipsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(LastTip, 7);
+    EXPECT_TRUE(window->IsTip());
+    EXPECT_EQ(window->x, 200);
+    EXPECT_EQ(window->y, 100);
+    EXPECT_EQ(window->Lines(), (std::vector<std::string>{"First line", "Second line"}));
+    ASSERT_NE(window->DontShowBox(), nullptr);
+    delete window;
+    tip(2, 9, "Server going down");
+    window = tipsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->IsTip());
+    EXPECT_EQ(window->x, 20) << "a notice opens at (20, 20)";
+    EXPECT_EQ(window->y, 20);
+    EXPECT_EQ(window->DontShowBox(), nullptr);
+    EXPECT_EQ(LastTip, 7) << "only a tip's number is the last tip";
+}
+
+TEST_F(TipsWindowTest, ClosingATipSavesTheBox)
+{
+    for (int tick : {0, 1}) {
+        ShowTips = static_cast<uint8_t>(tick);
+        auto* window = new CTipsGump(200, 100, {"a tip"}, true);
+        window->AttachToParent(nullptr);
+        EXPECT_EQ(window->DontShowBox()->ticked, tick == 0 ? 1 : 0) << "the box starts ticked when tips are off";
+        window->DontShowBox()->ticked = static_cast<uint8_t>(tick);
+        GumpEventDriver drive(h);
+        drive.rightClick(window->x + 135, window->y + 150);
+        drive.pass();
+        EXPECT_EQ(tipsWindow(), nullptr);
+        EXPECT_EQ(ShowTips, tick == 0 ? 1 : 0);
+        char saved[16] = {};
+        ASSERT_TRUE(getKZCfgDirective(CFG_ShowTips, saved, sizeof saved));
+        EXPECT_STREQ(saved, tick == 0 ? "yes" : "no");
+    }
+}
+
+TEST_F(TipsWindowTest, LinesAreBoundedPagedAndPickedByTheThumb)
+{
+    std::vector<std::string> lines(130, std::string(120, 'x'));
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i][0] = static_cast<char>('0' + i % 10);
+    auto* window = new CTipsGump(200, 100, lines, true);
+    window->AttachToParent(nullptr);
+    ASSERT_EQ(window->Lines().size(), CTipsGump::kMaxLines);
+    EXPECT_EQ(window->Lines()[0].size(), CTipsGump::kMaxLineBytes);
+    GumpEventDriver drive(h);
+    const int tx = window->x + window->width - 40, ty = window->y + window->TextArea().bottom - 4;
+    drive.leftDown(tx, ty);
+    drive.leftUp(tx, ty);
+    EXPECT_EQ(window->FirstLine(), 10u);
+    window->OnThumbMove(window->TrackLength(), window->TrackLength(), window->Thumb());
+    EXPECT_EQ(window->FirstLine(), 99u);
+    window->OnThumbMove(window->TrackLength() / 2, window->TrackLength(), window->Thumb());
+    EXPECT_EQ(window->FirstLine(), static_cast<size_t>(window->TrackLength() / 2 * 100 / window->TrackLength()));
+    window->OnThumbMove(1, window->TrackLength(), window->Thumb());
+    EXPECT_EQ(window->FirstLine(), 0u);
+    window->HandleButtonPress(CTipsGump::kNext);
+    drive.pass();
+    EXPECT_EQ(tipsWindow(), nullptr) << "the next tip button closes the window";
 }
 
 } // namespace
