@@ -4,6 +4,7 @@
 #include "client/core/gump_services.h"
 #include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/paperdoll_gump.h"
+#include "client/gumps/game/profile_gump.h"
 #include "client/net/packet_table.h"
 #include "client/net/packets_windows.h"
 #include "client/world/game_state.h"
@@ -18,6 +19,11 @@ void ApplyBulletinBoard(const BulletinBoardPacket& p)
     if (p.sub != kBoardMessageBody || CObjectManager::FindObject(p.message.message) == nullptr)
         return;
     Game().boardRequestPending = false;
+}
+
+void ApplyProfile(const ProfilePacket& p)
+{
+    OpenProfileGump(p, World().player != nullptr ? World().player->serial : 0);
 }
 
 void ApplyOpenPaperdoll(const OpenPaperdollPacket& p)
@@ -45,6 +51,7 @@ void InstallWindowHandlers()
     SetPacketHandler<DecodeBookPages, ApplyBookPages>(PKT_BookPages);
     SetPacketHandler<DecodeBulletinBoard, ApplyBulletinBoard>(PKT_BulletinBoard);
     SetPacketHandler<DecodeOpenPaperdoll, ApplyOpenPaperdoll>(PKT_OpenPaperdoll);
+    SetPacketHandler<DecodeProfile, ApplyProfile>(PKT_Profile);
     SetPacketHandler<DecodeSign, ApplySign>(PKT_Id8B);
     SetPacketHandler<DecodeGenericGump, ApplyGenericGump>(PKT_GenericGump);
     SetPacketHandler<DecodeMapCourse, ApplyMapCourse>(PKT_MapCourse);
