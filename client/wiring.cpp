@@ -47,6 +47,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/bark_gump.h"
+#include "client/gumps/game/board_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/journal_gump.h"
 #include "client/gumps/game/shop_gump.h"
@@ -459,11 +460,15 @@ void SoundStarted()
     });
 }
 
-/** The scroll-column windows: the journal (gump id 7). */
+/** The scroll-column windows: the journal (gump id 7); the bulletin boards follow the world's objects. */
 static void InstallColumnWindows()
 {
     CGumpManager::RegisterGumpFactory(7, MakeJournalGump);
-    platform::atExit([] { CGumpManager::UnregisterGumpFactory(7); });
+    ChainWorldGumpServices(BoardWorldGumps());
+    platform::atExit([] {
+        UnchainWorldGumpServices(BoardWorldGumps());
+        CGumpManager::UnregisterGumpFactory(7);
+    });
 }
 
 void WindowsStarted(CInputWindow& inputWindow)

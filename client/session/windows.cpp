@@ -2,6 +2,7 @@
 #include "client/session/windows.h"
 
 #include "client/core/gump_services.h"
+#include "client/gumps/game/board_gump.h"
 #include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/game/profile_gump.h"
@@ -16,9 +17,23 @@ void ApplyBookPages(const BookPagesPacket&) {}
 
 void ApplyBulletinBoard(const BulletinBoardPacket& p)
 {
-    if (p.sub != kBoardMessageBody || CObjectManager::FindObject(p.message.message) == nullptr)
+    // A board or a message the client does not have is passed over.
+    const BoardMessage& m = p.message;
+    if (CObjectManager::FindObject(m.board) == nullptr)
         return;
+    if (p.sub == kBoardOpen) {
+        OpenBoardGump(m.board, p.name);
+        return;
+    }
+    if (CObjectManager::FindObject(m.message) == nullptr)
+        return;
+    if (p.sub == kBoardMessageLine) {
+        if (CBBGump* board = FindBoardGump(m.board))
+            board->AddMessageLine(m.message, m.parent, m.poster, m.subject, m.time);
+        return;
+    }
     Game().boardRequestPending = false;
+    OpenBoardMessage(m);
 }
 
 void ApplyProfile(const ProfilePacket& p)

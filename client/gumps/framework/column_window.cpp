@@ -171,7 +171,23 @@ int CColumnWindow::ColumnWidth()
     return (std::max(GumpArtWidth(kColumnArt), 0) + 7) & ~7;
 }
 
+namespace {
+
+CColumnWindow::Layout withArrows(bool arrows)
+{
+    CColumnWindow::Layout layout;
+    layout.arrows = arrows;
+    return layout;
+}
+
+} // namespace
+
 CColumnWindow::CColumnWindow(int x0, int y0, int minimizedArt, bool arrows)
+    : CColumnWindow(x0, y0, minimizedArt, withArrows(arrows))
+{
+}
+
+CColumnWindow::CColumnWindow(int x0, int y0, int minimizedArt, const Layout& layout)
 {
     x = x0;
     y = y0;
@@ -184,17 +200,19 @@ CColumnWindow::CColumnWindow(int x0, int y0, int minimizedArt, bool arrows)
     if (GumpBitmap* small = MakeFrame(1, minimizedWidth, minimizedHeight))
         DrawGumpArtAt(minimizedArt, *small, 0, 0);
     const int handleHeight = std::max(GumpArtHeight(kHandleArt), 0);
-    thumb_ = new CThumbGump(256, 72, this, 1, height - handleHeight - 56, kThumbArt);
-    minimize_ = new CButtonGump(137, 0, this, CButtonGump::Push, 0, &CGump::ForwardButtonPress, kMinimizeArt, 0, 0);
-    minimize_->buttonId = kMinimizeButton;
-    minimize_->reportId = 1;
-    handle_ = new CResizeHandleGump(137, height - handleHeight - 3, this, ResizeKind::TextWindow);
-    if (arrows) {
-        up_ = new CButtonGump(249, 56, this, CButtonGump::Repeat, 0, &CGump::ForwardButtonPress, kUpArt, 0, 0);
+    thumb_ = new CThumbGump(layout.thumbX, layout.thumbY, this, 1, height - handleHeight - layout.trackGap, layout.thumbArt);
+    if (layout.minimize) {
+        minimize_ = new CButtonGump(137, 0, this, CButtonGump::Push, 0, &CGump::ForwardButtonPress, kMinimizeArt, 0, 0);
+        minimize_->buttonId = kMinimizeButton;
+        minimize_->reportId = 1;
+    }
+    handle_ = new CResizeHandleGump(layout.handleX, height - handleHeight - 3, this, layout.resize);
+    if (layout.arrows) {
+        up_ = new CButtonGump(layout.upX, layout.upY, this, CButtonGump::Repeat, 0, &CGump::ForwardButtonPress, kUpArt, 0, 0);
         up_->buttonId = kScrollUpButton;
         up_->reportId = 1;
-        down_ = new CButtonGump(249, height - handleHeight - 52, this, CButtonGump::Repeat, 0, &CGump::ForwardButtonPress,
-                                kDownArt, 0, 0);
+        down_ = new CButtonGump(layout.downX, height - handleHeight - layout.downGap, this, CButtonGump::Repeat, 0,
+                                &CGump::ForwardButtonPress, kDownArt, 0, 0);
         down_->buttonId = kScrollDownButton;
         down_->reportId = 1;
     }

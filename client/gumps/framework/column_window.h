@@ -82,6 +82,16 @@ private:
  */
 class CColumnWindow : public CDraggableGump {
 public:
+    /** Where the parts go; the defaults are the text windows'. Gaps are measured up from the handle's top. */
+    struct Layout {
+        bool minimize = true;
+        bool arrows = true;
+        int thumbX = 256, thumbY = 72, thumbArt = 31, trackGap = 56;
+        int upX = 249, upY = 56, downX = 249, downGap = 52;
+        int handleX = 137;
+        ResizeKind resize = ResizeKind::TextWindow;
+    };
+
     static constexpr int kColumnArt = 2080, kMinimizeArt = 2093, kHandleArt = 2094, kHandlePressedArt = 2095;
     static constexpr int kThumbArt = 31, kUpArt = 2084, kDownArt = 2085, kRuleArt = 2091;
     enum ColumnButton { kMinimizeButton = 9001, kScrollUpButton, kScrollDownButton };
@@ -110,13 +120,14 @@ public:
 protected:
     /** Width ColumnWidth(), height 300, at (x, y); the picture minimizedArt while minimized. */
     CColumnWindow(int x, int y, int minimizedArt, bool arrows);
+    CColumnWindow(int x, int y, int minimizedArt, const Layout& layout);
     /** The content over the background (called by Redraw). */
     virtual void DrawContent(GumpBitmap& frame) = 0;
     /** The arrows and a repeat press on them. */
     virtual void OnScrollUp() {}
     virtual void OnScrollDown() {}
     /** The column, the rules of art 2091 at its top and bottom. */
-    void DrawColumnBackground(GumpBitmap& frame) const;
+    virtual void DrawColumnBackground(GumpBitmap& frame) const;
 
 private:
     CThumbGump* thumb_ = nullptr;
