@@ -154,6 +154,13 @@ struct ShardSettings {
      * combatant, and invite the player into the other character's party.
      */
     bool mobileWindows = false;
+    /**
+     * The column windows are served (AddColumnWindowExtras): a tip at login (0xA6), a bulletin
+     * board among the objects whose messages (items inside it) are listed when it is used, sent
+     * on request and joined by the player's posts, and the profiles (0xB8) of the player, whose
+     * text the player may change, and of the other characters.
+     */
+    bool columnWindows = false;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -171,6 +178,10 @@ void AddShardVendor(ShardSettings& settings);
 inline constexpr uint32_t kShardCloak = 0x40000007;
 /** Puts a cloak (a wearable the player does not wear) into the default backpack, for the paperdoll. */
 void AddMobileWindowExtras(ShardSettings& settings);
+/** The bulletin board AddColumnWindowExtras places (two cells west of the player) and its first messages. */
+inline constexpr uint32_t kShardBoard = 0x40000030, kShardBoardFirstPost = 0x40000031;
+/** Serves the tip, the bulletin board with three messages in two threads, and the profiles. */
+void AddColumnWindowExtras(ShardSettings& settings);
 
 class ScriptedShard {
 public:
@@ -253,6 +264,9 @@ public:
     int ordersFilled() const { return ordersFilled_; }
     int tradesCompleted() const { return tradesCompleted_; }
     int tradesCancelled() const { return tradesCancelled_; }
+    /** The board's messages by subject, oldest first, and the player's profile text as the shard keeps it. */
+    std::vector<std::string> boardSubjects() const;
+    const std::u16string& profileText() const { return profile_; }
     /** The serials of the open trade's containers (0 when no trade is open). */
     uint32_t tradeOwnContainer() const { return trade_.own; }
     /** Walk keys handed to the client; a move request must carry the oldest unused one (0 without keys). */
@@ -341,6 +355,8 @@ private:
     void handleParty(const Bytes& packet);
     void handleTargetAnswer(const Bytes& packet);
     void sendPartyList();
+    /** The board and profile requests of the column windows; true when the packet was one. */
+    bool handleColumnWindowPacket(const Bytes& packet);
     /** The words of the mobile windows said by the player; true when the line was one. */
     bool handleMobileWindowWords(const std::u16string& text);
     void resetItems();
@@ -392,6 +408,14 @@ private:
         uint32_t own = 0, theirs = 0;
         bool ownAccepted = false;
     } trade_;
+    /** The board's messages: the items inside it and what they say. */
+    struct BoardPost {
+        uint32_t serial = 0, parent = 0;
+        std::string poster, subject, time;
+        std::vector<std::string> lines;
+    };
+    std::vector<BoardPost> boardPosts_;
+    std::u16string profile_;
     bool partyAddPending_ = false;
     std::vector<uint32_t> party_;
 
