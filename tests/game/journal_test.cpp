@@ -5,6 +5,7 @@
 #include "client/core/config_files.h"
 #include "client/core/config_store.h"
 #include "client/data/unicode_font.h"
+#include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/thumb_gump.h"
@@ -182,6 +183,27 @@ TEST_F(ColumnWindowTest, MinimizeShowsThePictureAndADoubleClickRestores)
     drive.pass();
     EXPECT_EQ(journal->minimized, 0);
     EXPECT_EQ(journal->x, 100);
+}
+
+TEST_F(ColumnWindowTest, TheDesktopKeepsTheJournalsPlaceAndSize)
+{
+    struct Host : DesktopHost {
+        uint32_t PlayerSerial() override { return 7; }
+    } host;
+    SetDesktopHost(&host);
+    CTextGump* journal = openJournal();
+    journal->Resize(journal->width, 360, 0);
+    const std::vector<uint8_t> desktop = CGumpManager::BuildDesktop();
+    delete journal;
+    ASSERT_EQ(FindJournalGump(), nullptr);
+    CGumpManager::LoadDesktop(desktop, false);
+    journal = FindJournalGump();
+    ASSERT_NE(journal, nullptr) << "record kind 2 opens the journal";
+    EXPECT_EQ(journal->x, 100);
+    EXPECT_EQ(journal->y, 60);
+    EXPECT_EQ(journal->height, 360);
+    EXPECT_EQ(journal->ResizeHandle()->y, 360 - 14 - 3) << "the children follow the restored size";
+    SetDesktopHost(nullptr);
 }
 
 TEST_F(ColumnWindowTest, TheJournalFollowsNewLinesUnlessHeld)
