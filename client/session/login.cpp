@@ -530,7 +530,8 @@ std::vector<std::string> SplitTipLines(const std::string& source)
     std::replace(text.begin(), text.end(), '\r', '\n');
     std::vector<std::string> lines;
     size_t at = 0;
-    while (text.size() - at >= 2) {
+    // A last line of one character is kept; a lone line end at the very end makes no empty line.
+    while (at < text.size() && !(text.size() - at == 1 && text[at] == '\n')) {
         const size_t end = std::min(text.find('\n', at), text.size());
         std::string line = text.substr(at, end - at);
         const int32_t wrap = FontManager::FindWrapPoint(6, line.c_str(), 214, nullptr);
