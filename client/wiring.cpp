@@ -48,7 +48,9 @@
 #include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/chat_gump.h"
+#include "client/gumps/game/board_gump.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/journal_gump.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/spell_tables.h"
 #include "client/gumps/game/spellbook_gump.h"
@@ -485,6 +487,17 @@ void SoundStarted()
     });
 }
 
+/** The scroll-column windows: the journal (gump id 7); the bulletin boards follow the world's objects. */
+static void InstallColumnWindows()
+{
+    CGumpManager::RegisterGumpFactory(7, MakeJournalGump);
+    ChainWorldGumpServices(BoardWorldGumps());
+    platform::atExit([] {
+        UnchainWorldGumpServices(BoardWorldGumps());
+        CGumpManager::UnregisterGumpFactory(7);
+    });
+}
+
 void WindowsStarted(CInputWindow& inputWindow)
 {
     SetInputLineServices(&inputWindow);
@@ -579,6 +592,7 @@ void WindowsStarted(CInputWindow& inputWindow)
         UnchainWorldGumpServices(SpellbookWorldGumps());
         CGumpManager::UnregisterGumpFactory(0xFFFF);
     });
+    InstallColumnWindows();
 }
 
 void InputWindowClosing()

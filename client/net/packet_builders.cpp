@@ -6,6 +6,8 @@
 #include "client/net/packet_buffer.h"
 #include "client/net/packet_table.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -397,6 +399,35 @@ void BuildProfileRequestPacket(uint8_t* buffer, uint32_t serial)
     StartPacket(buffer, PKT_Profile);
     WritePacketU8(buffer, 0);
     WritePacketU32(buffer, serial);
+}
+
+void BuildProfileUpdatePacket(uint8_t* buffer, uint32_t serial, const std::u16string& text)
+{
+    const size_t units = std::min<size_t>(text.size(), 0xFFFF);
+    StartPacket(buffer, PKT_Profile);
+    WritePacketU8(buffer, 1);
+    WritePacketU32(buffer, serial);
+    WritePacketU16(buffer, 1);
+    WritePacketU16(buffer, static_cast<uint16_t>(units));
+    for (size_t i = 0; i < units; ++i)
+        WritePacketU16(buffer, static_cast<uint16_t>(text[i]));
+}
+
+void BuildEscalationPacket(uint8_t* buffer, int32_t callNumber, const std::u16string& text)
+{
+    const size_t units = std::min<size_t>(text.size(), 255);
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", callNumber);
+    StartPacket(buffer, PKT_TextCommand);
+    WritePacketU8(buffer, 239);
+    WritePacketText0(buffer, number);
+    WritePacketU16(buffer, static_cast<uint16_t>(units * 2));
+    for (size_t i = 0; i < units; ++i) {
+        // Little-endian units, whatever the host's order.
+        const auto unit = static_cast<uint16_t>(text[i]);
+        WritePacketU8(buffer, static_cast<uint8_t>(unit & 0xFF));
+        WritePacketU8(buffer, static_cast<uint8_t>(unit >> 8));
+    }
 }
 
 void BuildSerialPairPacket(uint8_t* buffer, uint32_t serial)

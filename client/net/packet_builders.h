@@ -95,6 +95,14 @@ void BuildSerialPairPacket(uint8_t* buffer, uint32_t serial);
 void BuildOpenChatPacket(uint8_t* buffer, const std::u16string& name);
 /** 0xB8 request: byte 0 and the mobile's serial. */
 void BuildProfileRequestPacket(uint8_t* buffer, uint32_t serial);
+/** 0xB8 update: byte 1, the serial, 1 (own), the length in characters and the characters big-endian (at most 65535). */
+void BuildProfileUpdatePacket(uint8_t* buffer, uint32_t serial, const std::u16string& text);
+/**
+ * 0x12 type 239, the help escalation: the call number in decimal with its terminator, a
+ * big-endian byte count (two a character) and the characters little-endian, no terminator
+ * (at most 255 characters go out).
+ */
+void BuildEscalationPacket(uint8_t* buffer, int32_t callNumber, const std::u16string& text);
 /** The units go out little-endian, with no terminator. */
 void BuildUnicodePromptReplyPacket(uint8_t* buffer, uint32_t serial, uint32_t promptId, uint32_t type,
                                    const char language[4], const char16_t* text, size_t units);

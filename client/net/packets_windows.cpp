@@ -21,6 +21,20 @@ void readBoardHead(ByteReader& r, BoardMessage& m)
     m.time = shortText(r, 79);
 }
 
+/** Zero-terminated big-endian UTF-16 text that must end inside the packet; cut to keep units. */
+std::u16string wideText0(ByteReader& r, size_t keep)
+{
+    std::u16string text;
+    while (r.ok()) {
+        const uint16_t unit = r.u16be();
+        if (!r.ok() || unit == 0)
+            break;
+        if (text.size() < keep)
+            text.push_back(static_cast<char16_t>(unit));
+    }
+    return text;
+}
+
 } // namespace
 
 bool DecodeBookHeader(PacketIn& in, BookHeaderPacket& out)
@@ -104,6 +118,18 @@ bool DecodeBulletinBoard(PacketIn& in, BulletinBoardPacket& out)
     }
     default: return in.ignore();
     }
+}
+
+bool DecodeProfile(PacketIn& in, ProfilePacket& out)
+{
+    ByteReader& r = in.payload;
+    out.serial = r.u32be();
+    out.title = text0(r, 255);
+    out.fixedText = wideText0(r, kProfileTextUnits);
+    out.profileText = wideText0(r, kProfileTextUnits);
+    if (!r.ok())
+        return in.refuse("texts past the packet");
+    return true;
 }
 
 bool DecodeOpenPaperdoll(PacketIn& in, OpenPaperdollPacket& out)

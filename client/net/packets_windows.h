@@ -107,11 +107,21 @@ struct MapCoursePacket {
 /** 0x57: a region description, read whole and not kept (the client shows nothing of it). */
 struct RegionInfoPacket {};
 
+/** 0xB8: a character's profile: its title, the server's fixed text and the owner's text (each cut to kProfileTextUnits). */
+struct ProfilePacket {
+    uint32_t serial = 0;
+    std::string title;
+    std::u16string fixedText, profileText;
+};
+inline constexpr size_t kProfileTextUnits = 1023;
+
 bool DecodeBookHeader(PacketIn& in, BookHeaderPacket& out);
 /** Refuses pages whose lines reach past the packet. */
 bool DecodeBookPages(PacketIn& in, BookPagesPacket& out);
 /** Refuses texts past the packet; drops other sub-commands without a log line. */
 bool DecodeBulletinBoard(PacketIn& in, BulletinBoardPacket& out);
+/** Refuses texts that run past the packet unterminated. */
+bool DecodeProfile(PacketIn& in, ProfilePacket& out);
 bool DecodeOpenPaperdoll(PacketIn& in, OpenPaperdollPacket& out);
 /** Refuses a first text past the packet or an unterminated second one. */
 bool DecodeSign(PacketIn& in, SignPacket& out);

@@ -2,6 +2,7 @@
 #include "client/session/login.h"
 
 #include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/tips_gump.h"
 
 #include "client/core/app.h"
 #include "client/core/config_files.h"
@@ -529,7 +530,8 @@ std::vector<std::string> SplitTipLines(const std::string& source)
     std::replace(text.begin(), text.end(), '\r', '\n');
     std::vector<std::string> lines;
     size_t at = 0;
-    while (text.size() - at >= 2) {
+    // A last line of one character is kept; a lone line end at the very end makes no empty line.
+    while (at < text.size() && !(text.size() - at == 1 && text[at] == '\n')) {
         const size_t end = std::min(text.find('\n', at), text.size());
         std::string line = text.substr(at, end - at);
         const int32_t wrap = FontManager::FindWrapPoint(6, line.c_str(), 214, nullptr);
@@ -549,7 +551,6 @@ std::vector<std::string> SplitTipLines(const std::string& source)
 
 void ApplyTipNotice(const TipNoticePacket& p)
 {
-    // The tips window is not built yet: the numbers are kept and saved.
     if (p.kind == 1) {
         CurrentVer = static_cast<int32_t>(p.number);
         saveNumber(CFG_CurrentVer, CurrentVer);
@@ -559,6 +560,7 @@ void ApplyTipNotice(const TipNoticePacket& p)
         LastTip = static_cast<int32_t>(p.number);
         saveNumber(CFG_LastTip, LastTip);
     }
+    OpenTipsGump(SplitTipLines(p.text), p.kind == 0);
 }
 
 void InstallLoginHandlers()

@@ -3,8 +3,10 @@
 
 #include "client/core/gump_services.h"
 #include "client/gumps/game/book_gump.h"
+#include "client/gumps/game/board_gump.h"
 #include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/paperdoll_gump.h"
+#include "client/gumps/game/profile_gump.h"
 #include "client/net/packet_table.h"
 #include "client/net/packets_windows.h"
 #include "client/world/game_state.h"
@@ -27,9 +29,28 @@ void ApplyBookPages(const BookPagesPacket& p)
 
 void ApplyBulletinBoard(const BulletinBoardPacket& p)
 {
-    if (p.sub != kBoardMessageBody || CObjectManager::FindObject(p.message.message) == nullptr)
+    // A board or a message the client does not have is passed over.
+    const BoardMessage& m = p.message;
+    if (CObjectManager::FindObject(m.board) == nullptr)
         return;
+    if (p.sub == kBoardOpen) {
+        OpenBoardGump(m.board, p.name);
+        return;
+    }
+    if (CObjectManager::FindObject(m.message) == nullptr)
+        return;
+    if (p.sub == kBoardMessageLine) {
+        if (CBBGump* board = FindBoardGump(m.board))
+            board->AddMessageLine(m.message, m.parent, m.poster, m.subject, m.time);
+        return;
+    }
     Game().boardRequestPending = false;
+    OpenBoardMessage(m);
+}
+
+void ApplyProfile(const ProfilePacket& p)
+{
+    OpenProfileGump(p, World().player != nullptr ? World().player->serial : 0);
 }
 
 void ApplyOpenPaperdoll(const OpenPaperdollPacket& p)
@@ -57,6 +78,7 @@ void InstallWindowHandlers()
     SetPacketHandler<DecodeBookPages, ApplyBookPages>(PKT_BookPages);
     SetPacketHandler<DecodeBulletinBoard, ApplyBulletinBoard>(PKT_BulletinBoard);
     SetPacketHandler<DecodeOpenPaperdoll, ApplyOpenPaperdoll>(PKT_OpenPaperdoll);
+    SetPacketHandler<DecodeProfile, ApplyProfile>(PKT_Profile);
     SetPacketHandler<DecodeSign, ApplySign>(PKT_Id8B);
     SetPacketHandler<DecodeGenericGump, ApplyGenericGump>(PKT_GenericGump);
     SetPacketHandler<DecodeMapCourse, ApplyMapCourse>(PKT_MapCourse);

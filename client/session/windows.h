@@ -4,6 +4,7 @@
 struct BookHeaderPacket;
 struct BookPagesPacket;
 struct BulletinBoardPacket;
+struct ProfilePacket;
 struct OpenPaperdollPacket;
 struct SignPacket;
 struct GenericGumpPacket;
@@ -21,6 +22,7 @@ void ApplyBookPages(const BookPagesPacket& p);
 // would show goes nowhere.
 /** A message body of an object in the world ends the wait for the board message asked for. */
 void ApplyBulletinBoard(const BulletinBoardPacket& p);
+void ApplyProfile(const ProfilePacket& p);
 void ApplyOpenPaperdoll(const OpenPaperdollPacket& p);
 /** Opens the sign, unless one of the object is open already. */
 void ApplySign(const SignPacket& p);

@@ -12,6 +12,7 @@ PacketHandler decoderOf(uint8_t id)
     case PKT_BookPages: return decoder<DecodeBookPages>;
     case PKT_BulletinBoard: return decoder<DecodeBulletinBoard>;
     case PKT_OpenPaperdoll: return decoder<DecodeOpenPaperdoll>;
+    case PKT_Profile: return decoder<DecodeProfile>;
     case PKT_Id8B: return decoder<DecodeSign>;
     case PKT_GenericGump: return decoder<DecodeGenericGump>;
     case PKT_MapCourse: return decoder<DecodeMapCourse>;

@@ -100,6 +100,17 @@ TEST(WindowPacketDecoding, BookPagesKeepTwentyLinesOfSeventyNineCharacters)
     EXPECT_TRUE(none->pages.empty());
 }
 
+TEST(WindowPacketDecoding, ProfilesCarryATitleAndTwoWideTexts)
+{
+    const auto profile = Decode(DecodeProfile, Pkt(0xB8).u32(0x0A0B0C0D).text0("Sir Ann").utf16z(u"Fixed \u20AC")
+                                                   .utf16z(std::u16string(1100, u'p')));
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(profile->serial, 0x0A0B0C0Du);
+    EXPECT_EQ(profile->title, "Sir Ann");
+    EXPECT_EQ(profile->fixedText, u"Fixed \u20AC") << "big-endian units";
+    EXPECT_EQ(profile->profileText, std::u16string(kProfileTextUnits, u'p')) << "cut to the window's buffer";
+}
+
 TEST(WindowPacketDecoding, BoardsOpenListAndShowMessages)
 {
     const auto open = Decode(DecodeBulletinBoard, Pkt(0x71).u8(0).u32(kBoard).text0(std::string(40, 'n')));
@@ -197,6 +208,8 @@ TEST(WindowPacketDecoding, CountsAndLengthsPastThePacketAreRefused)
         {"an unterminated second sign text", signReason, Pkt(0x8B).u32(kBook).u16(5).u16(1).raw("I").u16(0).raw("R"),
          "short or unterminated"},
         {"a paperdoll short by one", dollReason, Pkt(0x88).u32(1).field("T", 60), "short"},
+        {"an unterminated profile text", [](const Bytes& b) { return dropReason(DecodeProfile, b); },
+         Pkt(0xB8).u32(1).text0("T").utf16z(u"fixed").u16('a'), "texts past the packet"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,6 +231,7 @@ TEST(WindowPacketDecoding, TruncatedPacketsAreDropped)
         {decoding(DecodeBulletinBoard),
          boardHead(2, kMessage).u8(1).u8(0).u8(1).u8(0).u8(1).u8(0).u16(0).u16(0).u8(1).u16(1).u16(2).u8(1).u8(1).raw("x")},
         {decoding(DecodeOpenPaperdoll), Pkt(0x88).u32(1).field("T", 60).u8(0)},
+        {decoding(DecodeProfile), Pkt(0xB8).u32(1).text0("T").utf16z(u"F").utf16z(u"P")},
         {decoding(DecodeSign), Pkt(0x8B).u32(kBook).u16(5).u16(2).raw("I").u8(0).u16(0).text0("R")},
         {decoding(DecodeGenericGump), Pkt(0xB0).u32(0x50)},
         {decoding(DecodeMapCourse), Pkt(0x56).u32(kMap).u8(1).u8(0).u16(0).u16(0)},

@@ -282,6 +282,9 @@ TEST_F(LoginLists_, TipsNoticesAndWebPages)
     dispatch(tip(0, 7, 500, "First line\rSecond line"));
     EXPECT_EQ(LastTip, 7);
     EXPECT_EQ(SplitTipLines("First line\rSecond line"), (std::vector<std::string>{"First line", "Second line"}));
+    EXPECT_EQ(SplitTipLines("Line\rA"), (std::vector<std::string>{"Line", "A"})) << "a one-character last line is kept";
+    EXPECT_EQ(SplitTipLines("A"), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(SplitTipLines("Line\r\n"), (std::vector<std::string>{"Line"})) << "a closing line end adds no line";
 
     dispatch(ServerPacket(PKT_OpenWebPage).text0("ftp://files.example.net").done());
     dispatch(ServerPacket(PKT_OpenWebPage).text0("https://www.example.net/news").done());

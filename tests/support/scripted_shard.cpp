@@ -231,6 +231,10 @@ std::vector<Bytes> ScriptedShard::WorldPackets() const
     // Chat is offered: the paperdoll's chat button is live.
     if (settings_.chat)
         out.push_back(ServerPacket(0xB9).u16(1).done());
+    if (settings_.columnWindows) {
+        const std::string tip = "Welcome to Brindle.\rThe board west of you takes posts; your paperdoll's scroll shows your profile.";
+        out.push_back(ServerPacket(0xA6).u8(0).u32(1).u16(static_cast<uint32_t>(tip.size())).bytes(Bytes(tip.begin(), tip.end())).done());
+    }
     return out;
 }
 
@@ -694,6 +698,8 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
             return;
         }
     }
+    if (role == Role::Game && inWorld_ && settings_.columnWindows && handleColumnWindowPacket(packet))
+        return;
     switch (packet[0]) {
     case 0x02:
         if (role == Role::Game && inWorld_)
@@ -1715,6 +1721,163 @@ void ScriptedShard::handleHelpRequest(const Bytes& packet)
     p.u32(serial);
     utf16z(p, u"This is " + std::u16string(name.begin(), name.end()) + u".");
     send(Role::Game, {p.done()});
+}
+
+// The column windows: the tip, the bulletin board and the profiles.
+
+namespace {
+
+/** The board's first messages: a thread with a reply, and a second thread. */
+struct FirstPost {
+    uint32_t serial, parent;
+    const char* poster;
+    const char* subject;
+    const char* line;
+};
+constexpr FirstPost kFirstPosts[] = {
+    {kShardBoardFirstPost, 0, "Vera", "Gems for sale", "Fine gems at my stall, north of the green."},
+    {kShardBoardFirstPost + 1, kShardBoardFirstPost, "Bram", "Re: Gems for sale", "Are they cut?"},
+    {kShardBoardFirstPost + 2, 0, "Bram", "Lost lamp", "Has anyone seen the lamp by the road?"},
+};
+
+std::string shortText(const Bytes& p, size_t& at)
+{
+    if (at >= p.size())
+        return {};
+    const size_t n = p[at++];
+    std::string text;
+    for (size_t i = 0; i < n && at < p.size(); ++i, ++at)
+        if (p[at] != 0)
+            text.push_back(static_cast<char>(p[at]));
+    return text;
+}
+
+void boardText(ServerPacket& p, const std::string& text)
+{
+    p.u8(static_cast<uint32_t>(text.size() + 1)).text0(text);
+}
+
+} // namespace
+
+void AddColumnWindowExtras(ShardSettings& s)
+{
+    s.columnWindows = true;
+    ShardObject board;
+    board.serial = kShardBoard;
+    board.graphic = 0x1E5E;
+    board.x = static_cast<uint16_t>(s.startX - 2);
+    board.y = s.startY;
+    board.name = "a bulletin board";
+    for (const FirstPost& post : kFirstPosts)
+        board.contents.push_back({post.serial, 0x0EB0, 0, 0, 0, 1, 0, post.subject});
+    s.objects.push_back(board);
+}
+
+std::vector<std::string> ScriptedShard::boardSubjects() const
+{
+    std::vector<std::string> subjects;
+    for (const BoardPost& post : boardPosts_)
+        subjects.push_back(post.subject);
+    return subjects;
+}
+
+bool ScriptedShard::handleColumnWindowPacket(const Bytes& packet)
+{
+    if (boardPosts_.empty())
+        for (const FirstPost& post : kFirstPosts)
+            boardPosts_.push_back({post.serial, post.parent, post.poster, post.subject, "Day 1", {post.line}});
+    auto line = [](uint32_t board, const BoardPost& post) {
+        ServerPacket p(0x71);
+        p.u8(1).u32(board).u32(post.serial).u32(post.parent);
+        boardText(p, post.poster);
+        boardText(p, post.subject);
+        boardText(p, post.time);
+        return p.done();
+    };
+    switch (packet[0]) {
+    case 0x06: {
+        if (packet.size() < 5 || (be32(packet, 1) & 0x7FFFFFFF) != kShardBoard)
+            return false;
+        ServerPacket open(0x71);
+        open.u8(0).u32(kShardBoard).text("Brindle notices", 29).u8(0);
+        std::vector<Bytes> out{open.done()};
+        for (const BoardPost& post : boardPosts_)
+            out.push_back(line(kShardBoard, post));
+        send(Role::Game, out);
+        return true;
+    }
+    case 0x71: {
+        if (packet.size() < 12)
+            return false;
+        const uint8_t sub = packet[3];
+        const uint32_t board = be32(packet, 4), serial = be32(packet, 8);
+        if (sub == 3) {
+            for (const BoardPost& post : boardPosts_) {
+                if (post.serial != serial)
+                    continue;
+                ServerPacket p(0x71);
+                p.u8(2).u32(board).u32(post.serial);
+                boardText(p, post.poster);
+                boardText(p, post.subject);
+                boardText(p, post.time);
+                p.u16(0x0190).u16(0).u8(0).u8(static_cast<uint32_t>(post.lines.size()));
+                for (const std::string& text : post.lines)
+                    boardText(p, text);
+                send(Role::Game, {p.done()});
+            }
+            return true;
+        }
+        if (sub == 5) {
+            // A post: a new message item in the board and its line.
+            size_t at = 12;
+            BoardPost post;
+            post.serial = nextSerial_++;
+            post.parent = serial;
+            post.poster = playing_.empty() ? "Tessa" : playing_;
+            post.subject = shortText(packet, at);
+            post.time = "Day 2";
+            const size_t count = at < packet.size() ? packet[at++] : 0;
+            for (size_t i = 0; i < count && at < packet.size(); ++i)
+                post.lines.push_back(shortText(packet, at));
+            if (at > packet.size())
+                fail("a board post that runs past its packet");
+            boardPosts_.push_back(post);
+            send(Role::Game, {ContainerItemPacket({post.serial, 0x0EB0, 1, 0, 0, 0, 0, kShardBoard, post.subject}),
+                              line(kShardBoard, post)});
+            return true;
+        }
+        return sub == 6;
+    }
+    case 0xB8: {
+        if (packet.size() < 8)
+            return false;
+        const uint32_t serial = be32(packet, 4);
+        if (packet[3] == 1 && packet.size() >= 12) {
+            const size_t units = be16(packet, 10);
+            if (12 + units * 2 != packet.size())
+                fail("a profile update whose length disagrees with its text");
+            profile_.clear();
+            for (size_t i = 0; i < units && 12 + i * 2 + 1 < packet.size(); ++i)
+                profile_.push_back(static_cast<char16_t>(be16(packet, 12 + i * 2)));
+            return true;
+        }
+        const bool own = serial == settings_.playerSerial;
+        std::string title = own ? (playing_.empty() ? "Tessa" : playing_) : settings_.answeringName;
+        title += own ? ", the wanderer" : ", the smith";
+        const std::u16string fixed = own ? u"Account since day 1." : u"";
+        const std::u16string text = own ? profile_ : u"I mend what the road breaks.";
+        ServerPacket p(0xB8);
+        p.u32(serial).text0(title);
+        for (const std::u16string* t : {&fixed, &text}) {
+            for (char16_t c : *t)
+                p.u16(c);
+            p.u16(0);
+        }
+        send(Role::Game, {p.done()});
+        return true;
+    }
+    default: return false;
+    }
 }
 
 } // namespace testsupport

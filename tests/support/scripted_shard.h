@@ -177,6 +177,13 @@ struct ShardSettings {
      * book, 86 from an icon) is answered with an effect on the player and a sound.
      */
     bool booksAndSpells = false;
+    /**
+     * The column windows are served (AddColumnWindowExtras): a tip at login (0xA6), a bulletin
+     * board among the objects whose messages (items inside it) are listed when it is used, sent
+     * on request and joined by the player's posts, and the profiles (0xB8) of the player, whose
+     * text the player may change, and of the other characters.
+     */
+    bool columnWindows = false;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -204,6 +211,10 @@ inline constexpr uint32_t kShardWritableBook = 0x40000031, kShardTalesBook = 0x4
 inline constexpr uint16_t kShardSpells[] = {1, 4, 11, 29, 35};
 /** Puts two books and a spellbook into the default backpack and serves them. */
 void AddBookExtras(ShardSettings& settings);
+/** The bulletin board AddColumnWindowExtras places (two cells west of the player) and its first messages. */
+inline constexpr uint32_t kShardBoard = 0x40000050, kShardBoardFirstPost = 0x40000051;
+/** Serves the tip, the bulletin board with three messages in two threads, and the profiles. */
+void AddColumnWindowExtras(ShardSettings& settings);
 
 class ScriptedShard {
 public:
@@ -286,6 +297,9 @@ public:
     int ordersFilled() const { return ordersFilled_; }
     int tradesCompleted() const { return tradesCompleted_; }
     int tradesCancelled() const { return tradesCancelled_; }
+    /** The board's messages by subject, oldest first, and the player's profile text as the shard keeps it. */
+    std::vector<std::string> boardSubjects() const;
+    const std::u16string& profileText() const { return profile_; }
     /** The serials of the open trade's containers (0 when no trade is open). */
     uint32_t tradeOwnContainer() const { return trade_.own; }
     /** Walk keys handed to the client; a move request must carry the oldest unused one (0 without keys). */
@@ -384,6 +398,8 @@ private:
     void joinConference(const std::u16string& conference);
     void handlePartyLine(const Bytes& packet);
     void handleHelpRequest(const Bytes& packet);
+    /** The board and profile requests of the column windows; true when the packet was one. */
+    bool handleColumnWindowPacket(const Bytes& packet);
     /** The words of the mobile windows said by the player; true when the line was one. */
     bool handleMobileWindowWords(const std::u16string& text);
     /** A book or the spellbook used: its header and pages, or its contents; false for other objects. */
@@ -440,6 +456,14 @@ private:
         uint32_t own = 0, theirs = 0;
         bool ownAccepted = false;
     } trade_;
+    /** The board's messages: the items inside it and what they say. */
+    struct BoardPost {
+        uint32_t serial = 0, parent = 0;
+        std::string poster, subject, time;
+        std::vector<std::string> lines;
+    };
+    std::vector<BoardPost> boardPosts_;
+    std::u16string profile_;
     bool partyAddPending_ = false;
     struct Book {
         std::string title, author;

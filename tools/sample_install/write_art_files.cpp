@@ -1,5 +1,6 @@
 /** @file The sample install's world art, drawn by code: land tiles and their textures, item art, a walking body with worn layers, and lights. */
 #include "tools/sample_install/write_art_files.h"
+#include "tools/sample_install/write_column_art.h"
 #include "tools/sample_install/write_mobile_art.h"
 #include "tools/sample_install/write_book_art.h"
 
@@ -76,6 +77,7 @@ formats::Bytes tree(uint32_t kind)
 
 void drawWorldArt(formats::IndexedFileWriter& art)
 {
+    drawColumnWindowItemArt(art);
     for (const Ground& g : kGrounds) art.add(g.id, landTile(g));
     for (uint32_t k = 0; k < 4; ++k) art.add(0x4000 + 0x0CCA + k, tree(k));
     art.add(0x4000 + 0x1363, image(24, 14, [](int32_t x, int32_t y) -> uint16_t {

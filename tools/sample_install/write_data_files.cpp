@@ -9,6 +9,7 @@
 #include "tools/sample_install/write_mobile_art.h"
 #include "tools/sample_install/write_chat.h"
 #include "tools/sample_install/write_book_art.h"
+#include "tools/sample_install/write_column_art.h"
 
 #include "tools/formats/data_formats.h"
 #include "tools/formats/region_formats.h"
@@ -206,6 +207,7 @@ formats::IndexedFileWriter drawGumpArt()
     drawMobileWindowArt(add);
     drawChatArt(add);
     drawBookWindowArt(add);
+    drawColumnWindowArt(add);
     return gumps;
 }
 

@@ -3,6 +3,7 @@
 #include "tools/sample_install/write_art_files.h"
 #include "tools/sample_install/write_mobile_art.h"
 #include "tools/sample_install/write_book_art.h"
+#include "tools/sample_install/write_column_art.h"
 
 #include "tools/formats/data_formats.h"
 #include "tools/formats/world_formats.h"
@@ -26,6 +27,7 @@ constexpr uint16_t kHouseSign = 0x0064, kWall = 0x0066, kFloor = 0x0519, kDoor =
 Bytes drawTileData()
 {
     formats::TileDataWriter t;
+    addColumnWindowTiles(t);
     // The land of the sample map.
     t.land(3, {.flags = 0, .texture = 3, .name = "grass"});
     t.land(113, {.flags = 0, .texture = 113, .name = "dirt"});

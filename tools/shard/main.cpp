@@ -117,6 +117,8 @@ int main(int argc, char** argv)
     testsupport::AddRenamableMobile(settings);
     // Two books (one to write in, one read page by page) and a spellbook in the backpack; casts show an effect.
     testsupport::AddBookExtras(settings);
+    // A tip at login, a bulletin board west of the player, and the profiles.
+    testsupport::AddColumnWindowExtras(settings);
     // The mobile beside the player answers what the player says.
     settings.answeringMobile = 0x00000202;
     // War mode (Ctrl+Shift+W, Tab) is granted as the player asks.
