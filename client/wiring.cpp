@@ -465,11 +465,9 @@ void WindowsStarted(CInputWindow& inputWindow)
     // main menu with the account login, goes over it and the login lists open the later ones.
     ChainWorldGumpServices(WorldViewGumps());
     MouseManager::WorldHooks() = WorldViewMouseHooks();
-    worldViewHooks().askYesNo = AskYesNoInGump;
     OpenWorldView();
     platform::atExit([] {
         MouseManager::WorldHooks() = MouseWorldHooks{};
-        worldViewHooks() = WorldViewHooks{};
         UnchainWorldGumpServices(WorldViewGumps());
     });
     // Containers, the drag and the stack amount gump: over the world view's services.
@@ -536,11 +534,9 @@ void WindowsStarted(CInputWindow& inputWindow)
     static MobileWindowWorldGumps mobileWindows;
     ChainWorldGumpServices(mobileWindows);
     CGumpManager::RegisterGumpFactory(10, MakePaperdollForRequest);
-    // Status bars: gump id 8, and the bar a drag off a mobile takes.
+    // Status bars: gump id 8.
     CGumpManager::RegisterGumpFactory(8, MakeStatusBarForRequest);
-    worldViewHooks().statusBarFor = [](CMobile& mobile) -> CGump* { return StatusBarForDrag(mobile); };
     platform::atExit([] {
-        worldViewHooks().statusBarFor = nullptr;
         CGumpManager::UnregisterGumpFactory(8);
         CGumpManager::UnregisterGumpFactory(10);
         UnchainWorldGumpServices(mobileWindows);

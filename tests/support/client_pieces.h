@@ -11,7 +11,7 @@ void InstallMissileGumps(bool on);
 void InstallLoginScreens(bool on);
 /**
  * The world view: its part of the world's window services, the mouse manager's questions about
- * the world, its yes/no questions, and the view itself at the back of the gump list (made once;
+ * the world, and the view itself at the back of the gump list (made once;
  * it goes with the gump list).
  */
 void InstallWorldView(bool on);

@@ -22,12 +22,10 @@ void InstallWorldView(bool on)
     if (on) {
         ChainWorldGumpServices(WorldViewGumps());
         MouseManager::WorldHooks() = WorldViewMouseHooks();
-        worldViewHooks().askYesNo = AskYesNoInGump;
         OpenWorldView();
         return;
     }
     MouseManager::WorldHooks() = MouseWorldHooks{};
-    worldViewHooks() = WorldViewHooks{};
     UnchainWorldGumpServices(WorldViewGumps());
 }
 
