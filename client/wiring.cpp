@@ -407,14 +407,11 @@ void EffectsStarted()
 
 void SpeechDisplayStarted()
 {
-    // The text manager's system texts, the world's overhead texts and the typed line as gumps;
-    // a bark asks the world view for its press point, uses and targets.
+    // The text manager's system texts, the world's overhead texts and the typed line as gumps.
     systemBarkMakerSlot().install(&SystemBarkGumpMaker());
     SetOverheadMessageServices(&SpeechOverheadMessages());
     SetInputLineDisplay(&SpeechInputLineDisplay());
-    barkWorldHooks() = WorldViewBarkHooks();
     platform::atExit([] {
-        barkWorldHooks() = BarkWorldHooks{};
         SetInputLineDisplay(nullptr);
         SpeechInputLineDisplay().Close();
         SetOverheadMessageServices(nullptr);

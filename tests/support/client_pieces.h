@@ -19,7 +19,7 @@ void InstallWorldView(bool on);
 void InstallContainerServices(bool on);
 /** The shops' notices of the world (items and vendors that change or go) and the shop's gump id 48. */
 void InstallShopServices(bool on);
-/** The text manager's barks, the world's overhead texts, the typed line and what barks ask of the world view. */
+/** The text manager's barks, the world's overhead texts and the typed line. */
 void InstallSpeechDisplay(bool on);
 /** The weather shown over the game area (off stops the weather first). */
 void InstallWeatherDisplay(bool on);

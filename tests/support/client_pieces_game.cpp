@@ -59,10 +59,8 @@ void InstallSpeechDisplay(bool on)
         systemBarkMakerSlot().install(&SystemBarkGumpMaker());
         SetOverheadMessageServices(&SpeechOverheadMessages());
         SetInputLineDisplay(&SpeechInputLineDisplay());
-        barkWorldHooks() = WorldViewBarkHooks();
         return;
     }
-    barkWorldHooks() = BarkWorldHooks{};
     SetInputLineDisplay(nullptr);
     SpeechInputLineDisplay().Close();
     SetOverheadMessageServices(nullptr);
