@@ -461,10 +461,8 @@ void WindowsStarted(CInputWindow& inputWindow)
     // The world view lives at the back of the gump list for the whole run; the first screen, the
     // main menu with the account login, goes over it and the login lists open the later ones.
     ChainWorldGumpServices(WorldViewGumps());
-    MouseManager::WorldHooks() = WorldViewMouseHooks();
     OpenWorldView();
     platform::atExit([] {
-        MouseManager::WorldHooks() = MouseWorldHooks{};
         UnchainWorldGumpServices(WorldViewGumps());
     });
     // Containers, the drag and the stack amount gump: over the world view's services.

@@ -10,9 +10,8 @@ void InstallMissileGumps(bool on);
 /** The waiting gumps' OK is the login message's. */
 void InstallLoginScreens(bool on);
 /**
- * The world view: its part of the world's window services, the mouse manager's questions about
- * the world, and the view itself at the back of the gump list (made once;
- * it goes with the gump list).
+ * The world view: its part of the world's window services and the view itself at the back of
+ * the gump list (made once; it goes with the gump list).
  */
 void InstallWorldView(bool on);
 /** The container and stack amount gumps' factories and their part of the world's window services, over what is installed. */

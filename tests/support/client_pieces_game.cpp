@@ -21,11 +21,9 @@ void InstallWorldView(bool on)
 {
     if (on) {
         ChainWorldGumpServices(WorldViewGumps());
-        MouseManager::WorldHooks() = WorldViewMouseHooks();
         OpenWorldView();
         return;
     }
-    MouseManager::WorldHooks() = MouseWorldHooks{};
     UnchainWorldGumpServices(WorldViewGumps());
 }
 
