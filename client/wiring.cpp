@@ -428,13 +428,6 @@ void NetStarted()
     // Once 0xC6 turns the map block check on, a block that disagrees goes back as 0xC5.
     MapManager::SetBlockReportSink(SendMapBlockReport);
     platform::atExit([] { MapManager::SetBlockReportSink(nullptr); });
-    // The shard list's answer-time test shows the wait cursor while it runs.
-    netFacilities().beginWait = [] { MouseManager::BeginWait(); };
-    netFacilities().endWait = [] { MouseManager::EndWait(); };
-    platform::atExit([] {
-        netFacilities().beginWait = nullptr;
-        netFacilities().endWait = nullptr;
-    });
 }
 
 void MusicStarted()

@@ -262,6 +262,8 @@ public:
     void PollCursor() override { MouseManager::PollCursor(); }
     void FlushCursor() override { MouseManager::FlushCursor(); }
     bool DrawsCursor() const override { return state().imagesLoaded && MouseManager::SoftwareCursorEnabled(); }
+    void BeginWait() override { MouseManager::BeginWait(); }
+    void EndWait() override { MouseManager::EndWait(); }
 };
 
 } // namespace
