@@ -505,7 +505,8 @@ void WindowsStarted(CInputWindow& inputWindow)
     SetMacroHost(&macroHost);
     platform::atExit([] { SetMacroHost(nullptr); });
     // The waiting gumps' OK is the login message's.
-    CWaitingGump::SetOkHandler(&MessageGumpOkCallback);
+    messageGumpOkSlot().install(&LoginMessageGumpOk());
+    platform::atExit([] { messageGumpOkSlot().reset(); });
     // The placement preview follows the pointer over the world view.
     static PlacementPreviewOfTheWorld placementPreview;
     placementPreviewSlot().install(&placementPreview);
