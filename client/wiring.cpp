@@ -436,14 +436,11 @@ void EffectsStarted()
 
 void SpeechDisplayStarted()
 {
-    // The text manager's system texts, the world's overhead texts and the typed line as gumps;
-    // a bark asks the world view for its press point, uses and targets.
+    // The text manager's system texts, the world's overhead texts and the typed line as gumps.
     systemBarkMakerSlot().install(&SystemBarkGumpMaker());
     SetOverheadMessageServices(&SpeechOverheadMessages());
     SetInputLineDisplay(&SpeechInputLineDisplay());
-    barkWorldHooks() = WorldViewBarkHooks();
     platform::atExit([] {
-        barkWorldHooks() = BarkWorldHooks{};
         SetInputLineDisplay(nullptr);
         SpeechInputLineDisplay().Close();
         SetOverheadMessageServices(nullptr);
@@ -460,13 +457,6 @@ void NetStarted()
     // Once 0xC6 turns the map block check on, a block that disagrees goes back as 0xC5.
     MapManager::SetBlockReportSink(SendMapBlockReport);
     platform::atExit([] { MapManager::SetBlockReportSink(nullptr); });
-    // The shard list's answer-time test shows the wait cursor while it runs.
-    netFacilities().beginWait = [] { MouseManager::BeginWait(); };
-    netFacilities().endWait = [] { MouseManager::EndWait(); };
-    platform::atExit([] {
-        netFacilities().beginWait = nullptr;
-        netFacilities().endWait = nullptr;
-    });
 }
 
 void MusicStarted()
@@ -504,12 +494,8 @@ void WindowsStarted(CInputWindow& inputWindow)
     // The world view lives at the back of the gump list for the whole run; the first screen, the
     // main menu with the account login, goes over it and the login lists open the later ones.
     ChainWorldGumpServices(WorldViewGumps());
-    MouseManager::WorldHooks() = WorldViewMouseHooks();
-    worldViewHooks().askYesNo = AskYesNoInGump;
     OpenWorldView();
     platform::atExit([] {
-        MouseManager::WorldHooks() = MouseWorldHooks{};
-        worldViewHooks() = WorldViewHooks{};
         UnchainWorldGumpServices(WorldViewGumps());
     });
     // Containers, the drag and the stack amount gump: over the world view's services.
@@ -559,7 +545,8 @@ void WindowsStarted(CInputWindow& inputWindow)
     SetMacroHost(&macroHost);
     platform::atExit([] { SetMacroHost(nullptr); });
     // The waiting gumps' OK is the login message's.
-    CWaitingGump::SetOkHandler(&MessageGumpOkCallback);
+    messageGumpOkSlot().install(&LoginMessageGumpOk());
+    platform::atExit([] { messageGumpOkSlot().reset(); });
     // The placement preview follows the pointer over the world view.
     static PlacementPreviewOfTheWorld placementPreview;
     placementPreviewSlot().install(&placementPreview);
@@ -576,11 +563,9 @@ void WindowsStarted(CInputWindow& inputWindow)
     static MobileWindowWorldGumps mobileWindows;
     ChainWorldGumpServices(mobileWindows);
     CGumpManager::RegisterGumpFactory(10, MakePaperdollForRequest);
-    // Status bars: gump id 8, and the bar a drag off a mobile takes.
+    // Status bars: gump id 8.
     CGumpManager::RegisterGumpFactory(8, MakeStatusBarForRequest);
-    worldViewHooks().statusBarFor = [](CMobile& mobile) -> CGump* { return StatusBarForDrag(mobile); };
     platform::atExit([] {
-        worldViewHooks().statusBarFor = nullptr;
         CGumpManager::UnregisterGumpFactory(8);
         CGumpManager::UnregisterGumpFactory(10);
         UnchainWorldGumpServices(mobileWindows);

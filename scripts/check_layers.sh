@@ -2,7 +2,9 @@
 # The client is layered: a folder depends only on folders below it in this order. Fails, listing
 # the offending lines, when a file includes a header of a higher folder or when a CMakeLists
 # links a lower target to a higher one. Higher code reaches lower code directly; lower code
-# reaches higher code only through the service interfaces it declares.
+# reaches higher code only through the service interfaces it declares, and only client/wiring.cpp
+# installs them (client/net thus includes nothing above client/core, and nothing below
+# client/session includes it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -67,8 +69,34 @@ for file in $cmake_files; do
   done < <(sed 's/#.*//' "$file" | tr '\n' ' ' | grep -oE 'target_link_libraries\([^)]*\)' || true)
 done
 
+# Installs of service slots: only client/wiring.cpp (and tests) install. A slot's own setter
+# (a function named Set..., or the world's chain helpers) may call install on it; anything else
+# that calls install or reset on a slot, or calls such a setter, is reported.
+installers=()
+while IFS=: read -r file line name; do
+  installers+=("$name")
+  if [[ ! "$name" =~ ^(Set[A-Za-z]*|ChainWorldGumpServices|UnchainWorldGumpServices)$ ]]; then
+    failures+=("$file:$line: installs a service slot outside client/wiring.cpp (in $name)")
+  fi
+done < <(find client -type f -name '*.cpp' ! -path client/wiring.cpp | sort | xargs awk '
+  FNR == 1 { fn = "" }
+  /^[A-Za-z][^;]*[A-Za-z0-9_]+\(/ && !/;[[:space:]]*$/ {
+    s = $0; sub(/\(.*/, "", s); n = split(s, parts, /[^A-Za-z0-9_]+/); fn = parts[n]
+  }
+  /[A-Za-z0-9_]+Slot\(\)\.(install|reset)\(/ { print FILENAME ":" FNR ":" fn }')
+if (( ${#installers[@]} > 0 )); then
+  names=$(printf '%s\n' "${installers[@]}" | sort -u | paste -sd'|')
+  while IFS= read -r hit; do
+    [ -n "$hit" ] || continue
+    failures+=("${hit%%:*}:$(cut -d: -f2 <<<"$hit"): installs a service slot outside client/wiring.cpp")
+  done < <(find client -type f \( -name '*.cpp' -o -name '*.h' \) ! -path client/wiring.cpp | sort |
+           xargs grep -nE "(^|[^A-Za-z0-9_])(${names})\(" |
+           grep -vE ":[0-9]+:[[:space:]]*(//|\*|/\*)" |
+           grep -vE ":[0-9]+:[^(]*[A-Za-z0-9_&*>][[:space:]]+(${names})\(" || true)
+fi
+
 if (( ${#failures[@]} > 0 )); then
-  echo "check_layers: a lower folder depends on a higher one:" >&2
+  echo "check_layers: a lower folder depends on a higher one, or a slot is installed outside the wiring:" >&2
   printf '  %s\n' "${failures[@]}" >&2
   exit 1
 fi

@@ -36,6 +36,9 @@ public:
     virtual void FlushCursor() {}
     /** False while the cursor cannot be drawn into the frame (no cursor art): the system pointer shows. */
     virtual bool DrawsCursor() const { return true; }
+    /** The wait cursor shows from a BeginWait until its EndWait (they nest). */
+    virtual void BeginWait() {}
+    virtual void EndWait() {}
 };
 
 /** Installs the mouse manager; null puts back the one that does nothing. Install before the mouse timer runs. */

@@ -23,10 +23,6 @@ struct NetFacilities {
     std::function<std::unique_ptr<platform::TcpSocket>()> makeTcpSocket;
     std::function<std::unique_ptr<platform::UdpSocket>()> makeUdpSocket;
     platform::HostResolver* resolver = nullptr;
-
-    // What the wait cursor of the answer-time test does; empty does nothing.
-    std::function<void()> beginWait;
-    std::function<void()> endWait;
 };
 NetFacilities& netFacilities();
 void ResetNetFacilities();

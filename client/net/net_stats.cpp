@@ -79,13 +79,11 @@ void PingShardServers()
     const size_t servers = table.addresses.size();
     table.results.assign(servers, 0);
     platform::Clock& clock = *platform::current().clock;
-    if (netFacilities().beginWait)
-        netFacilities().beginWait();
+    mouseManager().BeginWait();
     mouseManager().SetCursor(17);
 
     auto finish = [&] {
-        if (netFacilities().endWait)
-            netFacilities().endWait();
+        mouseManager().EndWait();
         mouseManager().SetCursor(17);
     };
     std::unique_ptr<platform::UdpSocket> socket = netFacilities().makeUdpSocket();

@@ -301,7 +301,6 @@ int32_t substituteBody(int32_t body, uint16_t* hue)
 
 std::span<const uint8_t> animationRecord(int32_t record)
 {
-    if (seatedDrawHooks().animationRecord) return seatedDrawHooks().animationRecord(record);
     int32_t size = 0;
     int32_t extra = 0;
     const uint8_t* data = CDHDCache::GetCacheItem(FILE_ANIMIDX, FILE_ANIM, record, &size, &extra);
@@ -311,7 +310,6 @@ std::span<const uint8_t> animationRecord(int32_t record)
 
 bool layerHidden(const CMobile& mobile, int32_t layer)
 {
-    if (seatedDrawHooks().isLayerHidden) return seatedDrawHooks().isLayerHidden(mobile, layer);
     return WorldDrawing::IsLayerHidden(layer, mobile.layers.data()) != 0;
 }
 
@@ -343,12 +341,6 @@ const CObj* shownLayer(const CMobile& mobile, int32_t layer)
 }
 
 } // namespace
-
-SeatedDrawHooks& seatedDrawHooks()
-{
-    static SeatedDrawHooks hooks;
-    return hooks;
-}
 
 int32_t SeatedRecordIndex(int32_t body, int32_t seatedFacing)
 {

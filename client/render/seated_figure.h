@@ -101,15 +101,6 @@ CObj* SeatOf(const CMobile& mobile, bool walkPending = false);
 /** The worn-layer order of a seated facing: 24 layers, the alternative order or the normal one. */
 const std::array<uint8_t, 24>& SeatedLayerOrder(int32_t facing, bool alternative);
 
-/** What the seated drawing asks of the data and of the mobile drawing. */
-struct SeatedDrawHooks {
-    /** The bytes of an animation record; empty when absent. Default: the animation files through the data cache. */
-    std::function<std::span<const uint8_t>(int32_t record)> animationRecord;
-    /** A worn layer another worn item hides. Default: the worn items' own rule (WorldDrawing::IsLayerHidden). */
-    std::function<bool(const CMobile& mobile, int32_t layer)> isLayerHidden;
-};
-SeatedDrawHooks& seatedDrawHooks();
-
 /** The record of frame 0 of a seated body: 35000 + (body - 400) x 175 + action x 5 + stored direction. */
 int32_t SeatedRecordIndex(int32_t body, int32_t seatedFacing);
 

@@ -8,6 +8,7 @@
 #include "client/world/tile_data.h"
 #include "client/world/walk.h"
 #include "client/world/world_draw_services.h"
+#include "client/world/world_random.h"
 #include "client/world/world_services.h"
 
 #include "client/core/effect_services.h"
@@ -395,8 +396,7 @@ void CMobile::PlayIdleAnimation()
     WorldState& w = World();
     if (layers[25] != nullptr || w.mobiles.count > 20) return;
     if (WorldNow() - lastMoveTime < 15000) return;
-    const uint32_t r = w.random ? w.random() : 2;
-    const uint32_t c = r % (4 * static_cast<uint32_t>(w.mobiles.count) + 120);
+    const uint32_t c = static_cast<uint32_t>(RandomBelow(w.random, static_cast<int32_t>(4 * w.mobiles.count + 120)));
     if (c > 1) return;
     const int32_t body = graphic;
     switch (GetBodyKind(body)) {

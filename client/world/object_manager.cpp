@@ -15,6 +15,7 @@
 #include "client/data/anim_data.h"
 #include "client/data/map_manager.h"
 #include "platform/fs/mapped_file.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -242,7 +243,8 @@ WorldState& World()
 
 uint32_t WorldNow()
 {
-    return g_world.clock ? g_world.clock() : 0;
+    platform::Clock* clock = g_world.clock != nullptr ? g_world.clock : platform::current().clock;
+    return clock != nullptr ? clock->tickCount() : 0;
 }
 
 namespace CObjectManager {
@@ -685,7 +687,6 @@ bool IsObjectInReach(const CObj* object)
     if (object == nullptr || w.player == nullptr) return false;
     const CObj* outer = object->Outermost();
     if (outer->IsWithinRangeOfPlayer(3) == 0) return false;
-    if (w.lineOfSight) return w.lineOfSight(*w.player, *outer);
     const CPlayerMobile& p = *w.player;
     return HasLineOfSight({p.locX, p.locY}, p.z + 12, {outer->locX, outer->locY}, outer->z, TILE_IMPASSABLE);
 }

@@ -4,6 +4,8 @@
 #include "client/world/object_lists.h"
 #include "client/world/world_objects.h"
 #include "client/world/world_services.h"
+#include "platform/clock/clock.h"
+#include "platform/random/random.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -81,15 +83,17 @@ struct WorldState {
     uint32_t lastUsedSerial = 0;
     uint16_t lastUsedGraphic = 0;
     uint32_t opponentSerial = 0;
-    /** The game clock in milliseconds, and the random source of the idle animations. */
-    std::function<uint32_t()> clock;
-    std::function<uint32_t()> random;
-    /** The line-of-sight test of the reach check, from the player's z + 12; without one the sight is clear. */
-    std::function<bool(const CPlayerMobile&, const CObj&)> lineOfSight;
+    /**
+     * The game clock and the random source of the idle animations; null: the platform's clock and
+     * the shared random source. Kept as determinism seams: tests and fuzz targets run the world on
+     * a clock and a sequence of their own.
+     */
+    platform::Clock* clock = nullptr;
+    platform::Random* random = nullptr;
 };
 WorldState& World();
 
-/** Milliseconds of the game clock (0 without one). */
+/** Milliseconds of the game clock. */
 uint32_t WorldNow();
 
 namespace CObjectManager {

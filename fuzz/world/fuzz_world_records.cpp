@@ -65,18 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Nothing here writes tile data: the table is read once for the whole run.
     static const bool tilesRead = (loadTileData(), true);
     (void)tilesRead;
-    // The clock and the random source read one counter, set back to 0 for each input; the world
+    // The clock stands at 0 and the random source starts from one seed for each input; the world
     // starts empty, as every input leaves it.
-    static uint32_t now = 0;
+    static platform::ManualClock clock;
+    static platform::Random random;
     static const bool clockSet = [] {
-        World().clock = [] { return now; };
-        World().random = [] { return now * 2654435761u; };
+        World().clock = &clock;
+        World().random = &random;
         MapManager::SetMap(0);
         DrawMapThingie::Clear();
         return true;
     }();
     (void)clockSet;
-    now = 0;
+    clock.setTick(0);
+    random.seed(1);
     MapManager::CenterX = 100;
     MapManager::CenterY = 100;
     CPlayerMobile* player = CObjectManager::CreatePlayer(1, 400);
@@ -125,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 4: CObjectManager::DeleteObject(serialOf(in.u8())); break;
         case 5: CObjectManager::GetObject(CObjectManager::FindObject(serialOf(in.u8())), in.u8()); break;
         case 6:
-            now += in.u8() * 20u;
+            clock.advance(in.u8() * 20u);
             CObjectManager::UpdateMovement();
             break;
         default:

@@ -3,6 +3,9 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/speech_display.h"
+#include "client/data/translation_link.h"
+#include "platform/net/tcp_socket.h"
+#include "tests/support/fake_translation_helper.h"
 #include "client/render/draw_grid.h"
 #include "client/render/text_manager.h"
 #include "client/world/object_manager.h"
@@ -25,6 +28,35 @@ const testsupport::SuiteDefaults kBarksDefaults("Barks", {"world gumps"});
 
 using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;
+
+/** The translation helper's link, started with a scripted socket, and clicked texts sent to it (TranslationServerAutomatic). */
+class TranslatingLink {
+public:
+    TranslatingLink()
+    {
+        // The harness's languages installed it disabled: it starts again, enabled.
+        LanguageTranslationServer::resetForTests();
+        LanguageTranslationServer::setSocketFactory([this] {
+            auto socket = std::make_unique<platform::FakeTcpSocket>();
+            sockets_.push_back(socket.get());
+            return socket;
+        });
+        LanguageTranslationServer::enable();
+        LanguageTranslationServer::setUserLanguageCode("enu");
+        LanguageTranslationServer::install();
+        TranslationServerAutomatic = 1;
+    }
+    ~TranslatingLink()
+    {
+        TranslationServerAutomatic = 0;
+        LanguageTranslationServer::resetForTests();
+        LanguageTranslationServer::setSocketFactory(nullptr);
+    }
+    platform::FakeTcpSocket* socket() { return sockets_.empty() ? nullptr : sockets_.back(); }
+
+private:
+    std::vector<platform::FakeTcpSocket*> sockets_; // owned by the link
+};
 
 class Barks : public ::testing::Test {
 protected:
@@ -153,17 +185,17 @@ TEST_F(Barks, ThePrefixModeNamesTheJournalLineAndIsConsumed)
     EXPECT_TRUE(TextManager::SpeakerName().empty());
     EXPECT_EQ(spoken->width, 5 * 6) << "the bark shows the text without the prefix";
 
-    // A "You see: " name of a ground item shows where the player pressed.
-    barkWorldHooks().lastPressPoint = [](int& x, int& y) {
-        x = 50;
-        y = 300;
-        return true;
-    };
+    // A "You see: " name of a ground item shows where the player pressed the world view.
+    testsupport::ExpectDefaults({"world drawing"}); // nothing lies under the pointer
+    testsupport::InstallWorldView(true);
+    driver.move(50, 300);
+    driver.pass();
     TextManager::PrefixMode() = 3;
     CBarkGump* name = say(objectAt(400, 100), "a lamp");
     EXPECT_EQ(TextManager::Newest()->text, "You see: a lamp");
     EXPECT_EQ(name->x, 50 - name->width / 2);
     EXPECT_EQ(name->y, 300 - name->height);
+    testsupport::InstallWorldView(false);
 }
 
 TEST_F(Barks, ATextOfAnItemInAClosedContainerDeletesItself)
@@ -251,22 +283,32 @@ TEST_F(Barks, AClickedTextInAnotherLanguageGoesForTranslationAndTheAnswerShowsOv
     CBarkGump* said = mobile->overheadMessages;
     ASSERT_NE(said, nullptr);
     EXPECT_STREQ(said->Language(), "DEU");
-    struct Asked {
-        std::u16string text;
-        std::string language;
-        uint32_t serial;
-    };
-    std::vector<Asked> asked;
-    barkWorldHooks().translate = [&](const std::u16string& text, const char* language, uint32_t serial) {
-        asked.push_back({text, language, serial});
-    };
+    // The translation helper is reached once the speech is shown (else the speech itself would wait for it).
+    TranslatingLink link;
     const int x = said->x + said->width / 2, y = said->y + said->height / 2;
     driver.click(x, y);
     driver.pass(600);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, u"hallo");
-    EXPECT_EQ(asked[0].language, "DEU");
-    EXPECT_EQ(asked[0].serial, 0x202u);
+    ASSERT_EQ(LanguageTranslationServer::pendingCount(), 1u);
+    // The request names the text; the helper's reply comes back with the speaker's serial and shows over it.
+    const std::vector<uint8_t>& sent = link.socket()->sent();
+    ASSERT_EQ(sent.size(), 12u + 2 * 6);
+    EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 12, sent.end()),
+              (std::vector<uint8_t>{'h', 0, 'a', 0, 'l', 0, 'l', 0, 'o', 0, 0, 0}));
+    const uint32_t id = uint32_t{sent[0]} | uint32_t{sent[1]} << 8 | uint32_t{sent[2]} << 16 | uint32_t{sent[3]} << 24;
+    link.socket()->pushIncoming(testsupport::FakeTranslationHelper::encodeReply(id, u"hi there"));
+    LanguageTranslationServer::Packet::update();
+    auto* reply = dynamic_cast<CUnicodeBarkGump*>(static_cast<CBarkGump*>(mobile->overheadMessages));
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->Text(), u"hi there");
+    EXPECT_EQ(reply->Hue(), 53);
+    // A text in the player's own language is not sent.
+    DisplayUnicodeSpeech(0x202, 400, 0, 0x0035, 3, "ENU", "Bram", u"hello");
+    CBarkGump* own = mobile->overheadMessages;
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->WideText(), u"hello");
+    driver.click(own->x + own->width / 2, own->y + own->height / 2);
+    driver.pass(600);
+    EXPECT_EQ(link.socket()->sent().size(), 24u) << "only the first request went out";
 
     ShowClickedTranslation(nullptr, 0x202, nullptr, u"hello");
     auto* answer = dynamic_cast<CUnicodeBarkGump*>(static_cast<CBarkGump*>(mobile->overheadMessages));
@@ -281,17 +323,18 @@ TEST_F(Barks, AClickResolvesOnItsTimeWhileThePointerIsElsewhere)
 {
     auto* mobile = new CMobile(0x202, 400, 0);
     mobile->rect = {300, 200, 340, 260};
-    CBarkGump* said = say(mobile, "hail");
-    int clicks = 0;
-    barkWorldHooks().translate = [&](const std::u16string&, const char*, uint32_t) { ++clicks; };
+    testsupport::ScopedUnicodeFonts fonts(7, 12, 5);
+    DisplayUnicodeSpeech(0x202, 400, 0, 0x0035, 3, "DEU", "Bram", u"hail");
+    CBarkGump* said = mobile->overheadMessages;
+    ASSERT_NE(said, nullptr);
+    TranslatingLink link;
     driver.click(said->x + said->width / 2, said->y + said->height / 2);
     driver.move(5, 5); // no window there
     driver.pass(600);
-    EXPECT_EQ(clicks, 1) << "the single click is taken on time, not when the pointer comes back";
+    EXPECT_EQ(LanguageTranslationServer::pendingCount(), 1u) << "the single click is taken on time, not when the pointer comes back";
     driver.move(said->x + said->width / 2, said->y + said->height / 2);
     driver.pass(33);
-    EXPECT_EQ(clicks, 1);
-    barkWorldHooks().translate = nullptr;
+    EXPECT_EQ(LanguageTranslationServer::pendingCount(), 1u);
 }
 
 TEST_F(Barks, SpeechFromTheHandlersShowsOverItsSpeakerOutlined)

@@ -4,6 +4,8 @@
 #include "client/gumps/game/world_view_services.h"
 
 #include "client/gumps/game/game_windows.h"
+#include "client/gumps/game/status_gump.h"
+#include "client/gumps/framework/list_box.h"
 #include "tests/gumps/recording_gump.h"
 
 #include "client/core/app.h"
@@ -143,6 +145,9 @@ protected:
     void SetUp() override
     {
         harness.addCursorArt(8, 8, 0, 0);
+        // The yes/no question and its yes button.
+        harness.addGumpArt(2070, testsupport::TestImage::solid(180, 110, 0x0400));
+        harness.addGumpArt(2074, testsupport::TestImage::solid(30, 20, 0x0401));
         harness.start();
         harness.window().setDoubleClickTime(300);
         ResetGameState();
@@ -219,13 +224,28 @@ protected:
         harness.packets().packets.clear();
         return ids;
     }
-    /** The world view's yes/no questions are recorded; `yes` answers the last one. */
-    void recordQuestions()
+    /** The yes/no question the world view has up, or null. */
+    static CYesNoGump* question()
     {
-        worldViewHooks().askYesNo = [this](const char* q, std::function<void()> y, std::function<void()>) {
-            questions.emplace_back(q);
-            yes = std::move(y);
-        };
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (auto* gump = dynamic_cast<CYesNoGump*>(g); gump != nullptr && !g->closing)
+                return gump;
+        return nullptr;
+    }
+    /** The wording of the question up ("" for none). */
+    static std::string asked()
+    {
+        const CYesNoGump* q = question();
+        return q != nullptr ? q->question : std::string();
+    }
+    /** Presses the question's yes button (its right-hand one). */
+    void answerYes()
+    {
+        CYesNoGump* q = question();
+        ASSERT_NE(q, nullptr);
+        driver.click(q->x + 105, q->y + 80);
+        EXPECT_EQ(question(), nullptr) << "an answer closes the question";
+        EXPECT_EQ(CGumpManager::Modal(), nullptr);
     }
     static uint32_t u32At(const Bytes& p, size_t at)
     {
@@ -241,8 +261,6 @@ protected:
     CPlayerMobile* player = nullptr;
     CMapGump* view = nullptr;
     std::vector<Bytes> last;
-    std::vector<std::string> questions;
-    std::function<void()> yes;
 };
 
 TEST_F(WorldViewTest, TheViewLivesAtTheBackAndCoversThePlayArea)
@@ -381,7 +399,6 @@ TEST_F(WorldViewTest, ATargetCursorIsAnsweredAtOnceOnRelease)
 
 TEST_F(WorldViewTest, ATargetOnAMobileOfTheWrongStandingAsksFirstWithNotorietyQueryOn)
 {
-    recordQuestions();
     auto* other = static_cast<CMobile*>(CObjectManager::FindObject(kOther));
     // Already the last target: no marker is made, so only the answers go out.
     Game().target.lastSerial = kOther;
@@ -399,23 +416,22 @@ TEST_F(WorldViewTest, ATargetOnAMobileOfTheWrongStandingAsksFirstWithNotorietyQu
         Game().target.answersClicks = true;
         Game().target.cursorFlag = static_cast<uint8_t>(c.checkKind);
         g_bTargetMode = true;
-        questions.clear();
         driver.click(410, 120);
         if (!c.asks) {
-            EXPECT_TRUE(questions.empty());
+            EXPECT_EQ(question(), nullptr);
             EXPECT_EQ(takeIds(), std::vector<uint8_t>{0x6C});
             continue;
         }
         EXPECT_TRUE(takeIds().empty());
-        ASSERT_EQ(questions, std::vector<std::string>{"This may flag you criminal!"});
+        ASSERT_EQ(asked(), "This may flag you criminal!");
+        EXPECT_EQ(CGumpManager::Modal(), question());
         EXPECT_FALSE(g_bTargetMode) << "the cursor goes while the question is up";
         EXPECT_EQ(Game().target.cursorFlag, 0);
-        yes();
+        answerYes();
         EXPECT_EQ(takeIds(), std::vector<uint8_t>{0x6C});
         EXPECT_EQ(u32At(last[0], 7), kOther);
     }
     NotorietyQuery = 0;
-    worldViewHooks().askYesNo = nullptr;
 }
 
 TEST_F(WorldViewTest, AFieldPickingAMobileTakesTheClickInsteadOfTheServer)
@@ -470,60 +486,72 @@ TEST_F(WorldViewTest, ModifiersFollowOrListAMobile)
 
 TEST_F(WorldViewTest, DraggingAMobileDragsItsStatusBarOffUnlessTheDraggerIsAGhost)
 {
-    CGump* bar = nullptr;
-    int asked = 0;
-    worldViewHooks().statusBarFor = [&](CMobile& mobile) {
-        ++asked;
-        EXPECT_EQ(mobile.serial, kOther);
-        bar = new CGump(0, 0, 0, nullptr, 1, 60, 40);
-        bar->AttachToParent(nullptr);
-        return bar;
+    // Pressed on the other mobile and moved past the drag distance, still held.
+    const auto pull = [this] {
+        driver.move(410, 120);
+        driver.leftDown(410, 120);
+        for (int x = 412; x <= 420; x += 2) {
+            driver.move(x, 120);
+            driver.pass(1);
+        }
     };
-    driver.drag(410, 120, 420, 120);
-    EXPECT_EQ(asked, 1);
+    const auto heldBar = [](CGump* bar) {
+        // The bar follows the pointer from its middle until it is let go.
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(MouseManager::Capture(), bar);
+        EXPECT_EQ(bar->grabX, bar->width / 2);
+        EXPECT_EQ(bar->grabY, bar->height / 2);
+    };
+    pull();
+    heldBar(FindStatusBar(kOther));
     EXPECT_EQ(takeIds(), std::vector<uint8_t>{0x34});
     EXPECT_EQ(last[0][5], 4);
     EXPECT_EQ(u32At(last[0], 6), kOther);
-    EXPECT_EQ(bar->grabX, 30);
-    MouseManager::SetCapture(nullptr); // the bar lets go when it is dropped
+    driver.leftUp(420, 120);
+    MouseManager::SetCapture(nullptr);
+    CloseStatusBars(kOther);
+    takeIds(); // the closed bar's report
 
     player->SetGraphic(402); // a ghost
     driver.drag(410, 120, 420, 120);
     driver.drag(110, 110, 120, 110);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(FindStatusBar(kOther), nullptr);
     EXPECT_TRUE(takeIds().empty());
     Game().party.members[1].serial = kOther;
-    driver.drag(410, 120, 420, 120);
-    EXPECT_EQ(asked, 2);
-    worldViewHooks().statusBarFor = nullptr;
+    pull();
+    heldBar(FindStatusBar(kOther)); // a ghost drags off a party member's bar
+    EXPECT_EQ(takeIds(), std::vector<uint8_t>{0x34});
+    driver.leftUp(420, 120);
+    MouseManager::SetCapture(nullptr);
 }
 
 TEST_F(WorldViewTest, WarModeDoubleClickAttacksOrAsksFirstForAnInnocent)
 {
     player->warMode = 1;
-    recordQuestions();
     auto* other = static_cast<CMobile*>(CObjectManager::FindObject(kOther));
     other->highlightClass = 1; // innocent
     NotorietyQuery = 0;
     driver.click(410, 120);
     driver.click(410, 120);
     EXPECT_EQ(takeIds(), std::vector<uint8_t>{0x05});
+    EXPECT_EQ(question(), nullptr);
     NotorietyQuery = 1;
     driver.click(410, 120);
     driver.click(410, 120);
     EXPECT_TRUE(takeIds().empty());
-    ASSERT_EQ(questions, std::vector<std::string>{"This may flag you criminal!"});
-    yes();
+    ASSERT_EQ(asked(), "This may flag you criminal!");
+    answerYes();
     EXPECT_EQ(takeIds(), std::vector<uint8_t>{0x05});
     EXPECT_EQ(u32At(last[0], 1), kOther);
     // Once a mobile shows a highlight value of 100 or more, the question is worded for the new rules.
     other->highlightClass = 101;
     driver.click(410, 120);
     driver.click(410, 120);
-    EXPECT_EQ(questions.back(), "This will lower notoriety !");
+    EXPECT_EQ(asked(), "This will lower notoriety !");
+    answerYes();
+    EXPECT_EQ(takeIds(), std::vector<uint8_t>{0x05});
     OldNotorietyMode = true;
     NotorietyQuery = 0;
-    worldViewHooks().askYesNo = nullptr;
 }
 
 TEST_F(WorldViewTest, UsingACorpseUsesEveryCorpsePiledInItsDrawCell)

@@ -9,6 +9,7 @@
 #include "tests/gumps/recording_gump.h"
 #include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
 #include "tests/support/unicode_font_builder.h"
 
 #include <gtest/gtest.h>
@@ -52,14 +53,11 @@ protected:
         harness.start();
         harness.fillWorld(kWorld);
         testsupport::InstallMessageGumps(true);
-        CWaitingGump::SetOkHandler([this](CGump* message, CGump* owner, int value) {
-            oks.push_back({message, owner, value});
-            CGumpManager::DestroyGump(message);
-        });
+        messageGumpOkSlot().install(&ok);
     }
     void TearDown() override
     {
-        CWaitingGump::SetOkHandler(nullptr);
+        messageGumpOkSlot().reset();
         testsupport::InstallMessageGumps(false);
     }
 
@@ -69,9 +67,24 @@ protected:
         return harness.framePixel(x, y);
     }
 
+    /** The OK installed the way the login side installs its own: recorded, then the message closes. */
+    class RecordingOk final : public MessageGumpOk {
+    public:
+        explicit RecordingOk(std::vector<OkCall>& calls) : calls_(calls) {}
+        void Ok(CGump* message, CGump* owner, int value) override
+        {
+            calls_.push_back({message, owner, value});
+            CGumpManager::DestroyGump(message);
+        }
+
+    private:
+        std::vector<OkCall>& calls_;
+    };
+
     GumpHarness harness;
     GumpEventDriver driver{harness};
     std::vector<OkCall> oks;
+    RecordingOk ok{oks};
 };
 
 TEST_F(MessageGumpsTest, TheManagersMessageIsBlockingCentredModalAndClosesOnEnterOrItsButton)
@@ -117,6 +130,14 @@ TEST_F(MessageGumpsTest, TheManagersMessageIsBlockingCentredModalAndClosesOnEnte
     const GumpRect second = message->ScreenRect();
     driver.click(second.left + message->Button()->x + 2, second.top + message->Button()->y + 2);
     ASSERT_EQ(oks.size(), 2u);
+    EXPECT_FALSE(IsLiveGump(message));
+
+    // With no OK installed the message only closes.
+    testsupport::ExpectDefaults({"message gump ok"});
+    messageGumpOkSlot().reset();
+    message = static_cast<CWaitingGump*>(CGumpManager::ShowMessageGump("Plain", nullptr, 1, 0, 0));
+    driver.typeChar(13);
+    EXPECT_EQ(oks.size(), 2u);
     EXPECT_FALSE(IsLiveGump(message));
 }
 

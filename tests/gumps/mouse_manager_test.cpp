@@ -5,6 +5,8 @@
 #include "client/core/main_window.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
+#include "client/world/object_manager.h"
+#include "client/world/world_draw_services.h"
 #include "tests/gumps/recording_gump.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
@@ -291,10 +293,26 @@ TEST(MouseCursor, WithoutCursorArtTheSystemPointerStays)
 
 TEST_F(MouseTest, ResolvingOnAWorldObjectAsksTheServerForItsHelpText)
 {
-    CObj* object = reinterpret_cast<CObj*>(&harness); // only compared, never read
-    MouseManager::WorldHooks().objectAt = [object](int x, int) { return x < 200 ? object : nullptr; };
-    MouseManager::WorldHooks().serialOf = [](CObj*) { return 0x40001234u; };
+    // The world's picking puts the object left of x 200 (game area and screen are one here).
+    class LeftHalfPick : public WorldDrawServices {
+    public:
+        CDrawItem* PickAt(int32_t x, int32_t, int) override { return x < 200 ? object : nullptr; }
+        CDrawItem* object = nullptr;
+    } picks;
+    testsupport::ExpectDefaults({"world gumps"}); // the objects come and go without windows
+    SetWorldDrawServices(&picks);
+    CObjectManager::startup();
+    picks.object = CObjectManager::FindOrMakeObject(0x40001234, 0x0E75, 0);
     driver.move(100, 100);
+    driver.pass();
+    driver.pass(500);
+    EXPECT_TRUE(harness.packets().packets.empty()) << "no player, no world under the pointer";
+    driver.pass(600);
+    driver.pass();
+    EXPECT_TRUE(harness.packets().packets.empty());
+
+    CObjectManager::CreatePlayer(1, 400);
+    driver.move(101, 100);
     driver.pass();
     driver.pass(500);
     EXPECT_TRUE(harness.packets().packets.empty());
@@ -302,7 +320,8 @@ TEST_F(MouseTest, ResolvingOnAWorldObjectAsksTheServerForItsHelpText)
     driver.pass();
     ASSERT_EQ(harness.packets().packets.size(), 1u);
     EXPECT_EQ(harness.packets().packets[0], (std::vector<uint8_t>{0xB6, 0x40, 0x00, 0x12, 0x34, 0, 'e', 'n', 'u'}));
-    MouseManager::WorldHooks() = MouseWorldHooks{};
+    CObjectManager::shutdown();
+    SetWorldDrawServices(nullptr);
 }
 
 } // namespace

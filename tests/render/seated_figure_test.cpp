@@ -1,8 +1,11 @@
 /** @file Tests of seated figures: the facing a seat allows, who sits, the remap tables, and composing and copying a figure pixel for pixel. */
 #include "client/render/seated_figure.h"
 
+#include "client/data/data_files.h"
 #include "client/data/span_routines.h"
 #include "tests/world/world_test_fixture.h"
+#include "tests/support/data_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -285,15 +288,15 @@ TEST_F(SeatedFigureTest, TheWholeFigureIsComposedBodyFirstThenTheWornLayers)
 
     // Facing 1 snaps to 4 (action 4, stored direction 1, not mirrored).
     TileData::MutableItem(0x1515).animationId = 450; // a cloak on layer 20
-    std::map<int32_t, std::vector<uint8_t>> records;
-    records[SeatedRecordIndex(400, 4)] = record(10, 5, 20, 30, -1, -20, {1, 2, 3});
-    records[SeatedRecordIndex(450, 4)] = record(12, 0, 30, 40, 0, -20, {9});
+    // The seated frames of the body and of the cloak, in the install's animation files.
+    testsupport::TempDir folder;
+    testsupport::DataInstall data(folder.path());
+    data.indexed(FILE_ANIM).add(SeatedRecordIndex(400, 4), record(10, 5, 20, 30, -1, -20, {1, 2, 3}));
+    data.indexed(FILE_ANIM).add(SeatedRecordIndex(450, 4), record(12, 0, 30, 40, 0, -20, {9}));
+    data.write();
+    testsupport::ScopedDataCache cache(folder.path());
     EXPECT_EQ(SeatedRecordIndex(400, 4), 35000 + 4 * 5 + 1);
     EXPECT_EQ(SeatedRecordIndex(401, 6), 35000 + 175 + 25 * 5 + 3);
-    seatedDrawHooks().animationRecord = [&records](int32_t index) -> std::span<const uint8_t> {
-        const auto it = records.find(index);
-        return it != records.end() ? std::span<const uint8_t>(it->second) : std::span<const uint8_t>();
-    };
     CObj cloak(0x1515);
     m->layers[20] = &cloak;
 
@@ -317,12 +320,7 @@ TEST_F(SeatedFigureTest, TheWholeFigureIsComposedBodyFirstThenTheWornLayers)
     EXPECT_EQ(HitTestSeatedFigure(*m, 100, 150, 68 + 28, 76 + 69), 0);
     EXPECT_EQ(std::count(screen.begin(), screen.end(), 0x7FFF), static_cast<long>(screen.size()));
 
-    // A hidden layer is left out.
-    seatedDrawHooks().isLayerHidden = [](const CMobile&, int32_t layer) { return layer == 20; };
-    DrawSeatedFigure(*m, 100, 150, BlitRect{0, 0, 200, 200}, 0, false);
-    EXPECT_EQ(px(68 + 26, 76 + 69), 0x102);
-    // Without a hook the worn items' own rule decides: something in layer 24 hides layer 3.
-    seatedDrawHooks().isLayerHidden = nullptr;
+    // A hidden layer is left out, by the worn items' own rule: something in layer 24 hides layer 3.
     m->layers[20] = nullptr;
     m->layers[3] = &cloak;
     DrawSeatedFigure(*m, 100, 150, BlitRect{0, 0, 200, 200}, 0, false);
@@ -331,20 +329,17 @@ TEST_F(SeatedFigureTest, TheWholeFigureIsComposedBodyFirstThenTheWornLayers)
     m->layers[24] = &robe;
     DrawSeatedFigure(*m, 100, 150, BlitRect{0, 0, 200, 200}, 0, false);
     EXPECT_EQ(px(68 + 26, 76 + 69), 0x102);
-    m->layers[24] = nullptr;
-    m->layers[3] = nullptr;
-    m->layers[20] = &cloak;
-    seatedDrawHooks().isLayerHidden = [](const CMobile&, int32_t layer) { return layer == 20; };
 
-    // The rectangle: the body (90..110 x 115..145) and the cloak (88..118 x 110..150), widened.
+    // The rectangle of a mobile other than the player counts its hidden layers too: the body
+    // (90..110 x 115..145) and the hidden cloak (88..118 x 110..150), widened.
     const BlitRect r = CalcSeatedRect(*m, 100, 150);
     EXPECT_EQ(r.left, 88 - 16);
     EXPECT_EQ(r.right, 118 + 16);
     EXPECT_EQ(r.top, 110 - 16);
     EXPECT_EQ(r.bottom, 150 + 32);
 
-    m->layers[20] = nullptr;
-    seatedDrawHooks() = {};
+    m->layers[24] = nullptr;
+    m->layers[3] = nullptr;
 }
 
 } // namespace

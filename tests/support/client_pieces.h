@@ -10,9 +10,8 @@ void InstallMissileGumps(bool on);
 /** The waiting gumps' OK is the login message's. */
 void InstallLoginScreens(bool on);
 /**
- * The world view: its part of the world's window services, the mouse manager's questions about
- * the world, its yes/no questions, and the view itself at the back of the gump list (made once;
- * it goes with the gump list).
+ * The world view: its part of the world's window services and the view itself at the back of
+ * the gump list (made once; it goes with the gump list).
  */
 void InstallWorldView(bool on);
 /** The container and stack amount gumps' factories and their part of the world's window services, over what is installed. */
@@ -21,7 +20,7 @@ void InstallContainerServices(bool on);
 void InstallSpellbookServices(bool on);
 /** The shops' notices of the world (items and vendors that change or go) and the shop's gump id 48. */
 void InstallShopServices(bool on);
-/** The text manager's barks, the world's overhead texts, the typed line and what barks ask of the world view. */
+/** The text manager's barks, the world's overhead texts and the typed line. */
 void InstallSpeechDisplay(bool on);
 /** The weather shown over the game area (off stops the weather first). */
 void InstallWeatherDisplay(bool on);

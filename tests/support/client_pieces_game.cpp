@@ -22,13 +22,9 @@ void InstallWorldView(bool on)
 {
     if (on) {
         ChainWorldGumpServices(WorldViewGumps());
-        MouseManager::WorldHooks() = WorldViewMouseHooks();
-        worldViewHooks().askYesNo = AskYesNoInGump;
         OpenWorldView();
         return;
     }
-    MouseManager::WorldHooks() = MouseWorldHooks{};
-    worldViewHooks() = WorldViewHooks{};
     UnchainWorldGumpServices(WorldViewGumps());
 }
 
@@ -73,10 +69,8 @@ void InstallSpeechDisplay(bool on)
         systemBarkMakerSlot().install(&SystemBarkGumpMaker());
         SetOverheadMessageServices(&SpeechOverheadMessages());
         SetInputLineDisplay(&SpeechInputLineDisplay());
-        barkWorldHooks() = WorldViewBarkHooks();
         return;
     }
-    barkWorldHooks() = BarkWorldHooks{};
     SetInputLineDisplay(nullptr);
     SpeechInputLineDisplay().Close();
     SetOverheadMessageServices(nullptr);

@@ -8,7 +8,7 @@ namespace testsupport {
 
 void InstallLoginScreens(bool on)
 {
-    CWaitingGump::SetOkHandler(on ? CWaitingGump::OkHandler(&MessageGumpOkCallback) : nullptr);
+    messageGumpOkSlot().install(on ? &LoginMessageGumpOk() : nullptr);
 }
 
 } // namespace testsupport

@@ -158,12 +158,27 @@ TEST_F(ObjectManagerTest, AStepIsDrawnAtTheHeightOfTheBridgeItCrossesOrOfItsFall
     PaceTable::Reset();
 }
 
+TEST_F(ObjectManagerTest, WithoutAClockOfItsOwnTheWorldRunsOnThePlatformsClock)
+{
+    // As in the running client: a mobile that stopped falls idle after two seconds of the platform's time.
+    World().clock = nullptr;
+    install.platformClock().setTick(50000);
+    auto* m = static_cast<CMobile*>(CObjectManager::HandleMove(mobile(0x21, 17, 101, 101)));
+    install.platformClock().advance(2000);
+    CObjectManager::UpdateMovement();
+    EXPECT_EQ(m->idle, 0);
+    install.platformClock().advance(1);
+    CObjectManager::UpdateMovement();
+    EXPECT_EQ(m->idle, 1);
+    EXPECT_EQ(m->walkFrame, 3);
+}
+
 TEST_F(ObjectManagerTest, MobilesFallIdleAndLeaveTheRange)
 {
     auto* m = static_cast<CMobile*>(CObjectManager::HandleMove(mobile(0x21, 17, 101, 101)));
     auto* friendly = static_cast<CMobile*>(CObjectManager::HandleMove(mobile(0x22, 17, 102, 101)));
     gumps.party.insert(0x22);
-    now += 2001;
+    worldClock.advance(2001);
     CObjectManager::UpdateMovement();
     EXPECT_EQ(m->idle, 1);
     EXPECT_EQ(m->walkFrame, 3);

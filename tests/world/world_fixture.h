@@ -30,6 +30,8 @@ public:
     void write(const std::string& name, const std::vector<unsigned char>& bytes) { sandbox_.dir().write("hd/" + name, bytes); }
     std::string installFile(const std::string& name) const { return hd_ + name; }
     std::string log() const { return sandbox_.read("KZReport0.log"); }
+    /** The clock of the platform the world runs on (the running client's, when the world has none of its own). */
+    platform::ManualClock& platformClock() { return platform_.clock(); }
 
 private:
     ReportSandbox sandbox_;

@@ -134,8 +134,9 @@ protected:
         SetWorldDrawServices(&draw);
         SetWorldGumpServices(&gumps);
         SetWorldNetServices(&net);
-        World().clock = [this] { return now; };
-        World().random = [] { return 2u; };
+        worldClock.setTick(100000);
+        World().clock = &worldClock;
+        World().random = &worldRandom;
         InitBodyKindTable();
         CObjectManager::startup();
         player = CObjectManager::CreatePlayer(kPlayerSerial, 400);
@@ -146,7 +147,6 @@ protected:
         CObjectManager::shutdown();
         World().clock = nullptr;
         World().random = nullptr;
-        World().lineOfSight = nullptr;
         TileData::Clear();
         DrawMapThingie::Clear();
         SetWorldDrawServices(nullptr);
@@ -191,7 +191,9 @@ protected:
     CountingDraw draw;
     RecordingGumps gumps;
     RecordingNet net;
-    uint32_t now = 100000;
+    /** The world's clock and its random source (idle animations). */
+    platform::ManualClock worldClock;
+    platform::Random worldRandom{1};
     CPlayerMobile* player = nullptr;
 };
 

@@ -227,8 +227,9 @@ void CListBoxControlGump::OnLButtonUp(int, int)
 
 // ---- The yes/no question ----------------------------------------------------------------------
 
-CYesNoGump::CYesNoGump(const char* question, Action first, Action second, int callerValue0)
-    : callerValue(callerValue0), first_(std::move(first)), second_(std::move(second))
+CYesNoGump::CYesNoGump(const char* text, Action first, Action second, int callerValue0)
+    : question(text != nullptr ? text : ""), callerValue(callerValue0), first_(std::move(first)),
+      second_(std::move(second))
 {
     name = "YesNo gump";
     artId = 2070;
@@ -242,7 +243,7 @@ CYesNoGump::CYesNoGump(const char* question, Action first, Action second, int ca
     if (bitmap != nullptr) {
         DrawGumpArtAt(artId, *bitmap, 0, 0);
         const BlitRect clip{33, 30, 148, 63};
-        FontManager::DrawstringBuf(33, 30, 1, 902, question != nullptr ? question : "", 115, BitmapSurface(*bitmap), clip,
+        FontManager::DrawstringBuf(33, 30, 1, 902, question.c_str(), 115, BitmapSurface(*bitmap), clip,
                                    0, 0, 0);
     }
     auto* yes = new CButtonGump(100, 75, this, CButtonGump::Push, 0, static_cast<ButtonCallback>(&CYesNoGump::RunFirst),

@@ -84,6 +84,8 @@ public:
     void OnChildEscape() override {}
     GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::NotClosable}; }
 
+    /** The question asked, as given. */
+    const std::string question;
     int callerValue = 0;
     int dragging = 0;
 

@@ -25,12 +25,6 @@ PixelSurface surfaceOf(GumpBitmap& bitmap)
     return PixelSurface{bitmap.pixels.data(), bitmap.stride(), bitmap.width, bitmap.height};
 }
 
-CWaitingGump::OkHandler& okHandler()
-{
-    static CWaitingGump::OkHandler handler;
-    return handler;
-}
-
 } // namespace
 
 uint16_t HueTextColour(int hue)
@@ -79,9 +73,11 @@ void CloseOnRightClick(CGump& gump)
 
 int CWaitingGump::messageFont = 1;
 
-void CWaitingGump::SetOkHandler(OkHandler handler)
+KZ_SERVICE_SLOT(MessageGumpOk, messageGumpOkSlot, "message gump ok")
+
+void MessageGumpOk::Ok(CGump* message, CGump*, int)
 {
-    okHandler() = std::move(handler);
+    CGumpManager::DestroyGump(message);
 }
 
 CWaitingGump::CWaitingGump(int, int, const char* text, CGump* owner, int buttonKind, int isBlocking, int value,
@@ -219,10 +215,7 @@ void CWaitingGump::Ok()
 {
     if (closing)
         return;
-    if (okHandler())
-        okHandler()(this, owner_, callbackValue);
-    else
-        CGumpManager::DestroyGump(this);
+    messageGumpOkSlot().get().Ok(this, owner_, callbackValue);
 }
 
 namespace {

@@ -10,6 +10,18 @@
 class CButtonGump;
 class MessageGumpMaker;
 
+/**
+ * What a message gump's OK does: the login side installs its own (the owner shown again, a
+ * return to the main menu); the default closes the message gump.
+ */
+class MessageGumpOk {
+public:
+    virtual ~MessageGumpOk() = default;
+    /** The OK of a message gump: (the message gump, its owner or null, the value given at construction). */
+    virtual void Ok(CGump* message, CGump* owner, int value);
+};
+ServiceSlot<MessageGumpOk>& messageGumpOkSlot();
+
 /** The colour 16-bit text takes for a hue: its word 30, white when the table lacks the hue. */
 uint16_t HueTextColour(int hue);
 
@@ -39,10 +51,6 @@ public:
     static constexpr int kFrameArt = 2600;
     static constexpr int kTextHue = 902;
 
-    /** The OK of a message gump: (the message gump, its owner or null, the value given at construction). */
-    using OkHandler = std::function<void(CGump* message, CGump* owner, int value)>;
-    /** Installs the OK handler (the login side's); null puts back the default, which closes the gump. */
-    static void SetOkHandler(OkHandler handler);
     /** The font of blocking message gumps' 8-bit text. */
     static int messageFont;
 
@@ -69,7 +77,7 @@ public:
     bool TakesRawKeys() const override { return false; }
     void OnRawKey(uint32_t, uint32_t) override {}
 
-    /** The button's callback and Enter: runs the OK handler. */
+    /** The button's callback and Enter: runs the installed OK (messageGumpOkSlot). */
     void Ok();
 
     CGump* Owner() const { return owner_; }

@@ -8,10 +8,15 @@
 #include "client/data/art_image.h"
 #include "client/data/gump_art.h"
 #include "client/data/language_manager.h"
+#include "client/data/map_manager.h"
 #include "client/data/span_routines.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_canvas.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/render/draw_grid.h"
+#include "client/world/draw_item.h"
+#include "client/world/object_manager.h"
+#include "client/world/world_objects.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -84,7 +89,6 @@ struct MouseState {
     bool hovering = false;
     uint32_t hoveredSerial = 0;
     uint32_t helpRequestTick = 0;
-    MouseWorldHooks world;
 };
 
 MouseState& state()
@@ -180,13 +184,22 @@ void sendHelpTextRequest(uint32_t serial)
     connection->SendPacket(packet, sizeof packet);
 }
 
+/** The front-most world object (not land) at a screen point; none while the world has no player (the login screens). */
+CObj* worldObjectAt(int x, int y)
+{
+    if (World().player == nullptr)
+        return nullptr;
+    const GumpRect area = CGumpManager::GameArea();
+    return CObjectManager::GetObjAtScreenLoc(x - area.left, y - area.top);
+}
+
 void updateHelpHovering()
 {
     MouseState& s = state();
     int px = 0, py = 0;
     GetPosition(px, py);
-    CObj* under = s.world.objectAt ? s.world.objectAt(px, py) : nullptr;
-    const uint32_t underSerial = under != nullptr && s.world.serialOf ? s.world.serialOf(under) : 0;
+    CObj* under = worldObjectAt(px, py);
+    const uint32_t underSerial = under != nullptr ? under->GetSerial() : 0;
     if (under == nullptr) {
         s.hovering = false;
         s.hoveredSerial = 0;
@@ -249,6 +262,8 @@ public:
     void PollCursor() override { MouseManager::PollCursor(); }
     void FlushCursor() override { MouseManager::FlushCursor(); }
     bool DrawsCursor() const override { return state().imagesLoaded && MouseManager::SoftwareCursorEnabled(); }
+    void BeginWait() override { MouseManager::BeginWait(); }
+    void EndWait() override { MouseManager::EndWait(); }
 };
 
 } // namespace
@@ -505,8 +520,6 @@ void Update()
         s.capture->OnDrag(gx, gy);
     }
     CGump* under = CGumpManager::GetGumpAt(px, py, nullptr, 0);
-    if (s.world.clearHighlight && under != CGumpManager::mouseonGump)
-        s.world.clearHighlight();
     CGump* previous = CGumpManager::mouseonGump;
     if (previous != nullptr && previous != under && IsLiveGump(previous))
         previous->OnMouseLeave();
@@ -630,8 +643,16 @@ bool IsNearCenter()
 bool GetTileUnderPoint(int x, int y, int& cellX, int& cellY)
 {
     cellX = cellY = -1;
-    const MouseWorldHooks& world = state().world;
-    return world.tileAt && world.tileAt(x, y, cellX, cellY);
+    // The nearest land item under the point; none while the world has no player.
+    if (World().player == nullptr)
+        return false;
+    const GumpRect area = CGumpManager::GameArea();
+    const CDrawItem* land = DrawGrid::PickNearestLand(x - area.left, y - area.top);
+    if (land == nullptr)
+        return false;
+    cellX = land->locX;
+    cellY = land->locY;
+    return true;
 }
 
 bool UpdateCursorShape()
@@ -729,7 +750,7 @@ void PollCursor()
     if (image.width == 0)
         return;
     // War mode, or map 0: the first set; peace elsewhere: the second.
-    const bool firstSet = PlayerInWarMode() || !s.world.mapNumber || s.world.mapNumber() == 0;
+    const bool firstSet = PlayerInWarMode() || MapManager::MapIndex() == 0;
     const std::vector<uint16_t>& pixels = firstSet ? image.first : image.second;
     const int left = px - entry.hotX;
     const int top = py - entry.hotY;
@@ -762,11 +783,6 @@ void FlushCursor()
 int HelpState()
 {
     return state().helpState;
-}
-
-MouseWorldHooks& WorldHooks()
-{
-    return state().world;
 }
 
 MouseServices& services()

@@ -10,23 +10,6 @@ class CGump;
 class CObj;
 
 /**
- * Answers the mouse manager needs of the world and the renderer. Each is empty until its
- * subsystem installs it: then nothing lies under the pointer and the map is map 0.
- */
-struct MouseWorldHooks {
-    /** The front-most world object (not land) at a screen point, or null. */
-    std::function<CObj*(int x, int y)> objectAt;
-    /** The object's serial (0 when it has none). */
-    std::function<uint32_t(CObj*)> serialOf;
-    /** The map cell of the nearest land item under a screen point; false when there is none. */
-    std::function<bool(int x, int y, int& cellX, int& cellY)> tileAt;
-    /** The map the server put the player on. */
-    std::function<int()> mapNumber;
-    /** A highlighted object under the pointer is drawn plain again when the pointer leaves its gump. */
-    std::function<void()> clearHighlight;
-};
-
-/**
  * The mouse layer between the window procedure and the gumps (process-wide). The pointer
  * position, the cursor kind and the drawn cursor may be touched by the mouse timer thread and
  * are guarded by locks taken in the order position, cursor, cursor rectangle (after the core's
@@ -96,7 +79,6 @@ void FlushCursor();
 extern bool HelpHold;
 /** The popup help state (0-4). */
 int HelpState();
-MouseWorldHooks& WorldHooks();
 
 /** The manager as the application core calls it; installed by the start-up. */
 MouseServices& services();

@@ -3,12 +3,15 @@
 
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/world_view.h"
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
 #include "client/core/kz_report.h"
 #include "client/data/font_manager.h"
 #include "client/data/hue_manager.h"
 #include "client/data/language_manager.h"
+#include "client/data/translation_link.h"
 #include "client/data/unicode_font.h"
 #include "client/render/draw_grid.h"
 #include "client/render/text_manager.h"
@@ -55,11 +58,6 @@ void destroyBark(CBarkGump* bark)
 
 } // namespace
 
-BarkWorldHooks& barkWorldHooks()
-{
-    static BarkWorldHooks hooks;
-    return hooks;
-}
 
 int32_t BarkUnicodeFont()
 {
@@ -172,11 +170,11 @@ bool CBarkGump::Place(int textWidth, int textHeight, int systemBottomMargin)
             container->GumpToScreenCoords(ax, ay);
         } else {
             SpeakerAnchor(ax, ay, speaker_->IsMobile() != 0);
-            int px = 0, py = 0;
-            if (youSee_ && speaker_->IsMobile() == 0 && speaker_->IsCorpse() == 0 && barkWorldHooks().lastPressPoint &&
-                barkWorldHooks().lastPressPoint(px, py)) {
-                ax = px;
-                ay = py;
+            // A "You see: " name of a ground item shows where the world view was last pressed.
+            const CMapGump* view = MapGump();
+            if (youSee_ && speaker_->IsMobile() == 0 && speaker_->IsCorpse() == 0 && view != nullptr) {
+                ax = view->LastPointerX();
+                ay = view->LastPointerY();
             }
         }
     } else {
@@ -510,18 +508,26 @@ void CBarkGump::DoubleClick()
 {
     if (!isMobileOrCorpse(speaker_))
         return;
-    if (barkWorldHooks().useObject)
-        barkWorldHooks().useObject(speaker_);
+    if (CMapGump* view = MapGump())
+        view->UseObject(speaker_);
     else
         CObjectManager::DoubleClick(speaker_);
 }
 
 void CBarkGump::SingleClick()
 {
-    if (isMobileOrCorpse(speaker_) && barkWorldHooks().targetObject)
-        barkWorldHooks().targetObject(speaker_);
-    if (barkWorldHooks().translate)
-        barkWorldHooks().translate(WideText(), language_, speaker_ != nullptr ? speaker_->GetSerial() : 0);
+    // A target cursor up takes the click on a mobile or corpse (not while a modal window holds the input).
+    if (isMobileOrCorpse(speaker_) && TargetCursorUp() && CGumpManager::Modal() == nullptr)
+        AnswerTarget(speaker_);
+    // A text in another language than the player's goes to the translation helper; the answer
+    // shows over the speaker if it is still there (its serial rides along as the request's value,
+    // serials staying below the sign bit).
+    const uint32_t serial = speaker_ != nullptr ? speaker_->GetSerial() : 0;
+    if (TranslationServerAutomatic == 0 || serial == 0 || !LanguageTranslationServer::setSourceLanguage(language_))
+        return;
+    const std::u16string text = WideText();
+    LanguageTranslationServer::Packet::request(nullptr, text.c_str(), ShowClickedTranslation, nullptr,
+                                               static_cast<int32_t>(serial & 0x7FFFFFFF));
 }
 
 std::u16string CBarkGump::WideText() const

@@ -159,26 +159,6 @@ int IsCovered(CBarkGump* bark);
  */
 void OutlineTextPixels(uint16_t* pixels, int width, int height, int stride, uint16_t key);
 
-/**
- * What a bark asks of the world view: the point of the last press (a "You see: " text of a
- * ground item is shown there), the use of an object (double click) and the click on an object
- * with a target cursor up. Until the world view installs them the press point is unknown, use
- * goes to the object manager and targets are not taken.
- */
-struct BarkWorldHooks {
-    /** The last press point in the game area; false when unknown. */
-    std::function<bool(int& x, int& y)> lastPressPoint;
-    std::function<void(CObj* object)> useObject;
-    /** True when a target cursor took the click on the object. */
-    std::function<bool(CObj* object)> targetObject;
-    /**
-     * A clicked text in another language than the player's goes to the translation helper; the
-     * answer shows over the object of the serial (0: none) if it is still there.
-     */
-    std::function<void(const std::u16string& text, const char* language, uint32_t serial)> translate;
-};
-BarkWorldHooks& barkWorldHooks();
-
 /** The Unicode font of barks and the speech line: BarkFontNumber, kept to the fonts there are. */
 int32_t BarkUnicodeFont();
 /** The colour Unicode text of a hue is drawn in: colour 30 of its ramp (white when the hue has none, or it is 0 or the outline key). */

@@ -298,39 +298,6 @@ InputLineDisplay& SpeechInputLineDisplay()
     return g_inputDisplay;
 }
 
-BarkWorldHooks WorldViewBarkHooks()
-{
-    BarkWorldHooks hooks;
-    hooks.lastPressPoint = [](int& x, int& y) {
-        const CMapGump* view = MapGump();
-        if (view == nullptr)
-            return false;
-        x = view->LastPointerX();
-        y = view->LastPointerY();
-        return true;
-    };
-    hooks.useObject = [](CObj* object) {
-        if (CMapGump* view = MapGump())
-            view->UseObject(object);
-        else
-            CObjectManager::DoubleClick(object);
-    };
-    hooks.targetObject = [](CObj* object) {
-        if (!TargetCursorUp() || CGumpManager::Modal() != nullptr)
-            return false;
-        AnswerTarget(object);
-        return true;
-    };
-    hooks.translate = [](const std::u16string& text, const char* language, uint32_t serial) {
-        if (TranslationServerAutomatic == 0 || serial == 0 || !LanguageTranslationServer::setSourceLanguage(language))
-            return;
-        // The serial rides along as the request's value (serials stay below the sign bit).
-        LanguageTranslationServer::Packet::request(nullptr, text.c_str(), ShowClickedTranslation, nullptr,
-                                                   static_cast<int32_t>(serial & 0x7FFFFFFF));
-    };
-    return hooks;
-}
-
 void ShowSystemNotice(const std::string& text)
 {
     TextManager::AddSystemMessage(kNoticeHue, kNoticeFont, text.c_str());

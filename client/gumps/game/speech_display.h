@@ -11,7 +11,6 @@ class SystemBarkMaker;
 class CObj;
 class InputLineDisplay;
 class OverheadMessageServices;
-struct BarkWorldHooks;
 
 /** How speech shows over an object. */
 enum class SpeechKind { Say, Bark, Persistent };
@@ -54,11 +53,6 @@ SystemBarkMaker& SystemBarkGumpMaker();
 OverheadMessageServices& SpeechOverheadMessages();
 /** The typed input line shown in its gump. */
 InputLineDisplay& SpeechInputLineDisplay();
-/**
- * What a bark asks of the world view: its last press point, the use of an object, a target
- * cursor's click and the translation of a clicked text.
- */
-BarkWorldHooks WorldViewBarkHooks();
 /** A notice line of the game screen (the speech queue's "wait" notice, network messages). */
 void ShowSystemNotice(const std::string& text);
 

@@ -10,7 +10,9 @@
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/drag_gump.h"
+#include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/target_answers.h"
+#include "client/gumps/game/world_view_services.h"
 #include "client/net/packet_fields.h"
 #include "client/world/game_state.h"
 #include "client/net/packet_builders.h"
@@ -92,11 +94,10 @@ void sendAttack(uint32_t serial)
     gamepackets::sendBuilt(packet);
 }
 
-/** Asks a question through the installed hook; without one nothing happens (the action is not taken). */
+/** Asks a yes/no question; the action runs only on its answer. */
 void ask(const char* question, std::function<void()> yes, std::function<void()> no)
 {
-    if (worldViewHooks().askYesNo)
-        worldViewHooks().askYesNo(question, std::move(yes), std::move(no));
+    AskYesNoInGump(question, std::move(yes), std::move(no));
 }
 
 CMobile* asMobile(CObj* thing)
@@ -143,12 +144,6 @@ void answerTarget(int x, int y)
 }
 
 } // namespace
-
-WorldViewHooks& worldViewHooks()
-{
-    static WorldViewHooks hooks;
-    return hooks;
-}
 
 CMapGump* MapGump()
 {
@@ -375,7 +370,7 @@ void CMapGump::StartDragAt(int px, int py)
         return;
     }
     if (mobile != nullptr) {
-        CGump* bar = worldViewHooks().statusBarFor ? worldViewHooks().statusBarFor(*mobile) : nullptr;
+        CGump* bar = StatusBarForDrag(*mobile);
         if (bar == nullptr)
             return;
         bar->grabX = bar->width / 2;

@@ -4,28 +4,11 @@
 #include "client/gumps/framework/gump.h"
 
 #include <cstdint>
-#include <functional>
 
 class CDrawItem;
 class CObj;
 class CMobile;
 class CDynamicObj;
-
-/**
- * What the world view asks of windows that live elsewhere (the wiring installs the ones that
- * exist). An empty one is gone without: no status bar is dragged off a mobile, no question is
- * asked and the questioned action is not taken.
- */
-struct WorldViewHooks {
-    /**
-     * The status bar of a mobile for a drag-off: the open one, or a new one attached at the top
-     * level; null when none can be made.
-     */
-    std::function<CGump*(CMobile& mobile)> statusBarFor;
-    /** A yes/no question; exactly one of the answers runs later (or none when it is closed otherwise). */
-    std::function<void(const char* question, std::function<void()> yes, std::function<void()> no)> askYesNo;
-};
-WorldViewHooks& worldViewHooks();
 
 /**
  * The single world view gump. It covers the game area at the back of the gump list for the whole

@@ -22,36 +22,7 @@ namespace {
 
 GameWorldGumps g_worldGumps;
 
-/** A screen point made a game-area point. */
-void toGameArea(int& x, int& y)
-{
-    const GumpRect area = CGumpManager::GameArea();
-    x -= area.left;
-    y -= area.top;
-}
-
 } // namespace
-
-MouseWorldHooks WorldViewMouseHooks()
-{
-    MouseWorldHooks mouse;
-    mouse.objectAt = [](int x, int y) {
-        toGameArea(x, y);
-        return CObjectManager::GetObjAtScreenLoc(x, y);
-    };
-    mouse.serialOf = [](CObj* o) { return o != nullptr ? o->GetSerial() : 0u; };
-    mouse.tileAt = [](int x, int y, int& cellX, int& cellY) {
-        toGameArea(x, y);
-        const CDrawItem* land = DrawGrid::PickNearestLand(x, y);
-        if (land == nullptr)
-            return false;
-        cellX = land->locX;
-        cellY = land->locY;
-        return true;
-    };
-    mouse.mapNumber = [] { return static_cast<int>(MapManager::MapIndex()); };
-    return mouse;
-}
 
 GameWorldGumps& WorldViewGumps()
 {

@@ -25,8 +25,6 @@ public:
 
 /** The world view's part of the world's window services (the wiring chains it over the ones installed before). */
 GameWorldGumps& WorldViewGumps();
-/** The mouse manager's questions about the world under the pointer, answered by the object manager and the renderer. */
-MouseWorldHooks WorldViewMouseHooks();
 /** The world view's questions are the framework's yes/no gump; exactly one answer runs when pressed, and it closes the gump. */
 void AskYesNoInGump(const char* question, std::function<void()> yes, std::function<void()> no);
 /** Makes the world view, once, at the back of the gump list. Main thread only. */

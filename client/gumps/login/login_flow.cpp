@@ -105,6 +105,16 @@ void MessageGumpOkCallback(CGump* message, CGump* owner, int returnToMainMenu)
     }
 }
 
+MessageGumpOk& LoginMessageGumpOk()
+{
+    class LoginOk final : public MessageGumpOk {
+    public:
+        void Ok(CGump* message, CGump* owner, int value) override { MessageGumpOkCallback(message, owner, value); }
+    };
+    static LoginOk ok;
+    return ok;
+}
+
 bool ConnectWithProgress(CGump* owner)
 {
     ShowLoginMessage("Connecting... ", loginState().mainMenu, 0);

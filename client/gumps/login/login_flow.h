@@ -7,6 +7,7 @@ struct CreateCharacterFields;
 
 class CGump;
 class CAcctLoginGump;
+class MessageGumpOk;
 
 /**
  * Shows a progress or message gump of the login flow through the gump manager's message gump:
@@ -22,6 +23,8 @@ void ClosePendingLoginGump();
  * The message gump itself is closed unless it returns to the main menu (the logout closes it).
  */
 void MessageGumpOkCallback(CGump* message, CGump* owner, int returnToMainMenu);
+/** The message gumps' OK as the login side answers it (MessageGumpOkCallback), for messageGumpOkSlot. */
+MessageGumpOk& LoginMessageGumpOk();
 
 /** The login step of the account login gump (arrow button, Enter). */
 void RunLoginStep(CAcctLoginGump* loginGump);
