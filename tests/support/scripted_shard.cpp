@@ -750,6 +750,11 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
         if (role == Role::Game && inWorld_ && settings_.mobileWindows && packet.size() == 19)
             handleTargetAnswer(packet);
         return;
+    case 0x7D: // a menu choice
+    case 0xAC: // a text query's reply
+        if (role == Role::Game && inWorld_ && settings_.gameWindows)
+            handleGameWindowAnswer(packet);
+        return;
     case 0x73: // keep-alive: the same byte comes back
         send(role, {ServerPacket(0x73).u8(packet[1]).done()});
         return;
@@ -872,6 +877,8 @@ void ScriptedShard::handleSpeech(const Bytes& packet)
     else if (settings_.tradingMobile != 0 && said.find("trade") != std::string::npos && trade_.own == 0)
         startTrade(0);
     if (settings_.mobileWindows && handleMobileWindowWords(text))
+        return;
+    if (settings_.gameWindows && handleGameWindowWords(text))
         return;
     const std::string& name = playing_;
     ++echoed_;

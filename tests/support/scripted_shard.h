@@ -154,6 +154,12 @@ struct ShardSettings {
      * combatant, and invite the player into the other character's party.
      */
     bool mobileWindows = false;
+    /**
+     * The game windows are served (AddGameWindowExtras): the words "pick", "choose", "ask" and
+     * "ask number" said by the player bring an object picker, a string picker or a text query
+     * (text or number), and the shard says back what was answered.
+     */
+    bool gameWindows = false;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -171,6 +177,11 @@ void AddShardVendor(ShardSettings& settings);
 inline constexpr uint32_t kShardCloak = 0x40000007;
 /** Puts a cloak (a wearable the player does not wear) into the default backpack, for the paperdoll. */
 void AddMobileWindowExtras(ShardSettings& settings);
+/** The serial and ids of the shard's picker menus and text query. */
+inline constexpr uint32_t kShardPickerMenu = 0x40000A01, kShardQuery = 0x40000A02;
+inline constexpr uint16_t kShardObjectMenuId = 11, kShardStringMenuId = 12;
+/** Offers the picker menus and the text query on request (see ShardSettings::gameWindows). */
+void AddGameWindowExtras(ShardSettings& settings);
 
 class ScriptedShard {
 public:
@@ -343,6 +354,10 @@ private:
     void sendPartyList();
     /** The words of the mobile windows said by the player; true when the line was one. */
     bool handleMobileWindowWords(const std::u16string& text);
+    /** The words of the game windows said by the player; true when the line was one. */
+    bool handleGameWindowWords(const std::u16string& text);
+    /** A menu choice (0x7D) or a query reply (0xAC): the shard says what it heard. */
+    void handleGameWindowAnswer(const Bytes& packet);
     void resetItems();
     void restart();
     void loadMap();

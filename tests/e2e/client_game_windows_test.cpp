@@ -1,0 +1,55 @@
+/** @file The whole client against the scripted shard with its game-window extras: a picker and a text query answered. */
+#include "tests/e2e/client_harness.h"
+#include "tests/e2e/world_points.h"
+
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/input_control.h"
+#include "client/gumps/game/picker_gumps.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using e2e::openGump;
+
+uint16_t be16(const testsupport::Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] << 8 | b[at + 1]); }
+
+TEST(ClientGameWindows, APickerAndATextQueryAreAnswered)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::AddGameWindowExtras(settings);
+    e2e::ClientRun client(settings);
+    int settled = 0;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 20; }, [&] { client.type(u"pick\r"); });
+    client.then("object picker", [] { return openGump<CObjPickerGump>() != nullptr; }, [&] {
+        // The first picture of the strip, twice: chosen.
+        const CObjPickerGump* picker = openGump<CObjPickerGump>();
+        const int x = picker->x + CObjPickerGump::kStripLeft + 4, y = picker->y + CObjPickerGump::kStripTop + 20;
+        client.moveTo(x, y);
+        client.click(x, y);
+        client.click(x, y);
+    });
+    client.then("picked", [&] { return !client.sentOnGame(0x7D).empty(); }, [&] { client.type(u"ask\r"); });
+    client.then("text query", [] {
+        const CStringQueryGump* query = openGump<CStringQueryGump>();
+        return query != nullptr && query->field() != nullptr && CGumpManager::Focus() == query->field();
+    }, [&] { client.type(u"Rolf\r"); });
+    client.then("answered", [&] { return !client.sentOnGame(0xAC).empty() && openGump<CStringQueryGump>() == nullptr; });
+    client.run(4000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
+    const auto choices = client.sentOnGame(0x7D);
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(be16(choices[0], 7), 1) << "the first entry";
+    EXPECT_EQ(be16(choices[0], 9), 0x0F10) << "its graphic";
+    const auto replies = client.sentOnGame(0xAC);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0][9], 1) << "accepted";
+    EXPECT_EQ(std::string(replies[0].begin() + 12, replies[0].end()), std::string("Rolf\0", 5));
+}
+
+} // namespace
