@@ -48,6 +48,7 @@
 #include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/fighting_gump.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/mobile_windows.h"
 #include "client/gumps/game/status_gump.h"
@@ -188,6 +189,7 @@ public:
     }
     int CharacterSlot() override { return DefaultChar; }
     void OpenStatusBar(int x, int y, bool minimized) override { RestoreStatusBar(x, y, minimized); }
+    void OpenFightingStyle(int x, int y, bool minimized) override { OpenFightingStyleGump(x, y, minimized); }
     bool Describe(CGump* gump, DesktopRecord& record) override
     {
         // A container window of the player's possessions: its place, its container and whether minimized.

@@ -1,9 +1,10 @@
-/** @file The whole client against the scripted shard with its game-window extras: a picker and a text query answered. */
+/** @file The whole client against the scripted shard with its game-window extras: a picker and a text query answered, the fighting style window of the sample's saved desktop. */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
+#include "client/gumps/game/fighting_gump.h"
 #include "client/gumps/game/picker_gumps.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,31 @@ TEST(ClientGameWindows, APickerAndATextQueryAreAnswered)
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0][9], 1) << "accepted";
     EXPECT_EQ(std::string(replies[0].begin() + 12, replies[0].end()), std::string("Rolf\0", 5));
+}
+
+TEST(ClientGameWindows, TheSampleDesktopOfTheReadyMadeCharacterOpensTheFightingStyleWindow)
+{
+    testsupport::ShardSettings settings;
+    settings.account = "guest";
+    settings.password = "guest";
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    settings.grantsWarMode = true;
+    e2e::ClientRun client(settings);
+
+    client.enterWorld(u"guest", u"guest");
+    client.then("fighting style", [] { return CFightingGump::Current() != nullptr; }, [&] {
+        const CFightingGump* window = CFightingGump::Current();
+        // Mode 1 (the first toggle), then apply and close.
+        client.click(window->x + 151 + 3, window->y + 64 + 3);
+        client.click(window->x + 213 + 3, window->y + 177 + 3);
+    });
+    client.then("applied", [&] { return CFightingGump::Current() == nullptr && !client.sentOnGame(0x72).empty(); });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    const auto requests = client.sentOnGame(0x72);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0][2], 1) << "mode 1";
 }
 
 } // namespace

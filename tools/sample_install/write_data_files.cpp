@@ -6,6 +6,7 @@
 #include "tools/sample_install/write_audio.h"
 #include "tools/sample_install/art_shapes.h"
 #include "tools/sample_install/write_login_art.h"
+#include "tools/sample_install/write_game_windows.h"
 #include "tools/sample_install/write_mobile_art.h"
 
 #include "tools/formats/data_formats.h"
@@ -202,6 +203,7 @@ formats::IndexedFileWriter drawGumpArt()
     add(2154, 16, 16, tick(16, rgb(6, 6, 6), rgb(22, 22, 20), rgb(4, 16, 4)));
     drawLoginScreenArt(add);
     drawMobileWindowArt(add);
+    drawGameWindowArt(add);
     return gumps;
 }
 

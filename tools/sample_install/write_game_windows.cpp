@@ -1,0 +1,109 @@
+/** @file The game windows' art and files, drawn and written by code. */
+#include "tools/sample_install/write_game_windows.h"
+
+#include "tools/sample_install/art_shapes.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace sampleinstall {
+
+namespace {
+
+using Image = std::vector<uint16_t>;
+
+Image labelled(uint32_t w, uint32_t h, uint16_t border, uint16_t fill, std::string_view text)
+{
+    Image px = panel(w, h, border, fill);
+    drawLabel(px, w, h, text, rgb(30, 30, 26));
+    return px;
+}
+
+/** Three states of a labelled button: normal, pressed, mouse over. */
+void addButton(const AddGumpArt& add, uint32_t first, uint32_t w, uint32_t h, uint16_t tint, std::string_view text)
+{
+    add(first, w, h, labelled(w, h, rgb(2, 2, 2), tint, text));
+    add(first + 1, w, h, labelled(w, h, rgb(2, 2, 2), rgb(2, 2, 2), text));
+    add(first + 2, w, h, labelled(w, h, rgb(30, 30, 30), tint, text));
+}
+
+/** The nine pieces of a plain frame: corners and edges of the border colour, the centre filled. */
+void addFrame(const AddGumpArt& add, uint32_t base, uint16_t border, uint16_t fill)
+{
+    for (uint32_t piece = 0; piece < 9; ++piece)
+        add(base + piece, 8, 8, piece == 4 ? panel(8, 8, fill, fill) : panel(8, 8, border, border));
+}
+
+void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+} // namespace
+
+void drawGameWindowArt(const AddGumpArt& add)
+{
+    // The object picker: its question above the strip (40, 47)-(257, 91), the name below at
+    // (39, 103); the scroll spots at its left and right edges.
+    Image picker = panel(300, 130, rgb(8, 5, 2), rgb(18, 13, 7));
+    for (uint32_t y = 61; y <= 79; ++y)
+        for (uint32_t x : {22u, 23u, 24u, 25u, 26u, 27u, 28u, 29u, 30u, 31u, 32u, 33u, 34u, 35u})
+            if ((x - 22) * 2 <= (y > 70 ? 79 - y : y - 61) * 3) {
+                picker[static_cast<size_t>(y) * 300 + (57 - x)] = rgb(28, 26, 18); // left arrow
+                picker[static_cast<size_t>(y) * 300 + (x + 239)] = rgb(28, 26, 18); // right arrow
+            }
+    add(2320, 300, 130, picker);
+    // The string picker's frame, its check boxes, cancel and OK.
+    addFrame(add, 5100, rgb(8, 5, 2), rgb(20, 16, 10));
+    add(5002, 16, 16, panel(16, 16, rgb(6, 6, 6), rgb(26, 26, 24)));
+    add(5003, 16, 16, tick(16, rgb(6, 6, 6), rgb(26, 26, 24), rgb(4, 16, 4)));
+    add(5200, 80, 24, labelled(80, 24, rgb(2, 2, 2), rgb(16, 4, 4), "CANCEL"));
+    add(5201, 80, 24, labelled(80, 24, rgb(2, 2, 2), rgb(8, 2, 2), "CANCEL"));
+    add(5042, 60, 24, labelled(60, 24, rgb(2, 2, 2), rgb(4, 16, 4), "OK"));
+    add(5043, 60, 24, labelled(60, 24, rgb(2, 2, 2), rgb(2, 8, 2), "OK"));
+
+    // The fighting style window: the two mode toggles at (85, 64) and (151, 64), the sliders'
+    // tracks from x 92 to 289 at y 107 and 150 (the thumbs are the amount slider's 2117/2118),
+    // the minimize spot at (254, 20), four buttons along the bottom; its minimized picture 2131.
+    Image fighting = panel(300, 210, rgb(8, 5, 2), rgb(18, 13, 7));
+    for (uint32_t row : {113u, 156u})
+        for (uint32_t x = 92; x < 290; ++x)
+            fighting[static_cast<size_t>(row) * 300 + x] = rgb(6, 4, 2);
+    for (uint32_t y = 20; y <= 44; ++y)
+        for (uint32_t x = 254; x <= 277; ++x)
+            if (y == 20 || y == 44 || x == 254 || x == 277 || y == 38)
+                fighting[static_cast<size_t>(y) * 300 + x] = rgb(28, 26, 18);
+    add(2110, 300, 210, fighting);
+    addButton(add, 2111, 60, 20, rgb(16, 4, 4), "CUSTOM");
+    addButton(add, 2114, 60, 20, rgb(4, 4, 16), "NORMAL");
+    addButton(add, 2119, 56, 22, rgb(10, 6, 2), "CLOSE");
+    addButton(add, 2122, 56, 22, rgb(4, 12, 4), "APPLY");
+    addButton(add, 2125, 56, 22, rgb(4, 4, 14), "RESET");
+    addButton(add, 2128, 56, 22, rgb(6, 14, 6), "OK");
+    add(2131, 40, 20, labelled(40, 20, rgb(8, 5, 2), rgb(16, 4, 4), "FS"));
+}
+
+bool writeGameWindowFiles(const Layout& layout, std::string& error)
+{
+    // The saved desktop of the ready-made character: its serial, then one fighting style record
+    // (kind 7: x, y, minimized).
+    std::vector<uint8_t> desktop;
+    putLe(desktop, 0x00000101, 4);
+    desktop.push_back(7);
+    putLe(desktop, 330, 4);
+    putLe(desktop, 250, 4);
+    desktop.push_back(0);
+    const std::filesystem::path folder = layout.install / "Desktop" / "guest" / "Brindle" / "Tessa";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot make " + folder.string();
+        return false;
+    }
+    return writeWholeFile(folder / "desktop.kzs", desktop, error);
+}
+
+} // namespace sampleinstall

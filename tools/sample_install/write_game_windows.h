@@ -1,0 +1,20 @@
+/** @file The game windows' art and files of the sample install: pickers, text query, fighting style, radar, course map, credits. */
+#pragma once
+
+#include "tools/sample_install/sample_install.h"
+#include "tools/sample_install/write_login_art.h"
+
+#include <string>
+
+namespace sampleinstall {
+
+/** The pickers' and the fighting style window's art (drawn after the mobile windows' art: ids of their own). */
+void drawGameWindowArt(const AddGumpArt& add);
+
+/**
+ * The saved desktop of the ready-made character (guest on Brindle, Tessa): the fighting style
+ * window, which only a saved desktop opens.
+ */
+bool writeGameWindowFiles(const Layout& layout, std::string& error);
+
+} // namespace sampleinstall
