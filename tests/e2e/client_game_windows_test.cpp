@@ -1,4 +1,4 @@
-/** @file The whole client against the scripted shard with its game-window extras: a picker and a text query answered, the fighting style window of the sample's saved desktop. */
+/** @file The whole client against the scripted shard with its game-window extras: a picker and a text query answered, the fighting style window of the sample's saved desktop, the credits rolled from the main menu until a key ends them. */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
@@ -6,6 +6,8 @@
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/game/fighting_gump.h"
 #include "client/gumps/game/picker_gumps.h"
+#include "client/gumps/login/credits_roll.h"
+#include "client/gumps/login/login_state.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,26 @@ TEST(ClientGameWindows, TheSampleDesktopOfTheReadyMadeCharacterOpensTheFightingS
     const auto requests = client.sentOnGame(0x72);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0][2], 1) << "mode 1";
+}
+
+TEST(ClientGameWindows, TheCreditsRollFromTheMainMenuUntilAKeyEndsThem)
+{
+    e2e::ClientRun client;
+    int scrolledTo = 0;
+    client.then("main menu", [] { return loginState().mainMenu != nullptr; }, [&] {
+        client.moveTo(14 + 4, 410 + 4);
+        client.leftDown(14 + 4, 410 + 4);
+        client.leftUp(14 + 4, 410 + 4);
+    });
+    client.then("rolling", [] { return CCredits::Rolling() != nullptr && CCredits::Rolling()->scroll() > 20; }, [&] {
+        scrolledTo = CCredits::Rolling()->scroll();
+        client.key(0x20);
+    });
+    client.then("back at the menu", [] { return CCredits::Rolling() == nullptr && loginState().mainMenu != nullptr; });
+    client.run(400);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_GT(scrolledTo, 20);
 }
 
 } // namespace

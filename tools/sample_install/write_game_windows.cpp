@@ -84,6 +84,13 @@ void drawGameWindowArt(const AddGumpArt& add)
     addButton(add, 2125, 56, 22, rgb(4, 4, 14), "RESET");
     addButton(add, 2128, 56, 22, rgb(6, 14, 6), "OK");
     add(2131, 40, 20, labelled(40, 20, rgb(8, 5, 2), rgb(16, 4, 4), "FS"));
+
+    // The credits roll's background: night blue, lighter toward the bottom.
+    Image night(640u * 480u);
+    for (uint32_t y = 0; y < 480; ++y)
+        for (uint32_t x = 0; x < 640; ++x)
+            night[static_cast<size_t>(y) * 640 + x] = rgb(1, 1, 3 + y * 6 / 480);
+    add(1280, 640, 480, night);
 }
 
 bool writeGameWindowFiles(const Layout& layout, std::string& error)
@@ -103,7 +110,31 @@ bool writeGameWindowFiles(const Layout& layout, std::string& error)
         error = "cannot make " + folder.string();
         return false;
     }
-    return writeWholeFile(folder / "desktop.kzs", desktop, error);
+    if (!writeWholeFile(folder / "desktop.kzs", desktop, error))
+        return false;
+    // The credits: gold titles over white names, the first two peaceful songs in turn.
+    constexpr std::string_view credits =
+        "! defaultcolor #FFD700 defaultfont 1 song 0 song 1\r\n"
+        "kz\r\n"
+        "\r\n"
+        "! color #FFFFFF font 0\r\n"
+        "a client for the tile-based world\r\n"
+        "\r\n"
+        "\r\n"
+        "! color #FFD700 font 1\r\n"
+        "Programming\r\n"
+        "! color #FFFFFF font 0\r\n"
+        "The founding engineers\r\n"
+        "\r\n"
+        "! color #FFD700 font 1\r\n"
+        "Art, sound and music\r\n"
+        "! color #FFFFFF font 0\r\n"
+        "Drawn and played by code\r\n"
+        "Fonts from GNU Unifont\r\n"
+        "\r\n"
+        "! color #FFD700 font 1\r\n"
+        "Thanks for playing\r\n";
+    return writeWholeFile(layout.install / "credits.dat", credits, error);
 }
 
 } // namespace sampleinstall
