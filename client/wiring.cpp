@@ -51,6 +51,7 @@
 #include "client/gumps/game/fighting_gump.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/mobile_windows.h"
+#include "client/gumps/game/radar_gump.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/speech_display.h"
@@ -534,6 +535,15 @@ void WindowsStarted(CInputWindow& inputWindow)
     static NetHostOfTheClient netHost;
     netHostSlot().install(&netHost);
     platform::atExit([] { netHostSlot().reset(); });
+    // The radar (gump ids 5010 and 5011, Ctrl+Shift+R), drawn again when the light changes.
+    CGumpManager::RegisterGumpFactory(5010, MakeRadarGump);
+    CGumpManager::RegisterGumpFactory(5011, MakeRadarGump);
+    ChainWorldGumpServices(RadarWorldGumps());
+    platform::atExit([] {
+        UnchainWorldGumpServices(RadarWorldGumps());
+        CGumpManager::UnregisterGumpFactory(5011);
+        CGumpManager::UnregisterGumpFactory(5010);
+    });
     // The mobile windows: the paperdoll (gump id 10) and its redraws when equipment changes.
     static MobileWindowWorldGumps mobileWindows;
     ChainWorldGumpServices(mobileWindows);

@@ -2,6 +2,7 @@
 #include "client/session/world.h"
 #include "client/session/apply_common.h"
 
+#include "client/gumps/game/radar_gump.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/target_marker_gump.h"
@@ -362,6 +363,14 @@ void ApplyDeleteObject(const DeleteObjectPacket& p)
 
 void ApplyOpenContainer(const OpenContainerPacket& p)
 {
+    if (p.gumpId == 5010 || p.gumpId == 5011) {
+        // The radar: serial 1 opens it, serial 0 closes it.
+        if (p.serial == 1)
+            gumpManager().OpenGump(nullptr, p.gumpId, nullptr, 0);
+        else if (p.serial == 0)
+            CloseRadarGump();
+        return;
+    }
     if (p.serial == kNoSerial) {
         gumpManager().OpenGump(nullptr, p.gumpId, nullptr, 0);
         return;

@@ -1,4 +1,4 @@
-/** @file The whole client against the scripted shard with its game-window extras: a picker and a text query answered, the fighting style window of the sample's saved desktop, the credits rolled from the main menu until a key ends them. */
+/** @file The whole client against the scripted shard with its game-window extras: a picker and a text query answered, the radar on its key, the fighting style window of the sample's saved desktop, the credits rolled from the main menu until a key ends them. */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
@@ -6,6 +6,7 @@
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/game/fighting_gump.h"
 #include "client/gumps/game/picker_gumps.h"
+#include "client/gumps/game/radar_gump.h"
 #include "client/gumps/login/credits_roll.h"
 #include "client/gumps/login/login_state.h"
 
@@ -40,7 +41,19 @@ TEST(ClientGameWindows, APickerAndATextQueryAreAnswered)
         const CStringQueryGump* query = openGump<CStringQueryGump>();
         return query != nullptr && query->field() != nullptr && CGumpManager::Focus() == query->field();
     }, [&] { client.type(u"Rolf\r"); });
-    client.then("answered", [&] { return !client.sentOnGame(0xAC).empty() && openGump<CStringQueryGump>() == nullptr; });
+    client.then("answered", [&] { return !client.sentOnGame(0xAC).empty() && openGump<CStringQueryGump>() == nullptr; },
+                [&] {
+                    // Ctrl+Shift+R: the radar of the sample's land.
+                    platform::WindowMessage radarKey = platform::WindowMessage::of(platform::WindowMessage::Kind::KeyDown);
+                    radarKey.key = 'R';
+                    radarKey.ctrl = true;
+                    radarKey.shift = true;
+                    client.window().postMessage(radarKey);
+                });
+    client.then("radar", [] {
+        const CRadarGump* radar = CRadarGump::Current();
+        return radar != nullptr && radar->renders() >= 2 && radar->cellColour(radar->columns() / 2, radar->rows() / 2) > 1;
+    });
     client.run(4000);
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();

@@ -4,6 +4,8 @@
 #include "tools/sample_install/art_shapes.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -85,6 +87,22 @@ void drawGameWindowArt(const AddGumpArt& add)
     addButton(add, 2128, 56, 22, rgb(6, 14, 6), "OK");
     add(2131, 40, 20, labelled(40, 20, rgb(8, 5, 2), rgb(16, 4, 4), "FS"));
 
+    // The radar in its two sizes: a frame around a diamond of the window colour (1 in each
+    // channel), where the map is laid (cell (k, r) at (w / 2 - 1 - r + k, r + k) and below).
+    for (const auto& [id, size] : {std::pair<uint32_t, uint32_t>{5010, 200}, {5011, 300}}) {
+        Image radar(static_cast<size_t>(size) * size, 0);
+        const int half = static_cast<int>(size) / 2;
+        for (int py = 0; py < static_cast<int>(size); ++py)
+            for (int px = 0; px < static_cast<int>(size); ++px) {
+                const int d = std::abs(px - (half - 1)) + std::abs(py - half);
+                if (d <= half - 2)
+                    radar[static_cast<size_t>(py) * size + px] = rgb(1, 1, 1);
+                else if (d <= half + 2)
+                    radar[static_cast<size_t>(py) * size + px] = rgb(20, 16, 8);
+            }
+        add(id, size, size, radar);
+    }
+
     // The credits roll's background: night blue, lighter toward the bottom.
     Image night(640u * 480u);
     for (uint32_t y = 0; y < 480; ++y)
@@ -134,7 +152,23 @@ bool writeGameWindowFiles(const Layout& layout, std::string& error)
         "\r\n"
         "! color #FFD700 font 1\r\n"
         "Thanks for playing\r\n";
-    return writeWholeFile(layout.install / "credits.dat", credits, error);
+    if (!writeWholeFile(layout.install / "credits.dat", credits, error))
+        return false;
+    // The radar's colours: the sample's land and the statics and items it draws; the rest grey.
+    std::vector<uint16_t> colours(65536, rgb(12, 12, 12));
+    const std::pair<uint32_t, uint16_t> known[] = {
+        {3, rgb(4, 16, 3)},         {113, rgb(15, 10, 5)},          {168, rgb(3, 6, 20)},
+        {220, rgb(14, 14, 13)},     {0x4000 + 0x0CCA, rgb(2, 10, 2)}, {0x4000 + 0x0CCB, rgb(2, 10, 2)},
+        {0x4000 + 0x0CCC, rgb(2, 10, 2)}, {0x4000 + 0x0CCD, rgb(2, 10, 2)}, {0x4000 + 0x1363, rgb(18, 18, 17)},
+        {0x4000 + 0x0B22, rgb(28, 26, 10)}, {0x4000 + 0x0066, rgb(20, 18, 14)}, {0x4000 + 0x0519, rgb(16, 14, 10)},
+        {0x4000 + 0x06A5, rgb(12, 7, 3)},
+    };
+    for (const auto& [index, colour] : known)
+        colours[index] = colour;
+    std::vector<uint8_t> table;
+    for (uint16_t c : colours)
+        putLe(table, c, 2);
+    return writeWholeFile(layout.install / "radarcol.mul", table, error);
 }
 
 } // namespace sampleinstall

@@ -8,12 +8,12 @@
 
 namespace sampleinstall {
 
-/** The pickers', the fighting style window's and the credits roll's art (drawn after the mobile windows' art: ids of their own). */
+/** The pickers', the fighting style window's, the radar's and the credits roll's art (drawn after the mobile windows' art: ids of their own). */
 void drawGameWindowArt(const AddGumpArt& add);
 
 /**
  * The saved desktop of the ready-made character (guest on Brindle, Tessa) with the fighting
- * style window, which only a saved desktop opens, and the credits text.
+ * style window, which only a saved desktop opens; the credits text; the radar's colour table.
  */
 bool writeGameWindowFiles(const Layout& layout, std::string& error);
 
