@@ -48,6 +48,7 @@
 #include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/course_gump.h"
 #include "client/gumps/game/fighting_gump.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/mobile_windows.h"
@@ -544,6 +545,9 @@ void WindowsStarted(CInputWindow& inputWindow)
         CGumpManager::UnregisterGumpFactory(5011);
         CGumpManager::UnregisterGumpFactory(5010);
     });
+    // The course maps: a used map item raises its open course.
+    ChainWorldGumpServices(CourseWorldGumps());
+    platform::atExit([] { UnchainWorldGumpServices(CourseWorldGumps()); });
     // The mobile windows: the paperdoll (gump id 10) and its redraws when equipment changes.
     static MobileWindowWorldGumps mobileWindows;
     ChainWorldGumpServices(mobileWindows);

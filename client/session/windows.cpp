@@ -2,6 +2,7 @@
 #include "client/session/windows.h"
 
 #include "client/core/gump_services.h"
+#include "client/gumps/game/course_gump.h"
 #include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/net/packet_table.h"
@@ -35,7 +36,10 @@ void ApplyGenericGump(const GenericGumpPacket& p)
     gumpManager().OnServerGumpPacket(p.bytes, p.length);
 }
 
-void ApplyMapCourse(const MapCoursePacket&) {}
+void ApplyMapCourse(const MapCoursePacket& p)
+{
+    ApplyCourseChange(p.serial, p.action, p.pin, p.x, p.y);
+}
 
 void ApplyRegionInfo(const RegionInfoPacket&) {}
 

@@ -2,6 +2,7 @@
 #include "client/session/world.h"
 #include "client/session/apply_common.h"
 
+#include "client/gumps/game/course_gump.h"
 #include "client/gumps/game/radar_gump.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/status_gump.h"
@@ -488,9 +489,12 @@ void ApplyCorpseEquipment(const CorpseEquipmentPacket& p)
             corpse->layerSerials[entry.layer] = entry.item;
 }
 
-void ApplyMapDetails(const MapDetailsPacket&)
+void ApplyMapDetails(const MapDetailsPacket& p)
 {
-    // The map item gump is not built yet: the details are read and dropped.
+    // The gump art, the world rectangle and the map area's size.
+    const uint16_t* v = p.values;
+    if (v[0] >= CCourseGump::kOverviewArt)
+        OpenCourseGump(p.serial, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
 }
 
 void ApplyHelpText(const HelpTextPacket&)
