@@ -1,14 +1,17 @@
-/** @file The whole client against the scripted shard with its game-window extras: a picker and a text query answered, the radar on its key, the fighting style window of the sample's saved desktop, the credits rolled from the main menu until a key ends them. */
+/** @file The whole client against the scripted shard with its game-window extras: a picker and a text query answered, the radar on its key, a pin moved on a course map, the fighting style window of the sample's saved desktop, the credits rolled from the main menu until a key ends them. */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/input_control.h"
+#include "client/gumps/game/course_gump.h"
 #include "client/gumps/game/fighting_gump.h"
 #include "client/gumps/game/picker_gumps.h"
 #include "client/gumps/game/radar_gump.h"
 #include "client/gumps/login/credits_roll.h"
 #include "client/gumps/login/login_state.h"
+#include "client/world/world_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,54 @@ TEST(ClientGameWindows, TheCreditsRollFromTheMainMenuUntilAKeyEndsThem)
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
     EXPECT_GT(scrolledTo, 20);
+}
+
+TEST(ClientGameWindows, APinIsAddedAndMovedOnACourseMap)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::AddGameWindowExtras(settings);
+    e2e::ClientRun client(settings);
+    int settled = 0, waited = 0;
+    const auto course = [] { return openGump<CCourseGump>(); };
+    const auto clickIn = [&](int gx, int gy) { client.click(course()->x + gx, course()->y + gy); };
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 20; }, [&] {
+        const e2e::Point map = e2e::onWorldObject(testsupport::kShardMap, true);
+        client.click(map.x, map.y);
+        client.click(map.x, map.y);
+    });
+    client.then("course open", [&] { return course() != nullptr; }, [&] {
+        const CButtonGump* toggle = course()->editToggle();
+        clickIn(toggle->x + 4, toggle->y + 4);
+    });
+    client.then("editable", [&] { return course()->editable(); }, [&] { clickIn(60, 80); });
+    client.then("first pin", [&] { return course()->map()->pins.size() == 1; }, [&] { waited = 0; });
+    client.then("a pause", [&] { return ++waited > 15; }, [&] { clickIn(160, 80); });
+    client.then("second pin", [&] { return course()->map()->pins.size() == 2; }, [&] {
+        // The first pin dragged down by 60 pixels.
+        client.moveTo(course()->x + 60, course()->y + 80);
+        client.leftDown(course()->x + 60, course()->y + 80);
+        client.moveTo(course()->x + 60, course()->y + 90);
+        client.moveTo(course()->x + 60, course()->y + 140);
+        waited = 0;
+    });
+    // A few passes with the button held: the drag takes the pin.
+    client.then("dragged", [&] { return ++waited > 3; }, [&] { client.leftUp(course()->x + 60, course()->y + 140); });
+    client.then("moved", [&] {
+        const auto& pins = course()->map()->pins;
+        return pins.size() == 2 && pins[0].y == 140;
+    });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
+    std::vector<int> actions;
+    for (const auto& p : client.sentOnGame(0x56))
+        actions.push_back(p[5]);
+    EXPECT_EQ(actions, (std::vector<int>{6, 1, 1, 3}));
+    EXPECT_EQ(client.sentOnGame(0x56).back()[6], 0) << "the first pin's index";
 }
 
 } // namespace

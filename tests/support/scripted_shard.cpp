@@ -755,6 +755,10 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
         if (role == Role::Game && inWorld_ && settings_.gameWindows)
             handleGameWindowAnswer(packet);
         return;
+    case 0x56: // a map's course
+        if (role == Role::Game && inWorld_ && settings_.gameWindows)
+            handleCourse(packet);
+        return;
     case 0x73: // keep-alive: the same byte comes back
         send(role, {ServerPacket(0x73).u8(packet[1]).done()});
         return;
@@ -1060,6 +1064,8 @@ std::vector<ScriptedShard::Item> ScriptedShard::contentsOf(uint32_t container) c
 void ScriptedShard::handleUse(const Bytes& packet)
 {
     const uint32_t serial = be32(packet, 1) & 0x7FFFFFFF;
+    if (settings_.gameWindows && handleGameWindowUse(serial))
+        return;
     if (serial != 0 && serial == settings_.vendor) {
         openShop();
         return;

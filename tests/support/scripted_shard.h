@@ -157,7 +157,8 @@ struct ShardSettings {
     /**
      * The game windows are served (AddGameWindowExtras): the words "pick", "choose", "ask" and
      * "ask number" said by the player bring an object picker, a string picker or a text query
-     * (text or number), and the shard says back what was answered.
+     * (text or number), and the shard says back what was answered; a map item beside the player
+     * opens its course (0x90) when used and grants editing it (0x56 action 6 answered with 7).
      */
     bool gameWindows = false;
     /** Ports to listen on; 0 takes a free one. */
@@ -180,6 +181,8 @@ void AddMobileWindowExtras(ShardSettings& settings);
 /** The serial and ids of the shard's picker menus and text query. */
 inline constexpr uint32_t kShardPickerMenu = 0x40000A01, kShardQuery = 0x40000A02;
 inline constexpr uint16_t kShardObjectMenuId = 11, kShardStringMenuId = 12;
+/** The map item AddGameWindowExtras lays beside the player: used, its course opens. */
+inline constexpr uint32_t kShardMap = 0x40000A03;
 /** Offers the picker menus and the text query on request (see ShardSettings::gameWindows). */
 void AddGameWindowExtras(ShardSettings& settings);
 
@@ -358,6 +361,11 @@ private:
     bool handleGameWindowWords(const std::u16string& text);
     /** A menu choice (0x7D) or a query reply (0xAC): the shard says what it heard. */
     void handleGameWindowAnswer(const Bytes& packet);
+    /** The map item used: true when the serial was it. */
+    bool handleGameWindowUse(uint32_t serial);
+    /** A course change (0x56): editing granted or ended; pin changes are kept by the client. */
+    void handleCourse(const Bytes& packet);
+    bool courseEditable_ = false;
     void resetItems();
     void restart();
     void loadMap();

@@ -34,6 +34,34 @@ constexpr const char* kStringChoices[] = {"The road north", "The pond", "Stay he
 void AddGameWindowExtras(ShardSettings& s)
 {
     s.gameWindows = true;
+    ShardObject map;
+    map.serial = kShardMap;
+    map.graphic = 0x14EB;
+    map.x = static_cast<uint16_t>(s.startX - 1);
+    map.y = static_cast<uint16_t>(s.startY + 1);
+    map.name = "a map";
+    s.objects.push_back(map);
+}
+
+bool ScriptedShard::handleGameWindowUse(uint32_t serial)
+{
+    if (serial != kShardMap)
+        return false;
+    // The land around the start: art 5021 renders the overview; the map area 200 x 200.
+    send(Role::Game, {ServerPacket(0x90).u32(kShardMap).u16(5021).u16(0).u16(0).u16(80).u16(80).u16(200).u16(200).done()});
+    return true;
+}
+
+void ScriptedShard::handleCourse(const Bytes& packet)
+{
+    if (packet.size() != 11 || readBe32(packet, 1) != kShardMap) {
+        fail("a course change of no map");
+        return;
+    }
+    if (packet[5] == 6) {
+        courseEditable_ = !courseEditable_;
+        send(Role::Game, {ServerPacket(0x56).u32(kShardMap).u8(7).u8(courseEditable_ ? 1 : 0).u16(0).u16(0).done()});
+    }
 }
 
 bool ScriptedShard::handleGameWindowWords(const std::u16string& text)

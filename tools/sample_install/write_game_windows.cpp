@@ -103,6 +103,24 @@ void drawGameWindowArt(const AddGumpArt& add)
         add(id, size, size, radar);
     }
 
+    // The course map: its edit toggle (off, on), clear, the pin, the corner rose, the frame.
+    add(5016, 40, 16, labelled(40, 16, rgb(2, 2, 2), rgb(10, 8, 4), "EDIT"));
+    add(5017, 40, 16, labelled(40, 16, rgb(2, 2, 2), rgb(4, 16, 4), "EDIT"));
+    add(5018, 50, 18, labelled(50, 18, rgb(2, 2, 2), rgb(16, 6, 4), "CLEAR"));
+    Image pin(8u * 8u, 0);
+    for (int py = 0; py < 8; ++py)
+        for (int px = 0; px < 8; ++px)
+            if (std::abs(px - 4) + std::abs(py - 4) <= 3)
+                pin[static_cast<size_t>(py) * 8 + px] = rgb(28, 4, 4);
+    add(5020, 8, 8, pin);
+    Image rose(16u * 16u, 0);
+    for (int py = 0; py < 16; ++py)
+        for (int px = 0; px < 16; ++px)
+            if (std::abs(px - 8) * std::abs(py - 8) <= 2 && std::abs(px - 8) + std::abs(py - 8) <= 7)
+                rose[static_cast<size_t>(py) * 16 + px] = rgb(20, 14, 6);
+    add(5021, 16, 16, rose);
+    addFrame(add, 5170, rgb(14, 10, 5), rgb(28, 25, 18));
+
     // The credits roll's background: night blue, lighter toward the bottom.
     Image night(640u * 480u);
     for (uint32_t y = 0; y < 480; ++y)
@@ -168,7 +186,30 @@ bool writeGameWindowFiles(const Layout& layout, std::string& error)
     std::vector<uint8_t> table;
     for (uint16_t c : colours)
         putLe(table, c, 2);
-    return writeWholeFile(layout.install / "radarcol.mul", table, error);
+    if (!writeWholeFile(layout.install / "radarcol.mul", table, error))
+        return false;
+    // The course maps' world overview: 1280 x 1024 pixels of four cells each, land where the
+    // sample's map is (x 0..63, y 0..127) but the pond; runs of at most 127 pixels along rows.
+    std::vector<uint8_t> rle;
+    putLe(rle, 1280, 4);
+    putLe(rle, 1024, 4);
+    for (int py = 0; py < 1024; ++py) {
+        int px = 0;
+        while (px < 1280) {
+            const auto land = [py](int x) {
+                const int dx = x * 4 + 2 - 40, dy = py * 4 + 2 - 30;
+                return x < 16 && py < 32 && dx * dx + dy * dy >= 25;
+            };
+            const bool kind = land(px);
+            int run = 0;
+            while (px < 1280 && run < 127 && land(px) == kind) {
+                ++px;
+                ++run;
+            }
+            rle.push_back(static_cast<uint8_t>((kind ? 0x80 : 0) | run));
+        }
+    }
+    return writeWholeFile(layout.install / "mdavavep.rle", rle, error);
 }
 
 } // namespace sampleinstall

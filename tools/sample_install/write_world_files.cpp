@@ -57,6 +57,7 @@ Bytes drawTileData()
         t.item(g, {.flags = kStackable, .weight = 0, .name = "gold coin"});
     t.item(0x0F0E, {.flags = kArticleA, .weight = 1, .name = "bottle"});
     t.item(0x0F10, {.flags = kArticleA, .weight = 1, .name = "gem"});
+    t.item(0x14EB, {.flags = 0x100000 | kArticleA, .weight = 1, .name = "map"}); // a map item: its course opens on use
     return t.bytes();
 }
 
