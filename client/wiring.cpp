@@ -51,10 +51,13 @@
 #include "client/gumps/game/board_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/journal_gump.h"
+#include "client/gumps/game/course_gump.h"
+#include "client/gumps/game/fighting_gump.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/spell_tables.h"
 #include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/game/mobile_windows.h"
+#include "client/gumps/game/radar_gump.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/speech_display.h"
@@ -200,6 +203,7 @@ public:
     int CharacterSlot() override { return DefaultChar; }
     void OpenStatusBar(int x, int y, bool minimized) override { RestoreStatusBar(x, y, minimized); }
     void OpenSpellIcon(int x, int y, int spell) override { OpenSpellIconAt(x, y, spell); }
+    void OpenFightingStyle(int x, int y, bool minimized) override { OpenFightingStyleGump(x, y, minimized); }
     bool Describe(CGump* gump, DesktopRecord& record) override
     {
         // A container window of the player's possessions: its place, its container and whether minimized.
@@ -559,6 +563,18 @@ void WindowsStarted(CInputWindow& inputWindow)
     static NetHostOfTheClient netHost;
     netHostSlot().install(&netHost);
     platform::atExit([] { netHostSlot().reset(); });
+    // The radar (gump ids 5010 and 5011, Ctrl+Shift+R), drawn again when the light changes.
+    CGumpManager::RegisterGumpFactory(5010, MakeRadarGump);
+    CGumpManager::RegisterGumpFactory(5011, MakeRadarGump);
+    ChainWorldGumpServices(RadarWorldGumps());
+    platform::atExit([] {
+        UnchainWorldGumpServices(RadarWorldGumps());
+        CGumpManager::UnregisterGumpFactory(5011);
+        CGumpManager::UnregisterGumpFactory(5010);
+    });
+    // The course maps: a used map item raises its open course.
+    ChainWorldGumpServices(CourseWorldGumps());
+    platform::atExit([] { UnchainWorldGumpServices(CourseWorldGumps()); });
     // The mobile windows: the paperdoll (gump id 10) and its redraws when equipment changes.
     static MobileWindowWorldGumps mobileWindows;
     ChainWorldGumpServices(mobileWindows);

@@ -22,6 +22,8 @@ public:
     virtual void PlayNextSong() {}
     /** Plays a song by number (restart when it plays already and mayClose is set; force even in peace). */
     virtual void PlaySong(int /*song*/, int /*mayClose*/, int /*force*/) {}
+    /** Stops and closes the song that plays (the credits roll's own playlist). */
+    virtual void Stop() {}
 };
 
 /** Sound as the main loop, the game tick and the menu commands see it. Main thread only. */

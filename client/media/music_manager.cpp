@@ -58,6 +58,7 @@ public:
     bool IsEnabled() const override { return MusicManager::IsEnabled(); }
     void PlayNextSong() override { MusicManager::SongEnded(); }
     void PlaySong(int song, int mayClose, int force) override { MusicManager::PlaySong(song, mayClose, force); }
+    void Stop() override { MusicManager::Stop(); }
 };
 
 uint32_t now()

@@ -4,6 +4,8 @@
 #include "client/net/packet_builders.h"
 #include "client/net/packet_fields.h"
 
+#include <algorithm>
+
 namespace {
 
 bool decodePrompt(PacketIn& in, PromptPacket& out, bool unicode)
@@ -79,9 +81,8 @@ bool DecodePickerMenu(PacketIn& in, PickerMenuPacket& out)
     }
     if (!r.ok())
         return in.refuse("entries past the packet");
-    if (out.entries.empty())
-        return in.refuse("a menu without entries");
-    out.objects = out.entries[0].graphic != 0;
+    // A menu without entries is a string picker with nothing to tick.
+    out.objects = !out.entries.empty() && out.entries[0].graphic != 0;
     return true;
 }
 
@@ -114,10 +115,11 @@ bool DecodeStringQuery(PacketIn& in, StringQueryPacket& out)
     out.buttons = r.u8();
     out.entryKind = r.u8();
     out.editLimit = r.u32be();
-    r.u16be();
-    out.description = r.zeroTerminated(r.remaining());
+    const uint16_t descriptionLength = r.u16be();
     if (!r.ok())
-        return in.refuse("short or unterminated");
+        return in.refuse("short");
+    // The description ends the packet: its terminator may be missing and its length may overstate it.
+    out.description = r.fixedString(std::min<size_t>(descriptionLength, r.remaining()));
     return true;
 }
 

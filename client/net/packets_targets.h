@@ -35,7 +35,7 @@ struct TargetWithPreviewPacket {
 };
 bool DecodeTargetWithPreview(PacketIn& in, TargetWithPreviewPacket& out);
 
-/** 0x7C: an object or string picker; never without entries. */
+/** 0x7C: an object or string picker (a menu without entries is a string picker). */
 struct PickerMenuPacket {
     uint32_t serial = 0;
     uint16_t menuId = 0;

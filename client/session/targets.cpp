@@ -4,6 +4,7 @@
 #include "client/core/app.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/game/game_windows.h"
+#include "client/gumps/game/picker_gumps.h"
 #include "client/net/packet_table.h"
 #include "client/world/game_state.h"
 #include "client/world/multi.h"
@@ -40,7 +41,14 @@ void ApplyTargetWithPreview(const TargetWithPreviewPacket& p)
     PlacementPreview().LoadObjectList(p.count, p.records.data(), p.dx, p.dy, p.dz);
 }
 
-void ApplyPickerMenu(const PickerMenuPacket&) {}
+void ApplyPickerMenu(const PickerMenuPacket& p)
+{
+    std::vector<PickerEntry> entries;
+    entries.reserve(p.entries.size());
+    for (const PickerMenuPacket::Entry& e : p.entries)
+        entries.push_back({e.graphic, e.hue, e.text});
+    OpenPickerMenu(p.serial, p.menuId, p.question, entries);
+}
 
 void ApplyHuePicker(const HuePickerPacket& p)
 {
@@ -56,7 +64,10 @@ void ApplyPrompt(const PromptPacket& p)
     prompt.promptId = p.promptId;
 }
 
-void ApplyStringQuery(const StringQueryPacket&) {}
+void ApplyStringQuery(const StringQueryPacket& p)
+{
+    OpenStringQuery(p.serial, p.queryId, p.question, p.buttons, p.entryKind, p.editLimit, p.description);
+}
 
 void ApplyMobileName(const MobileNamePacket& p)
 {

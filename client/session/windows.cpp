@@ -4,6 +4,7 @@
 #include "client/core/gump_services.h"
 #include "client/gumps/game/book_gump.h"
 #include "client/gumps/game/board_gump.h"
+#include "client/gumps/game/course_gump.h"
 #include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/game/profile_gump.h"
@@ -68,7 +69,10 @@ void ApplyGenericGump(const GenericGumpPacket& p)
     gumpManager().OnServerGumpPacket(p.bytes, p.length);
 }
 
-void ApplyMapCourse(const MapCoursePacket&) {}
+void ApplyMapCourse(const MapCoursePacket& p)
+{
+    ApplyCourseChange(p.serial, p.action, p.pin, p.x, p.y);
+}
 
 void ApplyRegionInfo(const RegionInfoPacket&) {}
 

@@ -3,6 +3,8 @@
 #include "client/session/apply_common.h"
 
 #include "client/gumps/game/object_text_gump.h"
+#include "client/gumps/game/course_gump.h"
+#include "client/gumps/game/radar_gump.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/target_marker_gump.h"
@@ -370,6 +372,14 @@ void ApplyDeleteObject(const DeleteObjectPacket& p)
 
 void ApplyOpenContainer(const OpenContainerPacket& p)
 {
+    if (p.gumpId == 5010 || p.gumpId == 5011) {
+        // The radar: serial 1 opens it, serial 0 closes it.
+        if (p.serial == 1)
+            gumpManager().OpenGump(nullptr, p.gumpId, nullptr, 0);
+        else if (p.serial == 0)
+            CloseRadarGump();
+        return;
+    }
     if (p.serial == kNoSerial) {
         gumpManager().OpenGump(nullptr, p.gumpId, nullptr, 0);
         return;
@@ -487,9 +497,12 @@ void ApplyCorpseEquipment(const CorpseEquipmentPacket& p)
             corpse->layerSerials[entry.layer] = entry.item;
 }
 
-void ApplyMapDetails(const MapDetailsPacket&)
+void ApplyMapDetails(const MapDetailsPacket& p)
 {
-    // The map item gump is not built yet: the details are read and dropped.
+    // The gump art, the world rectangle and the map area's size.
+    const uint16_t* v = p.values;
+    if (v[0] >= CCourseGump::kOverviewArt)
+        OpenCourseGump(p.serial, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
 }
 
 void ApplyHelpText(const HelpTextPacket& p)

@@ -473,7 +473,8 @@ TEST(ClientInTheWorld, TheSavedDesktopKeepsTheWindowWhereItStood)
     EXPECT_EQ(code, 0);
     std::vector<std::filesystem::path> saved;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(client.layout().install))
-        if (entry.path().filename() == "desktop.kzs")
+        // The sample install holds the ready-made character's desktop too: the account's own is looked for.
+        if (entry.path().filename() == "desktop.kzs" && entry.path().parent_path().parent_path().parent_path().filename() == "tester")
             saved.push_back(entry.path());
     ASSERT_EQ(saved.size(), 1u);
     std::ifstream in(saved[0], std::ios::binary);

@@ -98,7 +98,7 @@ TEST(TargetPacketDecoding, PromptsQueriesNamesHuesAndWalkTo)
     EXPECT_EQ(hue->graphic, 0x0EC4);
 
     const auto query =
-        Decode(DecodeStringQuery, Pkt(0xAB).u32(0x70).u16(4).u16(6).raw("Name?").u8(0).u8(1).u8(1).u32(30).u16(0).text0("desc"));
+        Decode(DecodeStringQuery, Pkt(0xAB).u32(0x70).u16(4).u16(6).raw("Name?").u8(0).u8(1).u8(1).u32(30).u16(5).text0("desc"));
     ASSERT_TRUE(query);
     EXPECT_EQ(query->serial, 0x70u);
     EXPECT_EQ(query->queryId, 4);
@@ -130,7 +130,7 @@ TEST(TargetPacketDecoding, TruncatedPacketsAreDropped)
     testsupport::ExpectEveryPrefixDropped(DecodeHuePicker, Pkt(0x95).u32(1).u16(1).u16(1));
     testsupport::ExpectEveryPrefixDropped(DecodePrompt, Pkt(0x9A).u32(1).u32(2).u32(0));
     testsupport::ExpectEveryPrefixDropped(DecodeUnicodePrompt, Pkt(0xC2).u32(1).u32(2).u32(0).u32(0));
-    testsupport::ExpectEveryPrefixDropped(DecodeStringQuery, Pkt(0xAB).u32(0x70).u16(4).u16(1).raw("Q").u8(0).u8(1).u32(30).u16(0).text0("d"));
+    testsupport::ExpectEveryPrefixDropped(DecodeStringQuery, Pkt(0xAB).u32(0x70).u16(4).u16(1).raw("Q").u8(0).u8(1).u32(30).u16(0));
     testsupport::ExpectEveryPrefixDropped(DecodeMobileName, Pkt(0x98).u32(0x10).text0("Orc"));
     testsupport::ExpectEveryPrefixDropped(DecodeWalkToLocation, Pkt(0x38).u16(1).u16(2).u16(3));
 }
@@ -142,12 +142,40 @@ TEST(TargetPacketDecoding, CountsAndLengthsPastThePacketAreRefused)
               "record count past the packet");
     EXPECT_EQ(RefusalOf(DecodePickerMenu, Pkt(0x7C).u32(0x40).u16(9).u8(1).raw("Q").u8(2).u16(5).u16(0).u8(1).raw("a")),
               "entries past the packet");
-    EXPECT_EQ(RefusalOf(DecodePickerMenu, picker({})), "a menu without entries");
-    EXPECT_EQ(RefusalOf(DecodeStringQuery, Pkt(0xAB).u32(0x70).u16(4).u16(200).raw("Q").u8(0)), "short or unterminated");
-    EXPECT_EQ(RefusalOf(DecodeStringQuery, Pkt(0xAB).u32(0x70).u16(4).u16(1).raw("Q").u8(0).u8(1).u32(30).u16(0).raw("d")),
-              "short or unterminated");
+    EXPECT_EQ(RefusalOf(DecodeStringQuery, Pkt(0xAB).u32(0x70).u16(4).u16(200).raw("Q").u8(0)), "short");
     EXPECT_EQ(RefusalOf(DecodeMobileName, Pkt(0x98).u32(0x10).raw("Orc")), "short or unterminated");
-    EXPECT_FALSE(Decode(DecodePickerMenu, picker({})));
+}
+
+TEST(TargetPacketDecoding, AMenuWithoutEntriesIsAStringPickerWithNone)
+{
+    const auto empty = Decode(DecodePickerMenu, picker({}));
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(empty->objects);
+    EXPECT_TRUE(empty->entries.empty());
+}
+
+TEST(TargetPacketDecoding, AQueryDescriptionIsBoundedByItsLengthAndThePacket)
+{
+    const struct {
+        const char* what;
+        uint16_t length;
+        std::string bytes;
+        std::string description;
+    } cases[] = {
+        {"terminated", 5, std::string("desc\0", 5), "desc"},
+        {"no terminator", 4, "desc", "desc"},
+        {"length past the packet", 300, "de", "de"},
+        {"length shorter than the text", 2, "desc", "de"},
+        {"no description", 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        const auto query =
+            Decode(DecodeStringQuery, Pkt(0xAB).u32(0x70).u16(4).u16(2).raw("Q").u8(0).u8(0).u8(1).u32(30).u16(c.length).raw(c.bytes));
+        ASSERT_TRUE(query) << c.what;
+        EXPECT_EQ(query->description, c.description) << c.what;
+        EXPECT_EQ(query->question, "Q") << c.what;
+        EXPECT_EQ(query->editLimit, 30u) << c.what;
+    }
 }
 
 } // namespace

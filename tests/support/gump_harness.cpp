@@ -60,6 +60,11 @@ struct GumpHarness::Install {
     std::vector<uint8_t> fonts;
 };
 
+DataInstall& GumpHarness::data()
+{
+    return install_->data;
+}
+
 GumpHarness::GumpHarness()
 {
     ResetConfigStore();

@@ -15,6 +15,8 @@
 
 namespace testsupport {
 
+class DataInstall;
+
 /** A plain image: width x height 5-5-5 pixels, row by row, 0 transparent. */
 struct TestImage {
     int width = 0;
@@ -67,6 +69,8 @@ public:
     void useFixedWidthFonts(int width, int height, int count = 4);
     /** One gump text section ("gt_0000" ... "tooltips") in the user's language. */
     void addGumpTexts(const std::string& section, const std::vector<std::u16string>& texts);
+    /** The install's data files (map, statics, whole files) as written by start(). */
+    DataInstall& data();
     /** Writes the install, starts the data cache, fonts, languages, the window, the back buffer and the managers. */
     void start(int screenWidth = 640, int screenHeight = 480);
 

@@ -790,6 +790,15 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
         if (role == Role::Game && inWorld_ && settings_.booksAndSpells)
             handleBookOrSpell(packet);
         return;
+    case 0x7D: // a menu choice
+    case 0xAC: // a text query's reply
+        if (role == Role::Game && inWorld_ && settings_.gameWindows)
+            handleGameWindowAnswer(packet);
+        return;
+    case 0x56: // a map's course
+        if (role == Role::Game && inWorld_ && settings_.gameWindows)
+            handleCourse(packet);
+        return;
     case 0x73: // keep-alive: the same byte comes back
         send(role, {ServerPacket(0x73).u8(packet[1]).done()});
         return;
@@ -912,6 +921,8 @@ void ScriptedShard::handleSpeech(const Bytes& packet)
     else if (settings_.tradingMobile != 0 && said.find("trade") != std::string::npos && trade_.own == 0)
         startTrade(0);
     if (settings_.mobileWindows && handleMobileWindowWords(text))
+        return;
+    if (settings_.gameWindows && handleGameWindowWords(text))
         return;
     const std::string& name = playing_;
     ++echoed_;
@@ -1113,6 +1124,8 @@ std::vector<ScriptedShard::Item> ScriptedShard::contentsOf(uint32_t container) c
 void ScriptedShard::handleUse(const Bytes& packet)
 {
     const uint32_t serial = be32(packet, 1) & 0x7FFFFFFF;
+    if (settings_.gameWindows && handleGameWindowUse(serial))
+        return;
     if (serial != 0 && serial == settings_.vendor) {
         openShop();
         return;

@@ -184,6 +184,13 @@ struct ShardSettings {
      * text the player may change, and of the other characters.
      */
     bool columnWindows = false;
+    /**
+     * The game windows are served (AddGameWindowExtras): the words "pick", "choose", "ask" and
+     * "ask number" said by the player bring an object picker, a string picker or a text query
+     * (text or number), and the shard says back what was answered; a map item beside the player
+     * opens its course (0x90) when used and grants editing it (0x56 action 6 answered with 7).
+     */
+    bool gameWindows = false;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -215,6 +222,13 @@ void AddBookExtras(ShardSettings& settings);
 inline constexpr uint32_t kShardBoard = 0x40000050, kShardBoardFirstPost = 0x40000051;
 /** Serves the tip, the bulletin board with three messages in two threads, and the profiles. */
 void AddColumnWindowExtras(ShardSettings& settings);
+/** The serial and ids of the shard's picker menus and text query. */
+inline constexpr uint32_t kShardPickerMenu = 0x40000A01, kShardQuery = 0x40000A02;
+inline constexpr uint16_t kShardObjectMenuId = 11, kShardStringMenuId = 12;
+/** The map item AddGameWindowExtras lays beside the player: used, its course opens. */
+inline constexpr uint32_t kShardMap = 0x40000A03;
+/** Offers the picker menus and the text query on request (see ShardSettings::gameWindows). */
+void AddGameWindowExtras(ShardSettings& settings);
 
 class ScriptedShard {
 public:
@@ -407,6 +421,15 @@ private:
     /** 0x93 and 0x66 from the client (a page asked for, a page or a title written), 0x12 casts. */
     void handleBookOrSpell(const Bytes& packet);
     void resetBooks();
+    /** The words of the game windows said by the player; true when the line was one. */
+    bool handleGameWindowWords(const std::u16string& text);
+    /** A menu choice (0x7D) or a query reply (0xAC): the shard says what it heard. */
+    void handleGameWindowAnswer(const Bytes& packet);
+    /** The map item used: true when the serial was it. */
+    bool handleGameWindowUse(uint32_t serial);
+    /** A course change (0x56): editing granted or ended; pin changes are kept by the client. */
+    void handleCourse(const Bytes& packet);
+    bool courseEditable_ = false;
     void resetItems();
     void restart();
     void loadMap();

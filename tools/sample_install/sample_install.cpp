@@ -4,6 +4,7 @@
 #include "tools/sample_install/write_audio.h"
 #include "tools/sample_install/write_config_files.h"
 #include "tools/sample_install/write_data_files.h"
+#include "tools/sample_install/write_game_windows.h"
 #include "tools/sample_install/write_fonts.h"
 #include "tools/sample_install/write_intro.h"
 #include "tools/sample_install/write_language.h"
@@ -101,7 +102,8 @@ bool writeSampleInstall(const Layout& layout, std::string& error)
     return writeInstallFolders(layout, error) && writeKeyStore(layout, error) && writeDataFiles(layout, error)
            && writeSongs(layout, error)
            && writeFonts(layout, error) && writeLanguage(layout, error) && writeChatTexts(layout, error) && writeConfigFiles(layout, error)
-           && writeIntroMovie(layout, error) && writePlayerFiles(layout, error);
+           && writeIntroMovie(layout, error) && writePlayerFiles(layout, error)
+           && writeGameWindowFiles(layout, error);
 }
 
 } // namespace sampleinstall

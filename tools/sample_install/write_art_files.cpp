@@ -120,6 +120,10 @@ void drawWorldArt(formats::IndexedFileWriter& art)
                 return std::abs(x - 7) + std::abs(y - 6) <= 6 ? rgb(4, 12 + (x + y) % 4, 28) : 0;
             }));
     drawBookItemArt(art);
+    // A rolled-out map (the course map item).
+    art.add(0x4000 + 0x14EB, image(22, 16, [](int32_t x, int32_t y) -> uint16_t {
+                return x == 0 || x == 21 || y == 0 || y == 15 ? rgb(14, 10, 5) : (x + y) % 7 == 0 ? rgb(10, 16, 8) : rgb(28, 25, 18);
+            }));
 }
 
 formats::IndexedFileWriter drawAnimations()

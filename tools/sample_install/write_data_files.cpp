@@ -6,6 +6,7 @@
 #include "tools/sample_install/write_audio.h"
 #include "tools/sample_install/art_shapes.h"
 #include "tools/sample_install/write_login_art.h"
+#include "tools/sample_install/write_game_windows.h"
 #include "tools/sample_install/write_mobile_art.h"
 #include "tools/sample_install/write_chat.h"
 #include "tools/sample_install/write_book_art.h"
@@ -208,6 +209,7 @@ formats::IndexedFileWriter drawGumpArt()
     drawChatArt(add);
     drawBookWindowArt(add);
     drawColumnWindowArt(add);
+    drawGameWindowArt(add);
     return gumps;
 }
 

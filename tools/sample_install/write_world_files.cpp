@@ -61,6 +61,7 @@ Bytes drawTileData()
     t.item(0x0F0E, {.flags = kArticleA, .weight = 1, .name = "bottle"});
     t.item(0x0F10, {.flags = kArticleA, .weight = 1, .name = "gem"});
     addBookTileData(t);
+    t.item(0x14EB, {.flags = 0x100000 | kArticleA, .weight = 1, .name = "map"}); // a map item: its course opens on use
     return t.bytes();
 }
 

@@ -119,6 +119,8 @@ int main(int argc, char** argv)
     testsupport::AddBookExtras(settings);
     // A tip at login, a bulletin board west of the player, and the profiles.
     testsupport::AddColumnWindowExtras(settings);
+    // Picker menus and text queries on request ("pick", "choose", "ask").
+    testsupport::AddGameWindowExtras(settings);
     // The mobile beside the player answers what the player says.
     settings.answeringMobile = 0x00000202;
     // War mode (Ctrl+Shift+W, Tab) is granted as the player asks.

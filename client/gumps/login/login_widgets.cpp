@@ -12,6 +12,7 @@
 #include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/login/credits_roll.h"
 #include "client/gumps/login/login_flow.h"
 #include "platform/exit/exit.h"
 #include "platform/platform.h"
@@ -207,7 +208,8 @@ void RunStandardLoginButton(CGump* gump, int id)
         ReplayIntro(gump);
         break;
     case kCredits:
-        KZReport::message("The credits roll is not part of this client yet.\n");
+        RollCredits();
+        CGumpManager::AddDirty({0, 0, ScreenWidth, ScreenHeight});
         break;
     default:
         break;

@@ -1,0 +1,370 @@
+/** @file The course map gump. */
+#include "client/gumps/game/course_gump.h"
+
+#include "client/core/config_store.h"
+#include "client/core/display_mode.h"
+#include "client/core/effect_services.h"
+#include "client/data/course_overview.h"
+#include "client/data/data_settings.h"
+#include "client/data/font_manager.h"
+#include "client/data/gump_art.h"
+#include "client/data/hue_manager.h"
+#include "client/gumps/framework/art_frame.h"
+#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/mouse_manager.h"
+#include "client/net/packet_builders.h"
+#include "client/net/packet_fields.h"
+#include "client/world/object_manager.h"
+#include "client/world/world_objects.h"
+#include "client/world/world_services.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr uint16_t kLineColour = 0x7FFF;
+/** The hue whose ramp colours the land by its density. */
+constexpr int kLandHue = 349;
+
+uint16_t displayColour(uint16_t c)
+{
+    return use565 != 0 ? static_cast<uint16_t>(((c & 0x7FE0) << 1) | (c & 0x1F)) : c;
+}
+
+/** Squared distance from a point to a segment, and whether both ends' projections lie within it. */
+bool nearSegment(int px, int py, const CMapObj::Pin& a, const CMapObj::Pin& b, double& distance)
+{
+    const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    // Inside the segment's box grown by 9 pixels.
+    if (px < std::min(ax, bx) - 9 || px > std::max(ax, bx) + 9 || py < std::min(ay, by) - 9 || py > std::max(ay, by) + 9)
+        return false;
+    const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+    if (length2 == 0)
+        return false;
+    const double t = ((px - ax) * dx + (py - ay) * dy) / length2;
+    if (t < 0 || t > 1)
+        return false;
+    distance = std::abs((px - ax) * dy - (py - ay) * dx) / std::sqrt(length2);
+    return distance < 10;
+}
+
+class CourseServices final : public ForwardingWorldGumpServices {
+public:
+    CGump* FindCourseGump(CObj& object) override
+    {
+        if (auto* map = dynamic_cast<CMapObj*>(&object); map != nullptr && map->courseGump != nullptr)
+            return map->courseGump;
+        return next->FindCourseGump(object);
+    }
+};
+
+} // namespace
+
+CCourseGump::CCourseGump(int x0, int y0, int art, CMapObj* map, int x1, int y1, int x2, int y2, int mapWidth,
+                         int mapHeight)
+    : art_(art), x1_(x1), y1_(y1), x2_(x2), y2_(y2)
+{
+    name = "Course gump";
+    x = x0;
+    y = y0;
+    object = map;
+    mapSerial_ = map != nullptr ? map->GetSerial() : 0;
+    if (map != nullptr)
+        map->courseGump = this;
+    // The server's size is held to the screen: it sizes the picture and the counting grid.
+    mapWidth_ = std::clamp(mapWidth, 1, std::max(ScreenWidth, 1));
+    mapHeight_ = std::clamp(mapHeight, 1, std::max(ScreenHeight, 1));
+    if (art_ < 5022) {
+        width = mapWidth_ + 44;
+        height = mapHeight_ + 61;
+    } else {
+        const ArtSize size = GumpArtExtent(art_);
+        width = std::max(size.w, 1);
+        height = std::max(size.h, 1);
+    }
+    minimizedWidth = 40;
+    minimizedHeight = 20;
+    SetFrameCount(2);
+    MakeFrame(0, width, height);
+    MakeFrame(1, minimizedWidth, minimizedHeight);
+    clearButton_ = new CButtonGump(width / 2 - 55, height - 24, this, CButtonGump::Push, 0,
+                                   static_cast<ButtonCallback>(&CCourseGump::pressClear), 5018, 5018, 0);
+    editToggle_ = new CButtonGump(width / 2 - 70, 5, this, CButtonGump::Toggle, 0, nullptr, 5016, 5017, 0);
+    RenderMap();
+    AttachToParent(nullptr);
+}
+
+CCourseGump::~CCourseGump()
+{
+    // Editing ends with the window.
+    if (editable_)
+        send(ToggleEdit, 0, kMapLeft, kMapTop);
+    if (CMapObj* m = map(); m != nullptr && m->courseGump == this)
+        m->courseGump = nullptr;
+}
+
+CMapObj* CCourseGump::map() const
+{
+    return mapSerial_ != 0 ? dynamic_cast<CMapObj*>(CObjectManager::FindObject(mapSerial_)) : nullptr;
+}
+
+void CCourseGump::send(uint8_t action, uint8_t index, int px, int py)
+{
+    uint8_t packet[11];
+    BuildMapCoursePacket(packet, mapSerial_, action, index, static_cast<uint16_t>(px), static_cast<uint16_t>(py));
+    gamepackets::sendBuilt(packet);
+}
+
+void CCourseGump::drawLine(int x0, int y0, int x1, int y1, uint16_t colour)
+{
+    GumpBitmap* frame = Frame(0);
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i <= steps; ++i) {
+        const int px = steps == 0 ? x0 : x0 + (x1 - x0) * i / steps;
+        const int py = steps == 0 ? y0 : y0 + (y1 - y0) * i / steps;
+        if (px >= 0 && py >= 0 && px < frame->width && py < frame->height)
+            frame->row(py)[px] = colour;
+    }
+}
+
+void CCourseGump::RenderMap()
+{
+    GumpBitmap* frame = Frame(0);
+    if (frame == nullptr)
+        return;
+    frame->clear();
+    if (art_ < 5022) {
+        DrawGumpArtFrame(kFrameArt, *frame, 1);
+        const std::optional<std::vector<uint8_t>> overview = kzdata::ReadDataFile("mdavavep.rle");
+        const CourseDensity d = overview ? CountCourseOverview(overview->data(), overview->size(), x1_, y1_, x2_, y2_,
+                                                               mapWidth_, mapHeight_)
+                                         : CourseDensity{};
+        const HueEntry* ramp = HueManager::GetHue(kLandHue);
+        const int levels = d.largest + 1;
+        for (int row = 0; row < d.height; ++row)
+            for (int column = 0; column < d.width; ++column) {
+                const int v = d.counts[static_cast<size_t>(row) * d.width + column];
+                const int fx = kMapLeft + column, fy = kMapTop + row;
+                if (v == 0 || fx >= frame->width || fy >= frame->height)
+                    continue;
+                // Denser land takes the lower colours of the ramp.
+                const int entry = (levels - v) * 31 / levels;
+                const uint16_t c = ramp != nullptr ? ramp->colors[static_cast<size_t>(entry)] : static_cast<uint16_t>(entry * 0x0421);
+                frame->row(fy)[fx] = displayColour(c);
+            }
+    } else {
+        DrawGumpArtAt(art_, *frame, 0, 0);
+    }
+    // The course: lines between the pins, then the pins with their numbers.
+    const CMapObj* m = map();
+    if (m != nullptr) {
+        const auto& pins = m->pins;
+        for (size_t i = 1; i < pins.size(); ++i)
+            drawLine(pins[i - 1].x, pins[i - 1].y, pins[i].x, pins[i].y, displayColour(kLineColour));
+        if (dragged_ >= 0) {
+            // The rubber band: the dragged pin's neighbours to the pointer.
+            if (dragged_ > 0 && static_cast<size_t>(dragged_) <= pins.size())
+                drawLine(pins[static_cast<size_t>(dragged_ - 1)].x, pins[static_cast<size_t>(dragged_ - 1)].y, dragX_, dragY_,
+                         displayColour(kLineColour));
+            if (static_cast<size_t>(dragged_) < pins.size())
+                drawLine(pins[static_cast<size_t>(dragged_)].x, pins[static_cast<size_t>(dragged_)].y, dragX_, dragY_,
+                         displayColour(kLineColour));
+        }
+        const ArtSize pin = GumpArtExtent(kPinArt);
+        const PixelSurface surface = BitmapSurface(*frame);
+        const BlitRect clip{0, 0, frame->width, frame->height};
+        for (size_t i = 0; i < pins.size(); ++i) {
+            DrawGumpArtAt(kPinArt, *frame, pins[i].x - pin.w / 2, pins[i].y - pin.h / 2);
+            const std::string number = std::to_string(i + 1);
+            FontManager::DrawString(pins[i].x - 8 - 8 * static_cast<int>(number.size()), pins[i].y - 5 - 12, 3, 0,
+                                    number.c_str(), surface, clip);
+        }
+        if (markerShown_)
+            DrawGumpArtAt(kPinArt, *frame, markerX_ - pin.w / 2, markerY_ - pin.h / 2);
+    }
+    const ArtSize corner = GumpArtExtent(kOverviewArt);
+    if (art_ < 5022 && corner.w > 0)
+        DrawGumpArtAt(kOverviewArt, *frame, width - corner.w - 26, height - corner.h - 34);
+    CGumpManager::AddDirty(OwnScreenRect());
+}
+
+void CCourseGump::SetEditable(bool on)
+{
+    editable_ = on;
+    if (editToggle_ != nullptr)
+        editToggle_->frameIndex = on ? 1 : 0;
+    CGumpManager::AddDirty(OwnScreenRect());
+}
+
+int CCourseGump::PinAt(int px, int py) const
+{
+    const CMapObj* m = map();
+    if (m == nullptr)
+        return -1;
+    const ArtSize pin = GumpArtExtent(kPinArt);
+    const int hw = std::max(pin.w / 2, 2), hh = std::max(pin.h / 2, 2);
+    for (size_t i = m->pins.size(); i-- > 0;)
+        if (std::abs(px - m->pins[i].x) <= hw && std::abs(py - m->pins[i].y) <= hh)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CCourseGump::NearestSegment(int px, int py) const
+{
+    const CMapObj* m = map();
+    if (m == nullptr)
+        return -1;
+    int best = -1;
+    double bestDistance = 10;
+    for (size_t i = 1; i < m->pins.size(); ++i) {
+        double distance = 0;
+        if (nearSegment(px, py, m->pins[i - 1], m->pins[i], distance) && distance < bestDistance) {
+            bestDistance = distance;
+            best = static_cast<int>(i - 1);
+        }
+    }
+    return best;
+}
+
+void CCourseGump::OnLButtonDown(int px, int py)
+{
+    CDraggableGump::OnLButtonDown(px, py);
+    selected_ = editable_ ? PinAt(px, py) : -1;
+}
+
+void CCourseGump::OnSingleClick(int px, int py)
+{
+    CMapObj* m = map();
+    if (!editable_ || m == nullptr || m->pins.size() >= kMostPins || selected_ >= 0)
+        return;
+    const int segment = NearestSegment(px, py);
+    if (segment >= 0) {
+        // Inserted at the segment's middle, after its first pin.
+        const auto& a = m->pins[static_cast<size_t>(segment)];
+        const auto& b = m->pins[static_cast<size_t>(segment + 1)];
+        const int mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+        send(Insert, static_cast<uint8_t>(segment + 1), mx, my);
+        m->EditPins(Insert, segment + 1, mx, my);
+    } else {
+        send(Append, 0, px, py);
+        m->EditPins(Append, 0, px, py);
+    }
+    markerShown_ = false;
+    RenderMap();
+}
+
+bool CCourseGump::OnDragStart(int px, int py)
+{
+    CMapObj* m = map();
+    if (!editable_ || selected_ < 0 || m == nullptr || static_cast<size_t>(selected_) >= m->pins.size())
+        return true; // the window moves
+    // The pin leaves the course while it is dragged; its neighbours hold the rubber band.
+    dragged_ = selected_;
+    m->pins.erase(m->pins.begin() + dragged_);
+    dragX_ = px;
+    dragY_ = py;
+    RenderMap();
+    return false;
+}
+
+void CCourseGump::OnDrag(int px, int py)
+{
+    CDraggableGump::OnDrag(px, py);
+    if (dragged_ < 0)
+        return;
+    dragX_ = px;
+    dragY_ = py;
+    RenderMap();
+}
+
+void CCourseGump::OnLButtonUp(int px, int py)
+{
+    CDraggableGump::OnLButtonUp(px, py);
+    const int pin = dragged_;
+    dragged_ = -1;
+    selected_ = -1;
+    CMapObj* m = map();
+    if (pin < 0 || m == nullptr)
+        return;
+    if (px < 0 || py < 0 || px >= width || py >= height) {
+        send(Remove, static_cast<uint8_t>(pin), kMapLeft, kMapTop);
+    } else {
+        send(Move, static_cast<uint8_t>(pin), px, py);
+        m->EditPins(Insert, pin, px, py);
+    }
+    RenderMap();
+}
+
+void CCourseGump::OnMouseOver(int px, int py)
+{
+    CGump::OnMouseOver(px, py);
+    const CMapObj* m = map();
+    if (!editable_ || m == nullptr || m->pins.size() >= kMostPins || dragged_ >= 0)
+        return;
+    int mx = 0, my = 0;
+    const int segment = PinAt(px, py) >= 0 ? -1 : NearestSegment(px, py);
+    if (segment >= 0) {
+        mx = (m->pins[static_cast<size_t>(segment)].x + m->pins[static_cast<size_t>(segment + 1)].x) / 2;
+        my = (m->pins[static_cast<size_t>(segment)].y + m->pins[static_cast<size_t>(segment + 1)].y) / 2;
+    }
+    const bool show = segment >= 0;
+    if (show != markerShown_ || (show && (mx != markerX_ || my != markerY_))) {
+        markerShown_ = show;
+        markerX_ = mx;
+        markerY_ = my;
+        RenderMap();
+    }
+}
+
+void CCourseGump::OnChildChanged(CGump* child)
+{
+    // The edit toggle asks; the server's answer (action 7) sets editing.
+    if (child == editToggle_)
+        send(ToggleEdit, 0, kMapLeft, kMapTop);
+}
+
+void CCourseGump::pressClear()
+{
+    send(Clear, 0, kMapLeft, kMapTop);
+    if (CMapObj* m = map())
+        m->EditPins(Clear, 0, 0, 0);
+    RenderMap();
+}
+
+CGump* OpenCourseGump(uint32_t serial, int art, int x1, int y1, int x2, int y2, int mapWidth, int mapHeight)
+{
+    auto* m = dynamic_cast<CMapObj*>(CObjectManager::FindObject(serial));
+    if (m == nullptr)
+        return nullptr;
+    if (m->courseGump != nullptr) {
+        m->courseGump->BringToFront(false);
+        return m->courseGump;
+    }
+    return new CCourseGump(100, 100, art, m, x1, y1, x2, y2, mapWidth, mapHeight);
+}
+
+void ApplyCourseChange(uint32_t serial, uint8_t action, uint8_t pin, uint16_t x, uint16_t y)
+{
+    auto* m = dynamic_cast<CMapObj*>(CObjectManager::FindObject(serial));
+    auto* course = m != nullptr ? dynamic_cast<CCourseGump*>(m->courseGump) : nullptr;
+    if (course == nullptr)
+        return;
+    if (action >= 1 && action <= 5) {
+        m->EditPins(action, pin, x + CCourseGump::kMapLeft, y + CCourseGump::kMapTop);
+        course->RenderMap();
+    } else if (action == 7) {
+        course->SetEditable(pin == 1);
+    } else if (action == 8) {
+        textServices().AddSystemMessage(0, 3, "Request to edit denied.");
+    }
+}
+
+ForwardingWorldGumpServices& CourseWorldGumps()
+{
+    static CourseServices services;
+    return services;
+}

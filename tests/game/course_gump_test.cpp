@@ -1,0 +1,254 @@
+/** @file The course map: the overview scaled to the map area, clicks that append or insert pins, pin drags that move or remove, the pin cap, the edit toggle and clear, and the server's course changes. */
+#include "client/gumps/game/course_gump.h"
+
+#include "client/core/effect_services.h"
+#include "client/data/course_overview.h"
+#include "client/data/map_manager.h"
+#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/world/object_manager.h"
+#include "client/world/tile_data.h"
+#include "client/world/world_objects.h"
+#include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const testsupport::SuiteDefaults kCourseDefaults("CourseGumpTest", {"world drawing", "world gumps", "system barks"});
+
+using testsupport::GumpEventDriver;
+using testsupport::GumpHarness;
+using testsupport::TestImage;
+
+std::vector<uint8_t> overview(uint32_t w, uint32_t h, const std::vector<uint8_t>& runs)
+{
+    std::vector<uint8_t> out;
+    for (uint32_t v : {w, h})
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    out.insert(out.end(), runs.begin(), runs.end());
+    return out;
+}
+
+TEST(CourseOverview, TheWorldRectangleIsScaledToTheImageAndCountedIntoTheMapArea)
+{
+    // An 8 x 4 image: every pixel land.
+    const std::vector<uint8_t> allLand = overview(8, 4, {0x80 | 32});
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        int x1, y1, x2, y2, w, h;
+        int landCells, largest;
+    } cases[] = {
+        {"the whole world onto 8 x 4: one pixel a cell", allLand, 0, 0, 5120, 4096, 8, 4, 32, 1},
+        {"the whole world onto 4 x 2: four pixels a cell", allLand, 0, 0, 5120, 4096, 4, 2, 8, 4},
+        {"the left half onto 4 x 4", allLand, 0, 0, 2560, 4096, 4, 4, 16, 1},
+        {"a zero span counts as one pixel", allLand, 640, 1024, 640, 1024, 2, 2, 1, 1},
+        {"a reversed rectangle is empty", allLand, 2560, 0, 0, 4096, 4, 4, 0, 0},
+        {"skipped runs leave no land", overview(8, 4, {16, 0x80 | 16}), 0, 0, 5120, 4096, 8, 4, 16, 1},
+        {"the data ends before the image", overview(8, 4, {0x80 | 5}), 0, 0, 5120, 4096, 8, 4, 5, 1},
+        {"runs past the image stop at its end", overview(2, 2, {0x80 | 127, 0x80 | 127}), 0, 0, 5120, 4096, 2, 2, 4, 1},
+        {"no header", {1, 2, 3}, 0, 0, 5120, 4096, 4, 4, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const CourseDensity d = CountCourseOverview(c.file.data(), c.file.size(), c.x1, c.y1, c.x2, c.y2, c.w, c.h);
+        ASSERT_EQ(d.counts.size(), static_cast<size_t>(c.w * c.h)) << c.what;
+        int land = 0;
+        for (uint8_t v : d.counts)
+            land += v != 0;
+        EXPECT_EQ(land, c.landCells) << c.what;
+        EXPECT_EQ(d.largest, c.largest) << c.what;
+    }
+}
+
+constexpr uint32_t kMap = 0x40000090;
+constexpr uint16_t kMapGraphic = 0x14EB;
+
+class CourseGumpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        harness.addGumpArt(CCourseGump::kPinArt, TestImage::solid(8, 8, 0x0700));
+        harness.addGumpArt(5016, TestImage::solid(30, 12, 0x0111));
+        harness.addGumpArt(5017, TestImage::solid(30, 12, 0x0222));
+        harness.addGumpArt(5018, TestImage::solid(30, 12, 0x0333));
+        for (int piece = 0; piece < 9; ++piece)
+            harness.addGumpArt(CCourseGump::kFrameArt + piece, TestImage::solid(8, 8, 0x0444));
+        harness.addCursorArt(8, 8, 0, 0);
+        harness.useFixedWidthFonts(4, 6, 4);
+        harness.start();
+        MapManager::startup();
+        CObjectManager::startup();
+        TileData::MutableItem(kMapGraphic).flags = TILE_MAP;
+        MapManager::CenterX = 10;
+        MapManager::CenterY = 10;
+        CObjectManager::CreatePlayer(1, 400)->PlaceAt(10, 10, 0);
+        ObjectRecord record;
+        record.serial = kMap;
+        record.graphic = kMapGraphic;
+        record.x = 10;
+        record.y = 10;
+        record.amount = 1;
+        CObjectManager::HandleMove(record);
+        map = dynamic_cast<CMapObj*>(CObjectManager::FindObject(kMap));
+    }
+    void TearDown() override
+    {
+        while (CGump* g = CGumpManager::First())
+            delete g;
+        CObjectManager::shutdown();
+        TileData::Clear();
+    }
+
+    CCourseGump* openEditable()
+    {
+        auto* course = static_cast<CCourseGump*>(OpenCourseGump(kMap, 5021, 0, 0, 5120, 4096, 200, 150));
+        course->SetEditable(true);
+        harness.packets().packets.clear();
+        return course;
+    }
+    /** The 0x56 packets sent: action, index, x, y (as on the wire). */
+    std::vector<std::vector<int>> courseSent()
+    {
+        std::vector<std::vector<int>> out;
+        for (const auto& p : harness.packets().packets)
+            if (p.size() == 11 && p[0] == 0x56)
+                out.push_back({p[5], p[6], p[7] << 8 | p[8], p[9] << 8 | p[10]});
+        return out;
+    }
+    /** A lone click at a point of the gump, its single click fired once the double-click time passed. */
+    void clickAt(const CGump* gump, int gx, int gy)
+    {
+        driver.click(gump->x + gx, gump->y + gy);
+        driver.pass(600);
+    }
+
+    GumpHarness harness;
+    GumpEventDriver driver{harness};
+    CMapObj* map = nullptr;
+};
+
+TEST_F(CourseGumpTest, AClickAppendsOrInsertsAtTheMiddleOfASegmentWithin10Pixels)
+{
+    CCourseGump* course = openEditable();
+    EXPECT_EQ(course->width, 244);
+    EXPECT_EQ(course->height, 211);
+    const struct {
+        const char* what;
+        int x, y;
+        std::vector<int> sent; // action, index, x - 24, y - 31
+        size_t pins;
+    } clicks[] = {
+        {"the first pin appends", 40, 60, {1, 0, 16, 29}, 1},
+        {"the second appends", 140, 60, {1, 0, 116, 29}, 2},
+        {"9 pixels off the segment: inserted at its middle after pin 1", 90, 69, {2, 1, 66, 29}, 3},
+        {"11 pixels off: appended at the click", 70, 71, {1, 0, 46, 40}, 4},
+        {"off the segment's ends: appended", 20, 120, {1, 0, static_cast<int>(uint16_t(-4)), 89}, 5},
+    };
+    for (const auto& c : clicks) {
+        harness.packets().packets.clear();
+        clickAt(course, c.x, c.y);
+        const auto sent = courseSent();
+        ASSERT_EQ(sent.size(), 1u) << c.what;
+        EXPECT_EQ(sent[0], c.sent) << c.what;
+        EXPECT_EQ(map->pins.size(), c.pins) << c.what;
+    }
+    EXPECT_EQ(map->pins[1].x, 90);
+    EXPECT_EQ(map->pins[1].y, 60) << "the inserted pin is the second";
+}
+
+TEST_F(CourseGumpTest, NoMoreThan50PinsAreAddedAndNothingIsEditedUntilTheServerAllowsIt)
+{
+    auto* course = static_cast<CCourseGump*>(OpenCourseGump(kMap, 5021, 0, 0, 5120, 4096, 200, 150));
+    clickAt(course, 60, 60);
+    EXPECT_TRUE(map->pins.empty()) << "not editable";
+    course->SetEditable(true);
+    for (int i = 0; i < 50; ++i)
+        map->EditPins(1, 0, 30 + (i % 10) * 15, 40 + (i / 10) * 20);
+    harness.packets().packets.clear();
+    clickAt(course, 200, 180);
+    EXPECT_EQ(map->pins.size(), 50u);
+    EXPECT_TRUE(courseSent().empty());
+}
+
+TEST_F(CourseGumpTest, ADraggedPinMovesOrIsRemovedOutsideTheWindow)
+{
+    CCourseGump* course = openEditable();
+    for (const auto& [px, py] : {std::pair{40, 60}, {90, 60}, {140, 60}})
+        map->EditPins(1, 0, px, py);
+    course->RenderMap();
+    // The middle pin to (90, 120): moved (3) with its index, back in its place.
+    driver.drag(course->x + 90, course->y + 60, course->x + 90, course->y + 120);
+    driver.pass();
+    auto sent = courseSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (std::vector<int>{3, 1, 90 - 24, 120 - 31}));
+    ASSERT_EQ(map->pins.size(), 3u);
+    EXPECT_EQ(map->pins[1].y, 120);
+    // The last pin dragged out of the window: removed (4).
+    harness.packets().packets.clear();
+    driver.drag(course->x + 140, course->y + 60, course->x + 300, course->y + 60);
+    driver.pass();
+    sent = courseSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][0], 4);
+    EXPECT_EQ(sent[0][1], 2);
+    EXPECT_EQ(map->pins.size(), 2u);
+}
+
+TEST_F(CourseGumpTest, TheToggleAsksTheServerWhoseAnswersEditTheCourseAndClosingEndsEditing)
+{
+    auto* course = static_cast<CCourseGump*>(OpenCourseGump(kMap, 5021, 0, 0, 5120, 4096, 200, 150));
+    const CButtonGump* toggle = course->editToggle();
+    driver.click(course->x + toggle->x + 2, course->y + toggle->y + 2);
+    driver.pass();
+    ASSERT_EQ(courseSent().size(), 1u);
+    EXPECT_EQ(courseSent()[0], (std::vector<int>{6, 0, 0, 0}));
+    EXPECT_FALSE(course->editable()) << "the server decides";
+
+    // The server's answers: editable, two pins (its coordinates are the map area's), a move.
+    ApplyCourseChange(kMap, 7, 1, 0, 0);
+    EXPECT_TRUE(course->editable());
+    ApplyCourseChange(kMap, 1, 0, 10, 20);
+    ApplyCourseChange(kMap, 2, 0, 30, 40);
+    ASSERT_EQ(map->pins.size(), 2u);
+    EXPECT_EQ(map->pins[0].x, 30 + 24) << "inserted at the head";
+    EXPECT_EQ(map->pins[1].y, 20 + 31);
+    struct Said final : TextServices {
+        void AddSystemMessage(int32_t, int32_t, const char* text) override { lines.push_back(text); }
+        std::vector<std::string> lines;
+    } said;
+    SetTextServices(&said);
+    ApplyCourseChange(kMap, 8, 0, 0, 0);
+    SetTextServices(nullptr);
+    EXPECT_EQ(said.lines, std::vector<std::string>{"Request to edit denied."});
+
+    // Clear: sent with zeros and the course empty at once.
+    harness.packets().packets.clear();
+    const CButtonGump* clear = course->clearButton();
+    driver.click(course->x + clear->x + 2, course->y + clear->y + 2);
+    driver.pass();
+    ASSERT_EQ(courseSent().size(), 1u);
+    EXPECT_EQ(courseSent()[0], (std::vector<int>{5, 0, 0, 0}));
+    EXPECT_TRUE(map->pins.empty());
+
+    harness.packets().packets.clear();
+    CGumpManager::DestroyGump(course);
+    ASSERT_EQ(courseSent().size(), 1u);
+    EXPECT_EQ(courseSent()[0][0], 6) << "closing an editable course ends editing";
+    EXPECT_EQ(map->courseGump, nullptr);
+}
+
+TEST_F(CourseGumpTest, TheServersMapSizeIsHeldToTheScreen)
+{
+    auto* course = static_cast<CCourseGump*>(OpenCourseGump(kMap, 5021, 0, 0, 5120, 4096, 60000, 60000));
+    EXPECT_EQ(course->mapWidth(), 640);
+    EXPECT_EQ(course->mapHeight(), 480);
+}
+
+} // namespace

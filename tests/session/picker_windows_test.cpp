@@ -1,0 +1,327 @@
+/** @file The server's questions: picker menus (0x7C) answered with 0x7D and text queries (0xAB) answered with 0xAC, from the packet to the reply. */
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/input_control.h"
+#include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/game/picker_gumps.h"
+#include "client/net/packet_dispatch.h"
+#include "client/session/session.h"
+#include "client/world/game_state.h"
+#include "tests/support/client_pieces.h"
+#include "tests/support/gump_harness.h"
+#include "tests/support/packet_writer.h"
+#include "tests/support/slot_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const testsupport::SuiteDefaults kPickerDefaults("PickerWindows", {"system barks", "input line"});
+
+using testsupport::Bytes;
+using testsupport::GumpEventDriver;
+using testsupport::GumpHarness;
+using testsupport::Pkt;
+using testsupport::TestImage;
+
+struct Entry {
+    uint16_t graphic;
+    uint16_t hue;
+    std::string name;
+};
+
+Bytes pickerPacket(const std::vector<Entry>& entries)
+{
+    Pkt p(0x7C);
+    p.u32(0x40000050).u16(7).u8(5).raw("Pick?").u8(static_cast<uint32_t>(entries.size()));
+    for (const Entry& e : entries)
+        p.u16(e.graphic).u16(e.hue).u8(static_cast<uint32_t>(e.name.size())).raw(e.name);
+    return p;
+}
+
+Bytes queryPacket(uint8_t flags, uint8_t type, uint32_t maxLength)
+{
+    return Pkt(0xAB).u32(0x40000060).u16(3).u16(6).text0("Name?").u8(flags).u8(type).u32(maxLength).u16(5).text0("desc");
+}
+
+uint16_t be16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] << 8 | b[at + 1]); }
+
+class PickerWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        harness.addGumpArt(CObjPickerGump::kBackgroundArt, TestImage::solid(300, 130, 0x0111));
+        for (int piece = 0; piece < 9; ++piece)
+            harness.addGumpArt(CStringPickerGump::kFrameArt + piece, TestImage::solid(8, 8, 0x0222));
+        for (int art : {5002, 5003})
+            harness.addGumpArt(art, TestImage::solid(12, 12, static_cast<uint16_t>(0x0300 + art - 5002)));
+        for (int art : {5200, 5201, 5042, 5043, 1144, 1145, 1146, 1147, 1148, 1149})
+            harness.addGumpArt(art, TestImage::solid(30, 16, 0x0333));
+        harness.addGumpArt(CStringQueryGump::kBackgroundArt, TestImage::solid(400, 250, 0x0444));
+        harness.addGumpArt(CStringQueryGump::kFieldArt, TestImage::solid(200, 20, 0x0555));
+        harness.addStaticArt(0x0EED, TestImage::solid(30, 20, 0x0666));
+        harness.addStaticArt(0x0F0E, TestImage::solid(8, 10, 0x0777)); // narrower than 10 pixels
+        harness.addStaticArt(0x0E75, TestImage::solid(40, 30, 0x0888));
+        harness.addCursorArt(8, 8, 0, 0);
+        harness.useFixedWidthFonts(4, 6, 4);
+        harness.start();
+        ResetGameState();
+        ResetPacketHandlers();
+        InstallSessionHandlers();
+        testsupport::InstallMessageGumps(true);
+    }
+    void TearDown() override
+    {
+        testsupport::InstallMessageGumps(false);
+        ResetPacketHandlers();
+        ResetGameState();
+    }
+
+    static void dispatch(const Bytes& packet)
+    {
+        auto copy = std::make_unique<uint8_t[]>(packet.size());
+        std::copy(packet.begin(), packet.end(), copy.get());
+        GetPacketHandler(packet[0])(copy.get(), packet.size());
+    }
+    template <class T>
+    static T* open()
+    {
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (auto* found = dynamic_cast<T*>(g); found != nullptr && !g->closing)
+                return found;
+        return nullptr;
+    }
+    /** The packets of an id sent so far. */
+    std::vector<Bytes> sent(uint8_t id)
+    {
+        std::vector<Bytes> out;
+        for (const Bytes& p : harness.packets().packets)
+            if (!p.empty() && p[0] == id)
+                out.push_back(p);
+        return out;
+    }
+    /** Clicks the middle of a child gump. */
+    void clickChild(const CGump* child)
+    {
+        int sx = child->width / 2, sy = child->height / 2;
+        child->GumpToScreenCoords(sx, sy);
+        driver.click(sx, sy);
+        driver.pass();
+    }
+
+    GumpHarness harness;
+    GumpEventDriver driver{harness};
+};
+
+TEST_F(PickerWindows, TheFirstEntryChoosesThePicker)
+{
+    const struct {
+        const char* what;
+        std::vector<Entry> entries;
+        bool objects;
+        size_t boxes;
+    } cases[] = {
+        {"first entry with a graphic", {{0x0EED, 0, "a"}, {0, 0, "b"}}, true, 0},
+        {"first entry without one", {{0, 0, "a"}, {0x0EED, 0, "b"}}, false, 2},
+        {"no entries", {}, false, 0},
+    };
+    for (const auto& c : cases) {
+        dispatch(pickerPacket(c.entries));
+        CObjPickerGump* objects = open<CObjPickerGump>();
+        CStringPickerGump* strings = open<CStringPickerGump>();
+        EXPECT_EQ(objects != nullptr, c.objects) << c.what;
+        ASSERT_EQ(strings != nullptr, !c.objects) << c.what;
+        if (objects != nullptr) {
+            EXPECT_EQ(objects->x, 0) << c.what;
+            EXPECT_EQ(objects->y, 0) << c.what;
+            CGumpManager::DestroyGump(objects);
+        } else {
+            EXPECT_EQ(strings->boxes().size(), c.boxes) << c.what;
+            EXPECT_EQ(strings->x, (640 - 400) / 2) << c.what;
+            CGumpManager::DestroyGump(strings);
+        }
+    }
+}
+
+TEST_F(PickerWindows, TheObjectStripScrollsOneEntryAndADoubleClickChoosesTheOneUnderThePointer)
+{
+    dispatch(pickerPacket({{0x0F0E, 0, "needle"}, {0x0EED, 33, "gem"}, {0x0E75, 5, ""}}));
+    CObjPickerGump* picker = open<CObjPickerGump>();
+    ASSERT_NE(picker, nullptr);
+
+    driver.move(CObjPickerGump::kStripLeft + 10, CObjPickerGump::kStripTop + 5);
+    driver.pass();
+    EXPECT_EQ(picker->hovered(), 1) << "the narrow first entry ends at 8 pixels";
+
+    picker->ScrollRight();
+    ASSERT_TRUE(picker->animating());
+    EXPECT_EQ(picker->speed(), 1) << "an entry narrower than 10 pixels still moves";
+    for (int tick = 0; tick < 20 && picker->animating(); ++tick)
+        driver.pass();
+    EXPECT_FALSE(picker->animating());
+    EXPECT_EQ(picker->firstShown(), 1);
+    EXPECT_EQ(picker->offset(), 0);
+
+    picker->ScrollRight();
+    EXPECT_EQ(picker->speed(), (30 - 6) / 4);
+    for (int tick = 0; tick < 20 && picker->animating(); ++tick)
+        driver.pass();
+    EXPECT_EQ(picker->firstShown(), 2);
+    picker->ScrollRight();
+    EXPECT_FALSE(picker->animating()) << "nothing follows the last entry";
+
+    picker->ScrollLeft();
+    EXPECT_EQ(picker->firstShown(), 1);
+    EXPECT_EQ(picker->offset(), 29);
+    for (int tick = 0; tick < 20 && picker->animating(); ++tick)
+        driver.pass();
+    EXPECT_EQ(picker->offset(), 0);
+    EXPECT_EQ(picker->firstShown(), 1);
+
+    // The second entry (the gem) is first now: double-click it.
+    ASSERT_TRUE(sent(0x7D).empty());
+    driver.click(CObjPickerGump::kStripLeft + 5, CObjPickerGump::kStripTop + 10);
+    driver.pass(50);
+    driver.click(CObjPickerGump::kStripLeft + 5, CObjPickerGump::kStripTop + 10);
+    driver.pass();
+    EXPECT_EQ(open<CObjPickerGump>(), nullptr);
+    const std::vector<Bytes> choices = sent(0x7D);
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0], Pkt(0x7D).u32(0x40000050).u16(7).u16(2).u16(0x0EED).u16(33).done());
+}
+
+TEST_F(PickerWindows, AnObjectPickerClosedWithTheRightButtonAnswersNothingChosen)
+{
+    dispatch(pickerPacket({{0x0EED, 4, "gem"}}));
+    ASSERT_NE(open<CObjPickerGump>(), nullptr);
+    driver.rightClick(5, 5);
+    driver.pass();
+    EXPECT_EQ(open<CObjPickerGump>(), nullptr);
+    const std::vector<Bytes> choices = sent(0x7D);
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0], Pkt(0x7D).u32(0x40000050).u16(7).u16(0).u16(0).u16(0).done());
+}
+
+TEST_F(PickerWindows, TheStringPickerKeepsOneBoxTickedAndAsksForOneBeforeOk)
+{
+    dispatch(pickerPacket({{0, 0, "first"}, {0x0123, 9, "second"}, {0, 0, "third"}}));
+    CStringPickerGump* picker = open<CStringPickerGump>();
+    ASSERT_NE(picker, nullptr);
+    const std::vector<CToggleControlGump*> boxes = picker->boxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_LT(boxes[0]->y, boxes[1]->y);
+
+    picker->Accept();
+    EXPECT_TRUE(sent(0x7D).empty()) << "nothing chosen, nothing sent";
+    ASSERT_NE(CGumpManager::Modal(), nullptr) << "the player is told to choose";
+    EXPECT_NE(open<CStringPickerGump>(), nullptr);
+    CGumpManager::DestroyGump(CGumpManager::Modal());
+    driver.pass();
+
+    // Each click: the ticked boxes after it.
+    const struct {
+        int box;
+        std::vector<int> ticked;
+    } clicks[] = {{0, {1, 0, 0}}, {2, {0, 0, 1}}, {2, {0, 0, 1}}, {1, {0, 1, 0}}};
+    for (const auto& c : clicks) {
+        clickChild(boxes[static_cast<size_t>(c.box)]);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_EQ(boxes[i]->ticked, c.ticked[i]) << "after a click on box " << c.box << ", box " << i;
+    }
+    picker->Accept();
+    EXPECT_EQ(open<CStringPickerGump>(), nullptr);
+    const std::vector<Bytes> choices = sent(0x7D);
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0], Pkt(0x7D).u32(0x40000050).u16(7).u16(2).u16(0x0123).u16(0).done()) << "the hue is not sent";
+}
+
+TEST_F(PickerWindows, CancellingAStringPickerAnswersZeroOnce)
+{
+    for (const bool rightClick : {false, true}) {
+        harness.packets().packets.clear();
+        dispatch(pickerPacket({{0, 0, "first"}}));
+        CStringPickerGump* picker = open<CStringPickerGump>();
+        ASSERT_NE(picker, nullptr);
+        clickChild(picker->boxes()[0]);
+        if (rightClick) {
+            driver.rightClick(picker->x + 200, picker->y + 10);
+            driver.pass();
+        } else {
+            picker->Cancel();
+        }
+        EXPECT_EQ(open<CStringPickerGump>(), nullptr);
+        const std::vector<Bytes> choices = sent(0x7D);
+        ASSERT_EQ(choices.size(), 1u) << rightClick;
+        EXPECT_EQ(choices[0], Pkt(0x7D).u32(0x40000050).u16(7).u16(0).u16(0).u16(0).done()) << rightClick;
+    }
+}
+
+TEST_F(PickerWindows, TheTextQueryAnswersWithItsFieldOrCancelsOnlyWhenOffered)
+{
+    const struct {
+        const char* what;
+        uint8_t flags, type;
+        uint32_t maxLength;
+        std::string typed;
+        uint16_t key; // 13 Enter, 27 Escape
+        int accepted; // -1: no answer, the window stays
+        std::string text;
+    } cases[] = {
+        {"text and Enter", 0, 1, 20, "Rolf", 13, 1, "Rolf"},
+        {"text past the limit", 0, 1, 3, "Rolf", 13, 1, "Rol"},
+        {"a number as %d", 0, 2, 99999, "0042", 13, 1, "42"},
+        {"Escape with cancel offered", 1, 1, 20, "no", 27, 0, "no"},
+        {"Escape without cancel", 0, 1, 20, "no", 27, -1, ""},
+        {"no field", 1, 3, 20, "x", 13, 1, ""},
+    };
+    for (const auto& c : cases) {
+        harness.packets().packets.clear();
+        dispatch(queryPacket(c.flags, c.type, c.maxLength));
+        CStringQueryGump* query = open<CStringQueryGump>();
+        ASSERT_NE(query, nullptr) << c.what;
+        EXPECT_EQ(query->field() != nullptr, c.type == 1 || c.type == 2) << c.what;
+        for (char ch : c.typed)
+            driver.typeChar(static_cast<uint16_t>(ch));
+        driver.typeChar(c.key);
+        driver.pass();
+        const std::vector<Bytes> replies = sent(0xAC);
+        if (c.accepted < 0) {
+            EXPECT_TRUE(replies.empty()) << c.what;
+            EXPECT_EQ(open<CStringQueryGump>(), query) << c.what;
+            query->Answer(false);
+            continue;
+        }
+        EXPECT_EQ(open<CStringQueryGump>(), nullptr) << c.what;
+        ASSERT_EQ(replies.size(), 1u) << c.what;
+        Pkt expected(0xAC);
+        expected.u32(0x40000060).u16(3).u8(static_cast<uint32_t>(c.accepted)).u16(static_cast<uint32_t>(c.text.size() + 1)).text0(c.text);
+        EXPECT_EQ(replies[0], expected.done()) << c.what;
+    }
+}
+
+TEST_F(PickerWindows, TheQueryButtonsFollowTheCancelFlagAndAServerLengthIsHeldToTheField)
+{
+    dispatch(queryPacket(0, 1, 0xFFFFFFFF));
+    CStringQueryGump* query = open<CStringQueryGump>();
+    ASSERT_NE(query, nullptr);
+    ASSERT_NE(query->field(), nullptr);
+    EXPECT_EQ(query->field()->Limit(), CInputControlGump::kTextSize - 1);
+    int buttons = 0;
+    for (CGump* child = query->FirstChild(); child != nullptr; child = child->NextSibling())
+        if (child->IsButtonGump() != 0) {
+            ++buttons;
+            EXPECT_EQ(child->x + CStringQueryGump::kLeft, 282);
+            EXPECT_EQ(child->y + CStringQueryGump::kTop, 292);
+        }
+    EXPECT_EQ(buttons, 1) << "OK alone";
+    query->Answer(true);
+    const std::vector<Bytes> replies = sent(0xAC);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(be16(replies[0], 10), 1) << "an empty text: its terminator alone";
+}
+
+} // namespace
