@@ -48,6 +48,7 @@
 #include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/mobile_windows.h"
 #include "client/gumps/game/status_gump.h"
@@ -218,6 +219,8 @@ private:
 /** The connections' needs of the world and the windows: the shard menu, and the world and the player's state across a shard switch. */
 class NetHostOfTheClient final : public NetHost {
 public:
+    // The item on the pointer drops back before the "Connection lost" notice shows.
+    void DeleteDragGump() override { EndDrag(); }
     void DropWorldForServerSwitch() override { DropWorldForSwitch(); }
     void RestorePlayerState(const CServerSession& session) override { RestorePlayerStateFrom(session); }
     void SavePlayerState(CServerSession& session) override { SavePlayerStateInto(session); }

@@ -498,6 +498,11 @@ LoopbackServer& ScriptedShard::connectionOf(Role role)
     return role == Role::Login || gameOnLogin_ ? login_ : game_;
 }
 
+void ScriptedShard::closeGame()
+{
+    connectionOf(Role::Game).close();
+}
+
 void ScriptedShard::send(Role role, const std::vector<Bytes>& packets)
 {
     for (const Bytes& packet : packets)

@@ -234,6 +234,8 @@ public:
 
     /** Queues packets on a role's connection outside the script. */
     void send(Role role, const std::vector<Bytes>& packets);
+    /** Ends the game connection in order, as a shard that goes away does. */
+    void closeGame();
     /** Every client packet read, with its role, oldest first. */
     const std::vector<std::pair<Role, Bytes>>& received() const { return received_; }
     /** What the client sent that the protocol does not allow; empty while all is well. */
