@@ -2,6 +2,7 @@
 #include "client/session/extended.h"
 
 #include "client/core/gump_services.h"
+#include "client/gumps/game/item_prop_gump.h"
 #include "client/gumps/game/party_gump.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/data/map_manager.h"
@@ -112,6 +113,21 @@ void applyParty(const PartyCommand& p)
     }
 }
 
+/** One property window for the item, fed from the list and laid out; none for an item not known. */
+void showItemProperties(const ItemProperties& p)
+{
+    CDynamicObj* object = CObjectManager::FindObject(p.serial);
+    if (object == nullptr)
+        return;
+    auto* gump = new CItemPropGump(object, p.title);
+    for (const auto& [number, value] : p.properties)
+        gump->AddProperty(number, value);
+    if (p.hasCrafter)
+        gump->SetCrafterName(p.crafter.data(), static_cast<int>(p.crafter.size()));
+    gump->identified = p.identified;
+    gump->Build();
+}
+
 } // namespace
 
 void ApplyExtendedCommand(const ExtendedCommandPacket& p)
@@ -132,6 +148,7 @@ void ApplyExtendedCommand(const ExtendedCommandPacket& p)
             session->mapIndex = p.map;
         MapManager::SetMap(Game().mapIndex);
         break;
+    case kExtendedItemProperties: showItemProperties(p.item); break;
     default: break;
     }
 }
