@@ -154,6 +154,11 @@ struct ShardSettings {
      * combatant, and invite the player into the other character's party.
      */
     bool mobileWindows = false;
+    /**
+     * Item properties are served (AddItemPropertyExtras): a click on an item the shard keeps is
+     * answered, after its name, with its property list (0xBF 0x10).
+     */
+    bool itemProperties = false;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -171,6 +176,14 @@ void AddShardVendor(ShardSettings& settings);
 inline constexpr uint32_t kShardCloak = 0x40000007;
 /** Puts a cloak (a wearable the player does not wear) into the default backpack, for the paperdoll. */
 void AddMobileWindowExtras(ShardSettings& settings);
+/**
+ * The numbered texts of the item property lists: the titles from 1042000 (a backpack, a bottle, a
+ * gem, gold coins, a cloak, an item) and the property names from 1042010 (weight, contents,
+ * blessed); the sample install writes them.
+ */
+inline constexpr uint32_t kShardItemTitles = 1042000, kShardItemProperties = 1042010;
+/** Serves item properties: the backpack lists its contents, the bottle its crafter, the gem is unidentified. */
+void AddItemPropertyExtras(ShardSettings& settings);
 
 class ScriptedShard {
 public:

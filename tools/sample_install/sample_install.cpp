@@ -7,6 +7,7 @@
 #include "tools/sample_install/write_fonts.h"
 #include "tools/sample_install/write_intro.h"
 #include "tools/sample_install/write_language.h"
+#include "tools/sample_install/write_item_texts.h"
 #include "tools/sample_install/write_player_files.h"
 
 #include "platform/keystore/key_store.h"
@@ -99,6 +100,7 @@ bool writeSampleInstall(const Layout& layout, std::string& error)
 {
     return writeInstallFolders(layout, error) && writeKeyStore(layout, error) && writeDataFiles(layout, error)
            && writeSongs(layout, error)
+           && writeItemPropertyTexts(layout, error)
            && writeFonts(layout, error) && writeLanguage(layout, error) && writeConfigFiles(layout, error)
            && writeIntroMovie(layout, error) && writePlayerFiles(layout, error);
 }

@@ -111,6 +111,8 @@ int main(int argc, char** argv)
     testsupport::AddShardVendor(settings);
     // A cloak in the backpack to put on through the paperdoll.
     testsupport::AddMobileWindowExtras(settings);
+    // A click on an item shows its properties over it.
+    testsupport::AddItemPropertyExtras(settings);
     // The mobile beside the player answers what the player says.
     settings.answeringMobile = 0x00000202;
     // War mode (Ctrl+Shift+W, Tab) is granted as the player asks.
