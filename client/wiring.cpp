@@ -417,6 +417,45 @@ public:
     }
 };
 
+/**
+ * The window of a character whose restored desktop did not put it back (the new-player desktop,
+ * or a saved window of a size the client does not restore) fills the desktop's work area, less
+ * 30 rows for its title bar, from the work area's corner; up to two windows standing over the
+ * game area then move beside it, into the room gained. A window the desktop put back stays where
+ * the player left it.
+ */
+void FillWorkAreaForRestoredDesktop()
+{
+    constexpr int kTitleBarRows = 30;
+    constexpr int kWindowsMoved = 2;
+    const DesktopState& desktop = Desktop();
+    platform::Window* window = MainWindow();
+    if (!desktop.restored || desktop.windowPlaced || window == nullptr || FullScreenActive != 0)
+        return;
+    const platform::DesktopInfo info = window->desktop();
+    platform::DesktopRect area = info.workArea;
+    if (area.empty())
+        area = {0, 0, info.width, info.height};
+    const int width = area.right - area.left, height = area.bottom - area.top - kTitleBarRows;
+    if (width < GraphicManager::GetPlayWidth() || height < GraphicManager::GetPlayHeight())
+        return;
+    SetMainWindowPos(area.left, area.top, width, height);
+    // The screen takes the new size now, so the windows below find the room.
+    platform::WindowMessage size = platform::WindowMessage::of(platform::WindowMessage::Kind::Size);
+    window->clientSize(size.width, size.height);
+    MainWndProc(size);
+    const GumpRect game = CGumpManager::GameArea();
+    std::vector<CGump*> over;
+    for (CGump* g = CGumpManager::First(); g != nullptr && over.size() < kWindowsMoved; g = g->NextSibling())
+        if (!g->closing && g->IsClosable() != 0 && g->IsBarkGump() == 0 && g->IsGameAreaRelative() == 0 &&
+            !g->ScreenRect().intersect(game).empty())
+            over.push_back(g);
+    for (CGump* g : over) {
+        CGumpManager::AddDirty(g->ScreenRect());
+        g->PlaceBesideGameArea();
+    }
+}
+
 /** What settings do beyond the data readers: the play area, the see-through circle, volumes, host names. */
 class ClientConfigEffects final : public kzdata::DataConfigEffects {
 public:
@@ -454,9 +493,12 @@ public:
             RebuildGameAreaEdgeGumps();
             return;
         }
+        // The window may now be sized between the play area and the desktop.
+        ApplyWindowSizeRules();
         CGumpManager::ResetDC();
         if (edges)
             SetMainWindowPos(0, 0, GraphicManager::GetPlayWidth(), GraphicManager::GetPlayHeight());
+        FillWorkAreaForRestoredDesktop();
         DrawManager::RedrawAll();
     }
 };

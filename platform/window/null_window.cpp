@@ -78,8 +78,13 @@ void NullWindow::clientSize(int& width, int& height)
 
 void NullWindow::setClientSize(int width, int height)
 {
-    width_ = width;
-    height_ = height;
+    // Held to the size limits, as a real window manager holds a window.
+    if (maxWidth_ > 0 && maxHeight_ > 0) {
+        width = std::min(width, maxWidth_);
+        height = std::min(height, maxHeight_);
+    }
+    width_ = std::max(width, minWidth_);
+    height_ = std::max(height, minHeight_);
 }
 
 void NullWindow::setPosition(int x, int y)
@@ -94,9 +99,17 @@ void NullWindow::position(int& x, int& y)
     y = open_ ? y_ : 0;
 }
 
-void NullWindow::setSizeLimits(bool resizable, int, int, int, int)
+void NullWindow::setSizeLimits(bool resizable, int minWidth, int minHeight, int maxWidth, int maxHeight)
 {
     resizable_ = resizable;
+    if (minWidth > 0 && minHeight > 0) {
+        minWidth_ = minWidth;
+        minHeight_ = minHeight;
+    }
+    if (maxWidth > 0 && maxHeight > 0) {
+        maxWidth_ = maxWidth;
+        maxHeight_ = maxHeight;
+    }
 }
 
 bool NullWindow::enterFullScreen(int width, int height, PixelLayout& modeLayout)

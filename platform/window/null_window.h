@@ -91,6 +91,8 @@ private:
     static constexpr int kPitchPadding = 3; // rows wider than the frame, as real surfaces may be
 
     DesktopInfo desktop_{1024, 768, 32};
+    /** The size limits last set (0: none). */
+    int minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;
     bool open_ = false;
     bool visible_ = true;
     bool focus_ = true;

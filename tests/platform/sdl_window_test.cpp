@@ -1,6 +1,7 @@
 /** @file Tests of the SDL window backend under SDL's dummy video driver, and of its key table. */
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/window/null_window.h"
 #include "platform/window/utf16_text.h"
 #include "platform/window/virtual_keys.h"
 
@@ -153,6 +154,36 @@ TEST_F(SdlWindowTest, PostedMessagesArriveFromAnyThreadInOrder)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].kind, Kind::MusicNotify);
     EXPECT_EQ(messages[1].command, 40089u);
+}
+
+TEST_F(SdlWindowTest, TheWorkAreaLiesOnTheDesktop)
+{
+    const platform::DesktopInfo desktop = window_.desktop();
+    ASSERT_FALSE(desktop.workArea.empty());
+    EXPECT_GE(desktop.workArea.left, 0);
+    EXPECT_GE(desktop.workArea.top, 0);
+    EXPECT_LE(desktop.workArea.right, desktop.width);
+    EXPECT_LE(desktop.workArea.bottom, desktop.height);
+}
+
+TEST(NullWindowTest, AClientSizeIsHeldToTheSizeLimitsAsAWindowManagerHoldsIt)
+{
+    platform::NullWindow window;
+    ASSERT_TRUE(window.open("limits", 640, 480));
+    window.setClientSize(1280, 900);
+    int width = 0, height = 0;
+    window.clientSize(width, height);
+    EXPECT_EQ(width, 1280) << "no limits set: any size";
+    window.setSizeLimits(false, 640, 480, 640, 480);
+    window.setClientSize(1280, 900);
+    window.clientSize(width, height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    window.setSizeLimits(true, 640, 480, 1024, 768);
+    window.setClientSize(1280, 300);
+    window.clientSize(width, height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 480);
 }
 
 TEST_F(SdlWindowTest, FramesArePresentedAndUnknownModesAreRefused)
