@@ -7,6 +7,7 @@
 #include "client/core/display_mode.h"
 #include "client/data/map_manager.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/input_gump.h"
@@ -136,8 +137,12 @@ TEST(ClientPlayerState, ALocalShardThatGrantsWarModeLetsCtrlShiftWToggleIt)
 
     client.enterWorld(u"tester", u"secret");
     client.then("war by Ctrl+Shift+W", [] { return true; }, [&] { ctrlShiftW(client); });
-    client.then("at war", [] { return playerAtWar() && WarModeRequested == -1; }, [&] { ctrlShiftW(client); });
+    client.then("at war", [] { return playerAtWar() && WarModeRequested == -1; });
+    // The pointer takes the war set of cursors, and the peace set again.
+    client.then("war cursor", [] { return MouseManager::GetCursor() >= 0 && MouseManager::GetCursor() < MouseManager::kPeaceOffset; },
+                [&] { ctrlShiftW(client); });
     client.then("at peace", [] { return !playerAtWar() && WarModeRequested == -1; });
+    client.then("peace cursor", [] { return MouseManager::GetCursor() >= MouseManager::kPeaceOffset; });
     client.run(3000);
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
