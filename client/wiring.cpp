@@ -496,7 +496,9 @@ public:
         // The window may now be sized between the play area and the desktop.
         ApplyWindowSizeRules();
         CGumpManager::ResetDC();
-        if (edges)
+        // With the game area's frame the window goes to the corner at the play size, unless the
+        // restored desktop has just put it where the player left it.
+        if (edges && !Desktop().windowPlaced)
             SetMainWindowPos(0, 0, GraphicManager::GetPlayWidth(), GraphicManager::GetPlayHeight());
         FillWorkAreaForRestoredDesktop();
         DrawManager::RedrawAll();

@@ -78,13 +78,8 @@ void NullWindow::clientSize(int& width, int& height)
 
 void NullWindow::setClientSize(int width, int height)
 {
-    // Held to the size limits, as a real window manager holds a window.
-    if (maxWidth_ > 0 && maxHeight_ > 0) {
-        width = std::min(width, maxWidth_);
-        height = std::min(height, maxHeight_);
-    }
-    width_ = std::max(width, minWidth_);
-    height_ = std::max(height, minHeight_);
+    width_ = width;
+    height_ = height;
 }
 
 void NullWindow::setPosition(int x, int y)
@@ -103,12 +98,12 @@ void NullWindow::setSizeLimits(bool resizable, int minWidth, int minHeight, int 
 {
     resizable_ = resizable;
     if (minWidth > 0 && minHeight > 0) {
-        minWidth_ = minWidth;
-        minHeight_ = minHeight;
+        limits_.minWidth = minWidth;
+        limits_.minHeight = minHeight;
     }
     if (maxWidth > 0 && maxHeight > 0) {
-        maxWidth_ = maxWidth;
-        maxHeight_ = maxHeight;
+        limits_.maxWidth = maxWidth;
+        limits_.maxHeight = maxHeight;
     }
 }
 

@@ -126,17 +126,24 @@ struct WindowAfterLogin {
 };
 
 /** Logs in on a 1280 x 1024 desktop whose work area leaves a 24-row panel at the top and 24 rows at the bottom. */
-WindowAfterLogin loginWithDesktop(std::optional<DesktopRecord> window)
+WindowAfterLogin loginWithDesktop(std::optional<DesktopRecord> window, bool framedGameArea = false)
 {
     e2e::ClientRun client;
     client.window().setDesktop({1280, 1024, 32, {0, 24, 1280, 1000}});
     writeDesktop(client, window);
+    if (framedGameArea)
+        std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app) << "AllowWindowResize=on\r\n";
     WindowAfterLogin after;
     client.enterWorld(u"tester", u"secret");
     client.then("settled", [&, n = 0]() mutable { return statusBar() != nullptr && ++n > 10; }, [&] {
         client.window().position(after.left, after.top);
         client.window().clientSize(after.width, after.height);
         after.bar = statusBar()->ScreenRect();
+        // The window's size rules let a window manager keep that size.
+        const platform::NullWindow::SizeLimits& limits = client.window().sizeLimits();
+        EXPECT_TRUE(client.window().resizable());
+        EXPECT_LE(after.width, limits.maxWidth);
+        EXPECT_LE(after.height, limits.maxHeight);
     });
     client.run(3000);
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
@@ -158,7 +165,8 @@ TEST(ClientDesktop, ARestoredDesktopThatPutTheWindowBackLeavesItWhereThePlayerLe
     DesktopRecord window;
     window.kind = 16;
     window.v = {0, 0, 123, 77, 640, 480, 0, 0};
-    const WindowAfterLogin after = loginWithDesktop(window);
+    // The game area's frame on: the reload would otherwise put the window in the corner.
+    const WindowAfterLogin after = loginWithDesktop(window, true);
     EXPECT_EQ(after.left, 123);
     EXPECT_EQ(after.top, 77);
     EXPECT_EQ(after.width, 640);

@@ -166,24 +166,19 @@ TEST_F(SdlWindowTest, TheWorkAreaLiesOnTheDesktop)
     EXPECT_LE(desktop.workArea.bottom, desktop.height);
 }
 
-TEST(NullWindowTest, AClientSizeIsHeldToTheSizeLimitsAsAWindowManagerHoldsIt)
+TEST(NullWindowTest, TheSizeLimitsLastSetAreKeptForTheTestsToCheck)
 {
     platform::NullWindow window;
     ASSERT_TRUE(window.open("limits", 640, 480));
-    window.setClientSize(1280, 900);
-    int width = 0, height = 0;
-    window.clientSize(width, height);
-    EXPECT_EQ(width, 1280) << "no limits set: any size";
+    EXPECT_EQ(window.sizeLimits().maxWidth, 0) << "none until set";
     window.setSizeLimits(false, 640, 480, 640, 480);
-    window.setClientSize(1280, 900);
-    window.clientSize(width, height);
-    EXPECT_EQ(width, 640);
-    EXPECT_EQ(height, 480);
+    window.setSizeLimits(true, 640, 480, 1024, 0);
+    EXPECT_TRUE(window.resizable());
+    EXPECT_EQ(window.sizeLimits().minWidth, 640);
+    EXPECT_EQ(window.sizeLimits().maxWidth, 640) << "a maximum without its height leaves the old one";
     window.setSizeLimits(true, 640, 480, 1024, 768);
-    window.setClientSize(1280, 300);
-    window.clientSize(width, height);
-    EXPECT_EQ(width, 1024);
-    EXPECT_EQ(height, 480);
+    EXPECT_EQ(window.sizeLimits().maxWidth, 1024);
+    EXPECT_EQ(window.sizeLimits().maxHeight, 768);
 }
 
 TEST_F(SdlWindowTest, FramesArePresentedAndUnknownModesAreRefused)

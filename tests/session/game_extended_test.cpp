@@ -232,13 +232,15 @@ TEST_F(ItemPropertyWindows, UnidentifiedItemsShowTheMarkAloneAndUnknownOrUnopene
     ASSERT_EQ(windows().size(), 2u);
     EXPECT_EQ(windows()[0]->Details(), u"");
 
-    // No object, or an item in a container whose window is closed: no window stays.
+    // No object, or an item in a container whose window is closed: no window stays, and the journal has nothing.
+    const int32_t lines = TextManager::Count();
     dispatch(properties(kAbsent, {{1060000, 5}}).u32(0xFFFFFFFF));
     CObjectManager::HandleMove(item(0x30, 0x0E75, 103, 101));
     CObjectManager::HandleContainerItem(contained(0x31, 0x0F0E, 0x40000030));
     dispatch(properties(0x40000031, {{1060000, 5}}).u32(0xFFFFFFFF));
     CGumpManager::Update();
     EXPECT_EQ(windows().size(), 2u);
+    EXPECT_EQ(TextManager::Count(), lines);
 }
 
 TEST_F(ItemPropertyWindows, DeletingAnObjectClosesItsWindowsAndAPartyMemberOnlyLosesItsWornItemsAndWindows)

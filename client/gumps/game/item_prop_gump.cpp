@@ -93,12 +93,12 @@ bool CItemPropGump::Build()
     setUnicodeColorCodes(false);
     UnicodeSetFont(saved);
 
+    if (!Place(std::max(titleWidth_, detailsWidth_) + 4, kTitleArea + detailsHeight, 48))
+        return false;
+    // A window shown goes to the journal too (one that deleted itself at once shows nothing).
     TextManager::AddUnicodeJournalLine(title_.c_str(), kHue);
     if (!details_.empty())
         TextManager::AddUnicodeJournalLine(details_.c_str(), kHue);
-
-    if (!Place(std::max(titleWidth_, detailsWidth_) + 4, kTitleArea + detailsHeight, 48))
-        return false;
     KeepTiming(StartTick(), static_cast<uint32_t>(std::max<int64_t>(static_cast<int64_t>(BarkTimeModifier) * 4000 / 100, 0)));
     return true;
 }
