@@ -19,6 +19,8 @@
 #include "client/data/translation_link.h"
 #include "client/world/game_state.h"
 #include "client/net/net_facilities.h"
+#include "client/net/packet_builders.h"
+#include "client/net/packet_fields.h"
 #include "client/net/packets_login.h"
 #include "client/net/server_sessions.h"
 #include "client/gumps/framework/speech_sender.h"
@@ -53,6 +55,7 @@
 #include "client/gumps/game/journal_gump.h"
 #include "client/gumps/game/course_gump.h"
 #include "client/gumps/game/fighting_gump.h"
+#include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/spell_tables.h"
 #include "client/gumps/game/spellbook_gump.h"
@@ -62,6 +65,7 @@
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/target_answers.h"
+#include "client/gumps/game/target_marker_gump.h"
 #include "client/gumps/game/weather_display.h"
 #include "client/gumps/game/world_view_services.h"
 #include "client/gumps/login/login_flow.h"
@@ -71,6 +75,9 @@
 #include "platform/exit/exit.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -131,35 +138,204 @@ public:
     }
 };
 
-/** The macros' windows that need the world: the player's paperdoll and backpack, opened as a double click would. */
+/**
+ * What macros do in the world: walking, the player's windows, the last used object, skill and
+ * spell, the names on screen, the target cursor's answers, the hands and the last target.
+ */
 class MacroHostOfTheWorld final : public MacroHost {
 public:
+    void Walk(int direction) override
+    {
+        // The macro's directions (NW, N, NE ... W) are the walk's screen direction codes; running
+        // follows the always-run setting.
+        if (direction >= 0 && direction < 8)
+            RequestMouseWalkStep(direction, 0);
+    }
     void OpenWindow(int window) override
     {
-        const CPlayerMobile* player = World().player;
-        if (player != nullptr && window == kPaperdoll) {
+        CPlayerMobile* player = World().player;
+        if (player == nullptr)
+            return MacroHost::OpenWindow(window);
+        const uint32_t serial = player->GetSerial();
+        switch (window) {
+        case kPaperdoll:
             // As the player's own double click: the paperdoll flag unless mounted.
-            const uint32_t serial = player->GetSerial();
             desktopHost().SendUse(player->layers[25] == nullptr ? serial | 0x80000000u : serial);
             return;
-        }
-        if (window == kChat) {
+        case kStatus:
+            CGumpManager::OpenGump(player, 8, nullptr, 0, 1);
+            desktopHost().SendStatusRequest(4, serial);
+            return;
+        case kSkills:
+            // The skill window opens when the list arrives.
+            desktopHost().OpenSkillWindowWhenListArrives();
+            desktopHost().SendStatusRequest(5, serial);
+            return;
+        case kChat:
+            // Raises an open chat window, or asks the server to open one.
             RequestChat();
             return;
-        }
-        if (player != nullptr && window == kBackpack) {
+        case kBackpack:
             if (const CObj* pack = player->layers[21])
                 desktopHost().SendUse(pack->GetSerial());
             return;
+        case kMail: desktopHost().OpenMailboxWindow(); return;
+        default: MacroHost::OpenWindow(window); return;
         }
-        MacroHost::OpenWindow(window);
     }
+    void TextCommand(int type, const std::string& text) override
+    {
+        // Skills and spells used remember themselves for the "last" actions.
+        if (type == kUseSkillCommand)
+            lastSkill_ = std::atoi(text.c_str());
+        else if (type == kCastSpellCommand)
+            LastCastSpell() = std::atoi(text.c_str()) - 1;
+        MacroHost::TextCommand(type, text);
+    }
+    int LastSkill() override { return lastSkill_; }
     int LastSpell() override { return LastCastSpell(); }
+    void UseLastObject() override
+    {
+        if (CDynamicObj* object = CObjectManager::FindObject(World().lastUsedSerial); object != nullptr && World().lastUsedSerial != 0)
+            CObjectManager::DoubleClick(object);
+    }
+    void QuitGame() override
+    {
+        AskYesNoInGump("Quit         Tavorn Vevovo?", [] {
+            if (platform::Window* window = MainWindow())
+                window->postMessage(platform::WindowMessage::of(platform::WindowMessage::Kind::Close));
+        }, nullptr);
+    }
+    void AllNames() override
+    {
+        // A name request for every mobile shown whole in the game area (not hidden, not the
+        // player) and every corpse there.
+        std::vector<uint32_t> serials;
+        for (CMobile* m = World().mobiles.head; m != nullptr; m = m->mobileLinks.next)
+            if (m->IsPlayer() == 0 && m->IsHidden() == 0 && m->graphic != 0 && onScreen(*m))
+                serials.push_back(m->GetSerial());
+        for (CDynamicObj* o = World().objects.head; o != nullptr; o = o->objectLinks.next)
+            if (o->IsCorpse() != 0 && onScreen(*o))
+                serials.push_back(o->GetSerial());
+        for (uint32_t serial : serials) {
+            uint8_t packet[kMaxPacketSize];
+            BuildSingleClickPacket(packet, serial);
+            gamepackets::sendBuilt(packet);
+        }
+    }
+    bool TargetCursorUp() override { return ::TargetCursorUp(); }
+    void TargetLast() override
+    {
+        const TargetState& t = Game().target;
+        if (t.lastKind == LastTargetKind::Object)
+            if (CDynamicObj* object = CObjectManager::FindObject(t.lastSerial)) {
+                CallTargetCallback(object);
+                return;
+            }
+        SendStoredTargetResponse();
+    }
+    void TargetSelf() override
+    {
+        if (CPlayerMobile* player = World().player)
+            CallTargetCallback(player);
+    }
+    int ArmDisarm(int layer) override
+    {
+        CPlayerMobile* player = World().player;
+        if (player == nullptr || (layer != 1 && layer != 2))
+            return 2;
+        uint32_t& remembered = layer == 1 ? rightHand_ : leftHand_;
+        CObj* held = player->layers[static_cast<size_t>(layer)];
+        CDynamicObj* stored = remembered != 0 ? CObjectManager::FindObject(remembered) : nullptr;
+        uint8_t packet[kMaxPacketSize];
+        if (held == nullptr && stored != nullptr) {
+            // The remembered weapon is taken up and put on the hand, the pick-up record describing it.
+            PickUpRecord& record = World().pickUp;
+            record = PickUpRecord{};
+            record.serial = stored->serial;
+            record.graphic = stored->graphic;
+            record.displayGraphic = stored->displayGraphic;
+            record.hue = stored->hue;
+            record.displayHue = stored->displayHue;
+            record.amount = stored->amount;
+            if (stored->parent != nullptr)
+                record.container = stored->parent->GetSerial();
+            BuildPickUpItemPacket(packet, stored->serial, 0);
+            gamepackets::sendBuilt(packet);
+            BuildEquipItemPacket(packet, stored->serial, static_cast<uint8_t>(layer), player->GetSerial());
+            gamepackets::sendBuilt(packet);
+            return 0;
+        }
+        const CObj* pack = player->layers[21];
+        if (held != nullptr && pack != nullptr) {
+            // The held item goes into the backpack and is remembered for this hand.
+            remembered = held->GetSerial();
+            BuildPickUpItemPacket(packet, remembered, 0);
+            gamepackets::sendBuilt(packet);
+            BuildDropItemPacket(packet, remembered, 0xFFFF, 0xFFFF, 0, pack->GetSerial());
+            gamepackets::sendBuilt(packet);
+            return 1;
+        }
+        // A held item without a backpack to put it in stays where it is.
+        return held != nullptr ? 1 : 2;
+    }
+    void TargetNext() override
+    {
+        // The mobile after the last one chosen, in the mobile list, round to its start.
+        std::vector<CMobile*> mobiles;
+        for (CMobile* m = World().mobiles.head; m != nullptr; m = m->mobileLinks.next)
+            if (m->IsPlayer() == 0)
+                mobiles.push_back(m);
+        if (mobiles.empty()) {
+            SystemMessage("There are no mobiles on screen to select.");
+            return;
+        }
+        TargetState& t = Game().target;
+        size_t next = 0;
+        for (size_t i = 0; i < mobiles.size(); ++i)
+            if (t.lastKind == LastTargetKind::Object && mobiles[i]->GetSerial() == t.lastSerial)
+                next = (i + 1) % mobiles.size();
+        CMobile* chosen = mobiles[next];
+        t.lastKind = LastTargetKind::Object;
+        t.lastSerial = chosen->GetSerial();
+        t.lastX = chosen->locX, t.lastY = chosen->locY, t.lastZ = chosen->z;
+        t.lastGraphic = chosen->graphic;
+        ShowLastTargetGump(chosen->GetSerial());
+    }
+    void AttackLast() override
+    {
+        const TargetState& t = Game().target;
+        if (t.lastKind != LastTargetKind::Object || t.lastSerial == 0) {
+            SystemMessage("You have no last target set.");
+            return;
+        }
+        uint8_t packet[kMaxPacketSize];
+        BuildAttackRequestPacket(packet, t.lastSerial);
+        gamepackets::sendBuilt(packet);
+    }
+    void ToggleSeeThroughCircle() override
+    {
+        UseCircleTrans = UseCircleTrans != 0 ? 0 : 1;
+        DrawManager::RedrawAll();
+    }
+    void SystemMessage(const std::string& text) override { ShowSystemNotice(text); }
 
 private:
-    static constexpr int kPaperdoll = 1;
-    static constexpr int kBackpack = 7;
-    static constexpr int kChat = 6;
+    static constexpr int kPaperdoll = 1, kStatus = 2, kSkills = 4, kChat = 6, kBackpack = 7, kMail = 9;
+    static constexpr int kUseSkillCommand = 36, kCastSpellCommand = 86;
+
+    /** Whether the object's picture lies inside the game area. */
+    static bool onScreen(const CObj& object)
+    {
+        const int left = object.rect.left - DrawGrid::scrollX, top = object.rect.top - DrawGrid::scrollY;
+        const int right = object.rect.right - DrawGrid::scrollX, bottom = object.rect.bottom - DrawGrid::scrollY;
+        return left >= 0 && top >= 0 && right <= GraphicManager::GetPlayWidth() && bottom <= GraphicManager::GetPlayHeight();
+    }
+
+    int lastSkill_ = -1;
+    /** The weapons put away by the hands (right: layer 1, left: layer 2). */
+    uint32_t rightHand_ = 0;
+    uint32_t leftHand_ = 0;
 };
 
 /** The desktop's player, as the world has it: the desktop is saved and restored for the player's own serial. */
@@ -251,6 +427,8 @@ private:
 /** The connections' needs of the world and the windows: the shard menu, and the world and the player's state across a shard switch. */
 class NetHostOfTheClient final : public NetHost {
 public:
+    // The item on the pointer drops back before the "Connection lost" notice shows.
+    void DeleteDragGump() override { EndDrag(); }
     void DropWorldForServerSwitch() override { DropWorldForSwitch(); }
     void RestorePlayerState(const CServerSession& session) override { RestorePlayerStateFrom(session); }
     void SavePlayerState(CServerSession& session) override { SavePlayerStateInto(session); }
@@ -262,6 +440,45 @@ public:
         ShowPopupMenuAtPointer(std::move(rows), std::move(chosen));
     }
 };
+
+/**
+ * The window of a character whose restored desktop did not put it back (the new-player desktop,
+ * or a saved window of a size the client does not restore) fills the desktop's work area, less
+ * 30 rows for its title bar, from the work area's corner; up to two windows standing over the
+ * game area then move beside it, into the room gained. A window the desktop put back stays where
+ * the player left it.
+ */
+void FillWorkAreaForRestoredDesktop()
+{
+    constexpr int kTitleBarRows = 30;
+    constexpr int kWindowsMoved = 2;
+    const DesktopState& desktop = Desktop();
+    platform::Window* window = MainWindow();
+    if (!desktop.restored || desktop.windowPlaced || window == nullptr || FullScreenActive != 0)
+        return;
+    const platform::DesktopInfo info = window->desktop();
+    platform::DesktopRect area = info.workArea;
+    if (area.empty())
+        area = {0, 0, info.width, info.height};
+    const int width = area.right - area.left, height = area.bottom - area.top - kTitleBarRows;
+    if (width < GraphicManager::GetPlayWidth() || height < GraphicManager::GetPlayHeight())
+        return;
+    SetMainWindowPos(area.left, area.top, width, height);
+    // The screen takes the new size now, so the windows below find the room.
+    platform::WindowMessage size = platform::WindowMessage::of(platform::WindowMessage::Kind::Size);
+    window->clientSize(size.width, size.height);
+    MainWndProc(size);
+    const GumpRect game = CGumpManager::GameArea();
+    std::vector<CGump*> over;
+    for (CGump* g = CGumpManager::First(); g != nullptr && over.size() < kWindowsMoved; g = g->NextSibling())
+        if (!g->closing && g->IsClosable() != 0 && g->IsBarkGump() == 0 && g->IsGameAreaRelative() == 0 &&
+            !g->ScreenRect().intersect(game).empty())
+            over.push_back(g);
+    for (CGump* g : over) {
+        CGumpManager::AddDirty(g->ScreenRect());
+        g->PlaceBesideGameArea();
+    }
+}
 
 /** What settings do beyond the data readers: the play area, the see-through circle, volumes, host names. */
 class ClientConfigEffects final : public kzdata::DataConfigEffects {
@@ -300,9 +517,14 @@ public:
             RebuildGameAreaEdgeGumps();
             return;
         }
+        // The window may now be sized between the play area and the desktop.
+        ApplyWindowSizeRules();
         CGumpManager::ResetDC();
-        if (edges)
+        // With the game area's frame the window goes to the corner at the play size, unless the
+        // restored desktop has just put it where the player left it.
+        if (edges && !Desktop().windowPlaced)
             SetMainWindowPos(0, 0, GraphicManager::GetPlayWidth(), GraphicManager::GetPlayHeight());
+        FillWorkAreaForRestoredDesktop();
         DrawManager::RedrawAll();
     }
 };

@@ -434,6 +434,11 @@ void SetMainWindowTitle(const char* text)
     g_window->setTitle(title);
 }
 
+void ApplyWindowSizeRules()
+{
+    applySizeRules();
+}
+
 void SetMainWindowPos(int x, int y, int clientWidth, int clientHeight)
 {
     if (g_window == nullptr)

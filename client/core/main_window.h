@@ -69,6 +69,8 @@ void SendFullScreenToggle();
  * frame to add). The desktop save and the options re-apply place the window with it.
  */
 void SetMainWindowPos(int x, int y, int clientWidth, int clientHeight);
+/** The window's size rules again for AllowWindowResize: free between the play size and the desktop, or the play size. */
+void ApplyWindowSizeRules();
 /** The main window's position on the desktop; once it is closed, where it stood then; 0, 0 without a window. */
 void GetMainWindowPos(int& left, int& top);
 /** Both under the display lock. FullScreen is set (and saved) only when the switch worked. */

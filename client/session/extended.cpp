@@ -3,6 +3,7 @@
 
 #include "client/core/gump_services.h"
 #include "client/gumps/game/party_chat_gump.h"
+#include "client/gumps/game/item_prop_gump.h"
 #include "client/gumps/game/party_gump.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/data/map_manager.h"
@@ -116,6 +117,21 @@ void applyParty(const PartyCommand& p)
     }
 }
 
+/** One property window for the item, fed from the list and laid out; none for an item not known. */
+void showItemProperties(const ItemProperties& p)
+{
+    CDynamicObj* object = CObjectManager::FindObject(p.serial);
+    if (object == nullptr)
+        return;
+    auto* gump = new CItemPropGump(object, p.title);
+    for (const auto& [number, value] : p.properties)
+        gump->AddProperty(number, value);
+    if (p.hasCrafter)
+        gump->SetCrafterName(p.crafter.data(), static_cast<int>(p.crafter.size()));
+    gump->identified = p.identified;
+    gump->Build();
+}
+
 } // namespace
 
 void ApplyExtendedCommand(const ExtendedCommandPacket& p)
@@ -136,6 +152,7 @@ void ApplyExtendedCommand(const ExtendedCommandPacket& p)
             session->mapIndex = p.map;
         MapManager::SetMap(Game().mapIndex);
         break;
+    case kExtendedItemProperties: showItemProperties(p.item); break;
     default: break;
     }
 }

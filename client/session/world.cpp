@@ -5,6 +5,7 @@
 #include "client/gumps/game/object_text_gump.h"
 #include "client/gumps/game/course_gump.h"
 #include "client/gumps/game/radar_gump.h"
+#include "client/gumps/game/item_prop_gump.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/target_marker_gump.h"
@@ -353,6 +354,8 @@ void ApplyDeleteObject(const DeleteObjectPacket& p)
     CDynamicObj* object = findObject(p.serial);
     if (object == nullptr)
         return;
+    // The property windows that name the object go with it (a party member stays, they do not).
+    CloseItemPropGumps(p.serial);
     if (object->IsMobile() != 0 && worldGumps().IsPartyMember(p.serial)) {
         // A party member stays known: its drawing and its worn items go.
         object->RemoveFromDrawList();

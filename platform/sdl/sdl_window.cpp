@@ -69,6 +69,9 @@ DesktopInfo SdlWindow::desktop()
         info.width = mode.w;
         info.height = mode.h;
         info.bitsPerPixel = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+            info.workArea = {usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
     }
     return info;
 }

@@ -94,9 +94,17 @@ void NullWindow::position(int& x, int& y)
     y = open_ ? y_ : 0;
 }
 
-void NullWindow::setSizeLimits(bool resizable, int, int, int, int)
+void NullWindow::setSizeLimits(bool resizable, int minWidth, int minHeight, int maxWidth, int maxHeight)
 {
     resizable_ = resizable;
+    if (minWidth > 0 && minHeight > 0) {
+        limits_.minWidth = minWidth;
+        limits_.minHeight = minHeight;
+    }
+    if (maxWidth > 0 && maxHeight > 0) {
+        limits_.maxWidth = maxWidth;
+        limits_.maxHeight = maxHeight;
+    }
 }
 
 bool NullWindow::enterFullScreen(int width, int height, PixelLayout& modeLayout)

@@ -78,6 +78,11 @@ public:
     bool waitCursor() const { return waitCursor_; }
     bool captured() const { return captured_; }
     bool resizable() const { return resizable_; }
+    /** The size limits last set (0: none); a real window manager holds the client size within them. */
+    struct SizeLimits {
+        int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    };
+    const SizeLimits& sizeLimits() const { return limits_; }
     int presentCount() const { return presentCount_; }
     /** The last presented frame, rows packed (width x height pixels). */
     const std::vector<uint16_t>& lastFrame() const { return lastFrame_; }
@@ -91,6 +96,7 @@ private:
     static constexpr int kPitchPadding = 3; // rows wider than the frame, as real surfaces may be
 
     DesktopInfo desktop_{1024, 768, 32};
+    SizeLimits limits_;
     bool open_ = false;
     bool visible_ = true;
     bool focus_ = true;

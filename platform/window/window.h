@@ -71,11 +71,22 @@ struct KeyModifiers {
     bool alt = false;
 };
 
+/** A rectangle of the desktop: right and bottom lie one past its last column and row. */
+struct DesktopRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
 /** The desktop the window lives on. */
 struct DesktopInfo {
     int width = 0;
     int height = 0;
     int bitsPerPixel = 0;
+    /** The part windows may use (the desktop less its panels and docks); empty when unknown. */
+    DesktopRect workArea{};
 };
 
 /** A locked frame surface: 16-bit pixels, rows pitchPixels apart. */

@@ -1,4 +1,4 @@
-/** @file The whole client against the scripted shard: the desktop, the options and the character data saved on the way out of the world and restored at the next login, the backpack's window reopened where it stood; a round trip through war mode, the light, a logout and a shard switch. */
+/** @file The whole client against the scripted shard: the desktop, the options and the character data saved on the way out of the world and restored at the next login, the backpack's window reopened where it stood; the window put back by the desktop, or filling the work area when the desktop did not put it back; a round trip through war mode, the light, a logout and a shard switch. */
 #include "tests/e2e/client_harness.h"
 
 #include "client/core/app.h"
@@ -92,6 +92,87 @@ void writeCharData(const std::filesystem::path& path, uint16_t speech, uint16_t 
     for (int i = 0; i < 5; ++i)
         bytes += {static_cast<char>(emote & 0xFF), static_cast<char>(emote >> 8)};
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+/** Writes the player's desktop: its status bar at (100, 100) over the game area, and the game window record when given. */
+void writeDesktop(e2e::ClientRun& client, std::optional<DesktopRecord> window)
+{
+    const std::filesystem::path folder = client.layout().install / "Desktop" / "tester" / "Brindle" / "Tessa";
+    std::filesystem::create_directories(folder);
+    DesktopFile saved;
+    saved.serial = client.shard().settings().playerSerial;
+    DesktopRecord bar;
+    bar.kind = 1;
+    bar.v = {100, 100, 0, 0, 0, 0, 0, 0};
+    saved.records.push_back(bar);
+    if (window)
+        saved.records.push_back(*window);
+    const std::vector<uint8_t> written = WriteDesktopFile(saved);
+    std::ofstream(folder / "desktop.kzs", std::ios::binary)
+        .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
+}
+
+CGump* statusBar()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (g->IsStatusGump() != 0 && !g->closing)
+            return g;
+    return nullptr;
+}
+
+struct WindowAfterLogin {
+    int left = 0, top = 0, width = 0, height = 0;
+    GumpRect bar;
+};
+
+/** Logs in on a 1280 x 1024 desktop whose work area leaves a 24-row panel at the top and 24 rows at the bottom. */
+WindowAfterLogin loginWithDesktop(std::optional<DesktopRecord> window, bool framedGameArea = false)
+{
+    e2e::ClientRun client;
+    client.window().setDesktop({1280, 1024, 32, {0, 24, 1280, 1000}});
+    writeDesktop(client, window);
+    if (framedGameArea)
+        std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app) << "AllowWindowResize=on\r\n";
+    WindowAfterLogin after;
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&, n = 0]() mutable { return statusBar() != nullptr && ++n > 10; }, [&] {
+        client.window().position(after.left, after.top);
+        client.window().clientSize(after.width, after.height);
+        after.bar = statusBar()->ScreenRect();
+        // The window's size rules let a window manager keep that size.
+        const platform::NullWindow::SizeLimits& limits = client.window().sizeLimits();
+        EXPECT_TRUE(client.window().resizable());
+        EXPECT_LE(after.width, limits.maxWidth);
+        EXPECT_LE(after.height, limits.maxHeight);
+    });
+    client.run(3000);
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    return after;
+}
+
+TEST(ClientDesktop, ARestoredDesktopWithoutItsWindowFillsTheWorkAreaAndMovesAWindowOffTheGameArea)
+{
+    const WindowAfterLogin after = loginWithDesktop(std::nullopt);
+    EXPECT_EQ(after.left, 0);
+    EXPECT_EQ(after.top, 24);
+    EXPECT_EQ(after.width, 1280);
+    EXPECT_EQ(after.height, 1000 - 24 - 30) << "30 rows are left for the title bar";
+    EXPECT_TRUE(after.bar.intersect(GumpRect{0, 0, 640, 480}).empty()) << "the status bar stands beside the game area";
+}
+
+TEST(ClientDesktop, ARestoredDesktopThatPutTheWindowBackLeavesItWhereThePlayerLeftIt)
+{
+    DesktopRecord window;
+    window.kind = 16;
+    window.v = {0, 0, 123, 77, 640, 480, 0, 0};
+    // The game area's frame on: the reload would otherwise put the window in the corner.
+    const WindowAfterLogin after = loginWithDesktop(window, true);
+    EXPECT_EQ(after.left, 123);
+    EXPECT_EQ(after.top, 77);
+    EXPECT_EQ(after.width, 640);
+    EXPECT_EQ(after.height, 480);
+    EXPECT_EQ(after.bar.left, 100);
+    EXPECT_EQ(after.bar.top, 100);
 }
 
 TEST(ClientDesktop, TheQuitSavesTheDesktopOptionsAndCharacterDataAndTheNextLoginReopensThePackWhereItStood)

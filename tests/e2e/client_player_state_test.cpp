@@ -1,4 +1,4 @@
-/** @file The whole client against the scripted shard: war mode toggled by the keys and set by the shard's answer, a death that asks for peace and fades to "You are dead." and closes the windows, the message, the drag and the texts, a ghost's request preceded by its death status, the shard's light level darkening the world, the typed line redrawn with the frame rate, and the map block report sent once the shard turns the check on. */
+/** @file The whole client against the scripted shard: war mode toggled by the keys and set by the shard's answer, a death that asks for peace and fades to "You are dead." and closes the windows, the message, the drag and the texts, a ghost's request preceded by its death status, the shard's light level darkening the world, the typed line redrawn with the frame rate, the map block report sent once the shard turns the check on, and a shard lost while an item is lifted ending the drag. */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
@@ -7,6 +7,7 @@
 #include "client/core/display_mode.h"
 #include "client/data/map_manager.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/input_gump.h"
@@ -136,8 +137,12 @@ TEST(ClientPlayerState, ALocalShardThatGrantsWarModeLetsCtrlShiftWToggleIt)
 
     client.enterWorld(u"tester", u"secret");
     client.then("war by Ctrl+Shift+W", [] { return true; }, [&] { ctrlShiftW(client); });
-    client.then("at war", [] { return playerAtWar() && WarModeRequested == -1; }, [&] { ctrlShiftW(client); });
+    client.then("at war", [] { return playerAtWar() && WarModeRequested == -1; });
+    // The pointer takes the war set of cursors, and the peace set again.
+    client.then("war cursor", [] { return MouseManager::GetCursor() >= 0 && MouseManager::GetCursor() < MouseManager::kPeaceOffset; },
+                [&] { ctrlShiftW(client); });
     client.then("at peace", [] { return !playerAtWar() && WarModeRequested == -1; });
+    client.then("peace cursor", [] { return MouseManager::GetCursor() >= MouseManager::kPeaceOffset; });
     client.run(3000);
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
@@ -256,6 +261,47 @@ TEST(ClientPlayerState, DeathClosesTheClosableWindowsTheMessageAndTheDragAndDele
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
     EXPECT_TRUE(client.shard().failures().empty());
+}
+
+TEST(ClientPlayerState, AShardThatGoesAwayWhileAnItemIsLiftedEndsTheDragBeforeItsNotice)
+{
+    constexpr uint32_t kBackpack = 0x40000001;
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    e2e::ClientRun client(settings);
+    e2e::Point press;
+    int settled = 0;
+    const auto lostNotice = [] {
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (g->IsWaitingGump() != 0 && !g->closing)
+                return true;
+        return false;
+    };
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 30; }, [&] {
+        // A press moved 8 pixels lifts the backpack lying beside the player.
+        press = e2e::onWorldObject(kBackpack);
+        client.moveTo(press.x, press.y);
+        client.leftDown(press.x, press.y);
+        client.moveTo(press.x + 8, press.y);
+    });
+    client.then("backpack on the pointer", [&] { return client.shard().lifted() == kBackpack && CDragGump::Current(); },
+                [&] { client.shard().closeGame(); });
+    client.then("connection lost", lostNotice, [&] {
+        EXPECT_TRUE(CDragGump::Current() == nullptr || CDragGump::Current()->closing);
+        EXPECT_NE(client.log().find("OnConnectionLost"), std::string::npos);
+        // Letting go over the world with nothing on the pointer drops nothing.
+        client.moveTo(press.x + 20, press.y);
+        client.leftUp(press.x + 20, press.y);
+    });
+    int after = 0;
+    client.then("passes after the loss", [&] { return ++after > 20; },
+                [&] { EXPECT_EQ(CDragGump::Current(), nullptr); });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_TRUE(client.sentOnGame(0x08).empty()) << "no drop is sent for the item that left the pointer";
 }
 
 TEST(ClientMapCheck, OnceTheShardTurnsTheCheckOnADisagreeingMapBlockIsReportedWhole)

@@ -1,4 +1,4 @@
-/** @file The whole client against the scripted shard: logged in through the login screens with typed keys and mouse clicks, in the world with its frame pinned; a line said comes back over the player's head; the backpack opened with a double click, an item dragged out onto the ground and back, a stack split through the amount gump; walking with the right button held. */
+/** @file The whole client against the scripted shard: logged in through the login screens with typed keys and mouse clicks, in the world with its frame pinned; a line said comes back over the player's head; the backpack opened with a double click, an item dragged out onto the ground and back, a stack split through the amount gump; walking with the right button held; a click on an item of the local shard showing its property window. */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
@@ -9,6 +9,7 @@
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/drag_gump.h"
+#include "client/gumps/game/item_prop_gump.h"
 #include "client/gumps/game/stack_amount_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/login/creation_screens.h"
@@ -541,6 +542,54 @@ TEST(ClientInTheWorld, AClickShowsANameAndADropTooFarAwayIsRefusedWithItsSoundLe
     const auto& received = client.shard().received();
     EXPECT_TRUE(std::none_of(received.begin(), received.end(), [](const auto& r) { return r.second[0] == 0x08; }))
         << "no drop went to the shard";
+}
+
+TEST(ClientInTheWorld, AClickOnAnItemOfTheLocalShardShowsItsPropertiesOverItOrAtThePressInItsContainer)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::AddItemPropertyExtras(settings);
+    e2e::ClientRun client(settings);
+    constexpr uint32_t kGem = 0x40000006;
+    const auto windowOver = [](uint32_t serial) -> const CItemPropGump* {
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (const auto* w = dynamic_cast<const CItemPropGump*>(g);
+                w != nullptr && !g->closing && w->Speaker() != nullptr && w->Speaker()->GetSerial() == serial)
+                return w;
+        return nullptr;
+    };
+    Point gemPress;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&, settled = 0]() mutable { return ++settled > 30; }, [&] {
+        const Point pack = onWorldObject(kBackpack);
+        client.click(pack.x, pack.y);
+    });
+    // The texts are the sample install's numbered texts.
+    client.then("backpack's properties", [&] { return windowOver(kBackpack) != nullptr; }, [&] {
+        const CItemPropGump* shown = windowOver(kBackpack);
+        EXPECT_EQ(shown->Title(), u"a backpack");
+        EXPECT_EQ(shown->Details(), u"[contents: 3/blessed]");
+        EXPECT_TRUE(shown->IsGameAreaRelative());
+        DoubleClickTheBackpack(client);
+    });
+    client.then("backpack open", [&] { return openGump<CContainerGump>() != nullptr; }, [&] {
+        gemPress = onItemInGump(*openGump<CContainerGump>(), kGem);
+        client.click(gemPress.x, gemPress.y);
+    });
+    client.then("gem's properties", [&] { return windowOver(kGem) != nullptr; }, [&] {
+        const CItemPropGump* shown = windowOver(kGem);
+        EXPECT_EQ(shown->Title(), u"a gem");
+        EXPECT_EQ(shown->Details(), u"[unidentified]");
+        // Inside the open backpack it stands on the press, centred over it.
+        const GumpRect r = shown->ScreenRect();
+        EXPECT_EQ(r.bottom, gemPress.y);
+        EXPECT_LE(std::abs((r.left + r.right) / 2 - gemPress.x), 1);
+    });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_TRUE(client.shard().failures().empty());
 }
 
 } // namespace

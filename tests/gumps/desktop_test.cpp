@@ -70,10 +70,11 @@ public:
     void OpenFightingStyle(int x, int y, bool) override { calls.push_back("fighting " + std::to_string(x) + "," + std::to_string(y)); }
     void OpenSpellIcon(int, int, int spell) override { calls.push_back("spell icon " + std::to_string(spell)); }
     void OpenSkillWindowWhenListArrives() override { calls.push_back("skills later"); }
-    void PlaceGameWindow(int ax, int ay, int left, int top, int w, int h, bool maximized) override
+    bool PlaceGameWindow(int ax, int ay, int left, int top, int w, int h, bool maximized) override
     {
         calls.push_back("game window " + std::to_string(ax) + "," + std::to_string(ay) + " " + std::to_string(left) + "," +
                         std::to_string(top) + " " + std::to_string(w) + "x" + std::to_string(h) + (maximized ? " maximized" : ""));
+        return true;
     }
     void GameWindowPlacement(int& ax, int& ay, int& left, int& top, int& w, int& h, bool& maximized) override
     {

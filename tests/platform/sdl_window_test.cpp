@@ -1,6 +1,7 @@
 /** @file Tests of the SDL window backend under SDL's dummy video driver, and of its key table. */
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/window/null_window.h"
 #include "platform/window/utf16_text.h"
 #include "platform/window/virtual_keys.h"
 
@@ -153,6 +154,31 @@ TEST_F(SdlWindowTest, PostedMessagesArriveFromAnyThreadInOrder)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].kind, Kind::MusicNotify);
     EXPECT_EQ(messages[1].command, 40089u);
+}
+
+TEST_F(SdlWindowTest, TheWorkAreaLiesOnTheDesktop)
+{
+    const platform::DesktopInfo desktop = window_.desktop();
+    ASSERT_FALSE(desktop.workArea.empty());
+    EXPECT_GE(desktop.workArea.left, 0);
+    EXPECT_GE(desktop.workArea.top, 0);
+    EXPECT_LE(desktop.workArea.right, desktop.width);
+    EXPECT_LE(desktop.workArea.bottom, desktop.height);
+}
+
+TEST(NullWindowTest, TheSizeLimitsLastSetAreKeptForTheTestsToCheck)
+{
+    platform::NullWindow window;
+    ASSERT_TRUE(window.open("limits", 640, 480));
+    EXPECT_EQ(window.sizeLimits().maxWidth, 0) << "none until set";
+    window.setSizeLimits(false, 640, 480, 640, 480);
+    window.setSizeLimits(true, 640, 480, 1024, 0);
+    EXPECT_TRUE(window.resizable());
+    EXPECT_EQ(window.sizeLimits().minWidth, 640);
+    EXPECT_EQ(window.sizeLimits().maxWidth, 640) << "a maximum without its height leaves the old one";
+    window.setSizeLimits(true, 640, 480, 1024, 768);
+    EXPECT_EQ(window.sizeLimits().maxWidth, 1024);
+    EXPECT_EQ(window.sizeLimits().maxHeight, 768);
 }
 
 TEST_F(SdlWindowTest, FramesArePresentedAndUnknownModesAreRefused)

@@ -1,8 +1,16 @@
-/** @file The extended command packet applied: walk keys by connection, gump closes, the party and its status requests, the map. */
+/** @file The extended command packet applied: walk keys by connection, gump closes, the party and its status requests, the map, and the item property windows (with the delete that closes them). */
 #include "tests/session/session_fixture.h"
 
+#include "client/core/unicode_string.h"
+#include "client/data/language_manager.h"
 #include "client/data/map_manager.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/game/item_prop_gump.h"
 #include "client/net/client_sock.h"
+#include "client/render/text_manager.h"
+#include "tests/support/client_pieces.h"
+#include "tests/support/gump_harness.h"
+#include "tests/support/gump_fixtures.h"
 
 namespace {
 
@@ -137,6 +145,130 @@ TEST_F(ExtendedPackets, MalformedPacketsChangeNothing)
     dispatch(ext(6).u8(3).u32(kAlly).u16('h').u16('i'));
     EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(partySerials(), std::vector<uint32_t>(10, 0));
+}
+
+
+// ---- Item properties --------------------------------------------------------------------------
+
+class ItemPropertyWindows : public ExtendedPackets {
+protected:
+    static constexpr uint32_t kTitle = 1050000, kCraftedBy = 1037009, kUnidentified = 1038000;
+    ItemPropertyWindows()
+    {
+        harness.start();
+        TextManager::startup();
+        testsupport::InstallSpeechDisplay(true);
+    }
+    ~ItemPropertyWindows() override
+    {
+        // The objects go (and their texts with them) while the speech display is still there.
+        CObjectManager::shutdown();
+        testsupport::InstallSpeechDisplay(false);
+        TextManager::shutdown();
+    }
+
+    static std::u16string numbered(uint32_t number)
+    {
+        const CUnicodeString text = GetClilocString(static_cast<int32_t>(number));
+        return std::u16string(text.GetStringBuffer(), static_cast<size_t>(text.GetLength()));
+    }
+    /** 0xBF 0x10 for the serial: the entries (number, value) and the end mark. */
+    static Pkt properties(uint32_t serial, std::initializer_list<std::pair<uint32_t, uint16_t>> entries)
+    {
+        Pkt p = ext(0x10).u32(serial).u32(kTitle);
+        for (const auto& [number, value] : entries)
+            p.u32(number).u16(value);
+        return p;
+    }
+    /** The live property windows, front first. */
+    static std::vector<CItemPropGump*> windows()
+    {
+        std::vector<CItemPropGump*> out;
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (auto* w = dynamic_cast<CItemPropGump*>(g); w != nullptr && !g->closing)
+                out.push_back(w);
+        return out;
+    }
+
+    testsupport::GumpHarness harness;
+    testsupport::ScopedUnicodeFonts fonts{7, 12, 5};
+};
+
+TEST_F(ItemPropertyWindows, AWindowOverTheItemNamesItsCrafterAndTheFirstTenProperties)
+{
+    CDynamicObj* sword = addItem(0x40000100, 0x0F5E);
+    Pkt p = ext(0x10).u32(sword->GetSerial()).u32(kTitle).u32(0xFFFFFFFD).u16(3).raw("Ann");
+    for (uint32_t i = 0; i < 12; ++i)
+        p.u32(1060000 + i).u16(i == 1 ? 0xFFFF : i);
+    dispatch(p.u32(0xFFFFFFFF));
+
+    const std::vector<CItemPropGump*> shown = windows();
+    ASSERT_EQ(shown.size(), 1u);
+    CItemPropGump& window = *shown[0];
+    EXPECT_EQ(window.Speaker(), sword);
+    EXPECT_EQ(sword->overheadMessages, &window) << "it joins the item's overhead texts";
+    EXPECT_EQ(window.Title(), numbered(kTitle));
+    std::u16string expected = numbered(kCraftedBy) + u" Ann [" + numbered(1060000) + u": 0/" + numbered(1060001);
+    for (uint32_t i = 2; i < 10; ++i)
+        expected += u"/" + numbered(1060000 + i) + u": " + static_cast<char16_t>(u'0' + i);
+    EXPECT_EQ(window.Details(), expected + u"]") << "a value of 0xFFFF shows none; the eleventh and twelfth are left out";
+    EXPECT_EQ(window.Lifetime(), 4000u);
+    const JournalEntry* last = TextManager::Newest();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->wideText, expected + u"]");
+}
+
+TEST_F(ItemPropertyWindows, UnidentifiedItemsShowTheMarkAloneAndUnknownOrUnopenedItemsShowNothing)
+{
+    CDynamicObj* ring = addItem(0x40000101, 0x108A);
+    dispatch(properties(ring->GetSerial(), {{1060000, 5}}).u32(0xFFFFFFFC));
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_EQ(windows()[0]->Details(), u"[" + numbered(kUnidentified) + u"]");
+    EXPECT_FALSE(windows()[0]->identified);
+
+    // A title alone has no second line.
+    CDynamicObj* plain = addItem(0x40000102, 0x108A, 102, 101);
+    dispatch(properties(plain->GetSerial(), {}).u32(0xFFFFFFFF));
+    ASSERT_EQ(windows().size(), 2u);
+    EXPECT_EQ(windows()[0]->Details(), u"");
+
+    // No object, or an item in a container whose window is closed: no window stays, and the journal has nothing.
+    const int32_t lines = TextManager::Count();
+    dispatch(properties(kAbsent, {{1060000, 5}}).u32(0xFFFFFFFF));
+    CObjectManager::HandleMove(item(0x30, 0x0E75, 103, 101));
+    CObjectManager::HandleContainerItem(contained(0x31, 0x0F0E, 0x40000030));
+    dispatch(properties(0x40000031, {{1060000, 5}}).u32(0xFFFFFFFF));
+    CGumpManager::Update();
+    EXPECT_EQ(windows().size(), 2u);
+    EXPECT_EQ(TextManager::Count(), lines);
+}
+
+TEST_F(ItemPropertyWindows, DeletingAnObjectClosesItsWindowsAndAPartyMemberOnlyLosesItsWornItemsAndWindows)
+{
+    testsupport::InstallWorldView(true);
+    CMobile* ally = static_cast<CMobile*>(CObjectManager::FindObject(kAlly));
+    dispatch(Pkt(0x2E).u32(0x40000110).u16(0x1517).u8(0).u8(5).u32(kAlly).u16(0));
+    ASSERT_NE(ally->layers[5], nullptr);
+    CDynamicObj* stranger = CObjectManager::FindObject(kAlly2);
+    dispatch(properties(kAlly, {{1060000, 1}}).u32(0xFFFFFFFF));
+    dispatch(properties(kAlly, {{1060001, 2}}).u32(0xFFFFFFFF));
+    dispatch(properties(kAlly2, {{1060000, 3}}).u32(0xFFFFFFFF));
+    ASSERT_EQ(windows().size(), 3u);
+
+    // The party table of the 0xBF party list decides who stays.
+    dispatch(members({kAlly, kPlayerSerial}));
+    dispatch(Pkt(0x1D).u32(kAlly));
+    EXPECT_EQ(CObjectManager::FindObject(kAlly), ally) << "a party member stays known";
+    EXPECT_EQ(ally->layers[5], nullptr);
+    EXPECT_EQ(CObjectManager::FindObject(0x40000110), nullptr);
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_EQ(windows()[0]->Speaker(), stranger);
+
+    dispatch(Pkt(0x1D).u32(kAlly2));
+    EXPECT_EQ(CObjectManager::FindObject(kAlly2), nullptr);
+    EXPECT_TRUE(windows().empty());
+    CGumpManager::Update();
+    testsupport::InstallWorldView(false);
 }
 
 } // namespace

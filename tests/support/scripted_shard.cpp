@@ -145,6 +145,41 @@ void AddRenamableMobile(ShardSettings& s)
     s.renamableMobile = 0x00000202;
 }
 
+void AddItemPropertyExtras(ShardSettings& s)
+{
+    s.itemProperties = true;
+}
+
+namespace {
+
+/** 0xBF 0x10 for an item: its title by graphic and a few properties, as the shard's own table has them. */
+Bytes itemPropertiesPacket(const ScriptedShard::Item& item, size_t contents)
+{
+    uint32_t title = 5;
+    switch (item.graphic) {
+    case 0x0E75: title = 0; break;
+    case 0x0F0E: title = 1; break;
+    case 0x0F10: title = 2; break;
+    case 0x0EED: title = 3; break;
+    case 0x1515: title = 4; break;
+    default: break;
+    }
+    ServerPacket p(0xBF);
+    p.u16(0x10).u32(item.serial).u32(kShardItemTitles + title);
+    const uint32_t weight = kShardItemProperties, holds = kShardItemProperties + 1, blessed = kShardItemProperties + 2;
+    if (item.graphic == 0x0F10) // the gem: its properties are not known
+        return p.u32(0xFFFFFFFC).done();
+    if (item.graphic == 0x0F0E)
+        p.u32(0xFFFFFFFD).u16(5).text("Tessa", 5);
+    if (item.graphic == 0x0E75)
+        p.u32(holds).u16(static_cast<uint32_t>(contents)).u32(blessed).u16(0xFFFF);
+    else
+        p.u32(weight).u16(item.amount);
+    return p.u32(0xFFFFFFFF).done();
+}
+
+} // namespace
+
 Bytes ScriptedShard::ShardListPacket() const
 {
     ServerPacket p(0xA8);
@@ -513,6 +548,11 @@ bool ScriptedShard::gameConnected() const
 LoopbackServer& ScriptedShard::connectionOf(Role role)
 {
     return role == Role::Login || gameOnLogin_ ? login_ : game_;
+}
+
+void ScriptedShard::closeGame()
+{
+    connectionOf(Role::Game).close();
 }
 
 void ScriptedShard::send(Role role, const std::vector<Bytes>& packets)
@@ -1062,6 +1102,8 @@ void ScriptedShard::handleNameRequest(const Bytes& packet)
         return;
     send(Role::Game, {UnicodeSpeechPacket(serial, graphic, 6, 0x03B2, 3, "ENU", name,
                                           std::u16string(name.begin(), name.end()))});
+    if (const Item* found = item(serial); found != nullptr && settings_.itemProperties)
+        send(Role::Game, {itemPropertiesPacket(*found, contentsOf(serial).size())});
 }
 
 // ---- Items: opening containers, lifting, dropping --------------------------------------------

@@ -191,6 +191,11 @@ struct ShardSettings {
      * opens its course (0x90) when used and grants editing it (0x56 action 6 answered with 7).
      */
     bool gameWindows = false;
+    /**
+     * Item properties are served (AddItemPropertyExtras): a click on an item the shard keeps is
+     * answered, after its name, with its property list (0xBF 0x10).
+     */
+    bool itemProperties = false;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -229,6 +234,14 @@ inline constexpr uint16_t kShardObjectMenuId = 11, kShardStringMenuId = 12;
 inline constexpr uint32_t kShardMap = 0x40000A03;
 /** Offers the picker menus and the text query on request (see ShardSettings::gameWindows). */
 void AddGameWindowExtras(ShardSettings& settings);
+/**
+ * The numbered texts of the item property lists: the titles from 1042000 (a backpack, a bottle, a
+ * gem, gold coins, a cloak, an item) and the property names from 1042010 (weight, contents,
+ * blessed); the sample install writes them.
+ */
+inline constexpr uint32_t kShardItemTitles = 1042000, kShardItemProperties = 1042010;
+/** Serves item properties: the backpack lists its contents, the bottle its crafter, the gem is unidentified. */
+void AddItemPropertyExtras(ShardSettings& settings);
 
 class ScriptedShard {
 public:
@@ -292,6 +305,8 @@ public:
 
     /** Queues packets on a role's connection outside the script. */
     void send(Role role, const std::vector<Bytes>& packets);
+    /** Ends the game connection in order, as a shard that goes away does. */
+    void closeGame();
     /** Every client packet read, with its role, oldest first. */
     const std::vector<std::pair<Role, Bytes>>& received() const { return received_; }
     /** What the client sent that the protocol does not allow; empty while all is well. */

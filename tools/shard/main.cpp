@@ -121,6 +121,8 @@ int main(int argc, char** argv)
     testsupport::AddColumnWindowExtras(settings);
     // Picker menus and text queries on request ("pick", "choose", "ask").
     testsupport::AddGameWindowExtras(settings);
+    // A click on an item shows its properties over it.
+    testsupport::AddItemPropertyExtras(settings);
     // The mobile beside the player answers what the player says.
     settings.answeringMobile = 0x00000202;
     // War mode (Ctrl+Shift+W, Tab) is granted as the player asks.

@@ -221,17 +221,19 @@ void DesktopHost::SendOpenChat()
           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 }
 
-void DesktopHost::PlaceGameWindow(int, int, int left, int top, int w, int h, bool)
+bool DesktopHost::PlaceGameWindow(int, int, int left, int top, int w, int h, bool)
 {
     // The sizes come from a file: only the client's own screen sizes are taken.
     if (!((w == 640 && h == 480) || (w == 800 && h == 600))) {
         KZReport::warning("CGumpManager::LoadDesktop: a game window of %d x %d is not a size the client shows; the "
                           "window stays as it is.\n",
                           w, h);
-        return;
+        return false;
     }
-    if (FullScreen == 0)
-        SetMainWindowPos(std::max(left, 0), std::max(top, 0), w, h);
+    if (FullScreen != 0)
+        return false;
+    SetMainWindowPos(std::max(left, 0), std::max(top, 0), w, h);
+    return true;
 }
 
 bool DesktopHost::GameConnected()
@@ -329,6 +331,7 @@ int CGumpManager::LoadDesktop(const std::vector<uint8_t>& bytes, bool newbie)
     if (file->serial != player && !newbie)
         return 0;
     s.newbie = newbie;
+    s.restored = true;
     s.restorePending = true;
     s.table.clear();
     const bool ghost = host.PlayerIsGhost();
@@ -423,9 +426,10 @@ int CGumpManager::LoadDesktop(const std::vector<uint8_t>& bytes, bool newbie)
         case 15: place(OpenGump(nullptr, v[2] == 1 ? 5010 : 5011, nullptr, 0, 0), v[0], v[1], false); break;
         case 11:
         case 16:
-            host.PlaceGameWindow(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                                 static_cast<int>(v[3]), static_cast<int>(v[4]), static_cast<int>(v[5]),
-                                 r.kind == 16 && v[6] == 1);
+            if (host.PlaceGameWindow(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                                     static_cast<int>(v[3]), static_cast<int>(v[4]), static_cast<int>(v[5]),
+                                     r.kind == 16 && v[6] == 1))
+                s.windowPlaced = true;
             break;
         default: break;
         }
@@ -441,6 +445,7 @@ int CGumpManager::LoadDesktop(const std::vector<uint8_t>& bytes, bool newbie)
 
 void CGumpManager::RestoreDesktop()
 {
+    Desktop().restored = Desktop().windowPlaced = false;
     CApp::LoadMacros();
     // The character is known now: its own character data, when it has a copy.
     LoadCharData();

@@ -69,9 +69,9 @@ public:
     /**
      * The game window: area corner, main window rectangle, maximized (kinds 11 and 16). The
      * default places a window of a size the client shows (640 x 480 or 800 x 600) and keeps
-     * the window as it is for any other size.
+     * the window as it is for any other size. True when the window took the saved place.
      */
-    virtual void PlaceGameWindow(int areaX, int areaY, int left, int top, int width, int height, bool maximized);
+    virtual bool PlaceGameWindow(int areaX, int areaY, int left, int top, int width, int height, bool maximized);
     virtual void GameWindowPlacement(int& areaX, int& areaY, int& left, int& top, int& width, int& height,
                                      bool& maximized);
     virtual bool InGame();
@@ -103,6 +103,9 @@ struct DesktopState {
     bool restorePending = false;
     bool backpackSeen = false;
     bool newbie = false;
+    /** A desktop of this player was read at the last restore, and its game window record put the window back. */
+    bool restored = false;
+    bool windowPlaced = false;
     /** The remembered places of windows opened later: object text, chat, GM chat, web page, mailbox. */
     std::array<int32_t, 2> objectText{};
     std::array<int32_t, 8> chat{};

@@ -104,6 +104,18 @@ void SendTargetResponse(const CDrawItem* clicked)
     sendTargetAnswer(1, 0, x, y, z, object->graphic);
 }
 
+bool SendStoredTargetResponse()
+{
+    const TargetState& t = Game().target;
+    const auto x = static_cast<uint16_t>(t.lastX), y = static_cast<uint16_t>(t.lastY), z = static_cast<uint16_t>(t.lastZ);
+    switch (t.lastKind) {
+    case LastTargetKind::Object: sendTargetAnswer(0, t.lastSerial, x, y, z, t.lastGraphic); return true;
+    case LastTargetKind::Location: sendTargetAnswer(1, 0, x, y, z, 0); return true;
+    case LastTargetKind::StaticTile: sendTargetAnswer(1, 0, x, y, z, t.lastGraphic); return true;
+    default: return false;
+    }
+}
+
 void SendTargetCancel()
 {
     TargetState& t = Game().target;

@@ -8,6 +8,12 @@ class CDrawItem;
  * thing becomes the last target unless it is the player. Leaves target mode.
  */
 void SendTargetResponse(const CDrawItem* clicked);
+/**
+ * The target answer with the stored last target as it was stored (an object by serial at its
+ * last place, a land cell, or a static tile with its graphic); false, and nothing sent, when
+ * there is none. Leaves target mode.
+ */
+bool SendStoredTargetResponse();
 /** The cancel answer: type 0, the pending id, x = y = 0xFFFF; a pending name request is dropped too. */
 void SendTargetCancel();
 
