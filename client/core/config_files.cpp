@@ -781,6 +781,7 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
         break;
     case CFG_TranslationServerAutomatic:
         TranslationServerAutomatic = isSwitchOnTrueOrOne(value) ? 1 : 0;
+        TranslationServerManual = TranslationServerAutomatic != 0 ? 0 : 1;
         configEffects().TranslationServerSetAutomatic(TranslationServerAutomatic != 0);
         break;
     case CFG_AllowWindowResize:

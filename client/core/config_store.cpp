@@ -35,6 +35,7 @@ uint8_t AlwaysRun, NewbieDesktop, FilterWeather, TreeCanopies, Desolation, Comba
 uint8_t PageFlip, GDIFullScreen, use565, EnableMessenger, KZMessengerPing, MouseThread;
 uint8_t PopupHelpEnabled, PopupHelpSticky, PopupHelpPersistant;
 uint8_t TranslationServer, TranslationServerAutomatic, AllowWindowResize;
+uint8_t TranslationServerManual;
 uint8_t GDIFullScreenGiven;
 uint8_t PopupHelpEnabledGiven;
 uint8_t PasswordNoStore;
@@ -117,6 +118,7 @@ void ResetConfigStore()
         {&PasswordNoStore, 0}, {&NextLoginKey, 0},
     };
     for (const NamedByte& b : bytes) *b.value = b.initial;
+    TranslationServerManual = 0;
 
     CacheSize = 0; SoundVol = 255; MusicVol = 255; LastTip = 0; CurrentVer = 0;
     BarkTimeModifier = 100; AltKeyModNum = 0; ChatFontNumber = 2; ChatSpaceWidth = 0;

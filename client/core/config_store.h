@@ -51,6 +51,8 @@ extern uint8_t AlwaysRun, NewbieDesktop, FilterWeather, TreeCanopies, Desolation
 extern uint8_t PageFlip, GDIFullScreen, use565, EnableMessenger, KZMessengerPing, MouseThread;
 extern uint8_t PopupHelpEnabled, PopupHelpSticky, PopupHelpPersistant;
 extern uint8_t TranslationServer, TranslationServerAutomatic, AllowWindowResize;
+/** Manual translation (a clicked chat line goes to the translation helper): on when automatic translation was turned off. */
+extern uint8_t TranslationServerManual;
 
 /** Set when a GDIFullScreen line was read: it then wins over PageFlip. */
 extern uint8_t GDIFullScreenGiven;

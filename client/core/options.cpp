@@ -309,6 +309,7 @@ void SetBoolOption(const char* name, uint8_t value)
         if (which == "Sound") soundManager().Enable(value != 0 ? 1 : 0);
         if (which == "Music") musicManager().Enable(value != 0 ? 1 : 0);
         *o->value = value;
+        if (which == "TranslationServerAutomatic") TranslationServerManual = value != 0 ? 0 : 1;
         if (which.starts_with("PopupHelp")) liveChanged();
         return;
     }

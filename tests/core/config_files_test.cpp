@@ -162,6 +162,8 @@ TEST_F(ConfigTest, AppliesEachValueKind)
         {"ChatColorText=#f8f8f8", [] { return ChatColorText; }, 0x7FFF},
         {"ChatColorText=-1153", [] { return ChatColorText; }, -1153},
         {"AllowWindowResize=1", [] { return AllowWindowResize; }, 1},
+        {"TranslationServerAutomatic=off", [] { return TranslationServerAutomatic * 10 + TranslationServerManual; }, 1},
+        {"TranslationServerAutomatic=on", [] { return TranslationServerAutomatic * 10 + TranslationServerManual; }, 10},
         {"JournalSaveFile=journal.txt", [] { return SaveJournal; }, 1},
         {"ObsceneWord=anything", [] { return ObscenityFilter; }, 1},
         // Numbers past a directive's range saturate instead of wrapping.

@@ -89,6 +89,11 @@ TEST_F(ConfigTest, SettingOptionsTakesEffectAtOnce)
     EXPECT_EQ(FullScreen, 1);
     EXPECT_EQ(MusicVol, 12);
     EXPECT_EQ(PopupHelpTextColor, 0x1234);
+    // The automatic translation switch turns manual translation the other way.
+    SetBoolOption(u"TranslationServerAutomatic", 0);
+    EXPECT_EQ(TranslationServerManual, 1);
+    SetBoolOption(u"TranslationServerAutomatic", 1);
+    EXPECT_EQ(TranslationServerManual, 0);
 }
 
 TEST_F(ConfigTest, PseudoColorOptionsReachTheCharacterSlot)

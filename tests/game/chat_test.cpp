@@ -3,6 +3,7 @@
 
 #include "client/core/app.h"
 #include "client/core/config_store.h"
+#include "client/data/translation_link.h"
 #include "client/gumps/framework/chat_widgets.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -10,6 +11,8 @@
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
+
+#include "platform/net/tcp_socket.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +106,71 @@ protected:
     {
         while (CGump* g = CGumpManager::First())
             delete g;
+        LanguageTranslationServer::setSocketFactory(nullptr);
+        LanguageTranslationServer::resetForTests();
     }
+
+    /** The translation link started again, enabled, its helper "started" and reached through a fake socket. */
+    void startTranslationLink()
+    {
+        LanguageTranslationServer::uninstall();
+        LanguageTranslationServer::enable();
+        LanguageTranslationServer::setSocketFactory([this] {
+            auto socket = std::make_unique<platform::FakeTcpSocket>();
+            helper_ = socket.get();
+            return socket;
+        });
+        LanguageTranslationServer::install();
+        LanguageTranslationServer::setUserLanguageCode("enu");
+        ASSERT_TRUE(LanguageTranslationServer::isConnected());
+    }
+    struct Asked {
+        int32_t id;
+        std::u16string text;
+    };
+    /** The requests the link sent to the helper: {id, source, target, UTF-16 text + NUL}, little-endian. */
+    std::vector<Asked> asked() const
+    {
+        std::vector<Asked> out;
+        if (helper_ == nullptr)
+            return out;
+        const std::vector<uint8_t>& bytes = helper_->sent();
+        for (size_t at = 0; at + 12 <= bytes.size();) {
+            Asked a{static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24), {}};
+            at += 12;
+            for (; at + 1 < bytes.size(); at += 2) {
+                const char16_t c = static_cast<char16_t>(bytes[at] | bytes[at + 1] << 8);
+                if (c == 0)
+                    break;
+                a.text.push_back(c);
+            }
+            at += 2;
+            out.push_back(a);
+        }
+        return out;
+    }
+    /** The helper answers request id with text; the link's pass delivers it. */
+    void answer(int32_t id, const std::u16string& text)
+    {
+        std::vector<uint8_t> reply(12, 0);
+        for (int i = 0; i < 4; ++i)
+            reply[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(id) >> (8 * i));
+        for (char16_t c : text) {
+            reply.push_back(static_cast<uint8_t>(c));
+            reply.push_back(static_cast<uint8_t>(c >> 8));
+        }
+        reply.push_back(0);
+        reply.push_back(0);
+        helper_->pushIncoming(reply);
+        LanguageTranslationServer::Packet::update();
+    }
+    static ChatMessagePacket userLine(const char* language, std::u16string first, std::u16string second)
+    {
+        ChatMessagePacket p = message(37, std::move(first), std::move(second));
+        std::copy_n(language, 4, p.language);
+        return p;
+    }
+    platform::FakeTcpSocket* helper_ = nullptr; // owned by the link
 
     /** The chat packets sent (0xB3 and 0xB5), as bytes. */
     std::vector<std::vector<uint8_t>> sent(uint8_t id)
@@ -524,3 +591,125 @@ TEST_F(ChatTest, TheNamePromptAsksToEnterChatWithTheTypedName)
 }
 
 } // namespace
+
+TEST_F(ChatTest, AUserLineInAnotherLanguageIsAddedWhenItsTranslationComesBack)
+{
+    startTranslationLink();
+    ChatGump* chat = open(u"Ann");
+    const auto& lines = chat->TextArea()->Lines();
+    ApplyChatMessage(userLine("DEU", u"1Bob", u"guten Tag"));
+    // Nothing shows until the helper answers.
+    EXPECT_EQ(lines.back().text, u"Welcome");
+    const std::vector<Asked> requests = asked();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].text, u"guten Tag");
+    answer(requests[0].id, u"good day");
+    EXPECT_EQ(lines.back().text, u"Bob: good day");
+    EXPECT_EQ(lines.back().colour, static_cast<uint16_t>(ChatColorOpsText));
+    EXPECT_EQ(lines.back().second, static_cast<uint16_t>(ChatColorOpsName));
+    EXPECT_EQ(lines.back().first, 0);
+    EXPECT_EQ(lines.back().last, 2);
+    // An answer nobody waits for (or a second one) adds nothing.
+    answer(requests[0].id, u"again");
+    answer(999, u"stray");
+    EXPECT_EQ(lines.back().text, u"Bob: good day");
+    EXPECT_EQ(lines.size(), 2u);
+}
+
+TEST_F(ChatTest, AUserLineIsAddedAtOnceWhenNoTranslationIsAskedOrTheHelperRefuses)
+{
+    struct Case {
+        const char* what;
+        const char* language;
+        uint8_t automatic;
+        bool linkRuns;
+    };
+    const Case cases[] = {
+        {"the user's own language", "ENU", 1, true},
+        {"no language", "\0\0\0", 1, true},
+        {"automatic translation off", "DEU", 0, true},
+        {"no helper running (refused)", "DEU", 1, false},
+    };
+    for (const Case& c : cases) {
+        LanguageTranslationServer::setSocketFactory(nullptr);
+        LanguageTranslationServer::resetForTests();
+        helper_ = nullptr;
+        if (c.linkRuns)
+            startTranslationLink();
+        TranslationServerAutomatic = c.automatic;
+        ChatGump* chat = open(u"Ann");
+        ApplyChatMessage(userLine(c.language, u"0Bob", u"hallo"));
+        const ChatTextBox::Line& line = chat->TextArea()->Lines().back();
+        EXPECT_EQ(line.text, u"Bob: hallo") << c.what;
+        EXPECT_EQ(line.first, 0) << c.what;
+        EXPECT_EQ(line.last, 2) << c.what;
+        EXPECT_EQ(std::string(line.tag), std::string(c.language).substr(0, 3)) << c.what;
+        EXPECT_TRUE(asked().empty()) << c.what;
+        CGumpManager::DestroyGump(chat);
+    }
+}
+
+TEST_F(ChatTest, ATranslationAnsweredAfterItsWindowClosedIsDroppedQuietly)
+{
+    startTranslationLink();
+    ChatGump* chat = open(u"Ann");
+    ApplyChatMessage(userLine("DEU", u"0Bob", u"eins"));
+    CGumpManager::DestroyGump(chat);
+    // A new window does not take the old window's line; an answer with no window at all is dropped too.
+    chat = open(u"Ann");
+    ApplyChatMessage(userLine("DEU", u"0Bob", u"zwei"));
+    ASSERT_EQ(asked().size(), 2u);
+    answer(asked()[0].id, u"one");
+    EXPECT_EQ(chat->TextArea()->Lines().back().text, u"Welcome");
+    CGumpManager::DestroyGump(chat);
+    answer(asked()[1].id, u"two");
+    EXPECT_EQ(FindChatGump(), nullptr);
+    chat = open(u"Ann");
+    EXPECT_EQ(chat->TextArea()->Lines().size(), 1u);
+}
+
+TEST_F(ChatTest, WithManualTranslationAClickedLineGoesForTranslationFromItsTag)
+{
+    startTranslationLink();
+    ChatGump* chat = open(u"Ann");
+    ChatTextBox* area = chat->TextArea();
+    TranslationServerAutomatic = 0;
+    TranslationServerManual = 1;
+    ApplyChatMessage(userLine("DEU", u"2Bob", u"hallo Welt"));
+    ASSERT_EQ(area->Lines().back().text, u"Bob: hallo Welt");
+    EXPECT_TRUE(asked().empty());
+    auto rowOf = [area](int index) {
+        for (int py = 0; py < area->height; ++py)
+            if (area->LineAt(py) == index)
+                return py;
+        return -1;
+    };
+    auto click = [area](int py) {
+        area->OnLButtonDown(4, py);
+        area->OnLButtonUp(4, py);
+    };
+    const int welcome = rowOf(0), bob = rowOf(1);
+    ASSERT_GE(welcome, 0);
+    ASSERT_GE(bob, 0);
+    click(welcome); // a notice has no language tag
+    EXPECT_TRUE(asked().empty());
+    click(bob);
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0].text, u"hallo Welt");
+    answer(asked()[0].id, u"hello world");
+    const ChatTextBox::Line& line = area->Lines().back();
+    EXPECT_EQ(line.text, u"Bob: hello world");
+    EXPECT_EQ(line.colour, static_cast<uint16_t>(ChatColorMutedText));
+    EXPECT_EQ(line.second, static_cast<uint16_t>(ChatColorMutedName));
+    EXPECT_EQ(line.first, 0);
+    EXPECT_EQ(line.last, 2);
+    EXPECT_STREQ(line.tag, "");
+
+    // Manual off, or automatic on, and a click asks for nothing.
+    TranslationServerManual = 0;
+    click(rowOf(1));
+    TranslationServerManual = 1;
+    TranslationServerAutomatic = 1;
+    click(rowOf(1));
+    EXPECT_EQ(asked().size(), 1u);
+}

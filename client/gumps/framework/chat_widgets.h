@@ -135,6 +135,8 @@ public:
     int GetTextWidth(const std::u16string& text) const;
     /** The index of the selected line counted from the oldest, or -1. */
     int GetSelectedLine() const { return selected_; }
+    /** The index (from the oldest) of the line drawn at y inside the box, or -1. */
+    int LineAt(int py) const { return lineAt(py); }
     /** Makes the box an editing one: the caret at the end of its newest line. */
     void StartEditing();
 

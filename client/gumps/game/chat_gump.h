@@ -83,8 +83,20 @@ public:
     bool RemoveConference(const std::u16string& name);
     /** A numbered notice (types 1-36, 40, 41): chat text type + 20 with its placeholders filled. */
     void AddNotice(int type, const std::u16string& first, const std::u16string& second);
-    /** A user's line (types 37-39): first = mode digit and name, second = the text. */
+    /**
+     * A user's line (types 37-39): first = mode digit and name, second = the text. With automatic
+     * translation on and the line in another language than the user's, the text goes to the
+     * translation helper and the line ("name: translation") is added when the answer comes; it is
+     * added at once when the helper refuses the request.
+     */
     void AddUserLine(int type, const std::u16string& first, const std::u16string& second, const char* language);
+    /**
+     * Manual translation: the text area's line at this index (from the oldest) goes to the
+     * translation helper from its tagged language, as a user line does. False when nothing was asked.
+     */
+    bool TranslateLine(int index);
+    /** Tells this window from a later one: a translation answered after it closed is dropped. */
+    uint32_t Generation() const { return generation_; }
     /** A plain line in the colours of a speaker mode. */
     void AddModeLine(int mode, const std::u16string& text);
     /** A user list entry from a mode digit and name; removal by the name as sent. */
@@ -117,6 +129,7 @@ private:
     CButtonGump* addButton(int id, int normal, int pressed);
 
     std::u16string chatName_;
+    uint32_t generation_ = 0;
     int widthReserve_ = kDefaultWidthReserve;
     int heightReserve_ = kDefaultHeightReserve;
     std::vector<Conference> conferences_;
