@@ -6,6 +6,8 @@
 
 #include "bench/sample_gump_scene.h"
 
+#include "bench/frame_anchor.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -78,16 +80,7 @@ Scene& scene()
     return s;
 }
 
-void BM_MemcpyFrame(benchmark::State& state)
-{
-    std::vector<uint16_t> source(static_cast<size_t>(kWidth) * kHeight, 0x1234);
-    std::vector<uint16_t> destination(source.size());
-    for (auto _ : state) {
-        std::memcpy(destination.data(), source.data(), source.size() * 2);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond)->Repetitions(30)->ReportAggregatesOnly(true);
+KZ_BENCHMARK_FRAME_MEMCPY(kWidth, kHeight);
 
 /** A wrapped line added to the full text area at the bottom: measured, the oldest dropped, the view drawn again. */
 void BM_ChatAddLine256(benchmark::State& state)

@@ -16,6 +16,8 @@
 
 #include "bench/sample_gump_scene.h"
 
+#include "bench/frame_anchor.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -152,16 +154,7 @@ Scene& scene()
     return s;
 }
 
-void BM_MemcpyFrame(benchmark::State& state)
-{
-    std::vector<uint16_t> source(static_cast<size_t>(kWidth) * kHeight, 0x1234);
-    std::vector<uint16_t> destination(source.size());
-    for (auto _ : state) {
-        std::memcpy(destination.data(), source.data(), source.size() * 2);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond)->Repetitions(30)->ReportAggregatesOnly(true);
+KZ_BENCHMARK_FRAME_MEMCPY(kWidth, kHeight);
 
 /** Save the backgrounds, draw the paperdoll, the 20 bars and the party window, put the world back. */
 void BM_InterfacePassMobileWindows(benchmark::State& state)
