@@ -31,10 +31,17 @@ namespace {
 using platformtest::ScopedEnv;
 using Clock = std::chrono::steady_clock;
 
+/** The file's bytes; empty when it cannot be read, as a /proc entry of a process that ends while it is read. */
 std::string readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    char chunk[4096];
+    // A read that fails (ESRCH for a process gone between the open and the read) ends the bytes
+    // instead of throwing out of the stream iterator.
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        bytes.append(chunk, static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 /** Polls done() every few milliseconds until it holds or the time is up; gives its last answer. */
