@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -142,6 +143,22 @@ protected:
     }
 
     GumpHarness h;
+    /** Opens the bars of 0x10 and 0x11 apart, then drags the second one by the mouse against the first's right side. */
+    std::pair<CStatusGump*, CStatusGump*> snapSecondBarBesideFirst()
+    {
+        CStatusGump* a = OpenStatusBar(*mobile(0x10), true);
+        CStatusGump* b = OpenStatusBar(*mobile(0x11), true);
+        a->x = 100, a->y = 100;
+        b->x = 400, b->y = 300;
+        h.drawFrame();
+        drive.move(b->x + 5, b->y + 5);
+        drive.leftDown(b->x + 5, b->y + 5);
+        drive.move(245, 110);
+        drive.pass(10);
+        drive.leftUp(245, 110);
+        drive.pass(600);
+        return {a, b};
+    }
     GumpEventDriver drive{h};
     CPlayerMobile* player = nullptr;
 };
@@ -333,17 +350,9 @@ TEST_F(StatusBarTest, ASnappedBarLinksTheMembersThatLineUpAndTheHeadKeepsTheGrou
 
 TEST_F(StatusBarTest, AGroupDraggedAgainstTheScreensEdgeKeepsItsShape)
 {
-    CStatusGump* a = OpenStatusBar(*mobile(0x10), true);
-    CStatusGump* b = OpenStatusBar(*mobile(0x11), true);
-    a->x = 100, a->y = 100;
-    b->x = 400, b->y = 300;
-    h.drawFrame();
-    drive.move(b->x + 5, b->y + 5);
-    drive.leftDown(b->x + 5, b->y + 5);
-    drive.move(245, 110);
-    drive.pass(10);
-    drive.leftUp(245, 110);
-    drive.pass(600);
+    const auto bars = snapSecondBarBesideFirst();
+    CStatusGump* a = bars.first;
+    CStatusGump* b = bars.second;
     ASSERT_EQ(a->neighbour(CStatusGump::kRight), b);
     // A pulled far right and down: the right-most member keeps 50 pixels on the screen, the group its shape.
     drive.move(a->x + 5, a->y + 5);
@@ -449,17 +458,9 @@ TEST_F(StatusBarTest, TheSheetsMinimizeSpotMakesItSmallOnTheGridOnlyWithAutoArra
 
 TEST_F(StatusBarTest, APressAnswersATargetCursorWithTheBarsMobileAndAltTakesABarOutOfItsGroup)
 {
-    CStatusGump* a = OpenStatusBar(*mobile(0x10), true);
-    CStatusGump* b = OpenStatusBar(*mobile(0x11), true);
-    a->x = 100, a->y = 100;
-    b->x = 400, b->y = 300;
-    h.drawFrame();
-    drive.move(b->x + 5, b->y + 5);
-    drive.leftDown(b->x + 5, b->y + 5);
-    drive.move(245, 110);
-    drive.pass(10);
-    drive.leftUp(245, 110);
-    drive.pass(600);
+    const auto bars = snapSecondBarBesideFirst();
+    CStatusGump* a = bars.first;
+    CStatusGump* b = bars.second;
     ASSERT_EQ(a->group(), b->group());
     ASSERT_NE(a->group(), 0);
 
