@@ -404,4 +404,32 @@ TEST_F(TipsWindowTest, LinesAreBoundedPagedAndPickedByTheThumb)
     EXPECT_EQ(tipsWindow(), nullptr) << "the next tip button closes the window";
 }
 
+TEST_F(TipsWindowTest, AWrappedLineKeepsItsRowsAndTheNextLine14PixelsApart)
+{
+    // Font 6 draws 12-pixel rows: each row top shows the glyph's first pixel row at its left column.
+    std::string words;
+    for (int i = 0; i < 12; ++i)
+        words += "abcdef ";
+    auto* window = new CTipsGump(200, 100, {words, "zzz"}, true);
+    window->AttachToParent(nullptr);
+    h.drawFrame();
+    const GumpRect area = window->TextArea();
+    std::vector<int> rowTops;
+    std::vector<char> rowFirst;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const uint16_t p = h.framePixel(window->x + area.left, window->y + y);
+        if (p == 0)
+            continue;
+        const int q = p - 1;
+        if ((q & 0xFF) == 0) {
+            rowTops.push_back(y - area.top);
+            rowFirst.push_back(static_cast<char>(q >> 8));
+        }
+    }
+    ASSERT_GE(rowTops.size(), 3u) << "the long line wraps to at least two rows, then the short line";
+    for (size_t i = 0; i < rowTops.size(); ++i)
+        EXPECT_EQ(rowTops[i], static_cast<int>(i) * CTipsGump::kLineStep) << "row " << i;
+    EXPECT_EQ(rowFirst.back(), 'z');
+}
+
 } // namespace

@@ -116,15 +116,12 @@ void CTipsGump::DrawContent(GumpBitmap& frame)
     const GumpRect area = TextArea();
     const BlitRect clip{area.left, area.top, area.right, area.bottom};
     const PixelSurface surface = BitmapSurface(frame);
-    int32_t w = 0, row = 0, baseline = 0;
-    FontManager::GetStringExtent(kTextFont, "Aq", &w, &row, &baseline);
-    row = std::max(row, 1);
     int at = area.top;
     for (size_t i = first_; i < lines_.size() && at < area.bottom; ++i) {
-        // A line wider than the area wraps: the next one starts 14 pixels below each of its rows.
+        // A line wider than the area wraps: its rows, and the line after it, are 14 pixels apart.
         const int used = FontManager::DrawstringBuf(area.left, at, kTextFont, 0, lines_[i].c_str(), std::max(area.width(), 1),
-                                                    surface, clip, 0, 0, 0);
-        at += kLineStep * std::max(1, (used + row - 1) / row);
+                                                    surface, clip, 0, kLineStep, 0);
+        at += std::max(used, kLineStep);
     }
 }
 
