@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -25,16 +26,19 @@ namespace benchscene {
 
 /**
  * Writes the sample install into a temporary folder named `name`, reads its art and fonts, and
- * starts a `width` x `height` back buffer with the mouse and gump managers. Ends the program when
- * the install cannot be written.
+ * starts a `width` x `height` back buffer with the mouse and gump managers. `beforeRead`, when
+ * given, writes more files into the install before anything is read. Ends the program when the
+ * install cannot be written.
  */
-inline void StartSampleGumpScene(const char* name, int width, int height)
+inline void StartSampleGumpScene(const char* name, int width, int height,
+                                 const std::function<bool(const sampleinstall::Layout&, std::string&)>& beforeRead = {})
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(root);
     const sampleinstall::Layout layout(root);
     std::string error;
-    if (!sampleinstall::writeInstallFolders(layout, error) || !sampleinstall::writeDataFiles(layout, error)) {
+    if (!sampleinstall::writeInstallFolders(layout, error) || !sampleinstall::writeDataFiles(layout, error) ||
+        (beforeRead && !beforeRead(layout, error))) {
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         std::exit(1);
     }
