@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 std::vector<int32_t> g_reported;
@@ -48,6 +50,11 @@ TEST(SampleInstallData, EveryFileReadsBackAndTheMapMatchesItsDigests)
     EXPECT_TRUE(g_reported.empty());
     EXPECT_EQ(MapManager::GetLandZ(40, 30), -5); // the pond
     EXPECT_FALSE(MapManager::ReadStatics(3 * 512 + 3).empty());
+    // The statics index has an entry for every block of the map, written or not, so that a view
+    // wrapping around the map's edge (the radar's, near the start) reads none past its end.
+    const auto blocks = static_cast<uintmax_t>(MapManager::MapWidth() / 8) * static_cast<uintmax_t>(MapManager::MapHeight() / 8);
+    EXPECT_EQ(std::filesystem::file_size(layout.install / "staidx0.mul"), blocks * 12);
+    EXPECT_TRUE(MapManager::ReadStatics(MapManager::BlockNumber(MapManager::MapWidth() - 1, 0)).empty());
     MapManager::SetBlockReportSink(nullptr);
     MapManager::LoadDigestTableFrom(nullptr, 0);
 }

@@ -29,6 +29,10 @@ using formats::Bytes;
 // The sample world: 8 block columns of map 0 (cells x 0..63, all 4096 rows).
 constexpr uint32_t kBlockColumns = 8;
 constexpr uint32_t kBlocksPerColumn = 512;
+// Map 0 itself is 768 block columns wide: its statics index covers them all (blocks beyond the
+// sample's columns absent), so that a view that wraps around the map's edge reads no index
+// entry past the end of the file.
+constexpr uint32_t kMapBlockColumns = 768;
 constexpr uint16_t kGrass = 3, kDirt = 113, kWater = 168, kRock = 220;
 
 /** Rolling hills with a pond and a dirt road near the start area (x 8..63, y 8..63). */
@@ -59,7 +63,7 @@ formats::MapWriter drawMap()
 formats::IndexedFileWriter drawStatics()
 {
     formats::IndexedFileWriter statics;
-    statics.reserve(kBlockColumns * kBlocksPerColumn);
+    statics.reserve(kMapBlockColumns * kBlocksPerColumn);
     for (uint32_t bx = 1; bx < 6; ++bx) {
         for (uint32_t by = 1; by < 6; ++by) {
             std::vector<formats::StaticRecord> records;
