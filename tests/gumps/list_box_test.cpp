@@ -198,4 +198,22 @@ TEST_F(ListBoxTest, TheColumnOfArtCyclesItsPiecesAndStopsAtTheEndPiece)
     EXPECT_EQ(other.pixel(0, 0), 0);
 }
 
+
+TEST(YesNoQuestionText, TheQuestionShowsOverTheArt)
+{
+    testsupport::GumpHarness h;
+    h.addGumpArt(2070, TestImage::solid(180, 110, 0x0101));
+    h.useFixedWidthFonts(6, 12, 10);
+    h.start();
+    auto* question = new CYesNoGump("Quit now?", nullptr, nullptr, 0);
+    h.drawFrame();
+    int inked = 0;
+    for (int y = 30; y < 63; ++y)
+        for (int x = 33; x < 148; ++x)
+            inked += h.framePixel(question->x + x, question->y + y) != 0x0101 ? 1 : 0;
+    EXPECT_GT(inked, 0) << "the question's letters are drawn inside its text area";
+    EXPECT_EQ(h.framePixel(question->x + 2, question->y + 2), 0x0101) << "over the box's art";
+    CGumpManager::DestroyGump(question);
+}
+
 } // namespace

@@ -245,6 +245,7 @@ CYesNoGump::CYesNoGump(const char* text, Action first, Action second, int caller
         const BlitRect clip{33, 30, 148, 63};
         FontManager::DrawstringBuf(33, 30, 1, 902, question.c_str(), 115, BitmapSurface(*bitmap), clip,
                                    0, 0, 0);
+        artId = -1; // the picture, art and question, is what shows
     }
     auto* yes = new CButtonGump(100, 75, this, CButtonGump::Push, 0, static_cast<ButtonCallback>(&CYesNoGump::RunFirst),
                                 2074, 2075, 0);
