@@ -47,6 +47,8 @@ struct AddressEntry {
 class MessengerHost {
 public:
     virtual ~MessengerHost() = default;
+    /** Whether the message line stands (a message socket with an open socket). */
+    virtual bool LineUp() { return false; }
     /** Sends a command line of this type; the bytes queued, 0 when there is no message line. */
     virtual size_t SendCommand(int /*type*/, std::u16string_view /*text*/) { return 0; }
     /** A message list was parsed: the open mailbox lists rebuild their rows. */

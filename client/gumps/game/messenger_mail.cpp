@@ -4,6 +4,7 @@
 #include "client/core/config_store.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/html_box.h"
+#include "client/gumps/game/messenger_lists.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
@@ -21,6 +22,7 @@ std::u16string widen(const char* text, size_t capacity)
 
 class WindowsOfTheMessenger final : public MessengerHost {
 public:
+    bool LineUp() override { return g_pGMSSock != nullptr && g_pGMSSock->HasSocket(); }
     size_t SendCommand(int type, std::u16string_view text) override
     {
         if (g_pGMSSock == nullptr)
@@ -30,8 +32,12 @@ public:
         const size_t after = g_pGMSSock != nullptr ? g_pGMSSock->SendLength() : before;
         return after > before ? after - before : 0;
     }
+    void MessagesArrived() override { CMessageListBox::RedrawOpenLists(); }
+    void AddressesArrived() override { CAddressListBox::RedrawOpenLists(); }
     void RefreshWindows() override
     {
+        CMessageListBox::RedrawOpenLists();
+        CAddressListBox::RedrawOpenLists();
         // The paperdolls' mailbags follow the unread count.
         for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
             if (g->IsPaperdollGump() != 0 && !g->closing) {
