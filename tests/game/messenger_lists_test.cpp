@@ -2,6 +2,7 @@
 #include "client/gumps/game/messenger_lists.h"
 
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/game/messenger_mail.h"
 #include "client/world/messenger_store.h"
 #include "client/data/unicode_font.h"
 #include "tests/support/gump_fixtures.h"
@@ -375,6 +376,24 @@ TEST_F(MessengerListsTest, PressesOnListsMoveTheirWindow)
     driver.pass();
     EXPECT_EQ(window->x, 130);
     EXPECT_EQ(window->y, 60);
+}
+
+TEST_F(MessengerListsTest, TheClientsHostTellsOpenListsAndHasNoLineWithoutAMessageSocket)
+{
+    messengerHostSlot().install(&MessengerWindowsHost());
+    CMessageListBox* messages = messageList({{"A", "x", 1}});
+    auto* addresses = new CAddressListBox(window);
+    addresses->Place(10, 20, 390, 200);
+    EXPECT_TRUE(addresses->Rows().empty());
+
+    // The running client has no message socket: the list says so, and commands go nowhere.
+    EXPECT_EQ(Narrow(messages->HeaderTexts()[0].text), "Tavorn Messenger not available");
+    EXPECT_EQ(MessengerWindowsHost().SendCommand(9, u""), 0u);
+
+    Messenger::ParseAddressBook(u"<a@x> \"Al\" ()\r\n<b@x> \"Bo\" ()\r\n");
+    ASSERT_EQ(addresses->Rows().size(), 2u);
+    EXPECT_EQ(Narrow(addresses->Rows()[1]->box->Text()), "Bo");
+    messengerHostSlot().install(&line);
 }
 
 } // namespace
