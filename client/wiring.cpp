@@ -60,6 +60,7 @@
 #include "client/gumps/game/spell_tables.h"
 #include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/game/mobile_windows.h"
+#include "client/gumps/game/messenger_mail.h"
 #include "client/gumps/game/radar_gump.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/world_view.h"
@@ -816,6 +817,9 @@ void WindowsStarted(CInputWindow& inputWindow)
         CGumpManager::UnregisterGumpFactory(0xFFFF);
     });
     InstallColumnWindows();
+    // The messenger store's commands and the windows that show it.
+    messengerHostSlot().install(&MessengerWindowsHost());
+    platform::atExit([] { messengerHostSlot().reset(); });
 }
 
 void InputWindowClosing()

@@ -4,6 +4,7 @@
 #include "client/core/gump_services.h"
 #include "client/gumps/game/party_chat_gump.h"
 #include "client/gumps/game/item_prop_gump.h"
+#include "client/gumps/game/messenger_mail.h"
 #include "client/gumps/game/party_gump.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/data/map_manager.h"
@@ -132,6 +133,25 @@ void showItemProperties(const ItemProperties& p)
     gump->Build();
 }
 
+/** The mail of sub-command 3, sent at once: its address is also the sender number. */
+void sendServerMail(const std::array<std::string, 4>& fields)
+{
+    const auto widen = [](const std::string& text) {
+        std::u16string out;
+        for (const char c : text)
+            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+        return out;
+    };
+    MessengerMailArguments mail;
+    mail.toAddress = widen(fields[0]);
+    mail.toName = widen(fields[1]);
+    mail.subject = widen(fields[2]);
+    mail.body = widen(fields[3]);
+    mail.title = u"Help Email";
+    mail.senderNumber = mail.toAddress;
+    SendMessengerMail(mail);
+}
+
 } // namespace
 
 void ApplyExtendedCommand(const ExtendedCommandPacket& p)
@@ -143,6 +163,7 @@ void ApplyExtendedCommand(const ExtendedCommandPacket& p)
     case kExtendedWalkKey:
         ReceiveWalkKey(p.walkKeys[0], onMainConnection(), playerWalkKeys(), sessionWalkKeys());
         break;
+    case kExtendedMail: sendServerMail(p.mail); break;
     case kExtendedCloseGumps: gumpManager().CloseGenericGumps(p.gumpId, p.button); break;
     case kExtendedParty: applyParty(p.party); break;
     case kExtendedMap:

@@ -1,11 +1,14 @@
 /** @file The extended command packet applied: walk keys by connection, gump closes, the party and its status requests, the map, and the item property windows (with the delete that closes them). */
 #include "tests/session/session_fixture.h"
 
+#include "client/core/config_store.h"
 #include "client/core/unicode_string.h"
 #include "client/data/language_manager.h"
 #include "client/data/map_manager.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/item_prop_gump.h"
+#include "client/gumps/login/login_state.h"
+#include "client/world/messenger_store.h"
 #include "client/net/client_sock.h"
 #include "client/render/text_manager.h"
 #include "tests/support/client_pieces.h"
@@ -272,3 +275,34 @@ TEST_F(ItemPropertyWindows, DeletingAnObjectClosesItsWindowsAndAPartyMemberOnlyL
 }
 
 } // namespace
+
+namespace {
+
+/** The message line as the mail sees it. */
+struct MailLine final : MessengerHost {
+    MailLine() { messengerHostSlot().install(this); }
+    ~MailLine() override { messengerHostSlot().install(nullptr); }
+    size_t SendCommand(int type, std::u16string_view text) override
+    {
+        sent.emplace_back(type, std::u16string(text));
+        return text.size() * 2 + 2;
+    }
+    std::vector<std::pair<int, std::u16string>> sent;
+};
+
+} // namespace
+
+TEST_F(ExtendedPackets, ServerMailIsSentAtOnceWithItsAddressAsSenderNumber)
+{
+    MailLine line;
+    CopyConfigText(loginState().characterName, "Tessa");
+    CopyConfigText(ShardName, "Brindle");
+    dispatch(ext(3).field("help@desk", 32).field("Help Desk", 32).field("Stuck", 32).field("I am stuck", 32));
+    ASSERT_EQ(line.sent.size(), 1u);
+    EXPECT_EQ(line.sent[0].first, 7);
+    const std::u16string domain(kMessengerMailDomain);
+    EXPECT_EQ(line.sent[0].second, u"To: <help@desk> \"Help Desk\" (dummy)\r\nFrom: <help@desk@" + domain +
+                                       u"> \"Tessa of Brindle\"\r\nSubject: Stuck\r\n\r\nI am stuck");
+    loginState() = LoginState{};
+    ShardName[0] = '\0';
+}

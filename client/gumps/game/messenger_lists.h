@@ -1,0 +1,224 @@
+/** @file The messenger's list widgets: the message list, grouped by recipient or sender, and the address list, with their one-line row gumps. */
+#pragma once
+
+#include "client/gumps/framework/chat_widgets.h"
+#include "client/gumps/framework/html_box.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CMessageListBox;
+class CAddressListBox;
+
+namespace messenger_list {
+constexpr int kRowHeight = 18;
+constexpr size_t kMaxRows = 500;
+/** The frame arts 3500-3508 (top-left ... bottom-right) and the scroll bar's art. */
+constexpr int kFrameArt = 3500;
+constexpr int kScrollBarArt = 252;
+/** Row boxes: short, read-only text without a scroll bar, markup or frame, cut with "...", shrunk to fit. */
+constexpr uint32_t kRowBoxFlags = 0x1B7;
+/** The same, every run italic: an unread message and a group that holds one. */
+constexpr uint32_t kUnreadRowBoxFlags = 0x11B7;
+/** The button id the message list's window gets for a second click on the only selected message. */
+constexpr int kOpenSelectedMessage = 49;
+
+/** One text the list draws on its header line. */
+struct HeaderText {
+    std::u16string text;
+    uint32_t style = 0;
+    uint16_t colour = 0;
+    int x = 0;
+};
+
+/** Rounds a scroll range as the lists do: 0 or less is 1, anything else up to a whole row. */
+int RoundedScrollRange(int range);
+} // namespace messenger_list
+
+/** One message of the expanded group: from-name, subject and date in three boxes. */
+class CMessageRow : public CGump {
+public:
+    CMessageRow(CMessageListBox* list, int index, const std::u16string& from, const std::u16string& subject,
+                const std::u16string& date, int32_t readFlag);
+    /** Places the row on its line; the columns are row-relative. */
+    void Place(const GumpRect& line, int fromX, int subjectX, int dateX);
+
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnDrag(int x, int y) override;
+    /** The whole line takes presses, its blank pixels too. */
+    bool HitTest(int px, int py) override { return px >= 0 && py >= 0 && px < width && py < height; }
+    GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::ChatFramed}; }
+
+    int index = -1;
+    uint8_t selected = 0;
+    std::array<HTMLBox*, 3> boxes{};
+    int fromX = 0, subjectX = 0, dateX = 0;
+
+private:
+    CMessageListBox* list_;
+};
+
+/** The header line of a group: how many messages, and for or from whom. */
+class CMessageGroupRow : public CGump {
+public:
+    CMessageGroupRow(CMessageListBox* list, int firstIndex, const std::u16string& text, bool italic);
+    void Place(const GumpRect& line);
+
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnDrag(int x, int y) override;
+    /** The whole line takes presses, its blank pixels too. */
+    bool HitTest(int px, int py) override { return px >= 0 && py >= 0 && px < width && py < height; }
+    GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::ChatFramed}; }
+
+    int firstIndex = -1;
+    /** Set on the header of the expanded group. */
+    uint8_t selected = 0;
+    HTMLBox* box = nullptr;
+
+private:
+    CMessageListBox* list_;
+};
+
+/** One address book entry. */
+class CAddressRow : public CGump {
+public:
+    CAddressRow(CAddressListBox* list, int index, const std::u16string& text);
+    void Place(const GumpRect& line);
+
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnDrag(int x, int y) override;
+    /** The whole line takes presses, its blank pixels too. */
+    bool HitTest(int px, int py) override { return px >= 0 && py >= 0 && px < width && py < height; }
+    GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::ChatFramed}; }
+
+    int index = -1;
+    uint8_t selected = 0;
+    HTMLBox* box = nullptr;
+
+private:
+    CAddressListBox* list_;
+};
+
+/**
+ * The message list of the mailbox window: a header line with the column titles (or the messenger's
+ * state), one header row per group of messages with the same recipient (or, without recipients,
+ * the same sender), and the messages of the group that holds the selection start below its
+ * header. It keeps message indexes, never pointers into the store, and rows only for the lines
+ * wholly inside its list area.
+ */
+class CMessageListBox : public CChatFrameGump {
+public:
+    explicit CMessageListBox(CGump* window);
+    ~CMessageListBox() override;
+
+    /** Places the list over the rectangle (in its window); a negative column is computed. */
+    void Place(int left, int top, int right, int bottom, int fromX = -1, int subjectX = -1, int dateX = -1);
+    /** Draws the frame and the header line again and rebuilds the rows. */
+    void Redraw();
+    /** Rebuilds the row gumps from the store (under its lock). */
+    void BuildRows();
+    /** Redraws every open message list (new data arrived). */
+    static void RedrawOpenLists();
+
+    int SelectionStart() const { return selectionStart_; }
+    int SelectionEnd() const { return selectionEnd_; }
+    void SetSelection(int start, int end);
+    /** The selected range, checked against the store now: -1, -1 when it lies outside the table. */
+    std::pair<int, int> SelectedRange() const;
+    int ScrollPosition() const { return scrollPosition_; }
+    int ScrollRange() const { return scrollRange_; }
+    GumpRect ListArea() const { return area_; }
+    int FromX() const { return fromX_; }
+    int SubjectX() const { return subjectX_; }
+    int DateX() const { return dateX_; }
+    ChatScrollBar* ScrollBar() const { return scrollBar_; }
+    const std::vector<messenger_list::HeaderText>& HeaderTexts() const { return header_; }
+    /** The rows of the present build: the group rows before the expanded group, its messages, the group rows after. */
+    const std::vector<CMessageGroupRow*>& GroupRowsBefore() const { return groupsBefore_; }
+    const std::vector<CMessageRow*>& MessageRows() const { return messageRows_; }
+    const std::vector<CMessageGroupRow*>& GroupRowsAfter() const { return groupsAfter_; }
+
+    /** A press on a message row (Shift without Ctrl or Alt extends the selection). */
+    void MessageRowPressed(int index, bool extend);
+    void GroupRowPressed(const CMessageGroupRow& row);
+
+    void ScrollBarMoved(int position, int range, ChatScrollBar* bar) override;
+    void ScrollBarStep(bool down, ChatScrollBar* bar) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnDrag(int x, int y) override;
+    void OnChar(uint16_t character) override;
+    GumpTraits Traits() const override
+    {
+        return {GumpKind::HTMLInputBox, GumpFlag::ChatFramed | GumpFlag::Opaque};
+    }
+
+private:
+    void destroyRows();
+    void drawHeader(GumpBitmap& bitmap);
+
+    std::vector<CMessageGroupRow*> groupsBefore_;
+    std::vector<CMessageRow*> messageRows_;
+    std::vector<CMessageGroupRow*> groupsAfter_;
+    int selectionStart_ = -1;
+    int selectionEnd_ = -1;
+    GumpRect area_;
+    int fromX_ = 0, subjectX_ = 0, dateX_ = 0;
+    int scrollRange_ = 1;
+    int scrollPosition_ = 0;
+    ChatScrollBar* scrollBar_ = nullptr;
+    std::vector<messenger_list::HeaderText> header_;
+};
+
+/** The address list of the address book and the address picker: one row an entry, one selected entry. */
+class CAddressListBox : public CChatFrameGump {
+public:
+    explicit CAddressListBox(CGump* window);
+    ~CAddressListBox() override;
+
+    void Place(int left, int top, int right, int bottom);
+    void Redraw();
+    void BuildRows();
+    static void RedrawOpenLists();
+
+    int Selected() const { return selected_; }
+    void SetSelected(int index);
+    /** The selected index checked against the store now: -1 when it lies outside the table. */
+    int SelectedAddress() const;
+    int ScrollPosition() const { return scrollPosition_; }
+    int ScrollRange() const { return scrollRange_; }
+    GumpRect ListArea() const { return area_; }
+    ChatScrollBar* ScrollBar() const { return scrollBar_; }
+    const std::vector<CAddressRow*>& Rows() const { return rows_; }
+
+    void RowPressed(int index);
+
+    void ScrollBarMoved(int position, int range, ChatScrollBar* bar) override;
+    void ScrollBarStep(bool down, ChatScrollBar* bar) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnDrag(int x, int y) override;
+    void OnChar(uint16_t character) override;
+    GumpTraits Traits() const override
+    {
+        return {GumpKind::HTMLInputBox, GumpFlag::ChatFramed | GumpFlag::Opaque};
+    }
+
+private:
+    void destroyRows();
+
+    std::vector<CAddressRow*> rows_;
+    int selected_ = -1;
+    GumpRect area_;
+    int scrollRange_ = 1;
+    int scrollPosition_ = 0;
+    ChatScrollBar* scrollBar_ = nullptr;
+};
+
+/** The text of an address row: the name, with the extra text in parentheses unless it is empty or a mark. */
+std::u16string AddressRowText(const std::u16string& name, const std::u16string& extra, bool marked);

@@ -1,0 +1,80 @@
+/** @file The sender of a messenger mail and the mail sent at once. */
+#include "client/gumps/game/messenger_mail.h"
+
+#include "client/core/config_store.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/html_box.h"
+#include "client/gumps/game/messenger_lists.h"
+#include "client/gumps/game/paperdoll_gump.h"
+#include "client/gumps/login/login_state.h"
+#include "client/net/client_sock.h"
+
+namespace {
+
+/** A zero-terminated 8-bit text widened one unit per byte, within its buffer. */
+std::u16string widen(const char* text, size_t capacity)
+{
+    std::u16string out;
+    for (size_t i = 0; i < capacity && text[i] != '\0'; ++i)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(text[i])));
+    return out;
+}
+
+class WindowsOfTheMessenger final : public MessengerHost {
+public:
+    bool LineUp() override { return g_pGMSSock != nullptr && g_pGMSSock->HasSocket(); }
+    size_t SendCommand(int type, std::u16string_view text) override
+    {
+        if (g_pGMSSock == nullptr)
+            return 0;
+        const size_t before = g_pGMSSock->SendLength();
+        htmlBoxServices().SendMessageCommand(type, std::u16string(text));
+        const size_t after = g_pGMSSock != nullptr ? g_pGMSSock->SendLength() : before;
+        return after > before ? after - before : 0;
+    }
+    void MessagesArrived() override { CMessageListBox::RedrawOpenLists(); }
+    void AddressesArrived() override { CAddressListBox::RedrawOpenLists(); }
+    void RefreshWindows() override
+    {
+        CMessageListBox::RedrawOpenLists();
+        CAddressListBox::RedrawOpenLists();
+        // The paperdolls' mailbags follow the unread count.
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (g->IsPaperdollGump() != 0 && !g->closing) {
+                static_cast<CPaperdollGump*>(g)->SetNeedsRedraw();
+                CGumpManager::AddDirty(g->ScreenRect());
+            }
+    }
+};
+
+} // namespace
+
+MessengerHost& MessengerWindowsHost()
+{
+    static WindowsOfTheMessenger host;
+    return host;
+}
+
+MailSender CurrentMailSender(bool useAccountName, const std::optional<std::u16string>& number)
+{
+    MailSender sender;
+    if (number)
+        sender.number = *number;
+    sender.messengerNumber = MessengerUserNumber;
+    sender.useAccountName = useAccountName;
+    const LoginState& login = loginState();
+    sender.accountName = widen(login.accountName, sizeof login.accountName);
+    sender.characterName = widen(login.characterName, sizeof login.characterName);
+    sender.playerName = widen(PlayerName, sizeof PlayerName);
+    sender.shardName = widen(ShardName, sizeof ShardName);
+    return sender;
+}
+
+size_t SendMessengerMail(const MessengerMailArguments& mail)
+{
+    // The compose window takes a mail that is still to be edited; nothing goes out from here.
+    if (mail.editRecipient || mail.editSubject || mail.editBody)
+        return 0;
+    const MailSender sender = CurrentMailSender(mail.useAccountName, mail.senderNumber);
+    return SendMailText(BuildMailText(mail.toAddress, mail.toName, sender, mail.subject, mail.body));
+}
