@@ -445,4 +445,50 @@ TEST_F(MacroEditorTest, AListBoxLeftOpenGoesWithTheList)
     driver.pass();
 }
 
+// ---- The editor over the loaded macros ----------------------------------------------------------
+
+TEST_F(MacroEditorTest, EditsMadeInTheEditorAreSavedAsTheMacroFileWritesThem)
+{
+    ReadKeyNames(nullptr);
+    ReadMacros(testsupport::buildMacroFile({
+        {"F1 0 0 0", {"Say hello", "Walk N", "Bow", "CastSpell Frost Ward", "Arm/Disarm LeftHand"}},
+        {"F2 1 0 0", {"UseSkill Begging"}},
+    }));
+    ASSERT_EQ(Macros().macros.size(), 2u);
+    Macro& macro = Macros().macros[0];
+    page->macro = &macro;
+    list->SetCommands(macro.actions);
+    ASSERT_EQ(actions(), (std::vector<int>{MA_Say, MA_Walk, MA_Bow, MA_CastSpell, MA_ArmDisarm, 0}));
+    EXPECT_EQ(list->Rows()[3]->argumentField->Text(), "Frost Ward");
+
+    // Walk N becomes Walk E; Bow goes through "(NONE)"; the greeting gets more words.
+    choose(list->Rows()[1]->argumentField, "E (bottomright)");
+    list->ScrollDown(); // Bow is the third row: hidden in a list 70 high until scrolled to
+    choose(list->Rows()[2]->actionField, "(NONE)");
+    list->ScrollUp();
+    const auto [tx, ty] = at(list->Rows()[0]->textField, 60, 5);
+    driver.click(tx, ty);
+    for (char c : std::string(" there"))
+        driver.typeChar(static_cast<uint16_t>(c));
+    // The blank last row becomes Open PartyChat, a window only the editor offers.
+    for (int i = 0; i < 3; ++i)
+        list->ScrollDown();
+    CMacroCmdGump* last = list->Rows().back();
+    ASSERT_EQ(last->visible, 1);
+    choose(last->actionField, "Open");
+    choose(last->argumentField, "PartyChat");
+    EXPECT_EQ(list->Rows().back()->Action(), 0); // and a blank row follows it
+    h.drawFrame();
+
+    CApp::SaveMacros();
+    const std::optional<std::string> saved = ReadConfigFile("macros.txt", "r");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, "F1 0 0 0\nSay hello there\nWalk E\nCastSpell Frost Ward\nArm/Disarm LeftHand\nOpen PartyChat\n"
+                      "########\nF2 1 0 0\nUseSkill Begging\n########\n");
+    // What was saved reads back as the same macros.
+    ReadMacros(*saved);
+    EXPECT_EQ(Macros().macros.at(0).actions.at(4).number, 11);
+    EXPECT_EQ(WriteMacros(), *saved);
+}
+
 } // namespace
