@@ -277,6 +277,27 @@ protected:
         driver.pass();
     }
 
+    /** Every drawn pixel of the gump's picture is on the presented frame where the gump stands. */
+    ::testing::AssertionResult showsItsPicture(CGump* g)
+    {
+        const GumpBitmap* picture = g->Frame(0);
+        if (picture == nullptr)
+            return ::testing::AssertionFailure() << "no picture";
+        int painted = 0;
+        for (int py = 0; py < picture->height; ++py)
+            for (int px = 0; px < picture->width; ++px) {
+                const uint16_t want = picture->pixel(px, py);
+                if (want == 0)
+                    continue;
+                ++painted;
+                const auto [sx, sy] = at(g, px, py);
+                if (h.framePixel(sx, sy) != want)
+                    return ::testing::AssertionFailure() << "pixel " << px << "," << py << " shows " << h.framePixel(sx, sy)
+                                                         << " instead of " << want;
+            }
+        return painted > 0 ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "a blank picture";
+    }
+
     GumpHarness h;
     GumpEventDriver driver{h};
     NamedTables tables;
@@ -400,6 +421,12 @@ TEST_F(MacroEditorTest, PicksFromTheDropDownsChangeTheRowAndNoneDeletesItThrough
         EXPECT_EQ(box->width, walk->argumentField->width + 4);
         EXPECT_EQ(box->ItemCount(), 8);
         EXPECT_EQ(box->scrolling, 0);
+        // The field and the box show what they painted (their text and items over their art),
+        // not the bare art.
+        h.drawFrame();
+        EXPECT_TRUE(showsItsPicture(box));
+        EXPECT_TRUE(showsItsPicture(walk->argumentField));
+        EXPECT_TRUE(showsItsPicture(walk->actionField));
         driver.leftUp(fx, fy); // let go on the field: nothing chosen
         driver.pass();
     }
