@@ -134,13 +134,16 @@ TEST(MacroEditorTables, AStoredArgumentOpensOnItsEntryOrTheFirstOne)
     for (const Case& c : cases)
         EXPECT_EQ(MacroArgumentShown(c.action, c.argument), c.shown) << "action " << c.action << " argument " << c.argument;
 
-    // Without a usable skill, or before the skill table is loaded, nothing is shown.
+    // Without a usable skill, or before the tables are loaded, nothing is shown and the stored
+    // number is kept (a row that is not touched saves what it read).
     MacroSkillFlags() = {0, 0, 0, 0, 0};
     EXPECT_EQ(MacroUsableSkillFrom(0), -1);
-    EXPECT_EQ(MacroArgumentShown(MA_UseSkill, 0), (MacroChoice{-1, ""}));
+    EXPECT_EQ(MacroArgumentShown(MA_UseSkill, 3), (MacroChoice{3, ""}));
     MacroSkillFlags().clear();
     MacroSkillNames().clear();
+    MacroSpellNames().clear();
     EXPECT_TRUE(MacroArgumentChoices(MA_UseSkill).empty());
+    EXPECT_EQ(MacroArgumentShown(MA_CastSpell, 5), (MacroChoice{5, ""}));
 }
 
 // ---- The list in a window ---------------------------------------------------------------------

@@ -173,8 +173,9 @@ MacroChoice MacroArgumentShown(int action, int argument)
     const MacroArgumentKind kind = MacroArgumentKindOf(action);
     if (kind == MacroArgumentKind::Skill) {
         const int skill = MacroUsableSkillFrom(argument);
+        // Without a usable skill (the skill table not loaded) the stored number is kept as it is.
         if (skill < 0)
-            return {-1, ""};
+            return {argument, ""};
         return {skill, MacroSkillNames()[static_cast<size_t>(skill)]};
     }
     if (kind == MacroArgumentKind::Window && argument >= 0 && argument < static_cast<int>(kWindows.size()))
@@ -184,7 +185,7 @@ MacroChoice MacroArgumentShown(int action, int argument)
         if (choice.value == argument)
             return choice;
     if (choices.empty())
-        return {-1, ""};
+        return {argument, ""};
     return choices.front();
 }
 

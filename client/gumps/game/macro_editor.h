@@ -52,7 +52,8 @@ int MacroUsableSkillFrom(int index);
 /**
  * The value and caption an argument field of the action opens with for a stored argument: the
  * table's entry of that value, or the first entry when the table has none (UseSkill as
- * MacroUsableSkillFrom says). A value of -1 with an empty caption when the table is empty.
+ * MacroUsableSkillFrom says). When the table offers nothing (skills or spells not loaded) the
+ * stored value stays, with an empty caption.
  */
 MacroChoice MacroArgumentShown(int action, int argument);
 
