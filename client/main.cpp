@@ -47,6 +47,7 @@
 #include "client/gumps/framework/missile_gump.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/spell_tables.h"
 #include "client/gumps/game/weather_display.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/gumps/game/world_view_services.h"
@@ -297,6 +298,10 @@ void RunClient(platform::Window& window)
 
     LanguageManager::startup();
     platform::atExit(LanguageManager::shutdown);
+    // The spell names come from the language data: the macros read at start-up are read again,
+    // so that their CastSpell lines find their spells.
+    LoadSpellNames();
+    CApp::LoadMacros();
 
     PlayStartupIntro();
 

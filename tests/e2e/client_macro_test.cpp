@@ -133,11 +133,11 @@ TEST(ClientMacros, TheWorldActionsOfMacrosActInTheRunningClient)
            "F7 0 0 0\nTargetSelf\n########\n"
            "F8 0 0 0\nArm/Disarm RightHand\n########\n"
            "F9 0 0 0\nCircleTrans\nAlwaysRun\n########\n"
-           "F10 0 0 0\nUseSkill Anatomy\nLastSkill\nCastSpell Heal\nLastSpell\n########\n"
+           "F10 0 0 0\nUseSkill Anatomy\nLastSkill\nCastSpell Ember Ward\nLastSpell\n########\n"
            "F11 0 0 0\nQuitGame\n########\n";
-    // The names the skill and spell actions are read by (the skill table and the spell data's).
+    // The names the skill actions are read by (the skill table's); the spell names are the
+    // sample install's, which the client reads from its language data (spell 2 is "Ember Ward").
     MacroSkillNames() = {"Alchemy", "Anatomy"};
-    MacroSpellNames() = {"Clumsy (Bad)", "Heal (Good)"};
     constexpr uint32_t kOther = 0x00000202, kLamp = 0x40000003, kBackpack = 0x40000001, kBottle = 0x40000005;
     const auto key = [&](int n) { client.key(platform::vk::F1 + static_cast<uint32_t>(n - 1)); };
     const auto targetRequest = [&](uint32_t id) {

@@ -11,6 +11,7 @@
 #include "tools/sample_install/write_chat.h"
 #include "tools/sample_install/write_item_texts.h"
 #include "tools/sample_install/write_player_files.h"
+#include "tools/sample_install/write_spell_names.h"
 
 #include "platform/keystore/key_store.h"
 
@@ -103,6 +104,7 @@ bool writeSampleInstall(const Layout& layout, std::string& error)
     return writeInstallFolders(layout, error) && writeKeyStore(layout, error) && writeDataFiles(layout, error)
            && writeSongs(layout, error)
            && writeItemPropertyTexts(layout, error)
+           && writeSpellNames(layout, error)
            && writeFonts(layout, error) && writeLanguage(layout, error) && writeChatTexts(layout, error) && writeConfigFiles(layout, error)
            && writeIntroMovie(layout, error) && writePlayerFiles(layout, error)
            && writeGameWindowFiles(layout, error);

@@ -6,6 +6,7 @@
 #include "tools/sample_install/write_audio.h"
 #include "tools/sample_install/art_shapes.h"
 #include "tools/sample_install/write_login_art.h"
+#include "tools/sample_install/write_macro_editor_art.h"
 #include "tools/sample_install/write_game_windows.h"
 #include "tools/sample_install/write_mobile_art.h"
 #include "tools/sample_install/write_chat.h"
@@ -214,6 +215,7 @@ formats::IndexedFileWriter drawGumpArt()
     drawBookWindowArt(add);
     drawColumnWindowArt(add);
     drawGameWindowArt(add);
+    drawMacroEditorArt(add);
     return gumps;
 }
 

@@ -335,7 +335,13 @@ void CInputControlGump::Draw(const GumpCanvas& canvas)
 {
     if (stale_ && visible != 0 && !closing)
         paint();
+    // A field on background art shows its picture (the art with the text painted over it): the
+    // base would draw the bare art of artId instead.
+    const int art = artId;
+    if (Frame(0) != nullptr)
+        artId = -1;
     CGump::Draw(canvas);
+    artId = art;
 }
 
 void CInputControlGump::EndEditOnFocusLoss()

@@ -154,7 +154,13 @@ void CListBoxControlGump::Redraw()
 
 void CListBoxControlGump::Draw(const GumpCanvas& canvas)
 {
+    // The box shows its painted column with the items: the base would draw the bare art of
+    // artId (the top piece) instead.
+    const int art = artId;
+    if (Frame(0) != nullptr)
+        artId = -1;
     CGump::Draw(canvas);
+    artId = art;
 }
 
 bool CListBoxControlGump::HitTest(int px, int py)

@@ -52,8 +52,11 @@ constexpr const char* kActionNames[MA_Count] = {
     "WresDisarm", "WresStun",
 };
 constexpr const char* kDirections[8] = {"NW", "N", "NE", "E", "SE", "S", "SW", "W"};
-constexpr const char* kWindows[10] = {"Configuration", "Paperdoll", "Status",   "Journal", "Skills",
-                                      "Spellbook",     "Chat",      "Backpack", "Overview", "Mail"};
+// The last two have no action of their own yet; their names are kept so that a macro the editor
+// gave them reads back as it was written.
+constexpr const char* kWindows[12] = {"Configuration", "Paperdoll", "Status",   "Journal",  "Skills",        "Spellbook",
+                                      "Chat",          "Backpack",  "Overview", "Mail",     "PartyManifest", "PartyChat"};
+constexpr int kWindowCount = 12;
 constexpr size_t kMaxText = 127;
 constexpr int kArmPause = 22;
 constexpr int kMaxFailures = 10;
@@ -162,6 +165,12 @@ std::vector<std::string>& MacroSkillNames()
     return names;
 }
 
+std::vector<uint8_t>& MacroSkillFlags()
+{
+    static std::vector<uint8_t> flags;
+    return flags;
+}
+
 std::vector<std::string>& MacroSpellNames()
 {
     static std::vector<std::string> names;
@@ -198,7 +207,7 @@ void ParseMacroAction(std::string_view line, MacroAction& action)
     case MA_Close:
     case MA_Minimize:
     case MA_Maximize:
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < kWindowCount; ++i)
             if (rest == kWindows[i]) {
                 action.number = i;
                 break;
@@ -249,7 +258,7 @@ std::string MacroActionArgument(const MacroAction& a)
     case MA_Close:
     case MA_Minimize:
     case MA_Maximize:
-        return a.number >= 0 && a.number < 10 ? kWindows[a.number] : "";
+        return a.number >= 0 && a.number < kWindowCount ? kWindows[a.number] : "";
     case MA_UseSkill:
         return a.number >= 0 && static_cast<size_t>(a.number) < MacroSkillNames().size()
                    ? MacroSkillNames()[static_cast<size_t>(a.number)]

@@ -1,8 +1,10 @@
 /** @file The spell tables: names from the spell name table or the number, our own reagent lists, the circle names. */
 #include "client/gumps/game/spell_tables.h"
 
+#include "client/data/language_manager.h"
 #include "client/gumps/framework/macros.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -31,6 +33,26 @@ constexpr std::array<const char*, 8> kCircleNames = {"First Circle", "Second Cir
                                                      "Seventh Circle", "Eighth Circle"};
 
 } // namespace
+
+void LoadSpellNames()
+{
+    std::vector<std::string>& names = MacroSpellNames();
+    names.assign(kSpellCount, std::string());
+    LanguageSection* section =
+        LanguageManager::loadSection(kSpellNameSection, LanguageManager::getUserLanguageCode(), kSpellNameSection);
+    if (section == nullptr)
+        return;
+    for (int i = 0; i < kSpellCount; ++i) {
+        const CUnicodeString* text = section->getStr(i, true);
+        if (text == nullptr || text->GetStringBuffer() == nullptr)
+            continue;
+        const WideChar* wide = text->GetStringBuffer();
+        const size_t length = std::min(static_cast<size_t>(std::max(text->GetLength(), 0)), kSpellNameLimit);
+        std::string& name = names[static_cast<size_t>(i)];
+        for (size_t c = 0; c < length; ++c)
+            name.push_back(wide[c] < 256 ? static_cast<char>(wide[c]) : '?');
+    }
+}
 
 std::string SpellName(int index)
 {

@@ -18,6 +18,18 @@ inline int SpellCircle(int index)
     return index / 8 + 1;
 }
 
+/** The language section that names the spells: entry n names spell n + 1, written like "Name (Words)". */
+inline constexpr const char* kSpellNameSection = "spells";
+/** The longest spell name kept (longer entries are cut). */
+inline constexpr size_t kSpellNameLimit = 80;
+
+/**
+ * Fills the spell name table (MacroSpellNames) from the user language's spell section: 64
+ * entries, each the section's entry or empty when the section lacks it (characters above 255
+ * become '?'). Without the section every entry is empty and each spell shows as its number.
+ */
+void LoadSpellNames();
+
 /**
  * The name of a spell index: the spell name table's entry when it holds one, else the spell's
  * number. An index outside 0-63 gives an empty text.
