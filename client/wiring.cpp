@@ -66,6 +66,7 @@
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/target_answers.h"
 #include "client/gumps/game/target_marker_gump.h"
+#include "client/gumps/game/tooltip_gump.h"
 #include "client/gumps/game/weather_display.h"
 #include "client/gumps/game/world_view_services.h"
 #include "client/gumps/login/login_flow.h"
@@ -816,6 +817,9 @@ void WindowsStarted(CInputWindow& inputWindow)
         CGumpManager::UnregisterGumpFactory(0xFFFF);
     });
     InstallColumnWindows();
+    // Tool tips while the pointer rests on a window (UseToolTips): the framed, outlined text box.
+    toolTipMakerSlot().install(&WindowToolTipMaker());
+    platform::atExit([] { toolTipMakerSlot().reset(); });
 }
 
 void InputWindowClosing()
