@@ -60,6 +60,7 @@
 #include "client/gumps/game/spell_tables.h"
 #include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/game/mobile_windows.h"
+#include "client/gumps/game/options_gump.h"
 #include "client/gumps/game/radar_gump.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/world_view.h"
@@ -820,6 +821,9 @@ void WindowsStarted(CInputWindow& inputWindow)
     // Tool tips while the pointer rests on a window (UseToolTips): the framed, outlined text box.
     toolTipMakerSlot().install(&WindowToolTipMaker());
     platform::atExit([] { toolTipMakerSlot().reset(); });
+    // The options window: gump id 5000 (Ctrl+Shift+O, the paperdoll's button, a saved desktop).
+    CGumpManager::RegisterGumpFactory(5000, MakeOptionsGump);
+    platform::atExit([] { CGumpManager::UnregisterGumpFactory(5000); });
 }
 
 void InputWindowClosing()

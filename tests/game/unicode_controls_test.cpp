@@ -3,6 +3,7 @@
 #include "client/gumps/game/unicode_controls.h"
 
 #include "client/core/config_store.h"
+#include "client/data/gump_art.h"
 #include "client/data/unicode_font.h"
 #include "client/gumps/framework/button_gump.h"
 #include "platform/exit/exit.h"
@@ -300,7 +301,7 @@ TEST_F(WrongTipArtTest, WrongSizedFrameArtEndsTheClientWithCodeOne)
     EXPECT_EQ(harness.sandbox().boxes().boxes()[0].caption, "ToolTipGump::ToolTipGump:");
 }
 
-TEST(SampleInstallToolTipArt, TheFrameArtsHaveTheirSizes)
+TEST(SampleInstallWindowArt, TheTooltipFrameHasItsSizesAndTheOptionsWindowHasEveryArt)
 {
     testsupport::TempDir dir;
     const sampleinstall::Layout layout(dir.path());
@@ -309,6 +310,17 @@ TEST(SampleInstallToolTipArt, TheFrameArtsHaveTheirSizes)
     ASSERT_TRUE(sampleinstall::writeDataFiles(layout, error)) << error;
     testsupport::ScopedDataCache cache(layout.install);
     EXPECT_TRUE(ToolTipGump::FrameArtIsRight());
+    // The options window: its sides, frame, tabs, items, buttons, scroll bar, filter page and hue picker.
+    std::vector<int> arts = {202, 203, 5000, 5001, 2151, 2152, 2153, 2154, 2430, 2431, 2433, 2434, 2440, 5031, 2310, 2311};
+    for (int first : {208, 2600, 2435, 2450, 2472})
+        for (int id = first; id < first + (first == 208 ? 50 : first == 2600 ? 9 : first == 2435 ? 4 : first == 2450 ? 6 : 3); ++id)
+            if (id != 233) // no tab uses it
+                arts.push_back(id);
+    for (int id : arts) {
+        int32_t w = 0, h = 0;
+        GetGumpArtSize(id, &w, &h);
+        EXPECT_GT(w, 0) << id;
+    }
 }
 
 } // namespace

@@ -15,4 +15,7 @@ namespace sampleinstall {
  */
 void drawOptionsWindowArt(const AddGumpArt& add);
 
+/** The "options" section (language/options.enu and its copy beside the client): the window's tabs and items. */
+bool writeOptionsTexts(const Layout& layout, std::string& error);
+
 } // namespace sampleinstall

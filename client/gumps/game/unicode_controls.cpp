@@ -510,8 +510,9 @@ CUnicodeEditListGump::~CUnicodeEditListGump()
 
 int CUnicodeEditListGump::rowHeight() const
 {
-    const int h = GumpArtExtent(5031).h;
-    return h > 0 ? h + 1 : kRowPitch;
+    // The rows stand 29 pixels apart: rows after a deleted one move up by that pitch (the 8-bit
+    // list's row art would leave them overlapping).
+    return kRowPitch;
 }
 
 UnicodeEditListRow* CUnicodeEditListGump::RowOf(const CGump* field) const

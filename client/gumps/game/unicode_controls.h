@@ -191,7 +191,7 @@ public:
     int rowTextLimit = 29;
 
 private:
-    /** The pitch rows move by after a deletion and in the Tab test: art 5031's height + 1 (29 without it). */
+    /** The pitch rows move by after a deletion and in the Tab test. */
     int rowHeight() const;
     void deleteRow(UnicodeEditListRow* row, bool report);
     void shiftRows(UnicodeEditListRow* from, int dy, bool scrolled, int pitch);
