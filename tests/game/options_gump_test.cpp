@@ -3,6 +3,11 @@
 
 #include "client/core/config_store.h"
 #include "client/core/options.h"
+#include "client/core/player_files.h"
+#include "client/gumps/framework/edit_list.h"
+#include "client/gumps/framework/input_control.h"
+#include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/game/unicode_controls.h"
 #include "client/data/unicode_font.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -22,6 +27,7 @@
 namespace {
 
 const testsupport::SuiteDefaults kOptionsDefaults("OptionsGumpTest", {"macros", "desktop host", "world drawing"});
+const testsupport::SuiteDefaults kFilterDefaults("OptionsFilterTest", {"macros", "desktop host", "world drawing"});
 
 using testsupport::TestImage;
 using Entries = std::vector<std::u16string>;
@@ -123,6 +129,14 @@ protected:
         for (int art = 255; art <= 257; ++art)
             h.addGumpArt(art, TestImage::solid(16, 8, 0x0B0B));
         h.addGumpArt(2310, TestImage::solid(260, 180, 0x0C0C));
+        for (int art : {2151, 2152, 2153, 2154, 2435, 2436, 2437, 2438})
+            h.addGumpArt(art, TestImage::solid(16, 16, 0x0E0E));
+        for (int art : {2430, 2431, 2433, 2434})
+            h.addGumpArt(art, TestImage::solid(165, 100, 0x0F0F));
+        h.addGumpArt(5031, TestImage::solid(136, 16, 0x1111));
+        h.addGumpArt(2440, TestImage::solid(120, 22, 0x1212));
+        for (int art : {2450, 2451, 2452, 2453, 2454, 2455, 2472, 2473, 2474})
+            h.addGumpArt(art, TestImage::solid(40, 20, 0x1313));
         for (int art = 2600; art <= 2608; ++art)
             h.addGumpArt(art, TestImage::solid(10, 10, 0x0D0D)); // the frame: the window takes clicks everywhere on it
         h.useFixedWidthFonts(6, 8);
@@ -383,6 +397,167 @@ TEST_F(OptionsGumpTest, TheSwatchOpensOneHuePickerWhoseChoiceTheItemTakes)
     h.drawFrame();
     for (CGump* t = CGumpManager::First(); t != nullptr; t = t->NextSibling())
         EXPECT_EQ(t->IsHueGump(), 0);
+}
+
+/** The filter page (tab 9) over filter data of the store. */
+class OptionsFilterTest : public OptionsGumpTest {
+protected:
+    OptionsFilterTest()
+    {
+        ResetPlayerFiles();
+        std::strcpy(FilterPassword, "abc");
+    }
+    ~OptionsFilterTest() override { ResetPlayerFiles(); }
+
+    OptionsGump* openFilters(int extraCaptions = 0)
+    {
+        Entries e{u"", u"##", u"#TAB0", u"G", u"g", u"##", u"#TAB9", u"Filters", u"f"};
+        for (int i = 0; i < 4 + extraCaptions; ++i)
+            e.insert(e.end(), {u"Caption", u"#DUMMY"});
+        return open(e);
+    }
+    static void setText(CInputControlGump* f, const std::string& text) { f->SetText(text); }
+    static int children(OptionsGump* g, uint8_t onPage)
+    {
+        int n = 0;
+        for (CGump* c = g->FirstChild(); c != nullptr; c = c->NextSibling())
+            n += c->page == onPage && c->IsButtonGump() == 0 && c->IsToggleControl() == 0 && c->IsEditListGump() == 0 &&
+                         c->IsUnicodeEditListGump() == 0 && c->IsInputControl() == 0
+                     ? 1
+                     : 0;
+        return n;
+    }
+};
+
+TEST_F(OptionsFilterTest, TheLockPromptGuardsTheFilterPageUntilTheRightPasswordIsGiven)
+{
+    FilterPWOn = 1;
+    OptionsGump* g = openFilters();
+    ASSERT_NE(g->lockPasswordField, nullptr);
+    g->SetTab(9);
+    EXPECT_EQ(g->page, OptionsGump::kLockPage);
+    setText(g->lockPasswordField, "abz");
+    g->HandleButtonPress(OptionsGump::kUnlock);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Password incorrect!"}));
+    EXPECT_EQ(g->page, OptionsGump::kLockPage);
+    setText(g->lockPasswordField, "abc");
+    g->HandleButtonPress(OptionsGump::kUnlock);
+    EXPECT_EQ(g->page, OptionsGump::kFilterPage);
+    g->SetTab(0);
+    EXPECT_EQ(g->page, 0);
+    g->SetTab(9);
+    EXPECT_EQ(g->page, OptionsGump::kFilterPage); // unlocked once is enough
+
+    FilterPWOn = 0;
+    OptionsGump* open2 = openFilters();
+    EXPECT_EQ(open2->lockPasswordField, nullptr);
+    open2->SetTab(9);
+    EXPECT_EQ(open2->page, OptionsGump::kFilterPage);
+}
+
+TEST_F(OptionsFilterTest, ChangingThePasswordNeedsTwoEqualTexts)
+{
+    OptionsGump* g = openFilters();
+    g->SetTab(9);
+    g->HandleButtonPress(OptionsGump::kChangePassword);
+    EXPECT_EQ(g->page, OptionsGump::kPasswordPage);
+    EXPECT_EQ(g->newPasswordField->Text(), "");
+    setText(g->newPasswordField, "new1");
+    setText(g->confirmPasswordField, "new2");
+    g->HandleButtonPress(OptionsGump::kPasswordOk);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Passwords did not match!"}));
+    EXPECT_STREQ(FilterPassword, "abc");
+    EXPECT_EQ(g->page, OptionsGump::kPasswordPage);
+    g->HandleButtonPress(OptionsGump::kPasswordCancel);
+    EXPECT_EQ(g->page, OptionsGump::kFilterPage);
+    g->HandleButtonPress(OptionsGump::kChangePassword);
+    setText(g->newPasswordField, "new1");
+    setText(g->confirmPasswordField, "new1");
+    g->HandleButtonPress(OptionsGump::kPasswordOk);
+    EXPECT_STREQ(FilterPassword, "new1");
+    EXPECT_EQ(g->page, OptionsGump::kFilterPage);
+}
+
+TEST_F(OptionsFilterTest, TheRevealAreaShowsTheWordListAndExtraCaptionsAreLeftOut)
+{
+    OptionsGump* g = openFilters(3);
+    EXPECT_EQ(children(g, OptionsGump::kFilterPage), 4 + 1); // four captions and the reveal caption
+    g->SetTab(9);
+    EXPECT_EQ(g->wordList->page, OptionsGump::kHiddenPage);
+    g->HandleButtonPress(OptionsGump::kRevealWords);
+    EXPECT_EQ(g->wordList->page, OptionsGump::kFilterPage);
+    EXPECT_EQ(g->revealButton->page, OptionsGump::kHiddenPage);
+    EXPECT_EQ(g->revealCaption->page, OptionsGump::kHiddenPage);
+}
+
+TEST_F(OptionsFilterTest, ApplyCopiesTheSwitchesAndListsWithinTheirStoresAndSavesThem)
+{
+    ObscenityFilter = 1;
+    ObsceneWordCount = 85;
+    for (int i = 0; i < ObsceneWordCount; ++i) {
+        const std::u16string w = u"w" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + std::u16string(40, u'x');
+        std::copy_n(w.begin(), kObsceneWordLength, ObsceneWords[i]);
+        ObsceneWords[i][kObsceneWordLength] = 0;
+    }
+    IgnoreListCount = 25;
+    for (int i = 0; i < IgnoreListCount; ++i) {
+        std::snprintf(IgnoreList[i].name, sizeof IgnoreList[i].name, "Name%d", i);
+        IgnoreList[i].serial = 100 + i;
+    }
+    OptionsGump* g = openFilters();
+    EXPECT_EQ(g->wordList->RowCount(), 80);   // the list's limit: no room for the empty row
+    EXPECT_EQ(g->ignoreList->RowCount(), 20);
+    g->obscenitySwitch->ticked = 0;
+    g->passwordLockSwitch->ticked = 1;
+    g->Apply();
+    EXPECT_EQ(ObscenityFilter, 0);
+    EXPECT_EQ(FilterPWOn, 1);
+    EXPECT_EQ(ObsceneWordCount, 80);          // a full list keeps its last row
+    EXPECT_EQ(std::u16string(ObsceneWords[79]).size(), 29u);
+    EXPECT_EQ(IgnoreListCount, 20);
+    EXPECT_STREQ(IgnoreList[19].name, "Name19");
+    EXPECT_EQ(IgnoreList[19].serial, 119u);
+    // Both lists were saved: they load back as applied.
+    ResetPlayerFiles();
+    LoadFilterLists();
+    EXPECT_EQ(ObsceneWordCount, 80);
+    EXPECT_EQ(IgnoreListCount, 20);
+    EXPECT_EQ(IgnoreList[19].serial, 119u);
+
+    // With room, the "(new)" and the empty last rows are not entries.
+    ResetPlayerFiles();
+    IgnoreListCount = 1;
+    std::strcpy(IgnoreList[0].name, "Bob");
+    ObsceneWordCount = 1;
+    std::copy_n(u"darn", 5, ObsceneWords[0]);
+    OptionsGump* small = openFilters();
+    small->Apply();
+    EXPECT_EQ(IgnoreListCount, 1);
+    EXPECT_EQ(ObsceneWordCount, 1);
+    EXPECT_EQ(std::u16string(ObsceneWords[0]), u"darn");
+}
+
+TEST_F(OptionsFilterTest, DefaultsOnTheFilterPageEmptyTheWordsAndKeepTheIgnoreList)
+{
+    ObscenityFilter = 1;
+    ObsceneWordCount = 2;
+    std::copy_n(u"darn", 5, ObsceneWords[0]);
+    std::copy_n(u"drat", 5, ObsceneWords[1]);
+    IgnoreListCount = 1;
+    std::strcpy(IgnoreList[0].name, "Bob");
+    FilterPWOn = 1;
+    OptionsGump* g = openFilters();
+    g->SetTab(9);
+    g->HandleButtonPress(OptionsGump::kDefaults);
+    h.drawFrame();
+    EXPECT_EQ(g->obscenitySwitch->ticked, 0);
+    EXPECT_EQ(g->wordList->RowCount(), 1);
+    EXPECT_EQ(g->wordList->FirstRow()->field->Text(), u"");
+    EXPECT_EQ(g->ignoreList->RowCount(), 2);
+    EXPECT_EQ(g->passwordLockSwitch->ticked, 1);
+    g->Apply();
+    EXPECT_EQ(ObsceneWordCount, 0);
+    EXPECT_EQ(IgnoreListCount, 1);
 }
 
 } // namespace

@@ -12,6 +12,12 @@
 #include "client/data/unicode_font.h"
 #include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/edit_list.h"
+#include "client/gumps/framework/input_control.h"
+#include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/game/unicode_controls.h"
+#include "client/core/player_files.h"
+#include "client/data/font_manager.h"
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/message_gumps.h"
@@ -817,6 +823,8 @@ void OptionsGump::Apply()
     KZReport::print("OptionsGump::Apply: handle filters.\n");
     applyFilterPage();
     KZReport::print("OptionsGump::Apply: save filters.\n");
+    SaveFilterList(0);
+    SaveFilterList(1);
     KZReport::print("OptionsGump::Apply: save config options.\n");
     CGumpManager::SaveDesktop();
     DrawManager::RedrawAll();
@@ -830,6 +838,14 @@ void OptionsGump::ResetTabToDefaults()
     for (const std::unique_ptr<OptionItem>& item : items_)
         if (item->tab == currentTab)
             item->ResetToDefault();
+    if (currentTab == kFilterPage) {
+        // The obscenity filter goes off and the word list empties; the ignore list, the lock
+        // switch and the macros stay.
+        obscenitySwitch->ticked = 0;
+        obscenitySwitch->Redraw();
+        wordList->Clear();
+        wordList->AddEntry(u"", 0);
+    }
     if (changedFlag != 0)
         Redraw();
 }
@@ -841,6 +857,10 @@ void OptionsGump::OnChildChanged(CGump*)
 void OptionsGump::HandleButtonPress(int buttonId)
 {
     KZReport::print("OptionsGump::HandleButtonPress: begin. param=%d\n", buttonId);
+    if (buttonId >= kUnlock && buttonId <= kPasswordOk) {
+        handleFilterButton(buttonId);
+        return;
+    }
     switch (buttonId) {
     case kClose: CGumpManager::DestroyGump(this); break;
     case kApply: Apply(); break;
@@ -853,12 +873,178 @@ void OptionsGump::HandleButtonPress(int buttonId)
     }
 }
 
+// ---- The filter page ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kWordListRows = 80;
+constexpr int kIgnoreListRows = 20;
+constexpr int kPasswordArt = 2440;
+
+CInputControlGump* passwordField(OptionsGump* owner, int fx, int fy, uint8_t fieldPage)
+{
+    auto* f = new CInputControlGump(fx, fy, owner, CInputControlGump::Art{kPasswordArt, kPasswordArt},
+                                    CInputControlGump::ModeText, static_cast<int>(kConfigNameLength) - 1, 1, 902, 1, 0, 0);
+    f->password = 1;
+    f->page = fieldPage;
+    return f;
+}
+
+CButtonGump* pageButton(OptionsGump* owner, int id, int bx, int by, int normal, int pressedArt, int hover, uint8_t buttonPage)
+{
+    auto* b = new CButtonGump(bx, by, owner, CButtonGump::Push, 0, static_cast<ButtonCallback>(&CGump::ForwardButtonPress),
+                              normal, pressedArt, 0);
+    b->hoverArt = hover;
+    b->buttonId = id;
+    b->reportId = 1;
+    b->page = buttonPage;
+    return b;
+}
+
+CToggleControlGump* filterSwitch(OptionsGump* owner, int sx, int sy, uint8_t on, uint8_t switchPage)
+{
+    auto* t = new CToggleControlGump(sx, sy, owner, 2151, 2153, 0, 0, "", on, 0, 0);
+    t->hoverArt = 2152;
+    t->hoverTickedArt = 2154;
+    t->page = switchPage;
+    return t;
+}
+
+} // namespace
+
 void OptionsGump::buildFilterPage()
 {
+    if (FilterPWOn != 0) {
+        lockPasswordField = passwordField(this, 210, 171, kLockPage);
+        pageButton(this, kUnlock, 272, 203, 2450, 2451, 2452, kLockPage);
+    }
+    ignoreList = new CEditListGump(291, 141, 0, 0, 2433, kIgnoreListRows);
+    ignoreList->rowX = 4;
+    ignoreList->scrollUpButton->x -= 6;
+    ignoreList->scrollDownButton->x -= 6;
+    ignoreList->page = kFilterPage;
+    ignoreList->AttachToParent(this);
+    for (int i = 0; i < std::min<int>(IgnoreListCount, kMaxIgnoreEntries); ++i)
+        ignoreList->AddEntry(IgnoreList[i].name, static_cast<int>(IgnoreList[i].serial));
+    ignoreList->AddEntry("(new)", 0);
+
+    static constexpr int kPlaces[4][2] = {{162, 115}, {312, 115}, {162, 247}, {332, 247}};
+    // Captions past the page's four places are left out.
+    const std::vector<std::u16string>& captions = captions_[kFilterPage];
+    for (size_t i = 0; i < captions.size() && i < 4; ++i)
+        addCaption(captions[i], kPlaces[i][0], kPlaces[i][1], kFilterPage);
+
+    obscenitySwitch = filterSwitch(this, 128, 110, ObscenityFilter != 0 ? 1 : 0, kFilterPage);
+    passwordLockSwitch = filterSwitch(this, 128, 242, FilterPWOn != 0 ? 1 : 0, kFilterPage);
+
+    wordList = new CUnicodeEditListGump(122, 141, 0, 0, 2431, kWordListRows, kObsceneWordLength - 1);
+    wordList->newRowMode = 0;
+    wordList->page = kHiddenPage;
+    wordList->AttachToParent(this);
+    for (int i = 0; i < std::min<int>(ObsceneWordCount, kMaxObsceneWords); ++i)
+        wordList->AddEntry(ObsceneWords[i], 0);
+    wordList->AddEntry(u"", 0);
+
+    revealButton = new CButtonGump(122, 141, 210, 211, this, CButtonGump::Push, 0,
+                                   static_cast<ButtonCallback>(&CGump::ForwardButtonPress), 0);
+    revealButton->buttonId = kRevealWords;
+    revealButton->reportId = 1;
+    revealButton->page = kFilterPage;
+    {
+        const char* const text = "Click to edit Profanity List";
+        int32_t w = 0, h = 0;
+        int32_t baseline = 0;
+        FontManager::CalcInfoWrap(1, text, 152, &w, &h, &baseline, 0);
+        w = (std::max(w, 1) + 1) & ~1;
+        h = std::max(h, 1);
+        auto* caption = new CDumbGump(132, 160, 0, w, h, 0, nullptr, -1);
+        if (GumpBitmap* bitmap = caption->Frame(0))
+            FontManager::DrawstringBuf(0, 0, 1, 902, text, 152, BitmapSurface(*bitmap), BlitRect{0, 0, w, h}, 0, 0, 0);
+        caption->page = kFilterPage;
+        caption->AttachToParent(this);
+        revealCaption = caption;
+    }
+
+    pageButton(this, kChangePassword, 300, 242, 2472, 2473, 2474, kFilterPage);
+    newPasswordField = passwordField(this, 213, 145, kPasswordPage);
+    confirmPasswordField = passwordField(this, 212, 193, kPasswordPage);
+    for (CInputControlGump* f : {newPasswordField, confirmPasswordField}) {
+        f->leftMargin = 8;
+        f->topMargin = 5;
+    }
+    pageButton(this, kPasswordCancel, 234, 227, 2455, 2454, 2453, kPasswordPage);
+    pageButton(this, kPasswordOk, 305, 226, 2450, 2451, 2452, kPasswordPage);
+}
+
+void OptionsGump::handleFilterButton(int buttonId)
+{
+    switch (buttonId) {
+    case kUnlock:
+        if (lockPasswordField == nullptr || lockPasswordField->Text() != FilterPassword) {
+            CGumpManager::ShowMessageGump("Password incorrect!", nullptr, 1, 0, 0);
+            return;
+        }
+        filterUnlocked = true;
+        page = kFilterPage;
+        break;
+    case kRevealWords:
+        revealButton->page = kHiddenPage;
+        revealCaption->page = kHiddenPage;
+        wordList->page = kFilterPage;
+        break;
+    case kChangePassword:
+        page = kPasswordPage;
+        newPasswordField->SetText("");
+        confirmPasswordField->SetText("");
+        break;
+    case kPasswordCancel: page = kFilterPage; break;
+    case kPasswordOk:
+        if (newPasswordField->Text() != confirmPasswordField->Text()) {
+            CGumpManager::ShowMessageGump("Passwords did not match!", nullptr, 1, 0, 0);
+            return;
+        }
+        // Kept in the store; the next configuration save writes it.
+        CopyConfigText(FilterPassword, newPasswordField->Text().c_str());
+        page = kFilterPage;
+        break;
+    default: return;
+    }
+    CGumpManager::AddDirty(TreeRect());
 }
 
 void OptionsGump::applyFilterPage()
 {
+    FilterPWOn = passwordLockSwitch->ticked != 0 ? 1 : 0;
+    // Every row but the last "(new)" one, as far as the stores reach. A full list has no such row:
+    // its last row is an entry and is kept too.
+    const EditListRow* newRow = ignoreList->LastRow();
+    if (newRow != nullptr && !(newRow->control->Text() == "(new)" && newRow->control->value == 0))
+        newRow = nullptr;
+    int ignored = 0;
+    for (EditListRow* r = ignoreList->FirstRow(); r != nullptr && r != newRow; r = r->next) {
+        if (ignored >= std::min(kIgnoreListRows, kMaxIgnoreEntries))
+            break;
+        IgnoreEntry& entry = IgnoreList[ignored++];
+        CopyConfigText(entry.name, r->control->Text().c_str());
+        entry.serial = static_cast<uint32_t>(r->control->value);
+    }
+    IgnoreListCount = ignored;
+    ObscenityFilter = obscenitySwitch->ticked != 0 ? 1 : 0;
+    // Every word but the last, empty row (a full list's last row is a word).
+    const UnicodeEditListRow* emptyRow = wordList->LastRow();
+    if (emptyRow != nullptr && !emptyRow->field->Text().empty())
+        emptyRow = nullptr;
+    int words = 0;
+    for (UnicodeEditListRow* r = wordList->FirstRow(); r != nullptr && r != emptyRow; r = r->next) {
+        if (words >= std::min(kWordListRows, kMaxObsceneWords))
+            break;
+        const std::u16string& word = r->field->Text();
+        const size_t n = std::min<size_t>(word.size(), kObsceneWordLength - 1);
+        std::copy_n(word.begin(), n, ObsceneWords[words]);
+        ObsceneWords[words][n] = 0;
+        ++words;
+    }
+    ObsceneWordCount = words;
 }
 
 CGump* MakeOptionsGump(const GumpOpenRequest&)

@@ -15,6 +15,7 @@
 class CButtonGump;
 class CEditListGump;
 class CHueGump;
+class CInputControlGump;
 class CThumbGump;
 class CToggleControlGump;
 class CUnicodeEditListGump;
@@ -121,9 +122,9 @@ public:
     OptionItem* hueItem = nullptr;
 
     // The filter page (tab 9).
-    CUnicodeInputControlGump* lockPasswordField = nullptr;
-    CUnicodeInputControlGump* newPasswordField = nullptr;
-    CUnicodeInputControlGump* confirmPasswordField = nullptr;
+    CInputControlGump* lockPasswordField = nullptr;
+    CInputControlGump* newPasswordField = nullptr;
+    CInputControlGump* confirmPasswordField = nullptr;
     CEditListGump* ignoreList = nullptr;
     CToggleControlGump* obscenitySwitch = nullptr;
     CToggleControlGump* passwordLockSwitch = nullptr;
@@ -151,7 +152,9 @@ private:
     void buildMacroPageCaptions();
     /** Apply's macro step: the macro editor's working copy replaces the live list here. */
     void applyMacroPage();
+    /** Apply's filter step: the switches and the two lists become the live filter data (bounded by their stores). */
     void applyFilterPage();
+    void handleFilterButton(int buttonId);
     /** A caption rendered once into a picture child at (x, y) on page. */
     void addCaption(const std::u16string& text, int x, int y, uint8_t captionPage);
     int tabAt(int x, int y) const;
