@@ -78,7 +78,7 @@ void drawOptionsWindowArt(const AddGumpArt& add)
     add(5000, 8, 8, solid(8, 8, rgb(10, 8, 4)));
     add(5001, 8, 8, solid(8, 8, rgb(10, 8, 4)));
     // The ten tabs, selected (even id) and not: 0-3 are 217-224, 4 is 236/237, 5-8 are 225-232, 9 is 234/235.
-    const char* const labels[10] = {"GEN", "SND", "TXT", "VIEW", "MAC", "CHAT", "HELP", "HUES", "MISC", "FILT"};
+    const char* const labels[10] = {"GEN", "SND", "TALK", "LOOK", "MAC", "CHAT", "HELP", "HUES", "MISC", "FILT"};
     for (uint32_t tab = 0; tab < 10; ++tab) {
         const uint32_t selected = tab <= 3 ? 217 + 2 * tab : tab == 4 ? 236 : tab <= 8 ? 225 + 2 * (tab - 5) : 234;
         add(selected, 40, 60, labelled(40, 60, rgb(3, 3, 2), rgb(22, 17, 8), labels[tab]));
@@ -108,7 +108,7 @@ void drawOptionsWindowArt(const AddGumpArt& add)
     button3(add, 2472, 2473, 2474, 90, 20, rgb(12, 10, 6), "PASSWORD");
 }
 
-bool writeOptionsTexts(const Layout& layout, std::string& error)
+std::vector<std::u16string> optionsDescription()
 {
     std::vector<std::u16string> t = {u"Some of your changes take effect the next time the client starts."};
     const auto tab = [&](const char16_t* digit, const char16_t* name, const char16_t* text) {
@@ -177,15 +177,20 @@ bool writeOptionsTexts(const Layout& layout, std::string& error)
     item(u"Translate every line", u"#CHECKBOX%TranslationServerAutomatic");
     item(u"16-bit speech", u"#CHECKBOX%UnicodeSpeech$");
     tab(u"9", u"Filters", u"Words to hide, players to ignore, and a password over both.");
-    item(u"Filter obscene words", u"#DUMMY");
-    item(u"Ignore list", u"#DUMMY");
-    item(u"Lock with a password", u"#DUMMY");
-    item(u"Change the password", u"#DUMMY");
+    item(u"Filter words", u"#DUMMY");
+    item(u"Ignored", u"#DUMMY");
+    item(u"Lock", u"#DUMMY");
+    item(u"Password", u"#DUMMY");
     t.push_back(u"#END");
+    return t;
+}
+
+bool writeOptionsTexts(const Layout& layout, std::string& error)
+{
     formats::LanguageSectionSpec spec;
     spec.languageCode = "enu";
     spec.sectionName = "options";
-    spec.strings = t;
+    spec.strings = optionsDescription();
     const formats::Bytes bytes = formats::encodeLanguageSection(spec);
     return writeWholeFile(layout.install / "language" / "options.enu", bytes, error) &&
            writeWholeFile(layout.install / "options.enu", bytes, error);

@@ -5,6 +5,7 @@
 #include "tools/sample_install/write_login_art.h"
 
 #include <string>
+#include <vector>
 
 namespace sampleinstall {
 
@@ -14,6 +15,9 @@ namespace sampleinstall {
  * an earlier drawing of the same ids.
  */
 void drawOptionsWindowArt(const AddGumpArt& add);
+
+/** The entries of the "options" section: the restart message, then the tabs and their items. */
+std::vector<std::u16string> optionsDescription();
 
 /** The "options" section (language/options.enu and its copy beside the client): the window's tabs and items. */
 bool writeOptionsTexts(const Layout& layout, std::string& error);
