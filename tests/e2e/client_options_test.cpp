@@ -2,6 +2,7 @@
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
+#include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/options_gump.h"
 
@@ -114,6 +115,14 @@ TEST(ClientOptions, TheKeyOpensTheWindowAndApplyWritesASwitchAndASliderToTheConf
     EXPECT_NE(written.find("SoundVol=127\r\n"), std::string::npos) << written;
     EXPECT_EQ(client.log().find("no window is known for gump 5000"), std::string::npos);
     EXPECT_TRUE(client.boxes().empty());
+    // Apply saved the desktop with the open window as a record of kind 6.
+    const std::string desktop = readFile(client.layout().install / "Desktop" / "tester" / "Brindle" / "Tessa" / "desktop.kzs");
+    const auto saved = ReadDesktopFile(std::vector<uint8_t>(desktop.begin(), desktop.end()), nullptr);
+    ASSERT_TRUE(saved.has_value());
+    int optionsRecords = 0;
+    for (const DesktopRecord& r : saved->records)
+        optionsRecords += r.kind == 6 ? 1 : 0;
+    EXPECT_EQ(optionsRecords, 1);
 }
 
 } // namespace
