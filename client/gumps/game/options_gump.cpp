@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -471,17 +472,21 @@ OptionsGump* OptionsGump::Create()
 {
     const LanguageSection* section =
         LanguageManager::loadSection("options", LanguageManager::getUserLanguageCode(), "options");
-    std::vector<std::u16string> entries;
+    std::vector<std::optional<std::u16string>> entries;
     if (section != nullptr)
         for (int32_t i = 0; i < section->getCount(); ++i) {
             const CUnicodeString* s = section->getStr(i, true);
-            entries.emplace_back(s != nullptr && s->GetStringBuffer() != nullptr ? std::u16string(s->GetStringBuffer(), static_cast<size_t>(s->GetLength()))
-                                                                                  : std::u16string(u"\uFFFF"));
+            if (s != nullptr && s->GetStringBuffer() != nullptr)
+                entries.emplace_back(std::u16string(s->GetStringBuffer(), static_cast<size_t>(s->GetLength())));
+            else if (s != nullptr)
+                entries.emplace_back(std::u16string());
+            else
+                entries.emplace_back();
         }
     const OptionDescription description = ParseOptionDescription([&](int n) -> const std::u16string* {
-        if (n < 0 || static_cast<size_t>(n) >= entries.size() || entries[static_cast<size_t>(n)] == u"\uFFFF")
+        if (n < 0 || static_cast<size_t>(n) >= entries.size() || !entries[static_cast<size_t>(n)])
             return nullptr;
-        return &entries[static_cast<size_t>(n)];
+        return &*entries[static_cast<size_t>(n)];
     });
     return new OptionsGump(description);
 }
