@@ -61,12 +61,14 @@
 #include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/game/mobile_windows.h"
 #include "client/gumps/game/messenger_mail.h"
+#include "client/gumps/game/options_gump.h"
 #include "client/gumps/game/radar_gump.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/target_answers.h"
 #include "client/gumps/game/target_marker_gump.h"
+#include "client/gumps/game/tooltip_gump.h"
 #include "client/gumps/game/weather_display.h"
 #include "client/gumps/game/world_view_services.h"
 #include "client/gumps/login/login_flow.h"
@@ -820,6 +822,12 @@ void WindowsStarted(CInputWindow& inputWindow)
     // The messenger store's commands and the windows that show it.
     messengerHostSlot().install(&MessengerWindowsHost());
     platform::atExit([] { messengerHostSlot().reset(); });
+    // Tool tips while the pointer rests on a window (UseToolTips): the framed, outlined text box.
+    toolTipMakerSlot().install(&WindowToolTipMaker());
+    platform::atExit([] { toolTipMakerSlot().reset(); });
+    // The options window: gump id 5000 (Ctrl+Shift+O, the paperdoll's button, a saved desktop).
+    CGumpManager::RegisterGumpFactory(5000, MakeOptionsGump);
+    platform::atExit([] { CGumpManager::UnregisterGumpFactory(5000); });
 }
 
 void InputWindowClosing()

@@ -72,8 +72,6 @@ struct ClientRun::Context {
 const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
 {
     static const std::vector<SlotOnDefault> slots = {
-        {"tool tips",
-         "no tool tip window is built yet; until then the frame looks for no tool tip, whatever UseToolTips says"},
         {"html boxes",
          "the owners of text boxes (the chat and messenger windows: message commands, remembered places, the "
          "game-master menu) are not built yet; until then a box opens web addresses and drops the rest"},

@@ -5,6 +5,7 @@
 #include "tools/sample_install/write_config_files.h"
 #include "tools/sample_install/write_data_files.h"
 #include "tools/sample_install/write_game_windows.h"
+#include "tools/sample_install/write_options_art.h"
 #include "tools/sample_install/write_fonts.h"
 #include "tools/sample_install/write_intro.h"
 #include "tools/sample_install/write_language.h"
@@ -107,7 +108,8 @@ bool writeSampleInstall(const Layout& layout, std::string& error)
            && writeSpellNames(layout, error)
            && writeFonts(layout, error) && writeLanguage(layout, error) && writeChatTexts(layout, error) && writeConfigFiles(layout, error)
            && writeIntroMovie(layout, error) && writePlayerFiles(layout, error)
-           && writeGameWindowFiles(layout, error);
+           && writeGameWindowFiles(layout, error)
+           && writeOptionsTexts(layout, error);
 }
 
 } // namespace sampleinstall

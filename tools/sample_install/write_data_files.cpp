@@ -8,6 +8,7 @@
 #include "tools/sample_install/write_login_art.h"
 #include "tools/sample_install/write_macro_editor_art.h"
 #include "tools/sample_install/write_game_windows.h"
+#include "tools/sample_install/write_options_art.h"
 #include "tools/sample_install/write_mobile_art.h"
 #include "tools/sample_install/write_chat.h"
 #include "tools/sample_install/write_book_art.h"
@@ -216,6 +217,7 @@ formats::IndexedFileWriter drawGumpArt()
     drawColumnWindowArt(add);
     drawGameWindowArt(add);
     drawMacroEditorArt(add);
+    drawOptionsWindowArt(add);
     return gumps;
 }
 

@@ -1,0 +1,165 @@
+/** @file The options window: tabs of option items read from the "options" description, applied to the settings only on Apply; its filter page. */
+#pragma once
+
+#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/hue_gumps.h"
+#include "client/gumps/framework/option_description.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CButtonGump;
+class CEditListGump;
+class CHueGump;
+class CInputControlGump;
+class CThumbGump;
+class CToggleControlGump;
+class CUnicodeEditListGump;
+class CUnicodeInputControlGump;
+class OptionsGump;
+
+/**
+ * One item of a tab: a caption and the value of one setting, read when the window opens and
+ * written back only by Apply. Positions are in the window's bitmap; top is the item's top.
+ */
+class OptionItem {
+public:
+    OptionItem(OptionsGump& owner, const OptionItemSpec& spec) : tab(spec.tab), caption(spec.caption), name(spec.name), owner_(owner) {}
+    virtual ~OptionItem() = default;
+    OptionItem(const OptionItem&) = delete;
+    OptionItem& operator=(const OptionItem&) = delete;
+
+    virtual int GetHeight() const = 0;
+    virtual void Draw(GumpBitmap& bitmap, int top) const = 0;
+    virtual void Apply() = 0;
+    /** A click (window coordinates); true when the item keeps the mouse until the release. */
+    virtual bool HandleClick(int x, int y, int top) = 0;
+    virtual void ResetToDefault() {}
+
+    int tab = 0;
+    std::u16string caption;
+    std::u16string name;
+    int32_t value = 0;
+
+protected:
+    /** The caption's wrapped height at width 434 in the items' font. */
+    int captionHeight() const;
+    void drawCaption(GumpBitmap& bitmap, int x, int top) const;
+    /** Stores a default that differs from the value and tells the window something changed. */
+    void takeDefault(int32_t defaultValue);
+    OptionsGump& owner_;
+};
+
+/** The options window (gump id 5000): at most one is open. */
+class OptionsGump : public CGump, public HuePickerOwner {
+public:
+    static constexpr int kTabs = OptionDescription::kTabs;
+    static constexpr int kTop = 104;
+    static constexpr int kBottom = 400;
+    static constexpr int kCaptionColour = 0x0842;
+    // Pages of the children.
+    static constexpr uint8_t kMacroPage = 4;
+    static constexpr uint8_t kFilterPage = 9;
+    static constexpr uint8_t kPasswordPage = 50;
+    static constexpr uint8_t kLockPage = 60;
+    static constexpr uint8_t kHiddenPage = 99;
+    // Button ids.
+    enum Button {
+        kUnlock = 1, kRevealWords = 2, kChangePassword = 3, kPasswordCancel = 4, kPasswordOk = 5,
+        kClose = 20, kApplyClose = 21, kApply = 22, kDefaults = 23
+    };
+
+    /** Reads the description of the user's language and builds the window on tab 0. */
+    static OptionsGump* Create();
+    /** The window from a description already read (the tests'). */
+    explicit OptionsGump(const OptionDescription& description);
+    ~OptionsGump() override;
+
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnRButtonUp(int x, int y) override;
+    void OnDrag(int x, int y) override;
+    void OnChildChanged(CGump* child) override;
+    void HandleButtonPress(int buttonId) override;
+    GumpTraits Traits() const override { return {GumpKind::Options}; }
+
+    void SetTab(int tab);
+    void Redraw();
+    void Apply();
+    void ResetTabToDefaults();
+    /** Direction 1 one item down, 0 one item up. */
+    void ScrollBy(int direction);
+    /** A thumb drag: position out of range. */
+    void ScrollTo(int position, int range);
+    /** The hue picker opened by a colour item closed: the hue, or -1 when cancelled. */
+    void OnOptionHuePicked(int hue);
+    /** A colour item's swatch was clicked: opens the hue picker for it (or keeps the open one on the screen). */
+    void OpenHuePicker(OptionItem* item, int hue);
+
+    // HuePickerOwner.
+    void SetHueField(int, int) override {}
+    void ApplyPickedHue(int hue) override { OnOptionHuePicked(hue); }
+
+    /** The item under window row y on the current tab (the walk of Redraw), with its top; null when none. */
+    OptionItem* ItemAt(int y, int& top);
+
+    const std::vector<std::unique_ptr<OptionItem>>& Items() const { return items_; }
+    int currentTab = -1;
+    int scrollPosition = 0;
+    int scrollMaximum = 0;
+    int pressed = 0;
+    int pressX = 0;
+    int pressY = 0;
+    OptionItem* capturedItem = nullptr;
+    int capturedTop = 0;
+    int changedFlag = 0;
+    CGump* scrollBar = nullptr;
+    CHueGump* huePicker = nullptr;
+    OptionItem* hueItem = nullptr;
+
+    // The filter page (tab 9).
+    CInputControlGump* lockPasswordField = nullptr;
+    CInputControlGump* newPasswordField = nullptr;
+    CInputControlGump* confirmPasswordField = nullptr;
+    CEditListGump* ignoreList = nullptr;
+    CToggleControlGump* obscenitySwitch = nullptr;
+    CToggleControlGump* passwordLockSwitch = nullptr;
+    CUnicodeEditListGump* wordList = nullptr;
+    CButtonGump* revealButton = nullptr;
+    CGump* revealCaption = nullptr;
+    /** The filter page asks for the filter password until it is given once. */
+    bool filterUnlocked = false;
+
+private:
+    std::array<std::u16string, kTabs> tabNames_;
+    std::array<std::u16string, kTabs> tabTexts_;
+    std::u16string restartMessage_;
+    std::vector<std::unique_ptr<OptionItem>> items_;
+    /** The captions of the items of tab 9 and tab 4, drawn at the pages' fixed places. */
+    std::vector<std::u16string> captions_[kTabs];
+
+    void buildItems(const OptionDescription& description);
+    void buildButtons();
+    void buildFilterPage();
+    /**
+     * The macro page (tab 4): its captions at their places. The working copy of the macro list
+     * and the command list of the macro editor are embedded here.
+     */
+    void buildMacroPageCaptions();
+    /** Apply's macro step: the macro editor's working copy replaces the live list here. */
+    void applyMacroPage();
+    /** Apply's filter step: the switches and the two lists become the live filter data (bounded by their stores). */
+    void applyFilterPage();
+    void handleFilterButton(int buttonId);
+    /** A caption rendered once into a picture child at (x, y) on page. */
+    void addCaption(const std::u16string& text, int x, int y, uint8_t captionPage);
+    int tabAt(int x, int y) const;
+    void drawTabs(GumpBitmap& bitmap) const;
+};
+
+/** Opens the window for CGumpManager::OpenGump (gump id 5000). */
+CGump* MakeOptionsGump(const GumpOpenRequest& request);

@@ -1,0 +1,198 @@
+/** @file The 16-bit text controls: the text field (text, number and drop-down kinds, wrap, fit and password modes) and the editable list of such fields. */
+#pragma once
+
+#include "client/core/gump_services.h"
+#include "client/gumps/framework/gump.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CButtonGump;
+class CUnicodeInputControlGump;
+
+/** One row of a 16-bit edit list: its field and its neighbours. */
+struct UnicodeEditListRow {
+    CUnicodeInputControlGump* field = nullptr;
+    UnicodeEditListRow* next = nullptr;
+    UnicodeEditListRow* prev = nullptr;
+};
+
+/**
+ * A UTF-16 text field, measured and drawn in one of the Unicode fonts. The text never holds more
+ * than its limit of characters (a number field's limit is its largest value). Keys reach it
+ * through the typed-character slot while it holds the keyboard focus; Tab, Enter and Escape go to
+ * the parent; every kept edit redraws the field and then calls the parent's child-changed slot
+ * (last, so the parent may delete the field there).
+ */
+class CUnicodeInputControlGump : public CGump, public CFocusedControl {
+public:
+    enum Kind { KindText = 0, KindNumber = 1, KindDropDown = 2 };
+    /** The longest text any field keeps, whatever limit it is given. */
+    static constexpr int kMaxLength = 1024;
+    static constexpr int kCaretHue = 902;
+
+    CUnicodeInputControlGump(int x, int y, CGump* owner, int width, int height, int kind, int limit, int font,
+                             int colour, int focusable, int centred, int frameBackground);
+    ~CUnicodeInputControlGump() override;
+
+    void Draw(const GumpCanvas& canvas) override;
+    bool HitTest(int x, int y) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnRButtonUp(int x, int y) override;
+    void OnMouseOver(int x, int y) override;
+    void OnMouseLeave() override;
+    void OnMouseTick() override;
+    void OnChar(uint16_t character) override;
+    void OnFocusGained() override { Redraw(); }
+    void EndEditOnFocusLoss() override { Redraw(); }
+    GumpTraits Traits() const override { return {GumpKind::UnicodeInputControl, GumpFlag::InputControl}; }
+    CFocusedControl* AsFocusedControl() override { return this; }
+
+    bool IsSingleLine() const override { return wrap == 0; }
+    bool IsMultiLine() const override { return wrap != 0; }
+    void OnTypedChar(uint16_t character) override { OnChar(character); }
+    bool TakesRawKeys() const override { return false; }
+    void OnRawKey(uint32_t, uint32_t) override {}
+
+    /** Paints the bitmap from the fields now. */
+    void Redraw();
+
+    const std::u16string& Text() const { return text_; }
+    /** Replaces the text (cut to the limit), caret at its end, first visible 0; redraws. */
+    void SetText(std::u16string_view value);
+    /** The 8-bit form: each byte widened, at most kMaxLength of them. */
+    void SetText8(std::string_view value);
+    int Limit() const { return limit_; }
+    bool Focused() const;
+
+    int focusable = 0;
+    int captionMode = 0;
+    int password = 0;
+    int centred = 0;
+    int lettersAndDigitsOnly = 0;
+    int frameBackground = 0;
+    int transparentBackground = 1;
+    int wrap = 0;
+    int fit = 0;
+    int hovered = 0;
+    int emptyArt = 0;
+    int hoverArt = 0;
+    int focusArt = 0;
+    int xMargin = 3;
+    int yMargin = 2;
+    int kind = KindText;
+    int number = 0;
+    int caret = 0;
+    int firstVisible = 0;
+    int font = 0;
+    int colour = 0;
+    /** The value a list row carries with its text (an ignore entry's serial). */
+    int value = 0;
+    UnicodeEditListRow* row = nullptr;
+    int clickState = 0;
+    uint32_t clickTime = 0;
+    int pressed = 0;
+    int moved = 0;
+
+private:
+    std::u16string text_;
+    int limit_ = 0;
+
+    /** The text as shown: one "*" a character for a password. */
+    std::u16string shown() const;
+    std::u16string numberText() const;
+    bool accepts(uint16_t character) const;
+    /** Backspace at the caret; true when something changed. */
+    bool backspace();
+    /** Inserts at the caret; false when refused (limit, glyph, the letters rule, or no room left). */
+    bool insert(uint16_t character);
+    /** Whether the text with the caret's "_" after it still fits (wrap: below the height; fit: the width - 6). */
+    bool fitsField() const;
+    void keepCaretShown();
+    void placeCaret(int x, int y);
+    void changed();
+};
+
+/**
+ * The editable list of 16-bit rows: fields of 136 x 29 at x 10, 29 pixels apart, over a
+ * background art whose band art (one less) marks the used rows. In new-row mode the list ends
+ * with a "(new)" row that a click cannot edit; otherwise its last row is an empty one. A last row
+ * that gets text adds a new last row; a row emptied elsewhere is deleted. Edits go to the
+ * parent's child-changed slot.
+ */
+class CUnicodeEditListGump : public CGump, public CFocusedControl {
+public:
+    static constexpr int kRowPitch = 29;
+    static constexpr int kRowTop = 7;
+    static constexpr int kRowWidth = 136;
+    static constexpr int kRowFont = 1;
+    static constexpr int kNormalColour = 902;
+    static constexpr int kSelectedColour = 88;
+
+    CUnicodeEditListGump(int x, int y, int ignored1, int ignored2, int backgroundArt, int rowLimit, int rowTextLimit);
+    ~CUnicodeEditListGump() override;
+
+    bool HitTest(int x, int y) override;
+    void Draw(const GumpCanvas& canvas) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnRButtonUp(int x, int y) override;
+    void OnDrag(int x, int y) override;
+    void OnMouseTick() override;
+    void OnChar(uint16_t character) override;
+    void OnChildChanged(CGump* child) override;
+    void OnChildTab() override;
+    void OnChildPress(CGump* child) override;
+    /** Losing the focus: the selected row gets its saved colour back and the selection goes. */
+    void EndEditOnFocusLoss() override;
+    GumpTraits Traits() const override { return {GumpKind::UnicodeEditList}; }
+    CFocusedControl* AsFocusedControl() override { return this; }
+
+    bool IsSingleLine() const override { return false; }
+    bool IsMultiLine() const override { return false; }
+    void OnTypedChar(uint16_t character) override { OnChar(character); }
+    bool TakesRawKeys() const override { return false; }
+    void OnRawKey(uint32_t, uint32_t) override {}
+
+    /** Adds a row at the end; nothing at the row limit. */
+    void AddEntry(std::u16string_view text, int value);
+    /** The 8-bit form: the text widened (at most CUnicodeInputControlGump::kMaxLength bytes). */
+    void AddEntry8(std::string_view text, int value);
+    void DeleteRow(UnicodeEditListRow* row);
+    /** Deletes every row. */
+    void Clear();
+    void ScrollUp();
+    void ScrollDown();
+    void Redraw();
+
+    UnicodeEditListRow* FirstRow() const { return firstRow; }
+    UnicodeEditListRow* LastRow() const { return lastRow; }
+    int RowCount() const { return rowCount; }
+    UnicodeEditListRow* RowOf(const CGump* field) const;
+
+    CButtonGump* scrollUpButton = nullptr;
+    CButtonGump* scrollDownButton = nullptr;
+    int moved = 0;
+    int pressed = 0;
+    uint32_t clickTime = 0;
+    int clickState = 0;
+    int newRowMode = 1;
+    UnicodeEditListRow* firstRow = nullptr;
+    UnicodeEditListRow* lastRow = nullptr;
+    UnicodeEditListRow* firstVisibleRow = nullptr;
+    UnicodeEditListRow* selectedRow = nullptr;
+    int savedColour = kNormalColour;
+    int rowX = 10;
+    int rowCount = 0;
+    int rowLimit = 0;
+    int topIndex = 0;
+    int rowTextLimit = 29;
+
+private:
+    /** The pitch rows move by after a deletion and in the Tab test. */
+    int rowHeight() const;
+    void deleteRow(UnicodeEditListRow* row, bool report);
+    void shiftRows(UnicodeEditListRow* from, int dy, bool scrolled, int pitch);
+};

@@ -1,0 +1,128 @@
+/** @file The whole client against the scripted shard: the options window opened on its key, a switch and a slider changed and applied, kz.cfg written. */
+#include "tests/e2e/client_harness.h"
+#include "tests/e2e/world_points.h"
+
+#include "client/gumps/framework/desktop.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/game/options_gump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using e2e::openGump;
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+/** The screen point of window point (wx, wy) of the open options window. */
+std::pair<int, int> at(const OptionsGump* g, int wx, int wy)
+{
+    int sx = wx, sy = wy;
+    g->GumpToScreenCoords(sx, sy);
+    return {sx, sy};
+}
+
+/** The top of the named item on the window's current tab (the items from the top, none scrolled away). */
+int topOf(const OptionsGump* g, const std::u16string& name)
+{
+    int top = OptionsGump::kTop;
+    for (const auto& item : g->Items()) {
+        if (item->tab != g->currentTab)
+            continue;
+        if (item->name == name)
+            return top;
+        top += item->GetHeight();
+    }
+    return -1;
+}
+
+TEST(ClientOptions, TheKeyOpensTheWindowAndApplyWritesASwitchAndASliderToTheConfiguration)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    e2e::ClientRun client(settings);
+    int settled = 0;
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 10; }, [&] {
+        platform::WindowMessage key = platform::WindowMessage::of(platform::WindowMessage::Kind::KeyDown);
+        key.key = 'O';
+        key.ctrl = true;
+        key.shift = true;
+        client.window().postMessage(key);
+    });
+    client.then("options window", [] {
+        const OptionsGump* g = openGump<OptionsGump>();
+        return g != nullptr && g->currentTab == 0 && topOf(g, u"Footsteps") > 0;
+    }, [&] {
+        // The footsteps box on the first tab, then the second tab.
+        const OptionsGump* g = openGump<OptionsGump>();
+        const auto [bx, by] = at(g, 74, topOf(g, u"Footsteps") + 4);
+        client.click(bx, by);
+        const auto [tx, ty] = at(g, 30, 45 + 66 + 30);
+        client.click(tx, ty);
+    });
+    client.then("sound tab", [] {
+        const OptionsGump* g = openGump<OptionsGump>();
+        return g != nullptr && g->currentTab == 1;
+    }, [&] {
+        // Halfway along the volume slider's track (70 to 170), then APPLY.
+        const OptionsGump* g = openGump<OptionsGump>();
+        for (const auto& item : g->Items())
+            if (item->name == u"SoundVol") {
+                const int top = topOf(g, u"SoundVol");
+                const auto [sx, sy] = at(g, 120, top + item->GetHeight() - 15);
+                client.click(sx, sy);
+            }
+        const auto [ax, ay] = at(g, 270, 412);
+        client.click(ax, ay);
+    });
+    std::string written;
+    client.then("applied", [&] {
+        written = readFile(client.layout().install / "kz.cfg");
+        return written.find("Footsteps=off") != std::string::npos;
+    });
+    if (const char* dump = std::getenv("KZ_OPTIONS_DUMP")) {
+        // A look at the window: the tab named by KZ_OPTIONS_TAB, its presented frame written raw to the file.
+        int waited = 0;
+        client.then("tab shown", [] { return true; }, [] {
+            const char* tab = std::getenv("KZ_OPTIONS_TAB");
+            openGump<OptionsGump>()->SetTab(tab != nullptr ? std::atoi(tab) : 0);
+        });
+        client.then("frame written", [&, dump] {
+            if (++waited < 4)
+                return false;
+            std::ofstream out(dump, std::ios::binary);
+            const auto& f = client.window().lastFrame();
+            out.write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size() * 2));
+            return true;
+        });
+    }
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_NE(written.find("Footsteps=off\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("SoundVol=127\r\n"), std::string::npos) << written;
+    EXPECT_EQ(client.log().find("no window is known for gump 5000"), std::string::npos);
+    EXPECT_TRUE(client.boxes().empty());
+    // Apply saved the desktop with the open window as a record of kind 6.
+    const std::string desktop = readFile(client.layout().install / "Desktop" / "tester" / "Brindle" / "Tessa" / "desktop.kzs");
+    const auto saved = ReadDesktopFile(std::vector<uint8_t>(desktop.begin(), desktop.end()), nullptr);
+    ASSERT_TRUE(saved.has_value());
+    int optionsRecords = 0;
+    for (const DesktopRecord& r : saved->records)
+        optionsRecords += r.kind == 6 ? 1 : 0;
+    EXPECT_EQ(optionsRecords, 1);
+}
+
+} // namespace

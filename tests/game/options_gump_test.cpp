@@ -1,0 +1,563 @@
+/** @file Tests of the options window: its description language, the item kinds, tabs, scrolling, Apply and defaults. */
+#include "client/gumps/game/options_gump.h"
+
+#include "client/core/config_store.h"
+#include "client/core/options.h"
+#include "client/core/player_files.h"
+#include "client/gumps/framework/edit_list.h"
+#include "client/gumps/framework/input_control.h"
+#include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/game/unicode_controls.h"
+#include "client/data/unicode_font.h"
+#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/hue_gumps.h"
+#include "tests/support/gump_fixtures.h"
+#include "tests/support/gump_harness.h"
+#include "tests/support/maker_fakes.h"
+#include "tests/support/slot_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const testsupport::SuiteDefaults kOptionsDefaults("OptionsGumpTest", {"macros", "desktop host", "world drawing"});
+const testsupport::SuiteDefaults kFilterDefaults("OptionsFilterTest", {"macros", "desktop host", "world drawing"});
+
+using testsupport::TestImage;
+using Entries = std::vector<std::u16string>;
+
+OptionDescription parse(const Entries& entries)
+{
+    return ParseOptionDescription([&](int n) -> const std::u16string* {
+        return n >= 0 && static_cast<size_t>(n) < entries.size() ? &entries[static_cast<size_t>(n)] : nullptr;
+    });
+}
+
+/** Entry 0, a header for tab 0, then the items. */
+Entries withTab(Entries items)
+{
+    Entries e{u"Restart!", u"##", u"#TAB0", u"General", u"About"};
+    e.insert(e.end(), items.begin(), items.end());
+    return e;
+}
+
+TEST(OptionDescriptionTest, TheDescriptionIsReadUntilItsEndOrItsFirstFault)
+{
+    struct Case {
+        const char* what;
+        Entries entries;
+        size_t items;
+        int lastTab;
+    };
+    const Case cases[] = {
+        {"a header and two items", withTab({u"Steps", u"#CHECKBOX%Footsteps", u"Volume", u"#SLIDER[0-255]%SoundVol"}), 2, 0},
+        {"tab digit 9", {u"", u"##", u"#TAB9", u"F", u"t", u"Words", u"#DUMMY"}, 1, 9},
+        {"the letter A (tab 10) ends it", {u"", u"##", u"#TABA", u"F", u"t", u"Words", u"#DUMMY"}, 0, -1},
+        {"an item before any header ends it", {u"", u"Steps", u"#CHECKBOX%Footsteps", u"##", u"#TAB1", u"a", u"b"}, 0, -1},
+        {"#end in any case ends it", withTab({u"A", u"#DUMMY", u"#eNd", u"B", u"#DUMMY"}), 1, 0},
+        {"an unknown directive ends it", withTab({u"A", u"#DUMMY", u"B", u"#BUTTON%X", u"C", u"#DUMMY"}), 1, 0},
+        {"a header cut short ends it", {u"", u"##", u"#TAB2", u"Name"}, 0, -1},
+        {"a directive missing at the end", withTab({u"A", u"#DUMMY", u"B"}), 1, 0},
+        {"a header without its digit", {u"", u"##", u"#TAB", u"F", u"t"}, 0, -1},
+        {"a slider without range is left out, reading goes on", withTab({u"S", u"#SLIDER[5-5]%SoundVol", u"A", u"#DUMMY"}), 1, 0},
+    };
+    for (const Case& c : cases) {
+        const OptionDescription d = parse(c.entries);
+        EXPECT_EQ(d.items.size(), c.items) << c.what;
+        if (!d.items.empty()) {
+            EXPECT_EQ(d.items.back().tab, c.lastTab) << c.what;
+        }
+    }
+    const OptionDescription d = parse({u"Restart!", u"##", u"#TAB9", u"Filters", u"Text"});
+    EXPECT_EQ(d.restartMessage, u"Restart!");
+    EXPECT_EQ(d.tabNames[9], u"Filters");
+    EXPECT_EQ(d.tabTexts[9], u"Text");
+    EXPECT_TRUE(parse({}).items.empty());
+}
+
+TEST(OptionDescriptionTest, DirectivesGiveTheirKindNameAndSettings)
+{
+    const OptionDescription d = parse(withTab({
+        u"Size", u"#RADIO[640x480|800x600]%GamePlayWindowSize", u"Many", u"#RADIO[a|b|c|d|e|f|g|h|i|j|k|l|m|n]%Language",
+        u"Vol", u"#SLIDER[10-200]%BarkTimeModifier", u"Hue", u"#HUE%%SpeechHue", u"Col", u"#COLOR%ChatColorText",
+        u"Font", u"#UNIFONT%ChatFontNumber", u"Cap", u"#DUMMY", u"Restart", u"#CHECKBOX%Use565$"}));
+    ASSERT_EQ(d.items.size(), 8u);
+    EXPECT_EQ(d.items[0].kind, OptionItemKind::Radio);
+    EXPECT_EQ(d.items[0].choices, (std::vector<std::u16string>{u"640x480", u"800x600"}));
+    EXPECT_EQ(d.items[0].name, u"GamePlayWindowSize");
+    EXPECT_EQ(d.items[1].choices.size(), 12u); // a radio keeps its first 12 choices
+    EXPECT_EQ(d.items[1].choices.back(), u"l");
+    EXPECT_EQ(d.items[2].kind, OptionItemKind::Slider);
+    EXPECT_EQ(d.items[2].minimum, 10);
+    EXPECT_EQ(d.items[2].maximum, 200);
+    EXPECT_EQ(d.items[3].kind, OptionItemKind::Hue);
+    EXPECT_EQ(d.items[3].name, u"%SpeechHue");
+    EXPECT_EQ(d.items[4].kind, OptionItemKind::Color);
+    EXPECT_EQ(d.items[5].kind, OptionItemKind::Unifont);
+    EXPECT_EQ(d.items[6].kind, OptionItemKind::Dummy);
+    EXPECT_EQ(d.items[6].name, u"");
+    EXPECT_EQ(d.items[7].name, u"Use565$");
+}
+
+class OptionsGumpTest : public ::testing::Test {
+protected:
+    OptionsGumpTest()
+    {
+        for (int art : {202, 203})
+            h.addGumpArt(art, TestImage::solid(8, 480, 0x0101));
+        h.addGumpArt(210, TestImage::solid(16, 16, 0x0202));
+        h.addGumpArt(211, TestImage::solid(16, 16, 0x0303));
+        h.addGumpArt(212, TestImage::solid(16, 16, 0x0404).hole(2, 2, 14, 14));
+        h.addGumpArt(208, TestImage::solid(16, 16, 0x0505));
+        h.addGumpArt(209, TestImage::solid(16, 16, 0x0606));
+        h.addGumpArt(213, TestImage::solid(8, 12, 0x0707));
+        h.addGumpArt(214, TestImage::solid(28, 12, 0x0707));
+        h.addGumpArt(215, TestImage::solid(8, 12, 0x0707));
+        h.addGumpArt(216, TestImage::solid(6, 12, 0x0808));
+        for (int art = 217; art <= 237; ++art)
+            h.addGumpArt(art, TestImage::solid(40, 60, static_cast<uint16_t>(0x1000 + art)));
+        for (int art = 238; art <= 249; ++art)
+            h.addGumpArt(art, TestImage::solid(60, 24, 0x0909));
+        for (int art = 250; art <= 254; ++art)
+            h.addGumpArt(art, TestImage::solid(16, 20, 0x0A0A));
+        for (int art = 255; art <= 257; ++art)
+            h.addGumpArt(art, TestImage::solid(16, 8, 0x0B0B));
+        h.addGumpArt(2310, TestImage::solid(260, 180, 0x0C0C));
+        for (int art : {2151, 2152, 2153, 2154, 2435, 2436, 2437, 2438})
+            h.addGumpArt(art, TestImage::solid(16, 16, 0x0E0E));
+        for (int art : {2430, 2431, 2433, 2434})
+            h.addGumpArt(art, TestImage::solid(165, 100, 0x0F0F));
+        h.addGumpArt(5031, TestImage::solid(136, 16, 0x1111));
+        h.addGumpArt(2440, TestImage::solid(120, 22, 0x1212));
+        for (int art : {2450, 2451, 2452, 2453, 2454, 2455, 2472, 2473, 2474})
+            h.addGumpArt(art, TestImage::solid(40, 20, 0x1313));
+        for (int art = 2600; art <= 2608; ++art)
+            h.addGumpArt(art, TestImage::solid(10, 10, 0x0D0D)); // the frame: the window takes clicks everywhere on it
+        h.useFixedWidthFonts(6, 8);
+        h.start();
+        fonts = std::make_unique<testsupport::ScopedUnicodeFonts>(6, 10, 6);
+        ResetConfigStore();
+        ResetOptionsState();
+        testsupport::InstallMessageGumpMaker([this](const char* text, CGump*, int, int, int) {
+            messages.emplace_back(text);
+            return nullptr;
+        });
+    }
+    ~OptionsGumpTest() override
+    {
+        while (CGump* g = CGumpManager::First())
+            delete g;
+        testsupport::InstallMessageGumpMaker(nullptr);
+        fonts.reset();
+        ResetConfigStore();
+        ResetOptionsState();
+    }
+
+    OptionsGump* open(const Entries& entries)
+    {
+        auto* g = new OptionsGump(parse(entries));
+        g->AttachToParent(nullptr);
+        return g;
+    }
+    /** Clicks at window coordinates. */
+    void click(OptionsGump* g, int wx, int wy)
+    {
+        int sx = wx, sy = wy;
+        g->GumpToScreenCoords(sx, sy);
+        driver.click(sx, sy);
+    }
+    int itemTop(OptionsGump* g, size_t index)
+    {
+        int top = OptionsGump::kTop;
+        for (size_t i = 0; i < index; ++i)
+            top += g->Items()[i]->GetHeight();
+        return top;
+    }
+    bool isOpen(OptionsGump* g)
+    {
+        for (CGump* t = CGumpManager::First(); t != nullptr; t = t->NextSibling())
+            if (t == g && !t->closing)
+                return true;
+        return false;
+    }
+
+    testsupport::GumpHarness h;
+    testsupport::GumpEventDriver driver{h};
+    std::unique_ptr<testsupport::ScopedUnicodeFonts> fonts;
+    std::vector<std::string> messages;
+};
+
+TEST_F(OptionsGumpTest, ItemsOfUnknownOnOffOrColourNamesAreNotMadeButOthersAre)
+{
+    OptionsGump* g = open(withTab({u"A", u"#CHECKBOX%NoSuchSwitch", u"B", u"#COLOR%NoSuchColour", u"C", u"#CHECKBOX%Footsteps",
+                                   u"D", u"#SLIDER[0-9]%NoSuchNumber", u"E", u"#RADIO[x|y]%NoSuchChoice"}));
+    ASSERT_EQ(g->Items().size(), 3u);
+    EXPECT_EQ(g->Items()[0]->name, u"Footsteps");
+    EXPECT_EQ(g->Items()[1]->value, 0);    // a number nobody knows reads as 0
+    EXPECT_EQ(g->width, 8 + 8 + 555);
+    EXPECT_EQ(g->height, 480);
+}
+
+TEST_F(OptionsGumpTest, ACheckboxFlipsInTheWindowAndReachesTheSettingOnlyOnApply)
+{
+    Footsteps = 1;
+    OptionsGump* g = open(withTab({u"Steps", u"#CHECKBOX%Footsteps"}));
+    const int top = itemTop(g, 0);
+    click(g, 75, top + 5);
+    EXPECT_EQ(g->Items()[0]->value, 0);
+    EXPECT_EQ(Footsteps, 1);
+    click(g, 90, top + 5); // beside the box: nothing
+    EXPECT_EQ(g->Items()[0]->value, 0);
+    g->HandleButtonPress(OptionsGump::kApply);
+    EXPECT_EQ(Footsteps, 0);
+    EXPECT_TRUE(messages.empty());
+
+    // A right click closes without applying.
+    click(g, 75, top + 5);
+    driver.rightClick(g->x + 300, g->y + 300);
+    EXPECT_FALSE(isOpen(g));
+    EXPECT_EQ(Footsteps, 0);
+}
+
+TEST_F(OptionsGumpTest, ASliderTakesItsValueFromTheClickAlongTheTrack)
+{
+    BarkTimeModifier = 100;
+    OptionsGump* g = open(withTab({u"Time", u"#SLIDER[10-200]%BarkTimeModifier"}));
+    OptionItem* item = g->Items()[0].get();
+    const int top = itemTop(g, 0);
+    const int trackY = top + item->GetHeight() - 21 + 4;
+    // The track runs from 70 to 70 + 8 + 3 x 28 + 8 = 170.
+    const std::pair<int, int> cases[] = {{60, 10}, {70, 10}, {120, 105}, {169, 198}, {170, 200}, {400, 200}};
+    for (const auto& [x, value] : cases) {
+        item->HandleClick(x, trackY, top);
+        EXPECT_EQ(item->value, value) << x;
+    }
+    // A press keeps the item: dragging moves the value.
+    click(g, 60, trackY);
+    EXPECT_EQ(item->value, 10);
+    int sx = 70, sy = trackY;
+    g->GumpToScreenCoords(sx, sy);
+    driver.leftDown(sx, sy);
+    EXPECT_EQ(g->capturedItem, item);
+    driver.move(sx + 50, sy);
+    driver.pass();
+    EXPECT_EQ(item->value, 105);
+    driver.leftUp(sx + 50, sy);
+    EXPECT_EQ(BarkTimeModifier, 100);
+    g->Apply();
+    EXPECT_EQ(BarkTimeModifier, 105);
+}
+
+TEST_F(OptionsGumpTest, FontAndRadioRowsSelectByTheirPlace)
+{
+    ChatFontNumber = 2;
+    std::strcpy(GamePlayWindowSize, "1024x768");
+    OptionsGump* g = open(withTab({u"Font", u"#UNIFONT%ChatFontNumber", u"Size", u"#RADIO[640x480|800x600|1024x768]%GamePlayWindowSize",
+                                   u"Lang", u"#RADIO[English|Deutsch]%Language"}));
+    OptionItem* font = g->Items()[0].get();
+    const int fontTop = itemTop(g, 0);
+    const int rowsTop = fontTop + font->GetHeight() - 76;
+    EXPECT_EQ(font->value, 2);
+    font->HandleClick(80, fontTop, fontTop); // a click on the caption selects font 0
+    EXPECT_EQ(font->value, 0);
+    font->HandleClick(80, rowsTop + 30, fontTop);
+    EXPECT_EQ(font->value, 1);
+    font->HandleClick(80, rowsTop + 300, fontTop);
+    EXPECT_EQ(font->value, 2);
+
+    auto* radio = g->Items()[1].get();
+    const int radioTop = itemTop(g, 1);
+    const int firstRow = radioTop + radio->GetHeight() - 75 - 1;
+    EXPECT_TRUE(radio->HandleClick(80, firstRow + 26, radioTop));
+    g->Apply();
+    EXPECT_STREQ(GamePlayWindowSize, "800x600");
+    EXPECT_EQ(RestartNeededFlag, 1); // a new window size waits for a restart
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Restart!");
+
+    // A stored value that names no choice shows the first one.
+    std::strcpy(Language, "Klingon");
+    OptionsGump* again = open(withTab({u"Lang", u"#RADIO[English|Deutsch]%Language"}));
+    again->Apply();
+    EXPECT_STREQ(Language, "English");
+}
+
+TEST_F(OptionsGumpTest, ApplyShowsTheRestartMessageOnlyWhenARestartOptionChanged)
+{
+    OptionsGump* g = open(withTab({u"565", u"#CHECKBOX%Use565$", u"Steps", u"#CHECKBOX%Footsteps"}));
+    g->Apply();
+    EXPECT_TRUE(messages.empty());
+    g->Items()[0]->HandleClick(75, itemTop(g, 0) + 1, itemTop(g, 0));
+    g->Apply();
+    EXPECT_EQ(messages, (std::vector<std::string>{"Restart!"}));
+    g->Apply(); // already pending with that value: no second message
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_NE(h.log().find("OptionsGump::Apply: begin.\nOptionsGump::Apply: handle generic items.\nOptionsGump::Apply: handle "
+                           "macros.\nOptionsGump::Apply: save macros.\nOptionsGump::Apply: handle filters.\nOptionsGump::Apply: "
+                           "save filters.\nOptionsGump::Apply: save config options.\n"),
+              std::string::npos);
+}
+
+TEST_F(OptionsGumpTest, DefaultsResetOnlyTheCurrentTab)
+{
+    Footsteps = 0;
+    SoundVol = 10;
+    OptionsGump* g = open({u"", u"##", u"#TAB0", u"A", u"a", u"Steps", u"#CHECKBOX%Footsteps", u"##", u"#TAB1", u"B", u"b", u"Vol",
+                           u"#SLIDER[0-255]%SoundVol"});
+    g->HandleButtonPress(OptionsGump::kDefaults);
+    EXPECT_EQ(g->changedFlag, 1);
+    EXPECT_EQ(g->Items()[0]->value, 1);
+    EXPECT_EQ(g->Items()[1]->value, 10);
+    EXPECT_EQ(Footsteps, 0); // still not applied
+    g->SetTab(1);
+    g->HandleButtonPress(OptionsGump::kDefaults);
+    EXPECT_EQ(g->Items()[1]->value, 255);
+    g->HandleButtonPress(OptionsGump::kDefaults);
+    EXPECT_EQ(g->changedFlag, 0);
+}
+
+TEST_F(OptionsGumpTest, TranslateEveryLineAppliesItsTwoModes)
+{
+    OptionsGump* g = open(withTab({u"Auto", u"#CHECKBOX%TranslationServerAutomatic"}));
+    EXPECT_EQ(g->Items()[0]->value, 1);
+    g->Items()[0]->value = 0;
+    g->Apply();
+    EXPECT_EQ(TranslationServerAutomatic, 0);
+    EXPECT_EQ(TranslationServerManual, 1);
+    g->Items()[0]->value = 1;
+    g->Apply();
+    // On, its default, is what a kz.cfg line "on" gives too: every line translated, none on a click.
+    EXPECT_EQ(TranslationServerAutomatic, 1);
+    EXPECT_EQ(TranslationServerManual, 0);
+}
+
+TEST_F(OptionsGumpTest, ItemsAreDrawnWhileTheyFitAndScrollingSkipsTheFirst)
+{
+    Entries items;
+    for (int i = 0; i < 12; ++i)
+        items.insert(items.end(), {u"Slider", u"#SLIDER[0-255]%SoundVol"});
+    OptionsGump* g = open(withTab(items));
+    const int each = g->Items()[0]->GetHeight();
+    const int fitting = (OptionsGump::kBottom - OptionsGump::kTop) / each;
+    int top = 0;
+    EXPECT_EQ(g->ItemAt(OptionsGump::kTop, top), g->Items()[0].get());
+    EXPECT_NE(g->ItemAt(OptionsGump::kTop + each * fitting - 1, top), nullptr);
+    EXPECT_EQ(g->ItemAt(OptionsGump::kTop + each * fitting, top), nullptr);
+    EXPECT_EQ(g->scrollMaximum, 11);
+    g->ScrollBy(1);
+    EXPECT_EQ(g->ItemAt(OptionsGump::kTop, top), g->Items()[1].get());
+    g->ScrollBy(0);
+    g->ScrollBy(0);
+    EXPECT_EQ(g->scrollPosition, 0);
+    g->ScrollTo(5, 0); // a thumb without range moves nothing
+    EXPECT_EQ(g->scrollPosition, 0);
+    g->ScrollTo(50, 100);
+    EXPECT_EQ(g->scrollPosition, 5);
+}
+
+TEST_F(OptionsGumpTest, ATabIsSelectedByAClickOnItsArt)
+{
+    OptionsGump* g = open({u"", u"##", u"#TAB0", u"A", u"a", u"##", u"#TAB7", u"H", u"h", u"Innocent", u"#HUE%HighlightColorInnocent"});
+    EXPECT_EQ(g->currentTab, 0);
+    click(g, 20, 45 + 66 * 2 + 10);
+    EXPECT_EQ(g->currentTab, 2);
+    click(g, g->width - 50, 45 + 66 * 2 + 10);
+    EXPECT_EQ(g->currentTab, 7);
+    EXPECT_EQ(g->scrollMaximum, 0);
+}
+
+TEST_F(OptionsGumpTest, TheSwatchOpensOneHuePickerWhoseChoiceTheItemTakes)
+{
+    OptionsGump* g = open(withTab({u"Innocent", u"#HUE%HighlightColorInnocent", u"Text", u"#COLOR%ChatColorText"}));
+    const int top = itemTop(g, 0);
+    click(g, 75, top + 3);
+    ASSERT_NE(g->huePicker, nullptr);
+    CHueGump* picker = g->huePicker;
+    click(g, 75, top + 3); // a second click keeps the one picker
+    EXPECT_EQ(g->huePicker, picker);
+    picker->hue = 321;
+    picker->Accept();
+    h.drawFrame();
+    EXPECT_EQ(g->huePicker, nullptr);
+    EXPECT_EQ(g->Items()[0]->value, 321);
+    EXPECT_EQ(HighlightHueTable[kNotorietyInnocent], 89);
+    g->Apply();
+    EXPECT_EQ(HighlightHueTable[kNotorietyInnocent], 321);
+
+    // A picker still open when the window closes goes with it and hands nothing on.
+    click(g, 75, itemTop(g, 1) + 3);
+    ASSERT_NE(g->huePicker, nullptr);
+    delete g;
+    h.drawFrame();
+    for (CGump* t = CGumpManager::First(); t != nullptr; t = t->NextSibling())
+        EXPECT_EQ(t->IsHueGump(), 0);
+}
+
+/** The filter page (tab 9) over filter data of the store. */
+class OptionsFilterTest : public OptionsGumpTest {
+protected:
+    OptionsFilterTest()
+    {
+        ResetPlayerFiles();
+        std::strcpy(FilterPassword, "abc");
+    }
+    ~OptionsFilterTest() override { ResetPlayerFiles(); }
+
+    OptionsGump* openFilters(int extraCaptions = 0)
+    {
+        Entries e{u"", u"##", u"#TAB0", u"G", u"g", u"##", u"#TAB9", u"Filters", u"f"};
+        for (int i = 0; i < 4 + extraCaptions; ++i)
+            e.insert(e.end(), {u"Caption", u"#DUMMY"});
+        return open(e);
+    }
+    static void setText(CInputControlGump* f, const std::string& text) { f->SetText(text); }
+    static int children(OptionsGump* g, uint8_t onPage)
+    {
+        int n = 0;
+        for (CGump* c = g->FirstChild(); c != nullptr; c = c->NextSibling())
+            n += c->page == onPage && c->IsButtonGump() == 0 && c->IsToggleControl() == 0 && c->IsEditListGump() == 0 &&
+                         c->IsUnicodeEditListGump() == 0 && c->IsInputControl() == 0
+                     ? 1
+                     : 0;
+        return n;
+    }
+};
+
+TEST_F(OptionsFilterTest, TheLockPromptGuardsTheFilterPageUntilTheRightPasswordIsGiven)
+{
+    FilterPWOn = 1;
+    OptionsGump* g = openFilters();
+    ASSERT_NE(g->lockPasswordField, nullptr);
+    g->SetTab(9);
+    EXPECT_EQ(g->page, OptionsGump::kLockPage);
+    setText(g->lockPasswordField, "abz");
+    g->HandleButtonPress(OptionsGump::kUnlock);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Password incorrect!"}));
+    EXPECT_EQ(g->page, OptionsGump::kLockPage);
+    setText(g->lockPasswordField, "abc");
+    g->HandleButtonPress(OptionsGump::kUnlock);
+    EXPECT_EQ(g->page, OptionsGump::kFilterPage);
+    g->SetTab(0);
+    EXPECT_EQ(g->page, 0);
+    g->SetTab(9);
+    EXPECT_EQ(g->page, OptionsGump::kFilterPage); // unlocked once is enough
+
+    FilterPWOn = 0;
+    OptionsGump* open2 = openFilters();
+    EXPECT_EQ(open2->lockPasswordField, nullptr);
+    open2->SetTab(9);
+    EXPECT_EQ(open2->page, OptionsGump::kFilterPage);
+}
+
+TEST_F(OptionsFilterTest, ChangingThePasswordNeedsTwoEqualTexts)
+{
+    OptionsGump* g = openFilters();
+    g->SetTab(9);
+    g->HandleButtonPress(OptionsGump::kChangePassword);
+    EXPECT_EQ(g->page, OptionsGump::kPasswordPage);
+    EXPECT_EQ(g->newPasswordField->Text(), "");
+    setText(g->newPasswordField, "new1");
+    setText(g->confirmPasswordField, "new2");
+    g->HandleButtonPress(OptionsGump::kPasswordOk);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Passwords did not match!"}));
+    EXPECT_STREQ(FilterPassword, "abc");
+    EXPECT_EQ(g->page, OptionsGump::kPasswordPage);
+    g->HandleButtonPress(OptionsGump::kPasswordCancel);
+    EXPECT_EQ(g->page, OptionsGump::kFilterPage);
+    g->HandleButtonPress(OptionsGump::kChangePassword);
+    setText(g->newPasswordField, "new1");
+    setText(g->confirmPasswordField, "new1");
+    g->HandleButtonPress(OptionsGump::kPasswordOk);
+    EXPECT_STREQ(FilterPassword, "new1");
+    EXPECT_EQ(g->page, OptionsGump::kFilterPage);
+}
+
+TEST_F(OptionsFilterTest, TheRevealAreaShowsTheWordListAndExtraCaptionsAreLeftOut)
+{
+    OptionsGump* g = openFilters(3);
+    EXPECT_EQ(children(g, OptionsGump::kFilterPage), 4 + 1); // four captions and the reveal caption
+    g->SetTab(9);
+    EXPECT_EQ(g->wordList->page, OptionsGump::kHiddenPage);
+    g->HandleButtonPress(OptionsGump::kRevealWords);
+    EXPECT_EQ(g->wordList->page, OptionsGump::kFilterPage);
+    EXPECT_EQ(g->revealButton->page, OptionsGump::kHiddenPage);
+    EXPECT_EQ(g->revealCaption->page, OptionsGump::kHiddenPage);
+}
+
+TEST_F(OptionsFilterTest, ApplyCopiesTheSwitchesAndListsWithinTheirStoresAndSavesThem)
+{
+    ObscenityFilter = 1;
+    ObsceneWordCount = 85;
+    for (int i = 0; i < ObsceneWordCount; ++i) {
+        const std::u16string w = u"w" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + std::u16string(40, u'x');
+        std::copy_n(w.begin(), kObsceneWordLength, ObsceneWords[i]);
+        ObsceneWords[i][kObsceneWordLength] = 0;
+    }
+    IgnoreListCount = 25;
+    for (int i = 0; i < IgnoreListCount; ++i) {
+        std::snprintf(IgnoreList[i].name, sizeof IgnoreList[i].name, "Name%d", i);
+        IgnoreList[i].serial = 100 + i;
+    }
+    OptionsGump* g = openFilters();
+    EXPECT_EQ(g->wordList->RowCount(), 80);   // the list's limit: no room for the empty row
+    EXPECT_EQ(g->ignoreList->RowCount(), 20);
+    g->obscenitySwitch->ticked = 0;
+    g->passwordLockSwitch->ticked = 1;
+    g->Apply();
+    EXPECT_EQ(ObscenityFilter, 0);
+    EXPECT_EQ(FilterPWOn, 1);
+    EXPECT_EQ(ObsceneWordCount, 80);          // a full list keeps its last row
+    EXPECT_EQ(std::u16string(ObsceneWords[79]).size(), 29u);
+    EXPECT_EQ(IgnoreListCount, 20);
+    EXPECT_STREQ(IgnoreList[19].name, "Name19");
+    EXPECT_EQ(IgnoreList[19].serial, 119u);
+    // Both lists were saved: they load back as applied.
+    ResetPlayerFiles();
+    LoadFilterLists();
+    EXPECT_EQ(ObsceneWordCount, 80);
+    EXPECT_EQ(IgnoreListCount, 20);
+    EXPECT_EQ(IgnoreList[19].serial, 119u);
+
+    // With room, the "(new)" and the empty last rows are not entries.
+    ResetPlayerFiles();
+    IgnoreListCount = 1;
+    std::strcpy(IgnoreList[0].name, "Bob");
+    ObsceneWordCount = 1;
+    std::copy_n(u"darn", 5, ObsceneWords[0]);
+    OptionsGump* small = openFilters();
+    small->Apply();
+    EXPECT_EQ(IgnoreListCount, 1);
+    EXPECT_EQ(ObsceneWordCount, 1);
+    EXPECT_EQ(std::u16string(ObsceneWords[0]), u"darn");
+}
+
+TEST_F(OptionsFilterTest, DefaultsOnTheFilterPageEmptyTheWordsAndKeepTheIgnoreList)
+{
+    ObscenityFilter = 1;
+    ObsceneWordCount = 2;
+    std::copy_n(u"darn", 5, ObsceneWords[0]);
+    std::copy_n(u"drat", 5, ObsceneWords[1]);
+    IgnoreListCount = 1;
+    std::strcpy(IgnoreList[0].name, "Bob");
+    FilterPWOn = 1;
+    OptionsGump* g = openFilters();
+    g->SetTab(9);
+    g->HandleButtonPress(OptionsGump::kDefaults);
+    h.drawFrame();
+    EXPECT_EQ(g->obscenitySwitch->ticked, 0);
+    EXPECT_EQ(g->wordList->RowCount(), 1);
+    EXPECT_EQ(g->wordList->FirstRow()->field->Text(), u"");
+    EXPECT_EQ(g->ignoreList->RowCount(), 2);
+    EXPECT_EQ(g->passwordLockSwitch->ticked, 1);
+    g->Apply();
+    EXPECT_EQ(ObsceneWordCount, 0);
+    EXPECT_EQ(IgnoreListCount, 1);
+}
+
+} // namespace
