@@ -68,6 +68,11 @@
 #include "client/gumps/game/target_marker_gump.h"
 #include "client/gumps/game/weather_display.h"
 #include "client/gumps/game/world_view_services.h"
+#include "client/gumps/framework/html_box.h"
+#include "client/gumps/game/page_queue_gump.h"
+#include "client/gumps/game/web_page_gump.h"
+#include "client/net/message_line.h"
+#include "client/session/message_line.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/media/media_managers.h"
 #include "client/media/music_manager.h"
@@ -407,12 +412,17 @@ public:
             record.v[7] = 1;
             return true;
         }
+        // The game-master chat and the web page window keep their rectangles.
+        if (DescribeMessageLineWindow(gump, record))
+            return true;
         // Spell icons, and the spellbooks of the player's possessions.
         if (DescribeSpellWindow(gump, record))
             return record.kind != 5 || InPossessions(static_cast<uint32_t>(record.v[4]));
         return DesktopHost::Describe(gump, record);
     }
     bool ChatWindowOpen() override { return FindChatGump() != nullptr; }
+    void OpenWebPageWindow() override { OpenWebPageGump(); }
+    bool MessageConnected() override { return MessageSocketConnected(); }
     void SaveRelated() override
     {
         // The options and the character data go with the desktop of a character in the world.
@@ -439,6 +449,7 @@ public:
             rows.push_back({item.text, item.greyed});
         ShowPopupMenuAtPointer(std::move(rows), std::move(chosen));
     }
+    void MessageServiceMessage(const char16_t* text, size_t units) override { HandleGMSMessage(text, units); }
 };
 
 /**
@@ -816,6 +827,9 @@ void WindowsStarted(CInputWindow& inputWindow)
         CGumpManager::UnregisterGumpFactory(0xFFFF);
     });
     InstallColumnWindows();
+    // The message line's windows: the boxes' links and the page queue's menu.
+    htmlBoxServicesSlot().install(&MessageLineHtmlBoxes());
+    platform::atExit([] { htmlBoxServicesSlot().reset(); });
 }
 
 void InputWindowClosing()
