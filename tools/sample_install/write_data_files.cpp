@@ -7,6 +7,7 @@
 #include "tools/sample_install/art_shapes.h"
 #include "tools/sample_install/write_login_art.h"
 #include "tools/sample_install/write_game_windows.h"
+#include "tools/sample_install/write_messenger_art.h"
 #include "tools/sample_install/write_mobile_art.h"
 #include "tools/sample_install/write_chat.h"
 #include "tools/sample_install/write_book_art.h"
@@ -210,6 +211,7 @@ formats::IndexedFileWriter drawGumpArt()
     drawBookWindowArt(add);
     drawColumnWindowArt(add);
     drawGameWindowArt(add);
+    drawMessengerArt(add);
     return gumps;
 }
 
