@@ -298,6 +298,7 @@ TEST_F(MessageLineWindows, FrameButtonsArePlacedByTheirCode)
     EXPECT_EQ(frame->AddButton(5, 1), nullptr);
     EXPECT_EQ(frame->Button(5), first);
     EXPECT_EQ(frame->ButtonCode(5), 2);
+    EXPECT_EQ(frame->AddButton(14, 1)->mode, CButtonGump::Toggle);
     EXPECT_EQ(frame->AddButton(15, 1), nullptr);
     EXPECT_EQ(frame->AddButton(-1, 1), nullptr);
     // Close at the top right, minimize left of it, the resize handle in the corner; all follow a resize.

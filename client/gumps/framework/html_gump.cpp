@@ -9,6 +9,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/net/message_line.h"
+#include "client/world/world_services.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ constexpr int kFrameBottomRight = 2608;
 constexpr int kIconUnread = 4000;
 constexpr int kIconRead = 4001;
 constexpr uint16_t kTextColour = 1;
+constexpr int32_t kRestoreSound = 0x51;
 constexpr int kHeaderValueX = 120;
 
 struct ButtonArt {
@@ -121,6 +123,8 @@ CButtonGump* HTMLGump::AddButton(int kind, int code)
     buttons_[static_cast<size_t>(kind)] = button;
     codes_[static_cast<size_t>(kind)] = code;
     placeButtons();
+    if (kind == 14 && !checkLabel_.empty())
+        drawFrame();
     return button;
 }
 
@@ -238,7 +242,19 @@ void HTMLGump::drawFrame()
                 at += 5;
         }
     }
+    // The check box's label, right of the box.
+    if (const CButtonGump* box = buttons_[14]; box != nullptr && !checkLabel_.empty()) {
+        FontScope font(4);
+        UnicodeDrawString(surface, checkLabel_.c_str(), box->x + box->width + 4, box->y + 2,
+                          static_cast<uint16_t>(ChatColorInput & 0x7FFF), clip);
+    }
     CGumpManager::AddDirty(ScreenRect());
+}
+
+void HTMLGump::SetCheckBoxLabel(std::u16string_view label)
+{
+    checkLabel_ = capped(label);
+    drawFrame();
 }
 
 void HTMLGump::placeButtons()
@@ -274,8 +290,8 @@ void HTMLGump::Resize(int w, int h, int)
     CGumpManager::AddDirty(TreeRect());
     width = std::max(w > 0 ? w : width, minWidth_);
     height = std::max(h > 0 ? h : height, minHeight_);
-    drawFrame();
     placeButtons();
+    drawFrame();
     LayoutContent(ContentRect());
     CGumpManager::AddDirty(TreeRect());
 }
@@ -327,6 +343,8 @@ void HTMLGump::OnLButtonDown(int px, int py)
     if (minimized != 0 && doubled) {
         Restore();
         drawFrame();
+        placeButtons();
+        worldSound().PlaySound(kRestoreSound);
         CGumpManager::AddDirty(TreeRect());
         return;
     }

@@ -20,7 +20,8 @@ int HtmlButtonX(int code, int windowWidth, int buttonWidth, int border);
  * change: frame art 2600-2608, the title, the caption and the header lines. Buttons are added by
  * kind (0-14; the id of a button is its kind and its press goes to HandleButtonPress) with a
  * placement code along the bottom edge. Minimized, the window is the messenger icon (art 4000
- * while unread mail waits, else 4001); a double click on it restores the window. Main thread only.
+ * while unread mail waits, else 4001); a double click on it restores the window with sound 0x51.
+ * Main thread only.
  */
 class HTMLGump : public CChatFrameGump {
 public:
@@ -40,6 +41,8 @@ public:
     const std::u16string& Title() const { return title_; }
     void SetCaption(std::u16string_view caption);
     void SetHeader(int line, bool shown, std::u16string_view value);
+    /** The label drawn right of the check box (kind 14) in the input colour. */
+    void SetCheckBoxLabel(std::u16string_view label);
     void SetMinimumSize(int width, int height);
     int MinimumWidth() const { return minWidth_; }
     int MinimumHeight() const { return minHeight_; }
@@ -79,6 +82,7 @@ private:
     std::u16string title_;
     bool centreTitle_ = false;
     std::u16string caption_;
+    std::u16string checkLabel_;
     std::array<bool, 4> headerShown_{};
     std::array<std::u16string, 4> headerValue_{};
     std::array<CButtonGump*, kButtonKinds> buttons_{};
