@@ -71,6 +71,11 @@
 #include "client/gumps/game/tooltip_gump.h"
 #include "client/gumps/game/weather_display.h"
 #include "client/gumps/game/world_view_services.h"
+#include "client/gumps/framework/html_box.h"
+#include "client/gumps/game/page_queue_gump.h"
+#include "client/gumps/game/web_page_gump.h"
+#include "client/net/message_line.h"
+#include "client/session/message_line.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/media/media_managers.h"
 #include "client/media/music_manager.h"
@@ -410,12 +415,17 @@ public:
             record.v[7] = 1;
             return true;
         }
+        // The game-master chat and the web page window keep their rectangles.
+        if (DescribeMessageLineWindow(gump, record))
+            return true;
         // Spell icons, and the spellbooks of the player's possessions.
         if (DescribeSpellWindow(gump, record))
             return record.kind != 5 || InPossessions(static_cast<uint32_t>(record.v[4]));
         return DesktopHost::Describe(gump, record);
     }
     bool ChatWindowOpen() override { return FindChatGump() != nullptr; }
+    void OpenWebPageWindow() override { OpenWebPageGump(); }
+    bool MessageConnected() override { return MessageSocketConnected(); }
     void SaveRelated() override
     {
         // The options and the character data go with the desktop of a character in the world.
@@ -442,6 +452,7 @@ public:
             rows.push_back({item.text, item.greyed});
         ShowPopupMenuAtPointer(std::move(rows), std::move(chosen));
     }
+    void MessageServiceMessage(const char16_t* text, size_t units) override { HandleGMSMessage(text, units); }
 };
 
 /**
@@ -828,6 +839,9 @@ void WindowsStarted(CInputWindow& inputWindow)
     // The options window: gump id 5000 (Ctrl+Shift+O, the paperdoll's button, a saved desktop).
     CGumpManager::RegisterGumpFactory(5000, MakeOptionsGump);
     platform::atExit([] { CGumpManager::UnregisterGumpFactory(5000); });
+    // The message line's windows: the boxes' links and the page queue's menu.
+    htmlBoxServicesSlot().install(&MessageLineHtmlBoxes());
+    platform::atExit([] { htmlBoxServicesSlot().reset(); });
 }
 
 void InputWindowClosing()

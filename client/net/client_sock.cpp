@@ -703,6 +703,8 @@ void CGMSSock::SelectPoll()
 void CGMSSock::AppendReceived(const uint8_t* bytes, size_t count)
 {
     count = std::min(count, kConnectionBufferSize - receiveLength_);
+    if (count == 0)
+        return;
     std::memcpy(receive_.get() + receiveLength_, bytes, count);
     receiveLength_ += count;
 }

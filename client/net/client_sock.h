@@ -175,6 +175,11 @@ public:
     void SplitMessages();
     /** Received bytes, as a test puts them in front of the split. */
     void AppendReceived(const uint8_t* bytes, size_t count);
+    /**
+     * Takes a socket that already stands (a test's stand-in for the service); the poll then reads,
+     * splits and sends through it. The running client never hands one in.
+     */
+    void AttachSocket(std::unique_ptr<platform::TcpSocket> socket) { socket_ = std::move(socket); }
     size_t SendLength() const { return sendLength_; }
     size_t ReceiveLength() const { return receiveLength_; }
 

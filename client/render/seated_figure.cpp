@@ -349,6 +349,16 @@ int32_t SeatedRecordIndex(int32_t body, int32_t seatedFacing)
     return 35000 + (body - 400) * 175 + action * 5 + kStoredDirection[static_cast<size_t>(facing)];
 }
 
+uint16_t SeatedMarkHue(uint16_t forcedHue, bool marked, bool pageTarget)
+{
+    constexpr uint16_t kMarked = 8, kPageTargetMarked = 368, kPageTarget = 53;
+    if (marked)
+        forcedHue = kMarked;
+    if (pageTarget)
+        forcedHue = forcedHue == kMarked ? kPageTargetMarked : kPageTarget;
+    return forcedHue;
+}
+
 int32_t ComposeSeatedFigure(const CMobile& mobile, uint16_t forcedHue, bool ghostDiffers)
 {
     int32_t facing = mobile.direction & 7;

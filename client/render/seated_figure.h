@@ -105,6 +105,11 @@ const std::array<uint8_t, 24>& SeatedLayerOrder(int32_t facing, bool alternative
 int32_t SeatedRecordIndex(int32_t body, int32_t seatedFacing);
 
 /**
+ * The forced hue of a seated mobile after its marks: a marked mobile takes hue 8; the page target
+ * takes 368 when its forced hue was 8, else 53. Without a mark the forced hue stands.
+ */
+uint16_t SeatedMarkHue(uint16_t forcedHue, bool marked, bool pageTarget);
+/**
  * Composes the seated mobile into the buffer: the facing snapped to the remembered seat, the
  * body and then its worn layers in the seated order, each through the body substitution.
  * forcedHue (0 for none) colours everything; ghostDiffers colours everything in hue 995.

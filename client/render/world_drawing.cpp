@@ -19,6 +19,7 @@
 #include "client/render/textured_triangles.h"
 #include "client/world/multi.h"
 #include "client/world/object_manager.h"
+#include "client/world/page_target.h"
 #include "client/world/tile_data.h"
 #include "client/world/walk.h"
 #include "client/world/weather_manager.h"
@@ -742,6 +743,8 @@ void drawSeated(CMobile& mobile, CObj& seat, const WorldRect& clip)
     } else if (WorldView::hoveredObject == &mobile || statusHighlighted(mobile)) {
         forcedHue = WorldDrawing::GetNotorietyHue(&mobile);
     }
+    forcedHue = SeatedMarkHue(forcedHue, MarkedMobileList::Find(&mobile),
+                              PageQueueSelectedSerial != kNoPageTarget && mobile.serial == PageQueueSelectedSerial);
     const bool ghostDiffers = playerIsGhost() != (mobile.IsGhost() != 0);
     int32_t x = 0;
     int32_t foot = 0;

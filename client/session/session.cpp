@@ -12,6 +12,7 @@
 #include "client/session/world.h"
 #include "client/session/login.h"
 #include "client/session/chat.h"
+#include "client/session/page_queue.h"
 
 void InstallSessionHandlers()
 {
@@ -26,4 +27,5 @@ void InstallSessionHandlers()
     InstallSpeechHandlers();
     InstallWorldObjectHandlers();
     InstallChatHandlers();
+    InstallPageQueueHandlers();
 }

@@ -343,3 +343,22 @@ TEST_F(SeatedFigureTest, TheWholeFigureIsComposedBodyFirstThenTheWornLayers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SeatedMarks, MarkedMobilesAndThePageTargetTakeTheirHues)
+{
+    struct Case {
+        uint16_t forced;
+        bool marked, pageTarget;
+        uint16_t expected;
+    };
+    const Case cases[] = {{0, false, false, 0},   {33, false, false, 33}, {0, true, false, 8},
+                          {33, true, false, 8},   {0, false, true, 53},   {33, false, true, 53},
+                          {0, true, true, 368},   {8, false, true, 368}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SeatedMarkHue(c.forced, c.marked, c.pageTarget), c.expected)
+            << c.forced << " " << c.marked << " " << c.pageTarget;
+}
+
+} // namespace

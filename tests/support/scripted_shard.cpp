@@ -827,6 +827,8 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
     case 0x12: // a text command: the casts
     case 0x66: // book pages asked for or written
     case 0x93: // a book's title and author written
+        if (packet[0] == 0x12 && role == Role::Game && inWorld_ && settings_.pageQueue && handlePageQueueCommand(packet))
+            return;
         if (role == Role::Game && inWorld_ && settings_.booksAndSpells)
             handleBookOrSpell(packet);
         return;
@@ -946,6 +948,9 @@ void ScriptedShard::handleSpeech(const Bytes& packet)
             text.push_back(unit);
         }
     }
+    // The page menu's commands (its "=tp" with a map letter) before the shard switch's "=tp".
+    if (settings_.pageQueue && text.rfind(u"=", 0) == 0 && handlePageQueueWords(text))
+        return;
     if (text.rfind(u"=tp ", 0) == 0) {
         // The client switched to this shard and asks for its player's place: the world again.
         send(Role::Game, WorldPackets());
@@ -963,6 +968,8 @@ void ScriptedShard::handleSpeech(const Bytes& packet)
     if (settings_.mobileWindows && handleMobileWindowWords(text))
         return;
     if (settings_.gameWindows && handleGameWindowWords(text))
+        return;
+    if (settings_.pageQueue && handlePageQueueWords(text))
         return;
     const std::string& name = playing_;
     ++echoed_;

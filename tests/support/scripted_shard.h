@@ -196,6 +196,13 @@ struct ShardSettings {
      * answered, after its name, with its property list (0xBF 0x10).
      */
     bool itemProperties = false;
+    /**
+     * The game master's page queue is served (AddPageQueueExtras): "pages" said by the player is
+     * answered with the queue's count (0xCB), "page" with a call of the other character (0xC3),
+     * "page farwater" with a call from the other shard and "page none" with an empty queue; the
+     * page menu's speech and text commands are answered with a system line.
+     */
+    bool pageQueue = false;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -242,6 +249,8 @@ void AddGameWindowExtras(ShardSettings& settings);
 inline constexpr uint32_t kShardItemTitles = 1042000, kShardItemProperties = 1042010;
 /** Serves item properties: the backpack lists its contents, the bottle its crafter, the gem is unidentified. */
 void AddItemPropertyExtras(ShardSettings& settings);
+/** Serves the page queue on request (ShardSettings::pageQueue). */
+void AddPageQueueExtras(ShardSettings& settings);
 
 class ScriptedShard {
 public:
@@ -445,6 +454,10 @@ private:
     /** A course change (0x56): editing granted or ended; pin changes are kept by the client. */
     void handleCourse(const Bytes& packet);
     bool courseEditable_ = false;
+    /** The page queue's words said by the player and the page menu's speech; true when the line was one. */
+    bool handlePageQueueWords(const std::u16string& text);
+    /** A text command (0x12) of the page menu: true when the packet was one. */
+    bool handlePageQueueCommand(const Bytes& packet);
     void resetItems();
     void restart();
     void loadMap();

@@ -9,6 +9,7 @@
 #include "tools/sample_install/write_macro_editor_art.h"
 #include "tools/sample_install/write_game_windows.h"
 #include "tools/sample_install/write_options_art.h"
+#include "tools/sample_install/write_messenger_art.h"
 #include "tools/sample_install/write_mobile_art.h"
 #include "tools/sample_install/write_chat.h"
 #include "tools/sample_install/write_book_art.h"
@@ -218,6 +219,7 @@ formats::IndexedFileWriter drawGumpArt()
     drawGameWindowArt(add);
     drawMacroEditorArt(add);
     drawOptionsWindowArt(add);
+    drawMessengerArt(add);
     return gumps;
 }
 

@@ -1,0 +1,4 @@
+/** @file The page target. */
+#include "client/world/page_target.h"
+
+uint32_t PageQueueSelectedSerial = kNoPageTarget;

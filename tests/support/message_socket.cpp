@@ -1,0 +1,100 @@
+/** @file The injected message socket. */
+#include "tests/support/message_socket.h"
+
+#include "client/net/client_sock.h"
+
+namespace testsupport {
+
+class InjectedMessageSocket::Host final : public NetHost {
+public:
+    explicit Host(InjectedMessageSocket& owner) : owner_(owner) {}
+    void MessageServiceMessage(const char16_t* text, size_t units) override
+    {
+        const std::u16string line(text, units);
+        owner_.heard.push_back(line);
+        if (owner_.onLine)
+            owner_.onLine(line);
+    }
+
+private:
+    InjectedMessageSocket& owner_;
+};
+
+InjectedMessageSocket::InjectedMessageSocket(bool hearLines) : hearLines_(hearLines)
+{
+    if (g_pGMSSock == nullptr)
+        g_pGMSSock = new CGMSSock();
+    auto fake = std::make_unique<platform::FakeTcpSocket>();
+    fake->connect(0x7F000001, 5300);
+    fake_ = fake.get();
+    g_pGMSSock->AttachSocket(std::move(fake));
+    if (hearLines_) {
+        host_ = std::make_unique<Host>(*this);
+        previous_ = netHostSlot().install(host_.get());
+    }
+}
+
+InjectedMessageSocket::~InjectedMessageSocket()
+{
+    if (hearLines_)
+        netHostSlot().install(previous_);
+    delete g_pGMSSock;
+    g_pGMSSock = nullptr;
+}
+
+void InjectedMessageSocket::feed(std::u16string_view line)
+{
+    std::vector<uint8_t> bytes;
+    for (char16_t unit : line) {
+        bytes.push_back(static_cast<uint8_t>(unit));
+        bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    feedBytes(bytes);
+}
+
+void InjectedMessageSocket::feedBytes(const std::vector<uint8_t>& bytes)
+{
+    fake_->pushIncoming(bytes);
+    poll();
+}
+
+void InjectedMessageSocket::poll()
+{
+    if (g_pGMSSock != nullptr)
+        g_pGMSSock->SelectPoll();
+}
+
+void InjectedMessageSocket::sendWaiting()
+{
+    // A poll sends what waits; a long queue may take more than one send.
+    for (int i = 0; i < 8 && g_pGMSSock != nullptr && g_pGMSSock->SendLength() > 0; ++i)
+        poll();
+}
+
+void InjectedMessageSocket::clearQueued()
+{
+    sendWaiting();
+    taken_ = fake_->sent().size();
+}
+
+std::vector<std::u16string> InjectedMessageSocket::queued()
+{
+    sendWaiting();
+    const std::vector<uint8_t>& sent = fake_->sent();
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    for (size_t i = taken_; i + 1 < sent.size(); i += 2) {
+        const char16_t unit = static_cast<char16_t>(sent[i] | sent[i + 1] << 8);
+        if (unit == 0) {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(unit);
+        }
+    }
+    return lines;
+}
+
+} // namespace testsupport

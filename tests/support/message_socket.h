@@ -1,0 +1,52 @@
+/** @file The injected message socket: a stand-in for the message service that feeds lines to the client's message socket and records the lines the client queues. */
+#pragma once
+
+#include "client/net/net_facilities.h"
+#include "platform/net/tcp_socket.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+/**
+ * Gives the client's message socket (made when there is none) an in-memory socket that stands
+ * connected, so every command goes out and every fed line comes in through the socket's own poll
+ * and split. With `hearLines` the test's net host takes the split lines (recorded in `heard`,
+ * then passed to `onLine` when set); without it the host the program installed hears them. The
+ * destructor deletes the message socket and puts the host back.
+ */
+class InjectedMessageSocket {
+public:
+    explicit InjectedMessageSocket(bool hearLines = true);
+    ~InjectedMessageSocket();
+    InjectedMessageSocket(const InjectedMessageSocket&) = delete;
+    InjectedMessageSocket& operator=(const InjectedMessageSocket&) = delete;
+
+    /** A line as the service sends it (UTF-16 little-endian and a zero unit), then one poll. */
+    void feed(std::u16string_view line);
+    /** Raw bytes as received, then one poll. */
+    void feedBytes(const std::vector<uint8_t>& bytes);
+    /** One poll of the message socket (receive, split, send). */
+    void poll();
+    /** Everything the client queued so far, split at its zero units (a poll sends it first). */
+    std::vector<std::u16string> queued();
+    /** Forgets what was queued so far (a poll sends it first). */
+    void clearQueued();
+
+    std::vector<std::u16string> heard;
+    std::function<void(const std::u16string&)> onLine;
+
+private:
+    class Host;
+    void sendWaiting();
+    platform::FakeTcpSocket* fake_ = nullptr;
+    size_t taken_ = 0;
+    std::unique_ptr<Host> host_;
+    NetHost* previous_ = nullptr;
+    bool hearLines_;
+};
+
+} // namespace testsupport
