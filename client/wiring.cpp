@@ -833,6 +833,8 @@ void WindowsStarted(CInputWindow& inputWindow)
     // The messenger store's commands and the windows that show it.
     messengerHostSlot().install(&MessengerWindowsHost());
     platform::atExit([] { messengerHostSlot().reset(); });
+    messengerSinkSlot().install(&MessengerStoreSink());
+    platform::atExit([] { messengerSinkSlot().reset(); });
     // Tool tips while the pointer rests on a window (UseToolTips): the framed, outlined text box.
     toolTipMakerSlot().install(&WindowToolTipMaker());
     platform::atExit([] { toolTipMakerSlot().reset(); });

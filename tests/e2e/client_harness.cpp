@@ -72,9 +72,6 @@ struct ClientRun::Context {
 const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
 {
     static const std::vector<SlotOnDefault> slots = {
-        {"messenger",
-         "the messenger store that keeps the mails and addresses of the message line is not built yet; until then "
-         "its lines are dropped and no mail is unread"},
         {"mailbag",
          "the messenger windows that give the paperdoll's mailbag its unread count and mailbox are not built yet; "
          "until then the mailbag shows no mail and its press does nothing"},

@@ -13,6 +13,7 @@
 #include "client/gumps/game/web_page_gump.h"
 #include "client/net/message_line.h"
 #include "client/world/page_target.h"
+#include "client/world/messenger_store.h"
 #include "tests/support/message_socket.h"
 
 #include <gtest/gtest.h>
@@ -26,19 +27,6 @@ namespace {
 
 using e2e::openGump;
 using e2e::Point;
-
-/** The messenger's store as the line reaches it. */
-class RecordingMessenger final : public MessengerSink {
-public:
-    void SetState(int state) override { states.push_back(state); }
-    int MessageList(std::u16string_view text) override
-    {
-        lists.emplace_back(text);
-        return 1;
-    }
-    std::vector<int> states;
-    std::vector<std::u16string> lists;
-};
 
 Point middleOf(const CGump& gump)
 {
@@ -83,19 +71,19 @@ TEST(ClientMessageLine, TheMessengerTheGmChatAWebPageAndAPageCall)
     settings.answeringMobile = 0x00000202;
     testsupport::AddPageQueueExtras(settings);
     e2e::ClientRun client(settings);
-    RecordingMessenger messenger;
     std::unique_ptr<testsupport::InjectedMessageSocket> service;
     int settled = 0;
 
     client.enterWorld(u"tester", u"secret");
     client.then("settled", [&] { return ++settled > 30; }, [&] {
-        // The service stands in for the message socket; the client's own net host hears its lines.
-        messengerSinkSlot().install(&messenger);
+        // The service stands in for the message socket; the client's own net host hears its lines
+        // and the messenger store keeps the list.
+        Messenger::Reset();
         service = std::make_unique<testsupport::InjectedMessageSocket>(false);
         service->feed(u"/s1\r\nFrom: \"Gina\" <7@kz>\r\nSubject: Hello\r\n");
         service->feed(u"/P");
     });
-    client.then("list received", [&] { return messenger.lists.size() == 1 && has(service->queued(), u"/s \r\n"); },
+    client.then("list received", [&] { return Messenger::MessageCount() == 1 && has(service->queued(), u"/s \r\n"); },
                 [&] { service->feed(u"/i12 Gina"); });
     client.then("asked for a chat", [] { return openGump<CMessengerBoxGump>() != nullptr; }, [&] {
         // The yes button's left end: in a box of 150 pixels the no button may lie over its right part.
@@ -155,11 +143,13 @@ TEST(ClientMessageLine, TheMessengerTheGmChatAWebPageAndAPageCall)
         return std::find(commands.begin(), commands.end(), "219 0") != commands.end();
     });
     client.run(4000);
-    messengerSinkSlot().reset();
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
-    EXPECT_EQ(messenger.lists, std::vector<std::u16string>{u"1\r\nFrom: \"Gina\" <7@kz>\r\nSubject: Hello\r\n"});
-    EXPECT_EQ(messenger.states, (std::vector<int>{1, 1}));
+    const std::optional<MessageHeader> mail = Messenger::MessageAt(0);
+    ASSERT_TRUE(mail.has_value());
+    EXPECT_EQ(mail->fromName, u"Gina");
+    EXPECT_EQ(mail->subject, u"Hello");
+    EXPECT_EQ(Messenger::CountUnread(), 1);
     EXPECT_EQ(textCommands(client), (std::vector<std::string>{"107 vislist 0", "219 0"}));
     EXPECT_EQ(PageQueueSelectedSerial, kNoPageTarget);
     EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();

@@ -3,11 +3,11 @@
 
 #include "client/core/config_store.h"
 #include "client/gumps/framework/gump_manager.h"
-#include "client/gumps/framework/html_box.h"
 #include "client/gumps/game/messenger_lists.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
+#include "client/net/message_line.h"
 
 namespace {
 
@@ -25,12 +25,7 @@ public:
     bool LineUp() override { return g_pGMSSock != nullptr && g_pGMSSock->HasSocket(); }
     size_t SendCommand(int type, std::u16string_view text) override
     {
-        if (g_pGMSSock == nullptr)
-            return 0;
-        const size_t before = g_pGMSSock->SendLength();
-        htmlBoxServices().SendMessageCommand(type, std::u16string(text));
-        const size_t after = g_pGMSSock != nullptr ? g_pGMSSock->SendLength() : before;
-        return after > before ? after - before : 0;
+        return SendGMSCommand(type, text);
     }
     void MessagesArrived() override { CMessageListBox::RedrawOpenLists(); }
     void AddressesArrived() override { CAddressListBox::RedrawOpenLists(); }
@@ -47,7 +42,34 @@ public:
     }
 };
 
+/** The message line's messenger lines, kept by the store. */
+class StoreOfTheMessenger final : public MessengerSink {
+public:
+    void SetState(int state) override { Messenger::SetState(state); }
+    void AddressBook(std::u16string_view text) override
+    {
+        Messenger::ClearAddresses();
+        Messenger::ParseAddressBook(text);
+    }
+    int MessageList(std::u16string_view text) override
+    {
+        Messenger::ClearMessages();
+        Messenger::ParseMessageList(text);
+        Messenger::SetState(Messenger::kListed);
+        Messenger::RefreshWindows();
+        return Messenger::CountUnread();
+    }
+    void MailText(std::u16string_view text) override { Messenger::StoreBody(text); }
+    int UnreadCount() override { return Messenger::CountUnread(); }
+};
+
 } // namespace
+
+MessengerSink& MessengerStoreSink()
+{
+    static StoreOfTheMessenger sink;
+    return sink;
+}
 
 MessengerHost& MessengerWindowsHost()
 {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+class MessengerSink;
+
 /** What a mail is sent with: the three editor flags, the texts and the sender number. */
 struct MessengerMailArguments {
     bool editRecipient = false;
@@ -37,3 +39,5 @@ size_t SendMessengerMail(const MessengerMailArguments& mail);
  * text boxes use, and the open lists and paperdolls are told of new data.
  */
 MessengerHost& MessengerWindowsHost();
+/** The message line's messenger lines ("/s", "/b", "/r", the state) kept by the messenger store. */
+MessengerSink& MessengerStoreSink();
