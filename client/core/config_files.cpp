@@ -8,6 +8,7 @@
 #include "client/core/kz_report.h"
 #include "client/core/options.h"
 #include "client/core/player_files.h"
+#include "client/core/settings_table.h"
 #include "platform/message_box/message_box.h"
 
 #include <algorithm>
@@ -22,147 +23,9 @@
 #include <vector>
 
 const ConfigDirective ConfigDirectives[kNumConfigDirectives] = {
-    {"CdRomDataPath", 0},
-    {"CacheSize", 1},
-    {"HdUsage", 2},
-    {"PlayerName", 3},
-    {"Password", 4},
-    {"Sound", 5},
-    {"SoundVol", 6},
-    {"Music", 7},
-    {"MusicVol", 8},
-    {"ObscenityFilter", 9},
-    {"ObsceneWord", 10},
-    {"FilterPassword", 11},
-    {"PageFlip", 12},
-    {"GDIFullScreen", 13},
-    {"FrameCounter", 14},
-    {"SavePassword", 15},
-    {"FullScreen", 16},
-    {"FullScreenRes", 17},
-    {"GamePlayWindowSize", 18},
-    {"UserLanguageCodeString", 19},
-    {"EditServer", 20},
-    {"UserCentral", 21},
-    {"ShowIntroAnim", 23},
-    {"use565", 24},
-    {"EnableMessenger", 25},
-    {"KZMessengerPing", 26},
-    {"autoLogIn", 27},
-    {"OrderCache", 29},
-    {"OrderCacheOnStartup", 28},
-    {"RememberAcctPW", 30},
-    {"GlobalQueue", 31},
-    {"LoginServerFile", 32},
-    {"LoginServer", 33},
-    {"BackupLoginServer", 34},
-    {"AcctID", 35},
-    {"AcctLastName", 36},
-    {"AcctPassword", 37},
-    {"NextLoginKey", 38},
-    {"DefaultChar", 39},
-    {"Mouse", 41},
-    {"MouseThread", 40},
-    {"UseVerData", 42},
-    {"SaveJournal", 43},
-    {"JournalSaveFile", 44},
-    {"JournalSaveUnicode", 45},
-    {"NotorietyQuery", 46},
-    {"UseCircleTrans", 47},
-    {"CircleTransRadius", 48},
-    {"CircleTransPos", 49},
-    {"FilterPWOn", 50},
-    {"Footsteps", 51},
-    {"ShowTips", 52},
-    {"LastTip", 53},
-    {"CurrentVer", 54},
-    {"BarkTimeModifier", 55},
-    {"ScaleBarkTimes", 56},
-    {"CombatHueColor", 57},
-    {"FrameSkipping", 58},
-    {"AllowPathfind", 59},
-    {"HoldTabForCombat", 60},
-    {"OffsetGumps", 61},
-    {"AutoArrangeMinimized", 62},
-    {"UnicodeSpeech", 63},
-    {"AltKeyModNum", 64},
-    {"Sound8Bit", 65},
-    {"ReverseSpeakers", 66},
-    {"ChatColorSelfText", 67},
-    {"ChatColorSelfName", 68},
-    {"ChatColorOpsText", 69},
-    {"ChatColorOpsName", 70},
-    {"ChatColorMutedText", 71},
-    {"ChatColorMutedName", 72},
-    {"ChatColorText", 73},
-    {"ChatColorName", 74},
-    {"ChatColorMenuOption", 75},
-    {"ChatColorInput", 76},
-    {"ChatColorSystemMessage", 77},
-    {"ChatColorConferenceMenuBackground", 78},
-    {"ChatColorCommandMenuBackground", 79},
-    {"ChatColorUserListBackground", 80},
-    {"ChatColorTextBackground", 81},
-    {"ChatColorInputBackground", 82},
-    {"ChatColorDialogBackground", 83},
-    {"ChatFontNumber", 84},
-    {"ChatSpaceWidth", 85},
-    {"ChatAntiAlias", 86},
-    {"BarkFontNumber", 87},
-    {"ProfileColor1", 88},
-    {"ProfileColor2", 89},
-    {"HighlightColorInnocent", 90},
-    {"HighlightColorFriend", 91},
-    {"HighlightColorCanAttack", 92},
-    {"HighlightColorCriminal", 93},
-    {"HighlightColorEnemy", 94},
-    {"HighlightColorMurderer", 95},
-    {"AssumePlayAsGhost", 96},
-    {"UseToolTips", 97},
-    {"ToolTipPreDelay", 99},
-    {"ToolTipFont", 98},
-    {"ToolTipTextColor", 100},
-    {"PopupHelpEnabled", 101},
-    {"PopupHelpPreDelay", 102},
-    {"PopupHelpTextColor", 103},
-    {"PopupHelpTextFont", 104},
-    {"PopupHelpSticky", 105},
-    {"PopupHelpPersistant", 106},
-    {"PartyMessageColor", 107},
-    {"CensorFlesh", 108},
-    {"CensorBlood", 109},
-    {"CensoredBloodColor", 110},
-    {"TranslationServer", 111},
-    {"TranslationServerIPAddress", 112},
-    {"TranslationServerTranslatorName", 113},
-    {"TranslationServerLexaraNFWMarker", 114},
-    {"TranslationServerLexaraTopicalGlossaries", 115},
-    {"TranslationServerLexaraDocumentType", 116},
-    {"TranslationServerAutomatic", 117},
-    {"AllowWindowResize", 119},
-    {"SpamLimit", 118},
-    {"FileManagerAddSearchPath", 120},
-    {"GMHelpQueueLinesPerRequest", 121},
-    {"GMHelpQueueMaxCharactersPerLine", 122},
-    {"ColoredLighting", 123},
-    {"ShadedFonts", 124},
-    {"ClientFirstLaunch", 125},
-    {"SkillReportDiff", 126},
-    {"ShowIncomingNames", 127},
-    {"StatReport", 128},
-    {"LastServerID", 129},
-    {"DarkNights", 130},
-    {"AlwaysRun", 131},
-    {"NewbieDesktop", 132},
-    {"SaveDesktop", 133},
-    {"CancelGumpOpen", 134},
-    {"FilterWeather", 135},
-    {"Season", 136},
-    {"NumPassTries", 137},
-    {"TreeCanopies", 138},
-    {"Desolation", 139},
-    {"CombatMusic", 140},
-    {"ClientLogin", 141},
+#define KZ_DIRECTIVE_ROW(name, id, ...) {#name, id},
+    KZ_CONFIG_SETTINGS(KZ_DIRECTIVE_ROW)
+#undef KZ_DIRECTIVE_ROW
 };
 
 namespace {
@@ -287,56 +150,6 @@ void applyText(char* out, size_t capacity, const char* value)
     if (value[0] != '\0') CopyConfigText(out, capacity, value);
 }
 
-uint8_t* switchTarget(int id)
-{
-    switch (id) {
-    case CFG_Sound: return &Sound;
-    case CFG_Music: return &Music;
-    case CFG_ObscenityFilter: return &ObscenityFilter;
-    case CFG_FrameCounter: return &FrameCounter;
-    case CFG_FullScreen: return &FullScreen;
-    case CFG_ShowIntroAnim: return &ShowIntroAnim;
-    case CFG_autoLogIn: return &autoLogIn;
-    case CFG_OrderCacheOnStartup: return &OrderCacheOnStartup;
-    case CFG_RememberAcctPW: return &RememberAcctPW;
-    case CFG_GlobalQueue: return &GlobalQueue;
-    case CFG_UseVerData: return &UseVerData;
-    case CFG_JournalSaveUnicode: return &JournalSaveUnicode;
-    case CFG_NotorietyQuery: return &NotorietyQuery;
-    case CFG_UseCircleTrans: return &UseCircleTrans;
-    case CFG_FilterPWOn: return &FilterPWOn;
-    case CFG_Footsteps: return &Footsteps;
-    case CFG_ShowTips: return &ShowTips;
-    case CFG_ScaleBarkTimes: return &ScaleBarkTimes;
-    case CFG_FrameSkipping: return &FrameSkipping;
-    case CFG_AllowPathfind: return &AllowPathfind;
-    case CFG_HoldTabForCombat: return &HoldTabForCombat;
-    case CFG_OffsetGumps: return &OffsetGumps;
-    case CFG_AutoArrangeMinimized: return &AutoArrangeMinimized;
-    case CFG_UnicodeSpeech: return &UnicodeSpeech;
-    case CFG_Sound8Bit: return &Sound8Bit;
-    case CFG_ReverseSpeakers: return &ReverseSpeakers;
-    case CFG_ChatAntiAlias: return &ChatAntiAlias;
-    case CFG_AssumePlayAsGhost: return &AssumePlayAsGhost;
-    case CFG_UseToolTips: return &UseToolTips;
-    case CFG_CensorFlesh: return &CensorFlesh;
-    case CFG_CensorBlood: return &CensorBlood;
-    case CFG_ColoredLighting: return &ColoredLighting;
-    case CFG_ShadedFonts: return &ShadedFonts;
-    case CFG_ClientFirstLaunch: return &ClientFirstLaunch;
-    case CFG_ShowIncomingNames: return &ShowIncomingNames;
-    case CFG_StatReport: return &StatReport;
-    case CFG_DarkNights: return &DarkNights;
-    case CFG_AlwaysRun: return &AlwaysRun;
-    case CFG_NewbieDesktop: return &NewbieDesktop;
-    case CFG_FilterWeather: return &FilterWeather;
-    case CFG_TreeCanopies: return &TreeCanopies;
-    case CFG_Desolation: return &Desolation;
-    case CFG_CombatMusic: return &CombatMusic;
-    default: return nullptr;
-    }
-}
-
 /**
  * The number a directive's value gives, saturated to [low, high]; a value outside is logged
  * as written. No digits read as 0, as before.
@@ -353,68 +166,44 @@ int32_t readNumber(int id, const char* value, int32_t low = INT32_MIN, int32_t h
     return static_cast<int32_t>(clamped);
 }
 
-/** Cache units of 1,000,000 bytes: the most a cache file's 32-bit offsets can address. */
-constexpr int32_t kMaxCacheSize = 2147;
-
-int32_t* numberTarget(int id)
+/** The row of a directive id, or null: an index made once. */
+const SettingRow* rowOf(int id)
 {
-    switch (id) {
-    case CFG_CacheSize: return &CacheSize;
-    case CFG_SoundVol: return &SoundVol;
-    case CFG_MusicVol: return &MusicVol;
-    case CFG_LastTip: return &LastTip;
-    case CFG_CurrentVer: return &CurrentVer;
-    case CFG_BarkTimeModifier: return &BarkTimeModifier;
-    case CFG_AltKeyModNum: return &AltKeyModNum;
-    case CFG_ChatFontNumber: return &ChatFontNumber;
-    case CFG_ChatSpaceWidth: return &ChatSpaceWidth;
-    case CFG_BarkFontNumber: return &BarkFontNumber;
-    case CFG_PartyMessageColor: return &PartyMessageColor;
-    case CFG_SpamLimit: return &SpamLimit;
-    case CFG_ClientLogin: return &ClientLogin;
-    default: return nullptr;
-    }
+    struct Index {
+        const SettingRow* byId[kNumConfigDirectives + 1] = {};
+    };
+    static const Index index = [] {
+        Index i;
+        for (const SettingRow& row : SettingRows())
+            if (row.id >= 0 && row.id <= kNumConfigDirectives) i.byId[row.id] = &row;
+        return i;
+    }();
+    return id >= 0 && id <= kNumConfigDirectives ? index.byId[id] : nullptr;
 }
 
-int32_t* colorTarget(int id)
+/** Applies a value by the row's read rule; false for a row that has its own case or is only saved. */
+bool readRow(const SettingRow& row, const char* value)
 {
-    switch (id) {
-    case CFG_CombatHueColor: return &CombatHueColor;
-    case CFG_ChatColorSelfText: return &ChatColorSelfText;
-    case CFG_ChatColorSelfName: return &ChatColorSelfName;
-    case CFG_ChatColorOpsText: return &ChatColorOpsText;
-    case CFG_ChatColorOpsName: return &ChatColorOpsName;
-    case CFG_ChatColorMutedText: return &ChatColorMutedText;
-    case CFG_ChatColorMutedName: return &ChatColorMutedName;
-    case CFG_ChatColorText: return &ChatColorText;
-    case CFG_ChatColorName: return &ChatColorName;
-    case CFG_ChatColorMenuOption: return &ChatColorMenuOption;
-    case CFG_ChatColorInput: return &ChatColorInput;
-    case CFG_ChatColorSystemMessage: return &ChatColorSystemMessage;
-    case CFG_ChatColorConferenceMenuBackground: return &ChatColorConferenceMenuBackground;
-    case CFG_ChatColorCommandMenuBackground: return &ChatColorCommandMenuBackground;
-    case CFG_ChatColorUserListBackground: return &ChatColorUserListBackground;
-    case CFG_ChatColorTextBackground: return &ChatColorTextBackground;
-    case CFG_ChatColorInputBackground: return &ChatColorInputBackground;
-    case CFG_ChatColorDialogBackground: return &ChatColorDialogBackground;
-    case CFG_ProfileColor1: return &ProfileColor1;
-    case CFG_ProfileColor2: return &ProfileColor2;
-    case CFG_ToolTipTextColor: return &ToolTipTextColor;
-    case CFG_PopupHelpTextColor: return &PopupHelpTextColor;
-    case CFG_CensoredBloodColor: return &CensoredBloodColor;
-    default: return nullptr;
+    uint8_t* byte = static_cast<uint8_t*>(row.target);
+    int32_t* number = static_cast<int32_t*>(row.target);
+    if (row.target == nullptr) return false;
+    switch (row.read) {
+    case SettingRead::Switch: *byte = isSwitchOn(value) ? 1 : 0; break;
+    case SettingRead::SwitchOrTrue: *byte = isSwitchOnOrTrue(value) ? 1 : 0; break;
+    case SettingRead::SwitchOrTrueOrOne: *byte = isSwitchOnTrueOrOne(value) ? 1 : 0; break;
+    case SettingRead::SwitchUnlessOff: *byte = isSwitchOff(value) ? 0 : 1; break;
+    case SettingRead::SwitchThreeWay:
+        if (isSwitchOnTrueOrOne(value)) *byte = 1;
+        else if (isSwitchOff(value)) *byte = 0;
+        break;
+    case SettingRead::Number: *number = readNumber(row.id, value, row.low, row.high); break;
+    case SettingRead::Color: *number = ParseColorValue(value); break;
+    case SettingRead::Text: applyText(static_cast<char*>(row.target), row.capacity, value); break;
+    case SettingRead::Custom:
+    case SettingRead::Ignored: return false;
     }
-}
-
-char* translationText(int id)
-{
-    switch (id) {
-    case CFG_TranslationServerTranslatorName: return TranslationServerTranslatorName;
-    case CFG_TranslationServerLexaraNFWMarker: return TranslationServerLexaraNFWMarker;
-    case CFG_TranslationServerLexaraTopicalGlossaries: return TranslationServerLexaraTopicalGlossaries;
-    case CFG_TranslationServerLexaraDocumentType: return TranslationServerLexaraDocumentType;
-    default: return nullptr;
-    }
+    RunSettingReadHook(row);
+    return true;
 }
 
 /** Directives a character's copy never sets: they belong to the installation. */
@@ -624,30 +413,10 @@ void ResetAddressRotation() { addressRotation() = 0; }
 void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
 {
     if (value == nullptr) return;
-    if (uint8_t* target = switchTarget(id)) { *target = isSwitchOn(value) ? 1 : 0; return; }
-    if (int32_t* target = numberTarget(id)) {
-        *target = id == CFG_CacheSize ? readNumber(id, value, 0, kMaxCacheSize) : readNumber(id, value);
-        return;
-    }
-    if (int32_t* target = colorTarget(id)) {
-        *target = ParseColorValue(value);
-        if (id == CFG_PopupHelpTextColor) configEffects().LiveSettingsChanged();
-        // A -hue names no colour to scale: the blood drawing keeps the one it has.
-        if (id == CFG_CensoredBloodColor && *target >= 0)
-            configEffects().SetCensoredBloodColor(static_cast<uint16_t>(*target));
-        return;
-    }
-    if (char* target = translationText(id)) {
-        applyText(target, kConfigTextLength, value);
-        configEffects().TranslationServerSetText(id, target);
-        return;
-    }
+    // Most directives follow their row's read rule; the cases below are those with rules of their own.
+    if (const SettingRow* row = rowOf(id); row != nullptr && readRow(*row, value)) return;
     switch (id) {
-    case CFG_CdRomDataPath: applyText(CdRomDataPath, sizeof CdRomDataPath, value); break;
     case CFG_HdUsage: HdUsage = EqualsNoCase(value, "max") ? 1 : 0; break;
-    case CFG_PlayerName: applyText(PlayerName, sizeof PlayerName, value); break;
-    case CFG_AcctID: applyText(AcctID, sizeof AcctID, value); break;
-    case CFG_AcctLastName: applyText(AcctLastName, sizeof AcctLastName, value); break;
     case CFG_Password:
         applyText(Password, sizeof Password, value);
         DecodeStoredPassword(Password);
@@ -674,7 +443,6 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
         GDIFullScreen = isSwitchOn(value) ? 1 : 0;
         GDIFullScreenGiven = 1;
         break;
-    case CFG_FullScreenRes: applyText(FullScreenRes, sizeof FullScreenRes, value); break;
     case CFG_GamePlayWindowSize: {
         applyText(GamePlayWindowSize, sizeof GamePlayWindowSize, value);
         const char* p = GamePlayWindowSize;
@@ -691,8 +459,6 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
         configEffects().ResetPixelFormat555();
         if (isSwitchOn(value)) use565 = 1;
         break;
-    case CFG_EnableMessenger: EnableMessenger = isSwitchOnOrTrue(value) ? 1 : 0; break;
-    case CFG_KZMessengerPing: KZMessengerPing = isSwitchOnOrTrue(value) ? 1 : 0; break;
     case CFG_OrderCache: {
         std::string words = value;
         OrderCacheOnStartup = 0;
@@ -700,7 +466,6 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
             if (EqualsNoCase(w, "startup")) OrderCacheOnStartup = 1;
         break;
     }
-    case CFG_LoginServerFile: applyText(LoginServerFile, sizeof LoginServerFile, value); break;
     case CFG_LoginServer:
         if (!perCharacterFlag) appendLoginServer(LoginServers, value);
         break;
@@ -730,10 +495,6 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
         applyText(JournalSaveFile, sizeof JournalSaveFile, value);
         SaveJournal = 1;
         break;
-    case CFG_CircleTransRadius:
-        CircleTransRadius = readNumber(id, value);
-        configEffects().SetCircleRadius(CircleTransRadius);
-        break;
     case CFG_CircleTransPos: {
         const char* p = value;
         int64_t wideX = 0, wideY = 0;
@@ -758,16 +519,10 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
         HighlightHueTable[notoriety] = readNumber(id, value);
         break;
     }
-    case CFG_ToolTipFont: ToolTipFont = std::clamp(readNumber(id, value), 0, 2); break;
-    case CFG_PopupHelpTextFont: PopupHelpTextFont = std::clamp(readNumber(id, value), 0, 2); break;
-    case CFG_ToolTipPreDelay: ToolTipPreDelay = std::max(readNumber(id, value), 100); break;
-    case CFG_PopupHelpPreDelay: PopupHelpPreDelay = std::max(readNumber(id, value), 100); break;
     case CFG_PopupHelpEnabled:
         PopupHelpEnabledGiven = 1;
         PopupHelpEnabled = isSwitchOnTrueOrOne(value) ? 1 : 0;
         break;
-    case CFG_PopupHelpSticky: PopupHelpSticky = isSwitchOnTrueOrOne(value) ? 1 : 0; break;
-    case CFG_PopupHelpPersistant: PopupHelpPersistant = isSwitchOff(value) ? 0 : 1; break;
     case CFG_TranslationServer:
         TranslationServer = isSwitchOnTrueOrOne(value) ? 1 : 0;
         if (TranslationServer) configEffects().TranslationServerEnable();
@@ -779,22 +534,11 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
         configEffects().TranslationServerSetAddress(TranslationServerAddress);
         configEffects().TranslationServerSetPort(TranslationServerPort);
         break;
-    case CFG_TranslationServerAutomatic:
-        TranslationServerAutomatic = isSwitchOnTrueOrOne(value) ? 1 : 0;
-        TranslationServerManual = TranslationServerAutomatic != 0 ? 0 : 1;
-        configEffects().TranslationServerSetAutomatic(TranslationServerAutomatic != 0);
-        break;
-    case CFG_AllowWindowResize:
-        if (isSwitchOnTrueOrOne(value)) AllowWindowResize = 1;
-        else if (isSwitchOff(value)) AllowWindowResize = 0;
-        break;
     case CFG_FileManagerAddSearchPath:
         configEffects().AddSearchPath(value);
         break;
-    case CFG_SkillReportDiff: SkillReportDiff = std::min(readNumber(id, value), 100); break;
-    case CFG_LastServerID: LastServerID = std::max(readNumber(id, value), 0); break;
     default:
-        // Known only so that they can be saved and read raw (getKZCfgDirective).
+        // Ignored: known only so that they can be saved and read raw (getKZCfgDirective).
         break;
     }
 }

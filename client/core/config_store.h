@@ -2,55 +2,42 @@
 #pragma once
 
 #include "client/core/service_slot.h"
+#include "client/core/settings_list.h"
 
 #include <cstddef>
 #include <cstdint>
 
 // Every directive of kz.cfg and login.cfg lands in one of these plain globals. The directive
 // applier (config_files.h) writes them; every subsystem reads them directly, and the options
-// store (options.h) reads and writes them by option name. Switches are bytes (1 on, 0 off),
-// numbers and colours 32-bit, texts NUL-terminated and always cut to their buffer.
-// Main thread only.
+// store (options.h) and the settings table (settings_table.h) read and write them by name.
+// Switches are bytes (1 on, 0 off), numbers and colours 32-bit (colours 15-bit, 5 bits each,
+// red highest, or a negative hue number as the colour parser gives it), texts NUL-terminated
+// and always cut to their buffer. Main thread only.
 
 constexpr size_t kConfigPathLength = 261;  // CdRomDataPath, LoginServerFile, JournalSaveFile
 constexpr size_t kConfigNameLength = 32;   // account, player, password and shard texts
 constexpr size_t kConfigSizeLength = 16;   // "640x480"
 constexpr size_t kConfigTextLength = 256;  // other free texts
 
-// --- Texts -------------------------------------------------------------------------------
-extern char CdRomDataPath[kConfigPathLength];
-extern char PlayerName[kConfigNameLength];
-extern char Password[kConfigNameLength];         // clear text (stored shifted in the file)
-extern char FilterPassword[kConfigNameLength];   // clear text
-extern char AcctID[kConfigNameLength];
-extern char AcctLastName[kConfigNameLength];
-extern char AcctPassword[kConfigNameLength];     // clear text
-extern char FullScreenRes[kConfigSizeLength];        // "640x480"
-extern char GamePlayWindowSize[kConfigSizeLength];   // "640x480"
-extern char LoginServerFile[kConfigPathLength];      // "login.cfg"
-extern char JournalSaveFile[kConfigPathLength];
-extern char Language[kConfigTextLength];             // options choice only; "English"
-extern char TranslationServerTranslatorName[kConfigTextLength];
-extern char TranslationServerLexaraNFWMarker[kConfigTextLength];
-extern char TranslationServerLexaraTopicalGlossaries[kConfigTextLength];
-extern char TranslationServerLexaraDocumentType[kConfigTextLength];
+// --- The settings of settings_list.h ---------------------------------------------------------
+// Every line of the list with a storage is a global of the directive's name: Byte lines are
+// uint8_t, Int lines int32_t, the text lines char arrays of the sizes above.
+#define KZ_DECLARE_SETTING_None(name)
+#define KZ_DECLARE_SETTING_Byte(name) extern uint8_t name;
+#define KZ_DECLARE_SETTING_Int(name) extern int32_t name;
+#define KZ_DECLARE_SETTING_Path(name) extern char name[kConfigPathLength];
+#define KZ_DECLARE_SETTING_Name(name) extern char name[kConfigNameLength];
+#define KZ_DECLARE_SETTING_Size(name) extern char name[kConfigSizeLength];
+#define KZ_DECLARE_SETTING_Free(name) extern char name[kConfigTextLength];
+#define KZ_DECLARE_SETTING(name, id, storage, ...) KZ_DECLARE_SETTING_##storage(name)
+KZ_CONFIG_SETTINGS(KZ_DECLARE_SETTING)
+KZ_OPTION_ONLY_SETTINGS(KZ_DECLARE_SETTING)
+#undef KZ_DECLARE_SETTING
 
+// --- Values beside the list ----------------------------------------------------------------
 /** The shard of the present login (set by the login windows); empty while none is chosen. */
 extern char ShardName[kConfigNameLength];
 
-// --- Switches ------------------------------------------------------------------------------
-extern uint8_t HdUsage;  // 1 for "max"
-extern uint8_t Sound, Music, ObscenityFilter, FrameCounter, FullScreen, ShowIntroAnim, autoLogIn;
-extern uint8_t OrderCacheOnStartup, RememberAcctPW, GlobalQueue, UseVerData, SaveJournal;
-extern uint8_t JournalSaveUnicode, NotorietyQuery, UseCircleTrans, FilterPWOn, Footsteps, ShowTips;
-extern uint8_t ScaleBarkTimes, FrameSkipping, AllowPathfind, HoldTabForCombat, OffsetGumps;
-extern uint8_t AutoArrangeMinimized, UnicodeSpeech, Sound8Bit, ReverseSpeakers, ChatAntiAlias;
-extern uint8_t AssumePlayAsGhost, UseToolTips, CensorFlesh, CensorBlood, ColoredLighting;
-extern uint8_t ShadedFonts, ClientFirstLaunch, ShowIncomingNames, StatReport, DarkNights;
-extern uint8_t AlwaysRun, NewbieDesktop, FilterWeather, TreeCanopies, Desolation, CombatMusic;
-extern uint8_t PageFlip, GDIFullScreen, use565, EnableMessenger, KZMessengerPing, MouseThread;
-extern uint8_t PopupHelpEnabled, PopupHelpSticky, PopupHelpPersistant;
-extern uint8_t TranslationServer, TranslationServerAutomatic, AllowWindowResize;
 /** Manual translation (a clicked chat line goes to the translation helper): on when automatic translation was turned off. */
 extern uint8_t TranslationServerManual;
 
@@ -61,23 +48,8 @@ extern uint8_t PopupHelpEnabledGiven;
 /** Password remembering was switched off in this run: the password directives are never stored. */
 extern uint8_t PasswordNoStore;
 
-// --- Numbers and colours -------------------------------------------------------------------
-extern int32_t CacheSize, SoundVol, MusicVol, LastTip, CurrentVer, BarkTimeModifier, AltKeyModNum;
-extern int32_t ChatFontNumber, ChatSpaceWidth, BarkFontNumber, PartyMessageColor, SpamLimit;
-extern int32_t ClientLogin, DefaultChar, CircleTransRadius, ToolTipFont, ToolTipPreDelay;
-extern int32_t PopupHelpPreDelay, PopupHelpTextFont, SkillReportDiff, LastServerID;
-extern uint8_t NextLoginKey;
+/** The see-through circle's centre (CircleTransPos). */
 extern int32_t CircleTransPosX, CircleTransPosY;
-
-// 15-bit colours (5 bits each, red highest), or a negative hue number as the colour parser gives it.
-extern int32_t CombatHueColor, ProfileColor1, ProfileColor2, ToolTipTextColor, PopupHelpTextColor;
-extern int32_t CensoredBloodColor;
-extern int32_t ChatColorSelfText, ChatColorSelfName, ChatColorOpsText, ChatColorOpsName;
-extern int32_t ChatColorMutedText, ChatColorMutedName, ChatColorText, ChatColorName;
-extern int32_t ChatColorMenuOption, ChatColorInput, ChatColorSystemMessage;
-extern int32_t ChatColorConferenceMenuBackground, ChatColorCommandMenuBackground;
-extern int32_t ChatColorUserListBackground, ChatColorTextBackground, ChatColorInputBackground;
-extern int32_t ChatColorDialogBackground;
 
 /** Notoriety values 1 (innocent) to 6 (murderer) index the highlight tables. */
 enum HighlightNotoriety : int { kNotorietyInnocent = 1, kNotorietyFriend, kNotorietyCanAttack,

@@ -10,6 +10,7 @@
 #include "client/core/kz_report.h"
 #include "client/core/media_services.h"
 #include "client/core/player_files.h"
+#include "client/core/settings_table.h"
 #include "client/core/shared_functions.h"
 
 #include <cstdio>
@@ -19,117 +20,6 @@
 uint8_t RestartNeededFlag;
 
 namespace {
-
-struct BoolOption {
-    const char* name;
-    uint8_t* value;
-    uint8_t defaultValue;
-};
-
-struct RestartOption {
-    const char* name;
-    uint8_t* live;
-    uint8_t defaultValue;
-    uint8_t pending;
-    uint8_t pendingValue;
-};
-
-struct ColorOption {
-    const char* name;
-    int32_t* value;
-    int32_t defaultValue;
-    bool isHue;
-};
-
-struct NumberOption {
-    const char* name;
-    int32_t* value;
-    int32_t defaultValue;
-};
-
-struct TextOption {
-    const char* name;
-    char* text;
-    size_t capacity;
-    const char* defaultText;
-};
-
-BoolOption boolOptions[] = {
-    {"Sound", &Sound, 1}, {"Music", &Music, 1}, {"Footsteps", &Footsteps, 1},
-    {"AllowPathfind", &AllowPathfind, 1}, {"HoldTabForCombat", &HoldTabForCombat, 1},
-    {"OffsetGumps", &OffsetGumps, 1}, {"AutoArrangeMinimized", &AutoArrangeMinimized, 1},
-    {"AssumePlayAsGhost", &AssumePlayAsGhost, 0}, {"UseCircleTrans", &UseCircleTrans, 0},
-    {"ScaleBarkTimes", &ScaleBarkTimes, 1}, {"FrameSkipping", &FrameSkipping, 0},
-    {"NotorietyQuery", &NotorietyQuery, 1}, {"ShowIntroAnim", &ShowIntroAnim, 0},
-    {"OrderCacheOnStartup", &OrderCacheOnStartup, 0}, {"SaveJournal", &SaveJournal, 0},
-    {"JournalSaveUnicode", &JournalSaveUnicode, 0}, {"RememberAcctPW", &RememberAcctPW, 0},
-    {"GlobalQueue", &GlobalQueue, 0}, {"FilterPWOn", &FilterPWOn, 0},
-    {"ObscenityFilter", &ObscenityFilter, 1}, {"FullScreen", &FullScreen, 0},
-    {"UseToolTips", &UseToolTips, 1}, {"PopupHelpEnabled", &PopupHelpEnabled, 1},
-    {"PopupHelpSticky", &PopupHelpSticky, 0}, {"PopupHelpPersistant", &PopupHelpPersistant, 1},
-    {"TranslationServer", &TranslationServer, 0},
-    {"TranslationServerAutomatic", &TranslationServerAutomatic, 1},
-    {"ColoredLighting", &ColoredLighting, 1}, {"ShadedFonts", &ShadedFonts, 0},
-    {"ShowIncomingNames", &ShowIncomingNames, 1}, {"StatReport", &StatReport, 1},
-    {"DarkNights", &DarkNights, 0}, {"AlwaysRun", &AlwaysRun, 0},
-    {"NewbieDesktop", &NewbieDesktop, 0}, {"TreeCanopies", &TreeCanopies, 0},
-    {"Desolation", &Desolation, 1}, {"CombatMusic", &CombatMusic, 1},
-};
-
-RestartOption restartOptions[] = {
-    {"Sound8Bit", &Sound8Bit, 0, 0, 0}, {"ReverseSpeakers", &ReverseSpeakers, 0, 0, 0},
-    {"UnicodeSpeech", &UnicodeSpeech, 0, 0, 0}, {"MouseThread", &MouseThread, 1, 0, 0},
-    {"PageFlip", &PageFlip, 1, 0, 0}, {"GDIFullScreen", &GDIFullScreen, 0, 0, 0},
-    {"Use565", &use565, 0, 0, 0}, {"EnableMessenger", &EnableMessenger, 1, 0, 0},
-    {"KZMessengerPing", &KZMessengerPing, 1, 0, 0},
-};
-
-ColorOption colorOptions[] = {
-    {"ChatColorInput", &ChatColorInput, 0x7BDE, false},
-    {"ChatColorMenuOption", &ChatColorMenuOption, 0x7FE0, false},
-    {"ChatColorName", &ChatColorName, 0x3DE0, false},
-    {"ChatColorText", &ChatColorText, 0x7FE0, false},
-    {"ChatColorMutedName", &ChatColorMutedName, 0x000F, false},
-    {"ChatColorMutedText", &ChatColorMutedText, 0x001F, false},
-    {"ChatColorOpsName", &ChatColorOpsName, 0x3C0F, false},
-    {"ChatColorOpsText", &ChatColorOpsText, 0x7C1F, false},
-    {"ChatColorSelfName", &ChatColorSelfName, 0x3DEF, false},
-    {"ChatColorSelfText", &ChatColorSelfText, 0x7FFF, false},
-    {"ChatColorSystemMessage", &ChatColorSystemMessage, 0x03E0, false},
-    {"ChatColorTextBackground", &ChatColorTextBackground, 0, false},
-    {"ChatColorInputBackground", &ChatColorInputBackground, 0, false},
-    {"ChatColorUserListBackground", &ChatColorUserListBackground, 0, false},
-    {"ChatColorConferenceMenuBackground", &ChatColorConferenceMenuBackground, 0x0C63, false},
-    {"ChatColorCommandMenuBackground", &ChatColorCommandMenuBackground, 0x0C63, false},
-    {"ChatColorDialogBackground", &ChatColorDialogBackground, 0, false},
-    {"ToolTipTextColor", &ToolTipTextColor, 0x7FFF, false},
-    {"PopupHelpTextColor", &PopupHelpTextColor, 0x7FFF, false},
-    {"HighlightColorInnocent", &HighlightHueTable[kNotorietyInnocent], 89, true},
-    {"HighlightColorFriend", &HighlightHueTable[kNotorietyFriend], 63, true},
-    {"HighlightColorCanAttack", &HighlightHueTable[kNotorietyCanAttack], 946, true},
-    {"HighlightColorCriminal", &HighlightHueTable[kNotorietyCriminal], 946, true},
-    {"HighlightColorEnemy", &HighlightHueTable[kNotorietyEnemy], 144, true},
-    {"HighlightColorMurderer", &HighlightHueTable[kNotorietyMurderer], 34, true},
-    {"PartyMessageColor", &PartyMessageColor, 144, true},
-};
-
-NumberOption numberOptions[] = {
-    {"SkillReportDiff", &SkillReportDiff, 1}, {"SoundVol", &SoundVol, 255},
-    {"MusicVol", &MusicVol, 255}, {"BarkTimeModifier", &BarkTimeModifier, 100},
-    {"CircleTransRadius", &CircleTransRadius, 64}, {"ToolTipPreDelay", &ToolTipPreDelay, 1000},
-    {"PopupHelpPreDelay", &PopupHelpPreDelay, 1000},
-};
-
-NumberOption fontOptions[] = {
-    {"ChatFontNumber", &ChatFontNumber, 2}, {"BarkFontNumber", &BarkFontNumber, 0},
-    {"PopupHelpTextFont", &PopupHelpTextFont, 1}, {"ToolTipFont", &ToolTipFont, 1},
-};
-
-TextOption textOptions[] = {
-    {"FullScreenRes", FullScreenRes, sizeof FullScreenRes, "640x480"},
-    {"GamePlayWindowSize", GamePlayWindowSize, sizeof GamePlayWindowSize, "640x480"},
-    {"Language", Language, sizeof Language, "English"},
-};
 
 const char* const kSeparator = ";------------------------------";
 const char* const kPseudoColors[] = {"%SpeechHue", "%EmoteHue", "%PartyMessageColor"};
@@ -151,35 +41,9 @@ std::u16string widen(const char* text)
     return out;
 }
 
-template <typename Row, size_t N>
-Row* findOption(Row (&table)[N], std::string_view name)
-{
-    for (Row& row : table)
-        if (std::string_view(row.name).starts_with(name)) return &row;
-    return nullptr;
-}
+std::string_view nameOf(const char* name) { return name != nullptr ? name : ""; }
 
-/** The value, or the default, of a number or font option; 0 for a name the table does not hold. */
-template <size_t N>
-int32_t valueOf(NumberOption (&table)[N], const char* name)
-{
-    const NumberOption* o = findOption(table, name != nullptr ? name : "");
-    return o != nullptr ? *o->value : 0;
-}
-template <size_t N>
-int32_t defaultOf(NumberOption (&table)[N], const char* name)
-{
-    const NumberOption* o = findOption(table, name != nullptr ? name : "");
-    return o != nullptr ? o->defaultValue : 0;
-}
-
-RestartOption* findRestartOption(std::string_view name)
-{
-    if (name.empty() || name.back() != '$') return nullptr;
-    return findOption(restartOptions, name.substr(0, name.size() - 1));
-}
-
-uint8_t effective(const RestartOption& o) { return o.pending ? o.pendingValue : *o.live; }
+const SettingRow* find(SettingOption table, const char* name) { return FindOptionRow(table, nameOf(name)); }
 
 int pseudoColorIndex(std::string_view name)
 {
@@ -188,21 +52,22 @@ int pseudoColorIndex(std::string_view name)
     return -1;
 }
 
-void liveChanged()
-{
-    configEffects().LiveSettingsChanged();
-}
-
 int slotIndex() { return DefaultChar >= 0 && DefaultChar < kCharDataSlots ? DefaultChar : 0; }
+
+/** The option tables in the order the option block is written. */
+constexpr SettingOption kBlockOrder[] = {SettingOption::Bool, SettingOption::Restart, SettingOption::Color,
+                                         SettingOption::Number, SettingOption::Font, SettingOption::Choice};
 
 /** True for a key of the option block: the separator, an option name's prefix, a pseudo-option. */
 bool isOptionKey(std::string_view key)
 {
     if (key.empty()) return false;
     if (key == kSeparator || pseudoColorIndex(key) >= 0) return true;
-    if (findOption(boolOptions, key) || findOption(restartOptions, key) || findRestartOption(key)) return true;
-    return findOption(colorOptions, key) || findOption(numberOptions, key) || findOption(fontOptions, key) ||
-           findOption(textOptions, key);
+    // A restart option's line is found with or without its "$".
+    if (FindOptionRow(SettingOption::Restart, std::string(key) + "$") != nullptr) return true;
+    for (SettingOption table : kBlockOrder)
+        if (FindOptionRow(table, key) != nullptr) return true;
+    return false;
 }
 
 bool isPasswordLine(std::string_view line)
@@ -236,38 +101,13 @@ std::string buildOptionFile(const std::string& old, bool dropPasswords)
     }
     out += kSeparator;
     out += "\r\n";
-    char line[512];
-    auto add = [&](const char* name, const char* value) {
-        std::snprintf(line, sizeof line, "%s=%s\r\n", name, value);
-        out += line;
-    };
-    auto addNumber = [&](const char* name, int32_t value) {
-        std::snprintf(line, sizeof line, "%s=%d\r\n", name, value);
-        out += line;
-    };
-    for (const BoolOption& o : boolOptions) {
-        if (dropPasswords && std::strcmp(o.name, "RememberAcctPW") == 0) continue;
-        add(o.name, *o.value ? "on" : "off");
-    }
-    for (const RestartOption& o : restartOptions)
-        if (effective(o) != o.defaultValue) add(o.name, effective(o) ? "on" : "off");
-    for (const ColorOption& o : colorOptions) {
-        if (*o.value == o.defaultValue) continue;
-        if (o.isHue) {
-            addNumber(o.name, *o.value);
-        } else {
-            const int32_t v = *o.value;
-            char colour[16];
-            std::snprintf(colour, sizeof colour, "#%02x%02x%02x", (v >> 7) & 0xF8, (v >> 2) & 0xF8, (v & 0x1F) << 3);
-            add(o.name, colour);
+    for (SettingOption table : kBlockOrder) {
+        for (const SettingRow* row : OptionRows(table)) {
+            if (!OptionBlockHolds(*row)) continue;
+            if (dropPasswords && std::strcmp(row->optionName, "RememberAcctPW") == 0) continue;
+            out += std::string(row->optionName) + "=" + FormatOptionValue(*row) + "\r\n";
         }
     }
-    for (const NumberOption& o : numberOptions)
-        if (*o.value != o.defaultValue) addNumber(o.name, *o.value);
-    for (const NumberOption& o : fontOptions)
-        if (*o.value != o.defaultValue) addNumber(o.name, *o.value);
-    for (const TextOption& o : textOptions)
-        if (std::strcmp(o.text, o.defaultText) != 0) add(o.name, o.text);
     return out;
 }
 
@@ -280,84 +120,64 @@ void toggleFullScreen() { SetFullScreen(FullScreenActive != 0 ? 0 : 1); }
 
 bool IsBoolOption(const char* name)
 {
-    const std::string_view n = name != nullptr ? name : "";
-    return findOption(boolOptions, n) != nullptr || findRestartOption(n) != nullptr;
+    return find(SettingOption::Bool, name) != nullptr || find(SettingOption::Restart, name) != nullptr;
 }
 
 uint8_t GetBoolOption(const char* name)
 {
-    const std::string_view n = name != nullptr ? name : "";
-    if (BoolOption* o = findOption(boolOptions, n)) return *o->value;
-    if (RestartOption* o = findRestartOption(n)) return effective(*o);
+    if (const SettingRow* row = find(SettingOption::Bool, name)) return static_cast<uint8_t>(GetSettingValue(*row));
+    if (const SettingRow* row = find(SettingOption::Restart, name)) return EffectiveRestartValue(*row);
     return 0;
 }
 
 uint8_t GetBoolOptionDefault(const char* name)
 {
-    const std::string_view n = name != nullptr ? name : "";
-    if (BoolOption* o = findOption(boolOptions, n)) return o->defaultValue;
-    if (RestartOption* o = findRestartOption(n)) return o->defaultValue;
+    if (const SettingRow* row = find(SettingOption::Bool, name)) return static_cast<uint8_t>(SettingDefault(*row));
+    if (const SettingRow* row = find(SettingOption::Restart, name)) return static_cast<uint8_t>(SettingDefault(*row));
     return 0;
 }
 
 void SetBoolOption(const char* name, uint8_t value)
 {
-    const std::string_view n = name != nullptr ? name : "";
-    if (BoolOption* o = findOption(boolOptions, n)) {
-        const std::string_view which = o->name;
-        if (which == "FullScreen") SetFullScreen(value != 0 ? 1 : 0);
-        if (which == "Sound") soundManager().Enable(value != 0 ? 1 : 0);
-        if (which == "Music") musicManager().Enable(value != 0 ? 1 : 0);
-        *o->value = value;
-        if (which == "TranslationServerAutomatic") TranslationServerManual = value != 0 ? 0 : 1;
-        if (which.starts_with("PopupHelp")) liveChanged();
-        return;
-    }
-    if (RestartOption* o = findRestartOption(n)) {
-        if (value != effective(*o)) RestartNeededFlag = 1;
-        o->pending = 1;
-        o->pendingValue = value;
-    }
+    const SettingRow* row = find(SettingOption::Bool, name);
+    if (row == nullptr) row = find(SettingOption::Restart, name);
+    if (row != nullptr) SetSettingValue(*row, value);
 }
 
 // --- Colour options --------------------------------------------------------------------------
 
 bool IsColorOption(const char* name)
 {
-    const std::string_view n = name != nullptr ? name : "";
-    return pseudoColorIndex(n) >= 0 || findOption(colorOptions, n) != nullptr;
+    return pseudoColorIndex(nameOf(name)) >= 0 || find(SettingOption::Color, name) != nullptr;
 }
 
 int32_t GetColorOption(const char* name)
 {
-    const std::string_view n = name != nullptr ? name : "";
-    switch (pseudoColorIndex(n)) {
+    switch (pseudoColorIndex(nameOf(name))) {
     case 0: return CurrentSpeechHue;
     case 1: return CurrentEmoteHue;
     case 2: return PartyMessageColor;
     default: break;
     }
-    if (ColorOption* o = findOption(colorOptions, n)) return *o->value;
-    return 0;
+    const SettingRow* row = find(SettingOption::Color, name);
+    return row != nullptr ? GetSettingValue(*row) : 0;
 }
 
 int32_t GetColorOptionDefault(const char* name)
 {
-    const std::string_view n = name != nullptr ? name : "";
-    switch (pseudoColorIndex(n)) {
+    switch (pseudoColorIndex(nameOf(name))) {
     case 0:
     case 1: return RandomBelow(1000) + 1;
-    case 2: return 144;
+    case 2: return SettingDefault(*FindSettingRow(CFG_PartyMessageColor));
     default: break;
     }
-    if (ColorOption* o = findOption(colorOptions, n)) return o->defaultValue;
-    return 0;
+    const SettingRow* row = find(SettingOption::Color, name);
+    return row != nullptr ? SettingDefault(*row) : 0;
 }
 
 void SetColorOption(const char* name, int32_t value)
 {
-    const std::string_view n = name != nullptr ? name : "";
-    switch (pseudoColorIndex(n)) {
+    switch (pseudoColorIndex(nameOf(name))) {
     case 0:
         CurrentSpeechHue = value;
         CharDataSpeechHues[slotIndex()] = static_cast<uint16_t>(value);
@@ -367,68 +187,74 @@ void SetColorOption(const char* name, int32_t value)
         CharDataEmoteHues[slotIndex()] = static_cast<uint16_t>(value);
         return;
     case 2:
-        PartyMessageColor = value;
-        liveChanged();
+        SetSettingValue(*FindSettingRow(CFG_PartyMessageColor), value);
         return;
     default: break;
     }
-    if (ColorOption* o = findOption(colorOptions, n)) {
-        *o->value = value;
-        if (o->value == &PopupHelpTextColor || o->value == &PartyMessageColor) liveChanged();
-    }
+    if (const SettingRow* row = find(SettingOption::Color, name)) SetSettingValue(*row, value);
 }
 
 // --- Number and font options -----------------------------------------------------------------
 
-int32_t GetNumberOption(const char* name) { return valueOf(numberOptions, name); }
-int32_t GetNumberOptionDefault(const char* name) { return defaultOf(numberOptions, name); }
+int32_t GetNumberOption(const char* name)
+{
+    const SettingRow* row = find(SettingOption::Number, name);
+    return row != nullptr ? GetSettingValue(*row) : 0;
+}
+
+int32_t GetNumberOptionDefault(const char* name)
+{
+    const SettingRow* row = find(SettingOption::Number, name);
+    return row != nullptr ? SettingDefault(*row) : 0;
+}
 
 void SetNumberOption(const char* name, int32_t value)
 {
-    NumberOption* o = findOption(numberOptions, name != nullptr ? name : "");
-    if (o == nullptr) return;
-    *o->value = value;
-    if (o->value == &CircleTransRadius) configEffects().SetCircleRadius(value);
-    if (o->value == &PopupHelpPreDelay) liveChanged();
-    if (o->value == &SoundVol) configEffects().SoundSetVolume(value);
-    if (o->value == &MusicVol) configEffects().MusicSetVolume(value);
+    if (const SettingRow* row = find(SettingOption::Number, name)) SetSettingValue(*row, value);
 }
 
-int32_t GetFontOption(const char* name) { return valueOf(fontOptions, name); }
-int32_t GetFontOptionDefault(const char* name) { return defaultOf(fontOptions, name); }
+int32_t GetFontOption(const char* name)
+{
+    const SettingRow* row = find(SettingOption::Font, name);
+    return row != nullptr ? GetSettingValue(*row) : 0;
+}
+
+int32_t GetFontOptionDefault(const char* name)
+{
+    const SettingRow* row = find(SettingOption::Font, name);
+    return row != nullptr ? SettingDefault(*row) : 0;
+}
 
 void SetFontOption(const char* name, int32_t value)
 {
-    NumberOption* o = findOption(fontOptions, name != nullptr ? name : "");
-    if (o == nullptr) return;
-    *o->value = value;
-    if (o->value == &PopupHelpTextFont || o->value == &ToolTipFont) liveChanged();
+    if (const SettingRow* row = find(SettingOption::Font, name)) SetSettingValue(*row, value);
 }
 
 // --- Choice options --------------------------------------------------------------------------
 
 const char* GetTextOption(const char* name)
 {
-    TextOption* o = findOption(textOptions, name != nullptr ? name : "");
-    return o != nullptr ? o->text : "";
+    const SettingRow* row = find(SettingOption::Choice, name);
+    return row != nullptr ? GetSettingText(*row) : "";
 }
 
 const char* GetTextOptionDefault(const char* name)
 {
-    TextOption* o = findOption(textOptions, name != nullptr ? name : "");
-    return o != nullptr ? o->defaultText : "";
+    const SettingRow* row = find(SettingOption::Choice, name);
+    return row != nullptr ? SettingDefaultText(*row) : "";
 }
 
 void SetSavedRadioConfigOption(const char* name, const char* value)
 {
-    TextOption* o = findOption(textOptions, name != nullptr ? name : "");
-    if (o == nullptr) return;
+    const SettingRow* row = find(SettingOption::Choice, name);
+    if (row == nullptr) return;
+    char* stored = static_cast<char*>(row->target);
     const std::string text = value != nullptr ? value : "";
-    const bool isWindowSize = o->text == GamePlayWindowSize;
-    const bool isFullScreenRes = o->text == FullScreenRes;
-    if (isWindowSize && !EqualsNoCase(text, o->text)) RestartNeededFlag = 1;
-    const bool resolutionChanged = isFullScreenRes && text != o->text;
-    CopyConfigText(o->text, o->capacity, text.c_str());
+    const bool isWindowSize = stored == GamePlayWindowSize;
+    const bool isFullScreenRes = stored == FullScreenRes;
+    if (isWindowSize && !EqualsNoCase(text, stored)) RestartNeededFlag = 1;
+    const bool resolutionChanged = isFullScreenRes && text != stored;
+    CopyConfigText(stored, row->capacity, text.c_str());
     if (resolutionChanged && FullScreenActive) {
         // Leave and enter again so the new mode takes effect.
         toggleFullScreen();
@@ -471,10 +297,7 @@ void SetSavedRadioConfigOption(const WideChar* name, const WideChar* value)
 void ResetOptionsState()
 {
     RestartNeededFlag = 0;
-    for (RestartOption& o : restartOptions) {
-        o.pending = 0;
-        o.pendingValue = 0;
-    }
+    ResetPendingRestartValues();
 }
 
 // --- Saving ----------------------------------------------------------------------------------
