@@ -680,9 +680,6 @@ void NetStarted()
     InstallSessionHandlers();
     Walk::SetServices(&ConnectionWalkServices());
     SetWorldNetServices(&ConnectionWorldRequests());
-    // Once 0xC6 turns the map block check on, a block that disagrees goes back as 0xC5.
-    MapManager::SetBlockReportSink(SendMapBlockReport);
-    platform::atExit([] { MapManager::SetBlockReportSink(nullptr); });
 }
 
 void MusicStarted()

@@ -1,4 +1,5 @@
 /** @file The sample install's data files read back through the data readers. */
+#include "client/core/app.h"
 #include "client/data/anim_data.h"
 #include "client/data/cdhd_cache.h"
 #include "client/data/def_tables.h"
@@ -13,7 +14,17 @@
 
 namespace {
 
-std::vector<int32_t> g_reported;
+/** The game connection as the block check sees it: counts the reports sent. */
+class CountingConnection final : public CPacketSink {
+public:
+    bool SendPacket(const uint8_t*, size_t) override
+    {
+        ++sent;
+        return true;
+    }
+    bool PastLoginPhase() const override { return true; }
+    int sent = 0;
+};
 
 TEST(SampleInstallData, EveryFileReadsBackAndTheMapMatchesItsDigests)
 {
@@ -40,15 +51,15 @@ TEST(SampleInstallData, EveryFileReadsBackAndTheMapMatchesItsDigests)
 
     MapManager::startup();
     ASSERT_TRUE(MapManager::LoadDigestTable());
-    g_reported.clear();
-    MapManager::SetBlockReportSink([](int32_t block, const uint8_t*) { g_reported.push_back(block); });
+    CountingConnection connection;
+    SetMainConnection(&connection);
     MapManager::EnableBlockCheck();
     for (int32_t x = 0; x < 64; x += 8)
         for (int32_t y = 0; y < 4096; y += 8) MapManager::GetLandZ(x, y);
-    EXPECT_TRUE(g_reported.empty());
+    EXPECT_EQ(connection.sent, 0) << "no block reported";
     EXPECT_EQ(MapManager::GetLandZ(40, 30), -5); // the pond
     EXPECT_FALSE(MapManager::ReadStatics(3 * 512 + 3).empty());
-    MapManager::SetBlockReportSink(nullptr);
+    SetMainConnection(nullptr);
     MapManager::LoadDigestTableFrom(nullptr, 0);
 }
 
