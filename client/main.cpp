@@ -34,7 +34,6 @@
 #include "client/world/walk.h"
 #include "client/world/region_manager.h"
 #include "client/world/weather_manager.h"
-#include "client/world/world_cell_source.h"
 #include "client/net/client_sock.h"
 #include "client/net/packet_buffer.h"
 #include "client/net/server_sessions.h"
@@ -53,7 +52,6 @@
 #include "client/gumps/game/world_view_services.h"
 #include "client/media/media_managers.h"
 #include "client/media/music_manager.h"
-#include "client/media/movie_intro.h"
 #include "client/media/sound_manager.h"
 #include "client/render/draw_grid.h"
 #include "client/render/lights.h"
@@ -67,12 +65,10 @@
 #include "client/render/startup_tables.h"
 #include "client/render/text_manager.h"
 #include "platform/exit/exit.h"
-#include "platform/fluidsynth/fluid_loader.h"
 #include "platform/instance/named_instance.h"
 #include "platform/message_box/message_box.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
-#include "platform/video/mpeg_movie.h"
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -99,28 +95,6 @@ platform::AudioDevice* OpenAudioDevice()
 
 /** The synthesiser the songs play on, mixed into the sound device; null without one or before the first song. */
 std::unique_ptr<platform::MidiPlayer> g_midi;
-
-/**
- * Gives the music manager where its synthesiser comes from: the synthesiser's module (and
- * FluidSynth's libraries) is loaded at the first song, so a start that plays none never pays for
- * it. A song's end comes back through the window's queue.
- */
-void OpenMidiPlayer(platform::AudioDevice* device, platform::Window& window)
-{
-    if (device == nullptr)
-        return;
-    MusicManager::SetSequencerLoader([device, &window]() -> platform::MidiPlayer* {
-        std::string why;
-        g_midi = platform::loadFluidMidiPlayer(device, device->sampleRate(), MusicManager::SoundFontPath(), why);
-        if (g_midi == nullptr) {
-            KZReport::message("No music synthesiser (%s): music is silent.\n", why.c_str());
-            return nullptr;
-        }
-        g_midi->setEndHandler(
-            [&window] { window.postMessage(platform::WindowMessage::of(platform::WindowMessage::Kind::MusicNotify)); });
-        return g_midi.get();
-    });
-}
 
 } // namespace
 
@@ -223,20 +197,10 @@ void RunClient(platform::Window& window)
     platform::atExit(MusicManager::shutdown);
     wiring::MusicStarted();
     SoundManager::CSoundManager();
-    SetIntroMpegMovieLoader([]() -> platform::MpegMovie* {
-        static std::unique_ptr<platform::MpegMovie> mpegMovies;
-        std::string why;
-        mpegMovies = platform::loadFfmpegMpegMovie(why);
-        if (mpegMovies == nullptr)
-            KZReport::message("The MPEG decoder could not be loaded (%s): intro.mpg is not played.\n", why.c_str());
-        return mpegMovies.get();
-    });
     platform::atExit(SoundManager::shutdown);
     wiring::SoundStarted();
 
-    // The walk rules and the path search read the cells of the live world.
-    static WorldCellSource cells;
-    Terrain::SetCellSource(&cells);
+    wiring::PathsStarting();
     PathManager::startup();
     platform::atExit(PathManager::shutdown);
     MarkedMobileList::Reset();
@@ -291,7 +255,7 @@ void RunClient(platform::Window& window)
     }
     MouseManager::EnableSoftwareCursor(1);
     SoundManager::InitDirectSound(OpenAudioDevice());
-    OpenMidiPlayer(SoundManager::Device(), window);
+    wiring::SoundDeviceOpened(SoundManager::Device(), window, g_midi);
 
     static CNetInfo netInfo;
     g_pGMSSock = new CGMSSock();

@@ -78,12 +78,20 @@
 #include "client/session/message_line.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/media/media_managers.h"
+#include "client/media/movie_intro.h"
 #include "client/media/music_manager.h"
 #include "client/media/sound_manager.h"
+#include "client/world/world_cell_source.h"
+#include "client/core/kz_report.h"
+#include "platform/audio/audio.h"
 #include "platform/exit/exit.h"
+#include "platform/fluidsynth/fluid_loader.h"
+#include "platform/video/mpeg_movie.h"
+#include "platform/window/window.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -694,9 +702,6 @@ void NetStarted()
     InstallSessionHandlers();
     Walk::SetServices(&ConnectionWalkServices());
     SetWorldNetServices(&ConnectionWorldRequests());
-    // Once 0xC6 turns the map block check on, a block that disagrees goes back as 0xC5.
-    MapManager::SetBlockReportSink(SendMapBlockReport);
-    platform::atExit([] { MapManager::SetBlockReportSink(nullptr); });
 }
 
 void MusicStarted()
@@ -710,10 +715,45 @@ void SoundStarted()
     SetSoundServices(&SoundManager::services());
     SetWorldSoundServices(&SoundManager::worldSounds());
     SetMoviePlayer(&moviePlayerServices());
+    // The decoder's libraries are loaded at the first MPEG movie, not at start-up.
+    SetIntroMpegMovieLoader([]() -> platform::MpegMovie* {
+        static std::unique_ptr<platform::MpegMovie> mpegMovies;
+        std::string why;
+        mpegMovies = platform::loadFfmpegMpegMovie(why);
+        if (mpegMovies == nullptr)
+            KZReport::message("The MPEG decoder could not be loaded (%s): intro.mpg is not played.\n", why.c_str());
+        return mpegMovies.get();
+    });
     platform::atExit([] {
         SetMoviePlayer(nullptr);
         SetSoundServices(nullptr);
         SetWorldSoundServices(nullptr);
+    });
+}
+
+void PathsStarting()
+{
+    static WorldCellSource cells;
+    Terrain::SetCellSource(&cells);
+    platform::atExit([] { Terrain::SetCellSource(nullptr); });
+}
+
+void SoundDeviceOpened(platform::AudioDevice* device, platform::Window& window, std::unique_ptr<platform::MidiPlayer>& midi)
+{
+    if (device == nullptr)
+        return;
+    // The synthesiser's module (and FluidSynth's libraries) is loaded at the first song, so a
+    // start that plays none never pays for it.
+    MusicManager::SetSequencerLoader([device, &window, &midi]() -> platform::MidiPlayer* {
+        std::string why;
+        midi = platform::loadFluidMidiPlayer(device, device->sampleRate(), MusicManager::SoundFontPath(), why);
+        if (midi == nullptr) {
+            KZReport::message("No music synthesiser (%s): music is silent.\n", why.c_str());
+            return nullptr;
+        }
+        midi->setEndHandler(
+            [&window] { window.postMessage(platform::WindowMessage::of(platform::WindowMessage::Kind::MusicNotify)); });
+        return midi.get();
     });
 }
 

@@ -7,7 +7,10 @@
 
 class CInputWindow;
 namespace platform {
+class AudioDevice;
+class MidiPlayer;
 class MpegMovie;
+class Window;
 }
 
 /**
@@ -40,8 +43,15 @@ void SpeechDisplayStarted();
 void NetStarted();
 /** The music manager. */
 void MusicStarted();
-/** The sound manager and the movie player. */
+/** The sound manager and the movie player, and where the intro's MPEG decoder comes from. */
 void SoundStarted();
+/** Before the path manager starts: the walk rules and the path search read the cells of the live world. */
+void PathsStarting();
+/**
+ * Once the sound device is open (null: none): where the music manager's synthesiser comes from,
+ * made into `midi` at the first song; a song's end comes back through the window's queue.
+ */
+void SoundDeviceOpened(platform::AudioDevice* device, platform::Window& window, std::unique_ptr<platform::MidiPlayer>& midi);
 /**
  * The in-game windows over the started gump list, once the typed line's window exists: the input
  * line, the world view, containers, signs and hue pickers, the weather display, the

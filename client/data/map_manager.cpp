@@ -7,6 +7,7 @@
 #include "client/data/data_settings.h"
 #include "client/core/byte_reader.h"
 #include "client/data/seasonal_art.h"
+#include "client/net/packets_login.h"
 
 #include <nettle/md5.h>
 
@@ -32,7 +33,6 @@ Geometry g_map = kMap0;
 std::vector<uint8_t> g_digests;
 bool g_checkEnabled = false;
 std::unordered_set<int32_t> g_compared;
-MapBlockReportSink g_reportSink = nullptr;
 
 /** One addition or subtraction of the size; whatever is still outside stays outside. */
 int32_t wrapOnce(int32_t v, int32_t size)
@@ -48,7 +48,7 @@ void checkBlock(int32_t n, const uint8_t* block)
     const size_t at = static_cast<size_t>(n) / 2;
     if (at >= g_digests.size()) return;
     const uint8_t expected = (n & 1) == 0 ? static_cast<uint8_t>(g_digests[at] >> 4) : (g_digests[at] & 0x0F);
-    if (MapBlockDigestNibble(n, block) != expected && g_reportSink != nullptr) g_reportSink(n, block);
+    if (MapBlockDigestNibble(n, block) != expected) SendMapBlockReport(n, block);
 }
 
 /** Heights of (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1) through landZ; all 0 outside the map. */
@@ -227,11 +227,6 @@ void MapManager::LoadDigestTableFrom(const uint8_t* data, size_t size)
 void MapManager::EnableBlockCheck()
 {
     g_checkEnabled = true;
-}
-
-void MapManager::SetBlockReportSink(MapBlockReportSink sink)
-{
-    g_reportSink = sink;
 }
 
 LandCellReader::Block& LandCellReader::blockAt(int32_t x, int32_t y)

@@ -26,9 +26,6 @@ StaticsRecord DecodeStaticsRecord(const uint8_t* p);
 inline constexpr const char* kMapDigestFile = "map0.digest";
 inline constexpr size_t kMapDigestBytes = 196608;
 
-/** Where a block that differs from the digest table is reported (the game connection). */
-using MapBlockReportSink = void (*)(int32_t block, const uint8_t* data196);
-
 class MapManager {
 public:
     static void startup();
@@ -56,9 +53,12 @@ public:
     /** Reads the digest table of the install; false (and no block ever reported) when it is missing or short. */
     static bool LoadDigestTable();
     static void LoadDigestTableFrom(const uint8_t* data, size_t size);
-    /** Turns the block check on for the rest of the run (server packet 0xC6). */
+    /**
+     * Turns the block check on for the rest of the run (server packet 0xC6): from then on the
+     * first read of each block compares it with the digest table, and a block that disagrees is
+     * reported on the game connection (0xC5, SendMapBlockReport).
+     */
     static void EnableBlockCheck();
-    static void SetBlockReportSink(MapBlockReportSink sink);
 
     static int32_t MapIndex();
     static int32_t MapWidth();

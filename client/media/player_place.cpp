@@ -4,21 +4,8 @@
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 
-namespace {
-
-std::function<bool(MapPoint&)> g_place;
-
-} // namespace
-
-void SetPlayerPlace(std::function<bool(MapPoint&)> place)
-{
-    g_place = std::move(place);
-}
-
 bool PlayerPlace(MapPoint& at)
 {
-    if (g_place)
-        return g_place(at);
     const CPlayerMobile* player = World().player;
     if (player == nullptr)
         return false;

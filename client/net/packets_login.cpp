@@ -220,10 +220,7 @@ const char* CharacterErrorText(uint8_t reason)
 
 void SendMapBlockReport(int32_t block, const uint8_t* data196)
 {
-    CClientSock* connection = ActiveConnection();
-    if (connection == nullptr)
-        return;
     uint8_t packet[kMaxPacketSize];
     BuildMapBlockReportPacket(packet, static_cast<uint32_t>(block), 0, data196);
-    connection->SendPacket(packet);
+    gamepackets::sendBuilt(packet);
 }

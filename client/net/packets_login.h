@@ -121,5 +121,5 @@ bool DecodeTipNotice(PacketIn& in, TipNoticePacket& out);
 const char* LoginRejectedText(uint8_t reason);  // 0x82; null for 254
 const char* CharacterErrorText(uint8_t reason); // 0x85
 
-/** A map block whose digest disagrees with the table: packet 0xC5 on the active connection. */
+/** A map block whose digest disagrees with the table: packet 0xC5 on the main connection (none: nothing). */
 void SendMapBlockReport(int32_t block, const uint8_t* data196);

@@ -271,42 +271,54 @@ bool DrawGrid::DrawingTranslucent()
     return g_translucent;
 }
 
-DrawGrid::PickHooks DrawGrid::worldPickHooks()
+namespace {
+
+/** Land above the cut level is not picked while the z cut is on. */
+bool landPickable(const CDrawItem& land)
 {
-    PickHooks hooks;
-    hooks.objectHit = [](const CDrawItem& item, int32_t x, int32_t y) { return WorldDrawing::ObjectHit(item, x, y); };
-    hooks.landPickable = [](const CDrawItem& land) { return !WorldView::zCutMode || land.z <= WorldView::zCutLevel; };
-    hooks.insideSeeThroughCircle = [](const CDrawItem& object) {
-        return UseCircleTrans != 0 && SeeThroughCircle::Occludes(object) != 0;
-    };
-    return hooks;
+    return !WorldView::zCutMode || land.z <= WorldView::zCutLevel;
 }
 
-DrawGrid::PickHooks& DrawGrid::pickHooks()
+/** An object the see-through circle fades while the circle is on is not picked. */
+bool insideSeeThroughCircle(const CDrawItem& object)
 {
-    static PickHooks instance = worldPickHooks();
-    return instance;
+    return UseCircleTrans != 0 && SeeThroughCircle::Occludes(object) != 0;
 }
+
+/** The map land graphic of a land tile; -1 for any other item. */
+int32_t landGraphicOf(const CDrawItem& item)
+{
+    const auto* land = dynamic_cast<const CLandTile*>(&item);
+    return land != nullptr ? land->landGraphic : -1;
+}
+
+/** The art id (graphic plus offset) of an object; -1 for any other item. */
+int32_t itemArtOf(const CDrawItem& item)
+{
+    const auto* object = dynamic_cast<const CObj*>(&item);
+    return object != nullptr ? object->TileId() : -1;
+}
+
+} // namespace
 
 CDrawItem* DrawGrid::PickAt(int32_t x, int32_t y, bool excludeLand)
 {
     const int32_t wx = x + scrollX;
     const int32_t wy = y + scrollY;
-    const PickHooks& h = pickHooks();
     const auto holds = [&](const WorldRect& r) { return contains(r, wx, wy); };
     return walkFrontToBack(holds, [&](const CDrawItem& item) {
         if (!contains(item.rect, wx, wy) || neverPicked(item))
             return false;
         if (item.IsLand() != 0) {
-            if (excludeLand || (h.landPickable && !h.landPickable(item)))
+            if (excludeLand || !landPickable(item))
                 return false;
             const int32_t dx = wx - item.rect.left;
             const int32_t dy = wy - item.rect.top;
             return 20 < dx + dy && dx + dy < 66 && -22 <= dy - dx && dy - dx <= 22;
         }
-        if (h.insideSeeThroughCircle && item.IsObject() != 0 && h.insideSeeThroughCircle(item))
+        if (item.IsObject() != 0 && insideSeeThroughCircle(item))
             return false;
-        return !h.objectHit || h.objectHit(item, wx, wy);
+        return WorldDrawing::ObjectHit(item, wx, wy);
     });
 }
 
@@ -332,35 +344,12 @@ CDrawItem* DrawGrid::PickNearestLand(int32_t x, int32_t y)
     return nearest;
 }
 
-DrawGrid::ArtHooks DrawGrid::worldArtHooks()
-{
-    ArtHooks hooks;
-    hooks.landGraphicOf = [](const CDrawItem& item) -> int32_t {
-        const auto* land = dynamic_cast<const CLandTile*>(&item);
-        return land != nullptr ? land->landGraphic : -1;
-    };
-    hooks.itemArtOf = [](const CDrawItem& item) -> int32_t {
-        const auto* object = dynamic_cast<const CObj*>(&item);
-        return object != nullptr ? object->TileId() : -1;
-    };
-    return hooks;
-}
-
-DrawGrid::ArtHooks& DrawGrid::artHooks()
-{
-    static ArtHooks instance = worldArtHooks();
-    return instance;
-}
-
 void DrawGrid::InvalidateLandGraphic(int32_t landId)
 {
-    const ArtHooks& h = artHooks();
-    if (!h.landGraphicOf)
-        return;
     for (const CDrawItem* head : DrawMapThingie::table)
         for (const CDrawItem* item = head; item != nullptr; item = item->nextDraw)
             if (item->IsLand() != 0) {
-                const int32_t graphic = h.landGraphicOf(*item);
+                const int32_t graphic = landGraphicOf(*item);
                 if (graphic >= 0 && (graphic & 0x7FFF) == (landId & 0x7FFF))
                     item->Invalidate();
             }
@@ -368,14 +357,11 @@ void DrawGrid::InvalidateLandGraphic(int32_t landId)
 
 void DrawGrid::ReinsertItemsWithArt(int32_t itemArtId)
 {
-    const ArtHooks& h = artHooks();
-    if (!h.itemArtOf)
-        return;
     // Collected first: re-adding an item may put it into a cell the walk has not reached yet.
     std::vector<CDrawItem*> found;
     for (CDrawItem* head : DrawMapThingie::table)
         for (CDrawItem* item = head; item != nullptr; item = item->nextDraw)
-            if (item->IsObject() != 0 && item->IsMobile() == 0 && h.itemArtOf(*item) == itemArtId)
+            if (item->IsObject() != 0 && item->IsMobile() == 0 && itemArtOf(*item) == itemArtId)
                 found.push_back(item);
     for (CDrawItem* item : found) {
         item->RemoveFromDrawList();

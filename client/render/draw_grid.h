@@ -6,7 +6,6 @@
 #include "client/world/world_draw_services.h"
 
 #include <cstdint>
-#include <functional>
 
 // The grid's cell lists live in the world model (DrawMapThingie); the renderer walks them. Points
 // and rectangles given here are play-area pixels (relative to the game area's corner); the view
@@ -35,25 +34,11 @@ public:
     static bool DrawingTranslucent();
 
     /**
-     * What picking asks of the per-class drawing; each defaults to "yes" (or, for the circle,
-     * "no") while empty.
-     */
-    struct PickHooks {
-        /** The pixel test of an object at a world point (art pixel, animation frame pixels). */
-        std::function<bool(const CDrawItem& item, int32_t worldX, int32_t worldY)> objectHit;
-        /** False for land above the cut level in z-cut mode. */
-        std::function<bool(const CDrawItem& land)> landPickable;
-        /** True for an object inside the see-through circle while the circle is on. */
-        std::function<bool(const CDrawItem& object)> insideSeeThroughCircle;
-    };
-    static PickHooks& pickHooks();
-    /** The hooks of the world's classes (pixel tests, the z-cut rule); what pickHooks starts with. */
-    static PickHooks worldPickHooks();
-
-    /**
      * The front-most item under a play-area point: visible cells front to back, each list tail
      * to head; hidden items, wide-sprite bands and effects never count; land only without
-     * excludeLand and only inside its diamond; objects by their pixel test. Null when none.
+     * excludeLand, only inside its diamond and, in z-cut mode, only at or below the cut level;
+     * objects by their pixel test (WorldDrawing::ObjectHit) and, while the see-through circle is
+     * on, only outside it. Null when none.
      */
     static CDrawItem* PickAt(int32_t x, int32_t y, bool excludeLand);
     /**
@@ -62,20 +47,9 @@ public:
      */
     static CDrawItem* PickNearestLand(int32_t x, int32_t y);
 
-    /**
-     * What the art updates ask of an item: the map land graphic of a land item and the art id
-     * (graphic plus offset) of an object; -1 for an item that has none. The world's classes
-     * answer unless others are installed (tests).
-     */
-    struct ArtHooks {
-        std::function<int32_t(const CDrawItem& land)> landGraphicOf;
-        std::function<int32_t(const CDrawItem& object)> itemArtOf;
-    };
-    static ArtHooks& artHooks();
-    static ArtHooks worldArtHooks();
-    /** Marks dirty every listed land item whose land graphic equals the id on its low 15 bits. */
+    /** Marks dirty every listed land tile whose map land graphic equals the id on its low 15 bits. */
     static void InvalidateLandGraphic(int32_t landId);
-    /** Removes and adds again every listed non-mobile object showing the item art id. */
+    /** Removes and adds again every listed object but mobiles whose art id (graphic plus offset) is the id. */
     static void ReinsertItemsWithArt(int32_t itemArtId);
 
     /** A world rectangle made play-area pixels and marked dirty. */

@@ -81,12 +81,6 @@ void DrawManager::startup()
 
 KZ_SERVICE_SLOT(PlacementPreviewServices, placementPreviewSlot, "placement preview")
 
-DrawManager::FlushHooks& DrawManager::hooks()
-{
-    static FlushHooks instance;
-    return instance;
-}
-
 void DrawManager::VisitRows(const BlitRect& r, const std::function<void(uint16_t* pixels, int32_t count)>& visit)
 {
     const uint64_t total = RingSize();
@@ -357,7 +351,6 @@ uint16_t* DrawManager::TargetBase()
 
 void DrawManager::RedrawDirtyRects()
 {
-    FlushHooks& h = hooks();
     PlacementPreviewServices& placement = placementPreviewSlot().get();
     const bool preview = placement.Active();
     if (preview)
@@ -377,14 +370,8 @@ void DrawManager::RedrawDirtyRects()
         for (int32_t p = 0; p < n; ++p) {
             SetTargetFor(pieces[p]);
             ClearTargetRect(pieces[p]);
-            if (h.drawWorld)
-                h.drawWorld(pieces[p]);
-            else
-                DrawGrid::DrawRect(pieces[p]);
-            if (h.lights)
-                h.lights(pieces[p]);
-            else
-                Lights::DrawLights(pieces[p]);
+            DrawGrid::DrawRect(pieces[p]);
+            Lights::DrawLights(pieces[p]);
             CopyScratchToRing(pieces[p]);
         }
     }

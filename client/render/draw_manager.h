@@ -38,18 +38,6 @@ public:
     static constexpr int32_t kListRoom = 1024;
     static constexpr int32_t kNormalCapacity = 256;
 
-    /**
-     * The world and light passes of the flush: the draw grid's DrawGrid::DrawRect and
-     * Lights::DrawLights unless another is set (tests).
-     */
-    struct FlushHooks {
-        /** Paints the world into one rectangle; the drawing target is set for it. */
-        std::function<void(const BlitRect& rect)> drawWorld;
-        /** The light pass over the same rectangle (Lights::DrawLights unless another is installed). */
-        std::function<void(const BlitRect& rect)> lights;
-    };
-    static FlushHooks& hooks();
-
     /** Logs the start and empties the dirty list; once, from the start-up sequence. */
     static void startup();
 
@@ -65,7 +53,10 @@ public:
     static void ScrollBuffer(int32_t dx, int32_t dy);
     /** ScrollBuffer, then marks the uncovered strips dirty. */
     static void ScrollView(int32_t dx, int32_t dy);
-    /** The per-frame flush: every pending rectangle cleared, drawn and lit; then the list is emptied. */
+    /**
+     * The per-frame flush: every pending rectangle cleared, drawn by the draw grid
+     * (DrawGrid::DrawRect) and lit (Lights::DrawLights); then the list is emptied.
+     */
     static void RedrawDirtyRects();
 
     /**

@@ -1,4 +1,5 @@
 /** @file Tests of map blocks: geometry and distances, heights and tiles, statics records and the block digest check. */
+#include "client/core/app.h"
 #include "client/data/data_files.h"
 #include "client/data/map_manager.h"
 #include "client/data/seasonal_art.h"
@@ -7,23 +8,34 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-std::vector<int32_t> g_reported;
-void recordReport(int32_t block, const uint8_t*)
-{
-    g_reported.push_back(block);
-}
+/** The game connection as the block check sees it: the blocks of the reports sent (0xC5), in order. */
+class ReportedBlocks final : public CPacketSink {
+public:
+    bool SendPacket(const uint8_t* bytes, size_t length) override
+    {
+        EXPECT_EQ(bytes[0], 0xC5);
+        EXPECT_EQ(length, 7u + 196u);
+        const int32_t block = bytes[1] << 24 | bytes[2] << 16 | bytes[3] << 8 | bytes[4];
+        blocks.push_back(block);
+        const uint8_t* data = MapManager::GetMapBlock(block);
+        EXPECT_TRUE(data != nullptr && std::equal(data, data + 196, bytes + 7)) << "the block's own bytes";
+        return true;
+    }
+    bool PastLoginPhase() const override { return true; }
+    std::vector<int32_t> blocks;
+};
 
 class MapManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         MapManager::startup();
-        g_reported.clear();
-        MapManager::SetBlockReportSink(recordReport);
+        SetMainConnection(&connection);
         install.map().setCell(0, 0, 3, 10);
         install.map().setCell(1, 0, 3, 12);
         install.map().setCell(1, 1, 3, -4);
@@ -37,12 +49,15 @@ protected:
     }
     void TearDown() override
     {
-        MapManager::SetBlockReportSink(nullptr);
+        SetMainConnection(nullptr);
         MapManager::LoadDigestTableFrom(nullptr, 0);
         SeasonValue = 0;
     }
     testsupport::TempDir dir;
     testsupport::DataInstall install{dir.path()};
+    ReportedBlocks connection;
+    /** The blocks reported so far. */
+    std::vector<int32_t>& reported = connection.blocks;
 };
 
 TEST_F(MapManagerTest, DistancesFollowTheWrapRules)
@@ -143,26 +158,26 @@ TEST_F(MapManagerTest, DifferingBlocksAreReportedOnceAfterTheCheckIsOn)
     ASSERT_TRUE(MapManager::LoadDigestTable());
 
     MapManager::GetLandZ(9, 10); // block 513 read before the server asked: not compared
-    EXPECT_TRUE(g_reported.empty());
+    EXPECT_TRUE(reported.empty());
     MapManager::EnableBlockCheck();
     for (int i = 0; i < 3; ++i) {
         MapManager::GetLandZ(0, 0);  // block 0 matches
         MapManager::GetLandZ(9, 10); // block 513
         MapManager::GetLandZ(9, 2);  // block 512 matches
     }
-    EXPECT_EQ(g_reported, (std::vector<int32_t>{513}));
+    EXPECT_EQ(reported, (std::vector<int32_t>{513}));
 
     // A reader checks a block on its first height read, as the map does: tile reads do not check.
     MapManager::LoadDigestTableFrom(digest.data(), digest.size()); // nothing compared yet
-    g_reported.clear();
+    reported.clear();
     LandCellReader reader;
     reader.LandTileId(9, 10);
-    EXPECT_TRUE(g_reported.empty());
+    EXPECT_TRUE(reported.empty());
     reader.LandZ(9, 10);
     reader.LandZ(8, 11);
-    EXPECT_EQ(g_reported, (std::vector<int32_t>{513}));
+    EXPECT_EQ(reported, (std::vector<int32_t>{513}));
     LandCellReader().LandZ(9, 10);
-    EXPECT_EQ(g_reported, (std::vector<int32_t>{513})) << "a block is compared once in a run";
+    EXPECT_EQ(reported, (std::vector<int32_t>{513})) << "a block is compared once in a run";
 }
 
 TEST_F(MapManagerTest, WithoutTheDigestFileNoBlockIsReported)
@@ -173,7 +188,7 @@ TEST_F(MapManagerTest, WithoutTheDigestFileNoBlockIsReported)
     MapManager::EnableBlockCheck();
     MapManager::GetLandZ(0, 0);
     MapManager::GetLandZ(9, 10);
-    EXPECT_TRUE(g_reported.empty());
+    EXPECT_TRUE(reported.empty());
 }
 
 } // namespace

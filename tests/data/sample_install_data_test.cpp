@@ -1,4 +1,5 @@
 /** @file The sample install's data files read back through the data readers. */
+#include "client/core/app.h"
 #include "client/data/anim_data.h"
 #include "client/data/cdhd_cache.h"
 #include "client/data/def_tables.h"
@@ -15,7 +16,17 @@
 
 namespace {
 
-std::vector<int32_t> g_reported;
+/** The game connection as the block check sees it: counts the reports sent. */
+class CountingConnection final : public CPacketSink {
+public:
+    bool SendPacket(const uint8_t*, size_t) override
+    {
+        ++sent;
+        return true;
+    }
+    bool PastLoginPhase() const override { return true; }
+    int sent = 0;
+};
 
 TEST(SampleInstallData, EveryFileReadsBackAndTheMapMatchesItsDigests)
 {
@@ -42,12 +53,12 @@ TEST(SampleInstallData, EveryFileReadsBackAndTheMapMatchesItsDigests)
 
     MapManager::startup();
     ASSERT_TRUE(MapManager::LoadDigestTable());
-    g_reported.clear();
-    MapManager::SetBlockReportSink([](int32_t block, const uint8_t*) { g_reported.push_back(block); });
+    CountingConnection connection;
+    SetMainConnection(&connection);
     MapManager::EnableBlockCheck();
     for (int32_t x = 0; x < 64; x += 8)
         for (int32_t y = 0; y < 4096; y += 8) MapManager::GetLandZ(x, y);
-    EXPECT_TRUE(g_reported.empty());
+    EXPECT_EQ(connection.sent, 0) << "no block reported";
     EXPECT_EQ(MapManager::GetLandZ(40, 30), -5); // the pond
     EXPECT_FALSE(MapManager::ReadStatics(3 * 512 + 3).empty());
     // The statics index has an entry for every block of the map, written or not, so that a view
@@ -55,7 +66,7 @@ TEST(SampleInstallData, EveryFileReadsBackAndTheMapMatchesItsDigests)
     const auto blocks = static_cast<uintmax_t>(MapManager::MapWidth() / 8) * static_cast<uintmax_t>(MapManager::MapHeight() / 8);
     EXPECT_EQ(std::filesystem::file_size(layout.install / "staidx0.mul"), blocks * 12);
     EXPECT_TRUE(MapManager::ReadStatics(MapManager::BlockNumber(MapManager::MapWidth() - 1, 0)).empty());
-    MapManager::SetBlockReportSink(nullptr);
+    SetMainConnection(nullptr);
     MapManager::LoadDigestTableFrom(nullptr, 0);
 }
 

@@ -4,14 +4,15 @@
 #include "client/core/file_manager.h"
 #include "client/core/main_loop.h"
 #include "client/media/music_manager.h"
-#include "client/media/player_place.h"
 #include "platform/audio/midi.h"
 #include "platform/platform.h"
+#include "tests/media/player_at.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -41,7 +42,7 @@ protected:
     {
         MusicManager::shutdown();
         MusicManager::SetSequencer(nullptr);
-        SetPlayerPlace(nullptr);
+        place.reset();
         playerServicesSlot().reset();
         FileManager::shutdown();
     }
@@ -59,10 +60,7 @@ protected:
     }
     void placePlayer(bool atWar)
     {
-        SetPlayerPlace([](MapPoint& at) {
-            at = MapPoint{10, 10};
-            return true;
-        });
+        place.emplace(10, 10);
         player.war = atWar;
         playerServicesSlot().install(&player);
     }
@@ -78,6 +76,7 @@ protected:
     std::string install;
     platform::FakeMidiPlayer midi;
     int endNotices = 0;
+    std::optional<mediatest::PlayerAt> place;
 };
 
 TEST_F(MusicManagerTest, TheStartUpSongPlaysFromTheMusicFolderAtTheMusicVolume)

@@ -1,7 +1,7 @@
 /** @file Channel choice, refusals, sounds placed in the world, the looping sound's fades and the sound switch, against the fake device. */
 #include "tests/media/sound_fixtures.h"
 
-#include "client/media/player_place.h"
+#include "tests/media/player_at.h"
 #include "platform/random/random.h"
 
 namespace {
@@ -19,7 +19,6 @@ protected:
     }
     ~SoundManagerTest() override
     {
-        SetPlayerPlace(nullptr);
         SoundManager::shutdown();
     }
 
@@ -113,10 +112,7 @@ TEST_F(SoundManagerTest, ASoundThatDoesNotStartHasNoChannel)
 
 TEST_F(SoundManagerTest, SoundsInTheWorldTakePanAndVolumeFromThePlayersPlace)
 {
-    SetPlayerPlace([](MapPoint& at) {
-        at = MapPoint{100, 100};
-        return true;
-    });
+    const mediatest::PlayerAt player(100, 100);
     struct Case {
         MapPoint at;
         float factor;

@@ -4,6 +4,7 @@
 #include "client/data/cdhd_cache.h"
 #include "client/data/data_files.h"
 #include "client/render/draw_grid.h"
+#include "client/render/world_drawing.h"
 #include "client/world/world_objects.h"
 #include "platform/message_box/message_box.h"
 #include "tests/support/art_builder.h"
@@ -17,8 +18,9 @@
 
 namespace {
 
-// The defaults these tests mean: no placement preview shows; draw items take the default screen rectangle.
-const testsupport::SuiteDefaults kDrawGridTestDefaults("DrawGridTest", {"placement preview", "world drawing"});
+// The defaults these tests mean: no placement preview shows; draw items take the default screen rectangle; the
+// world's objects come and go without the game windows.
+const testsupport::SuiteDefaults kDrawGridTestDefaults("DrawGridTest", {"placement preview", "world drawing", "world gumps"});
 
 using rendertest::pending;
 using rendertest::show;
@@ -61,13 +63,25 @@ public:
     uint32_t flags = 0;
     bool paint = false;
     int mobile = 0;
-    int32_t art = -1; // land graphic or item art id
     int adds = 0;
 
 private:
     int id_;
     std::vector<int>* log_;
     WorldRect where_;
+};
+
+/** A world class that counts how often it is listed. */
+template <class Base>
+class Counted final : public Base {
+public:
+    using Base::Base;
+    void AddToDrawList() override
+    {
+        ++adds;
+        Base::AddToDrawList();
+    }
+    int adds = 0;
 };
 
 class DrawGridTest : public rendertest::RingTest {
@@ -79,12 +93,12 @@ protected:
         DrawMapThingie::BuildVisibleOrder();
         DrawGrid::scrollX = 0;
         DrawGrid::scrollY = 0;
+        WorldView::Reset();
     }
     void TearDown() override
     {
         items_.clear();
-        DrawGrid::pickHooks() = {};
-        DrawGrid::artHooks() = DrawGrid::worldArtHooks();
+        WorldView::Reset();
         SetWorldDrawServices(nullptr);
         DrawGrid::scrollX = DrawGrid::scrollY = 0;
         RingTest::TearDown();
@@ -164,18 +178,10 @@ TEST_F(DrawGridTest, PickingReturnsTheFrontMostCandidate)
     EXPECT_EQ(DrawGrid::PickAt(110, 110, false), nullptr);
     back.effect = 0;
     EXPECT_EQ(DrawGrid::PickAt(144, 110, false), nullptr); // right edge is outside
-
-    // Objects pass their pixel test and stay out of the see-through circle.
-    DrawGrid::pickHooks().objectHit = [&](const CDrawItem& item, int32_t x, int32_t y) {
-        return &item != &back && x == 110 && y == 110;
-    };
-    EXPECT_EQ(DrawGrid::PickAt(110, 110, false), nullptr);
-    DrawGrid::pickHooks().objectHit = {};
-    DrawGrid::pickHooks().insideSeeThroughCircle = [&](const CDrawItem& item) { return &item == &back; };
-    EXPECT_EQ(DrawGrid::PickAt(110, 110, false), nullptr);
+    // Objects of the world's classes also pass their pixel test and stay out of the see-through
+    // circle (WorldDrawingTest picks real items through both).
 
     DrawGrid::scrollX = 50; // points are play-area pixels
-    DrawGrid::pickHooks() = {};
     EXPECT_EQ(DrawGrid::PickAt(60, 110, false), &back);
 }
 
@@ -192,9 +198,11 @@ TEST_F(DrawGridTest, LandIsPickedInsideItsDiamondOnly)
     for (const auto& p : points)
         EXPECT_EQ(DrawGrid::PickAt(p.dx, p.dy, false) == &land, p.hit) << p.dx << ", " << p.dy;
     EXPECT_EQ(DrawGrid::PickAt(22, 22, true), nullptr);
-    DrawGrid::pickHooks().landPickable = [](const CDrawItem&) { return false; }; // above the z cut
+    WorldView::SetZCut(true, -1); // above the cut level
     EXPECT_EQ(DrawGrid::PickAt(22, 22, false), nullptr);
-    DrawGrid::pickHooks() = {};
+    WorldView::SetZCut(true, 0); // at it
+    EXPECT_EQ(DrawGrid::PickAt(22, 22, false), &land);
+    WorldView::Reset();
 
     TestItem& tree = list(add(2, 20, 20, 5, {0, 0, 44, 44}));
     tree.hidden = 1; // a hidden item over land leaves the land pickable
@@ -249,23 +257,39 @@ TEST_F(DrawGridTest, ServerArtIsStoredCheckedAndRedrawnWhereItShows)
     platform::RecordingMessageBoxSink boxes;
     platform::ScopedMessageBoxSink boxScope(boxes);
     SetWorldDrawServices(&renderWorldServices());
-    DrawGrid::artHooks().landGraphicOf = [](const CDrawItem& item) { return static_cast<const TestItem&>(item).art; };
-    DrawGrid::artHooks().itemArtOf = [](const CDrawItem& item) { return static_cast<const TestItem&>(item).art; };
     ASSERT_EQ(GetArtImage(0x4007)->width, 2);
 
-    TestItem& land = list(add(1, 20, 20, 0, {0, 0, 4, 4}));
-    land.land = 1;
-    land.object = 0;
-    land.art = 0x8005; // compared on the low 15 bits
-    TestItem& other = list(add(2, 21, 20, 0, {8, 8, 10, 10}));
-    other.land = 1;
-    other.object = 0;
-    other.art = 6;
-    TestItem& item = list(add(3, 22, 20, 0, {0, 0, 1, 1}));
-    item.art = 7;
-    TestItem& mobile = list(add(4, 23, 20, 0, {0, 0, 1, 1}));
-    mobile.art = 7;
-    mobile.mobile = 1;
+    // Land tiles answer by their map land graphic, objects by their graphic plus offset; other
+    // items never answer. The view looks at the first land tile, its neighbour overlapping it.
+    useRing(160, 120);
+    CLandTile land;
+    land.locX = land.locY = 20;
+    land.landGraphic = 0x8005; // compared on the low 15 bits
+    land.AddToDrawList();
+    DrawGrid::scrollX = land.rect.left - 10;
+    DrawGrid::scrollY = land.rect.top - 10;
+    CLandTile other;
+    other.locX = 21;
+    other.locY = 20;
+    other.landGraphic = 6;
+    other.AddToDrawList();
+    const int32_t x = DrawGrid::scrollX;
+    const int32_t y = DrawGrid::scrollY;
+    TestItem& notATile = list(add(5, 22, 21, 0, {x + 100, y + 2, x + 104, y + 6}));
+    notATile.land = 1;
+    notATile.object = 0;
+    Counted<CObj> item(5);
+    item.graphicOffset = 2;
+    item.locX = 22;
+    item.locY = 20;
+    item.AddToDrawList();
+    Counted<CMobile> mobile(0x99, 7, 0);
+    mobile.locX = 23;
+    mobile.locY = 20;
+    mobile.AddToDrawList();
+    TestItem& notAnObject = list(add(6, 24, 20, 0, {x + 120, y + 2, x + 121, y + 3}));
+    const BlitRect landRect{land.rect.left - x, land.rect.top - y, land.rect.right - x, land.rect.bottom - y};
+    ASSERT_EQ(show({landRect}), show({{10, 10, 10 + 44, 10 + 44}}));
     DrawManager::ResetDirtyState();
 
     for (int32_t id : {-1, 65536}) {
@@ -281,7 +305,7 @@ TEST_F(DrawGridTest, ServerArtIsStoredCheckedAndRedrawnWhereItShows)
     std::vector<uint8_t> expectedLand(2048, 0);
     std::copy(std::begin(few), std::end(few), expectedLand.begin());
     EXPECT_EQ(storedArt(5), expectedLand);
-    EXPECT_EQ(show(pending()), show({{0, 0, 4, 4}}));
+    EXPECT_EQ(show(pending()), show({landRect}));
 
     // Items: the header's length, cut to what came; the parsed image is read again; each
     // object showing it is listed again once, mobiles are left alone.
@@ -294,7 +318,9 @@ TEST_F(DrawGridTest, ServerArtIsStoredCheckedAndRedrawnWhereItShows)
     EXPECT_EQ(storedArt(0x4007), newItem);
     EXPECT_EQ(GetArtImage(0x4007)->width, 3);
     EXPECT_EQ(item.adds, 2);
+    EXPECT_EQ(item.rect.right - item.rect.left, 3); // placed again at the new art's size
     EXPECT_EQ(mobile.adds, 1);
+    EXPECT_EQ(notAnObject.adds, 1);
 
     GraphicManager::UpdateArt(newItem.data(), 0x4008, 8, 0); // the header claims more: cut to 8
     EXPECT_EQ(storedArt(0x4008).size(), 8u);
@@ -307,20 +333,6 @@ TEST_F(DrawGridTest, ServerArtIsStoredCheckedAndRedrawnWhereItShows)
     GraphicManager::UpdateArt(oldItem.data(), 0, static_cast<int32_t>(oldItem.size()), 0);
     EXPECT_EQ(GetArtOrDefault(0x4007), GetArtImage(0)); // missing: image 0 instead
     ClearArtImageCache();
-}
-
-TEST_F(DrawGridTest, TheWorldsClassesAnswerTheArtQuestions)
-{
-    const DrawGrid::ArtHooks hooks = DrawGrid::worldArtHooks();
-    CObj object(0x123);
-    object.graphicOffset = 2;
-    EXPECT_EQ(hooks.itemArtOf(object), 0x125);
-    auto land = std::make_unique<CLandTile>();
-    land->landGraphic = 77;
-    EXPECT_EQ(hooks.landGraphicOf(*land), 77);
-    TestItem& other = add(1, 20, 20, 0, {0, 0, 1, 1});
-    EXPECT_EQ(hooks.itemArtOf(other), -1);
-    EXPECT_EQ(hooks.landGraphicOf(other), -1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "client/core/gump_services.h"
 #include "client/core/main_window.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/render/lights.h"
 #include "platform/platform.h"
 #include "platform/window/null_window.h"
 #include "tests/support/slot_check.h"
@@ -23,47 +24,72 @@ const testsupport::SuiteDefaults kFlushTestDefaults("FlushTest", {"placement pre
 
 using rendertest::pending;
 
-/** A world whose pixel at world (x, y) tells where it is, painted through the blit target. */
+/**
+ * A world whose pixel at world (x, y) tells where it is: one item in the real draw grid that
+ * paints every world pixel the flush hands it; the view scroll is the grid's.
+ */
 struct SelfDescribingWorld {
-    int32_t scrollX = 100;
-    int32_t scrollY = 200;
-    std::vector<BlitRect> drawn;
-    int32_t lit = 0;
-
     static uint16_t value(int32_t worldX, int32_t worldY)
     {
         return static_cast<uint16_t>(((worldY & 0x7F) << 8 | (worldX & 0xFF)) | 0x8000);
     }
 
-    void install()
+    SelfDescribingWorld()
     {
-        DrawManager::hooks().drawWorld = [this](const BlitRect& r) {
-            drawn.push_back(r);
-            uint16_t* base = GetBlitTarget();
-            const int32_t pitch = GetBlitPitch();
-            for (int32_t y = r.top; y < r.bottom; ++y)
-                for (int32_t x = r.left; x < r.right; ++x)
-                    base[y * pitch + x] = value(x + scrollX, y + scrollY);
-        };
-        DrawManager::hooks().lights = [this](const BlitRect&) { ++lit; };
+        DrawGrid::scrollX = 100;
+        DrawGrid::scrollY = 200;
     }
 
     /** The view moves so that the content moves by (dx, dy) on the screen. */
     void scroll(int32_t dx, int32_t dy)
     {
-        scrollX -= dx;
-        scrollY -= dy;
+        DrawGrid::scrollX -= dx;
+        DrawGrid::scrollY -= dy;
         DrawManager::ScrollView(dx, dy);
     }
+
+    rendertest::GridItem item{[](const WorldRect& clip) {
+        for (int32_t y = clip.top; y < clip.bottom; ++y)
+            for (int32_t x = clip.left; x < clip.right; ++x)
+                rendertest::GridItem::put(x, y, value(x, y));
+    }};
+};
+
+/** A 5-5-5 pixel as the light pass darkens it by a level: each channel c becomes c x (32 - level) / 32. */
+uint16_t shaded(uint16_t pixel, int32_t level)
+{
+    const auto channel = [&](int shift) { return (((pixel >> shift) & 31) * (32 - level) / 32) << shift; };
+    return static_cast<uint16_t>(channel(10) | channel(5) | channel(0));
+}
+
+/** A night for one test: the global light level set, no dark-night rule, monochrome light; put back after. */
+struct Night {
+    explicit Night(int32_t level) : darkNights(DarkNights), colored(ColoredLighting)
+    {
+        Lights::globalLevel = level;
+        Lights::personalLevel = 0;
+        DarkNights = 0;
+        ColoredLighting = 0;
+    }
+    ~Night()
+    {
+        Lights::globalLevel = 0;
+        DarkNights = darkNights;
+        ColoredLighting = colored;
+    }
+    Night(const Night&) = delete;
+    Night& operator=(const Night&) = delete;
+    const uint8_t darkNights;
+    const uint8_t colored;
 };
 
 class FlushTest : public rendertest::RingTest {
 protected:
-    void expectWholeView(const SelfDescribingWorld& world, const std::string& when)
+    void expectWholeView(const std::string& when)
     {
         for (int32_t y = 0; y < H; ++y)
             for (int32_t x = 0; x < W; ++x)
-                ASSERT_EQ(at(x, y), SelfDescribingWorld::value(x + world.scrollX, y + world.scrollY))
+                ASSERT_EQ(at(x, y), SelfDescribingWorld::value(x + DrawGrid::scrollX, y + DrawGrid::scrollY))
                     << when << " at " << x << ", " << y;
     }
 };
@@ -72,18 +98,15 @@ TEST_F(FlushTest, EachPendingRectangleIsClearedDrawnAndLitOnceThenTheListIsEmpty
 {
     std::fill(BackBuffer.begin(), BackBuffer.end(), uint16_t{0x1234});
     ViewBufferOffset = W * H - (5 * W + 6); // a rectangle across the wrap point is drawn in pieces
-    int32_t calls = 0;
-    DrawManager::hooks().drawWorld = [&](const BlitRect& r) {
-        ++calls;
-        // Paints only the rectangle's first row: the rest must come out cleared, not stale.
-        uint16_t* base = GetBlitTarget();
-        for (int32_t x = r.left; x < r.right; ++x)
-            base[r.top * GetBlitPitch() + x] = 0x7FFF;
-    };
+    // Paints only each piece's first row: the rest must come out cleared, not stale.
+    rendertest::GridItem item([](const WorldRect& clip) {
+        for (int32_t x = clip.left; x < clip.right; ++x)
+            rendertest::GridItem::put(x, clip.top, 0x7FFF);
+    });
     mark({2, 3, 10, 8});
     ASSERT_EQ(pending().size(), 4u);
     DrawManager::RedrawDirtyRects();
-    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(item.draws, 4);
     EXPECT_TRUE(pending().empty());
     for (int32_t y = 0; y < H; ++y) {
         for (int32_t x = 0; x < W; ++x) {
@@ -95,48 +118,39 @@ TEST_F(FlushTest, EachPendingRectangleIsClearedDrawnAndLitOnceThenTheListIsEmpty
     }
 }
 
-TEST_F(FlushTest, EveryPieceIsDrawnThroughABaseInsideTheBufferItAddresses)
+TEST_F(FlushTest, EveryPieceIsDrawnAndLitThroughABaseInsideTheBufferItAddresses)
 {
     ViewBufferOffset = W * H - (5 * W + 6); // the wrap point is row 5, column 6
-    int32_t calls = 0;
-    DrawManager::hooks().drawWorld = [&](const BlitRect& r) {
-        ++calls;
+    rendertest::GridItem item([](const WorldRect& clip) {
         // The base itself lies in memory of the buffer it addresses, whichever side of the wrap
         // point the piece lies on (never before the buffer's start).
         uint16_t* base = GetBlitTarget();
-        const int32_t pitch = GetBlitPitch();
-        ASSERT_EQ(pitch, W);
+        ASSERT_EQ(GetBlitPitch(), W);
         const volatile uint16_t first = base[0];
         (void)first;
-        for (int32_t y = r.top; y < r.bottom; ++y)
-            for (int32_t x = r.left; x < r.right; ++x)
-                base[y * pitch + x] = static_cast<uint16_t>(0x4000 | y << 6 | x);
-    };
-    DrawManager::hooks().lights = [](const BlitRect& r) {
-        // Light reads what the world drew in the same surface.
-        uint16_t* base = GetBlitTarget();
-        for (int32_t x = r.left; x < r.right; ++x)
-            base[r.top * GetBlitPitch() + x] |= 0x2000;
-    };
+        for (int32_t y = clip.top; y < clip.bottom; ++y)
+            for (int32_t x = clip.left; x < clip.right; ++x)
+                rendertest::GridItem::put(x, y, static_cast<uint16_t>(0x4000 | y << 6 | x));
+    });
+    // In the dark the light pass darkens what the world drew, in the same surface, once.
+    const Night night(8);
     mark({2, 3, 10, 8});
     DrawManager::RedrawDirtyRects();
-    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(item.draws, 4);
     for (int32_t y = 0; y < H; ++y)
         for (int32_t x = 0; x < W; ++x) {
             const bool inside = x >= 2 && x < 10 && y >= 3 && y < 8;
-            const bool firstRowOfAPiece = (y == 3) || (y == 5 && x >= 6) || (y == 6 && x < 6);
-            const uint16_t drawn = static_cast<uint16_t>(0x4000 | y << 6 | x | (firstRowOfAPiece ? 0x2000 : 0));
-            ASSERT_EQ(at(x, y), inside ? drawn : 0) << x << ", " << y;
+            const uint16_t lit = shaded(static_cast<uint16_t>(0x4000 | y << 6 | x), 8);
+            ASSERT_EQ(at(x, y), inside ? lit : 0) << x << ", " << y;
         }
 }
 
 TEST_F(FlushTest, AfterAnySeriesOfScrollsAndMarksTheRingHoldsTheWholeViewAsIfDrawnFromScratch)
 {
     SelfDescribingWorld world;
-    world.install();
     DrawManager::RedrawAll();
     DrawManager::RedrawDirtyRects();
-    expectWholeView(world, "first frame");
+    expectWholeView("first frame");
 
     std::mt19937 random(5);
     std::uniform_int_distribution<int32_t> step(-7, 7);
@@ -152,9 +166,8 @@ TEST_F(FlushTest, AfterAnySeriesOfScrollsAndMarksTheRingHoldsTheWholeViewAsIfDra
             mark({left, top, left + 5, top + 4});
         }
         DrawManager::RedrawDirtyRects();
-        expectWholeView(world, "frame " + std::to_string(frame));
+        expectWholeView("frame " + std::to_string(frame));
     }
-    EXPECT_GT(world.lit, 0);
 }
 
 TEST_F(FlushTest, ThePreviewIsPlacedBeforeTheRectanglesAndClearedAfterWithTheBigList)
@@ -173,7 +186,7 @@ TEST_F(FlushTest, ThePreviewIsPlacedBeforeTheRectanglesAndClearedAfterWithTheBig
     } preview;
     preview.calls = &calls;
     preview.marked = [this] { mark({1, 1, 2, 2}); }; // the preview's own rectangles are drawn in the next frame
-    DrawManager::hooks().drawWorld = [&](const BlitRect&) { calls.push_back("draw"); };
+    rendertest::GridItem world([&](const WorldRect&) { calls.push_back("draw"); });
     mark({0, 0, 4, 4});
     placementPreviewSlot().install(&preview);
     DrawManager::RedrawDirtyRects();
@@ -205,7 +218,6 @@ protected:
         SetGumpServices(nullptr);
         SetMainConnection(nullptr);
         DrawManager::ResetDirtyState();
-        DrawManager::hooks() = {};
         frameServicesSlot().reset();
         GraphicManager::SetDeathFadeStep(0);
         GraphicManager::SetGameAreaCorner(0, 0);
@@ -231,7 +243,6 @@ public:
 TEST_F(FrameTest, TheFrameReachesTheScreenFromTheRingAtTheGameAreaCorner)
 {
     SelfDescribingWorld world;
-    world.install();
     DrawManager::RedrawAll();
     world.scroll(5, -3); // the ring's offset is no longer 0
     ASSERT_EQ(GraphicManager::DrawFrame(), 1);
@@ -239,7 +250,7 @@ TEST_F(FrameTest, TheFrameReachesTheScreenFromTheRingAtTheGameAreaCorner)
     const std::vector<uint16_t>& frame = window_.lastFrame();
     for (int32_t y = 0; y < H; ++y)
         for (int32_t x = 0; x < W; ++x)
-            ASSERT_EQ(frame[static_cast<size_t>(y * W + x)], SelfDescribingWorld::value(x + world.scrollX, y + world.scrollY))
+            ASSERT_EQ(frame[static_cast<size_t>(y * W + x)], SelfDescribingWorld::value(x + DrawGrid::scrollX, y + DrawGrid::scrollY))
                 << x << ", " << y;
 
     // The game area moved on the screen: the same world, shifted by the corner.
@@ -249,7 +260,7 @@ TEST_F(FrameTest, TheFrameReachesTheScreenFromTheRingAtTheGameAreaCorner)
     for (int32_t y = 2; y < H; ++y)
         for (int32_t x = 3; x < W; ++x)
             ASSERT_EQ(moved[static_cast<size_t>(y * W + x)],
-                      SelfDescribingWorld::value(x - 3 + world.scrollX, y - 2 + world.scrollY))
+                      SelfDescribingWorld::value(x - 3 + DrawGrid::scrollX, y - 2 + DrawGrid::scrollY))
                 << x << ", " << y;
 }
 
@@ -273,8 +284,8 @@ TEST_F(FrameTest, TheDeathFadeDarkensShowsTheTextAtStepFifteenAndReportsAfterThe
     } deathText;
     int& texts = deathText.texts;
     frameServicesSlot().install(&deathText);
-    int worldDraws = 0;
-    DrawManager::hooks().drawWorld = [&](const BlitRect&) { ++worldDraws; };
+    rendertest::GridItem world;
+    const int& worldDraws = world.draws;
     ViewBufferOffset = 77;
     std::fill(BackBuffer.begin(), BackBuffer.end(), uint16_t{0x7FFF});
 

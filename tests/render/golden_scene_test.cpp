@@ -81,7 +81,6 @@ protected:
         ClearLandTextureCache();
 
         SetWorldDrawServices(&renderWorldServices());
-        DrawGrid::pickHooks() = DrawGrid::worldPickHooks();
         WorldView::Reset();
         InitBodyKindTable();
         CObjectManager::startup();

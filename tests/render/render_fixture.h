@@ -2,12 +2,16 @@
 #pragma once
 
 #include "client/core/display_mode.h"
+#include "client/render/draw_grid.h"
 #include "client/render/draw_manager.h"
 #include "client/render/graphic_manager.h"
+#include "client/world/draw_item.h"
+#include "client/world/world_draw_services.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -54,7 +58,6 @@ protected:
     void TearDown() override
     {
         DrawManager::ResetDirtyState();
-        DrawManager::hooks() = {};
         GraphicManager::SetDeathFadeStep(0);
         GraphicManager::SetPlaySize(640, 480);
         ViewBufferOffset = 0;
@@ -80,6 +83,56 @@ protected:
         const uint64_t total = BackBuffer.size();
         return BackBuffer[(ViewBufferOffset + static_cast<uint64_t>(y) * ScreenWidth + x) % total];
     }
+};
+
+/**
+ * One item listed in the real draw grid, at cell (20, 20), whose rectangle covers every world
+ * pixel a test reaches: the flush's world pass draws it through DrawGrid::DrawRect, which hands
+ * its drawing each piece of a dirty rectangle in world pixels, and the light pass follows. The
+ * grid, the world's drawing services and the view scroll are set up for it and put back after.
+ */
+class GridItem final : public CDrawItem {
+public:
+    using Paint = std::function<void(const WorldRect& clip)>;
+
+    explicit GridItem(Paint paint = {}) : paint_(std::move(paint))
+    {
+        DrawMapThingie::Clear();
+        DrawMapThingie::BuildVisibleOrder();
+        DrawGrid::scrollX = DrawGrid::scrollY = 0;
+        SetWorldDrawServices(&renderWorldServices());
+        locX = locY = 20;
+        AddToDrawList();
+        DrawManager::ResetDirtyState(); // listing marked the item's rectangle
+    }
+    ~GridItem() override
+    {
+        if (inList != 0)
+            UnlinkQuietly();
+        SetWorldDrawServices(nullptr);
+        DrawMapThingie::Clear();
+        DrawGrid::scrollX = DrawGrid::scrollY = 0;
+    }
+
+    void DrawClip(const WorldRect& clip) override
+    {
+        ++draws;
+        if (paint_)
+            paint_(clip);
+    }
+    void CalcScreenRect() override { rect = {-(1 << 20), -(1 << 20), 1 << 20, 1 << 20}; }
+
+    /** Writes the pixel of a world point into the blit target (play-area pixels: less the view scroll). */
+    static void put(int32_t worldX, int32_t worldY, uint16_t value)
+    {
+        GetBlitTarget()[(worldY - DrawGrid::scrollY) * GetBlitPitch() + (worldX - DrawGrid::scrollX)] = value;
+    }
+
+    /** How often the world pass drew the item. */
+    int draws = 0;
+
+private:
+    Paint paint_;
 };
 
 } // namespace rendertest

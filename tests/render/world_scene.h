@@ -104,7 +104,6 @@ protected:
         DrawMapThingie::BuildVisibleOrder();
         WorldView::Reset();
         SetWorldDrawServices(&renderWorldServices());
-        DrawGrid::pickHooks() = DrawGrid::worldPickHooks();
         InitBodyKindTable();
         install_.write("tiledata.mul", tileData().bytes());
         CObjectManager::startup();
