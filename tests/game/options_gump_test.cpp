@@ -26,7 +26,7 @@
 
 namespace {
 
-const testsupport::SuiteDefaults kOptionsDefaults("OptionsGumpTest", {"macros", "desktop host", "world drawing"});
+const testsupport::SuiteDefaults kOptionsDefaults("OptionsGumpTest", {"macros", "desktop host", "world drawing", "config effects"});
 const testsupport::SuiteDefaults kFilterDefaults("OptionsFilterTest", {"macros", "desktop host", "world drawing"});
 
 using testsupport::TestImage;
