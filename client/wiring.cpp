@@ -57,6 +57,8 @@
 #include "client/gumps/game/fighting_gump.h"
 #include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/shop_gump.h"
+#include "client/gumps/game/skill_gump.h"
+#include "client/gumps/game/skill_groups.h"
 #include "client/gumps/game/spell_tables.h"
 #include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/game/mobile_windows.h"
@@ -413,6 +415,8 @@ public:
         return DesktopHost::Describe(gump, record);
     }
     bool ChatWindowOpen() override { return FindChatGump() != nullptr; }
+    void OpenSkillWindowWhenListArrives() override { SetSkillGumpPending(true); }
+    void RestoreRelated() override { LoadSkillGroups(); }
     void SaveRelated() override
     {
         // The options and the character data go with the desktop of a character in the world.
@@ -714,6 +718,18 @@ static void InstallColumnWindows()
     });
 }
 
+/** The skills: their names from the install (for the macros too) and the groups kept for the character. */
+static void InstallSkillWindows()
+{
+    LoadSkillNames();
+    std::vector<std::string>& macroNames = MacroSkillNames();
+    macroNames.clear();
+    for (size_t i = 0; i < SkillNames().count; ++i)
+        macroNames.emplace_back(SkillNames().Name(i));
+    LoadSkillGroups();
+    platform::atExit([] { SetSkillGumpPending(false); });
+}
+
 void WindowsStarted(CInputWindow& inputWindow)
 {
     SetInputLineServices(&inputWindow);
@@ -816,6 +832,7 @@ void WindowsStarted(CInputWindow& inputWindow)
         CGumpManager::UnregisterGumpFactory(0xFFFF);
     });
     InstallColumnWindows();
+    InstallSkillWindows();
 }
 
 void InputWindowClosing()

@@ -135,9 +135,12 @@ TEST(ClientMacros, TheWorldActionsOfMacrosActInTheRunningClient)
            "F9 0 0 0\nCircleTrans\nAlwaysRun\n########\n"
            "F10 0 0 0\nUseSkill Anatomy\nLastSkill\nCastSpell Heal\nLastSpell\n########\n"
            "F11 0 0 0\nQuitGame\n########\n";
-    // The names the skill and spell actions are read by (the skill table and the spell data's).
-    MacroSkillNames() = {"Alchemy", "Anatomy"};
-    MacroSpellNames() = {"Clumsy (Bad)", "Heal (Good)"};
+    // The names the skill and spell actions are read by (the skill table and the spell data's),
+    // given once the client has filled them from the install.
+    const auto giveNames = [] {
+        MacroSkillNames() = {"Alchemy", "Anatomy"};
+        MacroSpellNames() = {"Clumsy (Bad)", "Heal (Good)"};
+    };
     constexpr uint32_t kOther = 0x00000202, kLamp = 0x40000003, kBackpack = 0x40000001, kBottle = 0x40000005;
     const auto key = [&](int n) { client.key(platform::vk::F1 + static_cast<uint32_t>(n - 1)); };
     const auto targetRequest = [&](uint32_t id) {
@@ -147,6 +150,7 @@ TEST(ClientMacros, TheWorldActionsOfMacrosActInTheRunningClient)
     size_t namesBefore = 0;
     const uint8_t circleBefore = UseCircleTrans, runBefore = AlwaysRun;
 
+    client.then("skill and spell names", [] { return true; }, giveNames);
     client.enterWorld(u"tester", u"secret");
     client.then("settled", [&, n = 0]() mutable { return ++n > 30; }, [&] {
         player = World().player->GetSerial();

@@ -449,6 +449,7 @@ void CGumpManager::RestoreDesktop()
     CApp::LoadMacros();
     // The character is known now: its own character data, when it has a copy.
     LoadCharData();
+    desktopHost().RestoreRelated();
     std::string path;
     const int slot = desktopHost().CharacterSlot();
     std::optional<std::string> bytes;
