@@ -81,12 +81,11 @@ bool SaveSkillGroups()
     const std::vector<uint8_t> bytes = SkillData::WriteSkillGroups(SkillGroups().file);
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string path;
-    if (BuildCharacterFilePath(kFileName, path)) {
-        const std::string folder = path.substr(0, path.rfind('/'));
-        if (MakeConfigFolders(folder) && ReplaceConfigFileBytes(path, data))
-            return true;
+    const CharacterFileWrite written = ReplaceCharacterFile(kFileName, data, path);
+    if (written == CharacterFileWrite::Written)
+        return true;
+    if (written != CharacterFileWrite::NoCharacter)
         KZReport::warning("SaveSkillGroups: cannot write '%s'; trying '%s'.\n", path.c_str(), kFileName);
-    }
     if (ReplaceConfigFileBytes(kFileName, data))
         return true;
     // The groups are layout preferences: losing them is no reason to end the game.
