@@ -26,7 +26,7 @@
 
 namespace {
 
-const testsupport::SuiteDefaults kSkillDefaults("SkillWindowTest", {"texts", "macro host", "system barks", "macros"});
+const testsupport::SuiteDefaults kSkillDefaults("SkillWindowTest", {"texts", "macro host", "system barks", "macros", "desktop host"});
 
 using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;
@@ -431,6 +431,39 @@ TEST_F(SkillWindowTest, TheGroupFileFallsBackAndAFileThatCannotBeWrittenIsOnlyLo
     EXPECT_FALSE(SaveSkillGroups());
     EXPECT_TRUE(AddSkillGroup());
     EXPECT_NE(h.log().find("SaveSkillGroups: cannot open file 'skillgrp.mul' for writing"), std::string::npos);
+}
+
+TEST_F(SkillWindowTest, ARestoredDesktopPlacesTheWindowAndAResizeLengthensTheList)
+{
+    // The desktop's skills record gives the first window its place, height and minimized state, once.
+    Desktop().table.push_back({4, 0, 1, 0, 345, 400, 220, 40});
+    CSkillGump* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->normalX, 220);
+    EXPECT_EQ(w->normalY, 40);
+    EXPECT_EQ(w->height, 400);
+    EXPECT_NE(w->minimized, 0);
+    EXPECT_TRUE(Desktop().table.empty());
+    DesktopRecord record;
+    ASSERT_TRUE(desktopHost().Describe(w, record));
+    EXPECT_EQ(record.kind, 4);
+    EXPECT_EQ(record.v[4], 400);
+
+    // A resize keeps the width (raised to a multiple of 8) and moves what lies in the lower half with the bottom.
+    w->Restore();
+    int newGroupY = 0;
+    for (CGump* c = w->FirstChild(); c != nullptr; c = c->NextSibling())
+        if (auto* b = dynamic_cast<CButtonGump*>(c); b != nullptr && b->buttonId == CSkillGump::kNewGroupButton)
+            newGroupY = b->y;
+    const int bottom = w->ListBottom();
+    w->Resize(w->width, 460, 0);
+    EXPECT_EQ(w->width, 352);
+    EXPECT_EQ(w->ListBottom(), bottom + 60);
+    for (CGump* c = w->FirstChild(); c != nullptr; c = c->NextSibling()) {
+        if (auto* b = dynamic_cast<CButtonGump*>(c); b != nullptr && b->buttonId == CSkillGump::kNewGroupButton) {
+            EXPECT_EQ(b->y, newGroupY + 60);
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tools/sample_install/write_chat.h"
 #include "tools/sample_install/write_book_art.h"
 #include "tools/sample_install/write_column_art.h"
+#include "tools/sample_install/write_skill_files.h"
 
 #include "tools/formats/data_formats.h"
 #include "tools/formats/region_formats.h"
@@ -210,6 +211,7 @@ formats::IndexedFileWriter drawGumpArt()
     drawBookWindowArt(add);
     drawColumnWindowArt(add);
     drawGameWindowArt(add);
+    drawSkillWindowArt(add);
     return gumps;
 }
 

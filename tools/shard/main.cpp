@@ -123,6 +123,8 @@ int main(int argc, char** argv)
     testsupport::AddGameWindowExtras(settings);
     // A click on an item shows its properties over it.
     testsupport::AddItemPropertyExtras(settings);
+    // The player's skills (the paperdoll's skills button), their locks and their use.
+    testsupport::AddSkillExtras(settings);
     // The mobile beside the player answers what the player says.
     settings.answeringMobile = 0x00000202;
     // War mode (Ctrl+Shift+W, Tab) is granted as the player asks.

@@ -231,12 +231,12 @@ std::vector<CSkillGump::Row> CSkillGump::Rows() const
     std::vector<Row> rows;
     for (int32_t g = 0; g < groups.Count(); ++g) {
         rows.push_back({true, g, 0});
-        if (!Expanded(g))
-            continue;
         for (size_t position = 0; position < names.count; ++position) {
             const size_t skill = names.order[position];
-            const int32_t group = static_cast<int>(skill) == dragSkill_ ? dragTarget_ : groups.GroupOf(skill);
-            if (group == g)
+            // The dragged skill shows under the group it would go to, folded or not.
+            const bool dragged = static_cast<int>(skill) == dragSkill_;
+            const int32_t group = dragged ? dragTarget_ : groups.GroupOf(skill);
+            if (group == g && (dragged || Expanded(g)))
                 rows.push_back({false, g, skill});
         }
     }
@@ -364,6 +364,11 @@ void CSkillGump::startDrag()
 {
     EndEditing();
     if (hitKind_ == HitKind::Skill && minimized == 0) {
+        // The list keeps its place when the first row shown is the skill that leaves it.
+        if (!first_.header && first_.skill == hitSkill_) {
+            const size_t index = FirstShownIndex();
+            setFirst(index > 0 ? index - 1 : 0);
+        }
         dragSkill_ = static_cast<int>(hitSkill_);
         dragTarget_ = SkillGroups().GroupOf(hitSkill_);
         Invalidate();
