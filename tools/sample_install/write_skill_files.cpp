@@ -75,8 +75,13 @@ bool writeSkillFiles(const Layout& layout, std::string& error)
         skills.add(static_cast<uint32_t>(i), record);
     }
     skills.reserve(49);
+    // The default groups beside the client: one group, Miscellaneous, holding every skill (a
+    // count of 1, no names, 50 group indexes of 0), read at start-up before a character is known.
+    std::vector<uint8_t> groups(4 + 50 * 4, 0);
+    groups[0] = 1;
     return writeWholeFile(layout.install / "skills.idx", skills.indexBytes(), error) &&
-           writeWholeFile(layout.install / "skills.mul", skills.dataBytes(), error);
+           writeWholeFile(layout.install / "skills.mul", skills.dataBytes(), error) &&
+           writeWholeFile(layout.install / "skillgrp.mul", groups, error);
 }
 
 void drawSkillWindowArt(const AddGumpArt& add)

@@ -13,7 +13,8 @@ inline constexpr int kSampleSkills = 12;
 
 /**
  * skills.idx and skills.mul: 49 records, the first 12 named (a flag byte, the name and its
- * zero), the rest absent. Bit 0 of the flags marks the skills used directly.
+ * zero), the rest absent. Bit 0 of the flags marks the skills used directly. And the default
+ * skillgrp.mul beside the client (one group holding every skill).
  */
 bool writeSkillFiles(const Layout& layout, std::string& error);
 
