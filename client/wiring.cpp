@@ -57,6 +57,8 @@
 #include "client/gumps/game/fighting_gump.h"
 #include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/shop_gump.h"
+#include "client/gumps/game/skill_gump.h"
+#include "client/gumps/game/skill_groups.h"
 #include "client/gumps/game/spell_tables.h"
 #include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/game/mobile_windows.h"
@@ -434,6 +436,8 @@ public:
     bool ChatWindowOpen() override { return FindChatGump() != nullptr; }
     void OpenWebPageWindow() override { OpenWebPageGump(); }
     bool MessageConnected() override { return MessageSocketConnected(); }
+    void OpenSkillWindowWhenListArrives() override { SetSkillGumpPending(true); }
+    void RestoreRelated() override { LoadSkillGroups(); }
     void SaveRelated() override
     {
         // The options and the character data go with the desktop of a character in the world.
@@ -768,6 +772,22 @@ static void InstallColumnWindows()
     });
 }
 
+/** The skills: their names from the install (for the macros too) and the groups kept for the character. */
+static void InstallSkillWindows()
+{
+    LoadSkillNames();
+    std::vector<std::string>& macroNames = MacroSkillNames();
+    std::vector<uint8_t>& macroFlags = MacroSkillFlags();
+    macroNames.clear();
+    macroFlags.clear();
+    for (size_t i = 0; i < SkillNames().count; ++i) {
+        macroNames.emplace_back(SkillNames().Name(i));
+        macroFlags.push_back(SkillNames().names[i].used);
+    }
+    LoadSkillGroups();
+    platform::atExit([] { SetSkillGumpPending(false); });
+}
+
 void WindowsStarted(CInputWindow& inputWindow)
 {
     SetInputLineServices(&inputWindow);
@@ -884,6 +904,7 @@ void WindowsStarted(CInputWindow& inputWindow)
     // The message line's windows: the boxes' links and the page queue's menu.
     htmlBoxServicesSlot().install(&MessageLineHtmlBoxes());
     platform::atExit([] { htmlBoxServicesSlot().reset(); });
+    InstallSkillWindows();
 }
 
 void InputWindowClosing()

@@ -554,6 +554,15 @@ bool BuildCharacterFilePath(const char* file, std::string& out)
     return true;
 }
 
+CharacterFileWrite ReplaceCharacterFile(const char* file, std::string_view bytes, std::string& path)
+{
+    if (!BuildCharacterFilePath(file, path))
+        return CharacterFileWrite::NoCharacter;
+    if (!MakeConfigFolders(path.substr(0, path.rfind('/'))))
+        return CharacterFileWrite::NoFolder;
+    return ReplaceConfigFileBytes(path, bytes) ? CharacterFileWrite::Written : CharacterFileWrite::Failed;
+}
+
 std::optional<std::string> RewriteConfigText(const std::optional<std::string>& content, int id, const char* value,
                                              bool dropOnly)
 {

@@ -80,6 +80,14 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag);
  */
 bool BuildCharacterFilePath(const char* file, std::string& out);
 
+/** What ReplaceCharacterFile did. */
+enum class CharacterFileWrite { NoCharacter, NoFolder, Failed, Written };
+/**
+ * Replaces a file of the current character (the path of BuildCharacterFilePath, given back in
+ * path), making its folders first. NoCharacter when the shard or player name is empty.
+ */
+CharacterFileWrite ReplaceCharacterFile(const char* file, std::string_view bytes, std::string& path);
+
 /**
  * Reads and applies one configuration file, found through the file manager. With the
  * per-character flag, the character's copy of kz.cfg is read instead when it exists; some ids

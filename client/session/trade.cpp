@@ -5,11 +5,14 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/item_art.h"
 #include "client/gumps/game/shop_gump.h"
+#include "client/gumps/game/skill_gump.h"
 #include "client/gumps/game/trade_gump.h"
 #include "client/net/packet_fields.h"
 #include "client/net/packet_table.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
+
+#include <algorithm>
 
 static_assert(kSkillRows == SkillTables::kSkills, "the decoded skill rows fill the skill table");
 
@@ -100,26 +103,52 @@ void ApplySkills(const SkillsPacket& p)
 {
     SkillTables& skills = Game().skills;
     if (p.kind == 0xFE) {
-        for (size_t i = 0; i < p.names.size(); ++i) {
-            SkillName name;
-            name.used = p.names[i].used;
-            gamepackets::copyToSlot(name.name, sizeof name.name, p.names[i].name);
-            skills.names[i] = name;
+        SkillNameTable& table = SkillNames();
+        table.names = {};
+        for (size_t i = 0; i < p.names.size() && i < SkillNameTable::kSkills; ++i) {
+            table.names[i].used = p.names[i].used;
+            gamepackets::copyToSlot(table.names[i].name, sizeof table.names[i].name, p.names[i].name);
         }
-        skills.nameCount = p.names.size();
+        table.count = std::min(p.names.size(), SkillNameTable::kSkills);
+        table.SortByName();
+        RedrawSkillGumps();
         return;
     }
     if (p.kind == 0xFF) {
+        // The decoder refuses an index past the table.
+        ReportSkillChange(p.index, p.change.value);
         skills.values[p.index] = skillValue(p.change);
+        if (CSkillGump* window = PlayerSkillGump()) {
+            window->SetShowsOther(false);
+            window->SetSkillEntry(p.index, p.change.value, p.change.base, p.change.lock);
+            window->RedrawList(-1);
+        }
         return;
     }
-    // Kind 1 is another character's list, for a window of its own; only kind 0 is the player's.
-    if (p.kind != 0)
-        return;
-    skills.values = {};
-    for (const SkillsPacket::Row& row : p.rows)
-        if (row.number <= SkillTables::kSkills)
-            skills.values[row.number - 1u] = skillValue(row);
+    if (IsSkillGumpPending()) {
+        SetSkillGumpPending(false);
+        OpenPlayerSkillGump();
+    }
+    if (p.kind == 0) {
+        skills.values = {};
+        CSkillGump* window = PlayerSkillGump();
+        if (window != nullptr)
+            window->SetShowsOther(false);
+        // List numbers are 1-based: those past the table are ignored.
+        for (const SkillsPacket::Row& row : p.rows)
+            if (row.number >= 1 && row.number <= SkillTables::kSkills) {
+                skills.values[row.number - 1u] = skillValue(row);
+                if (window != nullptr)
+                    window->SetSkillEntry(row.number - 1u, row.value, row.base, row.lock);
+            }
+    } else if (p.kind == 1) {
+        // Another character's list, in a window of its own.
+        CSkillGump* other = OpenOtherSkillGump();
+        for (const SkillsPacket::Row& row : p.rows)
+            if (row.number >= 1 && row.number <= SkillTables::kSkills)
+                other->SetSkillEntry(row.number - 1u, row.value, row.base, row.lock);
+    }
+    RedrawSkillGumps();
 }
 
 void InstallTradeHandlers()

@@ -74,12 +74,41 @@ struct SkillName {
     char name[80] = {};
 };
 
+/** The player's skill values for this game connection, and the change reports' running sums. */
 struct SkillTables {
     static constexpr size_t kSkills = 50;
     std::array<SkillValue, kSkills> values{};
-    std::array<SkillName, kSkills> names{};
-    size_t nameCount = 0;
+    /** Tenths of a percent moved since the last report; wide enough that no run of changes wraps it. */
+    std::array<int32_t, kSkills> reportSums{};
 };
+
+/**
+ * The skills the client knows: their count, names and flags (bit 0: used directly; bit 1: a
+ * wider row), and the order of the indexes sorted by name. Filled from the skill data files, or by
+ * the server's definitions; until then it holds 9 placeholder skills. It outlives game connections.
+ */
+struct SkillNameTable {
+    static constexpr size_t kSkills = SkillTables::kSkills;
+    size_t count = 0;
+    std::array<SkillName, kSkills> names{};
+    /** order[position] is the skill index at that position of the name order (positions below count). */
+    std::array<uint8_t, kSkills> order{};
+
+    /** The 9 placeholder skills. */
+    void SetPlaceholders();
+    /** Sets the order by the names' bytes (a stable sort, so equal names keep their index order). */
+    void SortByName();
+    /** The name of a skill; empty past the count. */
+    const char* Name(size_t index) const { return index < count ? names[index].name : ""; }
+    bool Usable(size_t index) const { return index < count && (names[index].used & 1) != 0; }
+};
+SkillNameTable& SkillNames();
+/**
+ * Fills the skill names from the install's skill files: the count is the last record present
+ * plus one (at most 49), a missing record has flag 0 and no name. An install without skill
+ * records leaves the table as it is. Returns the count read (0 for none).
+ */
+size_t LoadSkillNames();
 
 /** Everything the game-phase handlers keep; one instance, main thread only. */
 struct GameState {

@@ -135,9 +135,10 @@ TEST(ClientMacros, TheWorldActionsOfMacrosActInTheRunningClient)
            "F9 0 0 0\nCircleTrans\nAlwaysRun\n########\n"
            "F10 0 0 0\nUseSkill Anatomy\nLastSkill\nCastSpell Ember Ward\nLastSpell\n########\n"
            "F11 0 0 0\nQuitGame\n########\n";
-    // The names the skill actions are read by (the skill table's); the spell names are the
-    // sample install's, which the client reads from its language data (spell 2 is "Ember Ward").
-    MacroSkillNames() = {"Alchemy", "Anatomy"};
+    // The names the skill actions are read by (the skill table's), given once the client has filled
+    // them from the install; the spell names are the sample install's, which the client reads from
+    // its language data (spell 2 is "Ember Ward").
+    const auto giveNames = [] { MacroSkillNames() = {"Alchemy", "Anatomy"}; };
     constexpr uint32_t kOther = 0x00000202, kLamp = 0x40000003, kBackpack = 0x40000001, kBottle = 0x40000005;
     const auto key = [&](int n) { client.key(platform::vk::F1 + static_cast<uint32_t>(n - 1)); };
     const auto targetRequest = [&](uint32_t id) {
@@ -147,6 +148,7 @@ TEST(ClientMacros, TheWorldActionsOfMacrosActInTheRunningClient)
     size_t namesBefore = 0;
     const uint8_t circleBefore = UseCircleTrans, runBefore = AlwaysRun;
 
+    client.then("skill and spell names", [] { return true; }, giveNames);
     client.enterWorld(u"tester", u"secret");
     client.then("settled", [&, n = 0]() mutable { return ++n > 30; }, [&] {
         player = World().player->GetSerial();

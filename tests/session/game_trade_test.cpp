@@ -113,10 +113,10 @@ TEST_F(TradePackets, SkillTables)
     Pkt names(0x3A);
     names.u8(0xFE).u16(2).u8(1).u8(8).field("Alchemy", 8).u8(0).u8(100).field(std::string(100, 'n'), 100);
     dispatch(names);
-    EXPECT_EQ(Game().skills.nameCount, 2u);
-    EXPECT_STREQ(Game().skills.names[0].name, "Alchemy");
-    EXPECT_EQ(Game().skills.names[0].used, 1);
-    EXPECT_EQ(std::string(Game().skills.names[1].name), std::string(79, 'n'));
+    EXPECT_EQ(SkillNames().count, 2u);
+    EXPECT_STREQ(SkillNames().names[0].name, "Alchemy");
+    EXPECT_EQ(SkillNames().names[0].used, 1);
+    EXPECT_EQ(std::string(SkillNames().names[1].name), std::string(79, 'n'));
 
     dispatch(Pkt(0x3A).u8(0xFF).u16(4).u16(500).u16(450).u8(1));
     dispatch(Pkt(0x3A).u8(0xFF).u16(50).u16(1).u16(1).u8(1)); // no row 50

@@ -740,6 +740,8 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
     }
     if (role == Role::Game && inWorld_ && settings_.columnWindows && handleColumnWindowPacket(packet))
         return;
+    if (role == Role::Game && inWorld_ && settings_.skills && handleSkillPacket(packet))
+        return;
     switch (packet[0]) {
     case 0x02:
         if (role == Role::Game && inWorld_)

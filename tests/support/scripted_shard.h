@@ -203,6 +203,11 @@ struct ShardSettings {
      * page menu's speech and text commands are answered with a system line.
      */
     bool pageQueue = false;
+     * The player's skills are served (AddSkillExtras): a skills request (0x34 type 5) is answered
+     * with the list of a dozen skills with their locks (0x3A type 0); a lock change (0x3A) is kept
+     * and sent back as that skill's change; a use (0x12 type 36) raises the skill by 0.1.
+     */
+    bool skills = false;
     /** Ports to listen on; 0 takes a free one. */
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
@@ -241,6 +246,10 @@ inline constexpr uint16_t kShardObjectMenuId = 11, kShardStringMenuId = 12;
 inline constexpr uint32_t kShardMap = 0x40000A03;
 /** Offers the picker menus and the text query on request (see ShardSettings::gameWindows). */
 void AddGameWindowExtras(ShardSettings& settings);
+/** The skills AddSkillExtras serves: one for each skill the sample install names. */
+inline constexpr size_t kShardSkills = 12;
+/** Serves the player's skills, their locks and their use. */
+void AddSkillExtras(ShardSettings& settings);
 /**
  * The numbered texts of the item property lists: the titles from 1042000 (a backpack, a bottle, a
  * gem, gold coins, a cloak, an item) and the property names from 1042010 (weight, contents,
@@ -458,6 +467,14 @@ private:
     bool handlePageQueueWords(const std::u16string& text);
     /** A text command (0x12) of the page menu: true when the packet was one. */
     bool handlePageQueueCommand(const Bytes& packet);
+    /** A skills request, a lock change or a skill used; true when the packet was one. */
+    bool handleSkillPacket(const Bytes& packet);
+    /** The player's skills: displayed and real values in tenths, and locks. */
+    struct ShardSkill {
+        uint16_t value = 0, real = 0;
+        uint8_t lock = 0;
+    };
+    std::vector<ShardSkill> skills_;
     void resetItems();
     void restart();
     void loadMap();

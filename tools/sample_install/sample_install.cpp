@@ -12,6 +12,7 @@
 #include "tools/sample_install/write_chat.h"
 #include "tools/sample_install/write_item_texts.h"
 #include "tools/sample_install/write_player_files.h"
+#include "tools/sample_install/write_skill_files.h"
 #include "tools/sample_install/write_spell_names.h"
 
 #include "platform/keystore/key_store.h"
@@ -109,7 +110,8 @@ bool writeSampleInstall(const Layout& layout, std::string& error)
            && writeFonts(layout, error) && writeLanguage(layout, error) && writeChatTexts(layout, error) && writeConfigFiles(layout, error)
            && writeIntroMovie(layout, error) && writePlayerFiles(layout, error)
            && writeGameWindowFiles(layout, error)
-           && writeOptionsTexts(layout, error);
+           && writeOptionsTexts(layout, error)
+           && writeSkillFiles(layout, error);
 }
 
 } // namespace sampleinstall

@@ -14,6 +14,7 @@
 #include "tools/sample_install/write_chat.h"
 #include "tools/sample_install/write_book_art.h"
 #include "tools/sample_install/write_column_art.h"
+#include "tools/sample_install/write_skill_files.h"
 
 #include "tools/formats/data_formats.h"
 #include "tools/formats/region_formats.h"
@@ -220,6 +221,7 @@ formats::IndexedFileWriter drawGumpArt()
     drawMacroEditorArt(add);
     drawOptionsWindowArt(add);
     drawMessengerArt(add);
+    drawSkillWindowArt(add);
     return gumps;
 }
 

@@ -125,6 +125,8 @@ int main(int argc, char** argv)
     testsupport::AddItemPropertyExtras(settings);
     // The game master's page queue on request ("pages", "page", "page farwater", "page none").
     testsupport::AddPageQueueExtras(settings);
+    // The player's skills (the paperdoll's skills button), their locks and their use.
+    testsupport::AddSkillExtras(settings);
     // The mobile beside the player answers what the player says.
     settings.answeringMobile = 0x00000202;
     // War mode (Ctrl+Shift+W, Tab) is granted as the player asks.

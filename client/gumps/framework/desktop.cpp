@@ -449,6 +449,7 @@ void CGumpManager::RestoreDesktop()
     CApp::LoadMacros();
     // The character is known now: its own character data, when it has a copy.
     LoadCharData();
+    desktopHost().RestoreRelated();
     std::string path;
     const int slot = desktopHost().CharacterSlot();
     std::optional<std::string> bytes;
@@ -542,14 +543,13 @@ void CGumpManager::SaveDesktop()
     const std::vector<uint8_t> bytes = BuildDesktop();
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string path;
-    if (BuildCharacterFilePath("desktop.kzs", path)) {
-        const std::string folder = path.substr(0, path.rfind('/'));
-        if (!MakeConfigFolders(folder))
-            KZReport::message("Could not create directory: %s\n:", folder.c_str());
-        else if (ReplaceConfigFileBytes(path, data))
-            return;
-        else
-            KZReport::message("Could not open file for writing: %s\n:", path.c_str());
+    switch (ReplaceCharacterFile("desktop.kzs", data, path)) {
+    case CharacterFileWrite::Written: return;
+    case CharacterFileWrite::NoFolder:
+        KZReport::message("Could not create directory: %s\n:", path.substr(0, path.rfind('/')).c_str());
+        break;
+    case CharacterFileWrite::Failed: KZReport::message("Could not open file for writing: %s\n:", path.c_str()); break;
+    case CharacterFileWrite::NoCharacter: break;
     }
     const int slot = host.CharacterSlot();
     if (slot < 0 || slot > 4)

@@ -66,6 +66,8 @@ public:
     virtual bool Describe(CGump* gump, DesktopRecord& record);
     /** The skill groups and the options, saved with the desktop. */
     virtual void SaveRelated() {}
+    /** What is kept per character besides the desktop (the skill groups), read again when it is restored. */
+    virtual void RestoreRelated() {}
     /**
      * The game window: area corner, main window rectangle, maximized (kinds 11 and 16). The
      * default places a window of a size the client shows (640 x 480 or 800 x 600) and keeps
