@@ -203,6 +203,7 @@ struct ShardSettings {
      * page menu's speech and text commands are answered with a system line.
      */
     bool pageQueue = false;
+    /**
      * The player's skills are served (AddSkillExtras): a skills request (0x34 type 5) is answered
      * with the list of a dozen skills with their locks (0x3A type 0); a lock change (0x3A) is kept
      * and sent back as that skill's change; a use (0x12 type 36) raises the skill by 0.1.
