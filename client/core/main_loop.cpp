@@ -85,6 +85,8 @@ int RunMainLoop(platform::Window& window, platform::Clock& clock, MainLoopServic
         }
         if (busy || ran.drawTicks != 0)
             continue;
+        if (RestingMouseTimerPass())
+            continue; // the cursor changed while the mouse timer rested: drawn in the next pass
         sockets.clear();
         const uint32_t pollLimit = services.WaitSockets(sockets);
         const uint32_t wait = QuietWait(clock.tickCount(), tickBase, TickInterval, pollLimit);
