@@ -77,6 +77,8 @@ int RunMainLoop(platform::Window& window, platform::Clock& clock, MainLoopServic
         services.PollMessageSocket();
         soundManager().Update();
         const PaceResult ran = PaceGameTick(clock.tickCount(), tickBase, TickInterval, FrameSkipping != 0, tick);
+        // While the mouse timer rests, each pass looks for a cursor change itself (a change wakes the timer).
+        RestingMouseTimerPass();
         if (ran.drawTicks == 0 && mouseManager().TakeCursorRedraw()) {
             // The mouse timer moved the cursor; only this thread may present. The back buffer holds
             // the world alone between frames, so the gumps are drawn over it again.
@@ -85,8 +87,6 @@ int RunMainLoop(platform::Window& window, platform::Clock& clock, MainLoopServic
         }
         if (busy || ran.drawTicks != 0)
             continue;
-        if (RestingMouseTimerPass())
-            continue; // the cursor changed while the mouse timer rested: drawn in the next pass
         sockets.clear();
         const uint32_t pollLimit = services.WaitSockets(sockets);
         const uint32_t wait = QuietWait(clock.tickCount(), tickBase, TickInterval, pollLimit);

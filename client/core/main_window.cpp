@@ -760,7 +760,7 @@ bool RestingMouseTimerPass()
     platform::Window* window = g_timerWindow.load();
     if (!MouseTimerResting() || window == nullptr)
         return false;
-    // The resting timer's check, made by the main thread before it waits (the timer's lock keeps
+    // The resting timer's check, made by the main thread in each pass (the timer's lock keeps
     // it from running beside a music or sound call, as the timer's own calls are kept).
     std::mutex* lock = g_mouseTimerLock.get();
     if (lock == nullptr)

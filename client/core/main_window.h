@@ -135,7 +135,7 @@ bool MouseTimerResting();
 /** Ends the timer's rest (cheap when it is not resting). */
 void WakeMouseTimer();
 /**
- * While the timer rests the main loop makes its call before each wait: true when the cursor
- * changed (the timer is woken and the cursor marked for drawing), false otherwise.
+ * While the timer rests the main loop makes its call in each pass: true when the cursor changed
+ * (the timer is woken and the cursor marked for drawing), false otherwise.
  */
 bool RestingMouseTimerPass();
