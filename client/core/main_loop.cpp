@@ -77,6 +77,8 @@ int RunMainLoop(platform::Window& window, platform::Clock& clock, MainLoopServic
         services.PollMessageSocket();
         soundManager().Update();
         const PaceResult ran = PaceGameTick(clock.tickCount(), tickBase, TickInterval, FrameSkipping != 0, tick);
+        // While the mouse timer rests, each pass looks for a cursor change itself (a change wakes the timer).
+        RestingMouseTimerPass();
         if (ran.drawTicks == 0 && mouseManager().TakeCursorRedraw()) {
             // The mouse timer moved the cursor; only this thread may present. The back buffer holds
             // the world alone between frames, so the gumps are drawn over it again.

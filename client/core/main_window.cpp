@@ -72,6 +72,19 @@ std::atomic<bool> g_mouseTimerReentry{false};
 std::atomic<uint32_t> g_mouseTimerId{0};
 uint32_t g_nextTimerId = 1;
 std::unique_ptr<platform::PeriodicTimer> g_mouseTimer;
+/** The mouse timer rests (its thread sleeps) while the pointer stands and the cursor is current. */
+std::atomic<bool> g_mouseTimerResting{false};
+
+void restMouseTimer(bool rest)
+{
+    g_mouseTimerResting.store(rest);
+    if (g_mouseTimer) {
+        if (rest)
+            g_mouseTimer->pause();
+        else
+            g_mouseTimer->resume();
+    }
+}
 
 int roundUp4(int value)
 {
@@ -416,6 +429,7 @@ void MainWndProc(const platform::WindowMessage& message)
         break;
     case Kind::MouseMove:
         mouseManager().OnMouseMove(static_cast<int16_t>(message.x), static_cast<int16_t>(message.y));
+        WakeMouseTimer(); // the pointer moves: the timer follows it again
         break;
     case Kind::Quit:
         break;
@@ -658,6 +672,7 @@ void StartMouseTimer(bool threaded)
         return;
     const uint32_t id = g_nextTimerId++;
     g_mouseTimerId = id;
+    g_mouseTimerResting.store(false);
     if (!threaded)
         return;
     g_mouseTimer = std::make_unique<platform::PeriodicTimer>(25, [id] { MouseTimerCallback(id, 1); });
@@ -680,6 +695,34 @@ uint32_t MouseTimerId()
     return g_mouseTimerId;
 }
 
+namespace {
+
+/**
+ * The timer's work: when the pointer moved or the cursor changed, the mouse manager follows it
+ * and the cursor is marked for the main loop to draw (true); otherwise the timer rests (false).
+ */
+bool followPointer(platform::Window& window)
+{
+    int x = 0;
+    int y = 0;
+    window.pointerPosition(x, y);
+    int storedX = 0;
+    int storedY = 0;
+    mouseManager().GetPosition(storedX, storedY);
+    const bool cursorChanged = mouseManager().UpdateCursorShape();
+    if (x != storedX || y != storedY || cursorChanged) {
+        mouseManager().OnMouseMove(x, y);
+        mouseManager().DrawCursor(1);
+        return true;
+    }
+    // The pointer stands and the cursor is the one asked for: nothing to do until the pointer
+    // moves or the main loop finds the cursor changed (RestingMouseTimerPass).
+    restMouseTimer(true);
+    return false;
+}
+
+} // namespace
+
 void MouseTimerCallback(uint32_t timerId, uint32_t user)
 {
     std::mutex* lock = g_mouseTimerLock.get();
@@ -693,23 +736,47 @@ void MouseTimerCallback(uint32_t timerId, uint32_t user)
     }
     platform::Window* window = g_timerWindow.load();
     if (timerId != 0 && timerId == g_mouseTimerId && user == 1 && window != nullptr && !g_mouseTimerReentry.exchange(true)) {
-        int x = 0;
-        int y = 0;
-        window->pointerPosition(x, y);
-        int storedX = 0;
-        int storedY = 0;
-        mouseManager().GetPosition(storedX, storedY);
-        const bool cursorChanged = mouseManager().UpdateCursorShape();
-        if (x != storedX || y != storedY || cursorChanged) {
-            mouseManager().OnMouseMove(x, y);
-            mouseManager().DrawCursor(1);
-            // The main loop may be waiting: only it presents the cursor.
-            window->wake();
-        }
+        if (followPointer(*window))
+            window->wake(); // the main loop may be waiting: only it presents the cursor
         g_mouseTimerReentry = false;
     }
     std::lock_guard<std::mutex> guard(*lock);
     g_mouseTimerBusy = false;
+}
+
+bool MouseTimerResting()
+{
+    return g_mouseTimerId != 0 && g_mouseTimerResting.load();
+}
+
+void WakeMouseTimer()
+{
+    if (g_mouseTimerResting.load())
+        restMouseTimer(false);
+}
+
+bool RestingMouseTimerPass()
+{
+    platform::Window* window = g_timerWindow.load();
+    if (!MouseTimerResting() || window == nullptr)
+        return false;
+    // The resting timer's check, made by the main thread in each pass (the timer's lock keeps
+    // it from running beside a music or sound call, as the timer's own calls are kept).
+    std::mutex* lock = g_mouseTimerLock.get();
+    if (lock == nullptr)
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(*lock);
+        if (g_mouseTimerBusy)
+            return false;
+        g_mouseTimerBusy = true;
+    }
+    const bool changed = followPointer(*window);
+    if (changed)
+        WakeMouseTimer();
+    std::lock_guard<std::mutex> guard(*lock);
+    g_mouseTimerBusy = false;
+    return changed;
 }
 
 void LockMouseTimer()

@@ -127,3 +127,15 @@ uint32_t MouseTimerId();
 void MouseTimerCallback(uint32_t timerId, uint32_t user);
 void LockMouseTimer();
 void UnlockMouseTimer();
+/**
+ * A timer call that finds the pointer standing and the cursor current rests the timer: its thread
+ * sleeps until the pointer moves (a MouseMove message) or WakeMouseTimer. True while it rests.
+ */
+bool MouseTimerResting();
+/** Ends the timer's rest (cheap when it is not resting). */
+void WakeMouseTimer();
+/**
+ * While the timer rests the main loop makes its call in each pass: true when the cursor changed
+ * (the timer is woken and the cursor marked for drawing), false otherwise.
+ */
+bool RestingMouseTimerPass();

@@ -2,6 +2,7 @@
 #include "client/data/art_blit.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -56,22 +57,50 @@ void walkPieces(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t 
     if (c0 >= c1 || r0 >= r1) return;
 
     const uint16_t* pixels = image->pixels.data();
-    for (int64_t row = r0; row < r1; ++row) {
-        uint16_t* line = g_target.buffer + (y + row) * static_cast<int64_t>(g_target.pitch);
-        const uint32_t end = image->rowStart[static_cast<size_t>(row) + 1];
-        for (uint32_t i = image->rowStart[static_cast<size_t>(row)]; i < end; ++i) {
-            const ArtRun& run = image->runs[i];
+    const uint32_t* rowStart = image->rowStart.data();
+    const ArtRun* runs = image->runs.data();
+    const int64_t pitch = g_target.pitch;
+    uint16_t* line = g_target.buffer + (y + r0) * pitch;
+    int64_t written = 0;
+    for (int64_t row = r0; row < r1; ++row, line += pitch) {
+        const uint32_t end = rowStart[row + 1];
+        for (uint32_t i = rowStart[row]; i < end; ++i) {
+            const ArtRun& run = runs[i];
             const int64_t from = std::max<int64_t>(run.x, c0);
             const int64_t to = std::min<int64_t>(run.x + run.count, c1);
             if (from >= to) {
                 if (run.x >= c1) break;  // runs only move right
                 continue;
             }
-            pixelwrites::add(to - from);
+            written += to - from;
             visit(line + (x + from), pixels + run.pixel + (from - run.x), static_cast<int32_t>(to - from),
                   static_cast<int32_t>(x + from), static_cast<int32_t>(y + row));
         }
     }
+    pixelwrites::add(written);
+}
+
+/**
+ * CopySpan's block copy inlined for the short pieces a small clip leaves: whole 16-, 8-, 4- and
+ * 2-pixel blocks, then the last pixel (the same pixels CopySpan writes).
+ */
+inline void copyPiece(uint16_t* destination, const uint16_t* source, int32_t count)
+{
+    for (; count >= 16; count -= 16, destination += 16, source += 16)
+        std::memcpy(destination, source, 32);
+    if (count >= 8) {
+        std::memcpy(destination, source, 16);
+        destination += 8, source += 8, count -= 8;
+    }
+    if (count >= 4) {
+        std::memcpy(destination, source, 8);
+        destination += 4, source += 4, count -= 4;
+    }
+    if (count >= 2) {
+        std::memcpy(destination, source, 4);
+        destination += 2, source += 2, count -= 2;
+    }
+    if (count > 0) *destination = *source;
 }
 
 } // namespace
@@ -79,6 +108,13 @@ void walkPieces(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t 
 void BlitArtClipped(SpanRoutine span, const ArtImage* image, const BlitRect& clip, int32_t x, int32_t y)
 {
     if (span == nullptr) return;
+    if (span == CopySpan) {
+        // The common opaque copy, without a call a piece.
+        walkPieces(image, clip, x, y, [](uint16_t* destination, const uint16_t* source, int32_t count, int32_t, int32_t) {
+            copyPiece(destination, source, count);
+        });
+        return;
+    }
     walkPieces(image, clip, x, y,
                [span](uint16_t* destination, const uint16_t* source, int32_t count, int32_t, int32_t) {
                    span(destination, source, count);

@@ -11,6 +11,7 @@
 #include "platform/message_box/message_box.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -278,8 +279,8 @@ const FontGlyph* CFont::glyph(int32_t character) const
     // Below 32 the unsigned index wraps past the table, so one compare keeps both ends.
     const uint32_t index = static_cast<uint32_t>(character) - static_cast<uint32_t>(kFirstChar);
     if (index >= static_cast<uint32_t>(kGlyphCount)) return nullptr;
-    const FontGlyph* g = glyphs[index].get();
-    return g != nullptr && g->width > 0 ? g : nullptr;
+    const FontGlyph* g = glyphs[index] != nullptr ? glyphs[index].get() : &read[index];
+    return g->width > 0 ? g : nullptr;
 }
 
 void FontManager::startup()
@@ -310,23 +311,40 @@ void FontManager::LoadFonts()
     MemoryManager::FreeMem(data);
 }
 
+uint16_t GlyphPixels::at(size_t i) const
+{
+    if (i >= size()) throw std::out_of_range("GlyphPixels::at");
+    return data()[i];
+}
+
 std::unique_ptr<CFont> ReadFontGlyphs(const uint8_t* data, size_t size, size_t* used)
 {
-    auto font = std::make_unique<CFont>();
+    // First the records' headers, to know that they all fit and how many pixels they hold.
     size_t at = 0;
+    size_t pixels = 0;
     for (size_t i = 0; i < static_cast<size_t>(CFont::kGlyphCount); ++i) {
         if (data == nullptr || size - at < 3) return nullptr;
-        auto g = std::make_unique<FontGlyph>();
-        g->width = data[at];
-        g->height = data[at + 1];
+        const size_t count = static_cast<size_t>(data[at]) * static_cast<size_t>(data[at + 1]);
+        at += 3;
+        if ((size - at) / 2 < count) return nullptr;
+        at += count * 2;
+        pixels += count;
+    }
+    auto font = std::make_unique<CFont>();
+    font->pixelStore.resize(pixels);
+    uint16_t* out = font->pixelStore.data();
+    at = 0;
+    for (size_t i = 0; i < static_cast<size_t>(CFont::kGlyphCount); ++i) {
+        FontGlyph& g = font->read[i];
+        g.width = data[at];
+        g.height = data[at + 1];
         font->verticals[i] = data[at + 2];
         at += 3;
-        const size_t count = static_cast<size_t>(g->width) * static_cast<size_t>(g->height);
-        if ((size - at) / 2 < count) return nullptr;
-        g->pixels.resize(count);
-        for (size_t p = 0; p < count; ++p) g->pixels[p] = static_cast<uint16_t>(data[at + 2 * p] | (data[at + 2 * p + 1] << 8));
+        const size_t count = static_cast<size_t>(g.width) * static_cast<size_t>(g.height);
+        for (size_t p = 0; p < count; ++p) out[p] = static_cast<uint16_t>(data[at + 2 * p] | (data[at + 2 * p + 1] << 8));
+        g.pixels = GlyphPixels(out, count);
+        out += count;
         at += count * 2;
-        font->glyphs[i] = std::move(g);
     }
     if (used != nullptr) *used = at;
     return font;

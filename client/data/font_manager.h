@@ -6,14 +6,39 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
+
+/**
+ * A glyph's pixels: its own (a glyph built on its own) or a stretch of its font's one pixel
+ * buffer (the glyphs ReadFontGlyphs reads, so that a font costs two allocations, not two a glyph).
+ */
+class GlyphPixels {
+public:
+    GlyphPixels() = default;
+    GlyphPixels(std::vector<uint16_t> own) : own_(std::move(own)) {}
+    GlyphPixels(std::initializer_list<uint16_t> own) : own_(own) {}
+    GlyphPixels(const uint16_t* shared, size_t size) : shared_(shared), sharedSize_(size) {}
+
+    const uint16_t* data() const { return shared_ != nullptr ? shared_ : own_.data(); }
+    size_t size() const { return shared_ != nullptr ? sharedSize_ : own_.size(); }
+    uint16_t operator[](size_t i) const { return data()[i]; }
+    /** The pixel at i; throws std::out_of_range past the end. */
+    uint16_t at(size_t i) const;
+
+private:
+    std::vector<uint16_t> own_;
+    const uint16_t* shared_ = nullptr;
+    size_t sharedSize_ = 0;
+};
 
 /** One glyph: width x height 5-5-5 pixels row by row, 0 transparent. Width 0 means absent. */
 struct FontGlyph {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint16_t> pixels;
+    GlyphPixels pixels;
 };
 
 /** One font: 224 glyphs for the characters 32..255 and the vertical value of each. */
@@ -32,7 +57,11 @@ public:
 
     /** 1: a hue recolours only grey pixels; 0: it recolours every pixel. */
     int32_t hueMode = 0;
+    /** Glyphs set one by one; where one is set it stands before the glyph read with the font. */
     std::array<std::unique_ptr<FontGlyph>, kGlyphCount> glyphs;
+    /** The glyphs ReadFontGlyphs read, their pixels in pixelStore. */
+    std::array<FontGlyph, kGlyphCount> read;
+    std::vector<uint16_t> pixelStore;
     /** Row of each glyph's bottom edge relative to the pen's y. */
     std::array<int32_t, kGlyphCount> verticals{};
 };

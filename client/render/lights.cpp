@@ -350,7 +350,8 @@ void DrawLightsMono(const BlitRect& rect)
     const int32_t pitch = GetBlitPitch();
     const int32_t ambient = AmbientLevel();
     const std::vector<PlacedLight>& lights = gatherLights(false, rect);
-    std::array<uint8_t, kTileWidth * kTileHeight> dark{};
+    // Filled with the ambient level before a light is added to it; never read before.
+    std::array<uint8_t, kTileWidth * kTileHeight> dark;
     forTiles(rect, [&](const BlitRect& tile) {
         const int32_t w = tile.right - tile.left;
         const int32_t h = tile.bottom - tile.top;
@@ -388,7 +389,8 @@ void DrawLightsColored(const BlitRect& rect)
     // One plane a channel. While only white lights touch a tile its three planes stay equal, so
     // the red plane stands for all three until a coloured light comes.
     constexpr size_t kPlane = kTileWidth * kTileHeight;
-    std::array<uint8_t, kPlane * 3> dark{};
+    // Each plane is filled (red with the ambient level, green and blue from red) before it is read.
+    std::array<uint8_t, kPlane * 3> dark;
     uint8_t* red = dark.data();
     uint8_t* green = red + kPlane;
     uint8_t* blue = green + kPlane;

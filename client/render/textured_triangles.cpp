@@ -56,6 +56,21 @@ inline uint16_t shadeTexel(const uint8_t* shade, uint16_t texel, int32_t level)
     return static_cast<uint16_t>(r << 10 | g << 5 | b);
 }
 
+/** (1 << kFraction) / (length + 1), the fraction of a span one pixel moves; looked up for the usual lengths. */
+inline int64_t stepPerPixel(int32_t length)
+{
+    static constexpr int32_t kKnown = 1024;
+    static const std::array<uint16_t, kKnown> steps = [] {
+        std::array<uint16_t, kKnown> built{};
+        for (int32_t n = 0; n < kKnown; ++n)
+            built[static_cast<size_t>(n)] = static_cast<uint16_t>((int64_t{1} << kFraction) / (n + 1));
+        return built;
+    }();
+    if (length >= 0 && length < kKnown)
+        return steps[static_cast<size_t>(length)];
+    return (int64_t{1} << kFraction) / (length + 1);
+}
+
 template <bool Grey>
 void span(const uint16_t* texture, int32_t sizeFlag, const uint8_t* shade, int32_t y, const Edge& left, const Edge& right,
           const BlitRect& clip, uint16_t* target, int32_t pitch)
@@ -64,7 +79,7 @@ void span(const uint16_t* texture, int32_t sizeFlag, const uint8_t* shade, int32
     const auto xr = static_cast<int32_t>(right.x >> kFraction);
     if (xr <= xl) return;
     const int32_t length = xr - xl;
-    const int64_t perPixel = (int64_t{1} << kFraction) / (length + 1);
+    const int64_t perPixel = stepPerPixel(length);
     const int64_t du = ((right.u - left.u) * perPixel) >> kFraction;
     const int64_t dv = ((right.v - left.v) * perPixel) >> kFraction;
     const int64_t dl = ((right.light - left.light) * perPixel) >> kFraction;

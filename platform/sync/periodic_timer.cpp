@@ -32,6 +32,7 @@ void PeriodicTimer::start()
     {
         std::lock_guard<std::mutex> state(stateMutex_);
         stopRequested_ = false;
+        paused_.store(false);
     }
     thread_ = std::thread([this] { run(); });
     workerId_.store(thread_.get_id());
@@ -65,6 +66,25 @@ bool PeriodicTimer::isRunning() const
     return workerId_.load() != std::thread::id{} && !stopRequested_;
 }
 
+void PeriodicTimer::pause()
+{
+    std::lock_guard<std::mutex> state(stateMutex_);
+    paused_.store(true);
+}
+
+void PeriodicTimer::resume()
+{
+    if (!paused_.load())
+        return;
+    {
+        std::lock_guard<std::mutex> state(stateMutex_);
+        if (!paused_.load())
+            return;
+        paused_.store(false);
+    }
+    wake_.notify_all();
+}
+
 void PeriodicTimer::run()
 {
     // Known before the first callback: a stop() from inside it must see that it runs on this
@@ -76,8 +96,14 @@ void PeriodicTimer::run()
     auto next = Clock::now() + period;
     std::unique_lock<std::mutex> state(stateMutex_);
     while (!stopRequested_) {
-        if (wake_.wait_until(state, next, [this] { return stopRequested_; }))
-            break;
+        if (wake_.wait_until(state, next, [this] { return stopRequested_ || paused_.load(); })) {
+            if (stopRequested_)
+                break;
+            // Resting: sleep until resumed or stopped, then a whole period before the next call.
+            wake_.wait(state, [this] { return stopRequested_ || !paused_.load(); });
+            next = Clock::now() + period;
+            continue;
+        }
         state.unlock();
         callback_();
         state.lock();

@@ -39,6 +39,14 @@ public:
     void stop();
     bool isRunning() const;
     uint32_t periodMs() const { return periodMs_; }
+    /**
+     * Rests the timer: no call comes until resume() (the thread sleeps without a time-out, so a
+     * resting timer wakes nothing). Any thread, the callback included; stop() ends a resting timer.
+     */
+    void pause();
+    /** Ends the rest: the next call comes one period from now. Cheap when the timer is not resting. */
+    void resume();
+    bool isPaused() const { return paused_.load(); }
 
 private:
     void run();
@@ -52,6 +60,7 @@ private:
     mutable std::mutex stateMutex_;    // guards stopRequested_ for the wait below
     std::condition_variable wake_;
     bool stopRequested_ = false;
+    std::atomic<bool> paused_{false}; // changed under stateMutex_; read without it by resume()
 };
 
 } // namespace platform

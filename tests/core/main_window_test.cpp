@@ -653,3 +653,54 @@ TEST_F(MainWindowTest, MouseTimerMarksTheCursorWhenThePointerMovesAndSkipsWhileB
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, TheMouseTimerRestsWhileNothingChangesAndTheLoopWakesItForAMoveOrANewCursor)
+{
+    CreateMouseTimerLock();
+    create();
+    StartMouseTimer(false); // an id without a thread: the test makes the timer's calls
+    const uint32_t id = MouseTimerId();
+    window_.setPointer(10, 20);
+    MouseTimerCallback(id, 1);
+    ASSERT_TRUE(fakes_.mouse.TakeCursorRedraw());
+    ASSERT_FALSE(MouseTimerResting());
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool resting;      // after the timer's call or the loop's pass
+        bool loopRedraws;  // the loop's pass before its wait found a change
+    } const steps[] = {
+        {"the pointer stands: the timer rests", [&] { MouseTimerCallback(id, 1); }, true, false},
+        {"still standing: the loop's pass finds nothing", [] {}, true, false},
+        {"a move message wakes it", [&] {
+             window_.setPointer(12, 20);
+             platform::WindowMessage move = platform::WindowMessage::of(platform::WindowMessage::Kind::MouseMove);
+             move.x = 12;
+             move.y = 20;
+             MainWndProc(move);
+         }, false, false},
+        {"standing again", [&] { MouseTimerCallback(id, 1); }, true, false},
+        {"a new cursor asked for: the loop draws it and wakes the timer", [&] { fakes_.mouse.SetCursor(5); }, false, true},
+        {"the timer then finds nothing new", [&] { MouseTimerCallback(id, 1); }, true, false},
+        {"a pointer moved under the resting timer is found by the loop", [&] { window_.setPointer(40, 50); }, false, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        const bool redraws = RestingMouseTimerPass();
+        EXPECT_EQ(redraws, s.loopRedraws);
+        EXPECT_EQ(fakes_.mouse.TakeCursorRedraw(), s.loopRedraws);
+        EXPECT_EQ(MouseTimerResting(), s.resting);
+    }
+    int x = 0;
+    int y = 0;
+    fakes_.mouse.GetPosition(x, y);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 50);
+    KillMouseTimer();
+    EXPECT_FALSE(MouseTimerResting());
+}
+
+} // namespace

@@ -107,6 +107,27 @@ TEST_F(Fonts, AFontCutShortIsLeftOutAndTheOnesBeforeItStay)
     EXPECT_EQ(ReadFontGlyphs(one.data() + 1, one.size() - 2, &used), nullptr);
 }
 
+TEST_F(Fonts, AReadFontKeepsEveryGlyphsPixelsInOneBufferAndAGlyphSetLaterStandsBeforeIt)
+{
+    const std::vector<uint8_t> one = buildFontsMul({blockFont(3, 4, 3)});
+    const auto font = ReadFontGlyphs(one.data() + 1, one.size() - 1, nullptr);
+    ASSERT_NE(font, nullptr);
+    // 224 glyphs of 3 x 4 pixels, one after another in the font's buffer.
+    ASSERT_EQ(font->pixelStore.size(), 224u * 12u);
+    for (const int c : {32, int{'A'}, 255}) {
+        const FontGlyph* g = font->glyph(c);
+        ASSERT_NE(g, nullptr) << c;
+        EXPECT_EQ(g->pixels.data(), font->pixelStore.data() + static_cast<size_t>(c - 32) * 12u) << c;
+        EXPECT_EQ(g->pixels.size(), 12u) << c;
+        EXPECT_EQ(g->pixels[11], blockPixel(c, 3, 2)) << c;
+    }
+    EXPECT_THROW(font->glyph('A')->pixels.at(12), std::out_of_range);
+    font->glyphs['A' - 32] = std::make_unique<FontGlyph>(FontGlyph{1, 1, {0x1234}});
+    EXPECT_EQ(font->glyph('A')->width, 1);
+    EXPECT_EQ(font->glyph('A')->pixels[0], 0x1234);
+    EXPECT_EQ(font->glyph('B')->width, 3);
+}
+
 TEST_F(Fonts, ExtentTakesTheTallestPartsAboveAndBelowThePen)
 {
     int32_t w = 0, h = 0, base = 0;

@@ -64,3 +64,40 @@ TEST(PeriodicTimer, StopFromItsOwnCallbackEndsTheThread)
     EXPECT_EQ(calls.load(), 1);
     EXPECT_FALSE(timer.isRunning());
 }
+
+TEST(PeriodicTimer, ARestingTimerMakesNoCallsUntilResumedAndStopsWhileResting)
+{
+    std::atomic<int> calls{0};
+    platform::PeriodicTimer* self = nullptr;
+    // The callback rests the timer on its third call, as a timer with nothing left to do would.
+    platform::PeriodicTimer timer(1, [&] {
+        if (calls.fetch_add(1) + 1 == 3)
+            self->pause();
+    });
+    self = &timer;
+    auto waitForCalls = [&](int n) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (calls.load() < n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        return calls.load() >= n;
+    };
+    timer.resume(); // not resting: changes nothing
+    timer.start();
+    ASSERT_TRUE(waitForCalls(3));
+    EXPECT_TRUE(timer.isPaused());
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(calls.load(), 3); // thirty periods went by without a call
+    timer.resume();
+    EXPECT_FALSE(timer.isPaused());
+    ASSERT_TRUE(waitForCalls(5));
+    timer.pause();
+    const auto stopping = std::chrono::steady_clock::now();
+    timer.stop(); // a resting thread ends at once
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 5s);
+    EXPECT_FALSE(timer.isRunning());
+    timer.start(); // a new start runs again, not resting
+    EXPECT_FALSE(timer.isPaused());
+    const int restarted = calls.load();
+    ASSERT_TRUE(waitForCalls(restarted + 1));
+    timer.stop();
+}
