@@ -98,8 +98,7 @@ void drawSkillWindowArt(const AddGumpArt& add)
     add(2104, 12, 12, button(12, rgb(3, 10, 3)));
     add(2105, 72, 20, labelled(72, 20, "SKILLS", kParchment));
     add(2106, 80, 18, labelled(80, 18, "NEW GROUP", rgb(22, 18, 10)));
-    add(2436, 12, 12, marker(12, 2, rgb(4, 18, 4)));
-    add(2438, 12, 12, marker(12, 0, rgb(22, 4, 4)));
+    // The lock's up and down arts, 2436 and 2438, are the up and down arrows the macro editor's art draws.
 }
 
 } // namespace sampleinstall
