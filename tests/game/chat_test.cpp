@@ -3,7 +3,6 @@
 
 #include "client/core/app.h"
 #include "client/core/config_store.h"
-#include "client/data/translation_link.h"
 #include "client/gumps/framework/chat_widgets.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -11,8 +10,7 @@
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
-
-#include "platform/net/tcp_socket.h"
+#include "tests/support/translation_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -106,71 +104,19 @@ protected:
     {
         while (CGump* g = CGumpManager::First())
             delete g;
-        LanguageTranslationServer::setSocketFactory(nullptr);
-        LanguageTranslationServer::resetForTests();
     }
 
     /** The translation link started again, enabled, its helper "started" and reached through a fake socket. */
-    void startTranslationLink()
-    {
-        LanguageTranslationServer::uninstall();
-        LanguageTranslationServer::enable();
-        LanguageTranslationServer::setSocketFactory([this] {
-            auto socket = std::make_unique<platform::FakeTcpSocket>();
-            helper_ = socket.get();
-            return socket;
-        });
-        LanguageTranslationServer::install();
-        LanguageTranslationServer::setUserLanguageCode("enu");
-        ASSERT_TRUE(LanguageTranslationServer::isConnected());
-    }
-    struct Asked {
-        int32_t id;
-        std::u16string text;
-    };
-    /** The requests the link sent to the helper: {id, source, target, UTF-16 text + NUL}, little-endian. */
-    std::vector<Asked> asked() const
-    {
-        std::vector<Asked> out;
-        if (helper_ == nullptr)
-            return out;
-        const std::vector<uint8_t>& bytes = helper_->sent();
-        for (size_t at = 0; at + 12 <= bytes.size();) {
-            Asked a{static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24), {}};
-            at += 12;
-            for (; at + 1 < bytes.size(); at += 2) {
-                const char16_t c = static_cast<char16_t>(bytes[at] | bytes[at + 1] << 8);
-                if (c == 0)
-                    break;
-                a.text.push_back(c);
-            }
-            at += 2;
-            out.push_back(a);
-        }
-        return out;
-    }
-    /** The helper answers request id with text; the link's pass delivers it. */
-    void answer(int32_t id, const std::u16string& text)
-    {
-        std::vector<uint8_t> reply(12, 0);
-        for (int i = 0; i < 4; ++i)
-            reply[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(id) >> (8 * i));
-        for (char16_t c : text) {
-            reply.push_back(static_cast<uint8_t>(c));
-            reply.push_back(static_cast<uint8_t>(c >> 8));
-        }
-        reply.push_back(0);
-        reply.push_back(0);
-        helper_->pushIncoming(reply);
-        LanguageTranslationServer::Packet::update();
-    }
+    void startTranslationLink() { ASSERT_TRUE(seam_.start()); }
+    using Asked = testsupport::TranslationAsked;
+    std::vector<Asked> asked() const { return seam_.asked(); }
+    void answer(int32_t id, const std::u16string& text) { seam_.answer(id, text); }
     static ChatMessagePacket userLine(const char* language, std::u16string first, std::u16string second)
     {
         ChatMessagePacket p = message(37, std::move(first), std::move(second));
         std::copy_n(language, 4, p.language);
         return p;
     }
-    platform::FakeTcpSocket* helper_ = nullptr; // owned by the link
 
     /** The chat packets sent (0xB3 and 0xB5), as bytes. */
     std::vector<std::vector<uint8_t>> sent(uint8_t id)
@@ -226,6 +172,7 @@ protected:
         menu->Box()->OnLButtonDown(4, row * ChatTextBox::kRowHeight + 4);
     }
 
+    testsupport::TranslationSeam seam_;
     testsupport::ScopedUnicodeFonts fonts;
     GumpHarness h;
 };
@@ -631,9 +578,7 @@ TEST_F(ChatTest, AUserLineIsAddedAtOnceWhenNoTranslationIsAskedOrTheHelperRefuse
         {"no helper running (refused)", "DEU", 1, false},
     };
     for (const Case& c : cases) {
-        LanguageTranslationServer::setSocketFactory(nullptr);
-        LanguageTranslationServer::resetForTests();
-        helper_ = nullptr;
+        seam_.stop();
         if (c.linkRuns)
             startTranslationLink();
         TranslationServerAutomatic = c.automatic;

@@ -1,5 +1,6 @@
 /** @file The message line's windows: the received lines by prefix, the game-master chat session, the web page window and its history, the messenger frame's buttons and boxes, and their desktop records. */
 #include "client/core/app.h"
+#include "client/core/config_store.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -15,6 +16,7 @@
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/message_socket.h"
+#include "tests/support/translation_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +184,68 @@ TEST_F(MessageLineWindows, AGameMasterChatFromRequestToEnd)
     socket.feed(u"/m 12 Gina late");
     socket.feed(u"/e");
     EXPECT_EQ(FindGMChatGump(), nullptr);
+}
+
+TEST_F(MessageLineWindows, WithManualTranslationAClickOnATaggedChatLineAsksForItsTranslation)
+{
+    testsupport::TranslationSeam helper;
+    ASSERT_TRUE(helper.start());
+    const uint8_t automatic = TranslationServerAutomatic, manual = TranslationServerManual;
+    TranslationServerAutomatic = 0;
+    TranslationServerManual = 1;
+    InjectedMessageSocket socket;
+    socket.onLine = [](const std::u16string& line) { HandleGMSMessage(line.data(), line.size()); };
+    GmChat() = {12, u"Gina"};
+    CGMChatGump* chat = OpenGMChatGump();
+    ASSERT_NE(chat, nullptr);
+    ChatTextBox* area = chat->TextArea();
+    socket.feed(u"/m 12 Gina hello there");
+    area->AddLine(u"Gina: guten Tag", 0x0123, 0x0456, 0, 3, "DEU");
+    auto rowOf = [&area](int index) {
+        for (int py = 0; py < area->height; ++py)
+            if (area->LineAt(py) == index)
+                return py;
+        return -1;
+    };
+    auto click = [&area](int py) {
+        area->OnLButtonDown(4, py);
+        area->OnLButtonUp(4, py);
+    };
+    ASSERT_GE(rowOf(2), 0);
+    // The welcome and the game master's lines carry no language: nothing to ask.
+    click(rowOf(0));
+    click(rowOf(1));
+    EXPECT_TRUE(helper.asked().empty());
+    click(rowOf(2));
+    ASSERT_EQ(helper.asked().size(), 1u);
+    EXPECT_EQ(helper.asked()[0].text, u"guten Tag");
+    helper.answer(helper.asked()[0].id, u"good day");
+    const ChatTextBox::Line& line = area->Lines().back();
+    EXPECT_EQ(line.text, u"Gina: good day");
+    EXPECT_EQ(line.colour, 0x0123);
+    EXPECT_EQ(line.second, 0x0456);
+    EXPECT_EQ(line.first, 0);
+    EXPECT_EQ(line.last, 3);
+    EXPECT_STREQ(line.tag, "");
+
+    // Automatic translation on: a click asks for nothing.
+    TranslationServerAutomatic = 1;
+    click(rowOf(2));
+    EXPECT_EQ(helper.asked().size(), 1u);
+    TranslationServerAutomatic = 0;
+
+    // A window closed before the answer drops it; the next window never sees it.
+    click(rowOf(2));
+    ASSERT_EQ(helper.asked().size(), 2u);
+    CGumpManager::DestroyGump(chat);
+    while (CGump* g = CGumpManager::First())
+        delete g;
+    CGMChatGump* next = OpenGMChatGump();
+    ASSERT_NE(next, nullptr);
+    helper.answer(helper.asked()[1].id, u"good day");
+    EXPECT_EQ(next->TextArea()->Lines().size(), 1u);
+    TranslationServerAutomatic = automatic;
+    TranslationServerManual = manual;
 }
 
 TEST_F(MessageLineWindows, WithoutAConnectedMessageSocketTheChatDoesNotOpen)

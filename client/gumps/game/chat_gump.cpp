@@ -6,12 +6,12 @@
 #include "client/core/main_loop.h"
 #include "client/data/gump_art.h"
 #include "client/data/language_manager.h"
-#include "client/data/translation_link.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/game/chat_translation.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packet_fields.h"
 #include "client/net/packets_chat.h"
@@ -19,12 +19,10 @@
 #include "platform/platform.h"
 
 #include <algorithm>
-#include <map>
 
 namespace {
 
 ChatGump* g_chat = nullptr;
-uint32_t g_lastGeneration = 0;
 
 constexpr int kRow = ChatTextBox::kRowHeight;
 
@@ -103,57 +101,6 @@ private:
     bool split_;
     bool held_ = false;
 };
-
-/**
- * A chat line waiting for its translation. The window it belongs to is known by its generation,
- * never by a pointer: an answer that comes after that window closed finds no window to add to.
- */
-struct PendingChatTranslation {
-    uint32_t generation = 0;
-    std::u16string name;
-    uint16_t textColour = 0;
-    uint16_t nameColour = 0;
-};
-
-/** Requests whose answer never comes are forgotten, oldest first, past this many. */
-constexpr size_t kMaxPendingChatTranslations = 256;
-std::map<int32_t, PendingChatTranslation> g_pendingTranslations;
-int32_t g_lastTranslation = 0;
-
-void chatTranslationArrived(void*, int32_t value, const WideChar*, const WideChar* text)
-{
-    const auto it = g_pendingTranslations.find(value);
-    if (it == g_pendingTranslations.end())
-        return;
-    const PendingChatTranslation pending = std::move(it->second);
-    g_pendingTranslations.erase(it);
-    ChatGump* chat = FindChatGump();
-    if (chat == nullptr || chat->Generation() != pending.generation || text == nullptr)
-        return;
-    std::u16string line = pending.name.empty() ? std::u16string() : pending.name + u": ";
-    line += text;
-    if (line.size() > kChatLineUnits)
-        line.resize(kChatLineUnits);
-    const int last = std::min(static_cast<int>(pending.name.size()), static_cast<int>(kChatLineUnits)) - 1;
-    chat->TextArea()->AddLine(line, pending.textColour, pending.nameColour, last >= 0 ? 0 : -1, last, nullptr);
-}
-
-/** Hands a text in the language `language` to the translation helper for the window of this generation; false when it refuses. */
-bool requestChatTranslation(uint32_t generation, const char* language, const std::u16string& name,
-                            const std::u16string& text, uint16_t textColour, uint16_t nameColour)
-{
-    if (language == nullptr || !LanguageTranslationServer::setSourceLanguage(language))
-        return false;
-    const int32_t value = g_lastTranslation = g_lastTranslation == 0x7FFFFFFF ? 1 : g_lastTranslation + 1;
-    const std::u16string prefix = name.empty() ? std::u16string() : name + u": ";
-    if (LanguageTranslationServer::Packet::request(name.empty() ? nullptr : prefix.c_str(), text.c_str(),
-                                                   chatTranslationArrived, nullptr, value) < 0)
-        return false;
-    if (g_pendingTranslations.size() >= kMaxPendingChatTranslations)
-        g_pendingTranslations.erase(g_pendingTranslations.begin());
-    g_pendingTranslations[value] = PendingChatTranslation{generation, name, textColour, nameColour};
-    return true;
-}
 
 } // namespace
 
@@ -267,7 +214,6 @@ ChatGump::ChatGump(int nx, int ny, int w, int h, const std::u16string& chatName)
     minimizedWidth = 96;
     minimizedHeight = 20;
     g_chat = this;
-    generation_ = ++g_lastGeneration;
     SetFrameCount(2);
     MakeFrame(0, width, height);
     drawBackground(2642);
@@ -287,6 +233,7 @@ ChatGump::ChatGump(int nx, int ny, int w, int h, const std::u16string& chatName)
     conferenceLine_ = new ChatTextBox(this, false, false, 1, 0, ChatColorConferenceMenuBackground);
     header_ = new ChatTextBox(this, false, false, 1, 0, ChatColorCommandMenuBackground);
     text_ = new ChatTextBox(this, true, false, 256, 1, ChatColorTextBackground);
+    generation_ = AddChatTranslationTarget(this, text_);
     input_ = new ChatTextBox(this, true, false, 12, 0, ChatColorInputBackground);
     users_ = new ChatTextBox(this, false, true, 3000, 2, ChatColorUserListBackground);
     textBar_ = new ChatScrollBar(this);
@@ -308,7 +255,7 @@ ChatGump::~ChatGump()
     if (g_chat == this)
         g_chat = nullptr;
     // Lines still waiting for their translation are dropped with the window.
-    std::erase_if(g_pendingTranslations, [this](const auto& entry) { return entry.second.generation == generation_; });
+    RemoveChatTranslationTarget(generation_);
     // The desktop remembers the rectangle, the split and that the window is closed now.
     Desktop().chat = {minimized != 0 ? normalX : x, minimized != 0 ? normalY : y, width, height, widthReserve_,
                       heightReserve_, minimized != 0 ? 1 : 0, 0};
@@ -428,9 +375,7 @@ void ChatGump::OnLButtonDown(int px, int py)
         return;
     }
     // With manual translation a press on a line of the text area asks for that line's translation.
-    if (minimized == 0 && TranslationServerAutomatic == 0 && TranslationServerManual != 0 && px >= text_->x &&
-        px < text_->x + text_->width && py >= text_->y && py < text_->y + text_->height)
-        TranslateLine(text_->LineAt(py - text_->y));
+    TranslateChatLineAt(generation_, px, py);
     CChatFrameGump::OnLButtonDown(px, py);
 }
 
@@ -634,32 +579,14 @@ void ChatGump::AddUserLine(int type, const std::u16string& first, const std::u16
     for (size_t i = 0; i < 3 && language != nullptr && language[i] != '\0'; ++i)
         tag[i] = language[i];
     if (TranslationServerAutomatic != 0 &&
-        requestChatTranslation(generation_, tag, userName, second, textColour, nameColour))
+        RequestChatTranslation(generation_, tag, userName, second, textColour, nameColour))
         return;
     text_->AddLine(line, textColour, nameColour, start, end, tag);
 }
 
 bool ChatGump::TranslateLine(int index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= text_->Lines().size())
-        return false;
-    const ChatTextBox::Line& line = text_->Lines()[static_cast<size_t>(index)];
-    if (line.tag[0] == '\0')
-        return false;
-    // The name is the line's second-colour range; the text is what follows it, less the
-    // separating colon and blanks (the whole line when there is no name or nothing after it).
-    std::u16string userName, text = line.text;
-    if (line.first >= 0 && line.last >= line.first && static_cast<size_t>(line.last) < line.text.size()) {
-        userName = line.text.substr(static_cast<size_t>(line.first), static_cast<size_t>(line.last - line.first + 1));
-        size_t from = static_cast<size_t>(line.last) + 1;
-        while (from < line.text.size() && (line.text[from] == u':' || line.text[from] == u' '))
-            ++from;
-        if (from < line.text.size())
-            text = line.text.substr(from);
-        else
-            userName.clear();
-    }
-    return requestChatTranslation(generation_, line.tag, userName, text, line.colour, line.second);
+    return TranslateChatLine(generation_, index);
 }
 
 void ChatGump::AddModeLine(int mode, const std::u16string& line)

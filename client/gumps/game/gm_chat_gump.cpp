@@ -9,6 +9,7 @@
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/game/chat_translation.h"
 #include "client/net/message_line.h"
 #include "platform/platform.h"
 
@@ -102,6 +103,7 @@ CGMChatGump::CGMChatGump(int nx, int ny, int w, int h)
     }
     title_ = new ChatTextBox(this, false, false, 1, 0, ChatColorConferenceMenuBackground);
     text_ = new ChatTextBox(this, true, false, 256, 1, ChatColorTextBackground);
+    translations_ = AddChatTranslationTarget(this, text_);
     input_ = new ChatTextBox(this, true, false, 12, 0, ChatColorInputBackground);
     bar_ = new ChatScrollBar(this);
     resizeHandle_ = new GmChatResizeHandle(this);
@@ -120,6 +122,8 @@ CGMChatGump::~CGMChatGump()
 {
     if (g_gmChat == this)
         g_gmChat = nullptr;
+    // Lines still waiting for their translation are dropped with the window.
+    RemoveChatTranslationTarget(translations_);
     SendGMSCommand(kGmsChatEnd, SessionText());
 }
 
@@ -224,6 +228,8 @@ void CGMChatGump::OnLButtonDown(int px, int py)
         CGumpManager::AddDirty(TreeRect());
         return;
     }
+    // With manual translation a press on a line of the text area asks for that line's translation.
+    TranslateChatLineAt(translations_, px, py);
     CChatFrameGump::OnLButtonDown(px, py);
 }
 

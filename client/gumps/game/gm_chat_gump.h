@@ -21,7 +21,8 @@ GmChatSession& GmChat();
  * line and a resize handle inside border strips, over tiled art 2642. Its construction sends the
  * join command (type 10: the session id, a blank and the name) and its destruction the end
  * command (type 11, the same text). A line typed into the input (Enter) goes out as type 12 (id,
- * name, then the text).
+ * name, then the text). With manual translation a press on a tagged line of the text area asks
+ * for its translation, which is added to the text area when it comes back.
  */
 class CGMChatGump : public CChatFrameGump {
 public:
@@ -59,6 +60,7 @@ private:
     void drawBackground();
 
     uint32_t session_ = 0;
+    uint32_t translations_ = 0; // this window's key for translated lines
     std::u16string name_;
     std::vector<CButtonGump*> buttons_;
     std::vector<ChatBorder*> borders_;
