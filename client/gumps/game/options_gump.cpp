@@ -14,6 +14,9 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/edit_list.h"
 #include "client/gumps/framework/input_control.h"
+#include "client/gumps/framework/input_window.h"
+#include "client/gumps/framework/macros.h"
+#include "client/gumps/game/macro_editor.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/game/unicode_controls.h"
 #include "client/core/player_files.h"
@@ -508,7 +511,7 @@ OptionsGump::OptionsGump(const OptionDescription& description)
 
     buildButtons();
     buildFilterPage();
-    buildMacroPageCaptions();
+    buildMacroPage();
     if (GumpArtExtent(255).w > 0 || GumpArtExtent(256).w > 0 || GumpArtExtent(257).w > 0)
         scrollBar = new OptScrollBar(this, 565, 45, 360);
     SetTab(0);
@@ -589,19 +592,6 @@ void OptionsGump::addCaption(const std::u16string& text, int cx, int cy, uint8_t
     }
     picture->page = captionPage;
     picture->AttachToParent(this);
-}
-
-void OptionsGump::buildMacroPageCaptions()
-{
-    static constexpr int kPlaces[6][2] = {{147, 135}, {212, 163}, {294, 135}, {294, 163}, {294, 191}, {147, 215}};
-    // Captions past the page's six places are left out.
-    const std::vector<std::u16string>& captions = captions_[kMacroPage];
-    for (size_t i = 0; i < captions.size() && i < 6; ++i)
-        addCaption(captions[i], kPlaces[i][0], kPlaces[i][1], kMacroPage);
-}
-
-void OptionsGump::applyMacroPage()
-{
 }
 
 // ---- Tabs and drawing -----------------------------------------------------------------------------
@@ -825,6 +815,7 @@ void OptionsGump::Apply()
     KZReport::print("OptionsGump::Apply: handle macros.\n");
     applyMacroPage();
     KZReport::print("OptionsGump::Apply: save macros.\n");
+    CApp::SaveMacros();
     KZReport::print("OptionsGump::Apply: handle filters.\n");
     applyFilterPage();
     KZReport::print("OptionsGump::Apply: save filters.\n");
@@ -855,8 +846,9 @@ void OptionsGump::ResetTabToDefaults()
         Redraw();
 }
 
-void OptionsGump::OnChildChanged(CGump*)
+void OptionsGump::OnChildChanged(CGump* child)
 {
+    macroPageChanged(child);
 }
 
 void OptionsGump::HandleButtonPress(int buttonId)
@@ -864,6 +856,10 @@ void OptionsGump::HandleButtonPress(int buttonId)
     KZReport::print("OptionsGump::HandleButtonPress: begin. param=%d\n", buttonId);
     if (buttonId >= kUnlock && buttonId <= kPasswordOk) {
         handleFilterButton(buttonId);
+        return;
+    }
+    if (buttonId >= kNewMacro && buttonId <= kNextMacro) {
+        handleMacroButton(buttonId);
         return;
     }
     switch (buttonId) {
@@ -1050,6 +1046,143 @@ void OptionsGump::applyFilterPage()
         ++words;
     }
     ObsceneWordCount = words;
+}
+
+// ---- The macro page ------------------------------------------------------------------------------------
+
+MacroKeyField::MacroKeyField(int fx, int fy, CGump* owner)
+    : CInputControlGump(fx, fy, owner, Art{kArt, kArt}, ModeText, 20, 1, 902, 1, 0, 0)
+{
+    leftMargin = 7;
+    topMargin = 5;
+}
+
+void MacroKeyField::OnRawKey(uint32_t virtualKey, uint32_t flags)
+{
+    const int scan = MacroScanCodeOf(virtualKey);
+    if (scan < 0)
+        return;
+    capturedKey = virtualKey;
+    capturedKeyData = static_cast<uint32_t>(scan) << 16 | (flags & 0x40000000u);
+    if (CGump* owner = Parent())
+        owner->OnChildChanged(this);
+}
+
+void OptionsGump::buildMacroPage()
+{
+    workingMacros = Macros().macros;
+    commandList = new CMacroListGump(130, 220, 314, 70, 0, CMacroListGump::kDefaultRowLimit);
+    commandList->page = kMacroPage;
+    commandList->AttachToParent(this);
+
+    struct Spec {
+        int id, x, art;
+    };
+    constexpr Spec kButtons[] = {{kNewMacro, 162, 2460}, {kDeleteMacro, 215, 2463}, {kPreviousMacro, 283, 2466}, {kNextMacro, 367, 2469}};
+    for (const Spec& b : kButtons) {
+        auto* button = new CButtonGump(b.x, 111, this, CButtonGump::Repeat, 0,
+                                       static_cast<ButtonCallback>(&CGump::ForwardButtonPress), b.art, b.art + 1, 0);
+        button->hoverArt = b.art + 2;
+        button->buttonId = b.id;
+        button->reportId = 1;
+        button->page = kMacroPage;
+    }
+    shiftSwitch = filterSwitch(this, 258, 130, 0, kMacroPage);
+    altSwitch = filterSwitch(this, 258, 158, 0, kMacroPage);
+    ctrlSwitch = filterSwitch(this, 258, 186, 0, kMacroPage);
+    keyField = new MacroKeyField(143, 163, this);
+    keyField->page = kMacroPage;
+
+    static constexpr int kPlaces[6][2] = {{147, 135}, {212, 163}, {294, 135}, {294, 163}, {294, 191}, {147, 215}};
+    // Captions past the page's six places are left out.
+    const std::vector<std::u16string>& captions = captions_[kMacroPage];
+    for (size_t i = 0; i < captions.size() && i < 6; ++i)
+        addCaption(captions[i], kPlaces[i][0], kPlaces[i][1], kMacroPage);
+
+    if (workingMacros.empty())
+        workingMacros.emplace_back();
+    currentMacro = 0;
+    RefreshMacroPage();
+}
+
+void OptionsGump::RefreshMacroPage()
+{
+    const Macro* macro = currentMacro >= 0 && static_cast<size_t>(currentMacro) < workingMacros.size()
+                             ? &workingMacros[static_cast<size_t>(currentMacro)]
+                             : nullptr;
+    keyField->SetText(macro != nullptr && (macro->key != 0 || macro->keyData != 0) ? MacroKeyName(macro->keyData) : "");
+    const std::pair<CToggleControlGump*, bool> switches[] = {{shiftSwitch, macro != nullptr && macro->shift},
+                                                             {altSwitch, macro != nullptr && macro->alt},
+                                                             {ctrlSwitch, macro != nullptr && macro->ctrl}};
+    for (const auto& [toggle, on] : switches) {
+        toggle->ticked = on ? 1 : 0;
+        toggle->Redraw();
+    }
+    commandList->SetCommands(macro != nullptr ? macro->actions : std::vector<MacroAction>());
+    CGumpManager::AddDirty(TreeRect());
+}
+
+void OptionsGump::handleMacroButton(int buttonId)
+{
+    CGumpManager::KillFocus();
+    const int count = static_cast<int>(workingMacros.size());
+    switch (buttonId) {
+    case kNewMacro:
+        workingMacros.emplace_back();
+        currentMacro = count;
+        break;
+    case kDeleteMacro:
+        if (currentMacro < 0 || currentMacro >= count)
+            return;
+        workingMacros.erase(workingMacros.begin() + currentMacro);
+        // The next macro shows, or the one before when the last went; none when none is left.
+        if (currentMacro >= static_cast<int>(workingMacros.size()))
+            currentMacro = static_cast<int>(workingMacros.size()) - 1;
+        break;
+    case kPreviousMacro:
+        if (currentMacro <= 0)
+            return;
+        --currentMacro;
+        break;
+    case kNextMacro:
+        if (currentMacro < 0 || currentMacro + 1 >= count)
+            return;
+        ++currentMacro;
+        break;
+    default: return;
+    }
+    RefreshMacroPage();
+}
+
+void OptionsGump::macroPageChanged(CGump* child)
+{
+    if (currentMacro < 0 || static_cast<size_t>(currentMacro) >= workingMacros.size())
+        return;
+    Macro& macro = workingMacros[static_cast<size_t>(currentMacro)];
+    if (child == keyField) {
+        macro.key = keyField->capturedKey;
+        macro.keyData = keyField->capturedKeyData & ~0x40000000u;
+        RefreshMacroPage();
+    } else if (child == ctrlSwitch) {
+        macro.ctrl = ctrlSwitch->ticked != 0;
+    } else if (child == shiftSwitch) {
+        macro.shift = shiftSwitch->ticked != 0;
+    } else if (child == altSwitch) {
+        macro.alt = altSwitch->ticked != 0;
+    } else if (child == commandList) {
+        macro.actions = commandList->Commands();
+    }
+}
+
+void OptionsGump::applyMacroPage()
+{
+    std::vector<Macro> applied;
+    applied.reserve(workingMacros.size());
+    // A record without a key or a command does nothing, and its line would not read back.
+    for (const Macro& m : workingMacros)
+        if (m.key != 0 || m.keyData != 0 || !m.actions.empty())
+            applied.push_back(m);
+    ReplaceMacros(std::move(applied));
 }
 
 CGump* MakeOptionsGump(const GumpOpenRequest&)
