@@ -10,6 +10,8 @@
 #include "client/gumps/framework/macros.h"
 #include "client/gumps/game/macro_editor.h"
 #include "client/core/config_io.h"
+#include "client/core/settings_table.h"
+#include "tools/sample_install/write_options_art.h"
 #include "platform/window/virtual_keys.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/game/unicode_controls.h"
@@ -410,6 +412,45 @@ TEST_F(OptionsGumpTest, TheSwatchOpensOneHuePickerWhoseChoiceTheItemTakes)
     h.drawFrame();
     for (CGump* t = CGumpManager::First(); t != nullptr; t = t->NextSibling())
         EXPECT_EQ(t->IsHueGump(), 0);
+}
+
+TEST_F(OptionsGumpTest, EveryItemOfTheSampleDescriptionFindsItsRowInTheSettingsList)
+{
+    // A name the list does not know would leave a switch or colour out, and show a number, font
+    // or choice as 0 that Apply then writes nowhere.
+    const std::vector<std::u16string> entries = sampleinstall::optionsDescription();
+    const OptionDescription d = parse(entries);
+    ASSERT_GT(d.items.size(), 40u);
+    for (const OptionItemSpec& spec : d.items) {
+        std::string name;
+        for (char16_t c : spec.name)
+            name += static_cast<char>(c);
+        const SettingRow* row = nullptr;
+        switch (spec.kind) {
+        case OptionItemKind::Checkbox:
+            row = FindOptionRow(SettingOption::Bool, name);
+            if (row == nullptr)
+                row = FindOptionRow(SettingOption::Restart, name);
+            break;
+        case OptionItemKind::Color:
+        case OptionItemKind::Hue:
+            if (name == "%SpeechHue" || name == "%EmoteHue")
+                continue; // the character's own hues: no row of kz.cfg
+            row = FindOptionRow(SettingOption::Color, name);
+            break;
+        case OptionItemKind::Slider: row = FindOptionRow(SettingOption::Number, name); break;
+        case OptionItemKind::Unifont: row = FindOptionRow(SettingOption::Font, name); break;
+        case OptionItemKind::Radio: row = FindOptionRow(SettingOption::Choice, name); break;
+        case OptionItemKind::Dummy: continue;
+        }
+        ASSERT_NE(row, nullptr) << name;
+        // The lookup goes by the name's beginning: it must land on the very setting named.
+        if (row->option == SettingOption::Restart && !name.empty() && name.back() == '$')
+            name.pop_back();
+        EXPECT_EQ(std::string(row->optionName), name);
+    }
+    OptionsGump* g = open(entries);
+    EXPECT_EQ(g->Items().size(), d.items.size()); // none left out
 }
 
 /** The filter page (tab 9) over filter data of the store. */

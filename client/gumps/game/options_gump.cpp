@@ -5,6 +5,7 @@
 #include "client/core/display_mode.h"
 #include "client/core/kz_report.h"
 #include "client/core/options.h"
+#include "client/core/settings_table.h"
 #include "client/data/gump_art.h"
 #include "client/data/hue_manager.h"
 #include "client/data/language_manager.h"
@@ -30,42 +31,57 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 namespace {
 
-// ---- The option operations the items call, one row per kind --------------------------------------
+// ---- The settings the items edit ------------------------------------------------------------------
 //
-// Every item reads, defaults and writes its setting by name through these; nothing else in the
-// window touches a setting.
+// Every item reads, defaults and writes its setting through its row of the settings list
+// (settings_table.h), found once by the item's options table and name; nothing else in the
+// window touches a setting. The colours the list has no row for (the character's speech and
+// emote hues) and the choice texts keep their own named operations (options.h).
 
-struct OptionOperations {
-    int32_t (*get)(const WideChar* name);
-    int32_t (*getDefault)(const WideChar* name);
-    void (*set)(const WideChar* name, int32_t value);
+/** Option names are ASCII; a 16-bit name is matched unit by unit through this narrow copy. */
+std::string optionName(const std::u16string& name)
+{
+    std::string out;
+    for (char16_t c : name)
+        out += c < 0x80 ? static_cast<char>(c) : '\x7F';
+    return out;
+}
+
+/** An item's row of the settings list: the first of the tables that knows the name, or none. */
+class SettingRef {
+public:
+    SettingRef(std::initializer_list<SettingOption> tables, const std::u16string& name)
+    {
+        const std::string n = optionName(name);
+        for (SettingOption table : tables)
+            if ((row_ = FindOptionRow(table, n)) != nullptr)
+                break;
+    }
+    bool found() const { return row_ != nullptr; }
+    /** A name no table knows reads as 0 and takes nothing. */
+    int32_t get() const { return row_ != nullptr ? GetSettingValue(*row_) : 0; }
+    int32_t getDefault() const { return row_ != nullptr ? SettingDefault(*row_) : 0; }
+    void set(int32_t value) const
+    {
+        if (row_ != nullptr)
+            SetSettingValue(*row_, value);
+    }
+
+private:
+    const SettingRow* row_ = nullptr;
 };
 
-const OptionOperations kSwitchOperations{
-    [](const WideChar* n) -> int32_t { return GetBoolOption(n); },
-    [](const WideChar* n) -> int32_t { return GetBoolOptionDefault(n); },
-    [](const WideChar* n, int32_t v) { SetBoolOption(n, static_cast<uint8_t>(v != 0 ? 1 : 0)); },
-};
-const OptionOperations kColourOperations{
-    [](const WideChar* n) { return GetColorOption(n); },
-    [](const WideChar* n) { return GetColorOptionDefault(n); },
-    [](const WideChar* n, int32_t v) { SetColorOption(n, v); },
-};
-const OptionOperations kNumberOperations{
-    [](const WideChar* n) { return GetNumberOption(n); },
-    [](const WideChar* n) { return GetNumberOptionDefault(n); },
-    [](const WideChar* n, int32_t v) { SetNumberOption(n, v); },
-};
-const OptionOperations kFontOperations{
-    [](const WideChar* n) { return GetFontOption(n); },
-    [](const WideChar* n) { return GetFontOptionDefault(n); },
-    [](const WideChar* n, int32_t v) { SetFontOption(n, v); },
-};
+/** The tables an on/off item's name is looked up in: the live ones, then those of the next start ("$"). */
+SettingRef switchSetting(const std::u16string& name)
+{
+    return SettingRef({SettingOption::Bool, SettingOption::Restart}, name);
+}
 
 std::u16string widen(const char* text)
 {
@@ -156,9 +172,9 @@ int32_t hueColour(int hue)
 
 class CheckboxOptionItem final : public OptionItem {
 public:
-    CheckboxOptionItem(OptionsGump& owner, const OptionItemSpec& spec) : OptionItem(owner, spec)
+    CheckboxOptionItem(OptionsGump& owner, const OptionItemSpec& spec) : OptionItem(owner, spec), setting(switchSetting(name))
     {
-        value = kSwitchOperations.get(name.c_str());
+        value = setting.get();
     }
     int GetHeight() const override { return captionHeight() + 1; }
     void Draw(GumpBitmap& bitmap, int top) const override
@@ -177,22 +193,25 @@ public:
     }
     void Apply() override
     {
-        kSwitchOperations.set(name.c_str(), value);
+        setting.set(value != 0 ? 1 : 0);
         if (equalsNoCase(name, u"TranslationServerAutomatic")) {
             // On (its default) translates every line; off translates a line when it is clicked.
-            const bool automatic = value == kSwitchOperations.getDefault(name.c_str());
+            const bool automatic = value == setting.getDefault();
             TranslationServerManual = automatic ? 0 : 1;
             TranslationServerAutomatic = automatic ? 1 : 0;
         }
     }
-    void ResetToDefault() override { takeDefault(kSwitchOperations.getDefault(name.c_str())); }
+    void ResetToDefault() override { takeDefault(setting.getDefault()); }
+
+    SettingRef setting;
 };
 
 class ColorOptionItem final : public OptionItem {
 public:
-    ColorOptionItem(OptionsGump& owner, const OptionItemSpec& spec) : OptionItem(owner, spec), keepsHue(spec.kind == OptionItemKind::Hue)
+    ColorOptionItem(OptionsGump& owner, const OptionItemSpec& spec)
+        : OptionItem(owner, spec), keepsHue(spec.kind == OptionItemKind::Hue), setting({SettingOption::Color}, name)
     {
-        value = kColourOperations.get(name.c_str());
+        value = setting.found() ? setting.get() : GetColorOption(name.c_str());
     }
     int GetHeight() const override { return captionHeight() + 1; }
     void Draw(GumpBitmap& bitmap, int top) const override
@@ -214,8 +233,14 @@ public:
             owner_.OpenHuePicker(this, keepsHue ? value : 0);
         return false;
     }
-    void Apply() override { kColourOperations.set(name.c_str(), value); }
-    void ResetToDefault() override { takeDefault(kColourOperations.getDefault(name.c_str())); }
+    void Apply() override
+    {
+        if (setting.found())
+            setting.set(value);
+        else
+            SetColorOption(name.c_str(), value);
+    }
+    void ResetToDefault() override { takeDefault(setting.found() ? setting.getDefault() : GetColorOptionDefault(name.c_str())); }
 
     /** The picker's hue: a hue item keeps the hue id, a colour item takes colour 16 of its ramp. */
     bool Take(int hue)
@@ -228,14 +253,16 @@ public:
     }
 
     bool keepsHue;
+    /** No row for the character's speech and emote hues: those go by name. */
+    SettingRef setting;
 };
 
 class SliderOptionItem final : public OptionItem {
 public:
     SliderOptionItem(OptionsGump& owner, const OptionItemSpec& spec)
-        : OptionItem(owner, spec), minimum(spec.minimum), maximum(spec.maximum)
+        : OptionItem(owner, spec), minimum(spec.minimum), maximum(spec.maximum), setting({SettingOption::Number}, name)
     {
-        value = kNumberOperations.get(name.c_str());
+        value = setting.get();
     }
     int GetHeight() const override { return captionHeight() + 21; }
     /** The track's right end. */
@@ -282,18 +309,19 @@ public:
         }
         return true;
     }
-    void Apply() override { kNumberOperations.set(name.c_str(), value); }
-    void ResetToDefault() override { takeDefault(kNumberOperations.getDefault(name.c_str())); }
+    void Apply() override { setting.set(value); }
+    void ResetToDefault() override { takeDefault(setting.getDefault()); }
 
     int minimum;
     int maximum;
+    SettingRef setting;
 };
 
 class UnifontOptionItem final : public OptionItem {
 public:
-    UnifontOptionItem(OptionsGump& owner, const OptionItemSpec& spec) : OptionItem(owner, spec)
+    UnifontOptionItem(OptionsGump& owner, const OptionItemSpec& spec) : OptionItem(owner, spec), setting({SettingOption::Font}, name)
     {
-        value = kFontOperations.get(name.c_str());
+        value = setting.get();
     }
     int GetHeight() const override { return captionHeight() + 76; }
     void Draw(GumpBitmap& bitmap, int top) const override
@@ -317,8 +345,10 @@ public:
         }
         return true;
     }
-    void Apply() override { kFontOperations.set(name.c_str(), value); }
-    void ResetToDefault() override { takeDefault(kFontOperations.getDefault(name.c_str())); }
+    void Apply() override { setting.set(value); }
+    void ResetToDefault() override { takeDefault(setting.getDefault()); }
+
+    SettingRef setting;
 };
 
 class RadioOptionItem final : public OptionItem {
@@ -537,7 +567,7 @@ void OptionsGump::buildItems(const OptionDescription& description)
         std::unique_ptr<OptionItem> item;
         switch (spec.kind) {
         case OptionItemKind::Checkbox:
-            if (IsBoolOption(n))
+            if (switchSetting(spec.name).found())
                 item = std::make_unique<CheckboxOptionItem>(*this, spec);
             break;
         case OptionItemKind::Color:
