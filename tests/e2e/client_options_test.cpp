@@ -1,10 +1,15 @@
-/** @file The whole client against the scripted shard: the options window opened on its key, a switch and a slider changed and applied, kz.cfg written. */
+/** @file The whole client against the scripted shard: the options window opened on its key, a switch, a slider and a macro changed and applied, kz.cfg and macros.txt written. */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/input_control.h"
+#include "client/gumps/framework/list_box.h"
+#include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/game/macro_editor.h"
 #include "client/gumps/game/options_gump.h"
+#include "platform/window/virtual_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +52,7 @@ int topOf(const OptionsGump* g, const std::u16string& name)
     return -1;
 }
 
-TEST(ClientOptions, TheKeyOpensTheWindowAndApplyWritesASwitchAndASliderToTheConfiguration)
+TEST(ClientOptions, TheKeyOpensTheWindowAndApplyWritesASwitchASliderAndAMacro)
 {
     testsupport::ShardSettings settings;
     settings.objects = testsupport::DefaultShardObjects(settings);
@@ -84,13 +89,61 @@ TEST(ClientOptions, TheKeyOpensTheWindowAndApplyWritesASwitchAndASliderToTheConf
                 const auto [sx, sy] = at(g, 120, top + item->GetHeight() - 15);
                 client.click(sx, sy);
             }
+        // The macro tab.
+        const auto [tx, ty] = at(g, 30, 45 + 66 * 4 + 30);
+        client.click(tx, ty);
+    });
+    client.then("macro tab", [] {
+        const OptionsGump* g = openGump<OptionsGump>();
+        return g != nullptr && g->currentTab == 4 && g->page == OptionsGump::kMacroPage;
+    }, [&] {
+        // F6 pressed in the key field, Ctrl switched on, then the first row's action list pressed open.
+        const OptionsGump* g = openGump<OptionsGump>();
+        const auto [kx, ky] = at(g, 143 + 10, 163 + 8);
+        client.click(kx, ky);
+        client.key(platform::vk::F1 + 5);
+        const auto [cx, cy] = at(g, 258 + 6, 186 + 6);
+        client.click(cx, cy);
+        const auto [fx, fy] = at(g, 130 + CMacroListGump::kRowX + 4 + 5, 220 + CMacroListGump::kFirstRowY + 4 + 5);
+        client.moveTo(fx, fy);
+        client.leftDown(fx, fy);
+    });
+    client.then("action list open", [] { return dynamic_cast<CListBoxControlGump*>(MouseManager::Capture()) != nullptr; }, [&] {
+        // Onto its first entry, Say.
+        const CGump* box = MouseManager::Capture();
+        int bx = 10, by = 4 + 5;
+        box->GumpToScreenCoords(bx, by);
+        client.moveTo(bx, by);
+    });
+    client.then("Say under the pointer", [] {
+        const auto* box = dynamic_cast<CListBoxControlGump*>(MouseManager::Capture());
+        return box != nullptr && box->hoveredItem == 0;
+    }, [&] {
+        const CGump* box = MouseManager::Capture();
+        int bx = 10, by = 4 + 5;
+        box->GumpToScreenCoords(bx, by);
+        client.leftUp(bx, by);
+    });
+    client.then("Say chosen", [] {
+        const OptionsGump* g = openGump<OptionsGump>();
+        return g != nullptr && !g->commandList->Rows().empty() && g->commandList->Rows()[0]->textField != nullptr;
+    }, [&] {
+        // "hi" typed into its text, then APPLY.
+        const OptionsGump* g = openGump<OptionsGump>();
+        int fx = 12, fy = 5;
+        g->commandList->Rows()[0]->textField->GumpToScreenCoords(fx, fy);
+        client.click(fx, fy);
+        client.type(u"hi");
         const auto [ax, ay] = at(g, 270, 412);
         client.click(ax, ay);
     });
     std::string written;
+    std::string macros;
+    const std::filesystem::path macroFile = client.layout().install / "Desktop" / "tester" / "Brindle" / "Tessa" / "macros.txt";
     client.then("applied", [&] {
         written = readFile(client.layout().install / "kz.cfg");
-        return written.find("Footsteps=off") != std::string::npos;
+        macros = readFile(macroFile);
+        return written.find("Footsteps=off") != std::string::npos && !macros.empty();
     });
     if (const char* dump = std::getenv("KZ_OPTIONS_DUMP")) {
         // A look at the window: the tab named by KZ_OPTIONS_TAB, its presented frame written raw to the file.
@@ -113,6 +166,7 @@ TEST(ClientOptions, TheKeyOpensTheWindowAndApplyWritesASwitchAndASliderToTheConf
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
     EXPECT_NE(written.find("Footsteps=off\r\n"), std::string::npos) << written;
     EXPECT_NE(written.find("SoundVol=127\r\n"), std::string::npos) << written;
+    EXPECT_EQ(macros, "F6 1 0 0\nSay hi\n########\n");
     EXPECT_EQ(client.log().find("no window is known for gump 5000"), std::string::npos);
     EXPECT_TRUE(client.boxes().empty());
     // Apply saved the desktop with the open window as a record of kind 6.

@@ -6,6 +6,13 @@
 #include "client/core/player_files.h"
 #include "client/gumps/framework/edit_list.h"
 #include "client/gumps/framework/input_control.h"
+#include "client/gumps/framework/input_window.h"
+#include "client/gumps/framework/macros.h"
+#include "client/gumps/game/macro_editor.h"
+#include "client/core/config_io.h"
+#include "client/core/settings_table.h"
+#include "tools/sample_install/write_options_art.h"
+#include "platform/window/virtual_keys.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/game/unicode_controls.h"
 #include "client/data/unicode_font.h"
@@ -28,6 +35,7 @@ namespace {
 
 const testsupport::SuiteDefaults kOptionsDefaults("OptionsGumpTest", {"macros", "desktop host", "world drawing", "config effects"});
 const testsupport::SuiteDefaults kFilterDefaults("OptionsFilterTest", {"macros", "desktop host", "world drawing"});
+const testsupport::SuiteDefaults kMacroDefaults("OptionsMacroTest", {"macros", "desktop host", "world drawing"});
 
 using testsupport::TestImage;
 using Entries = std::vector<std::u16string>;
@@ -139,6 +147,12 @@ protected:
             h.addGumpArt(art, TestImage::solid(40, 20, 0x1313));
         for (int art = 2600; art <= 2608; ++art)
             h.addGumpArt(art, TestImage::solid(10, 10, 0x0D0D)); // the frame: the window takes clicks everywhere on it
+        // The macro page: the key field, the four macro buttons, the command rows' fields.
+        h.addGumpArt(2443, TestImage::solid(60, 20, 0x1414));
+        for (int art = 2460; art <= 2471; ++art)
+            h.addGumpArt(art, TestImage::solid(40, 20, 0x1515));
+        h.addGumpArt(2445, TestImage::solid(96, 19, 0x1616));
+        h.addGumpArt(2446, TestImage::solid(150, 19, 0x1616));
         h.useFixedWidthFonts(6, 8);
         h.start();
         fonts = std::make_unique<testsupport::ScopedUnicodeFonts>(6, 10, 6);
@@ -324,6 +338,7 @@ TEST_F(OptionsGumpTest, DefaultsResetOnlyTheCurrentTab)
 
 TEST_F(OptionsGumpTest, TranslateEveryLineAppliesItsTwoModes)
 {
+    testsupport::ExpectDefaults({"config effects"}); // turning translation on reaches no translator here
     OptionsGump* g = open(withTab({u"Auto", u"#CHECKBOX%TranslationServerAutomatic"}));
     EXPECT_EQ(g->Items()[0]->value, 1);
     g->Items()[0]->value = 0;
@@ -397,6 +412,45 @@ TEST_F(OptionsGumpTest, TheSwatchOpensOneHuePickerWhoseChoiceTheItemTakes)
     h.drawFrame();
     for (CGump* t = CGumpManager::First(); t != nullptr; t = t->NextSibling())
         EXPECT_EQ(t->IsHueGump(), 0);
+}
+
+TEST_F(OptionsGumpTest, EveryItemOfTheSampleDescriptionFindsItsRowInTheSettingsList)
+{
+    // A name the list does not know would leave a switch or colour out, and show a number, font
+    // or choice as 0 that Apply then writes nowhere.
+    const std::vector<std::u16string> entries = sampleinstall::optionsDescription();
+    const OptionDescription d = parse(entries);
+    ASSERT_GT(d.items.size(), 40u);
+    for (const OptionItemSpec& spec : d.items) {
+        std::string name;
+        for (char16_t c : spec.name)
+            name += static_cast<char>(c);
+        const SettingRow* row = nullptr;
+        switch (spec.kind) {
+        case OptionItemKind::Checkbox:
+            row = FindOptionRow(SettingOption::Bool, name);
+            if (row == nullptr)
+                row = FindOptionRow(SettingOption::Restart, name);
+            break;
+        case OptionItemKind::Color:
+        case OptionItemKind::Hue:
+            if (name == "%SpeechHue" || name == "%EmoteHue")
+                continue; // the character's own hues: no row of kz.cfg
+            row = FindOptionRow(SettingOption::Color, name);
+            break;
+        case OptionItemKind::Slider: row = FindOptionRow(SettingOption::Number, name); break;
+        case OptionItemKind::Unifont: row = FindOptionRow(SettingOption::Font, name); break;
+        case OptionItemKind::Radio: row = FindOptionRow(SettingOption::Choice, name); break;
+        case OptionItemKind::Dummy: continue;
+        }
+        ASSERT_NE(row, nullptr) << name;
+        // The lookup goes by the name's beginning: it must land on the very setting named.
+        if (row->option == SettingOption::Restart && !name.empty() && name.back() == '$')
+            name.pop_back();
+        EXPECT_EQ(std::string(row->optionName), name);
+    }
+    OptionsGump* g = open(entries);
+    EXPECT_EQ(g->Items().size(), d.items.size()); // none left out
 }
 
 /** The filter page (tab 9) over filter data of the store. */
@@ -558,6 +612,171 @@ TEST_F(OptionsFilterTest, DefaultsOnTheFilterPageEmptyTheWordsAndKeepTheIgnoreLi
     g->Apply();
     EXPECT_EQ(ObsceneWordCount, 0);
     EXPECT_EQ(IgnoreListCount, 1);
+}
+
+/** The macro page (tab 4) over two loaded macros. */
+class OptionsMacroTest : public OptionsGumpTest {
+protected:
+    OptionsMacroTest()
+    {
+        ReadKeyNames(nullptr);
+        ReadMacros(testsupport::buildMacroFile({{"F1 0 0 0", {"Say hello", "Bow"}}, {"F2 1 0 1", {"Salute"}}}));
+        SetMacroServices(&CApp::macroServices());
+    }
+    ~OptionsMacroTest() override
+    {
+        SetMacroServices(nullptr);
+        ReplaceMacros({});
+    }
+
+    OptionsGump* openMacros(int extraCaptions = 0)
+    {
+        Entries e{u"", u"##", u"#TAB0", u"G", u"g", u"##", u"#TAB4", u"Macros", u"m"};
+        for (int i = 0; i < 6 + extraCaptions; ++i)
+            e.insert(e.end(), {u"Caption", u"#DUMMY"});
+        OptionsGump* g = open(e);
+        g->SetTab(4);
+        return g;
+    }
+    /** The current macro as the page shows it: key field, Shift, Alt, Ctrl, and the list's actions (blank rows as 0). */
+    static std::string shown(OptionsGump* g)
+    {
+        std::string out = g->keyField->Text() + " " + std::to_string(g->shiftSwitch->ticked) +
+                          std::to_string(g->altSwitch->ticked) + std::to_string(g->ctrlSwitch->ticked) + " :";
+        for (const CMacroCmdGump* row : g->commandList->Rows())
+            out += " " + std::to_string(row->Action());
+        return out;
+    }
+    /** Presses one of the page's buttons with the mouse. */
+    void press(OptionsGump* g, int id)
+    {
+        for (CGump* c = g->FirstChild(); c != nullptr; c = c->NextSibling())
+            if (c->IsButtonGump() != 0 && static_cast<CButtonGump*>(c)->buttonId == id && c->page == OptionsGump::kMacroPage) {
+                click(g, c->x + 5, c->y + 5);
+                return;
+            }
+        FAIL() << "no button " << id;
+    }
+};
+
+TEST_F(OptionsMacroTest, TheButtonsWalkAddAndDeleteTheWorkingCopyOnly)
+{
+    OptionsGump* g = openMacros(2);
+    EXPECT_EQ(g->page, OptionsGump::kMacroPage);
+    // Six captions at their places; the two beyond them are left out.
+    int captions = 0;
+    for (CGump* c = g->FirstChild(); c != nullptr; c = c->NextSibling())
+        captions += c->page == OptionsGump::kMacroPage && c->IsButtonGump() == 0 && c->IsToggleControl() == 0 &&
+                            c->IsInputControl() == 0 && c != g->commandList
+                        ? 1
+                        : 0;
+    EXPECT_EQ(captions, 6);
+
+    struct Step {
+        int button;
+        int current;
+        std::string shown;
+    };
+    const Step steps[] = {
+        {0, 0, "F1 000 : 1 18 0"},
+        {OptionsGump::kPreviousMacro, 0, "F1 000 : 1 18 0"}, // nothing before the first
+        {OptionsGump::kNextMacro, 1, "F2 101 : 19 0"},
+        {OptionsGump::kNextMacro, 1, "F2 101 : 19 0"},       // nothing after the last
+        {OptionsGump::kNewMacro, 2, " 000 : 0"},
+        {OptionsGump::kPreviousMacro, 1, "F2 101 : 19 0"},
+        {OptionsGump::kDeleteMacro, 1, " 000 : 0"},          // its successor shows
+        {OptionsGump::kDeleteMacro, 0, "F1 000 : 1 18 0"},   // the last went: its predecessor shows
+        {OptionsGump::kDeleteMacro, -1, " 000 : 0"},         // none left: no current macro
+        {OptionsGump::kDeleteMacro, -1, " 000 : 0"},
+        {OptionsGump::kNextMacro, -1, " 000 : 0"},
+        {OptionsGump::kNewMacro, 0, " 000 : 0"},
+    };
+    for (const Step& step : steps) {
+        if (step.button != 0)
+            press(g, step.button);
+        EXPECT_EQ(g->currentMacro, step.current) << step.button;
+        EXPECT_EQ(shown(g), step.shown) << step.button;
+    }
+    EXPECT_EQ(g->workingMacros.size(), 1u);
+    EXPECT_EQ(Macros().macros.size(), 2u); // nothing reaches the live macros before Apply
+
+    // Without macros the page opens on one empty record; defaults on tab 4 touch no macro.
+    ReplaceMacros({});
+    OptionsGump* empty = openMacros();
+    EXPECT_EQ(empty->workingMacros.size(), 1u);
+    EXPECT_EQ(empty->currentMacro, 0);
+    ReadMacros(testsupport::buildMacroFile({{"F1 0 0 0", {"Bow"}}}));
+    OptionsGump* kept = openMacros();
+    kept->HandleButtonPress(OptionsGump::kDefaults);
+    EXPECT_EQ(shown(kept), "F1 000 : 18 0");
+}
+
+TEST_F(OptionsMacroTest, AKeyPressedInTheKeyFieldBecomesTheMacrosKeyAndDoesNothingElse)
+{
+    OptionsGump* g = openMacros();
+    click(g, 150, 170); // the key field takes the keyboard
+    ASSERT_EQ(CGumpManager::Focus(), g->keyField);
+    // F2 starts the second macro anywhere else; here it is only the first macro's new key.
+    driver.keyDown(platform::vk::F1 + 1, true, true, false);
+    driver.typeChar('x');
+    EXPECT_EQ(Macros().running, nullptr);
+    EXPECT_EQ(g->workingMacros[0].key, platform::vk::F1 + 1);
+    EXPECT_EQ(g->workingMacros[0].keyData, 60u << 16);
+    EXPECT_EQ(g->keyField->Text(), "F2");
+    // A key that no scan code gives could not be saved: it is ignored.
+    driver.keyDown(platform::vk::F1 + 20);
+    EXPECT_EQ(g->workingMacros[0].key, platform::vk::F1 + 1);
+    // The switches set the modifiers.
+    click(g, 258 + 4, 186 + 4);
+    click(g, 258 + 4, 130 + 4);
+    EXPECT_TRUE(g->workingMacros[0].ctrl);
+    EXPECT_TRUE(g->workingMacros[0].shift);
+    EXPECT_FALSE(g->workingMacros[0].alt);
+    EXPECT_EQ(shown(g), "F2 101 : 1 18 0");
+
+    // Once the field has let go of the keyboard, the key runs its macro again.
+    press(g, OptionsGump::kNextMacro);
+    EXPECT_EQ(CGumpManager::Focus(), nullptr);
+    driver.keyDown(platform::vk::F1 + 1, true, true, false);
+    EXPECT_NE(Macros().running, nullptr);
+}
+
+TEST_F(OptionsMacroTest, ACommandEditedOnThePageIsAppliedAndSavedInItsPlaceInApply)
+{
+    OptionsGump* g = openMacros();
+    // The blank row after Bow becomes Say, typed into.
+    CMacroCmdGump* blank = g->commandList->Rows().back();
+    blank->actionField->value = MA_Say;
+    blank->actionField->SetText(MacroEditorActionName(MA_Say));
+    blank->OnChildChanged(blank->actionField);
+    g->commandList->ScrollDown();
+    h.drawFrame();
+    ASSERT_EQ(blank->visible, 1);
+    ASSERT_NE(blank->textField, nullptr);
+    int tx = 12, ty = 5;
+    blank->textField->GumpToScreenCoords(tx, ty);
+    driver.click(tx, ty);
+    for (char c : std::string("bye"))
+        driver.typeChar(static_cast<uint16_t>(c));
+    // A new macro with a key and no command, and an empty one that is left out.
+    press(g, OptionsGump::kNewMacro);
+    click(g, 150, 170);
+    driver.keyDown(platform::vk::F1 + 2);
+    press(g, OptionsGump::kNewMacro);
+    EXPECT_EQ(Macros().macros.at(0).actions.size(), 2u);
+
+    Macros().running = &Macros().macros[1];
+    g->HandleButtonPress(OptionsGump::kApply);
+    EXPECT_EQ(Macros().running, nullptr); // the list it ran from is gone
+    const std::string expected = "F1 0 0 0\nSay hello\nBow \nSay bye\n########\nF2 1 0 1\nSalute \n########\nF3 0 0 0\n########\n";
+    EXPECT_EQ(WriteMacros(), expected);
+    const std::optional<std::string> saved = ReadConfigFile("macros.txt", "r");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, expected);
+    // The keys of the applied macros run them.
+    ASSERT_EQ(MacroKeyList.size(), 3u);
+    EXPECT_EQ(MacroKeyList[2].virtualKey, platform::vk::F1 + 2);
+    EXPECT_EQ(MacroKeyList[2].macroIndex, 2);
 }
 
 } // namespace

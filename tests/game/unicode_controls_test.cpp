@@ -316,6 +316,11 @@ TEST(SampleInstallWindowArt, TheTooltipFrameHasItsSizesAndTheOptionsWindowHasEve
         for (int id = first; id < first + (first == 208 ? 50 : first == 2600 ? 9 : first == 2435 ? 4 : first == 2450 ? 6 : 3); ++id)
             if (id != 233) // no tab uses it
                 arts.push_back(id);
+    // The macro page: its key field, its four buttons and the command rows' fields and drop-down.
+    for (int id : {2443, 2445, 2446, 2485})
+        arts.push_back(id);
+    for (int id = 2460; id <= 2471; ++id)
+        arts.push_back(id);
     for (int id : arts) {
         int32_t w = 0, h = 0;
         GetGumpArtSize(id, &w, &h);

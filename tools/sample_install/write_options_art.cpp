@@ -105,6 +105,13 @@ void drawOptionsWindowArt(const AddGumpArt& add)
     button3(add, 2450, 2451, 2452, 40, 20, rgb(6, 18, 6), "OK");
     button3(add, 2455, 2454, 2453, 60, 20, rgb(18, 6, 6), "CANCEL");
     button3(add, 2472, 2473, 2474, 90, 20, rgb(12, 10, 6), "PASSWORD");
+    // The macro page: new, delete, previous and next macro (each fits before the next one's place),
+    // and the field that shows the macro's key.
+    button3(add, 2460, 2461, 2462, 48, 20, rgb(6, 14, 6), "NEW");
+    button3(add, 2463, 2464, 2465, 62, 20, rgb(16, 6, 6), "DELETE");
+    button3(add, 2466, 2467, 2468, 78, 20, rgb(8, 10, 16), "PRIOR");
+    button3(add, 2469, 2470, 2471, 62, 20, rgb(8, 10, 16), "FORWARD");
+    add(2443, 64, 22, panel(64, 22, rgb(6, 5, 3), rgb(26, 24, 20)));
 }
 
 std::vector<std::u16string> optionsDescription()
@@ -144,7 +151,7 @@ std::vector<std::u16string> optionsDescription()
     item(u"Show the names of those who come near", u"#CHECKBOX%ShowIncomingNames");
     tab(u"4", u"Macros", u"Keys that run commands.");
     item(u"Key", u"#DUMMY");
-    item(u"Key name", u"#DUMMY");
+    item(u"press", u"#DUMMY");
     item(u"Shift", u"#DUMMY");
     item(u"Alt", u"#DUMMY");
     item(u"Ctrl", u"#DUMMY");

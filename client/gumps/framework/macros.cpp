@@ -141,6 +141,17 @@ std::string macroFile(bool forWriting)
     return "macros.txt";
 }
 
+/** The macro keys the window procedure searches: those of the loaded macros, in their order. */
+void rebuildMacroKeys()
+{
+    const MacroState& s = Macros();
+    MacroKeyList.clear();
+    for (size_t i = 0; i < s.macros.size(); ++i) {
+        const Macro& m = s.macros[i];
+        MacroKeyList.push_back({m.key, m.ctrl, m.alt, m.shift, static_cast<int>(i)});
+    }
+}
+
 } // namespace
 
 namespace macro_keys {
@@ -346,11 +357,37 @@ void ReadMacros(const std::string& text)
         s.macros.push_back(std::move(m));
         current = &s.macros.back();
     }
-    MacroKeyList.clear();
-    for (size_t i = 0; i < s.macros.size(); ++i) {
-        const Macro& m = s.macros[i];
-        MacroKeyList.push_back({m.key, m.ctrl, m.alt, m.shift, static_cast<int>(i)});
-    }
+    rebuildMacroKeys();
+}
+
+void ReplaceMacros(std::vector<Macro> macros)
+{
+    MacroState& s = Macros();
+    s.macros = std::move(macros);
+    s.running = nullptr;
+    s.next = 0;
+    s.delaying = s.waitingForTarget = false;
+    rebuildMacroKeys();
+}
+
+std::string MacroKeyName(uint32_t keyData)
+{
+    const MacroState& s = Macros();
+    const uint32_t scan = (keyData & ~0x40000000u) >> 16;
+    std::string name = scan < macro_keys::kScanCodes ? s.keyNames[scan] : "";
+    if (name.empty())
+        name = macro_keys::BuiltInName(scan < macro_keys::kScanCodes ? static_cast<int>(scan) : 0);
+    return name.substr(0, 20);
+}
+
+int MacroScanCodeOf(uint32_t virtualKey)
+{
+    if (virtualKey == 0)
+        return -1;
+    for (int scan = 1; scan < macro_keys::kScanCodes; ++scan)
+        if (macro_keys::VirtualKeyOf(scan) == virtualKey)
+            return scan;
+    return -1;
 }
 
 std::string WriteMacros()
@@ -358,12 +395,7 @@ std::string WriteMacros()
     MacroState& s = Macros();
     std::string out;
     for (const Macro& m : s.macros) {
-        const int scan = static_cast<int>(m.keyData >> 16);
-        std::string name = scan < macro_keys::kScanCodes ? s.keyNames[static_cast<size_t>(scan)] : "";
-        if (name.empty())
-            name = macro_keys::BuiltInName(scan < macro_keys::kScanCodes ? scan : 0);
-        name = name.substr(0, 20);
-        out += name + " " + (m.ctrl ? "1" : "0") + " " + (m.alt ? "1" : "0") + " " + (m.shift ? "1" : "0") + "\n";
+        out += MacroKeyName(m.keyData) + " " + (m.ctrl ? "1" : "0") + " " + (m.alt ? "1" : "0") + " " + (m.shift ? "1" : "0") + "\n";
         for (const MacroAction& a : m.actions)
             out += std::string(MacroActionName(a.type)) + " " + MacroActionArgument(a) + "\n";
         out += "########\n";

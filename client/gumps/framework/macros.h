@@ -127,5 +127,17 @@ MacroState& Macros();
 /** Reads keynames.txt and macros.txt texts (for the loader and tests). */
 void ReadKeyNames(const std::string* text);
 void ReadMacros(const std::string& text);
+/**
+ * The macros become these (the options window's Apply): a running macro stops, since it ran
+ * from the list that is gone, and the macro keys are those of the new list.
+ */
+void ReplaceMacros(std::vector<Macro> macros);
+/**
+ * The name a key is shown and saved by: the key name of its scan code (key data bits 16 up,
+ * the repeat bit 30 ignored), else the built-in one; at most 20 characters.
+ */
+std::string MacroKeyName(uint32_t keyData);
+/** The scan code whose key is that virtual key, or -1 when no scan code gives it. */
+int MacroScanCodeOf(uint32_t virtualKey);
 /** The text SaveMacros writes. */
 std::string WriteMacros();

@@ -5,6 +5,7 @@
 #include "client/core/display_mode.h"
 #include "client/core/kz_report.h"
 #include "client/core/options.h"
+#include "client/core/settings_table.h"
 #include "client/data/gump_art.h"
 #include "client/data/hue_manager.h"
 #include "client/data/language_manager.h"
@@ -14,6 +15,9 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/edit_list.h"
 #include "client/gumps/framework/input_control.h"
+#include "client/gumps/framework/input_window.h"
+#include "client/gumps/framework/macros.h"
+#include "client/gumps/game/macro_editor.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/game/unicode_controls.h"
 #include "client/core/player_files.h"
@@ -27,42 +31,57 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 namespace {
 
-// ---- The option operations the items call, one row per kind --------------------------------------
+// ---- The settings the items edit ------------------------------------------------------------------
 //
-// Every item reads, defaults and writes its setting by name through these; nothing else in the
-// window touches a setting.
+// Every item reads, defaults and writes its setting through its row of the settings list
+// (settings_table.h), found once by the item's options table and name; nothing else in the
+// window touches a setting. The colours the list has no row for (the character's speech and
+// emote hues) and the choice texts keep their own named operations (options.h).
 
-struct OptionOperations {
-    int32_t (*get)(const WideChar* name);
-    int32_t (*getDefault)(const WideChar* name);
-    void (*set)(const WideChar* name, int32_t value);
+/** Option names are ASCII; a 16-bit name is matched unit by unit through this narrow copy. */
+std::string optionName(const std::u16string& name)
+{
+    std::string out;
+    for (char16_t c : name)
+        out += c < 0x80 ? static_cast<char>(c) : '\x7F';
+    return out;
+}
+
+/** An item's row of the settings list: the first of the tables that knows the name, or none. */
+class SettingRef {
+public:
+    SettingRef(std::initializer_list<SettingOption> tables, const std::u16string& name)
+    {
+        const std::string n = optionName(name);
+        for (SettingOption table : tables)
+            if ((row_ = FindOptionRow(table, n)) != nullptr)
+                break;
+    }
+    bool found() const { return row_ != nullptr; }
+    /** A name no table knows reads as 0 and takes nothing. */
+    int32_t get() const { return row_ != nullptr ? GetSettingValue(*row_) : 0; }
+    int32_t getDefault() const { return row_ != nullptr ? SettingDefault(*row_) : 0; }
+    void set(int32_t value) const
+    {
+        if (row_ != nullptr)
+            SetSettingValue(*row_, value);
+    }
+
+private:
+    const SettingRow* row_ = nullptr;
 };
 
-const OptionOperations kSwitchOperations{
-    [](const WideChar* n) -> int32_t { return GetBoolOption(n); },
-    [](const WideChar* n) -> int32_t { return GetBoolOptionDefault(n); },
-    [](const WideChar* n, int32_t v) { SetBoolOption(n, static_cast<uint8_t>(v != 0 ? 1 : 0)); },
-};
-const OptionOperations kColourOperations{
-    [](const WideChar* n) { return GetColorOption(n); },
-    [](const WideChar* n) { return GetColorOptionDefault(n); },
-    [](const WideChar* n, int32_t v) { SetColorOption(n, v); },
-};
-const OptionOperations kNumberOperations{
-    [](const WideChar* n) { return GetNumberOption(n); },
-    [](const WideChar* n) { return GetNumberOptionDefault(n); },
-    [](const WideChar* n, int32_t v) { SetNumberOption(n, v); },
-};
-const OptionOperations kFontOperations{
-    [](const WideChar* n) { return GetFontOption(n); },
-    [](const WideChar* n) { return GetFontOptionDefault(n); },
-    [](const WideChar* n, int32_t v) { SetFontOption(n, v); },
-};
+/** The tables an on/off item's name is looked up in: the live ones, then those of the next start ("$"). */
+SettingRef switchSetting(const std::u16string& name)
+{
+    return SettingRef({SettingOption::Bool, SettingOption::Restart}, name);
+}
 
 std::u16string widen(const char* text)
 {
@@ -153,9 +172,9 @@ int32_t hueColour(int hue)
 
 class CheckboxOptionItem final : public OptionItem {
 public:
-    CheckboxOptionItem(OptionsGump& owner, const OptionItemSpec& spec) : OptionItem(owner, spec)
+    CheckboxOptionItem(OptionsGump& owner, const OptionItemSpec& spec) : OptionItem(owner, spec), setting(switchSetting(name))
     {
-        value = kSwitchOperations.get(name.c_str());
+        value = setting.get();
     }
     int GetHeight() const override { return captionHeight() + 1; }
     void Draw(GumpBitmap& bitmap, int top) const override
@@ -174,22 +193,25 @@ public:
     }
     void Apply() override
     {
-        kSwitchOperations.set(name.c_str(), value);
+        setting.set(value != 0 ? 1 : 0);
         if (equalsNoCase(name, u"TranslationServerAutomatic")) {
             // On (its default) translates every line; off translates a line when it is clicked.
-            const bool automatic = value == kSwitchOperations.getDefault(name.c_str());
+            const bool automatic = value == setting.getDefault();
             TranslationServerManual = automatic ? 0 : 1;
             TranslationServerAutomatic = automatic ? 1 : 0;
         }
     }
-    void ResetToDefault() override { takeDefault(kSwitchOperations.getDefault(name.c_str())); }
+    void ResetToDefault() override { takeDefault(setting.getDefault()); }
+
+    SettingRef setting;
 };
 
 class ColorOptionItem final : public OptionItem {
 public:
-    ColorOptionItem(OptionsGump& owner, const OptionItemSpec& spec) : OptionItem(owner, spec), keepsHue(spec.kind == OptionItemKind::Hue)
+    ColorOptionItem(OptionsGump& owner, const OptionItemSpec& spec)
+        : OptionItem(owner, spec), keepsHue(spec.kind == OptionItemKind::Hue), setting({SettingOption::Color}, name)
     {
-        value = kColourOperations.get(name.c_str());
+        value = setting.found() ? setting.get() : GetColorOption(name.c_str());
     }
     int GetHeight() const override { return captionHeight() + 1; }
     void Draw(GumpBitmap& bitmap, int top) const override
@@ -211,8 +233,14 @@ public:
             owner_.OpenHuePicker(this, keepsHue ? value : 0);
         return false;
     }
-    void Apply() override { kColourOperations.set(name.c_str(), value); }
-    void ResetToDefault() override { takeDefault(kColourOperations.getDefault(name.c_str())); }
+    void Apply() override
+    {
+        if (setting.found())
+            setting.set(value);
+        else
+            SetColorOption(name.c_str(), value);
+    }
+    void ResetToDefault() override { takeDefault(setting.found() ? setting.getDefault() : GetColorOptionDefault(name.c_str())); }
 
     /** The picker's hue: a hue item keeps the hue id, a colour item takes colour 16 of its ramp. */
     bool Take(int hue)
@@ -225,14 +253,16 @@ public:
     }
 
     bool keepsHue;
+    /** No row for the character's speech and emote hues: those go by name. */
+    SettingRef setting;
 };
 
 class SliderOptionItem final : public OptionItem {
 public:
     SliderOptionItem(OptionsGump& owner, const OptionItemSpec& spec)
-        : OptionItem(owner, spec), minimum(spec.minimum), maximum(spec.maximum)
+        : OptionItem(owner, spec), minimum(spec.minimum), maximum(spec.maximum), setting({SettingOption::Number}, name)
     {
-        value = kNumberOperations.get(name.c_str());
+        value = setting.get();
     }
     int GetHeight() const override { return captionHeight() + 21; }
     /** The track's right end. */
@@ -279,18 +309,19 @@ public:
         }
         return true;
     }
-    void Apply() override { kNumberOperations.set(name.c_str(), value); }
-    void ResetToDefault() override { takeDefault(kNumberOperations.getDefault(name.c_str())); }
+    void Apply() override { setting.set(value); }
+    void ResetToDefault() override { takeDefault(setting.getDefault()); }
 
     int minimum;
     int maximum;
+    SettingRef setting;
 };
 
 class UnifontOptionItem final : public OptionItem {
 public:
-    UnifontOptionItem(OptionsGump& owner, const OptionItemSpec& spec) : OptionItem(owner, spec)
+    UnifontOptionItem(OptionsGump& owner, const OptionItemSpec& spec) : OptionItem(owner, spec), setting({SettingOption::Font}, name)
     {
-        value = kFontOperations.get(name.c_str());
+        value = setting.get();
     }
     int GetHeight() const override { return captionHeight() + 76; }
     void Draw(GumpBitmap& bitmap, int top) const override
@@ -314,8 +345,10 @@ public:
         }
         return true;
     }
-    void Apply() override { kFontOperations.set(name.c_str(), value); }
-    void ResetToDefault() override { takeDefault(kFontOperations.getDefault(name.c_str())); }
+    void Apply() override { setting.set(value); }
+    void ResetToDefault() override { takeDefault(setting.getDefault()); }
+
+    SettingRef setting;
 };
 
 class RadioOptionItem final : public OptionItem {
@@ -508,7 +541,7 @@ OptionsGump::OptionsGump(const OptionDescription& description)
 
     buildButtons();
     buildFilterPage();
-    buildMacroPageCaptions();
+    buildMacroPage();
     if (GumpArtExtent(255).w > 0 || GumpArtExtent(256).w > 0 || GumpArtExtent(257).w > 0)
         scrollBar = new OptScrollBar(this, 565, 45, 360);
     SetTab(0);
@@ -534,7 +567,7 @@ void OptionsGump::buildItems(const OptionDescription& description)
         std::unique_ptr<OptionItem> item;
         switch (spec.kind) {
         case OptionItemKind::Checkbox:
-            if (IsBoolOption(n))
+            if (switchSetting(spec.name).found())
                 item = std::make_unique<CheckboxOptionItem>(*this, spec);
             break;
         case OptionItemKind::Color:
@@ -589,19 +622,6 @@ void OptionsGump::addCaption(const std::u16string& text, int cx, int cy, uint8_t
     }
     picture->page = captionPage;
     picture->AttachToParent(this);
-}
-
-void OptionsGump::buildMacroPageCaptions()
-{
-    static constexpr int kPlaces[6][2] = {{147, 135}, {212, 163}, {294, 135}, {294, 163}, {294, 191}, {147, 215}};
-    // Captions past the page's six places are left out.
-    const std::vector<std::u16string>& captions = captions_[kMacroPage];
-    for (size_t i = 0; i < captions.size() && i < 6; ++i)
-        addCaption(captions[i], kPlaces[i][0], kPlaces[i][1], kMacroPage);
-}
-
-void OptionsGump::applyMacroPage()
-{
 }
 
 // ---- Tabs and drawing -----------------------------------------------------------------------------
@@ -825,6 +845,7 @@ void OptionsGump::Apply()
     KZReport::print("OptionsGump::Apply: handle macros.\n");
     applyMacroPage();
     KZReport::print("OptionsGump::Apply: save macros.\n");
+    CApp::SaveMacros();
     KZReport::print("OptionsGump::Apply: handle filters.\n");
     applyFilterPage();
     KZReport::print("OptionsGump::Apply: save filters.\n");
@@ -855,8 +876,9 @@ void OptionsGump::ResetTabToDefaults()
         Redraw();
 }
 
-void OptionsGump::OnChildChanged(CGump*)
+void OptionsGump::OnChildChanged(CGump* child)
 {
+    macroPageChanged(child);
 }
 
 void OptionsGump::HandleButtonPress(int buttonId)
@@ -864,6 +886,10 @@ void OptionsGump::HandleButtonPress(int buttonId)
     KZReport::print("OptionsGump::HandleButtonPress: begin. param=%d\n", buttonId);
     if (buttonId >= kUnlock && buttonId <= kPasswordOk) {
         handleFilterButton(buttonId);
+        return;
+    }
+    if (buttonId >= kNewMacro && buttonId <= kNextMacro) {
+        handleMacroButton(buttonId);
         return;
     }
     switch (buttonId) {
@@ -1050,6 +1076,143 @@ void OptionsGump::applyFilterPage()
         ++words;
     }
     ObsceneWordCount = words;
+}
+
+// ---- The macro page ------------------------------------------------------------------------------------
+
+MacroKeyField::MacroKeyField(int fx, int fy, CGump* owner)
+    : CInputControlGump(fx, fy, owner, Art{kArt, kArt}, ModeText, 20, 1, 902, 1, 0, 0)
+{
+    leftMargin = 7;
+    topMargin = 5;
+}
+
+void MacroKeyField::OnRawKey(uint32_t virtualKey, uint32_t flags)
+{
+    const int scan = MacroScanCodeOf(virtualKey);
+    if (scan < 0)
+        return;
+    capturedKey = virtualKey;
+    capturedKeyData = static_cast<uint32_t>(scan) << 16 | (flags & 0x40000000u);
+    if (CGump* owner = Parent())
+        owner->OnChildChanged(this);
+}
+
+void OptionsGump::buildMacroPage()
+{
+    workingMacros = Macros().macros;
+    commandList = new CMacroListGump(130, 220, 314, 70, 0, CMacroListGump::kDefaultRowLimit);
+    commandList->page = kMacroPage;
+    commandList->AttachToParent(this);
+
+    struct Spec {
+        int id, x, art;
+    };
+    constexpr Spec kButtons[] = {{kNewMacro, 162, 2460}, {kDeleteMacro, 215, 2463}, {kPreviousMacro, 283, 2466}, {kNextMacro, 367, 2469}};
+    for (const Spec& b : kButtons) {
+        auto* button = new CButtonGump(b.x, 111, this, CButtonGump::Repeat, 0,
+                                       static_cast<ButtonCallback>(&CGump::ForwardButtonPress), b.art, b.art + 1, 0);
+        button->hoverArt = b.art + 2;
+        button->buttonId = b.id;
+        button->reportId = 1;
+        button->page = kMacroPage;
+    }
+    shiftSwitch = filterSwitch(this, 258, 130, 0, kMacroPage);
+    altSwitch = filterSwitch(this, 258, 158, 0, kMacroPage);
+    ctrlSwitch = filterSwitch(this, 258, 186, 0, kMacroPage);
+    keyField = new MacroKeyField(143, 163, this);
+    keyField->page = kMacroPage;
+
+    static constexpr int kPlaces[6][2] = {{147, 135}, {212, 163}, {294, 135}, {294, 163}, {294, 191}, {147, 215}};
+    // Captions past the page's six places are left out.
+    const std::vector<std::u16string>& captions = captions_[kMacroPage];
+    for (size_t i = 0; i < captions.size() && i < 6; ++i)
+        addCaption(captions[i], kPlaces[i][0], kPlaces[i][1], kMacroPage);
+
+    if (workingMacros.empty())
+        workingMacros.emplace_back();
+    currentMacro = 0;
+    RefreshMacroPage();
+}
+
+void OptionsGump::RefreshMacroPage()
+{
+    const Macro* macro = currentMacro >= 0 && static_cast<size_t>(currentMacro) < workingMacros.size()
+                             ? &workingMacros[static_cast<size_t>(currentMacro)]
+                             : nullptr;
+    keyField->SetText(macro != nullptr && (macro->key != 0 || macro->keyData != 0) ? MacroKeyName(macro->keyData) : "");
+    const std::pair<CToggleControlGump*, bool> switches[] = {{shiftSwitch, macro != nullptr && macro->shift},
+                                                             {altSwitch, macro != nullptr && macro->alt},
+                                                             {ctrlSwitch, macro != nullptr && macro->ctrl}};
+    for (const auto& [toggle, on] : switches) {
+        toggle->ticked = on ? 1 : 0;
+        toggle->Redraw();
+    }
+    commandList->SetCommands(macro != nullptr ? macro->actions : std::vector<MacroAction>());
+    CGumpManager::AddDirty(TreeRect());
+}
+
+void OptionsGump::handleMacroButton(int buttonId)
+{
+    CGumpManager::KillFocus();
+    const int count = static_cast<int>(workingMacros.size());
+    switch (buttonId) {
+    case kNewMacro:
+        workingMacros.emplace_back();
+        currentMacro = count;
+        break;
+    case kDeleteMacro:
+        if (currentMacro < 0 || currentMacro >= count)
+            return;
+        workingMacros.erase(workingMacros.begin() + currentMacro);
+        // The next macro shows, or the one before when the last went; none when none is left.
+        if (currentMacro >= static_cast<int>(workingMacros.size()))
+            currentMacro = static_cast<int>(workingMacros.size()) - 1;
+        break;
+    case kPreviousMacro:
+        if (currentMacro <= 0)
+            return;
+        --currentMacro;
+        break;
+    case kNextMacro:
+        if (currentMacro < 0 || currentMacro + 1 >= count)
+            return;
+        ++currentMacro;
+        break;
+    default: return;
+    }
+    RefreshMacroPage();
+}
+
+void OptionsGump::macroPageChanged(CGump* child)
+{
+    if (currentMacro < 0 || static_cast<size_t>(currentMacro) >= workingMacros.size())
+        return;
+    Macro& macro = workingMacros[static_cast<size_t>(currentMacro)];
+    if (child == keyField) {
+        macro.key = keyField->capturedKey;
+        macro.keyData = keyField->capturedKeyData & ~0x40000000u;
+        RefreshMacroPage();
+    } else if (child == ctrlSwitch) {
+        macro.ctrl = ctrlSwitch->ticked != 0;
+    } else if (child == shiftSwitch) {
+        macro.shift = shiftSwitch->ticked != 0;
+    } else if (child == altSwitch) {
+        macro.alt = altSwitch->ticked != 0;
+    } else if (child == commandList) {
+        macro.actions = commandList->Commands();
+    }
+}
+
+void OptionsGump::applyMacroPage()
+{
+    std::vector<Macro> applied;
+    applied.reserve(workingMacros.size());
+    // A record without a key or a command does nothing, and its line would not read back.
+    for (const Macro& m : workingMacros)
+        if (m.key != 0 || m.keyData != 0 || !m.actions.empty())
+            applied.push_back(m);
+    ReplaceMacros(std::move(applied));
 }
 
 CGump* MakeOptionsGump(const GumpOpenRequest&)

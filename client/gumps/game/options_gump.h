@@ -4,6 +4,8 @@
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/hue_gumps.h"
+#include "client/gumps/framework/input_control.h"
+#include "client/gumps/framework/macros.h"
 #include "client/gumps/framework/option_description.h"
 
 #include <array>
@@ -15,7 +17,7 @@
 class CButtonGump;
 class CEditListGump;
 class CHueGump;
-class CInputControlGump;
+class CMacroListGump;
 class CThumbGump;
 class CToggleControlGump;
 class CUnicodeEditListGump;
@@ -54,6 +56,26 @@ protected:
     OptionsGump& owner_;
 };
 
+/**
+ * The macro page's key field: while it has the keyboard focus the window procedure hands it every
+ * pressed key, which it keeps (its virtual key and key data) and reports to its window; the key
+ * does nothing else, and typed characters do not edit it. A key no scan code gives is ignored,
+ * since its macro could not be saved.
+ */
+class MacroKeyField final : public CInputControlGump {
+public:
+    static constexpr int kArt = 2443;
+    MacroKeyField(int x, int y, CGump* owner);
+
+    bool TakesRawKeys() const override { return true; }
+    void OnRawKey(uint32_t virtualKey, uint32_t flags) override;
+    void OnChar(uint16_t) override {}
+
+    uint32_t capturedKey = 0;
+    /** The key message's data: the scan code in bits 16 up, the repeat bit 30. */
+    uint32_t capturedKeyData = 0;
+};
+
 /** The options window (gump id 5000): at most one is open. */
 class OptionsGump : public CGump, public HuePickerOwner {
 public:
@@ -70,6 +92,7 @@ public:
     // Button ids.
     enum Button {
         kUnlock = 1, kRevealWords = 2, kChangePassword = 3, kPasswordCancel = 4, kPasswordOk = 5,
+        kNewMacro = 10, kDeleteMacro = 11, kPreviousMacro = 12, kNextMacro = 13,
         kClose = 20, kApplyClose = 21, kApply = 22, kDefaults = 23
     };
 
@@ -97,6 +120,8 @@ public:
     void ScrollTo(int position, int range);
     /** The hue picker opened by a colour item closed: the hue, or -1 when cancelled. */
     void OnOptionHuePicked(int hue);
+    /** Shows the current macro: its key's name, its three switches, its commands and a blank row after them. */
+    void RefreshMacroPage();
     /** A colour item's swatch was clicked: opens the hue picker for it (or keeps the open one on the screen). */
     void OpenHuePicker(OptionItem* item, int hue);
 
@@ -134,6 +159,16 @@ public:
     /** The filter page asks for the filter password until it is given once. */
     bool filterUnlocked = false;
 
+    // The macro page (tab 4): a working copy of the macros that Apply makes the live ones.
+    std::vector<Macro> workingMacros;
+    /** Index of the macro shown in workingMacros, or -1 when there is none. */
+    int currentMacro = -1;
+    CMacroListGump* commandList = nullptr;
+    CToggleControlGump* shiftSwitch = nullptr;
+    CToggleControlGump* altSwitch = nullptr;
+    CToggleControlGump* ctrlSwitch = nullptr;
+    MacroKeyField* keyField = nullptr;
+
 private:
     std::array<std::u16string, kTabs> tabNames_;
     std::array<std::u16string, kTabs> tabTexts_;
@@ -145,13 +180,12 @@ private:
     void buildItems(const OptionDescription& description);
     void buildButtons();
     void buildFilterPage();
-    /**
-     * The macro page (tab 4): its captions at their places. The working copy of the macro list
-     * and the command list of the macro editor are embedded here.
-     */
-    void buildMacroPageCaptions();
-    /** Apply's macro step: the macro editor's working copy replaces the live list here. */
+    /** The macro page (tab 4): the working copy, the command list, the buttons, switches, key field and captions. */
+    void buildMacroPage();
+    /** Apply's macro step: the working copy replaces the live macros (records without key or command left out). */
     void applyMacroPage();
+    void handleMacroButton(int buttonId);
+    void macroPageChanged(CGump* child);
     /** Apply's filter step: the switches and the two lists become the live filter data (bounded by their stores). */
     void applyFilterPage();
     void handleFilterButton(int buttonId);
