@@ -9,6 +9,8 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
 
 namespace {
@@ -105,6 +107,40 @@ void CChatFrameGump::OnDrag(int px, int py)
 bool CChatFrameGump::HitTest(int px, int py)
 {
     return px >= 0 && py >= 0 && px < width && py < height;
+}
+
+void CChatFrameGump::DrawPictureOrIcon(const GumpCanvas& canvas)
+{
+    if (minimized == 0) {
+        frameIndex = 0;
+        CGump::Draw(canvas);
+        return;
+    }
+    frameIndex = 1;
+    if (visible != 0 && !closing)
+        DrawOwnImage(canvas);
+}
+
+bool CChatFrameGump::HitsShownSize(int px, int py) const
+{
+    const int w = minimized != 0 ? minimizedWidth : width, h = minimized != 0 ? minimizedHeight : height;
+    return px >= 0 && py >= 0 && px < w && py < h;
+}
+
+CGump* CChatFrameGump::GumpAtShownSize(int px, int py, CGump* excluded)
+{
+    if (minimized != 0)
+        return HitsShownSize(px, py) && excluded != this ? this : nullptr;
+    return CGump::GetGumpAt(px, py, excluded);
+}
+
+bool CChatFrameGump::MinimizedDoublePress()
+{
+    const uint32_t now = platform::current().clock->tickCount();
+    const bool doubled = pressedBefore_ && now - lastPress_ <= MouseManager::DoubleClickTime();
+    lastPress_ = now;
+    pressedBefore_ = true;
+    return minimized != 0 && doubled;
 }
 
 // ---- Text box -----------------------------------------------------------------------------------

@@ -78,7 +78,23 @@ public:
 
 protected:
     CChatFrameGump() = default;
+
+    // For a window that minimizes to an icon (frame 1): its picture or its icon, a hit anywhere
+    // on the size it shows, and a double press that restores it.
+    /** Draws frame 0 with the children, or the icon alone while minimized. */
+    void DrawPictureOrIcon(const GumpCanvas& canvas);
+    /** A point on the window's shown size (the icon's while minimized). */
+    bool HitsShownSize(int x, int y) const;
+    /** While minimized only the window itself is hit. */
+    CGump* GumpAtShownSize(int x, int y, CGump* excluded);
+    /** Notes a press; true when it is the second of a double press on the minimized window. */
+    bool MinimizedDoublePress();
+
     bool dragging_ = false;
+
+private:
+    uint32_t lastPress_ = 0;
+    bool pressedBefore_ = false;
 };
 
 /**

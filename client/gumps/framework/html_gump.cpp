@@ -304,43 +304,31 @@ bool HTMLGump::QuestionAnswered(int, int, int)
 void HTMLGump::Draw(const GumpCanvas& canvas)
 {
     UpdateButtonStates();
-    if (minimized == 0) {
-        frameIndex = 0;
-        CGump::Draw(canvas);
-        return;
+    if (minimized != 0) {
+        // The icon follows the unread count, asked only while the window is small.
+        const int icon = messengerSink().UnreadCount() > 0 ? kIconUnread : kIconRead;
+        if (icon != iconArt_) {
+            if (GumpBitmap* bitmap = MakeFrame(1, minimizedWidth, minimizedHeight))
+                DrawGumpArtAt(icon, *bitmap, 0, 0);
+            iconArt_ = icon;
+        }
     }
-    // The icon follows the unread count, asked only while the window is small.
-    const int icon = messengerSink().UnreadCount() > 0 ? kIconUnread : kIconRead;
-    if (icon != iconArt_) {
-        if (GumpBitmap* bitmap = MakeFrame(1, minimizedWidth, minimizedHeight))
-            DrawGumpArtAt(icon, *bitmap, 0, 0);
-        iconArt_ = icon;
-    }
-    frameIndex = 1;
-    if (visible != 0 && !closing)
-        DrawOwnImage(canvas);
+    DrawPictureOrIcon(canvas);
 }
 
 bool HTMLGump::HitTest(int px, int py)
 {
-    const int w = minimized != 0 ? minimizedWidth : width, h = minimized != 0 ? minimizedHeight : height;
-    return px >= 0 && py >= 0 && px < w && py < h;
+    return HitsShownSize(px, py);
 }
 
 CGump* HTMLGump::GetGumpAt(int px, int py, CGump* excluded)
 {
-    if (minimized != 0)
-        return HitTest(px, py) && excluded != this ? this : nullptr;
-    return CGump::GetGumpAt(px, py, excluded);
+    return GumpAtShownSize(px, py, excluded);
 }
 
 void HTMLGump::OnLButtonDown(int px, int py)
 {
-    const uint32_t now = platform::current().clock->tickCount();
-    const bool doubled = pressedBefore_ && now - lastPress_ <= MouseManager::DoubleClickTime();
-    lastPress_ = now;
-    pressedBefore_ = true;
-    if (minimized != 0 && doubled) {
+    if (MinimizedDoublePress()) {
         Restore();
         drawFrame();
         placeButtons();

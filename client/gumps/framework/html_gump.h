@@ -91,8 +91,6 @@ private:
     int minHeight_ = 160;
     int kind_ = 0;
     int iconArt_ = 0;
-    uint32_t lastPress_ = 0;
-    bool pressedBefore_ = false;
 };
 
 /**

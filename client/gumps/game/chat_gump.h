@@ -147,8 +147,6 @@ private:
     ChatMenu* conferenceMenu_ = nullptr;
     ChatMenu* commandMenu_ = nullptr;
     bool firstLineArt_ = false;
-    uint32_t lastPress_ = 0;
-    bool pressedBefore_ = false;
 };
 
 /** The chat window, or null. */

@@ -194,36 +194,22 @@ void CGMChatGump::AddLine(const std::u16string& line)
 
 void CGMChatGump::Draw(const GumpCanvas& canvas)
 {
-    if (minimized == 0) {
-        frameIndex = 0;
-        CGump::Draw(canvas);
-        return;
-    }
-    frameIndex = 1;
-    if (visible != 0 && !closing)
-        DrawOwnImage(canvas);
+    DrawPictureOrIcon(canvas);
 }
 
 bool CGMChatGump::HitTest(int px, int py)
 {
-    const int w = minimized != 0 ? minimizedWidth : width, h = minimized != 0 ? minimizedHeight : height;
-    return px >= 0 && py >= 0 && px < w && py < h;
+    return HitsShownSize(px, py);
 }
 
 CGump* CGMChatGump::GetGumpAt(int px, int py, CGump* excluded)
 {
-    if (minimized != 0)
-        return HitTest(px, py) && excluded != this ? this : nullptr;
-    return CGump::GetGumpAt(px, py, excluded);
+    return GumpAtShownSize(px, py, excluded);
 }
 
 void CGMChatGump::OnLButtonDown(int px, int py)
 {
-    const uint32_t now = platform::current().clock->tickCount();
-    const bool doubled = pressedBefore_ && now - lastPress_ <= MouseManager::DoubleClickTime();
-    lastPress_ = now;
-    pressedBefore_ = true;
-    if (minimized != 0 && doubled) {
+    if (MinimizedDoublePress()) {
         Restore();
         CGumpManager::AddDirty(TreeRect());
         return;

@@ -69,8 +69,6 @@ private:
     ChatTextBox* input_ = nullptr;
     ChatScrollBar* bar_ = nullptr;
     CGump* resizeHandle_ = nullptr;
-    uint32_t lastPress_ = 0;
-    bool pressedBefore_ = false;
 };
 
 /** The game-master chat window, or null. */
