@@ -1,0 +1,277 @@
+/** @file The messenger's windows: the mailbox, the write, compose, read and description windows, the address book and the recipient picker, with the pending mail request that decides what opens when a mail body arrives. */
+#pragma once
+
+#include "client/gumps/framework/html_gump.h"
+#include "client/world/messenger_store.h"
+
+#include <cstdint>
+#include <string>
+
+class HTMLBox;
+class CMessageListBox;
+class CAddressListBox;
+struct DesktopRecord;
+
+/** The message-line command types the messenger windows send. */
+namespace messenger_window {
+constexpr int kSetDescription = 3;
+constexpr int kRemoveAddress = 5;
+constexpr int kFetchBody = 6;
+constexpr int kSendMail = 7;
+constexpr int kDeleteMessage = 8;
+constexpr int kMessageList = 9;
+constexpr int kLeftMailbox = 13;
+constexpr int kMarkRead = 14;
+
+/** Question kinds the windows ask and answer. */
+constexpr int kDiscardQuestion = 4;
+constexpr int kDeleteQuestion = 8;
+constexpr int kGreetingCardQuestion = 9;
+constexpr int kEditDescription = 11;
+constexpr int kDeleteRangeQuestion = 47;
+constexpr int kGreetingCardRangeQuestion = 48;
+/** The picker's answer (and the id a recipient box's press reaches its window with). */
+constexpr int kRecipientChosen = 50;
+
+/** Pending request modes. */
+constexpr int kModeNone = -1;
+constexpr int kModeReply = 7;
+constexpr int kModeForward = 10;
+constexpr int kModeRead = 49;
+
+/** Question texts are cut to this many units, address lines to this many. */
+constexpr size_t kQuestionUnits = 256;
+constexpr size_t kAddressLineUnits = 768;
+
+constexpr std::u16string_view kRecipientPlaceholder = u"[Click here to select recipient.]";
+constexpr std::u16string_view kSubjectPlaceholder = u"[Enter message subject here.]";
+constexpr std::u16string_view kNewBodyPlaceholder = u"[Enter message body here.]\n";
+constexpr std::u16string_view kQuotedBodyPlaceholder = u"[Enter message body here.]\n\n";
+constexpr std::u16string_view kComposeBodyPlaceholder = u"[Enter message body here.]";
+} // namespace messenger_window
+
+/**
+ * The one mail request waiting for a body: which window asked (mailbox or read window) and for
+ * what (reply, forward, read). Using it does not reset it; the mailbox resets it when it opens and
+ * goes, the read window clears its own flag when it opens and goes.
+ */
+struct PendingMailRequest {
+    uint8_t mailbox = 0;
+    uint8_t readWindow = 0;
+    int32_t mode = messenger_window::kModeNone;
+};
+PendingMailRequest& PendingMail();
+void ResetPendingMail();
+
+/** `<address> "name" (extra)`: how the windows name an address entry to the service; cut to 768 units. */
+std::u16string AddressLine(const AddressEntry& entry);
+/** The entry's name, then " (extra)" when the extra text is not empty and starts above unit 5. */
+std::u16string RecipientText(const AddressEntry& entry);
+/**
+ * The FROM value: the account name for a marked recipient entry, otherwise the character (or the
+ * player) " of " the shard (or "Nowhere"). A recipient index outside the table takes the second form.
+ */
+std::u16string SenderText(int recipientIndex);
+
+/**
+ * The write window: a new message, a reply or a forward. The frame's opener value is the
+ * recipient index (-1: none chosen yet).
+ */
+class CWriteMessageGump : public HTMLGump {
+public:
+    CWriteMessageGump(CGump* owner, int x, int y, int width, int height, int recipient, int reply, int forward);
+    ~CWriteMessageGump() override;
+
+    int Recipient() const { return recipient_; }
+    bool IncludeQuote() const { return includeQuote_ != 0; }
+    HTMLBox* RecipientBox() const { return recipientBox_; }
+    HTMLBox* SubjectBox() const { return subjectBox_; }
+    HTMLBox* BodyBox() const { return bodyBox_; }
+
+    void HandleButtonPress(int buttonId) override;
+    bool QuestionAnswered(int kind, int value, int index) override;
+    void UpdateButtonStates() override;
+    /** Tab in the subject box moves to the body. */
+    void OnChildTab() override;
+    GumpTraits Traits() const override { return {GumpKind::Messenger, GumpFlag::ChatFramed}; }
+
+protected:
+    void LayoutContent(const GumpRect& content) override;
+    CGump* ContentWidget() const override;
+
+private:
+    int recipient_ = -1;
+    uint8_t includeQuote_ = 0;
+    HTMLBox* recipientBox_ = nullptr;
+    HTMLBox* subjectBox_ = nullptr;
+    HTMLBox* bodyBox_ = nullptr;
+};
+
+/** The compose window: a mail the game server asked for, prefilled, opened by SendMessengerMail. */
+class CComposeGump : public HTMLGump {
+public:
+    CComposeGump(CGump* owner, int x, int y, int width, int height, bool pickRecipient, std::u16string_view toAddress,
+                 std::u16string_view toName, bool useAccountName, bool editSubject, std::u16string_view subject,
+                 bool editBody, std::u16string_view body, std::u16string_view title);
+    ~CComposeGump() override;
+
+    int Recipient() const { return recipient_; }
+    const std::u16string& ToAddress() const { return toAddress_; }
+    HTMLBox* RecipientBox() const { return recipientBox_; }
+    HTMLBox* SubjectBox() const { return subjectBox_; }
+    HTMLBox* BodyBox() const { return bodyBox_; }
+
+    void HandleButtonPress(int buttonId) override;
+    bool QuestionAnswered(int kind, int value, int index) override;
+    void UpdateButtonStates() override;
+    /** Tab in the subject box moves to the body. */
+    void OnChildTab() override;
+    GumpTraits Traits() const override { return {GumpKind::Messenger, GumpFlag::ChatFramed}; }
+
+protected:
+    void LayoutContent(const GumpRect& content) override;
+    CGump* ContentWidget() const override;
+
+private:
+    std::u16string toAddress_;
+    std::u16string toName_;
+    int recipient_ = -1;
+    HTMLBox* recipientBox_ = nullptr;
+    HTMLBox* subjectBox_ = nullptr;
+    HTMLBox* bodyBox_ = nullptr;
+};
+
+/** The read window: one stored message with its headers and body; reply, forward and deletion. */
+class CReadMessageGump : public HTMLGump {
+public:
+    CReadMessageGump(CGump* owner, int x, int y, int width, int height, int message);
+    ~CReadMessageGump() override;
+
+    int Message() const { return message_; }
+    HTMLBox* BodyBox() const { return bodyBox_; }
+
+    void HandleButtonPress(int buttonId) override;
+    bool QuestionAnswered(int kind, int value, int index) override;
+    void UpdateButtonStates() override;
+    GumpTraits Traits() const override { return {GumpKind::Messenger, GumpFlag::ChatFramed}; }
+
+protected:
+    void LayoutContent(const GumpRect& content) override;
+    CGump* ContentWidget() const override;
+
+private:
+    int message_ = -1;
+    HTMLBox* bodyBox_ = nullptr;
+};
+
+/** A one-line editor of an address entry's description, a child of the window that asks. */
+class CEditDescriptionGump : public HTMLGump {
+public:
+    CEditDescriptionGump(HTMLGump* owner, int x, int y, int width, int height, int kind, std::u16string_view caption,
+                         std::u16string_view text);
+
+    HTMLBox* DescriptionBox() const { return box_; }
+
+    void HandleButtonPress(int buttonId) override;
+    void ForgetGump(CGump* dying) override;
+    GumpTraits Traits() const override { return {GumpKind::Messenger, GumpFlag::ChatFramed}; }
+
+protected:
+    void LayoutContent(const GumpRect& content) override;
+    CGump* ContentWidget() const override;
+
+private:
+    HTMLBox* box_ = nullptr;
+    HTMLGump* owner_ = nullptr;
+};
+
+/** The mailbox: the message list and the buttons that act on its selection. At most one. */
+class CMailboxGump : public HTMLGump {
+public:
+    CMailboxGump(int x, int y, int width, int height);
+    ~CMailboxGump() override;
+
+    CMessageListBox* List() const { return list_; }
+    /** The selected message index, -1 when none is selected (checked against the store now). */
+    int SelectedMessage() const;
+    /** Whether a range of more than one message is selected. */
+    bool RangeSelected() const;
+
+    void HandleButtonPress(int buttonId) override;
+    bool QuestionAnswered(int kind, int value, int index) override;
+    void UpdateButtonStates() override;
+    GumpTraits Traits() const override { return {GumpKind::Messenger, GumpFlag::ChatFramed}; }
+
+protected:
+    void LayoutContent(const GumpRect& content) override;
+    CGump* ContentWidget() const override;
+
+private:
+    CMessageListBox* list_ = nullptr;
+};
+
+/** The address book: the address list, a message to an entry, its greeting card and its description. */
+class CAddressBookGump : public HTMLGump {
+public:
+    CAddressBookGump(CGump* owner, int x, int y, int width, int height);
+    ~CAddressBookGump() override;
+
+    CAddressListBox* List() const { return list_; }
+    int SelectedEntry() const;
+
+    void HandleButtonPress(int buttonId) override;
+    bool QuestionAnswered(int kind, int value, int index) override;
+    void UpdateButtonStates() override;
+    GumpTraits Traits() const override { return {GumpKind::Messenger, GumpFlag::ChatFramed}; }
+
+protected:
+    void LayoutContent(const GumpRect& content) override;
+    CGump* ContentWidget() const override;
+
+private:
+    CAddressListBox* list_ = nullptr;
+};
+
+/** The recipient picker of the write and compose windows: the choice goes to its owner as kind 50. */
+class CAddressPickerGump : public HTMLGump {
+public:
+    CAddressPickerGump(HTMLGump* owner, int x, int y, int width, int height);
+    ~CAddressPickerGump() override;
+
+    CAddressListBox* List() const { return list_; }
+    HTMLGump* Owner() const { return owner_; }
+
+    void HandleButtonPress(int buttonId) override;
+    void ForgetGump(CGump* dying) override;
+    GumpTraits Traits() const override { return {GumpKind::Messenger, GumpFlag::ChatFramed}; }
+
+protected:
+    void LayoutContent(const GumpRect& content) override;
+    CGump* ContentWidget() const override;
+
+private:
+    CAddressListBox* list_ = nullptr;
+    HTMLGump* owner_ = nullptr;
+};
+
+// ---- The single windows (null while closed) ----------------------------------------------------
+CMailboxGump* OpenMailboxWindow();
+/** The open write or compose window. */
+HTMLGump* OpenWriteWindow();
+CReadMessageGump* OpenReadWindow();
+CAddressBookGump* OpenAddressBookWindow();
+CAddressPickerGump* OpenAddressPickerWindow();
+
+/**
+ * Opens the mailbox (the mailbag, the "Mail" macro, the desktop): asks for the message list, then
+ * restores and raises the open mailbox, or makes one at the place the desktop kept (or at 120, 90
+ * with 400 x 400), minimized when it was saved so.
+ */
+CMailboxGump* OpenMailboxGump();
+/**
+ * A mail body arrived for message index (the "/r" line, while a mailbox is open): opens what the
+ * pending request asks for.
+ */
+void MailBodyArrived(int index);
+/** The desktop record of the mailbox (kind 14); false for any other window. */
+bool DescribeMessengerWindow(CGump* gump, DesktopRecord& record);
