@@ -421,3 +421,13 @@ CMessengerBoxGump* OpenNoticeBox(HTMLGump* owner, int kind, std::u16string_view 
 {
     return openBox(owner, false, kind, text, over);
 }
+
+CMessengerBoxGump* OpenChildQuestionBox(HTMLGump* owner, int kind, std::u16string_view text)
+{
+    constexpr int kWidth = 260, kHeight = 190;
+    auto* box = new CMessengerBoxGump(owner, true, kind, text, owner->width / 2 - kWidth / 2,
+                                      owner->height / 2 - kHeight / 2, kWidth, kHeight);
+    box->AttachToParent(owner);
+    CGumpManager::AddDirty(box->TreeRect());
+    return box;
+}

@@ -123,3 +123,8 @@ private:
 CMessengerBoxGump* OpenQuestionBox(HTMLGump* owner, int kind, std::u16string_view text, const GumpRect& over);
 /** A notice box of width x height centred on a rectangle of the screen. */
 CMessengerBoxGump* OpenNoticeBox(HTMLGump* owner, int kind, std::u16string_view text, const GumpRect& over);
+/**
+ * The question a messenger window asks about itself: a 260 x 190 box centred in the window, a
+ * child of it (it moves and goes with the window); yes answers the window's QuestionAnswered.
+ */
+CMessengerBoxGump* OpenChildQuestionBox(HTMLGump* owner, int kind, std::u16string_view text);
