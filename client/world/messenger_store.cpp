@@ -297,6 +297,15 @@ void Messenger::RemoveMessage(int index)
     messages.erase(messages.begin() + index);
 }
 
+void Messenger::MarkRead(int index)
+{
+    Guard guard(Lock());
+    std::vector<MessageHeader>& messages = store().messages;
+    if (index < 0 || static_cast<size_t>(index) >= messages.size())
+        return;
+    messages[static_cast<size_t>(index)].readFlag = 1;
+}
+
 int Messenger::CountUnread()
 {
     Guard guard(Lock());

@@ -121,6 +121,8 @@ public:
     static int StoreBody(std::u16string_view text);
     /** Removes the message at index (an index outside the table does nothing). */
     static void RemoveMessage(int index);
+    /** Marks the message at index read (an index outside the table does nothing). */
+    static void MarkRead(int index);
     static int CountUnread();
     static int MessageCount();
     /** A copy of the message at index, nullopt outside the table. */
