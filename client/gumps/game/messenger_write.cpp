@@ -529,7 +529,8 @@ void CComposeGump::UpdateButtonStates()
 
 void CComposeGump::OnChildTab()
 {
-    if (bodyBox_ != nullptr)
+    // A body the game server fixed is not edited, nor its placeholder emptied.
+    if (bodyBox_ != nullptr && (bodyBox_->Flags() & html_flags::ReadOnly) == 0)
         bodyBox_->BeginEdit();
 }
 
