@@ -4,6 +4,7 @@
 #include "client/core/config_store.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/messenger_lists.h"
+#include "client/gumps/game/messenger_windows.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
@@ -59,7 +60,14 @@ public:
         Messenger::RefreshWindows();
         return Messenger::CountUnread();
     }
-    void MailText(std::u16string_view text) override { Messenger::StoreBody(text); }
+    void MailText(std::u16string_view text) override
+    {
+        // A body is kept only while the mailbox is open; it then opens what the mailbox's pending request asked for.
+        if (OpenMailboxWindow() == nullptr)
+            return;
+        if (const int index = Messenger::StoreBody(text); index >= 0)
+            MailBodyArrived(index);
+    }
     int UnreadCount() override { return Messenger::CountUnread(); }
 };
 

@@ -207,6 +207,9 @@ protected:
     CGump* ContentWidget() const override;
 
 private:
+    /** Reply, forward or read the selected message: at once when its body is loaded, else once it arrives. */
+    void openSelected(int mode);
+
     CMessageListBox* list_ = nullptr;
 };
 
