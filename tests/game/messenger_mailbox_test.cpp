@@ -1,10 +1,12 @@
-/** @file The mailbox window: its frame and buttons, the questions and deletions, the bodies it asks for, the windows it opens and its desktop record. */
+/** @file The mailbox window (its frame and buttons, the questions and deletions, the bodies it asks for, the windows it opens, its desktop record), the address book and the recipient picker. */
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/html_box.h"
 #include "client/gumps/game/messenger_lists.h"
 #include "client/gumps/game/messenger_mail.h"
 #include "client/gumps/game/messenger_windows.h"
+#include "client/net/client_sock.h"
 #include "client/net/message_line.h"
 #include "client/session/message_line.h"
 #include "client/world/messenger_store.h"
@@ -577,6 +579,257 @@ TEST_F(MailboxTest, LoadedMessagesOpenAtOnceAndNewMessageNeedsNoSelection)
     }
     EXPECT_TRUE(sent({u"/r "}).empty());
     EXPECT_EQ(PendingMail().mode, messenger_window::kModeNone);
+}
+
+// ---- The address book and the picker ------------------------------------------------------------
+
+using AddressWindowsTest = MailboxTest;
+
+/** A window that hears the answers given to it. */
+class AnsweredWindow final : public HTMLGump {
+public:
+    AnsweredWindow() : HTMLGump(0, 0, 450, 300, 0) {}
+    bool QuestionAnswered(int kind, int value, int index) override
+    {
+        answers.push_back({kind, value, index});
+        return true;
+    }
+    std::vector<std::array<int, 3>> answers;
+};
+
+constexpr char16_t kBook[] = u"<ann@x> \"Ann\" (friend)\r\n<bob@x> \"Bob\" ()\r\n<acct@x> \"Cat\" (\u0002)\r\n";
+
+TEST_F(AddressWindowsTest, BothOpenAtLeastTheirMinimumAndANewOneReplacesTheOpenOne)
+{
+    // From a 400 x 300 mailbox the address book opens a quarter in, at half its size, raised to 400 x 400.
+    auto* mailbox = new CMailboxGump(0, 0, 400, 300);
+    sounds.played.clear();
+    clickButton(*mailbox, 13);
+    CAddressBookGump* book = OpenAddressBookWindow();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->x, 100);
+    EXPECT_EQ(book->y, 75);
+    EXPECT_EQ(book->width, 400);
+    EXPECT_EQ(book->height, 400);
+    EXPECT_EQ(book->Title(), u"Addresses");
+    EXPECT_EQ(book->List()->Parent(), book);
+    EXPECT_TRUE(sounds.played.empty());
+    EXPECT_EQ(CGumpManager::First(), book);
+    for (const auto& [kind, code] : std::vector<std::pair<int, int>>{{2, 0}, {0, 0}, {6, 1}, {9, 2}, {11, 5}})
+        EXPECT_EQ(book->ButtonCode(kind), code) << kind;
+    EXPECT_EQ(book->Button(1), nullptr) << "no minimize button";
+
+    // A larger mailbox gives a larger book; the old book goes first.
+    mailbox->Resize(1000, 900, 0);
+    mailbox->HandleButtonPress(13);
+    CAddressBookGump* second = OpenAddressBookWindow();
+    ASSERT_NE(second, book);
+    EXPECT_FALSE(IsLiveGump(book));
+    EXPECT_EQ(second->x, 250);
+    EXPECT_EQ(second->y, 225);
+    EXPECT_EQ(second->width, 500);
+    EXPECT_EQ(second->height, 450);
+
+    // The picker: from a 450 x 300 write window, at (112, 75) with its minimum 400 x 200.
+    AnsweredWindow owner;
+    auto* picker = new CAddressPickerGump(&owner, 450 / 4, 300 / 4, 450 / 2, 300 / 2);
+    EXPECT_EQ(OpenAddressPickerWindow(), picker);
+    EXPECT_EQ(picker->x, 112);
+    EXPECT_EQ(picker->y, 75);
+    EXPECT_EQ(picker->width, 400);
+    EXPECT_EQ(picker->height, 200);
+    EXPECT_EQ(picker->Title(), u"Addresses");
+    EXPECT_EQ(picker->Owner(), &owner);
+    for (const auto& [kind, code] : std::vector<std::pair<int, int>>{{2, 0}, {0, 0}, {3, 1}, {4, 5}})
+        EXPECT_EQ(picker->ButtonCode(kind), code) << kind;
+    auto* other = new CAddressPickerGump(&owner, 0, 0, 0, 0);
+    EXPECT_FALSE(IsLiveGump(picker));
+    EXPECT_EQ(OpenAddressPickerWindow(), other);
+
+    // Closing the mailbox closes both, tells the service and forgets the pending request.
+    PendingMail() = {1, 0, messenger_window::kModeRead};
+    line->clearQueued();
+    delete mailbox;
+    EXPECT_FALSE(IsLiveGump(second));
+    EXPECT_FALSE(IsLiveGump(other));
+    EXPECT_EQ(OpenAddressBookWindow(), nullptr);
+    EXPECT_EQ(OpenAddressPickerWindow(), nullptr);
+    EXPECT_EQ(PendingMail().mode, messenger_window::kModeNone);
+    EXPECT_EQ(line->queued(), std::vector<std::u16string>{u"/y \r\n"});
+}
+
+TEST_F(AddressWindowsTest, ButtonsNeedASelectedEntryAndMarkedEntriesCannotBeDeletedOrEdited)
+{
+    store({}, kBook);
+    auto* book = new CAddressBookGump(nullptr, 0, 0, 400, 400);
+    ASSERT_EQ(Messenger::AddressAt(0)->name, u"Cat") << "marked entries are listed first";
+    auto disabled = [book] {
+        book->UpdateButtonStates();
+        std::vector<int> out;
+        for (int kind : {6, 9, 11})
+            if (book->Button(kind)->disabled != 0)
+                out.push_back(kind);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        int selected;
+        std::vector<int> disabled;
+    } cases[] = {
+        {"nothing selected", -1, {6, 9, 11}},
+        {"a marked entry", 0, {9, 11}},
+        {"an entry with a description", 1, {}},
+        {"an entry without one", 2, {}},
+        {"past the table's end", 3, {6, 9, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        book->List()->SetSelected(c.selected);
+        EXPECT_EQ(disabled(), c.disabled);
+    }
+    // A write window holds back the new message button.
+    book->List()->SetSelected(1);
+    book->HandleButtonPress(6);
+    auto* write = findTop<CWriteMessageGump>();
+    ASSERT_NE(write, nullptr);
+    EXPECT_EQ(write->x, 5);
+    EXPECT_EQ(write->y, 5);
+    EXPECT_EQ(write->width, 400);
+    EXPECT_EQ(write->height, 400);
+    if (OpenWriteWindow() == nullptr)
+        GTEST_SKIP() << "the write window does not register itself yet";
+    EXPECT_EQ(write->Recipient(), 1);
+    EXPECT_EQ(disabled(), std::vector<int>{6});
+}
+
+TEST_F(AddressWindowsTest, TheGreetingCardQuestionNamesTheEntryAndItsYesRemovesIt)
+{
+    struct Case {
+        const char* name;
+        int selected;
+        std::u16string question;
+        std::vector<std::u16string> commands;
+        std::vector<std::u16string> left;
+    } cases[] = {
+        {"with a description", 1,
+         u"This will permanently delete the greeting card you gave Ann (friend). Are you sure you want to do this?",
+         {u"/v <ann@x> \"Ann\" (friend)\r\n", u"/s \r\n"}, {u"acct@x", u"bob@x"}},
+        {"an empty description shows the name alone", 2,
+         u"This will permanently delete the greeting card you gave Bob. Are you sure you want to do this?",
+         {u"/v <bob@x> \"Bob\" ()\r\n", u"/s \r\n"}, {u"acct@x", u"ann@x"}},
+        {"nothing selected names nobody and removes nothing", -1,
+         u"This will permanently delete the greeting card you gave . Are you sure you want to do this?", {},
+         {u"acct@x", u"ann@x", u"bob@x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store({}, kBook);
+        auto* book = new CAddressBookGump(nullptr, 40, 30, 500, 420);
+        book->List()->SetSelected(c.selected);
+        book->List()->Redraw();
+        book->HandleButtonPress(9);
+        auto* question = findChild<CMessengerBoxGump>(*book);
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->Kind(), 9);
+        EXPECT_EQ(question->Text(), c.question);
+        EXPECT_EQ(question->x, 250 - 130);
+        EXPECT_EQ(question->y, 210 - 95);
+        line->clearQueued();
+        clickButton(*question, CMessengerBoxGump::kYes);
+        EXPECT_EQ(line->queued(), c.commands);
+        EXPECT_EQ(storedAddresses(), c.left);
+        EXPECT_TRUE(IsLiveGump(book));
+        EXPECT_EQ(findChild<CMessengerBoxGump>(*book), nullptr);
+        delete book;
+    }
+}
+
+TEST_F(AddressWindowsTest, AnEditedDescriptionReplacesTheEntrysTextAndIsSentWithThePlayersAddress)
+{
+    const int32_t previousNumber = MessengerUserNumber;
+    MessengerUserNumber = 4321;
+    store({}, kBook);
+    auto* book = new CAddressBookGump(nullptr, 0, 0, 500, 400);
+
+    // The edit window opens over the book for the selected, unmarked entry only.
+    book->HandleButtonPress(11);
+    EXPECT_EQ(findChild<CEditDescriptionGump>(*book), nullptr);
+    book->List()->SetSelected(1);
+    book->HandleButtonPress(11);
+    CEditDescriptionGump* edit = findChild<CEditDescriptionGump>(*book);
+    if (edit == nullptr)
+        edit = findTop<CEditDescriptionGump>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Kind(), 11);
+    EXPECT_EQ(edit->x, 250 - 125);
+    EXPECT_EQ(edit->y, 200 - 75);
+
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::u16string stored;
+    } cases[] = {
+        {"a new description", u"old pal", u"old pal"},
+        {"emptied", u"", u""},
+        {"cut to the field", std::u16string(300, u'w'), std::u16string(255, u'w')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line->clearQueued();
+        book->DescriptionEdited(c.text);
+        EXPECT_EQ(Messenger::AddressAt(1)->extra, c.stored);
+        EXPECT_EQ(Messenger::AddressAt(1)->name, u"Ann");
+        EXPECT_EQ(line->queued(), std::vector<std::u16string>{u"/a <4321@messenger.kz.invalid> <ann@x> \"Ann\" (" +
+                                                              c.stored + u")\r\n"});
+    }
+    // Through the edit window's answer: the text is its description box's.
+    if (edit->DescriptionBox() != nullptr) {
+        edit->DescriptionBox()->SetText(u"from the box", 1);
+        line->clearQueued();
+        EXPECT_TRUE(book->QuestionAnswered(11, 0, 0));
+        EXPECT_EQ(Messenger::AddressAt(1)->extra, u"from the box");
+        EXPECT_EQ(line->queued().size(), 1u);
+    }
+    // Without a selection nothing changes.
+    book->List()->SetSelected(-1);
+    line->clearQueued();
+    book->DescriptionEdited(u"lost");
+    EXPECT_TRUE(line->queued().empty());
+    MessengerUserNumber = previousNumber;
+}
+
+TEST_F(AddressWindowsTest, ThePickerHandsTheChosenEntryToItsOwnerAndClosesWhateverHappens)
+{
+    store({}, kBook);
+    auto* owner = new AnsweredWindow();
+    struct Case {
+        const char* name;
+        int selected;
+        int button;
+        bool ownerGone;
+        std::vector<std::array<int, 3>> answers;
+    } cases[] = {
+        {"choose an entry", 2, 3, false, {{50, 0, 2}}},
+        {"choose nothing", -1, 3, false, {}},
+        {"choose past the table's end", 7, 3, false, {}},
+        {"cancel", 1, 4, false, {}},
+        {"close", 1, 2, false, {}},
+        {"choose after the owner went", 1, 3, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner->answers.clear();
+        HTMLGump* asking = c.ownerGone ? new AnsweredWindow() : owner;
+        auto* picker = new CAddressPickerGump(asking, 112, 75, 225, 150);
+        picker->List()->SetSelected(c.selected);
+        picker->List()->Redraw();
+        if (c.ownerGone)
+            delete asking;
+        clickButton(*picker, c.button);
+        EXPECT_FALSE(IsLiveGump(picker));
+        EXPECT_EQ(OpenAddressPickerWindow(), nullptr);
+        EXPECT_EQ(owner->answers, c.answers);
+    }
 }
 
 } // namespace

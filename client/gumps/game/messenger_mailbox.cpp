@@ -5,7 +5,9 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/html_box.h"
 #include "client/gumps/game/messenger_lists.h"
+#include "client/net/client_sock.h"
 #include "client/net/message_line.h"
 #include "client/world/world_services.h"
 
@@ -31,9 +33,14 @@ constexpr int kForward = 10;
 constexpr int kDelete = 8;
 constexpr int kAddressBook = 13;
 constexpr int kReadSelected = messenger_list::kOpenSelectedMessage;
+/** The address windows' buttons. */
+constexpr int kChoose = 3;
+constexpr int kCancel = 4;
+constexpr int kWriteTo = 6;
 
 constexpr int32_t kOpenSound = 0x51;
 constexpr int kMailboxMinWidth = 400, kMailboxMinHeight = 300;
+constexpr int kAddressMinWidth = 400, kAddressBookMinHeight = 400, kPickerMinHeight = 200;
 constexpr int kDefaultMailboxX = 120, kDefaultMailboxY = 90, kDefaultMailboxSize = 400;
 
 constexpr std::u16string_view kAskSure = u". Are you sure you want to do this?";
@@ -332,26 +339,181 @@ CGump* CMailboxGump::ContentWidget() const
 }
 
 // ---- Address book -----------------------------------------------------------------------------
-CAddressBookGump::CAddressBookGump(CGump*, int nx, int ny, int w, int h) : HTMLGump(nx, ny, w, h, 0) {}
-CAddressBookGump::~CAddressBookGump() = default;
-int CAddressBookGump::SelectedEntry() const { return -1; }
-void CAddressBookGump::HandleButtonPress(int buttonId) { HTMLGump::HandleButtonPress(buttonId); }
-bool CAddressBookGump::QuestionAnswered(int, int, int) { return true; }
-void CAddressBookGump::UpdateButtonStates() {}
-void CAddressBookGump::LayoutContent(const GumpRect&) {}
-CGump* CAddressBookGump::ContentWidget() const { return list_; }
+
+CAddressBookGump::CAddressBookGump(CGump*, int nx, int ny, int w, int h) : HTMLGump(nx, ny, w, h, 0)
+{
+    name = "CAddressBookGump";
+    // One address book: an open one goes before this one takes its place.
+    CGumpManager::DestroyGump(OpenAddressBookWindow());
+    g_addressBook = this;
+    SetMinimumSize(kAddressMinWidth, kAddressBookMinHeight);
+    SetTitle(u"Addresses", false);
+    list_ = new CAddressListBox(this);
+    AddButton(kClose, 0);
+    AddButton(kResize, 0);
+    AddButton(kWriteTo, 1);
+    AddButton(kDeleteCard, 2);
+    AddButton(kEditDescription, 5);
+    Resize(std::max(w, 1), std::max(h, 1), 0);
+}
+
+CAddressBookGump::~CAddressBookGump()
+{
+    if (g_addressBook == this)
+        g_addressBook = nullptr;
+}
+
+int CAddressBookGump::SelectedEntry() const
+{
+    return list_ != nullptr ? list_->SelectedAddress() : -1;
+}
+
+void CAddressBookGump::HandleButtonPress(int buttonId)
+{
+    const int i = SelectedEntry();
+    const std::optional<AddressEntry> entry = Messenger::AddressAt(i);
+    switch (buttonId) {
+    case kWriteTo:
+        if (entry)
+            new CWriteMessageGump(this, 5, 5, width, height, i, -1, -1);
+        return;
+    case kDeleteCard: {
+        std::u16string text(kGaveCard);
+        if (entry)
+            text += AddressRowText(entry->name, entry->extra, entry->marked != 0);
+        text += kAskSure;
+        OpenChildQuestionBox(this, kGreetingCardQuestion, questionText(std::move(text)));
+        return;
+    }
+    case kEditDescription:
+        if (entry)
+            new CEditDescriptionGump(this, width / 2 - 125, height / 2 - 75, 250, 150, kEditDescription, entry->name,
+                                     entry->extra);
+        return;
+    default: HTMLGump::HandleButtonPress(buttonId); return;
+    }
+}
+
+void CAddressBookGump::DescriptionEdited(std::u16string_view text)
+{
+    const int i = SelectedEntry();
+    if (i < 0)
+        return;
+    Messenger::SetAddressExtra(i, text);
+    const std::optional<AddressEntry> entry = Messenger::AddressAt(i);
+    if (!entry)
+        return;
+    std::u16string command = u"<" + decimal(static_cast<uint32_t>(MessengerUserNumber)) + u"@" +
+                             std::u16string(kMessengerMailDomain) + u"> " + AddressLine(*entry);
+    if (command.size() > kAddressLineUnits)
+        command.resize(kAddressLineUnits);
+    SendGMSCommand(kSetDescription, command);
+}
+
+bool CAddressBookGump::QuestionAnswered(int kind, int, int)
+{
+    switch (kind) {
+    case kGreetingCardQuestion: {
+        const int i = SelectedEntry();
+        if (const std::optional<AddressEntry> entry = Messenger::AddressAt(i)) {
+            SendGMSCommand(kRemoveAddress, AddressLine(*entry));
+            Messenger::RemoveAddress(i);
+            SendGMSCommand(kMessageList, u"");
+        }
+        break;
+    }
+    case kEditDescription: {
+        // The edit window asking holds the text: its description box's first element.
+        for (CGump* g = FirstChild(); g != nullptr; g = g->NextSibling()) {
+            auto* edit = dynamic_cast<CEditDescriptionGump*>(g);
+            if (edit == nullptr || edit->Kind() != kEditDescription || edit->DescriptionBox() == nullptr)
+                continue;
+            if (!edit->DescriptionBox()->Document().elements.empty())
+                DescriptionEdited(edit->DescriptionBox()->Text());
+            break;
+        }
+        break;
+    }
+    default: return true;
+    }
+    Relayout();
+    return true;
+}
+
+void CAddressBookGump::UpdateButtonStates()
+{
+    const std::optional<AddressEntry> entry = Messenger::AddressAt(SelectedEntry());
+    const bool usable = entry && entry->marked == 0;
+    setDisabled(*this, kWriteTo, OpenWriteWindow() != nullptr || !entry);
+    setDisabled(*this, kDeleteCard, !usable);
+    setDisabled(*this, kEditDescription, !usable);
+}
+
+void CAddressBookGump::LayoutContent(const GumpRect& content)
+{
+    if (list_ != nullptr)
+        list_->Place(content.left, content.top, content.right, content.bottom);
+}
+
+CGump* CAddressBookGump::ContentWidget() const
+{
+    return list_;
+}
 
 // ---- Picker -----------------------------------------------------------------------------------
+
 CAddressPickerGump::CAddressPickerGump(HTMLGump* owner, int nx, int ny, int w, int h)
     : HTMLGump(nx, ny, w, h, 0), owner_(owner)
 {
+    name = "CAddressPickerGump";
+    CGumpManager::DestroyGump(OpenAddressPickerWindow());
+    g_picker = this;
+    SetMinimumSize(kAddressMinWidth, kPickerMinHeight);
+    SetTitle(u"Addresses", false);
+    list_ = new CAddressListBox(this);
+    AddButton(kClose, 0);
+    AddButton(kResize, 0);
+    AddButton(kChoose, 1);
+    AddButton(kCancel, 5);
+    Resize(std::max(w, 1), std::max(h, 1), 0);
 }
-CAddressPickerGump::~CAddressPickerGump() = default;
-void CAddressPickerGump::HandleButtonPress(int buttonId) { HTMLGump::HandleButtonPress(buttonId); }
+
+CAddressPickerGump::~CAddressPickerGump()
+{
+    if (g_picker == this)
+        g_picker = nullptr;
+}
+
+void CAddressPickerGump::HandleButtonPress(int buttonId)
+{
+    switch (buttonId) {
+    case kChoose: {
+        // The picker goes first; its owner then hears the choice from values kept here.
+        HTMLGump* owner = IsLiveGump(owner_) && !owner_->closing ? owner_ : nullptr;
+        const int chosen = list_ != nullptr ? list_->SelectedAddress() : -1;
+        CGumpManager::DestroyGump(this);
+        if (owner != nullptr && chosen >= 0)
+            owner->QuestionAnswered(kRecipientChosen, 0, chosen);
+        return;
+    }
+    case kCancel: CGumpManager::DestroyGump(this); return;
+    default: HTMLGump::HandleButtonPress(buttonId); return;
+    }
+}
+
 void CAddressPickerGump::ForgetGump(CGump* dying)
 {
     if (dying == owner_)
         owner_ = nullptr;
 }
-void CAddressPickerGump::LayoutContent(const GumpRect&) {}
-CGump* CAddressPickerGump::ContentWidget() const { return list_; }
+
+void CAddressPickerGump::LayoutContent(const GumpRect& content)
+{
+    if (list_ != nullptr)
+        list_->Place(content.left, content.top, content.right, content.bottom);
+}
+
+CGump* CAddressPickerGump::ContentWidget() const
+{
+    return list_;
+}
