@@ -6,6 +6,7 @@
 #include "client/gumps/game/messenger_lists.h"
 #include "client/gumps/game/messenger_mail.h"
 #include "client/gumps/game/messenger_windows.h"
+#include "client/gumps/game/paperdoll_gump.h"
 #include "client/net/client_sock.h"
 #include "client/net/message_line.h"
 #include "client/session/message_line.h"
@@ -579,6 +580,35 @@ TEST_F(MailboxTest, LoadedMessagesOpenAtOnceAndNewMessageNeedsNoSelection)
     }
     EXPECT_TRUE(sent({u"/r "}).empty());
     EXPECT_EQ(PendingMail().mode, messenger_window::kModeNone);
+}
+
+TEST_F(MailboxTest, TheMailbagCountsUnreadMailAndOpensTheMailboxAndStoreChangesLayTheWindowsOutAgain)
+{
+    MailbagServices& mailbag = MessengerMailbag();
+    EXPECT_EQ(mailbag.UnreadCount(), 0);
+    Messenger::ClearMessages();
+    Messenger::ParseMessageList(u"91\r\nTo: <me@x> \"\"\r\nFrom: <a@x> \"Ann\"\r\nRead: 0\r\n"
+                                u"92\r\nTo: <me@x> \"\"\r\nFrom: <a@x> \"Ann\"\r\nRead: 1\r\n");
+    EXPECT_EQ(mailbag.UnreadCount(), 1);
+    line->clearQueued();
+    mailbag.OpenMailbox();
+    CMailboxGump* mailbox = OpenMailboxWindow();
+    ASSERT_NE(mailbox, nullptr);
+    EXPECT_EQ(line->queued(), std::vector<std::u16string>{u"/s \r\n"});
+    mailbag.OpenMailbox();
+    EXPECT_EQ(OpenMailboxWindow(), mailbox);
+
+    // A window whose size changed behind its back gets its minimum and its list placed again.
+    mailbox->HandleButtonPress(13);
+    CAddressBookGump* book = OpenAddressBookWindow();
+    ASSERT_NE(book, nullptr);
+    for (HTMLGump* window : {static_cast<HTMLGump*>(mailbox), static_cast<HTMLGump*>(book)})
+        window->width = 100;
+    Messenger::RefreshWindows();
+    EXPECT_EQ(mailbox->width, 400);
+    EXPECT_EQ(book->width, 400);
+    EXPECT_EQ(mailbox->List()->width, mailbox->ContentRect().right - mailbox->ContentRect().left);
+    EXPECT_EQ(book->List()->width, book->ContentRect().right - book->ContentRect().left);
 }
 
 // ---- The address book and the picker ------------------------------------------------------------
