@@ -1,19 +1,26 @@
-/** @file The whole client with the injected message socket and the scripted shard: the paperdoll's mailbag opens the mailbox, which lists the service's mail, asks for a body on a second click and shows it when it arrives, opens the address book, and tells the service when it closes. */
+/** @file The whole client with the injected message socket and the scripted shard: the paperdoll's mailbag opens the mailbox, which lists the service's mail, asks for a body on a second click and shows it when it arrives, opens the address book, and tells the service when it closes; the "Mail" macro opens it again. */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
 #include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/messenger_lists.h"
 #include "client/gumps/game/messenger_windows.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/world/messenger_store.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/support/message_socket.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +41,22 @@ Point middleOf(const CGump& gump)
     return {x, y};
 }
 
+/** The mailbox records of the desktop the client saved for its character. */
+std::vector<DesktopRecord> savedMailboxes(const std::filesystem::path& install)
+{
+    std::vector<DesktopRecord> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(install / "Desktop"))
+        if (entry.path().filename() == "desktop.kzs") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (const std::optional<DesktopFile> file = ReadDesktopFile(bytes, nullptr))
+                for (const DesktopRecord& r : file->records)
+                    if (r.kind == 14)
+                        out.push_back(r);
+        }
+    return out;
+}
+
 void doubleClick(e2e::ClientRun& client, Point p)
 {
     client.click(p.x, p.y);
@@ -45,6 +68,7 @@ TEST(ClientMailbox, TheMailbagOpensTheMailboxWhichReadsAMessageWhenItsBodyArrive
     testsupport::ShardSettings settings;
     settings.objects = testsupport::DefaultShardObjects(settings);
     e2e::ClientRun client(settings);
+    std::ofstream(client.layout().install / "macros.txt", std::ios::binary) << "F3 0 0 0\nOpen Mail\n########\n";
     std::unique_ptr<testsupport::InjectedMessageSocket> service;
     int settled = 0;
 
@@ -97,11 +121,19 @@ TEST(ClientMailbox, TheMailbagOpensTheMailboxWhichReadsAMessageWhenItsBodyArrive
     });
     client.then("mailbox closed", [&] {
         return OpenMailboxWindow() == nullptr && OpenAddressBookWindow() == nullptr && has(service->queued(), u"/y \r\n");
+    }, [&] {
+        service->clearQueued();
+        client.key(platform::vk::F1 + 2);
     });
+    client.then("opened by the macro", [&] { return OpenMailboxWindow() != nullptr && has(service->queued(), u"/s \r\n"); });
     client.run(5000);
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
     EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
+    // The way out saved the open mailbox where it stood.
+    const std::vector<DesktopRecord> saved = savedMailboxes(client.layout().install);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].v, (std::array<int64_t, 8>{120, 90, 400, 400, 0, 1, 0, 0}));
 }
 
 } // namespace
