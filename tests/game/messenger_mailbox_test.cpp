@@ -812,6 +812,9 @@ TEST_F(AddressWindowsTest, AnEditedDescriptionReplacesTheEntrysTextAndIsSentWith
         EXPECT_EQ(line->queued(), std::vector<std::u16string>{u"/a <4321@messenger.kz.invalid> <ann@x> \"Ann\" (" +
                                                               c.stored + u")\r\n"});
     }
+    // A description that starts with a mark makes the entry a marked one, as the store reads them.
+    book->DescriptionEdited(u"\u0003note");
+    EXPECT_EQ(Messenger::AddressAt(1)->marked, 1);
     // Through the edit window's answer: the text is its description box's.
     if (edit->DescriptionBox() != nullptr) {
         edit->DescriptionBox()->SetText(u"from the box", 1);
