@@ -32,6 +32,12 @@ public:
     void AddressesArrived() override { CAddressListBox::RedrawOpenLists(); }
     void RefreshWindows() override
     {
+        // The open messenger windows are laid out again over what the store holds now.
+        for (HTMLGump* window : {static_cast<HTMLGump*>(OpenMailboxWindow()), OpenWriteWindow(),
+                                 static_cast<HTMLGump*>(OpenReadWindow()), static_cast<HTMLGump*>(OpenAddressBookWindow()),
+                                 static_cast<HTMLGump*>(OpenAddressPickerWindow())})
+            if (window != nullptr)
+                window->Relayout();
         CMessageListBox::RedrawOpenLists();
         CAddressListBox::RedrawOpenLists();
         // The paperdolls' mailbags follow the unread count.
@@ -60,11 +66,31 @@ public:
         Messenger::RefreshWindows();
         return Messenger::CountUnread();
     }
-    void MailText(std::u16string_view text) override { Messenger::StoreBody(text); }
+    void MailText(std::u16string_view text) override
+    {
+        // A body is kept only while the mailbox is open; it then opens what the mailbox's pending request asked for.
+        if (OpenMailboxWindow() == nullptr)
+            return;
+        if (const int index = Messenger::StoreBody(text); index >= 0)
+            MailBodyArrived(index);
+    }
     int UnreadCount() override { return Messenger::CountUnread(); }
 };
 
+/** The mailbag of the player's paperdoll. */
+class MailbagOfTheMessenger final : public MailbagServices {
+public:
+    int UnreadCount() override { return Messenger::CountUnread(); }
+    void OpenMailbox() override { OpenMailboxGump(); }
+};
+
 } // namespace
+
+MailbagServices& MessengerMailbag()
+{
+    static MailbagOfTheMessenger mailbag;
+    return mailbag;
+}
 
 MessengerSink& MessengerStoreSink()
 {

@@ -224,6 +224,9 @@ protected:
     CGump* ContentWidget() const override;
 
 private:
+    /** Reply, forward or read the selected message: at once when its body is loaded, else once it arrives. */
+    void openSelected(int mode);
+
     CMessageListBox* list_ = nullptr;
 };
 
@@ -235,6 +238,11 @@ public:
 
     CAddressListBox* List() const { return list_; }
     int SelectedEntry() const;
+    /**
+     * The edited description of the selected entry (the edit window's answer, kind 11): its extra
+     * text in the store becomes the text, and the service is told the entry's new line (command 3).
+     */
+    void DescriptionEdited(std::u16string_view text);
 
     void HandleButtonPress(int buttonId) override;
     bool QuestionAnswered(int kind, int value, int index) override;
