@@ -433,8 +433,7 @@ TEST_F(MailboxTest, ButtonsNeedASelectionAndTheWritingOnesWaitWhileAWriteWindowI
     for (const Opener& o : openers) {
         SCOPED_TRACE(o.name);
         HTMLGump* writing = o.open();
-        if (OpenWriteWindow() == nullptr)
-            GTEST_SKIP() << "the write and compose windows do not register themselves yet";
+        ASSERT_EQ(OpenWriteWindow(), writing);
         EXPECT_EQ(disabled(), (std::vector<int>{12, 7, 10}));
         CGumpManager::DestroyGump(writing);
         EXPECT_TRUE(disabled().empty());
@@ -482,13 +481,10 @@ TEST_F(MailboxTest, ASecondClickOnTheSelectedMessageReadsItNowOrOnceItsBodyArriv
     EXPECT_EQ(PendingMail().mode, messenger_window::kModeRead) << "using the request does not reset it";
 
     // Closing the mailbox resets the request and closes the read window; a body arriving then is dropped.
-    const bool readRegisters = OpenReadWindow() == read;
+    ASSERT_EQ(OpenReadWindow(), read);
     delete mailbox;
     EXPECT_EQ(PendingMail().mode, messenger_window::kModeNone);
-    if (readRegisters) {
-        EXPECT_FALSE(IsLiveGump(read));
-    }
-    CGumpManager::DestroyGump(read);
+    EXPECT_FALSE(IsLiveGump(read));
     Messenger::ClearMessages();
     store({{63, "Me", "Ann", "ann@x", 1}});
     PendingMail() = {1, 0, messenger_window::kModeRead};
@@ -503,7 +499,7 @@ TEST_F(MailboxTest, ABodyArrivingOpensWhatThePendingRequestAskedForOwnedByTheWin
     Messenger::StoreBody(u"71\r\nFrom: x\r\n\r\nFirst");
     auto* mailbox = new CMailboxGump(50, 40, 600, 400);
     auto* read = new CReadMessageGump(mailbox, 0, 0, 700, 500, 0);
-    const bool readRegisters = OpenReadWindow() == read;
+    ASSERT_EQ(OpenReadWindow(), read);
     line->onLine = [](const std::u16string& text) { HandleGMSMessage(text.data(), text.size()); };
 
     // Reply and forward from the mailbox's buttons ask for the body of the unloaded message.
@@ -521,21 +517,18 @@ TEST_F(MailboxTest, ABodyArrivingOpensWhatThePendingRequestAskedForOwnedByTheWin
     struct Case {
         const char* name;
         PendingMailRequest request;
-        bool needsReadWindow;
         int width; // of the write window that opens; 0: none
     } cases[] = {
-        {"a reply the mailbox asked for, a read window open", {1, 0, 7}, false, 600},
-        {"a forward the mailbox asked for", {1, 0, 10}, false, 600},
-        {"a reply the read window asked for", {0, 1, 7}, true, 700},
-        {"a forward the read window asked for", {0, 1, 10}, true, 700},
-        {"a reply nobody asked for", {0, 0, 7}, false, 0},
-        {"a read the read window asked for", {0, 1, 49}, false, 0},
-        {"no request", {0, 0, -1}, false, 0},
+        {"a reply the mailbox asked for, a read window open", {1, 0, 7}, 600},
+        {"a forward the mailbox asked for", {1, 0, 10}, 600},
+        {"a reply the read window asked for", {0, 1, 7}, 700},
+        {"a forward the read window asked for", {0, 1, 10}, 700},
+        {"a reply nobody asked for", {0, 0, 7}, 0},
+        {"a read the read window asked for", {0, 1, 49}, 0},
+        {"no request", {0, 0, -1}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needsReadWindow && !readRegisters)
-            continue; // the read window does not register itself yet
         PendingMail() = c.request;
         line->feed(u"/r72\r\nFrom: x\r\n\r\nSecond");
         auto* write = findTop<CWriteMessageGump>();
@@ -724,10 +717,10 @@ TEST_F(AddressWindowsTest, ButtonsNeedASelectedEntryAndMarkedEntriesCannotBeDele
     ASSERT_NE(write, nullptr);
     EXPECT_EQ(write->x, 5);
     EXPECT_EQ(write->y, 5);
-    EXPECT_EQ(write->width, 400);
+    // The book's size, raised to the write window's own minimum width.
+    EXPECT_EQ(write->width, 450);
     EXPECT_EQ(write->height, 400);
-    if (OpenWriteWindow() == nullptr)
-        GTEST_SKIP() << "the write window does not register itself yet";
+    ASSERT_EQ(OpenWriteWindow(), write);
     EXPECT_EQ(write->Recipient(), 1);
     EXPECT_EQ(disabled(), std::vector<int>{6});
 }
@@ -815,14 +808,13 @@ TEST_F(AddressWindowsTest, AnEditedDescriptionReplacesTheEntrysTextAndIsSentWith
     // A description that starts with a mark makes the entry a marked one, as the store reads them.
     book->DescriptionEdited(u"\u0003note");
     EXPECT_EQ(Messenger::AddressAt(1)->marked, 1);
-    // Through the edit window's answer: the text is its description box's.
-    if (edit->DescriptionBox() != nullptr) {
-        edit->DescriptionBox()->SetText(u"from the box", 1);
-        line->clearQueued();
-        EXPECT_TRUE(book->QuestionAnswered(11, 0, 0));
-        EXPECT_EQ(Messenger::AddressAt(1)->extra, u"from the box");
-        EXPECT_EQ(line->queued().size(), 1u);
-    }
+    // Through the edit window's OK: the text is its description box's.
+    ASSERT_NE(edit->DescriptionBox(), nullptr);
+    edit->DescriptionBox()->SetText(u"from the box", 1);
+    line->clearQueued();
+    edit->HandleButtonPress(3);
+    EXPECT_EQ(Messenger::AddressAt(1)->extra, u"from the box");
+    EXPECT_EQ(line->queued().size(), 1u);
     // Without a selection nothing changes.
     book->List()->SetSelected(-1);
     line->clearQueued();

@@ -422,18 +422,10 @@ bool CAddressBookGump::QuestionAnswered(int kind, int, int)
         }
         break;
     }
-    case kEditDescription: {
-        // The edit window asking holds the text: its description box's first element.
-        for (CGump* g = FirstChild(); g != nullptr; g = g->NextSibling()) {
-            auto* edit = dynamic_cast<CEditDescriptionGump*>(g);
-            if (edit == nullptr || edit->Kind() != kEditDescription || edit->DescriptionBox() == nullptr)
-                continue;
-            if (!edit->DescriptionBox()->Document().elements.empty())
-                DescriptionEdited(edit->DescriptionBox()->Text());
-            break;
-        }
+    case kEditDescription:
+        // The edit window asking hands its text over for the length of the call.
+        DescriptionEdited(CEditDescriptionGump::AnsweredText());
         break;
-    }
     default: return true;
     }
     Relayout();
