@@ -5,6 +5,7 @@
 #include "client/core/gump_services.h"
 #include "client/core/kz_report.h"
 #include "client/net/huffman.h"
+#include "client/net/message_line.h"
 #include "client/net/net_facilities.h"
 #include "client/net/packet_buffer.h"
 #include "client/net/packet_dispatch.h"
@@ -643,6 +644,10 @@ CGMSSock::CGMSSock() : receive_(new uint8_t[kConnectionBufferSize]), send_(new u
 {
     KZReport::message("CGMSSock::CGMSSock(): begin.\n");
     localHostAddress_ = lookUpLocalHost();
+    // Nothing has come on this connection yet: the messenger's state goes back to 0 (the socket
+    // made at start-up comes before the messenger is installed, whose state starts at 0).
+    if (messengerSinkSlot().installed())
+        messengerSink().SetState(0);
 }
 
 CGMSSock::~CGMSSock() = default;

@@ -162,6 +162,7 @@ private:
  */
 class CGMSSock final : public CSocket {
 public:
+    /** Also sets the messenger's state to 0: no list has come on this connection. */
     CGMSSock();
     ~CGMSSock() override;
 

@@ -75,7 +75,7 @@ bool MessageSocketConnected();
 class MessengerSink {
 public:
     virtual ~MessengerSink() = default;
-    /** The messenger's state: 1 waiting for a list (after "/p" or a type 9 command). */
+    /** The messenger's state: 0 when a message socket is made (anew), 1 waiting for a list (after "/p" or a type 9 command). */
     virtual void SetState(int /*state*/) {}
     /** "/b": the address table is cleared and refilled from the text. */
     virtual void AddressBook(std::u16string_view /*text*/) {}

@@ -111,7 +111,8 @@ TEST_F(MessageLineWindows, LinesActByTheirPrefixInEitherCase)
     socket.onLine = [](const std::u16string& line) { HandleGMSMessage(line.data(), line.size()); };
     for (const char16_t* line : {u"/bA <a@b> \"Ann\"", u"/BB", u"/s1\r\nTo: x", u"/S2", u"/rR1", u"/Rr2", u"/zz", u"x"})
         socket.feed(line);
-    EXPECT_EQ(messenger.calls, (std::vector<std::u16string>{u"book A <a@b> \"Ann\"", u"book B", u"list 1\r\nTo: x",
+    // The message socket made for the service starts the messenger at state 0.
+    EXPECT_EQ(messenger.calls, (std::vector<std::u16string>{u"state 0", u"book A <a@b> \"Ann\"", u"book B", u"list 1\r\nTo: x",
                                                             u"list 2", u"mail R1", u"mail r2"}));
     EXPECT_EQ(MessageServiceAvailable, 1);
     EXPECT_TRUE(socket.queued().empty());

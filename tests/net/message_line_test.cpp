@@ -50,8 +50,8 @@ TEST_F(MessageLine, EveryCommandGoesOutAsItsPrefixTextAndLineEnd)
         EXPECT_EQ(SendGMSCommand(c.type, u"page"), 2 * c.expected.size() + 2);
         EXPECT_EQ(socket.queued(), std::vector<std::u16string>{c.expected});
     }
-    // Only the list request tells the messenger a list is awaited.
-    EXPECT_EQ(messenger.states, std::vector<int>{1});
+    // The new message socket set the state to 0; only the list request tells the messenger a list is awaited.
+    EXPECT_EQ(messenger.states, (std::vector<int>{0, 1}));
     // The 8-bit form widens each byte.
     socket.clearQueued();
     SendGMSCommandAscii(12, "7 Gina \xE9t\xE9");
@@ -68,6 +68,8 @@ TEST_F(MessageLine, WithoutAMessageSocketNothingIsQueued)
     // The running client's socket never connects: commands wait in its buffer, unsent.
     g_pGMSSock = new CGMSSock();
     EXPECT_FALSE(MessageSocketConnected());
+    // A message socket made anew has received no list yet: the messenger's state goes back to 0.
+    EXPECT_EQ(messenger.states, std::vector<int>{0});
     EXPECT_EQ(SendGMSCommand(1, u"page"), 20u);
     EXPECT_EQ(g_pGMSSock->SendLength(), 20u);
     delete g_pGMSSock;
