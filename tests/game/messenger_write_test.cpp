@@ -415,6 +415,7 @@ TEST_F(MessengerWriteTest, OneWriterAtATimeAndTheRecipientBoxOpensThePicker)
             picker = p;
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->Owner(), write);
+    EXPECT_EQ(CGumpManager::First(), picker) << "the picker stands in front of the window that asked";
     EXPECT_EQ(picker->x, 450 / 4);
     EXPECT_EQ(picker->y, 300 / 4);
     EXPECT_EQ(write->RecipientBox()->Text(), kRecipientPlaceholder);

@@ -93,6 +93,8 @@ public:
     void UpdateButtonStates() override;
     /** Tab in the subject box moves to the body. */
     void OnChildTab() override;
+    /** A press raises the window and, over it, the picker it opened. */
+    void OnLButtonDown(int x, int y) override;
     GumpTraits Traits() const override { return {GumpKind::Messenger, GumpFlag::ChatFramed}; }
 
 protected:
@@ -134,6 +136,8 @@ public:
     void UpdateButtonStates() override;
     /** Tab in the subject box moves to the body. */
     void OnChildTab() override;
+    /** A press raises the window and, over it, the picker it opened. */
+    void OnLButtonDown(int x, int y) override;
     GumpTraits Traits() const override { return {GumpKind::Messenger, GumpFlag::ChatFramed}; }
 
 protected:

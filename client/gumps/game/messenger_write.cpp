@@ -122,6 +122,16 @@ void becomeTheWriter(HTMLGump* window)
     g_write = window;
 }
 
+/**
+ * The recipient box opens the picker before its press reaches the window, which then comes to the
+ * front: the picker goes back in front of the window that asks for it.
+ */
+void raisePickerOf(const HTMLGump* window)
+{
+    if (CAddressPickerGump* picker = OpenAddressPickerWindow(); picker != nullptr && picker->Owner() == window)
+        picker->BringToFront(false);
+}
+
 /** What a write or compose window does as it goes: the writer pointer, the picker, the other windows' buttons. */
 void writerGone(HTMLGump* window)
 {
@@ -401,6 +411,12 @@ void CWriteMessageGump::UpdateButtonStates()
             button->disabled = kind == kSendButton && !canSend() ? 1 : 0;
 }
 
+void CWriteMessageGump::OnLButtonDown(int px, int py)
+{
+    HTMLGump::OnLButtonDown(px, py);
+    raisePickerOf(this);
+}
+
 void CWriteMessageGump::OnChildTab()
 {
     if (bodyBox_ != nullptr)
@@ -525,6 +541,12 @@ void CComposeGump::UpdateButtonStates()
     for (int kind = 3; kind <= 13; ++kind)
         if (CButtonGump* button = Button(kind))
             button->disabled = kind == kSendButton && !canSend() ? 1 : 0;
+}
+
+void CComposeGump::OnLButtonDown(int px, int py)
+{
+    HTMLGump::OnLButtonDown(px, py);
+    raisePickerOf(this);
 }
 
 void CComposeGump::OnChildTab()
