@@ -63,6 +63,8 @@
 #include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/game/mobile_windows.h"
 #include "client/gumps/game/messenger_mail.h"
+#include "client/gumps/game/messenger_windows.h"
+#include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/game/options_gump.h"
 #include "client/gumps/game/radar_gump.h"
 #include "client/gumps/game/status_gump.h"
@@ -428,6 +430,9 @@ public:
         // The game-master chat and the web page window keep their rectangles.
         if (DescribeMessageLineWindow(gump, record))
             return true;
+        // The mailbox keeps its rectangle.
+        if (DescribeMessengerWindow(gump, record))
+            return true;
         // Spell icons, and the spellbooks of the player's possessions.
         if (DescribeSpellWindow(gump, record))
             return record.kind != 5 || InPossessions(static_cast<uint32_t>(record.v[4]));
@@ -435,6 +440,8 @@ public:
     }
     bool ChatWindowOpen() override { return FindChatGump() != nullptr; }
     void OpenWebPageWindow() override { OpenWebPageGump(); }
+    // The desktop's mailbox record and the "Mail" macro.
+    void OpenMailboxWindow() override { OpenMailboxGump(); }
     bool MessageConnected() override { return MessageSocketConnected(); }
     void OpenSkillWindowWhenListArrives() override { SetSkillGumpPending(true); }
     void RestoreRelated() override { LoadSkillGroups(); }
@@ -666,6 +673,8 @@ void GumpsStarted()
     SetMacroServices(&CApp::macroServices());
     // ShowMessageGump makes the framework's message gump.
     messageGumpMakerSlot().install(&WaitingMessageGumps());
+    // No mail body is waiting for a window at start-up.
+    ResetPendingMail();
     platform::atExit([] {
         messageGumpMakerSlot().reset();
         SetMacroServices(nullptr);
@@ -895,6 +904,9 @@ void WindowsStarted(CInputWindow& inputWindow)
     platform::atExit([] { messengerHostSlot().reset(); });
     messengerSinkSlot().install(&MessengerStoreSink());
     platform::atExit([] { messengerSinkSlot().reset(); });
+    // The paperdoll's mailbag: the unread count and the mailbox.
+    mailbagSlot().install(&MessengerMailbag());
+    platform::atExit([] { mailbagSlot().reset(); });
     // Tool tips while the pointer rests on a window (UseToolTips): the framed, outlined text box.
     toolTipMakerSlot().install(&WindowToolTipMaker());
     platform::atExit([] { toolTipMakerSlot().reset(); });

@@ -297,6 +297,15 @@ void Messenger::RemoveMessage(int index)
     messages.erase(messages.begin() + index);
 }
 
+void Messenger::MarkRead(int index)
+{
+    Guard guard(Lock());
+    std::vector<MessageHeader>& messages = store().messages;
+    if (index < 0 || static_cast<size_t>(index) >= messages.size())
+        return;
+    messages[static_cast<size_t>(index)].readFlag = 1;
+}
+
 int Messenger::CountUnread()
 {
     Guard guard(Lock());
@@ -397,6 +406,18 @@ void Messenger::RemoveAddress(int index)
     if (index < 0 || static_cast<size_t>(index) >= addresses.size())
         return;
     addresses.erase(addresses.begin() + index);
+}
+
+void Messenger::SetAddressExtra(int index, std::u16string_view extra)
+{
+    extra = untilZero(extra);
+    Guard guard(Lock());
+    std::vector<AddressEntry>& addresses = store().addresses;
+    if (index < 0 || static_cast<size_t>(index) >= addresses.size())
+        return;
+    AddressEntry& entry = addresses[static_cast<size_t>(index)];
+    entry.extra.assign(extra.substr(0, kFieldUnits));
+    entry.marked = !entry.extra.empty() && entry.extra[0] >= 1 && entry.extra[0] <= 5 ? 1 : 0;
 }
 
 int Messenger::AddressCount()

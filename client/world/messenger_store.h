@@ -121,6 +121,8 @@ public:
     static int StoreBody(std::u16string_view text);
     /** Removes the message at index (an index outside the table does nothing). */
     static void RemoveMessage(int index);
+    /** Marks the message at index read (an index outside the table does nothing). */
+    static void MarkRead(int index);
     static int CountUnread();
     static int MessageCount();
     /** A copy of the message at index, nullopt outside the table. */
@@ -145,6 +147,11 @@ public:
     /** Adds the entry of one address line in its sorted place (nothing when the table is full). */
     static void AddAddress(std::u16string_view line);
     static void RemoveAddress(int index);
+    /**
+     * Replaces the extra text of the entry at index, cut to a field's units, in its place (the
+     * table is sorted again by the next address book); an index outside the table does nothing.
+     */
+    static void SetAddressExtra(int index, std::u16string_view extra);
     static int AddressCount();
     static std::optional<AddressEntry> AddressAt(int index);
     static std::vector<AddressEntry> Addresses();

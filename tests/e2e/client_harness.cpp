@@ -71,11 +71,7 @@ struct ClientRun::Context {
 
 const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
 {
-    static const std::vector<SlotOnDefault> slots = {
-        {"mailbag",
-         "the messenger windows that give the paperdoll's mailbag its unread count and mailbox are not built yet; "
-         "until then the mailbag shows no mail and its press does nothing"},
-    };
+    static const std::vector<SlotOnDefault> slots = {};
     return slots;
 }
 

@@ -191,6 +191,16 @@ void HTMLBox::SetText(std::u16string_view text, int32_t textColour)
     Redraw();
 }
 
+void HTMLBox::SetFirstElementOnly(bool only)
+{
+    if (only)
+        flags_ |= html_flags::FirstElementOnly;
+    else
+        flags_ &= ~html_flags::FirstElementOnly;
+    document_.flags = (document_.flags & ~html_flags::FirstElementOnly) | (flags_ & html_flags::FirstElementOnly);
+    Redraw();
+}
+
 void HTMLBox::ResizeTo(const GumpRect& rect)
 {
     x = rect.left;

@@ -65,6 +65,8 @@ public:
     /** Lays the text out in the text area again and draws the box. */
     void Redraw();
     void SetScroll(int position, int range);
+    /** Draws only the first element of the document (the rest is kept), or every element again. */
+    void SetFirstElementOnly(bool only);
     void ScrollBy(bool down);
 
     const HtmlDocument& Document() const { return document_; }

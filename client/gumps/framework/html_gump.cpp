@@ -183,6 +183,23 @@ int HTMLGump::headerBottom() const
     return any ? at + 23 : top;
 }
 
+int HTMLGump::HeaderLineY(int line) const
+{
+    if (line < 0 || line > 3 || !headerShown_[static_cast<size_t>(line)])
+        return -1;
+    int at = artHeight(kFrameTop) + 5;
+    bool any = false;
+    for (int i = 0; i <= line; ++i) {
+        if (!headerShown_[static_cast<size_t>(i)])
+            continue;
+        at += any ? 23 : 0;
+        any = true;
+        if (i == kTo && i != line)
+            at += 5;
+    }
+    return at;
+}
+
 GumpRect HTMLGump::ContentRect() const
 {
     const int left = artWidth(kFrameLeft), right = width - artWidth(kFrameRight);
@@ -380,6 +397,9 @@ void CMessengerBoxGump::ForgetGump(CGump* dying)
 
 void CMessengerBoxGump::HandleButtonPress(int buttonId)
 {
+    // An owner that closes itself from its answer (and the box with it) goes when the answer is
+    // over, never inside it, even when no input event is running.
+    CGumpManager::PassGuard pass;
     if (buttonId == kYes) {
         if (owner_ != nullptr && IsLiveGump(owner_)) {
             if (!owner_->QuestionAnswered(Kind(), 0, 0))

@@ -40,6 +40,7 @@ public:
     void SetTitle(std::u16string_view title, bool centre);
     const std::u16string& Title() const { return title_; }
     void SetCaption(std::u16string_view caption);
+    const std::u16string& Caption() const { return caption_; }
     void SetHeader(int line, bool shown, std::u16string_view value);
     /** The label drawn right of the check box (kind 14) in the input colour. */
     void SetCheckBoxLabel(std::u16string_view label);
@@ -50,6 +51,8 @@ public:
     int Kind() const { return kind_; }
     /** The content area: below the header lines, above the bottom border, inside the side borders. */
     GumpRect ContentRect() const;
+    /** The y (in the window) at which a shown header line is drawn; -1 for a line not shown. */
+    int HeaderLineY(int line) const;
 
     /** A value of 0 or less keeps the present one; the size is raised to the minimum, the frame drawn, the parts placed. */
     void Resize(int width, int height, int flag) override;

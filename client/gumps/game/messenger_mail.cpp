@@ -4,6 +4,7 @@
 #include "client/core/config_store.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/messenger_lists.h"
+#include "client/gumps/game/messenger_windows.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
@@ -31,6 +32,12 @@ public:
     void AddressesArrived() override { CAddressListBox::RedrawOpenLists(); }
     void RefreshWindows() override
     {
+        // The open messenger windows are laid out again over what the store holds now.
+        for (HTMLGump* window : {static_cast<HTMLGump*>(OpenMailboxWindow()), OpenWriteWindow(),
+                                 static_cast<HTMLGump*>(OpenReadWindow()), static_cast<HTMLGump*>(OpenAddressBookWindow()),
+                                 static_cast<HTMLGump*>(OpenAddressPickerWindow())})
+            if (window != nullptr)
+                window->Relayout();
         CMessageListBox::RedrawOpenLists();
         CAddressListBox::RedrawOpenLists();
         // The paperdolls' mailbags follow the unread count.
@@ -59,11 +66,31 @@ public:
         Messenger::RefreshWindows();
         return Messenger::CountUnread();
     }
-    void MailText(std::u16string_view text) override { Messenger::StoreBody(text); }
+    void MailText(std::u16string_view text) override
+    {
+        // A body is kept only while the mailbox is open; it then opens what the mailbox's pending request asked for.
+        if (OpenMailboxWindow() == nullptr)
+            return;
+        if (const int index = Messenger::StoreBody(text); index >= 0)
+            MailBodyArrived(index);
+    }
     int UnreadCount() override { return Messenger::CountUnread(); }
 };
 
+/** The mailbag of the player's paperdoll. */
+class MailbagOfTheMessenger final : public MailbagServices {
+public:
+    int UnreadCount() override { return Messenger::CountUnread(); }
+    void OpenMailbox() override { OpenMailboxGump(); }
+};
+
 } // namespace
+
+MailbagServices& MessengerMailbag()
+{
+    static MailbagOfTheMessenger mailbag;
+    return mailbag;
+}
 
 MessengerSink& MessengerStoreSink()
 {
@@ -94,9 +121,16 @@ MailSender CurrentMailSender(bool useAccountName, const std::optional<std::u16st
 
 size_t SendMessengerMail(const MessengerMailArguments& mail)
 {
-    // The compose window takes a mail that is still to be edited; nothing goes out from here.
-    if (mail.editRecipient || mail.editSubject || mail.editBody)
+    // The compose window takes a mail that is still to be edited; nothing goes out from here. It
+    // covers the open mailbox, or stands where a new mailbox would, at its smallest.
+    if (mail.editRecipient || mail.editSubject || mail.editBody) {
+        CMailboxGump* mailbox = OpenMailboxWindow();
+        const int x = mailbox != nullptr ? 0 : 120, y = mailbox != nullptr ? 0 : 90;
+        const int w = mailbox != nullptr ? mailbox->width : 0, h = mailbox != nullptr ? mailbox->height : 0;
+        new CComposeGump(mailbox, x, y, w, h, mail.editRecipient, mail.toAddress, mail.toName, mail.useAccountName,
+                         mail.editSubject, mail.subject, mail.editBody, mail.body, mail.title);
         return 0;
+    }
     const MailSender sender = CurrentMailSender(mail.useAccountName, mail.senderNumber);
     return SendMailText(BuildMailText(mail.toAddress, mail.toName, sender, mail.subject, mail.body));
 }

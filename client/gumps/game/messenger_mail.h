@@ -8,6 +8,7 @@
 #include <string>
 
 class MessengerSink;
+class MailbagServices;
 
 /** What a mail is sent with: the three editor flags, the texts and the sender number. */
 struct MessengerMailArguments {
@@ -41,3 +42,5 @@ size_t SendMessengerMail(const MessengerMailArguments& mail);
 MessengerHost& MessengerWindowsHost();
 /** The message line's messenger lines ("/s", "/b", "/r", the state) kept by the messenger store. */
 MessengerSink& MessengerStoreSink();
+/** The paperdoll's mailbag: the store's unread count, and a double click opens the mailbox. */
+MailbagServices& MessengerMailbag();

@@ -100,8 +100,16 @@ protected:
     CGump* ContentWidget() const override;
 
 private:
+    /** Whether Send may go: a recipient in the table and a body that is not the placeholder. */
+    bool canSend() const;
+    void send();
+    /** Shows the recipient (or the placeholder) and the sender that goes with it. */
+    void showRecipient();
+
     int recipient_ = -1;
     uint8_t includeQuote_ = 0;
+    bool reply_ = false;
+    std::u16string from_;
     HTMLBox* recipientBox_ = nullptr;
     HTMLBox* subjectBox_ = nullptr;
     HTMLBox* bodyBox_ = nullptr;
@@ -133,8 +141,12 @@ protected:
     CGump* ContentWidget() const override;
 
 private:
+    bool canSend() const;
+    void send();
+
     std::u16string toAddress_;
     std::u16string toName_;
+    std::u16string from_;
     int recipient_ = -1;
     HTMLBox* recipientBox_ = nullptr;
     HTMLBox* subjectBox_ = nullptr;
@@ -171,6 +183,11 @@ public:
                          std::u16string_view text);
 
     HTMLBox* DescriptionBox() const { return box_; }
+    /**
+     * The text an edit description window confirms: its owner reads it while its
+     * QuestionAnswered(kind, 0, 0) runs; empty at any other time.
+     */
+    static const std::u16string& AnsweredText();
 
     void HandleButtonPress(int buttonId) override;
     void ForgetGump(CGump* dying) override;
@@ -207,6 +224,9 @@ protected:
     CGump* ContentWidget() const override;
 
 private:
+    /** Reply, forward or read the selected message: at once when its body is loaded, else once it arrives. */
+    void openSelected(int mode);
+
     CMessageListBox* list_ = nullptr;
 };
 
@@ -218,6 +238,11 @@ public:
 
     CAddressListBox* List() const { return list_; }
     int SelectedEntry() const;
+    /**
+     * The edited description of the selected entry (the edit window's answer, kind 11): its extra
+     * text in the store becomes the text, and the service is told the entry's new line (command 3).
+     */
+    void DescriptionEdited(std::u16string_view text);
 
     void HandleButtonPress(int buttonId) override;
     bool QuestionAnswered(int kind, int value, int index) override;

@@ -1,11 +1,200 @@
 /** @file The write, compose, read and edit description windows of the messenger, and the pending mail request. */
 #include "client/gumps/game/messenger_windows.h"
 
+#include "client/gumps/framework/art_frame.h"
+#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/html_box.h"
+#include "client/gumps/game/messenger_mail.h"
+#include "client/net/client_sock.h"
+#include "client/net/message_line.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
 
 namespace {
-CWriteMessageGump* g_write = nullptr;
+
+using namespace messenger_window;
+
+/** The one open write or compose window, and the one open read window. */
+HTMLGump* g_write = nullptr;
 CReadMessageGump* g_read = nullptr;
+
+/** Box creation flags of the header boxes and the bodies. */
+constexpr uint32_t kRecipientBoxFlags = 0x337;
+constexpr uint32_t kSubjectBoxFlags = 0x135;
+constexpr uint32_t kFixedSubjectBoxFlags = 0x137;
+constexpr uint32_t kNewBodyFlags = 0x40;
+constexpr uint32_t kFixedBodyFlags = 0x2;
+constexpr uint32_t kAddressedReadBodyFlags = 0x42;
+constexpr uint32_t kDescriptionBoxFlags = 0x135;
+constexpr int32_t kTextColour = 1;
+constexpr int kHeaderBoxX = 120;
+/** The edit description window's box stands this much lower under a caption. */
+constexpr int kCaptionDrop = 31;
+
+/** Picture buttons, by kind. */
+constexpr int kResizeButton = 0;
+constexpr int kMinimizeButton = 1;
+constexpr int kCloseButton = 2;
+constexpr int kOkButton = 3;
+constexpr int kCancelButton = 4;
+constexpr int kSendButton = 6;
+constexpr int kReplyButton = 7;
+constexpr int kDeleteButton = 8;
+constexpr int kGreetingCardButton = 9;
+constexpr int kForwardButton = 10;
+constexpr int kIncludeQuoteBox = 14;
+
+constexpr std::u16string_view kDiscardText = u"You have not sent this message. Are you sure you want to discard it?";
+constexpr std::u16string_view kDeleteText = u"Are you sure you want to delete this message?";
+constexpr std::u16string_view kGreetingCardText = u"This will permanently delete the greeting card you gave ";
+constexpr std::u16string_view kAreYouSure = u". Are you sure you want to do this?";
+
+std::u16string decimal(int64_t value)
+{
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
+
+/**
+ * Whether a body's first element is the placeholder in any of its forms (the write window's with
+ * one or two newlines, the compose window's without): a placeholder is never mailed.
+ */
+bool isBodyPlaceholder(std::u16string_view text)
+{
+    while (!text.empty() && text.back() == u'\n')
+        text.remove_suffix(1);
+    return text == kComposeBodyPlaceholder;
+}
+
+/** The text of a box's first element; none when the box has no element. */
+std::optional<std::u16string> firstElement(const HTMLBox* box)
+{
+    if (box == nullptr || box->Document().elements.empty())
+        return std::nullopt;
+    return box->Document().elements.front().text;
+}
+
+/** A box with its text in the windows' text colour; clear-on-first-edit only for a placeholder. */
+HTMLBox* makeBox(HTMLGump* window, int id, uint32_t flags, bool tabToParent, std::u16string_view text,
+                 bool placeholder)
+{
+    auto* box = new HTMLBox(window, id, flags, tabToParent, true);
+    box->SetText(text, kTextColour);
+    box->clearOnFirstEdit = placeholder ? 1 : 0;
+    return box;
+}
+
+/** A header box at x 120 on its header line, one text line plus its frame high, to the right border. */
+void placeHeaderBox(const HTMLGump& window, HTMLBox* box, int line, const GumpRect& content)
+{
+    const int lineY = window.HeaderLineY(line);
+    if (box == nullptr || lineY < 0)
+        return;
+    const int art = (box->Flags() & 0x2001) != 0 ? 3000 : 3500;
+    const int border = std::max(GumpArtExtent(art).h, 0);
+    const int top = lineY - border;
+    box->ResizeTo({kHeaderBoxX, top, std::max(content.right, kHeaderBoxX + 1), top + HTMLBox::kLineHeight + 2 * border});
+}
+
+void relayout(HTMLGump* window)
+{
+    if (window != nullptr && !window->closing)
+        window->Relayout();
+}
+
+/** The windows whose buttons follow the write window: the mailbox, read window, address book and picker. */
+void relayoutWindowsOfTheWriter()
+{
+    relayout(OpenMailboxWindow());
+    relayout(OpenReadWindow());
+    relayout(OpenAddressBookWindow());
+    relayout(OpenAddressPickerWindow());
+}
+
+/** Closes the open write or compose window (other than the one opening) and makes the opening one the writer. */
+void becomeTheWriter(HTMLGump* window)
+{
+    if (g_write != nullptr && g_write != window)
+        CGumpManager::DestroyGump(g_write);
+    g_write = window;
+}
+
+/** What a write or compose window does as it goes: the writer pointer, the picker, the other windows' buttons. */
+void writerGone(HTMLGump* window)
+{
+    if (g_write == window)
+        g_write = nullptr;
+    if (CAddressPickerGump* picker = OpenAddressPickerWindow())
+        CGumpManager::DestroyGump(picker);
+    for (HTMLGump* other : {static_cast<HTMLGump*>(OpenMailboxWindow()), static_cast<HTMLGump*>(OpenReadWindow()),
+                            static_cast<HTMLGump*>(OpenAddressBookWindow())})
+        if (other != nullptr)
+            CGumpManager::AddDirty(other->TreeRect());
+}
+
+/** The address entry at index, none outside the table as it is now. */
+std::optional<AddressEntry> entryAt(int index)
+{
+    return index >= 0 ? Messenger::AddressAt(index) : std::nullopt;
+}
+
+std::optional<MessageHeader> messageAt(int index)
+{
+    return index >= 0 ? Messenger::MessageAt(index) : std::nullopt;
+}
+
+/** Marks a message read here and at the service. */
+void markRead(int index, const MessageHeader& message)
+{
+    Messenger::MarkRead(index);
+    SendGMSCommand(kMarkRead, decimal(message.id) + u" 1");
+}
+
+/**
+ * The mail text of the write and compose windows: the To line with the recipient's third part,
+ * the From line with the player's number and the sender shown, the subject unless it is still
+ * the placeholder, an empty line and the body.
+ */
+std::u16string mailText(std::u16string_view address, std::u16string_view name, std::u16string_view third,
+                        std::u16string_view from, const std::optional<std::u16string>& subject, std::u16string_view body)
+{
+    std::u16string text;
+    text.reserve(address.size() + name.size() + third.size() + from.size() + body.size() + 128);
+    text += u"To: <";
+    text += address;
+    text += u"> \"";
+    text += name;
+    text += u"\" (";
+    text += third;
+    text += u")\r\nFrom: <";
+    text += decimal(MessengerUserNumber);
+    text += u'@';
+    text += kMessengerMailDomain;
+    text += u"> \"";
+    text += from;
+    text += u"\"\r\nSubject: ";
+    if (subject && *subject != kSubjectPlaceholder)
+        text += *subject;
+    text += u"\r\n\r\n";
+    text += body;
+    return text;
+}
+
+std::u16string accountName()
+{
+    return CurrentMailSender(true, std::nullopt).accountName;
+}
+
+/** What a confirmed edit description window answers with, while its owner reads it. */
+std::u16string& answeredText()
+{
+    static std::u16string text;
+    return text;
+}
+
 } // namespace
 
 PendingMailRequest& PendingMail()
@@ -21,80 +210,533 @@ void ResetPendingMail()
 
 std::u16string AddressLine(const AddressEntry& entry)
 {
-    return u"<" + entry.address + u"> \"" + entry.name + u"\" (" + entry.extra + u")";
+    std::u16string line = u"<" + entry.address + u"> \"" + entry.name + u"\" (" + entry.extra + u")";
+    if (line.size() > kAddressLineUnits)
+        line.resize(kAddressLineUnits);
+    return line;
 }
 
 std::u16string RecipientText(const AddressEntry& entry)
 {
-    return entry.name;
+    std::u16string text = entry.name.substr(0, HTMLGump::kMaxText);
+    if (!entry.extra.empty() && entry.extra.front() > 5)
+        text += u" (" + entry.extra + u")";
+    return text;
 }
 
-std::u16string SenderText(int)
+std::u16string SenderText(int recipientIndex)
 {
-    return u"Nowhere";
+    const std::optional<AddressEntry> entry = entryAt(recipientIndex);
+    const MailSender sender = CurrentMailSender(entry && entry->marked != 0, std::nullopt);
+    if (sender.useAccountName)
+        return sender.accountName;
+    std::u16string text = sender.characterName.empty() ? sender.playerName : sender.characterName;
+    text += u" of ";
+    text += sender.shardName.empty() ? std::u16string(u"Nowhere") : sender.shardName;
+    return text;
 }
 
 HTMLGump* OpenWriteWindow()
 {
-    return g_write;
+    return g_write != nullptr && !g_write->closing ? g_write : nullptr;
 }
 
 CReadMessageGump* OpenReadWindow()
 {
-    return g_read;
+    return g_read != nullptr && !g_read->closing ? g_read : nullptr;
 }
 
 // ---- Write ------------------------------------------------------------------------------------
-CWriteMessageGump::CWriteMessageGump(CGump*, int nx, int ny, int w, int h, int recipient, int, int)
+CWriteMessageGump::CWriteMessageGump(CGump* owner, int nx, int ny, int w, int h, int recipient, int reply, int forward)
     : HTMLGump(nx, ny, w, h, recipient), recipient_(recipient)
 {
+    name = "CWriteMessageGump";
+    becomeTheWriter(this);
+    relayoutWindowsOfTheWriter();
+    SetMinimumSize(450, 300);
+
+    reply_ = reply >= 0;
+    const bool forwarding = !reply_ && forward >= 0;
+    const int sourceIndex = reply_ ? reply : forward;
+    const std::optional<MessageHeader> source = reply_ || forwarding ? messageAt(sourceIndex) : std::nullopt;
+    if (reply_ && source) {
+        // The sender's own entry, known by both address and name.
+        const std::vector<AddressEntry> entries = Messenger::Addresses();
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].address == source->fromAddress && entries[i].name == source->fromName) {
+                recipient_ = static_cast<int>(i);
+                break;
+            }
+    }
+
+    SetTitle(reply_ ? u"Reply To Message" : forwarding ? u"Forward Message" : u"Send Message", false);
+    if (!reply_)
+        recipientBox_ = makeBox(this, kRecipientChosen, kRecipientBoxFlags, false, kRecipientPlaceholder, true);
+    std::u16string subject(kSubjectPlaceholder);
+    if (reply_ || forwarding)
+        subject = (reply_ ? u"Re: " : u"Fwd: ") + (source ? source->subject : std::u16string());
+    subjectBox_ = makeBox(this, 0, kSubjectBoxFlags, true, subject, !(reply_ || forwarding));
+
+    const bool quoting = (reply_ || forwarding) && owner != nullptr;
+    std::u16string body(quoting ? kQuotedBodyPlaceholder : kNewBodyPlaceholder);
+    if (quoting && source)
+        body += u"<BQ>" + source->body + u"\n</BQ>";
+    const uint32_t bodyFlags = quoting && source && !source->toName.empty() ? 0 : kNewBodyFlags;
+    bodyBox_ = makeBox(this, 0, bodyFlags, false, body, true);
+
+    includeQuote_ = reply_ || forwarding ? 1 : 0;
+    AddButton(kMinimizeButton, 0);
+    AddButton(kCloseButton, 0);
+    AddButton(kResizeButton, 0);
+    if (reply_) {
+        SetCheckBoxLabel(u"Include Original Message");
+        AddButton(kIncludeQuoteBox, 1);
+        AddButton(kSendButton, 4);
+    } else {
+        AddButton(kSendButton, 1);
+    }
+    AddButton(kCancelButton, 5);
+    SetHeader(kSubject, true, u"");
+    showRecipient();
+    Resize(w, h, 0);
+
+    if (source) {
+        markRead(sourceIndex, *source);
+        if (reply_) {
+            relayout(OpenMailboxWindow());
+            relayout(OpenReadWindow());
+        } else {
+            Messenger::RefreshWindows();
+        }
+    }
 }
-CWriteMessageGump::~CWriteMessageGump() = default;
-void CWriteMessageGump::HandleButtonPress(int buttonId) { HTMLGump::HandleButtonPress(buttonId); }
-bool CWriteMessageGump::QuestionAnswered(int, int, int) { return true; }
-void CWriteMessageGump::UpdateButtonStates() {}
-void CWriteMessageGump::OnChildTab() {}
-void CWriteMessageGump::LayoutContent(const GumpRect&) {}
-CGump* CWriteMessageGump::ContentWidget() const { return bodyBox_; }
+
+CWriteMessageGump::~CWriteMessageGump()
+{
+    writerGone(this);
+}
+
+void CWriteMessageGump::showRecipient()
+{
+    const std::optional<AddressEntry> entry = entryAt(recipient_);
+    const std::u16string text = entry ? RecipientText(*entry) : std::u16string(kRecipientPlaceholder);
+    if (recipientBox_ != nullptr) {
+        recipientBox_->SetText(text, kTextColour);
+        recipientBox_->clearOnFirstEdit = entry ? 0 : 1;
+        SetHeader(kTo, true, u"");
+    } else {
+        SetHeader(kTo, true, text);
+    }
+    from_ = SenderText(recipient_);
+    SetHeader(kFrom, true, from_);
+}
+
+bool CWriteMessageGump::canSend() const
+{
+    if (!entryAt(recipient_))
+        return false;
+    const std::optional<std::u16string> body = firstElement(bodyBox_);
+    return body && !isBodyPlaceholder(*body);
+}
+
+void CWriteMessageGump::send()
+{
+    const std::optional<AddressEntry> entry = entryAt(recipient_);
+    const std::optional<std::u16string> body = firstElement(bodyBox_);
+    if (!entry || !body || isBodyPlaceholder(*body))
+        return;
+    std::u16string text = mailText(entry->address, entry->name, entry->extra, from_, firstElement(subjectBox_), *body);
+    if (includeQuote_ != 0) {
+        const std::vector<HtmlElement>& elements = bodyBox_->Document().elements;
+        for (size_t i = 1; i < elements.size(); ++i)
+            text += u"<BQ>" + elements[i].text + u"\n</BQ>";
+    }
+    SendGMSCommand(kSendMail, text);
+    CGumpManager::DestroyGump(this);
+}
+
+void CWriteMessageGump::HandleButtonPress(int buttonId)
+{
+    switch (buttonId) {
+    case kRecipientChosen:
+        if (recipientBox_ != nullptr)
+            new CAddressPickerGump(this, width / 4, height / 4, width / 2, height / 2);
+        return;
+    case kIncludeQuoteBox:
+        includeQuote_ = includeQuote_ != 0 ? 0 : 1;
+        if (bodyBox_ != nullptr)
+            bodyBox_->SetFirstElementOnly(includeQuote_ == 0);
+        Relayout();
+        return;
+    case kSendButton:
+        send();
+        return;
+    case kCancelButton:
+        OpenChildQuestionBox(this, kDiscardQuestion, kDiscardText);
+        return;
+    default:
+        HTMLGump::HandleButtonPress(buttonId);
+        return;
+    }
+}
+
+bool CWriteMessageGump::QuestionAnswered(int kind, int, int index)
+{
+    if (kind == kDiscardQuestion) {
+        // Deleted once the answer is over: the asking box is a child of this window.
+        CGumpManager::DestroyGump(this);
+        return false;
+    }
+    if (kind == kRecipientChosen && entryAt(index)) {
+        recipient_ = index;
+        showRecipient();
+    }
+    return true;
+}
+
+void CWriteMessageGump::UpdateButtonStates()
+{
+    for (int kind = 3; kind <= 13; ++kind)
+        if (CButtonGump* button = Button(kind))
+            button->disabled = kind == kSendButton && !canSend() ? 1 : 0;
+}
+
+void CWriteMessageGump::OnChildTab()
+{
+    if (bodyBox_ != nullptr)
+        bodyBox_->BeginEdit();
+}
+
+void CWriteMessageGump::LayoutContent(const GumpRect& content)
+{
+    placeHeaderBox(*this, recipientBox_, kTo, content);
+    placeHeaderBox(*this, subjectBox_, kSubject, content);
+    if (bodyBox_ != nullptr)
+        bodyBox_->ResizeTo(content);
+}
+
+CGump* CWriteMessageGump::ContentWidget() const
+{
+    return bodyBox_;
+}
 
 // ---- Compose ----------------------------------------------------------------------------------
-CComposeGump::CComposeGump(CGump*, int nx, int ny, int w, int h, bool, std::u16string_view toAddress,
-                           std::u16string_view toName, bool, bool, std::u16string_view, bool, std::u16string_view,
-                           std::u16string_view)
-    : HTMLGump(nx, ny, w, h, -1), toAddress_(toAddress), toName_(toName)
+CComposeGump::CComposeGump(CGump*, int nx, int ny, int w, int h, bool pickRecipient, std::u16string_view toAddress,
+                           std::u16string_view toName, bool useAccountName, bool editSubject,
+                           std::u16string_view subject, bool editBody, std::u16string_view body,
+                           std::u16string_view title)
+    : HTMLGump(nx, ny, w, h, -1), toAddress_(toAddress.substr(0, HTMLGump::kMaxText)),
+      toName_(toName.substr(0, HTMLGump::kMaxText))
 {
+    name = "CComposeGump";
+    becomeTheWriter(this);
+    SetMinimumSize(450, 300);
+    SetTitle(title.empty() ? std::u16string_view(u"Send Message") : title, false);
+    if (pickRecipient) {
+        recipientBox_ = makeBox(this, kRecipientChosen, kRecipientBoxFlags, false, kRecipientPlaceholder, true);
+        SetHeader(kTo, true, u"");
+    } else {
+        SetHeader(kTo, true, toName_);
+    }
+    from_ = useAccountName ? accountName() : SenderText(-1);
+    SetHeader(kFrom, true, from_);
+    subjectBox_ = makeBox(this, 0, editSubject ? kSubjectBoxFlags : kFixedSubjectBoxFlags, true,
+                          subject.empty() ? kSubjectPlaceholder : subject, subject.empty());
+    SetHeader(kSubject, true, u"");
+    // A body given as the placeholder is the placeholder: the first click empties it.
+    bodyBox_ = makeBox(this, 0, editBody ? 0 : kFixedBodyFlags, false, body.empty() ? kComposeBodyPlaceholder : body,
+                       body.empty() || isBodyPlaceholder(body));
+    AddButton(kMinimizeButton, 0);
+    AddButton(kCloseButton, 0);
+    AddButton(kResizeButton, 0);
+    AddButton(kSendButton, 1);
+    AddButton(kCancelButton, 5);
+    Resize(w, h, 0);
 }
-CComposeGump::~CComposeGump() = default;
-void CComposeGump::HandleButtonPress(int buttonId) { HTMLGump::HandleButtonPress(buttonId); }
-bool CComposeGump::QuestionAnswered(int, int, int) { return true; }
-void CComposeGump::UpdateButtonStates() {}
-void CComposeGump::OnChildTab() {}
-void CComposeGump::LayoutContent(const GumpRect&) {}
-CGump* CComposeGump::ContentWidget() const { return bodyBox_; }
+
+CComposeGump::~CComposeGump()
+{
+    writerGone(this);
+}
+
+bool CComposeGump::canSend() const
+{
+    if (recipientBox_ != nullptr && !entryAt(recipient_))
+        return false;
+    const std::optional<std::u16string> body = firstElement(bodyBox_);
+    return body && !isBodyPlaceholder(*body);
+}
+
+void CComposeGump::send()
+{
+    if (!canSend())
+        return;
+    const std::u16string body = *firstElement(bodyBox_);
+    std::u16string text;
+    if (recipientBox_ != nullptr) {
+        const AddressEntry entry = *entryAt(recipient_);
+        text = mailText(entry.address, entry.name, entry.extra, from_, firstElement(subjectBox_), body);
+    } else {
+        text = mailText(toAddress_, toName_, u"dummy", from_, firstElement(subjectBox_), body);
+    }
+    SendGMSCommand(kSendMail, text);
+    CGumpManager::DestroyGump(this);
+}
+
+void CComposeGump::HandleButtonPress(int buttonId)
+{
+    switch (buttonId) {
+    case kRecipientChosen:
+        if (recipientBox_ != nullptr)
+            new CAddressPickerGump(this, width / 4, height / 4, width / 2, height / 2);
+        return;
+    case kSendButton:
+        send();
+        return;
+    case kCancelButton:
+        OpenChildQuestionBox(this, kDiscardQuestion, kDiscardText);
+        return;
+    default:
+        HTMLGump::HandleButtonPress(buttonId);
+        return;
+    }
+}
+
+bool CComposeGump::QuestionAnswered(int kind, int, int index)
+{
+    if (kind == kDiscardQuestion) {
+        CGumpManager::DestroyGump(this);
+        return false;
+    }
+    if (kind == kRecipientChosen && entryAt(index)) {
+        recipient_ = index;
+        from_ = SenderText(recipient_);
+        SetHeader(kFrom, true, from_);
+        if (recipientBox_ != nullptr) {
+            recipientBox_->SetText(RecipientText(*entryAt(index)), kTextColour);
+            recipientBox_->clearOnFirstEdit = 0;
+        }
+    }
+    return true;
+}
+
+void CComposeGump::UpdateButtonStates()
+{
+    for (int kind = 3; kind <= 13; ++kind)
+        if (CButtonGump* button = Button(kind))
+            button->disabled = kind == kSendButton && !canSend() ? 1 : 0;
+}
+
+void CComposeGump::OnChildTab()
+{
+    // A body the game server fixed is not edited, nor its placeholder emptied.
+    if (bodyBox_ != nullptr && (bodyBox_->Flags() & html_flags::ReadOnly) == 0)
+        bodyBox_->BeginEdit();
+}
+
+void CComposeGump::LayoutContent(const GumpRect& content)
+{
+    placeHeaderBox(*this, recipientBox_, kTo, content);
+    placeHeaderBox(*this, subjectBox_, kSubject, content);
+    if (bodyBox_ != nullptr)
+        bodyBox_->ResizeTo(content);
+}
+
+CGump* CComposeGump::ContentWidget() const
+{
+    return bodyBox_;
+}
 
 // ---- Read -------------------------------------------------------------------------------------
 CReadMessageGump::CReadMessageGump(CGump*, int nx, int ny, int w, int h, int message)
     : HTMLGump(nx, ny, w, h, message), message_(message)
 {
+    name = "CReadMessageGump";
+    if (g_read != nullptr && g_read != this)
+        CGumpManager::DestroyGump(g_read);
+    g_read = this;
+    PendingMail().readWindow = 0;
+    SetMinimumSize(450, 300);
+    SetTitle(u"Read Message", false);
+
+    const std::optional<MessageHeader> shown = messageAt(message);
+    const bool addressed = shown && !shown->toName.empty();
+    bodyBox_ = new HTMLBox(this, 0, addressed ? kAddressedReadBodyFlags : kFixedBodyFlags, false, true);
+    bodyBox_->ResizeTo({0, 0, 450, 300});
+    bodyBox_->SetText(shown ? std::u16string_view(shown->body) : std::u16string_view(), kTextColour);
+    bodyBox_->clearOnFirstEdit = 0;
+    if (shown) {
+        SetHeader(kTo, true, addressed ? std::u16string_view(shown->toName).substr(0, kMaxText) : accountName());
+        SetHeader(kFrom, true, shown->fromName);
+        SetHeader(kDate, true, shown->displayDate);
+        SetHeader(kSubject, true, shown->subject);
+    } else {
+        for (int line : {kTo, kFrom, kDate, kSubject})
+            SetHeader(line, true, u"");
+    }
+    AddButton(kMinimizeButton, 0);
+    AddButton(kCloseButton, 0);
+    AddButton(kResizeButton, 0);
+    AddButton(kReplyButton, 1);
+    AddButton(kForwardButton, 3);
+    AddButton(kDeleteButton, 4);
+    AddButton(kGreetingCardButton, 5);
+    Resize(w, h, 0);
+
+    if (shown) {
+        markRead(message, *shown);
+        Messenger::RefreshWindows();
+    }
 }
-CReadMessageGump::~CReadMessageGump() = default;
-void CReadMessageGump::HandleButtonPress(int buttonId) { HTMLGump::HandleButtonPress(buttonId); }
-bool CReadMessageGump::QuestionAnswered(int, int, int) { return true; }
-void CReadMessageGump::UpdateButtonStates() {}
-void CReadMessageGump::LayoutContent(const GumpRect&) {}
-CGump* CReadMessageGump::ContentWidget() const { return bodyBox_; }
+
+CReadMessageGump::~CReadMessageGump()
+{
+    if (g_read == this)
+        g_read = nullptr;
+    PendingMail().readWindow = 0;
+}
+
+void CReadMessageGump::HandleButtonPress(int buttonId)
+{
+    switch (buttonId) {
+    case kReplyButton:
+    case kForwardButton: {
+        const std::optional<MessageHeader> shown = messageAt(message_);
+        if (!shown)
+            return;
+        if (shown->bodyLoaded != 0) {
+            const bool reply = buttonId == kReplyButton;
+            new CWriteMessageGump(this, 5, 5, width, height, -1, reply ? message_ : -1, reply ? -1 : message_);
+            return;
+        }
+        PendingMail() = PendingMailRequest{0, 1, buttonId == kReplyButton ? kModeReply : kModeForward};
+        SendGMSCommand(kFetchBody, decimal(shown->id));
+        return;
+    }
+    case kDeleteButton:
+        OpenChildQuestionBox(this, kDeleteQuestion, kDeleteText);
+        return;
+    case kGreetingCardButton: {
+        std::u16string text(kGreetingCardText);
+        if (const std::optional<MessageHeader> shown = messageAt(message_))
+            text += shown->fromName;
+        text += kAreYouSure;
+        OpenChildQuestionBox(this, kGreetingCardQuestion, std::u16string_view(text).substr(0, kQuestionUnits));
+        return;
+    }
+    default:
+        HTMLGump::HandleButtonPress(buttonId);
+        return;
+    }
+}
+
+bool CReadMessageGump::QuestionAnswered(int kind, int, int)
+{
+    if (kind != kDeleteQuestion && kind != kGreetingCardQuestion)
+        return true;
+    if (const std::optional<MessageHeader> shown = messageAt(message_)) {
+        if (kind == kDeleteQuestion) {
+            SendGMSCommand(kDeleteMessage, decimal(shown->id));
+            Messenger::RemoveMessage(message_);
+            Messenger::RefreshWindows();
+        } else {
+            // The card was given to the entry of the sender's address, whatever name it goes by.
+            const std::vector<AddressEntry> entries = Messenger::Addresses();
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].address == shown->fromAddress) {
+                    SendGMSCommand(kRemoveAddress, AddressLine(entries[i]));
+                    Messenger::RemoveAddress(static_cast<int>(i));
+                    break;
+                }
+            Messenger::RemoveMessage(message_);
+            Messenger::RefreshWindows();
+            SendGMSCommand(kMessageList, u"");
+        }
+    }
+    relayout(OpenMailboxWindow());
+    // Deleted once the answer is over: the asking box is a child of this window.
+    CGumpManager::DestroyGump(this);
+    return false;
+}
+
+void CReadMessageGump::UpdateButtonStates()
+{
+    const bool writing = OpenWriteWindow() != nullptr;
+    for (int kind = 3; kind <= 13; ++kind)
+        if (CButtonGump* button = Button(kind))
+            button->disabled = writing && (kind == kReplyButton || kind == kForwardButton) ? 1 : 0;
+}
+
+void CReadMessageGump::LayoutContent(const GumpRect& content)
+{
+    if (bodyBox_ != nullptr)
+        bodyBox_->ResizeTo(content);
+}
+
+CGump* CReadMessageGump::ContentWidget() const
+{
+    return bodyBox_;
+}
 
 // ---- Edit description -------------------------------------------------------------------------
 CEditDescriptionGump::CEditDescriptionGump(HTMLGump* owner, int nx, int ny, int w, int h, int kind,
-                                           std::u16string_view, std::u16string_view)
+                                           std::u16string_view caption, std::u16string_view text)
     : HTMLGump(nx, ny, w, h, kind), owner_(owner)
 {
+    name = "CEditDescriptionGump";
+    SetMinimumSize(150, 75);
+    SetTitle(u"Edit Description", true);
+    SetCaption(caption.substr(0, kMaxText));
+    box_ = makeBox(this, 0, kDescriptionBoxFlags, false, text, false);
+    AddButton(kOkButton, 1);
+    AddButton(kCancelButton, 5);
+    Resize(w, h, 0);
+    if (owner != nullptr) {
+        AttachToParent(owner);
+        CGumpManager::AddDirty(TreeRect());
+    }
 }
-void CEditDescriptionGump::HandleButtonPress(int buttonId) { HTMLGump::HandleButtonPress(buttonId); }
+
+const std::u16string& CEditDescriptionGump::AnsweredText()
+{
+    return answeredText();
+}
+
+void CEditDescriptionGump::HandleButtonPress(int buttonId)
+{
+    if (buttonId != kOkButton && buttonId != kCancelButton) {
+        HTMLGump::HandleButtonPress(buttonId);
+        return;
+    }
+    // Whatever the owner does with the answer, this window goes once it is over.
+    CGumpManager::PassGuard pass;
+    if (buttonId == kOkButton && owner_ != nullptr && IsLiveGump(owner_)) {
+        if (const std::optional<std::u16string> text = firstElement(box_)) {
+            answeredText() = *text;
+            owner_->QuestionAnswered(Kind(), 0, 0);
+            answeredText().clear();
+        }
+    }
+    CGumpManager::DestroyGump(this);
+}
+
 void CEditDescriptionGump::ForgetGump(CGump* dying)
 {
     if (dying == owner_)
         owner_ = nullptr;
 }
-void CEditDescriptionGump::LayoutContent(const GumpRect&) {}
-CGump* CEditDescriptionGump::ContentWidget() const { return box_; }
+
+void CEditDescriptionGump::LayoutContent(const GumpRect& content)
+{
+    if (box_ == nullptr)
+        return;
+    const int art = (box_->Flags() & 0x2001) != 0 ? 3000 : 3500;
+    const int border = std::max(GumpArtExtent(art).h, 0);
+    const int top = content.top + (Caption().empty() ? 0 : kCaptionDrop);
+    box_->ResizeTo({content.left, top, content.right, top + HTMLBox::kLineHeight + 2 * border});
+}
+
+CGump* CEditDescriptionGump::ContentWidget() const
+{
+    return box_;
+}
