@@ -25,7 +25,6 @@ namespace {
 using e2e::openGump;
 using e2e::Point;
 using testsupport::ScriptedMessageService;
-using testsupport::ServiceAddress;
 using testsupport::ServiceMail;
 
 constexpr int32_t kPlayerNumber = 1001;
@@ -49,6 +48,12 @@ void pressButton(e2e::ClientRun& client, const HTMLGump& window, int kind)
     const CButtonGump* button = window.Button(kind);
     if (button != nullptr)
         clickMiddle(client, *button);
+}
+
+/** Whether the window's button of this kind is there and takes presses (the window sets its buttons' states as it draws). */
+bool usable(const HTMLGump* window, int kind)
+{
+    return window != nullptr && window->Button(kind) != nullptr && window->Button(kind)->disabled == 0;
 }
 
 /** The question box a window asks, among its children; null without one. */
@@ -86,7 +91,6 @@ bool contains(const std::u16string& text, std::u16string_view part)
 
 TEST(ClientMessenger, TheMailboxReadsAnswersWithTheQuoteTradesAGreetingCardAndDeletesARange)
 {
-    GTEST_SKIP() << "the mailbox, write, read and address book windows have empty bodies on this branch until they land";
     const std::u16string tessa = ScriptedMessageService::Address(kPlayerNumber);
     const std::u16string gina = ScriptedMessageService::Address(1002);
     const std::u16string bram = ScriptedMessageService::Address(1003);
@@ -169,7 +173,8 @@ TEST(ClientMessenger, TheMailboxReadsAnswersWithTheQuoteTradesAGreetingCardAndDe
     // The second click on the selected mail asks for its body, and the read window shows it.
     client.then("read window", [] {
         const CReadMessageGump* read = OpenReadWindow();
-        return read != nullptr && read->BodyBox() != nullptr && contains(read->BodyBox()->Text(), u"Meet me at the well.");
+        return read != nullptr && read->BodyBox() != nullptr && contains(read->BodyBox()->Text(), u"Meet me at the well.") &&
+               usable(read, 7);
     }, [&] { pressButton(client, *OpenReadWindow(), 7); });
     client.then("reply open", [] {
         const CWriteMessageGump* write = writeWindow();
@@ -182,7 +187,10 @@ TEST(ClientMessenger, TheMailboxReadsAnswersWithTheQuoteTradesAGreetingCardAndDe
         client.click(x, y);
         client.type(u"See you at noon.");
     });
-    client.then("answer typed", [] { return writeWindow() != nullptr && writeWindow()->BodyBox()->Text().rfind(u"See you at noon.", 0) == 0; },
+    client.then("answer typed", [] {
+        return writeWindow() != nullptr && writeWindow()->BodyBox()->Text().rfind(u"See you at noon.", 0) == 0 &&
+               usable(writeWindow(), 6);
+    },
                 [&] { pressButton(client, *writeWindow(), 6); });
     client.then("answer sent", [&] { return service->sent().size() == 1 && OpenWriteWindow() == nullptr; }, [&] {
         pressButton(client, *OpenReadWindow(), 2);
@@ -199,7 +207,8 @@ TEST(ClientMessenger, TheMailboxReadsAnswersWithTheQuoteTradesAGreetingCardAndDe
     });
     client.then("Bram selected", [] {
         const CAddressBookGump* book = OpenAddressBookWindow();
-        return book->SelectedEntry() >= 0 && Messenger::AddressAt(book->SelectedEntry())->name == u"Bram of Brindle";
+        return book->SelectedEntry() >= 0 && Messenger::AddressAt(book->SelectedEntry())->name == u"Bram of Brindle" &&
+               usable(book, 9);
     }, [&] { pressButton(client, *OpenAddressBookWindow(), 9); });
     client.then("greeting card question", [] { return questionOf(OpenAddressBookWindow()) != nullptr; },
                 [&] { pressButton(client, *questionOf(OpenAddressBookWindow()), CMessengerBoxGump::kYes); });
@@ -217,7 +226,7 @@ TEST(ClientMessenger, TheMailboxReadsAnswersWithTheQuoteTradesAGreetingCardAndDe
         client.window().setModifiers(shift);
         clickMiddle(client, *messageRow(3));
     });
-    client.then("range selected", [] { return OpenMailboxWindow()->RangeSelected(); }, [&] {
+    client.then("range selected", [] { return OpenMailboxWindow()->RangeSelected() && usable(OpenMailboxWindow(), 8); }, [&] {
         client.window().setModifiers({});
         pressButton(client, *OpenMailboxWindow(), 8);
     });
@@ -244,7 +253,8 @@ TEST(ClientMessenger, TheMailboxReadsAnswersWithTheQuoteTradesAGreetingCardAndDe
                 contains(answer.body, u"</BQ>"));
     // The mail read was marked read, the range went in the store's order, and Bram's card is gone.
     ASSERT_EQ(ids.size(), 4u);
-    EXPECT_EQ(service->markedRead(), std::vector<uint32_t>{ids[0]});
+    // (marked once by the read window and once by the answer to it)
+    EXPECT_EQ(service->markedRead(), (std::vector<uint32_t>{ids[0], ids[0]}));
     EXPECT_EQ(service->deleted(), (std::vector<uint32_t>{ids[1], ids[2], ids[3]}));
     ASSERT_EQ(service->player().mail.size(), 1u);
     EXPECT_EQ(service->player().mail[0].id, ids[0]);
