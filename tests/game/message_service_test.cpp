@@ -49,7 +49,14 @@ protected:
         messengerHostSlot().install(&MessengerWindowsHost());
         messengerSinkSlot().install(&MessengerStoreSink());
         service = std::make_unique<ScriptedMessageService>(kTessa, u"Tessa of Brindle", 0x101, true);
-        service->socket().onLine = [](const std::u16string& line) { HandleGMSMessage(line.data(), line.size()); };
+        service->socket().onLine = [](const std::u16string& line) {
+            // The client keeps a mail's text only while its mailbox is open: without windows here,
+            // the store takes it straight.
+            if (GmsLineCommand(line) == u'r')
+                Messenger::StoreBody(std::u16string_view(line).substr(2));
+            else
+                HandleGMSMessage(line.data(), line.size());
+        };
         service->addMailbox(kGina, u"Gina of Farwater");
         service->addMailbox(kBram, u"Bram of Brindle", 0x202);
     }
