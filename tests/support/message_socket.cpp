@@ -79,22 +79,41 @@ void InjectedMessageSocket::clearQueued()
     taken_ = fake_->sent().size();
 }
 
-std::vector<std::u16string> InjectedMessageSocket::queued()
+namespace {
+
+/** The lines of the sent bytes from `from` on, split at their zero units; `end` is left after the last whole one. */
+std::vector<std::u16string> splitLines(const std::vector<uint8_t>& sent, size_t from, size_t* end = nullptr)
 {
-    sendWaiting();
-    const std::vector<uint8_t>& sent = fake_->sent();
     std::vector<std::u16string> lines;
     std::u16string line;
-    for (size_t i = taken_; i + 1 < sent.size(); i += 2) {
+    if (end != nullptr)
+        *end = from;
+    for (size_t i = from; i + 1 < sent.size(); i += 2) {
         const char16_t unit = static_cast<char16_t>(sent[i] | sent[i + 1] << 8);
         if (unit == 0) {
             lines.push_back(line);
             line.clear();
+            if (end != nullptr)
+                *end = i + 2;
         } else {
             line.push_back(unit);
         }
     }
     return lines;
+}
+
+} // namespace
+
+std::vector<std::u16string> InjectedMessageSocket::queued()
+{
+    sendWaiting();
+    return splitLines(fake_->sent(), taken_);
+}
+
+std::vector<std::u16string> InjectedMessageSocket::takeQueued()
+{
+    sendWaiting();
+    return splitLines(fake_->sent(), served_, &served_);
 }
 
 } // namespace testsupport

@@ -35,6 +35,11 @@ public:
     std::vector<std::u16string> queued();
     /** Forgets what was queued so far (a poll sends it first). */
     void clearQueued();
+    /**
+     * The whole lines queued since the last call (a poll sends them first), for a stand-in that
+     * answers them; its own place in the stream, apart from queued() and clearQueued().
+     */
+    std::vector<std::u16string> takeQueued();
 
     std::vector<std::u16string> heard;
     std::function<void(const std::u16string&)> onLine;
@@ -44,6 +49,7 @@ private:
     void sendWaiting();
     platform::FakeTcpSocket* fake_ = nullptr;
     size_t taken_ = 0;
+    size_t served_ = 0;
     std::unique_ptr<Host> host_;
     NetHost* previous_ = nullptr;
     bool hearLines_;

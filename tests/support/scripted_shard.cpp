@@ -843,6 +843,10 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
         if (role == Role::Game && inWorld_ && settings_.gameWindows)
             handleCourse(packet);
         return;
+    case 0xBB: // the player's greeting card given to a mobile
+        if (role == Role::Game && inWorld_ && settings_.greetingCards && packet.size() == 9)
+            settings_.greetingCards(be32(packet, 5));
+        return;
     case 0x73: // keep-alive: the same byte comes back
         send(role, {ServerPacket(0x73).u8(packet[1]).done()});
         return;

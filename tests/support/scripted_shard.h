@@ -171,6 +171,11 @@ struct ShardSettings {
      */
     uint32_t renamableMobile = 0;
     /**
+     * A greeting card given (0xBB) goes on to the message service, as a game server passes it on:
+     * called with the receiving mobile's serial (unset: the packet is only recorded).
+     */
+    std::function<void(uint32_t mobile)> greetingCards;
+    /**
      * Books and spells are served (AddBookExtras): the backpack holds a book the player writes in
      * (sent whole; written pages and titles are kept), a book of tales read page by page (its
      * pages sent as asked for) and a spellbook with a few spells; a cast (0x12 type 39 from the
