@@ -111,6 +111,88 @@ void drawCell(int32_t cell, const WorldRect& dirty)
     }
 }
 
+/** An item of a dirty rectangle's pass, in drawing order, and whether it is drawn as hidden foliage. */
+struct Shown {
+    CDrawItem* item;
+    bool translucent;
+    /** Every pixel it may write in the rectangle is written again by opaque items in front of it. */
+    bool covered;
+};
+
+/** The pass's items, kept between rectangles for their room. */
+std::vector<Shown> g_shown;
+
+/** Lists the items of one cell that the pass draws for the dirty rectangle (world pixels), head to tail. */
+void collectCell(int32_t cell, const WorldRect& dirty, std::vector<Shown>& out)
+{
+    if (DrawMapThingie::table[static_cast<size_t>(cell)] == nullptr || !touches(cellBounds(cell), dirty))
+        return;
+    for (CDrawItem* item = DrawMapThingie::table[static_cast<size_t>(cell)]; item != nullptr; item = item->nextDraw) {
+        if (!touches(item->rect, dirty))
+            continue;
+        if (item->IsHidden() == 0)
+            out.push_back({item, false, false});
+        else if (item->IsObject() != 0 && (item->GetTileFlags() & kTranslucentFoliage) != 0)
+            out.push_back({item, true, false});
+    }
+}
+
+void drawShown(const Shown& shown, const WorldRect& dirty)
+{
+    g_translucent = shown.translucent;
+    shown.item->DrawClip(dirty);
+    g_translucent = false;
+}
+
+/**
+ * Front to back over a rectangle of at most 64 x 64 pixels: the pixels the items write from their
+ * own art alone are gathered, one bit a pixel; items that only draw pixels (land, objects that
+ * are not bodies) whose rectangle's part in the dirty one lies wholly under pixels gathered from
+ * items in front of them are marked covered (what they would draw never shows). Larger
+ * rectangles are drawn whole.
+ */
+void leaveOutCovered(std::vector<Shown>& shown, const WorldRect& dirty)
+{
+    constexpr int32_t kMost = CDrawItem::kCoverWidth;
+    const int32_t width = dirty.right - dirty.left;
+    const int32_t height = dirty.bottom - dirty.top;
+    if (width <= 0 || height <= 0 || width > kMost || height > kMost)
+        return;
+    std::array<uint64_t, kMost> cover{};
+    const auto columns = [](int32_t from, int32_t to) {
+        const int32_t n = to - from;
+        return (n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1) << from;
+    };
+    const uint64_t full = columns(0, width);
+    int32_t fullRows = 0; // rows from the top wholly gathered, for the common early answer
+    for (size_t i = shown.size(); i-- > 0;) {
+        Shown& s = shown[i];
+        const WorldRect& r = s.item->rect;
+        if (s.item->DrawsPixelsOnly() != 0) {
+            // The item's rectangle and the pixel around it (rectangles touching it are drawn too).
+            const int32_t top = std::max(r.top - 1, dirty.top) - dirty.top;
+            const int32_t bottom = std::min(r.bottom + 1, dirty.bottom) - dirty.top;
+            const int32_t left = std::max(r.left - 1, dirty.left) - dirty.left;
+            const int32_t right = std::min(r.right + 1, dirty.right) - dirty.left;
+            bool under = true;
+            if (top < bottom && left < right && bottom > fullRows) {
+                const uint64_t bits = columns(left, right);
+                for (int32_t y = std::max(top, fullRows); y < bottom && under; ++y)
+                    under = (cover[static_cast<size_t>(y)] & bits) == bits;
+            }
+            if (under) {
+                s.covered = true;
+                continue;
+            }
+        }
+        if (s.translucent)
+            continue;
+        s.item->AddOpaqueCover(dirty, cover.data());
+        while (fullRows < height && cover[static_cast<size_t>(fullRows)] == full)
+            ++fullRows;
+    }
+}
+
 void clearForZCut(const BlitRect& rect)
 {
     if (!WorldView::zCutMode)
@@ -254,8 +336,14 @@ void DrawGrid::DrawRect(const BlitRect& rect)
     }
     clearForZCut(rect);
     const WorldRect dirty{rect.left + scrollX, rect.top + scrollY, rect.right + scrollX, rect.bottom + scrollY};
+    std::vector<Shown>& shown = g_shown;
+    shown.clear();
     for (const int32_t position : *positions)
-        drawCell(index.cellAt(position), dirty);
+        collectCell(index.cellAt(position), dirty, shown);
+    leaveOutCovered(shown, dirty);
+    for (const Shown& item : shown)
+        if (!item.covered)
+            drawShown(item, dirty);
 }
 
 void DrawGrid::DrawRectScanningEveryCell(const BlitRect& rect)
@@ -383,6 +471,11 @@ void RenderWorldServices::CalcScreenRect(CDrawItem& item)
 void RenderWorldServices::DrawClip(CDrawItem& item, const WorldRect& clip)
 {
     WorldDrawing::DrawClip(item, clip);
+}
+
+void RenderWorldServices::AddOpaqueCover(const CDrawItem& item, const WorldRect& clip, uint64_t* rows)
+{
+    WorldDrawing::AddOpaqueCover(item, clip, rows);
 }
 
 int32_t RenderWorldServices::OrderKey(const CDrawItem& item)

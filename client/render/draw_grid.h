@@ -64,6 +64,7 @@ class RenderWorldServices : public WorldDrawServices {
 public:
     void CalcScreenRect(CDrawItem& item) override;
     void DrawClip(CDrawItem& item, const WorldRect& clip) override;
+    void AddOpaqueCover(const CDrawItem& item, const WorldRect& clip, uint64_t* rows) override;
     int32_t OrderKey(const CDrawItem& item) override;
     int IsHidden(const CDrawItem& item) override;
     void AddToDrawList(CDrawItem& item) override;

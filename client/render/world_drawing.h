@@ -91,6 +91,14 @@ void CalcScreenRect(CDrawItem& item);
 int IsHidden(const CDrawItem& item);
 /** Paints an item clipped to a rectangle of world pixels into the blit target (play-area pixels). */
 void DrawClip(CDrawItem& item, const WorldRect& clip);
+/**
+ * The pixels of a clip (at most CDrawItem::kCoverWidth wide) that DrawClip of a shown item (not
+ * hidden, not drawn as hidden foliage) writes from its own art whatever lay there before, ORed
+ * into rows (a word a clip row, bit i for column clip.left + i): the art pixels of an object
+ * that is not a body, drawn once by a span that writes every pixel, not faded by the
+ * see-through circle. What was drawn under them no longer shows. Other items add none.
+ */
+void AddOpaqueCover(const CDrawItem& item, const WorldRect& clip, uint64_t* rows);
 /** Lists and unlists items of every class (corpses and mobiles by their own rule, with their bands). */
 void AddToDrawList(CDrawItem& item);
 void RemoveFromDrawList(CDrawItem& item);
