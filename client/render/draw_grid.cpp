@@ -36,26 +36,49 @@ bool contains(const WorldRect& r, int32_t x, int32_t y)
     return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
 }
 
-/** The union of the rectangles of each cell's items, worked out again when the cell's list changed. */
-std::array<WorldRect, DrawMapThingie::kCells> g_cellBounds;
+/** An item of a cell list with a copy of its rectangle (set only when the item is listed). */
+struct CellEntry {
+    CDrawItem* item;
+    WorldRect rect;
+};
 
-/** The cell's bounds; only for a cell whose list is not empty. */
-const WorldRect& cellBounds(int32_t cell)
+/**
+ * What the renderer keeps of each cell list, worked out again when the list changed: the union
+ * of its items' rectangles, and the items head to tail with their rectangles side by side (a
+ * small rectangle's pass reads them without visiting the items it does not touch).
+ */
+struct CellCache {
+    WorldRect bounds;
+    std::vector<CellEntry> items;
+};
+std::array<CellCache, DrawMapThingie::kCells> g_cells;
+
+/** The cell's cache, brought up to date; only for a cell whose list is not empty. */
+const CellCache& cellCache(int32_t cell)
 {
     const auto c = static_cast<size_t>(cell);
+    CellCache& cache = g_cells[c];
     if (DrawMapThingie::boundsStale[c] != 0) {
-        const CDrawItem* item = DrawMapThingie::table[c];
+        CDrawItem* item = DrawMapThingie::table[c];
         WorldRect u = item->rect;
-        for (item = item->nextDraw; item != nullptr; item = item->nextDraw) {
+        cache.items.clear();
+        for (; item != nullptr; item = item->nextDraw) {
             u.left = std::min(u.left, item->rect.left);
             u.top = std::min(u.top, item->rect.top);
             u.right = std::max(u.right, item->rect.right);
             u.bottom = std::max(u.bottom, item->rect.bottom);
+            cache.items.push_back({item, item->rect});
         }
-        g_cellBounds[c] = u;
+        cache.bounds = u;
         DrawMapThingie::boundsStale[c] = 0;
     }
-    return g_cellBounds[c];
+    return cache;
+}
+
+/** The cell's bounds; only for a cell whose list is not empty. */
+const WorldRect& cellBounds(int32_t cell)
+{
+    return cellCache(cell).bounds;
 }
 
 /** Items that picking never returns. */
@@ -125,11 +148,15 @@ std::vector<Shown> g_shown;
 /** Lists the items of one cell that the pass draws for the dirty rectangle (world pixels), head to tail. */
 void collectCell(int32_t cell, const WorldRect& dirty, std::vector<Shown>& out)
 {
-    if (DrawMapThingie::table[static_cast<size_t>(cell)] == nullptr || !touches(cellBounds(cell), dirty))
+    if (DrawMapThingie::table[static_cast<size_t>(cell)] == nullptr)
         return;
-    for (CDrawItem* item = DrawMapThingie::table[static_cast<size_t>(cell)]; item != nullptr; item = item->nextDraw) {
-        if (!touches(item->rect, dirty))
+    const CellCache& cache = cellCache(cell);
+    if (!touches(cache.bounds, dirty))
+        return;
+    for (const CellEntry& entry : cache.items) {
+        if (!touches(entry.rect, dirty))
             continue;
+        CDrawItem* item = entry.item;
         if (item->IsHidden() == 0)
             out.push_back({item, false, false});
         else if (item->IsObject() != 0 && (item->GetTileFlags() & kTranslucentFoliage) != 0)

@@ -4,6 +4,8 @@
 #include "client/data/art_blit.h"
 #include "client/world/draw_item.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -70,11 +72,33 @@ struct SpritePiece {
     bool mount = false;
 };
 
+/**
+ * The pieces of a sprite, kept inline (a sprite is worked out for every rectangle a body is
+ * drawn in): the mount, the body and the worn layers, at most kMost; more are dropped.
+ */
+class SpritePieces {
+public:
+    static constexpr size_t kMost = 28;
+    void push_back(const SpritePiece& piece)
+    {
+        if (count_ < kMost) pieces_[count_++] = piece;
+    }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const SpritePiece& operator[](size_t i) const { return pieces_[i]; }
+    const SpritePiece* begin() const { return pieces_.data(); }
+    const SpritePiece* end() const { return pieces_.data() + count_; }
+
+private:
+    std::array<SpritePiece, kMost> pieces_{};
+    size_t count_ = 0;
+};
+
 /** The sprite of a corpse, mobile or player: its anchor and its pieces in drawing order. */
 struct Sprite {
     int32_t x = 0;
     int32_t foot = 0;
-    std::vector<SpritePiece> pieces;
+    SpritePieces pieces;
 };
 
 namespace WorldDrawing {
