@@ -126,3 +126,36 @@ void BlitArtClippedPieces(const ArtImage* image, const BlitRect& clip, int32_t x
     if (!visit) return;
     walkPieces(image, clip, x, y, visit);
 }
+
+void AddArtCover(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t y, uint64_t* rows)
+{
+    if (image == nullptr || g_target.buffer == nullptr || clip.right - clip.left > 64) return;
+    const int64_t left = std::max(clip.left, 0);
+    const int64_t top = std::max(clip.top, 0);
+    const int64_t right = std::min(clip.right, g_target.width);
+    const int64_t bottom = std::min(clip.bottom, g_target.height);
+    // Image columns and rows inside the clip, as walkPieces cuts them.
+    const int64_t c0 = std::max<int64_t>(left - x, 0);
+    const int64_t c1 = std::min<int64_t>(right - x, image->width);
+    const int64_t r0 = std::max<int64_t>(top - y, 0);
+    const int64_t r1 = std::min<int64_t>(bottom - y, image->height);
+    if (c0 >= c1 || r0 >= r1) return;
+    const uint32_t* rowStart = image->rowStart.data();
+    const ArtRun* runs = image->runs.data();
+    // Column c of the image is bit c + shift of a row word.
+    const int64_t shift = x - int64_t{clip.left};
+    for (int64_t row = r0; row < r1; ++row) {
+        uint64_t bits = 0;
+        for (uint32_t i = rowStart[row], end = rowStart[row + 1]; i < end; ++i) {
+            const int64_t from = std::max<int64_t>(runs[i].x, c0);
+            const int64_t to = std::min<int64_t>(runs[i].x + int64_t{runs[i].count}, c1);
+            if (from >= to) {
+                if (runs[i].x >= c1) break;
+                continue;
+            }
+            const int64_t n = to - from;
+            bits |= (n >= 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1)) << (from + shift);
+        }
+        rows[y + row - clip.top] |= bits;
+    }
+}

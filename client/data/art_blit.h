@@ -41,6 +41,13 @@ void BlitArt(SpanRoutine span, const ArtImage* image, int32_t x, int32_t y);
 /** Draws the image clipped to the rectangle (and to the target surface); nothing for a null image. */
 void BlitArtClipped(SpanRoutine span, const ArtImage* image, const BlitRect& clip, int32_t x, int32_t y);
 
+/**
+ * The pixels BlitArtClipped would write into a clip at most 64 wide (cut to the target surface),
+ * ORed into rows: a word a row of the clip from its top, bit i for column clip.left + i. Nothing
+ * for a null image or no target.
+ */
+void AddArtCover(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t y, uint64_t* rows);
+
 /** One visible run piece: its target pixels, its source pixels, the count and the target column and row of its first pixel. */
 using ArtPieceVisitor =
     std::function<void(uint16_t* destination, const uint16_t* source, int32_t count, int32_t x, int32_t y)>;

@@ -16,6 +16,17 @@ std::unordered_map<int32_t, std::unique_ptr<ArtImage>>& artImages()
     return images;
 }
 
+/**
+ * The kept images of the art ids below kFlatIds again, looked up by index: the world pass asks
+ * for an image for every item it draws. Null where none is kept; grown to the highest id kept.
+ */
+constexpr int32_t kFlatIds = 0x10000;
+std::vector<const ArtImage*>& flatImages()
+{
+    static std::vector<const ArtImage*> flat;
+    return flat;
+}
+
 } // namespace
 
 std::unique_ptr<ArtImage> ParseArtImage(const uint8_t* data, size_t size)
@@ -69,6 +80,10 @@ std::unique_ptr<ArtImage> ParseArtImage(const uint8_t* data, size_t size)
 
 const ArtImage* GetArtImage(int32_t artId)
 {
+    std::vector<const ArtImage*>& flat = flatImages();
+    const bool flatId = artId >= 0 && artId < kFlatIds;
+    if (flatId && static_cast<size_t>(artId) < flat.size() && flat[static_cast<size_t>(artId)] != nullptr)
+        return flat[static_cast<size_t>(artId)];
     auto& images = artImages();
     if (const auto kept = images.find(artId); kept != images.end()) return kept->second.get();
     int32_t size = 0;
@@ -77,12 +92,25 @@ const ArtImage* GetArtImage(int32_t artId)
     if (data == nullptr || size <= 0) return nullptr;
     std::unique_ptr<ArtImage> image = ParseArtImage(data, static_cast<size_t>(size));
     if (!image) return nullptr;
-    return images.emplace(artId, std::move(image)).first->second.get();
+    const ArtImage* kept = images.emplace(artId, std::move(image)).first->second.get();
+    if (flatId) {
+        if (static_cast<size_t>(artId) >= flat.size()) flat.resize(static_cast<size_t>(artId) + 1, nullptr);
+        flat[static_cast<size_t>(artId)] = kept;
+    }
+    return kept;
 }
 
-void ClearArtImageCache() { artImages().clear(); }
+void ClearArtImageCache()
+{
+    artImages().clear();
+    flatImages().clear();
+}
 
-void ForgetArtImage(int32_t artId) { artImages().erase(artId); }
+void ForgetArtImage(int32_t artId)
+{
+    artImages().erase(artId);
+    if (artId >= 0 && static_cast<size_t>(artId) < flatImages().size()) flatImages()[static_cast<size_t>(artId)] = nullptr;
+}
 
 uint16_t GetArtPixel(const ArtImage* image, int32_t x, int32_t y)
 {

@@ -36,26 +36,49 @@ bool contains(const WorldRect& r, int32_t x, int32_t y)
     return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
 }
 
-/** The union of the rectangles of each cell's items, worked out again when the cell's list changed. */
-std::array<WorldRect, DrawMapThingie::kCells> g_cellBounds;
+/** An item of a cell list with a copy of its rectangle (set only when the item is listed). */
+struct CellEntry {
+    CDrawItem* item;
+    WorldRect rect;
+};
 
-/** The cell's bounds; only for a cell whose list is not empty. */
-const WorldRect& cellBounds(int32_t cell)
+/**
+ * What the renderer keeps of each cell list, worked out again when the list changed: the union
+ * of its items' rectangles, and the items head to tail with their rectangles side by side (a
+ * small rectangle's pass reads them without visiting the items it does not touch).
+ */
+struct CellCache {
+    WorldRect bounds;
+    std::vector<CellEntry> items;
+};
+std::array<CellCache, DrawMapThingie::kCells> g_cells;
+
+/** The cell's cache, brought up to date; only for a cell whose list is not empty. */
+const CellCache& cellCache(int32_t cell)
 {
     const auto c = static_cast<size_t>(cell);
+    CellCache& cache = g_cells[c];
     if (DrawMapThingie::boundsStale[c] != 0) {
-        const CDrawItem* item = DrawMapThingie::table[c];
+        CDrawItem* item = DrawMapThingie::table[c];
         WorldRect u = item->rect;
-        for (item = item->nextDraw; item != nullptr; item = item->nextDraw) {
+        cache.items.clear();
+        for (; item != nullptr; item = item->nextDraw) {
             u.left = std::min(u.left, item->rect.left);
             u.top = std::min(u.top, item->rect.top);
             u.right = std::max(u.right, item->rect.right);
             u.bottom = std::max(u.bottom, item->rect.bottom);
+            cache.items.push_back({item, item->rect});
         }
-        g_cellBounds[c] = u;
+        cache.bounds = u;
         DrawMapThingie::boundsStale[c] = 0;
     }
-    return g_cellBounds[c];
+    return cache;
+}
+
+/** The cell's bounds; only for a cell whose list is not empty. */
+const WorldRect& cellBounds(int32_t cell)
+{
+    return cellCache(cell).bounds;
 }
 
 /** Items that picking never returns. */
@@ -108,6 +131,92 @@ void drawCell(int32_t cell, const WorldRect& dirty)
             }
         }
         item = next;
+    }
+}
+
+/** An item of a dirty rectangle's pass, in drawing order, and whether it is drawn as hidden foliage. */
+struct Shown {
+    CDrawItem* item;
+    bool translucent;
+    /** Every pixel it may write in the rectangle is written again by opaque items in front of it. */
+    bool covered;
+};
+
+/** The pass's items, kept between rectangles for their room. */
+std::vector<Shown> g_shown;
+
+/** Lists the items of one cell that the pass draws for the dirty rectangle (world pixels), head to tail. */
+void collectCell(int32_t cell, const WorldRect& dirty, std::vector<Shown>& out)
+{
+    if (DrawMapThingie::table[static_cast<size_t>(cell)] == nullptr)
+        return;
+    const CellCache& cache = cellCache(cell);
+    if (!touches(cache.bounds, dirty))
+        return;
+    for (const CellEntry& entry : cache.items) {
+        if (!touches(entry.rect, dirty))
+            continue;
+        CDrawItem* item = entry.item;
+        if (item->IsHidden() == 0)
+            out.push_back({item, false, false});
+        else if (item->IsObject() != 0 && (item->GetTileFlags() & kTranslucentFoliage) != 0)
+            out.push_back({item, true, false});
+    }
+}
+
+void drawShown(const Shown& shown, const WorldRect& dirty)
+{
+    g_translucent = shown.translucent;
+    shown.item->DrawClip(dirty);
+    g_translucent = false;
+}
+
+/**
+ * Front to back over a rectangle of at most 64 x 64 pixels: the pixels the items write from their
+ * own art alone are gathered, one bit a pixel; items that only draw pixels (land, objects that
+ * are not bodies) whose rectangle's part in the dirty one lies wholly under pixels gathered from
+ * items in front of them are marked covered (what they would draw never shows). Larger
+ * rectangles are drawn whole.
+ */
+void leaveOutCovered(std::vector<Shown>& shown, const WorldRect& dirty)
+{
+    constexpr int32_t kMost = CDrawItem::kCoverWidth;
+    const int32_t width = dirty.right - dirty.left;
+    const int32_t height = dirty.bottom - dirty.top;
+    if (width <= 0 || height <= 0 || width > kMost || height > kMost)
+        return;
+    std::array<uint64_t, kMost> cover{};
+    const auto columns = [](int32_t from, int32_t to) {
+        const int32_t n = to - from;
+        return (n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1) << from;
+    };
+    const uint64_t full = columns(0, width);
+    int32_t fullRows = 0; // rows from the top wholly gathered, for the common early answer
+    for (size_t i = shown.size(); i-- > 0;) {
+        Shown& s = shown[i];
+        const WorldRect& r = s.item->rect;
+        if (s.item->DrawsPixelsOnly() != 0) {
+            // The item's rectangle and the pixel around it (rectangles touching it are drawn too).
+            const int32_t top = std::max(r.top - 1, dirty.top) - dirty.top;
+            const int32_t bottom = std::min(r.bottom + 1, dirty.bottom) - dirty.top;
+            const int32_t left = std::max(r.left - 1, dirty.left) - dirty.left;
+            const int32_t right = std::min(r.right + 1, dirty.right) - dirty.left;
+            bool under = true;
+            if (top < bottom && left < right && bottom > fullRows) {
+                const uint64_t bits = columns(left, right);
+                for (int32_t y = std::max(top, fullRows); y < bottom && under; ++y)
+                    under = (cover[static_cast<size_t>(y)] & bits) == bits;
+            }
+            if (under) {
+                s.covered = true;
+                continue;
+            }
+        }
+        if (s.translucent)
+            continue;
+        s.item->AddOpaqueCover(dirty, cover.data());
+        while (fullRows < height && cover[static_cast<size_t>(fullRows)] == full)
+            ++fullRows;
     }
 }
 
@@ -254,8 +363,14 @@ void DrawGrid::DrawRect(const BlitRect& rect)
     }
     clearForZCut(rect);
     const WorldRect dirty{rect.left + scrollX, rect.top + scrollY, rect.right + scrollX, rect.bottom + scrollY};
+    std::vector<Shown>& shown = g_shown;
+    shown.clear();
     for (const int32_t position : *positions)
-        drawCell(index.cellAt(position), dirty);
+        collectCell(index.cellAt(position), dirty, shown);
+    leaveOutCovered(shown, dirty);
+    for (const Shown& item : shown)
+        if (!item.covered)
+            drawShown(item, dirty);
 }
 
 void DrawGrid::DrawRectScanningEveryCell(const BlitRect& rect)
@@ -383,6 +498,11 @@ void RenderWorldServices::CalcScreenRect(CDrawItem& item)
 void RenderWorldServices::DrawClip(CDrawItem& item, const WorldRect& clip)
 {
     WorldDrawing::DrawClip(item, clip);
+}
+
+void RenderWorldServices::AddOpaqueCover(const CDrawItem& item, const WorldRect& clip, uint64_t* rows)
+{
+    WorldDrawing::AddOpaqueCover(item, clip, rows);
 }
 
 int32_t RenderWorldServices::OrderKey(const CDrawItem& item)

@@ -25,9 +25,11 @@ public:
      */
     static void DrawRect(const BlitRect& rect);
     /**
-     * DrawRect tested against every visible cell in turn: the reference for DrawRect, which
-     * visits only the cells whose bounds reach the rectangle's part of the view once the same
-     * view has been drawn twice.
+     * DrawRect tested against every visible cell in turn, every item drawn: the reference for
+     * DrawRect, which gives the same pixels but, once the same view has been drawn twice, visits
+     * only the cells whose bounds reach the rectangle's part of the view and, for a rectangle of
+     * at most 64 x 64 pixels, leaves out land and objects (not bodies) that opaque art in front
+     * covers there (CDrawItem::AddOpaqueCover, DrawsPixelsOnly).
      */
     static void DrawRectScanningEveryCell(const BlitRect& rect);
     /** True while DrawRect draws hidden foliage: the item's drawing then uses its translucent span. */
@@ -64,6 +66,7 @@ class RenderWorldServices : public WorldDrawServices {
 public:
     void CalcScreenRect(CDrawItem& item) override;
     void DrawClip(CDrawItem& item, const WorldRect& clip) override;
+    void AddOpaqueCover(const CDrawItem& item, const WorldRect& clip, uint64_t* rows) override;
     int32_t OrderKey(const CDrawItem& item) override;
     int IsHidden(const CDrawItem& item) override;
     void AddToDrawList(CDrawItem& item) override;

@@ -655,18 +655,60 @@ SpanRoutine itemSpan(uint32_t m)
     }
 }
 
+/** How drawItem paints an object into a clip: worked out before any pixel is written. */
+struct ItemPlan {
+    /** Nothing is drawn. */
+    bool none = true;
+    /** Null: the art is missing and land tile 0 stands in for it. */
+    const ArtImage* image = nullptr;
+    BlitRect clip;
+    int32_t x = 0;
+    int32_t y = 0;
+    SpanRoutine span = nullptr;
+    /** The hue the span reads (setSpanHue), or -1 when it reads none. */
+    int32_t spanHue = -1;
+    bool doubled = false;
+    /** Faded by the see-through circle. */
+    bool circle = false;
+};
+
+ItemPlan planItem(const CObj& item, const WorldRect& clip, bool translucent)
+{
+    ItemPlan plan;
+    if (item.graphic == 1 || (item.graphic >= 8600 && item.graphic <= 8610)) return plan;
+    uint32_t flags = TileData::ItemFlags(item.displayGraphic + item.graphicOffset);
+    if ((flags & kFlagNoDraw) != 0 || item.displayHue > 60000) return plan;
+    if (translucent) flags |= kFlagTranslucent;
+    plan.none = false;
+    const uint16_t hue = itemHue(item);
+    plan.clip = toTarget(clip);
+    plan.x = item.rect.left - DrawGrid::scrollX;
+    plan.y = item.rect.top - DrawGrid::scrollY;
+    const int32_t artId = WorldDrawing::ItemArtId(item);
+    plan.image = artId >= 0 ? GetArtImage(artId) : nullptr;
+    if (plan.image == nullptr) return plan;
+    uint32_t m = hue == kGreyHue ? 0 : flags & 0x60008;
+    const bool hovered = WorldView::hoveredObject == &item;
+    const int32_t index = hue & 0x3FFF;
+    if (index != 0 || hovered) {
+        m += 2;
+        plan.spanHue = hovered ? 53 : index - 1;
+    }
+    plan.span = itemSpan(m);
+    if (CensorBlood != 0 && item.IsBloodItem() && index == 0) plan.span = censoredBloodSpan;
+    plan.doubled = WorldDrawing::IsDrawnDoubled(item);
+    plan.circle = UseCircleTrans != 0 && plan.span != threeQuarterDestinationSpan && SeeThroughCircle::Occludes(item) != 0;
+    return plan;
+}
+
 void drawItem(CObj& item, const WorldRect& clip)
 {
-    if (item.graphic == 1 || (item.graphic >= 8600 && item.graphic <= 8610)) return;
-    uint32_t flags = TileData::ItemFlags(item.displayGraphic + item.graphicOffset);
-    if ((flags & kFlagNoDraw) != 0 || item.displayHue > 60000) return;
-    if (DrawGrid::DrawingTranslucent()) flags |= kFlagTranslucent;
-    const uint16_t hue = itemHue(item);
-    const BlitRect c = toTarget(clip);
-    const int32_t x = item.rect.left - DrawGrid::scrollX;
-    const int32_t y = item.rect.top - DrawGrid::scrollY;
-    const int32_t artId = WorldDrawing::ItemArtId(item);
-    const ArtImage* image = artId >= 0 ? GetArtImage(artId) : nullptr;
+    const ItemPlan plan = planItem(item, clip, DrawGrid::DrawingTranslucent());
+    if (plan.none) return;
+    const BlitRect& c = plan.clip;
+    const int32_t x = plan.x;
+    const int32_t y = plan.y;
+    const ArtImage* image = plan.image;
     if (image == nullptr) {
         if (playerIsGhost())
             BlitLandTileGrey(0, x, y, c);
@@ -674,17 +716,10 @@ void drawItem(CObj& item, const WorldRect& clip)
             BlitLandTile(0, x, y, c);
         return;
     }
-    uint32_t m = hue == kGreyHue ? 0 : flags & 0x60008;
-    const bool hovered = WorldView::hoveredObject == &item;
-    const int32_t index = hue & 0x3FFF;
-    if (index != 0 || hovered) {
-        m += 2;
-        setSpanHue(hovered ? 53 : index - 1);
-    }
-    SpanRoutine span = itemSpan(m);
-    if (CensorBlood != 0 && item.IsBloodItem() && index == 0) span = censoredBloodSpan;
-    const bool doubled = WorldDrawing::IsDrawnDoubled(item);
-    if (UseCircleTrans != 0 && span != threeQuarterDestinationSpan && SeeThroughCircle::Occludes(item) != 0) {
+    if (plan.spanHue >= 0) setSpanHue(plan.spanHue);
+    const SpanRoutine span = plan.span;
+    const bool doubled = plan.doubled;
+    if (plan.circle) {
         // Scenery between the viewer and the player fades inside the circle around the player.
         SeeThroughCircle::BlitArt(span, image, c, x, y);
         if (doubled) SeeThroughCircle::BlitArt(span, image, c, x + 5, y + 5);
@@ -696,6 +731,12 @@ void drawItem(CObj& item, const WorldRect& clip)
     else
         BlitArtClipped(span, image, c, x, y);
     if (doubled) BlitArtClipped(span, image, c, x + 5, y + 5);
+}
+
+/** The spans that write every pixel of a piece from the source alone. */
+bool writesEveryPixel(SpanRoutine span)
+{
+    return span == CopySpan || span == hueSpanByRed || span == partialHueSpan || span == censoredBloodSpan;
 }
 
 /**
@@ -919,6 +960,14 @@ void DrawClip(CDrawItem& item, const WorldRect& clip)
     } else if (item.IsObject() != 0) {
         drawItem(static_cast<CObj&>(item), clip);
     }
+}
+
+void AddOpaqueCover(const CDrawItem& item, const WorldRect& clip, uint64_t* rows)
+{
+    if (item.IsObject() == 0 || item.IsBigMobComponent() != 0 || isBody(item)) return;
+    const ItemPlan plan = planItem(static_cast<const CObj&>(item), clip, false);
+    if (plan.none || plan.image == nullptr || plan.doubled || plan.circle || !writesEveryPixel(plan.span)) return;
+    AddArtCover(plan.image, plan.clip, plan.x, plan.y, rows);
 }
 
 void AddToDrawList(CDrawItem& item)

@@ -4,6 +4,8 @@
 #include "client/data/art_blit.h"
 #include "client/world/draw_item.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -70,11 +72,33 @@ struct SpritePiece {
     bool mount = false;
 };
 
+/**
+ * The pieces of a sprite, kept inline (a sprite is worked out for every rectangle a body is
+ * drawn in): the mount, the body and the worn layers, at most kMost; more are dropped.
+ */
+class SpritePieces {
+public:
+    static constexpr size_t kMost = 28;
+    void push_back(const SpritePiece& piece)
+    {
+        if (count_ < kMost) pieces_[count_++] = piece;
+    }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const SpritePiece& operator[](size_t i) const { return pieces_[i]; }
+    const SpritePiece* begin() const { return pieces_.data(); }
+    const SpritePiece* end() const { return pieces_.data() + count_; }
+
+private:
+    std::array<SpritePiece, kMost> pieces_{};
+    size_t count_ = 0;
+};
+
 /** The sprite of a corpse, mobile or player: its anchor and its pieces in drawing order. */
 struct Sprite {
     int32_t x = 0;
     int32_t foot = 0;
-    std::vector<SpritePiece> pieces;
+    SpritePieces pieces;
 };
 
 namespace WorldDrawing {
@@ -91,6 +115,14 @@ void CalcScreenRect(CDrawItem& item);
 int IsHidden(const CDrawItem& item);
 /** Paints an item clipped to a rectangle of world pixels into the blit target (play-area pixels). */
 void DrawClip(CDrawItem& item, const WorldRect& clip);
+/**
+ * The pixels of a clip (at most CDrawItem::kCoverWidth wide) that DrawClip of a shown item (not
+ * hidden, not drawn as hidden foliage) writes from its own art whatever lay there before, ORed
+ * into rows (a word a clip row, bit i for column clip.left + i): the art pixels of an object
+ * that is not a body, drawn once by a span that writes every pixel, not faded by the
+ * see-through circle. What was drawn under them no longer shows. Other items add none.
+ */
+void AddOpaqueCover(const CDrawItem& item, const WorldRect& clip, uint64_t* rows);
 /** Lists and unlists items of every class (corpses and mobiles by their own rule, with their bands). */
 void AddToDrawList(CDrawItem& item);
 void RemoveFromDrawList(CDrawItem& item);

@@ -40,6 +40,20 @@ public:
     virtual void Release();
     /** Paints the part of the item inside the clip rectangle (world pixels). */
     virtual void DrawClip(const WorldRect& clip) = 0;
+    /**
+     * The pixels of a clip at most kCoverWidth wide that DrawClip(clip) of the item, shown, writes
+     * from the item alone whatever lay there before: ORed into rows, one word a row of the clip
+     * from its top, bit i for column clip.left + i. The base: none.
+     */
+    virtual void AddOpaqueCover(const WorldRect& /*clip*/, uint64_t* /*rows*/) const {}
+    /** The widest clip AddOpaqueCover takes. */
+    static constexpr int32_t kCoverWidth = 64;
+    /**
+     * 1 when DrawClip only writes pixels, within the item's rectangle and the pixel around it,
+     * and changes nothing else: a pass may leave the item out where items in front cover it.
+     * The base: 0.
+     */
+    virtual int DrawsPixelsOnly() const { return 0; }
     /** Computes rect from the item's place. */
     virtual void CalcScreenRect() = 0;
     /** Links the item into its cell list by the base rule (see LinkIntoDrawList). */

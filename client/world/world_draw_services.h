@@ -23,6 +23,12 @@ public:
     /** Sets item.rect (and item.cellShift for classes with a cell shift). */
     virtual void CalcScreenRect(CDrawItem& item);
     virtual void DrawClip(CDrawItem& /*item*/, const WorldRect& /*clip*/) {}
+    /**
+     * The pixels of the clip that DrawClip(item, clip) of a shown item writes from the item alone,
+     * whatever lay there (what lies under them no longer shows): see CDrawItem::AddOpaqueCover.
+     * The base: none.
+     */
+    virtual void AddOpaqueCover(const CDrawItem& /*item*/, const WorldRect& /*clip*/, uint64_t* /*rows*/) {}
     /** The order key of the item's class (the base: z). */
     virtual int32_t OrderKey(const CDrawItem& item) { return item.z; }
     /** The hidden rules of the item's class (the base: not listed). */

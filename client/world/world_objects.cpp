@@ -320,6 +320,11 @@ void CObj::DrawClip(const WorldRect& clip)
     worldDraw().DrawClip(*this, clip);
 }
 
+void CObj::AddOpaqueCover(const WorldRect& clip, uint64_t* rows) const
+{
+    worldDraw().AddOpaqueCover(*this, clip, rows);
+}
+
 void CObj::CalcScreenRect()
 {
     worldDraw().CalcScreenRect(*this);

@@ -47,6 +47,7 @@ public:
     int IsLand() const override { return 1; }
     int IsHidden() const override;
     int32_t DrawOrderKey() const override;
+    int DrawsPixelsOnly() const override { return 1; }
 
     uint16_t landGraphic = 0;
     uint8_t pooled = 0;
@@ -79,6 +80,8 @@ public:
     // Draw item slots.
     void Release() override;
     void DrawClip(const WorldRect& clip) override;
+    void AddOpaqueCover(const WorldRect& clip, uint64_t* rows) const override;
+    int DrawsPixelsOnly() const override { return 1; }
     void CalcScreenRect() override;
     void AddToDrawList() override;
     void RemoveFromDrawList() override;
@@ -241,6 +244,8 @@ public:
     ~CContainerObj() override;
 
     int HasCellShift() const override { return 1; }
+    /** Corpses and mobiles draw as bodies, whose drawing keeps state of its own. */
+    int DrawsPixelsOnly() const override { return 0; }
     int IsSpellbook() const override { return graphic == 3834 || graphic == 3643 ? 1 : 0; }
     int IsContainer() const override { return 1; }
     /** Releases every contained object. */

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,36 @@ TEST_F(ArtBlit, RandomImagesAndClipsMatchTheReference)
         const std::vector<uint16_t> before = surface();
         BlitArtClipped(CopySpanTransparent, image.get(), clip, x, y);
         ASSERT_EQ(surface(), reference(before, kSurfaceWidth, b, clip, x, y)) << "iteration " << iteration;
+    }
+}
+
+TEST_F(ArtBlit, TheCoverOfAClipIsEveryPixelTheClippedBlitWrites)
+{
+    // The cover a pass leaves out what lies under must be neither more nor less than the pixels
+    // written: the pieces the blit hands to its span, at every edge of clip, image and surface.
+    platform::Random random(20261212);
+    auto below = [&](int32_t n) { return static_cast<int32_t>(random.next() % n); };
+    for (int iteration = 0; iteration < 400; ++iteration) {
+        Bitmap b{1 + below(9), 1 + below(7), {}};
+        for (int32_t i = 0; i < b.width * b.height; ++i) b.pixels.push_back(below(3) == 0 ? 0 : static_cast<uint16_t>(1 + below(0x7FFE)));
+        const auto image = parse(buildArtRecordFromBitmap(static_cast<uint16_t>(b.width), static_cast<uint16_t>(b.height), b.pixels));
+        ASSERT_NE(image, nullptr);
+        const BlitRect clip{below(14) - 2, below(12) - 2, below(14) - 2, below(12) - 2};
+        const int32_t x = below(20) - 8;
+        const int32_t y = below(16) - 6;
+        const auto height = static_cast<size_t>(std::max(clip.bottom - clip.top, 0));
+        std::vector<uint64_t> written(height);
+        BlitArtClippedPieces(image.get(), clip, x, y, [&](uint16_t*, const uint16_t*, int32_t count, int32_t px, int32_t py) {
+            for (int32_t i = 0; i < count; ++i)
+                written[static_cast<size_t>(py - clip.top)] |= uint64_t{1} << (px + i - clip.left);
+        });
+        std::vector<uint64_t> cover(height);
+        AddArtCover(image.get(), clip, x, y, cover.data());
+        ASSERT_EQ(cover, written) << "iteration " << iteration;
+        // Gathered bits stay: the cover is ORed in.
+        std::vector<uint64_t> more(height, uint64_t{1} << 63);
+        AddArtCover(image.get(), clip, x, y, more.data());
+        for (size_t row = 0; row < height; ++row) ASSERT_EQ(more[row], written[row] | uint64_t{1} << 63);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "client/render/animated_list.h"
 #include "client/render/draw_grid.h"
 #include "client/render/lights.h"
+#include "client/render/see_through_circle.h"
 #include "client/render/startup_tables.h"
 #include "client/render/textured_triangles.h"
 #include "client/render/world_drawing.h"
@@ -239,6 +240,77 @@ TEST_F(SampleSceneTest, RectanglesDrawnThroughTheCellIndexMatchEveryCellScanned)
         walkers[0]->AddToDrawList();
         WorldView::FollowCell(28 + batch, 31, 5 * batch, 3 * batch);
     }
+}
+
+TEST_F(SampleSceneTest, WhatOpaqueArtInFrontCoversIsLeftOutAndTheRectanglesStillMatchEveryCellScanned)
+{
+    // A dense patch around the player: on every cell a floor, a tree (some hued, some shown as
+    // hidden foliage, which is drawn translucent and covers nothing), on every other a rock, on
+    // some a coin pile, walkers standing among them. Small rectangles (and a few past the cover's
+    // 64 pixels) drawn by DrawRect, which leaves out land and objects under opaque art in front,
+    // must equal the scan of every cell; the batches move a walker and scroll, and turn the
+    // see-through circle on (the art it fades covers nothing).
+    for (int32_t y = 26; y <= 36; ++y)
+        for (int32_t x = 23; x <= 33; ++x) {
+            const auto z = static_cast<int32_t>(MapManager::GetLandZ(x, y));
+            NewStaticObj(0x0519)->PlaceAt(x, y, z);
+            if ((x + y) % 2 == 0) NewStaticObj(0x1363)->PlaceAt(x, y, z);
+            CObj* tree = NewStaticObj(static_cast<uint16_t>(0x0CCA + (x + 2 * y) % 4));
+            if ((x * 3 + y) % 5 == 0) {
+                tree->hue = 33;
+                tree->UpdateDisplayHue();
+            }
+            tree->PlaceAt(x, y, z);
+            if ((x + y * 7) % 9 == 0) tree->foliageHidden = 1;
+            if ((x * 5 + y) % 11 == 0) NewStaticObj(0x0EEF)->PlaceAt(x, y, z);
+        }
+    for (int32_t i = 0; i < 4; ++i) {
+        ObjectRecord r;
+        r.serial = 20 + static_cast<uint32_t>(i);
+        r.graphic = 400;
+        r.x = static_cast<uint16_t>(26 + i * 2);
+        r.y = static_cast<uint16_t>(33 - i);
+        r.z = MapManager::GetLandZ(r.x, r.y);
+        r.direction = static_cast<uint8_t>(i * 2);
+        walkers.push_back(static_cast<CMobile*>(CObjectManager::HandleMove(r)));
+    }
+    std::mt19937 random(12);
+    auto below = [&](uint32_t n) { return static_cast<int32_t>(random() % n); };
+    std::vector<uint16_t> surface(static_cast<size_t>(SW * SH));
+    SetBlitTarget(surface.data(), SW, SW, SH);
+    uint64_t scanned = 0;
+    uint64_t indexed = 0;
+    auto draw = [&](const BlitRect& r, bool everyCell) {
+        std::fill(surface.begin(), surface.end(), uint16_t{0x5555});
+        const uint64_t before = pixelwrites::counted;
+        everyCell ? DrawGrid::DrawRectScanningEveryCell(r) : DrawGrid::DrawRect(r);
+        (everyCell ? scanned : indexed) += pixelwrites::counted - before;
+        return surface;
+    };
+    SeeThroughCircle::startup();
+    SeeThroughCircle::SetCenter(SW / 2, SH / 2);
+    SeeThroughCircle::SetRadius(48);
+    for (int32_t batch = 0; batch < 3; ++batch) {
+        UseCircleTrans = batch == 1 ? 1 : 0;
+        for (int32_t i = 0; i < 150; ++i) {
+            const int32_t w = i % 10 == 0 ? 60 + below(20) : 1 + below(40);
+            const int32_t h = i % 10 == 5 ? 60 + below(20) : 1 + below(40);
+            const int32_t left = below(SW - w + 1), top = below(SH - h + 1);
+            const BlitRect r{left, top, left + w, top + h};
+            const std::vector<uint16_t> expected = draw(r, true);
+            for (int32_t again = 0; again < 2; ++again)
+                ASSERT_TRUE(draw(r, false) == expected) << "batch " << batch << ", rectangle " << i << " (" << r.left << ", "
+                                                        << r.top << ", " << r.right << ", " << r.bottom << ")";
+        }
+        walkers[2]->RemoveFromDrawList();
+        walkers[2]->locY = static_cast<int16_t>(walkers[2]->locY - 1);
+        walkers[2]->AddToDrawList();
+        WorldView::FollowCell(28 + batch, 31, 3 * batch, 5 * batch);
+    }
+    UseCircleTrans = 0;
+    SeeThroughCircle::startup();
+    // Covered pixels were left out: the two DrawRect passes wrote well under twice the pixels of the scan.
+    EXPECT_LT(indexed, scanned * 2 * 85 / 100) << indexed << " pixels written by DrawRect, " << scanned << " by the scan";
 }
 
 TEST_F(SampleSceneTest, WhileTheWalkShowsStepsTheViewStaysOnThePlayerNotOnTheAcknowledgedCentre)
