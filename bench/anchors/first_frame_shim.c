@@ -1,6 +1,7 @@
-/* Preloaded into a program by scripts/bench_costs.sh: at the first SDL_RenderPresent it writes the
- * monotonic time in ns, the shared libraries mapped and the resident memory in KB to the file named
- * by KZ_FIRST_FRAME_OUT, then ends the program. */
+/* Preloaded into a program by scripts/bench_costs.sh: at the first frame it presents (through a
+ * renderer, SDL_RenderPresent, or through the window's surface, SDL_UpdateWindowSurface or
+ * SDL_UpdateWindowSurfaceRects) it writes the monotonic time in ns, the shared libraries mapped and
+ * the resident memory in KB to the file named by KZ_FIRST_FRAME_OUT, then ends the program. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -48,11 +49,8 @@ static long residentKb(void)
     return kb;
 }
 
-void SDL_RenderPresent(void* renderer)
+static void firstFrame(void)
 {
-    void (*real)(void*) = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
-    if (real != NULL)
-        real(renderer);
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     const char* out = getenv("KZ_FIRST_FRAME_OUT");
@@ -62,4 +60,30 @@ void SDL_RenderPresent(void* renderer)
         fclose(file);
     }
     _exit(0);
+}
+
+void SDL_RenderPresent(void* renderer)
+{
+    void (*real)(void*) = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    if (real != NULL)
+        real(renderer);
+    firstFrame();
+}
+
+int SDL_UpdateWindowSurface(void* window)
+{
+    int (*real)(void*) = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+    if (real != NULL)
+        real(window);
+    firstFrame();
+    return 0;
+}
+
+int SDL_UpdateWindowSurfaceRects(void* window, const void* rects, int count)
+{
+    int (*real)(void*, const void*, int) = (int (*)(void*, const void*, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
+    if (real != NULL)
+        real(window, rects, count);
+    firstFrame();
+    return 0;
 }

@@ -287,11 +287,11 @@ bool LoadTileData()
         KZReport::error("CObjectManager::SetItemTileData: cannot open '%s'.\n", "tiledata.mul");
         return false;
     }
-    // Read in place from a mapping of the file where it can be mapped: no megabyte buffer to
-    // clear and copy into first.
-    if (const std::unique_ptr<platform::MappedFile> mapped = FileManager::map("tiledata.mul")) {
+    // Kept mapped where the file can be mapped: its groups are read as they are first needed,
+    // with no megabyte buffer to clear and copy into first.
+    if (std::unique_ptr<platform::MappedFile> mapped = FileManager::map("tiledata.mul")) {
         FileManager::close(file);
-        TileData::LoadFrom(mapped->data(), std::min(mapped->size(), TileData::kFileSize));
+        TileData::Keep(std::move(mapped));
         return true;
     }
     std::vector<uint8_t> bytes(TileData::kFileSize);

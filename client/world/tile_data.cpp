@@ -2,9 +2,11 @@
 #include "client/world/tile_data.h"
 
 #include "client/core/byte_reader.h"
+#include "platform/fs/mapped_file.h"
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,8 +17,15 @@ namespace {
 // resident when an entry on it is written.
 std::array<LandTileEntry, TileData::kEntries> g_land;
 std::array<ItemTileEntry, TileData::kEntries> g_item;
-/** Both tables hold nothing but empty entries (as they start). */
-bool g_empty = true;
+// The groups written since the tables were last cleared (read, set or changed); the others hold
+// empty entries.
+std::bitset<TileData::kGroupsPerPart> g_landDone;
+std::bitset<TileData::kGroupsPerPart> g_itemDone;
+
+// A kept file image: a group not yet written is read from it when an entry of the group is first
+// asked for, so that a start that never looks at most of them never touches their pages.
+std::unique_ptr<platform::MappedFile> g_kept;
+size_t g_keptSize = 0;
 
 void copyName(char (&to)[kTileNameLength + 1], ByteReader& in)
 {
@@ -44,35 +53,68 @@ void readItem(ItemTileEntry& e, ByteReader in)
     copyName(e.name, in);
 }
 
+void readLandGroup(int32_t group, const uint8_t* data)
+{
+    ByteReader in(data, TileData::kLandGroupSize);
+    in.skip(4);
+    for (size_t i = 0; i < 32; ++i) readLand(g_land[static_cast<size_t>(group) * 32 + i], in.sub(TileData::kLandEntrySize));
+}
+
+void readItemGroup(int32_t group, const uint8_t* data)
+{
+    ByteReader in(data, TileData::kItemGroupSize);
+    in.skip(4);
+    for (size_t i = 0; i < 32; ++i) readItem(g_item[static_cast<size_t>(group) * 32 + i], in.sub(TileData::kItemEntrySize));
+}
+
+/** The group of an entry index (0..0x3fff), read from the kept image when it was not yet. */
+void needLand(size_t index)
+{
+    const size_t group = index / 32;
+    if (g_kept == nullptr || g_landDone.test(group)) return;
+    g_landDone.set(group);
+    const size_t at = group * TileData::kLandGroupSize;
+    if (at + TileData::kLandGroupSize <= g_keptSize) readLandGroup(static_cast<int32_t>(group), g_kept->data() + at);
+}
+
+void needItem(size_t index)
+{
+    const size_t group = index / 32;
+    if (g_kept == nullptr || g_itemDone.test(group)) return;
+    g_itemDone.set(group);
+    const size_t at = TileData::kItemPartOffset + group * TileData::kItemGroupSize;
+    if (at + TileData::kItemGroupSize <= g_keptSize) readItemGroup(static_cast<int32_t>(group), g_kept->data() + at);
+}
+
 } // namespace
 
 namespace TileData {
 
 void Clear()
 {
-    if (g_empty) return;
-    std::fill(g_land.begin(), g_land.end(), LandTileEntry{});
-    std::fill(g_item.begin(), g_item.end(), ItemTileEntry{});
-    g_empty = true;
+    g_kept.reset();
+    g_keptSize = 0;
+    for (size_t g = 0; g < static_cast<size_t>(kGroupsPerPart); ++g) {
+        if (g_landDone.test(g)) std::fill_n(g_land.begin() + static_cast<ptrdiff_t>(g * 32), 32, LandTileEntry{});
+        if (g_itemDone.test(g)) std::fill_n(g_item.begin() + static_cast<ptrdiff_t>(g * 32), 32, ItemTileEntry{});
+    }
+    g_landDone.reset();
+    g_itemDone.reset();
 }
 
 bool SetLandGroup(int32_t group, const uint8_t* data, size_t size)
 {
     if (group < 0 || group >= kGroupsPerPart || data == nullptr || size < kLandGroupSize) return false;
-    ByteReader in(data, kLandGroupSize);
-    in.skip(4);
-    g_empty = false;
-    for (size_t i = 0; i < 32; ++i) readLand(g_land[static_cast<size_t>(group) * 32 + i], in.sub(kLandEntrySize));
+    g_landDone.set(static_cast<size_t>(group));
+    readLandGroup(group, data);
     return true;
 }
 
 bool SetItemGroup(int32_t group, const uint8_t* data, size_t size)
 {
     if (group < 0 || group >= kGroupsPerPart || data == nullptr || size < kItemGroupSize) return false;
-    ByteReader in(data, kItemGroupSize);
-    in.skip(4);
-    g_empty = false;
-    for (size_t i = 0; i < 32; ++i) readItem(g_item[static_cast<size_t>(group) * 32 + i], in.sub(kItemEntrySize));
+    g_itemDone.set(static_cast<size_t>(group));
+    readItemGroup(group, data);
     return true;
 }
 
@@ -92,20 +134,34 @@ void LoadFrom(const uint8_t* data, size_t size)
     }
 }
 
+void Keep(std::unique_ptr<platform::MappedFile> file)
+{
+    Clear();
+    if (file == nullptr || file->data() == nullptr) return;
+    g_keptSize = std::min(file->size(), kFileSize);
+    g_kept = std::move(file);
+}
+
 const LandTileEntry& Land(int32_t id)
 {
-    return g_land[static_cast<size_t>(id & 0x3fff)];
+    const size_t index = static_cast<size_t>(id & 0x3fff);
+    needLand(index);
+    return g_land[index];
 }
 
 const ItemTileEntry& Item(int32_t id)
 {
-    return g_item[static_cast<size_t>(id & 0x3fff)];
+    const size_t index = static_cast<size_t>(id & 0x3fff);
+    needItem(index);
+    return g_item[index];
 }
 
 ItemTileEntry& MutableItem(int32_t id)
 {
-    g_empty = false;
-    return g_item[static_cast<size_t>(id & 0x3fff)];
+    const size_t index = static_cast<size_t>(id & 0x3fff);
+    needItem(index);
+    g_itemDone.set(index / 32);
+    return g_item[index];
 }
 
 uint32_t ItemFlags(int32_t id)

@@ -42,6 +42,10 @@ SdlWindow::~SdlWindow()
     releaseWindow();
     if (x11guard::windowDisplayLost())
         return; // nothing more can be said to a display that is gone
+    if (shownSurface_ != nullptr)
+        SDL_FreeSurface(shownSurface_);
+    if (stretchSource_ != nullptr)
+        SDL_FreeSurface(stretchSource_);
     if (waitCursor_ != nullptr)
         SDL_FreeCursor(waitCursor_);
     if (arrowCursor_ != nullptr)
@@ -58,6 +62,13 @@ bool SdlWindow::ensureVideo()
         return false;
     videoReady_ = true;
     postedEventType_ = SDL_RegisterEvents(1);
+    // Under X the window's surface reaches the display through shared memory. SDL's default there
+    // shows it through an OpenGL texture instead, which without a graphics card is a software
+    // rasteriser that loads tens of megabytes and wakes a thread per core on every frame.
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment still decides when it is set.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return true;
 }
 
@@ -84,13 +95,11 @@ bool SdlWindow::open(const std::string& title, int clientWidth, int clientHeight
                                clientHeight, SDL_WINDOW_SHOWN);
     if (window_ == nullptr)
         return false;
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr)
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) {
+    if (SDL_GetWindowSurface(window_) == nullptr) {
         releaseWindow();
         return false;
     }
+    mustPresent_ = true;
     guardDisplay(window_);
     SDL_StartTextInput();
     queue(WindowMessage::of(Kind::Create));
@@ -104,23 +113,15 @@ void SdlWindow::releaseWindow()
     if (x11guard::windowDisplayLost() || (terminationRequested() && !fullScreen_)) {
         // The process is ending: the display server frees the window with the connection. With
         // the display gone SDL would wait for ever for the server to confirm that the window is
-        // hidden; otherwise the teardown (the renderer's threads, the server's answers) only
-        // keeps the process from ending. A full-screen window is left the long way, which puts
-        // the desktop's own mode back.
-        texture_ = nullptr;
-        renderer_ = nullptr;
+        // hidden; otherwise the teardown (the server's answers) only keeps the process from
+        // ending. A full-screen window is left the long way, which puts the desktop's own mode
+        // back.
         window_ = nullptr;
         locked_ = false;
         fullScreen_ = false;
         return;
     }
-    if (texture_ != nullptr)
-        SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
     locked_ = false;
-    if (renderer_ != nullptr)
-        SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
     if (window_ != nullptr) {
         SDL_StopTextInput();
         SDL_DestroyWindow(window_);
@@ -369,13 +370,6 @@ void SdlWindow::translate(const SDL_Event& event)
         queue(m);
         break;
     }
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        // The surface was lost: make it anew and show the next frame on it.
-        if (texture_ != nullptr)
-            recreateTexture();
-        queue(WindowMessage::of(Kind::Paint));
-        break;
     default:
         break;
     }
@@ -462,80 +456,104 @@ void SdlWindow::leaveFullScreen(int clientWidth, int clientHeight)
         SDL_SetWindowSize(window_, clientWidth, clientHeight);
 }
 
-bool SdlWindow::recreateTexture()
-{
-    if (texture_ != nullptr)
-        SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
-    locked_ = false;
-    mustPresent_ = true;
-    if (renderer_ == nullptr || surfaceWidth_ <= 0 || surfaceHeight_ <= 0)
-        return false;
-    texture_ = SDL_CreateTexture(renderer_, sdlFormat(surfaceLayout_), SDL_TEXTUREACCESS_STREAMING, surfaceWidth_,
-                                 surfaceHeight_);
-    return texture_ != nullptr;
-}
-
 bool SdlWindow::configureSurface(int width, int height, PixelLayout layout)
 {
-    if (width <= 0 || height <= 0)
+    locked_ = false;
+    mustPresent_ = true;
+    if (width <= 0 || height <= 0 || window_ == nullptr)
         return false;
     surfaceWidth_ = width;
     surfaceHeight_ = height;
     surfaceLayout_ = layout;
-    return recreateTexture();
+    frame_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    return true;
 }
 
 bool SdlWindow::lockSurface(FrameSurface& out)
 {
-    if (texture_ == nullptr || locked_)
-        return false;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0)
+    if (window_ == nullptr || frame_.empty() || locked_)
         return false;
     locked_ = true;
-    lockedPixels_ = static_cast<uint16_t*>(pixels);
-    lockedPitch_ = pitch / 2;
-    out.pixels = static_cast<uint16_t*>(pixels);
-    out.pitchPixels = pitch / 2;
+    out.pixels = frame_.data();
+    out.pitchPixels = surfaceWidth_;
     out.width = surfaceWidth_;
     out.height = surfaceHeight_;
     out.layout = surfaceLayout_;
     return true;
 }
 
-void SdlWindow::presentSurface()
+SDL_Surface* SdlWindow::shownSurface()
 {
-    if (texture_ == nullptr || !locked_)
-        return;
-    // A frame equal to the one on the screen is not sent again: an idle screen costs the renderer
-    // (and its threads) nothing.
-    const bool changed = takeFrameChange();
-    SDL_UnlockTexture(texture_);
-    locked_ = false;
-    if (!changed || x11guard::windowDisplayLost())
-        return;
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    const Uint32 format = sdlFormat(surfaceLayout_);
+    if (shownSurface_ != nullptr && shownSurface_->pixels == shown_.pixels() && shownSurface_->w == shown_.width() &&
+        shownSurface_->h == shown_.height() && shownSurface_->format->format == format)
+        return shownSurface_;
+    if (shownSurface_ != nullptr)
+        SDL_FreeSurface(shownSurface_);
+    // The kept frame's pixels are only read through this surface.
+    shownSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(shown_.pixels()), shown_.width(),
+                                                       shown_.height(), 16, shown_.width() * 2, format);
+    return shownSurface_;
 }
 
-bool SdlWindow::takeFrameChange()
+void SdlWindow::presentSurface()
 {
-    const size_t width = static_cast<size_t>(surfaceWidth_);
-    const size_t rows = static_cast<size_t>(surfaceHeight_);
-    bool changed = mustPresent_ || shown_.size() != width * rows || lockedPixels_ == nullptr;
-    for (size_t y = 0; y < rows && !changed; ++y)
-        changed = std::memcmp(&shown_[y * width], lockedPixels_ + y * static_cast<size_t>(lockedPitch_), width * 2) != 0;
-    if (!changed)
-        return false;
+    if (!locked_)
+        return;
+    locked_ = false;
+    if (window_ == nullptr || x11guard::windowDisplayLost())
+        return;
+    // The window's surface is made anew by SDL when the window changed size; it keeps what was
+    // blitted into it, so only the parts of the frame that changed since the last present are
+    // converted and sent. An unchanged frame costs the display nothing.
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (target == nullptr)
+        return;
+    const bool stretched = target->w != surfaceWidth_ || target->h != surfaceHeight_;
+    SDL_Surface* converted = target;
+    if (stretched) {
+        // The frame is stretched over the whole window from a copy in the window's own format:
+        // a stretch between equal formats is a plain one, converting while stretching is slow.
+        if (stretchSource_ == nullptr || stretchSource_->w != surfaceWidth_ || stretchSource_->h != surfaceHeight_ ||
+            stretchSource_->format->format != target->format->format) {
+            if (stretchSource_ != nullptr)
+                SDL_FreeSurface(stretchSource_);
+            stretchSource_ = SDL_CreateRGBSurfaceWithFormat(0, surfaceWidth_, surfaceHeight_, 32, target->format->format);
+            mustPresent_ = true; // the copy starts empty
+            if (stretchSource_ == nullptr)
+                return;
+        }
+        converted = stretchSource_;
+    }
+    if (mustPresent_ || target->w != targetWidth_ || target->h != targetHeight_)
+        shown_.forget();
+    const std::vector<FrameRect>& changes = shown_.take(frame_.data(), surfaceWidth_, surfaceWidth_, surfaceHeight_);
+    if (changes.empty())
+        return;
     mustPresent_ = false;
-    shown_.resize(width * rows);
-    if (lockedPixels_ != nullptr)
-        for (size_t y = 0; y < rows; ++y)
-            std::memcpy(&shown_[y * width], lockedPixels_ + y * static_cast<size_t>(lockedPitch_), width * 2);
-    return true;
+    targetWidth_ = target->w;
+    targetHeight_ = target->h;
+    SDL_Surface* source = shownSurface();
+    if (source == nullptr) {
+        mustPresent_ = true;
+        return;
+    }
+    SDL_Rect rects[ShownFrame::kMaxRects];
+    int count = 0;
+    for (const FrameRect& change : changes) {
+        SDL_Rect from{change.x, change.y, change.width, change.height};
+        SDL_Rect to = from;
+        if (SDL_BlitSurface(source, &from, converted, &to) != 0)
+            mustPresent_ = true;
+        rects[count++] = from;
+    }
+    if (stretched) {
+        if (SDL_BlitScaled(converted, nullptr, target, nullptr) != 0)
+            mustPresent_ = true;
+        SDL_UpdateWindowSurface(window_);
+        return;
+    }
+    SDL_UpdateWindowSurfaceRects(window_, rects, count);
 }
 
 void SdlWindow::showSystemCursor(bool show)

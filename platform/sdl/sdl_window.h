@@ -1,6 +1,7 @@
-/** @file The window on SDL2: events to window messages, frames through a streaming texture. */
+/** @file The window on SDL2: events to window messages, frames through the window's own surface. */
 #pragma once
 
+#include "platform/window/frame_changes.h"
 #include "platform/window/window.h"
 
 #include <atomic>
@@ -9,8 +10,7 @@
 #include <vector>
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 struct SDL_Cursor;
 union SDL_Event;
 
@@ -63,17 +63,14 @@ private:
     /** Turns one SDL event into zero or more queued messages. */
     void translate(const SDL_Event& event);
     void queue(const WindowMessage& message);
-    bool recreateTexture();
     void releaseWindow();
     /** The display connection's handle, which becomes readable when the system has events; -1 when unknown. */
     int displayHandle();
-    /** Whether the locked frame differs from the one last shown (or must be shown anyway); keeps it when it does. */
-    bool takeFrameChange();
+    /** The surface the kept frame is blitted from, made anew when the kept frame moved or resized. */
+    SDL_Surface* shownSurface();
 
     bool videoReady_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     SDL_Cursor* waitCursor_ = nullptr;
     SDL_Cursor* arrowCursor_ = nullptr;
     bool fullScreen_ = false;
@@ -83,10 +80,13 @@ private:
     PixelLayout surfaceLayout_ = PixelLayout::Rgb555;
     uint32_t postedEventType_ = 0;
     bool dropChar_ = false;
-    uint16_t* lockedPixels_ = nullptr;
-    int lockedPitch_ = 0;
     bool mustPresent_ = true;
-    std::vector<uint16_t> shown_; // the frame last presented, rows packed
+    std::vector<uint16_t> frame_; // the frame being drawn, rows packed
+    ShownFrame shown_;            // the frame on the screen
+    SDL_Surface* shownSurface_ = nullptr;
+    SDL_Surface* stretchSource_ = nullptr; // the kept frame in the window's format, while it is stretched
+    int targetWidth_ = 0; // the window surface's size at the last present
+    int targetHeight_ = 0;
     int displayHandle_ = -1;
     bool displayHandleKnown_ = false;
     WakeSignal wake_; // raised by postMessage and wake(): ends a wait on the display handle

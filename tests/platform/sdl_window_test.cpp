@@ -202,4 +202,98 @@ TEST_F(SdlWindowTest, FramesArePresentedAndUnknownModesAreRefused)
     EXPECT_EQ(messages.back().kind, Kind::Destroy);
 }
 
+/** The SDL window the backend opened with the title "test" (the fixture's), read back through SDL. */
+SDL_Window* openedTestWindow()
+{
+    for (Uint32 id = 1; id < 1000; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (window != nullptr && std::strcmp(SDL_GetWindowTitle(window), "test") == 0)
+            return window;
+    }
+    return nullptr;
+}
+
+/** The colour of a pixel of the window's surface as 0xRRGGBB. */
+uint32_t shownColour(SDL_Window* window, int x, int y)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+    uint32_t value = 0;
+    std::memcpy(&value, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+    Uint8 r = 0;
+    Uint8 g = 0;
+    Uint8 b = 0;
+    SDL_GetRGB(value, surface->format, &r, &g, &b);
+    return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+}
+
+void setShownColour(SDL_Window* window, int x, int y, uint32_t rgb)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    const uint32_t value = SDL_MapRGB(surface->format, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    auto* row = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
+    std::memcpy(row + x * surface->format->BytesPerPixel, &value, surface->format->BytesPerPixel);
+}
+
+void fill(const platform::FrameSurface& surface, uint16_t pixel)
+{
+    for (int y = 0; y < surface.height; ++y)
+        for (int x = 0; x < surface.width; ++x)
+            surface.pixels[y * surface.pitchPixels + x] = pixel;
+}
+
+TEST_F(SdlWindowTest, AFrameReachesTheWindowSurfaceAndLaterOnlyWhatChangedIsSentAgain)
+{
+    SDL_Window* sdl = openedTestWindow();
+    ASSERT_NE(sdl, nullptr);
+    ASSERT_TRUE(window_.configureSurface(64, 48, platform::PixelLayout::Rgb565));
+    platform::FrameSurface surface;
+    ASSERT_TRUE(window_.lockSurface(surface));
+    fill(surface, 0xF800); // red in 5-6-5
+    window_.presentSurface();
+    EXPECT_EQ(shownColour(sdl, 10, 10), 0xFF0000u);
+    EXPECT_EQ(shownColour(sdl, 63, 47), 0xFF0000u);
+
+    // A pixel of the window's surface spoilt behind the backend's back stays spoilt while its part
+    // of the frame does not change: only the changed part is converted and sent.
+    setShownColour(sdl, 30, 30, 0x000000);
+    ASSERT_TRUE(window_.lockSurface(surface));
+    fill(surface, 0xF800);
+    surface.pixels[6 * surface.pitchPixels + 5] = 0x001F; // blue
+    window_.presentSurface();
+    EXPECT_EQ(shownColour(sdl, 5, 6), 0x0000FFu);
+    EXPECT_EQ(shownColour(sdl, 30, 30), 0x000000u);
+
+    // The window exposed: the next frame goes whole, unchanged or not.
+    SDL_Event exposed;
+    std::memset(&exposed, 0, sizeof exposed);
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(sdl);
+    SDL_PushEvent(&exposed);
+    drain();
+    ASSERT_TRUE(window_.lockSurface(surface));
+    fill(surface, 0xF800);
+    surface.pixels[6 * surface.pitchPixels + 5] = 0x001F;
+    window_.presentSurface();
+    EXPECT_EQ(shownColour(sdl, 30, 30), 0xFF0000u);
+    EXPECT_EQ(shownColour(sdl, 5, 6), 0x0000FFu);
+}
+
+TEST_F(SdlWindowTest, AFrameOfAnotherSizeIsStretchedOverTheWindow)
+{
+    SDL_Window* sdl = openedTestWindow();
+    ASSERT_NE(sdl, nullptr);
+    ASSERT_TRUE(window_.configureSurface(32, 24, platform::PixelLayout::Rgb555));
+    platform::FrameSurface surface;
+    ASSERT_TRUE(window_.lockSurface(surface));
+    EXPECT_EQ(surface.layout, platform::PixelLayout::Rgb555);
+    fill(surface, 0x7C00);   // red in 5-5-5
+    surface.pixels[0] = 0x03E0; // green
+    window_.presentSurface();
+    EXPECT_EQ(shownColour(sdl, 1, 1), 0x00FF00u) << "the frame's first pixel covers two by two";
+    EXPECT_EQ(shownColour(sdl, 2, 2), 0xFF0000u);
+    EXPECT_EQ(shownColour(sdl, 63, 47), 0xFF0000u);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -418,6 +419,58 @@ TEST_F(ObjectManagerTest, TileDataReloadedFromAShorterFileKeepsNothingOfTheOldTa
     ASSERT_TRUE(CObjectManager::LoadTileData());
     EXPECT_EQ(TileData::ItemFlags(kLamp), 0u);
     EXPECT_EQ(TileData::Land(5).textureId, 0);
+}
+
+TEST_F(ObjectManagerTest, KeptTileDataReadsEachGroupWhenFirstAskedForAsAWholeLoadWould)
+{
+    formats::TileDataWriter t = testTileData();
+    t.item(0x3FFF, {.flags = 0x40, .weight = 7, .value = 0x01020304, .animation = 5, .hue = 6, .light = 8, .height = 4,
+                    .name = "last"});
+    t.land(0x3FFF, {.flags = 0x80, .texture = 9, .name = "edge"});
+    const formats::Bytes bytes = t.bytes();
+    install.write("tiledata.mul", bytes);
+    ASSERT_TRUE(CObjectManager::LoadTileData());
+
+    // Before their groups were ever read: a group the server replaces keeps the server's entries,
+    // and an entry changed in place keeps the change and the rest of the file's entry.
+    formats::TileDataWriter server;
+    server.item(G_KNIFE, {.flags = 0x800000, .weight = 1, .name = "lamp"});
+    const formats::Bytes group = server.itemGroup(G_KNIFE / 32, 0);
+    ASSERT_TRUE(TileData::SetItemGroup(G_KNIFE / 32, group.data(), group.size()));
+    TileData::MutableItem(G_TREE).weight = 9;
+    EXPECT_STREQ(TileData::Item(G_KNIFE).name, "lamp");
+    EXPECT_EQ(TileData::Item(G_KNIFE).flags, 0x800000u);
+    EXPECT_EQ(TileData::Item(G_TREE).weight, 9);
+    EXPECT_EQ(TileData::Item(G_TREE).height, 20);
+    EXPECT_STREQ(TileData::Item(G_TREE).name, "tree");
+
+    std::vector<ItemTileEntry> items;
+    std::vector<LandTileEntry> lands;
+    for (int32_t id = 0; id < TileData::kEntries; ++id) {
+        items.push_back(TileData::Item(id));
+        lands.push_back(TileData::Land(id));
+    }
+    TileData::LoadFrom(bytes.data(), bytes.size());
+    for (int32_t id = 0; id < TileData::kEntries; ++id) {
+        const ItemTileEntry& item = TileData::Item(id);
+        const ItemTileEntry& kept = items[static_cast<size_t>(id)];
+        if (id / 32 != G_KNIFE / 32 && id != G_TREE) {
+            ASSERT_EQ(kept.flags, item.flags) << id;
+            ASSERT_EQ(kept.weight, item.weight) << id;
+            ASSERT_EQ(kept.quality, item.quality) << id;
+            ASSERT_EQ(kept.value, item.value) << id;
+            ASSERT_EQ(kept.animationId, item.animationId) << id;
+            ASSERT_EQ(kept.hue, item.hue) << id;
+            ASSERT_EQ(kept.lightId, item.lightId) << id;
+            ASSERT_EQ(kept.height, item.height) << id;
+            ASSERT_STREQ(kept.name, item.name) << id;
+        }
+        ASSERT_EQ(lands[static_cast<size_t>(id)].flags, TileData::Land(id).flags) << id;
+        ASSERT_EQ(lands[static_cast<size_t>(id)].textureId, TileData::Land(id).textureId) << id;
+        ASSERT_STREQ(lands[static_cast<size_t>(id)].name, TileData::Land(id).name) << id;
+    }
+    EXPECT_EQ(items[0x3FFF].value, 0x01020304u);
+    EXPECT_STREQ(lands[0x3FFF].name, "edge");
 }
 
 TEST_F(ObjectManagerTest, MissingTileDataIsLogged)
