@@ -25,15 +25,15 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
         uint64_t checksum;
     };
     const Screen screens[] = {
-        {"login_shards", [] { OpenShardScreen(); }, 0x78e97fed08013c9full},
+        {"login_shards", [] { OpenShardScreen(); }, 0xfe9709b719625f3full},
         {"login_characters", [] { OpenCharacterScreen(); }, 0x3ca86e6dcf6a6bf7ull},
-        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x75b36c288acf0dbfull},
-        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0xfff7e6130ce611dbull},
-        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x8b0b8c5781ef8559ull},
+        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0xff21b1fa77c9d491ull},
+        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0x3a2e4f3ee0064717ull},
+        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x0c9a2670921f8871ull},
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");
              loginState().creation->NameCheck();
-         }, 0x319ef7c9d2116263ull},
+         }, 0x18809bdb9a992c5aull},
     };
     for (const Screen& screen : screens) {
         screen.open();

@@ -10,6 +10,7 @@
 #include "tools/sample_install/write_game_windows.h"
 #include "tools/sample_install/write_options_art.h"
 #include "tools/sample_install/write_messenger_art.h"
+#include "tools/sample_install/write_shared_button_art.h"
 #include "tools/sample_install/write_mobile_art.h"
 #include "tools/sample_install/write_chat.h"
 #include "tools/sample_install/write_book_art.h"
@@ -221,6 +222,7 @@ formats::IndexedFileWriter drawGumpArt()
     drawMacroEditorArt(add);
     drawOptionsWindowArt(add);
     drawMessengerArt(add);
+    drawSharedButtonArt(add);
     drawSkillWindowArt(add);
     return gumps;
 }

@@ -41,6 +41,59 @@ void addFrame(const AddGumpArt& add, uint32_t base, uint16_t border, uint16_t fi
     add(base + 8, edge, edge, panel(edge, edge, light, border));
 }
 
+/** The light inside of the text boxes, where their near-black text reads. */
+const uint16_t kParchment = rgb(28, 26, 20);
+
+/**
+ * The text boxes' frame (the shard list's, the creation screen's colour panels', the messenger's
+ * and web page's text boxes and lists): a thin rim round a light inside, under a band left open
+ * as deep as a colour panel. A panel writes its light caption at its corner over the colour bar
+ * the screen draws under it, so the whole panel stays open (the caption would not read on the
+ * light inside, nor would the chosen colour show); the shard list's first rows stand in the band
+ * too. A text box lays its text below the band, on the light inside, where its near-black text
+ * reads; the band is dark above it.
+ */
+void addTextBoxFrame(const AddGumpArt& add, uint32_t base, uint16_t border, uint16_t inside)
+{
+    constexpr uint32_t kRim = 2, kBand = 40, kTile = 16;
+    const auto band = [&](uint32_t w, bool leftRim, bool rightRim) {
+        Image px(static_cast<size_t>(w) * kBand, 0);
+        for (uint32_t y = 0; y < kBand; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                if (y < kRim || (leftRim && x < kRim) || (rightRim && x + kRim >= w))
+                    px[static_cast<size_t>(y) * w + x] = border;
+        return px;
+    };
+    add(base + 0, kRim, kBand, band(kRim, true, false));
+    add(base + 1, kTile, kBand, band(kTile, false, false));
+    add(base + 2, kRim, kBand, band(kRim, false, true));
+    add(base + 3, kRim, kTile, solid(kRim, kTile, border));
+    add(base + 4, kTile, kTile, solid(kTile, kTile, inside));
+    add(base + 5, kRim, kTile, solid(kRim, kTile, border));
+    add(base + 6, kRim, kRim, solid(kRim, kRim, border));
+    add(base + 7, kTile, kRim, solid(kTile, kRim, border));
+    add(base + 8, kRim, kRim, solid(kRim, kRim, border));
+}
+
+/**
+ * The light frame 3000-3008 (the tooltip's, the one-line and light text boxes' and the creation
+ * screen's lists'): thin edges round a light fill, where the boxes' near-black text, the lists'
+ * red rows and the tooltip's outlined text read, each piece at the size the tooltip checks.
+ */
+void addLightFrame(const AddGumpArt& add)
+{
+    const uint16_t edge = rgb(18, 16, 10);
+    add(3000, 4, 4, solid(4, 4, edge));
+    add(3001, 245, 4, solid(245, 4, edge));
+    add(3002, 4, 4, solid(4, 4, edge));
+    add(3003, 4, 244, solid(4, 244, edge));
+    add(3004, 240, 240, solid(240, 240, kParchment));
+    add(3005, 4, 244, solid(4, 244, edge));
+    add(3006, 4, 4, solid(4, 4, edge));
+    add(3007, 245, 4, solid(245, 4, edge));
+    add(3008, 4, 4, solid(4, 4, edge));
+}
+
 /**
  * Nine frame pieces from base, each side thickness pixels deep: the outer band pixels in the border
  * colour, the rest filled, so what a window lays out from the corner's size lies inside the rim.
@@ -233,10 +286,8 @@ void drawLoginScreenArt(const AddGumpArt& add)
     // The message box lays its text 44 pixels in from its corner and sizes itself from the corner piece.
     // Dark inside: the texts laid on it (red messages, the light title and character names) read on it.
     addDeepFrame(add, 2600, rgb(16, 12, 5), rgb(5, 4, 3), 44, 8);
-    // The shard list's frame and the creation screen's colour panels: thin, and open inside, for a panel
-    // is a caption over the colour bar the screen draws under it (its text starts at the corner).
-    addFrame(add, 3500, rgb(16, 12, 5), 0, 2);
-    addFrame(add, 3000, rgb(9, 9, 9), rgb(4, 4, 6));
+    addTextBoxFrame(add, 3500, rgb(16, 12, 5), kParchment);
+    addLightFrame(add);
     addFrame(add, 3600, rgb(10, 8, 5), rgb(6, 5, 3));
 
     // The standard buttons (normal, hover, pressed) down the left side and quit at the top. They lie

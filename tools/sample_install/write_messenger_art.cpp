@@ -31,13 +31,6 @@ void drawMessengerArt(const AddGumpArt& add)
     // The mailbox's new message and the address book's edit description.
     button(add, 4011, 4013, 4012, "NEW", rgb(6, 18, 6));
     button(add, 4026, 4028, 4027, "EDIT", rgb(8, 10, 18));
-    // The greeting card's pressed and hover pictures, as large as its normal one (the party window's 4002).
-    constexpr uint32_t kCard = 20;
-    for (const auto& [id, fill] : {std::pair{4004u, rgb(12, 12, 11)}, std::pair{4003u, rgb(26, 26, 24)}}) {
-        std::vector<uint16_t> px = panel(kCard, kCard, id == 4003 ? rgb(31, 28, 12) : rgb(4, 3, 2), fill);
-        drawLabel(px, kCard, kCard, "C", rgb(20, 4, 4));
-        add(id, kCard, kCard, px);
-    }
 }
 
 } // namespace sampleinstall

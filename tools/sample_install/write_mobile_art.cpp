@@ -197,14 +197,11 @@ void drawMobileWindowArt(const AddGumpArt& add)
     add(4000, 24, 20, mailbag(true));
     add(4001, 24, 20, mailbag(false));
 
-    // The party window (its frame is the login screens' 2600): the side pieces and its buttons.
+    // The party window (its frame is the login screens' 2600): the side pieces and its buttons (the
+    // tell, kick, leave, add member and loot pictures it shares with the messenger windows are
+    // drawn with theirs).
     add(202, 8, 480, Image(8 * 480, 0));
     add(203, 8, 480, Image(8 * 480, 0));
-    labelledButton(add, 4029, 4031, 4030, 40, 20, "TELL", tone);
-    labelledButton(add, 4017, 4019, 4018, 40, 20, "KICK", rgb(20, 8, 6));
-    labelledButton(add, 4014, 4016, 4015, 40, 20, "GO", tone);
-    labelledButton(add, 4008, 4010, 4009, 40, 20, "ADD", tone);
-    add(4002, 20, 20, panel(20, 20, edge, rgb(26, 26, 24)));
     labelledButton(add, 249, 248, 247, 60, 24, "OKAY", rgb(6, 18, 6));
     add(243, 60, 24, labelled(60, 24, rgb(4, 3, 2), rgb(18, 6, 6), "CANCEL"));
     add(241, 60, 24, labelled(60, 24, rgb(4, 3, 2), rgb(9, 3, 3), "CANCEL"));

@@ -1,4 +1,4 @@
-/** @file The tooltip frame, the options window's art and its "options" description in the sample install, drawn and written by code. */
+/** @file The options window's art and its "options" description in the sample install, drawn and written by code. */
 #pragma once
 
 #include "tools/sample_install/sample_install.h"
@@ -10,9 +10,7 @@
 namespace sampleinstall {
 
 /**
- * The tooltip frame 3000-3008 at its fixed sizes (the login screens' text fields draw the same
- * frame) and every art of the options window. Drawn after the other windows' art: it replaces
- * an earlier drawing of the same ids.
+ * Every art of the options window.
  */
 void drawOptionsWindowArt(const AddGumpArt& add);
 
