@@ -74,16 +74,16 @@ std::u16string RecipientText(const AddressEntry& entry);
 std::u16string SenderText(int recipientIndex);
 
 /**
- * The write window: a new message, a reply or a forward. The frame's opener value is the
- * recipient index (-1: none chosen yet).
+ * What the write and compose windows share: the recipient (an address index, -1 while none is
+ * chosen), the recipient, subject and body boxes, Send (enabled with a recipient and a body that
+ * is not the placeholder), Cancel with its question, the picker the recipient box opens, and Tab
+ * from the subject to the body. Only one of them is open at a time.
  */
-class CWriteMessageGump : public HTMLGump {
+class CMailEditorGump : public HTMLGump {
 public:
-    CWriteMessageGump(CGump* owner, int x, int y, int width, int height, int recipient, int reply, int forward);
-    ~CWriteMessageGump() override;
+    ~CMailEditorGump() override;
 
     int Recipient() const { return recipient_; }
-    bool IncludeQuote() const { return includeQuote_ != 0; }
     HTMLBox* RecipientBox() const { return recipientBox_; }
     HTMLBox* SubjectBox() const { return subjectBox_; }
     HTMLBox* BodyBox() const { return bodyBox_; }
@@ -91,70 +91,64 @@ public:
     void HandleButtonPress(int buttonId) override;
     bool QuestionAnswered(int kind, int value, int index) override;
     void UpdateButtonStates() override;
-    /** Tab in the subject box moves to the body. */
+    /** Tab in the subject box moves to the body (unless the body is fixed). */
     void OnChildTab() override;
     /** A press raises the window and, over it, the picker it opened. */
     void OnLButtonDown(int x, int y) override;
     GumpTraits Traits() const override { return {GumpKind::Messenger, GumpFlag::ChatFramed}; }
 
 protected:
+    CMailEditorGump(int x, int y, int width, int height, int recipient);
     void LayoutContent(const GumpRect& content) override;
     CGump* ContentWidget() const override;
-
-private:
-    /** Whether Send may go: a recipient in the table and a body that is not the placeholder. */
+    /** Whether Send may go: a recipient (in the table, unless it is fixed) and a body that is not the placeholder. */
     bool canSend() const;
-    void send();
+    /** Builds and sends the mail text, then closes the window. */
+    virtual void send() = 0;
     /** Shows the recipient (or the placeholder) and the sender that goes with it. */
     void showRecipient();
 
     int recipient_ = -1;
-    uint8_t includeQuote_ = 0;
-    bool reply_ = false;
+    /** The TO line names an address the window was given (the game server's), not an entry of the table. */
+    bool fixedRecipient_ = false;
     std::u16string from_;
     HTMLBox* recipientBox_ = nullptr;
     HTMLBox* subjectBox_ = nullptr;
     HTMLBox* bodyBox_ = nullptr;
 };
 
+/**
+ * The write window: a new message, a reply or a forward. The frame's opener value is the
+ * recipient index (-1: none chosen yet).
+ */
+class CWriteMessageGump : public CMailEditorGump {
+public:
+    CWriteMessageGump(CGump* owner, int x, int y, int width, int height, int recipient, int reply, int forward);
+
+    bool IncludeQuote() const { return includeQuote_ != 0; }
+
+    void HandleButtonPress(int buttonId) override;
+
+private:
+    void send() override;
+
+    uint8_t includeQuote_ = 0;
+};
+
 /** The compose window: a mail the game server asked for, prefilled, opened by SendMessengerMail. */
-class CComposeGump : public HTMLGump {
+class CComposeGump : public CMailEditorGump {
 public:
     CComposeGump(CGump* owner, int x, int y, int width, int height, bool pickRecipient, std::u16string_view toAddress,
                  std::u16string_view toName, bool useAccountName, bool editSubject, std::u16string_view subject,
                  bool editBody, std::u16string_view body, std::u16string_view title);
-    ~CComposeGump() override;
 
-    int Recipient() const { return recipient_; }
     const std::u16string& ToAddress() const { return toAddress_; }
-    HTMLBox* RecipientBox() const { return recipientBox_; }
-    HTMLBox* SubjectBox() const { return subjectBox_; }
-    HTMLBox* BodyBox() const { return bodyBox_; }
-
-    void HandleButtonPress(int buttonId) override;
-    bool QuestionAnswered(int kind, int value, int index) override;
-    void UpdateButtonStates() override;
-    /** Tab in the subject box moves to the body. */
-    void OnChildTab() override;
-    /** A press raises the window and, over it, the picker it opened. */
-    void OnLButtonDown(int x, int y) override;
-    GumpTraits Traits() const override { return {GumpKind::Messenger, GumpFlag::ChatFramed}; }
-
-protected:
-    void LayoutContent(const GumpRect& content) override;
-    CGump* ContentWidget() const override;
 
 private:
-    bool canSend() const;
-    void send();
+    void send() override;
 
     std::u16string toAddress_;
     std::u16string toName_;
-    std::u16string from_;
-    int recipient_ = -1;
-    HTMLBox* recipientBox_ = nullptr;
-    HTMLBox* subjectBox_ = nullptr;
-    HTMLBox* bodyBox_ = nullptr;
 };
 
 /** The read window: one stored message with its headers and body; reply, forward and deletion. */

@@ -256,77 +256,20 @@ CReadMessageGump* OpenReadWindow()
     return g_read != nullptr && !g_read->closing ? g_read : nullptr;
 }
 
-// ---- Write ------------------------------------------------------------------------------------
-CWriteMessageGump::CWriteMessageGump(CGump* owner, int nx, int ny, int w, int h, int recipient, int reply, int forward)
+// ---- Write and compose ------------------------------------------------------------------------
+CMailEditorGump::CMailEditorGump(int nx, int ny, int w, int h, int recipient)
     : HTMLGump(nx, ny, w, h, recipient), recipient_(recipient)
 {
-    name = "CWriteMessageGump";
     becomeTheWriter(this);
-    relayoutWindowsOfTheWriter();
     SetMinimumSize(450, 300);
-
-    reply_ = reply >= 0;
-    const bool forwarding = !reply_ && forward >= 0;
-    const int sourceIndex = reply_ ? reply : forward;
-    const std::optional<MessageHeader> source = reply_ || forwarding ? messageAt(sourceIndex) : std::nullopt;
-    if (reply_ && source) {
-        // The sender's own entry, known by both address and name.
-        const std::vector<AddressEntry> entries = Messenger::Addresses();
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].address == source->fromAddress && entries[i].name == source->fromName) {
-                recipient_ = static_cast<int>(i);
-                break;
-            }
-    }
-
-    SetTitle(reply_ ? u"Reply To Message" : forwarding ? u"Forward Message" : u"Send Message", false);
-    if (!reply_)
-        recipientBox_ = makeBox(this, kRecipientChosen, kRecipientBoxFlags, false, kRecipientPlaceholder, true);
-    std::u16string subject(kSubjectPlaceholder);
-    if (reply_ || forwarding)
-        subject = (reply_ ? u"Re: " : u"Fwd: ") + (source ? source->subject : std::u16string());
-    subjectBox_ = makeBox(this, 0, kSubjectBoxFlags, true, subject, !(reply_ || forwarding));
-
-    const bool quoting = (reply_ || forwarding) && owner != nullptr;
-    std::u16string body(quoting ? kQuotedBodyPlaceholder : kNewBodyPlaceholder);
-    if (quoting && source)
-        body += u"<BQ>" + source->body + u"\n</BQ>";
-    const uint32_t bodyFlags = quoting && source && !source->toName.empty() ? 0 : kNewBodyFlags;
-    bodyBox_ = makeBox(this, 0, bodyFlags, false, body, true);
-
-    includeQuote_ = reply_ || forwarding ? 1 : 0;
-    AddButton(kMinimizeButton, 0);
-    AddButton(kCloseButton, 0);
-    AddButton(kResizeButton, 0);
-    if (reply_) {
-        SetCheckBoxLabel(u"Include Original Message");
-        AddButton(kIncludeQuoteBox, 1);
-        AddButton(kSendButton, 4);
-    } else {
-        AddButton(kSendButton, 1);
-    }
-    AddButton(kCancelButton, 5);
-    SetHeader(kSubject, true, u"");
-    showRecipient();
-    Resize(w, h, 0);
-
-    if (source) {
-        markRead(sourceIndex, *source);
-        if (reply_) {
-            relayout(OpenMailboxWindow());
-            relayout(OpenReadWindow());
-        } else {
-            Messenger::RefreshWindows();
-        }
-    }
 }
 
-CWriteMessageGump::~CWriteMessageGump()
+CMailEditorGump::~CMailEditorGump()
 {
     writerGone(this);
 }
 
-void CWriteMessageGump::showRecipient()
+void CMailEditorGump::showRecipient()
 {
     const std::optional<AddressEntry> entry = entryAt(recipient_);
     const std::u16string text = entry ? RecipientText(*entry) : std::u16string(kRecipientPlaceholder);
@@ -334,49 +277,27 @@ void CWriteMessageGump::showRecipient()
         recipientBox_->SetText(text, kTextColour);
         recipientBox_->clearOnFirstEdit = entry ? 0 : 1;
         SetHeader(kTo, true, u"");
-    } else {
+    } else if (!fixedRecipient_) {
         SetHeader(kTo, true, text);
     }
     from_ = SenderText(recipient_);
     SetHeader(kFrom, true, from_);
 }
 
-bool CWriteMessageGump::canSend() const
+bool CMailEditorGump::canSend() const
 {
-    if (!entryAt(recipient_))
+    if (!fixedRecipient_ && !entryAt(recipient_))
         return false;
     const std::optional<std::u16string> body = firstElement(bodyBox_);
     return body && !isBodyPlaceholder(*body);
 }
 
-void CWriteMessageGump::send()
-{
-    const std::optional<AddressEntry> entry = entryAt(recipient_);
-    const std::optional<std::u16string> body = firstElement(bodyBox_);
-    if (!entry || !body || isBodyPlaceholder(*body))
-        return;
-    std::u16string text = mailText(entry->address, entry->name, entry->extra, from_, firstElement(subjectBox_), *body);
-    if (includeQuote_ != 0) {
-        const std::vector<HtmlElement>& elements = bodyBox_->Document().elements;
-        for (size_t i = 1; i < elements.size(); ++i)
-            text += u"<BQ>" + elements[i].text + u"\n</BQ>";
-    }
-    SendGMSCommand(kSendMail, text);
-    CGumpManager::DestroyGump(this);
-}
-
-void CWriteMessageGump::HandleButtonPress(int buttonId)
+void CMailEditorGump::HandleButtonPress(int buttonId)
 {
     switch (buttonId) {
     case kRecipientChosen:
         if (recipientBox_ != nullptr)
             new CAddressPickerGump(this, width / 4, height / 4, width / 2, height / 2);
-        return;
-    case kIncludeQuoteBox:
-        includeQuote_ = includeQuote_ != 0 ? 0 : 1;
-        if (bodyBox_ != nullptr)
-            bodyBox_->SetFirstElementOnly(includeQuote_ == 0);
-        Relayout();
         return;
     case kSendButton:
         send();
@@ -390,7 +311,7 @@ void CWriteMessageGump::HandleButtonPress(int buttonId)
     }
 }
 
-bool CWriteMessageGump::QuestionAnswered(int kind, int, int index)
+bool CMailEditorGump::QuestionAnswered(int kind, int, int index)
 {
     if (kind == kDiscardQuestion) {
         // Deleted once the answer is over: the asking box is a child of this window.
@@ -404,26 +325,27 @@ bool CWriteMessageGump::QuestionAnswered(int kind, int, int index)
     return true;
 }
 
-void CWriteMessageGump::UpdateButtonStates()
+void CMailEditorGump::UpdateButtonStates()
 {
     for (int kind = 3; kind <= 13; ++kind)
         if (CButtonGump* button = Button(kind))
             button->disabled = kind == kSendButton && !canSend() ? 1 : 0;
 }
 
-void CWriteMessageGump::OnLButtonDown(int px, int py)
+void CMailEditorGump::OnLButtonDown(int px, int py)
 {
     HTMLGump::OnLButtonDown(px, py);
     raisePickerOf(this);
 }
 
-void CWriteMessageGump::OnChildTab()
+void CMailEditorGump::OnChildTab()
 {
-    if (bodyBox_ != nullptr)
+    // A body the game server fixed is not edited, nor its placeholder emptied.
+    if (bodyBox_ != nullptr && (bodyBox_->Flags() & html_flags::ReadOnly) == 0)
         bodyBox_->BeginEdit();
 }
 
-void CWriteMessageGump::LayoutContent(const GumpRect& content)
+void CMailEditorGump::LayoutContent(const GumpRect& content)
 {
     placeHeaderBox(*this, recipientBox_, kTo, content);
     placeHeaderBox(*this, subjectBox_, kSubject, content);
@@ -431,9 +353,100 @@ void CWriteMessageGump::LayoutContent(const GumpRect& content)
         bodyBox_->ResizeTo(content);
 }
 
-CGump* CWriteMessageGump::ContentWidget() const
+CGump* CMailEditorGump::ContentWidget() const
 {
     return bodyBox_;
+}
+
+// ---- Write ------------------------------------------------------------------------------------
+CWriteMessageGump::CWriteMessageGump(CGump* owner, int nx, int ny, int w, int h, int recipient, int reply, int forward)
+    : CMailEditorGump(nx, ny, w, h, recipient)
+{
+    name = "CWriteMessageGump";
+    relayoutWindowsOfTheWriter();
+
+    const bool replying = reply >= 0;
+    const bool forwarding = !replying && forward >= 0;
+    const int sourceIndex = replying ? reply : forward;
+    const std::optional<MessageHeader> source = replying || forwarding ? messageAt(sourceIndex) : std::nullopt;
+    if (replying && source) {
+        // The sender's own entry, known by both address and name.
+        const std::vector<AddressEntry> entries = Messenger::Addresses();
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].address == source->fromAddress && entries[i].name == source->fromName) {
+                recipient_ = static_cast<int>(i);
+                break;
+            }
+    }
+
+    SetTitle(replying ? u"Reply To Message" : forwarding ? u"Forward Message" : u"Send Message", false);
+    if (!replying)
+        recipientBox_ = makeBox(this, kRecipientChosen, kRecipientBoxFlags, false, kRecipientPlaceholder, true);
+    std::u16string subject(kSubjectPlaceholder);
+    if (replying || forwarding)
+        subject = (replying ? u"Re: " : u"Fwd: ") + (source ? source->subject : std::u16string());
+    subjectBox_ = makeBox(this, 0, kSubjectBoxFlags, true, subject, !(replying || forwarding));
+
+    const bool quoting = (replying || forwarding) && owner != nullptr;
+    std::u16string body(quoting ? kQuotedBodyPlaceholder : kNewBodyPlaceholder);
+    if (quoting && source)
+        body += u"<BQ>" + source->body + u"\n</BQ>";
+    const uint32_t bodyFlags = quoting && source && !source->toName.empty() ? 0 : kNewBodyFlags;
+    bodyBox_ = makeBox(this, 0, bodyFlags, false, body, true);
+
+    includeQuote_ = replying || forwarding ? 1 : 0;
+    AddButton(kMinimizeButton, 0);
+    AddButton(kCloseButton, 0);
+    AddButton(kResizeButton, 0);
+    if (replying) {
+        SetCheckBoxLabel(u"Include Original Message");
+        AddButton(kIncludeQuoteBox, 1);
+        AddButton(kSendButton, 4);
+    } else {
+        AddButton(kSendButton, 1);
+    }
+    AddButton(kCancelButton, 5);
+    SetHeader(kSubject, true, u"");
+    showRecipient();
+    Resize(w, h, 0);
+
+    if (source) {
+        markRead(sourceIndex, *source);
+        if (replying) {
+            relayout(OpenMailboxWindow());
+            relayout(OpenReadWindow());
+        } else {
+            Messenger::RefreshWindows();
+        }
+    }
+}
+
+void CWriteMessageGump::send()
+{
+    if (!canSend())
+        return;
+    const AddressEntry entry = *entryAt(recipient_);
+    std::u16string text =
+        mailText(entry.address, entry.name, entry.extra, from_, firstElement(subjectBox_), *firstElement(bodyBox_));
+    if (includeQuote_ != 0) {
+        const std::vector<HtmlElement>& elements = bodyBox_->Document().elements;
+        for (size_t i = 1; i < elements.size(); ++i)
+            text += u"<BQ>" + elements[i].text + u"\n</BQ>";
+    }
+    SendGMSCommand(kSendMail, text);
+    CGumpManager::DestroyGump(this);
+}
+
+void CWriteMessageGump::HandleButtonPress(int buttonId)
+{
+    if (buttonId != kIncludeQuoteBox) {
+        CMailEditorGump::HandleButtonPress(buttonId);
+        return;
+    }
+    includeQuote_ = includeQuote_ != 0 ? 0 : 1;
+    if (bodyBox_ != nullptr)
+        bodyBox_->SetFirstElementOnly(includeQuote_ == 0);
+    Relayout();
 }
 
 // ---- Compose ----------------------------------------------------------------------------------
@@ -441,12 +454,11 @@ CComposeGump::CComposeGump(CGump*, int nx, int ny, int w, int h, bool pickRecipi
                            std::u16string_view toName, bool useAccountName, bool editSubject,
                            std::u16string_view subject, bool editBody, std::u16string_view body,
                            std::u16string_view title)
-    : HTMLGump(nx, ny, w, h, -1), toAddress_(toAddress.substr(0, HTMLGump::kMaxText)),
+    : CMailEditorGump(nx, ny, w, h, -1), toAddress_(toAddress.substr(0, HTMLGump::kMaxText)),
       toName_(toName.substr(0, HTMLGump::kMaxText))
 {
     name = "CComposeGump";
-    becomeTheWriter(this);
-    SetMinimumSize(450, 300);
+    fixedRecipient_ = !pickRecipient;
     SetTitle(title.empty() ? std::u16string_view(u"Send Message") : title, false);
     if (pickRecipient) {
         recipientBox_ = makeBox(this, kRecipientChosen, kRecipientBoxFlags, false, kRecipientPlaceholder, true);
@@ -470,26 +482,13 @@ CComposeGump::CComposeGump(CGump*, int nx, int ny, int w, int h, bool pickRecipi
     Resize(w, h, 0);
 }
 
-CComposeGump::~CComposeGump()
-{
-    writerGone(this);
-}
-
-bool CComposeGump::canSend() const
-{
-    if (recipientBox_ != nullptr && !entryAt(recipient_))
-        return false;
-    const std::optional<std::u16string> body = firstElement(bodyBox_);
-    return body && !isBodyPlaceholder(*body);
-}
-
 void CComposeGump::send()
 {
     if (!canSend())
         return;
     const std::u16string body = *firstElement(bodyBox_);
     std::u16string text;
-    if (recipientBox_ != nullptr) {
+    if (!fixedRecipient_) {
         const AddressEntry entry = *entryAt(recipient_);
         text = mailText(entry.address, entry.name, entry.extra, from_, firstElement(subjectBox_), body);
     } else {
@@ -497,76 +496,6 @@ void CComposeGump::send()
     }
     SendGMSCommand(kSendMail, text);
     CGumpManager::DestroyGump(this);
-}
-
-void CComposeGump::HandleButtonPress(int buttonId)
-{
-    switch (buttonId) {
-    case kRecipientChosen:
-        if (recipientBox_ != nullptr)
-            new CAddressPickerGump(this, width / 4, height / 4, width / 2, height / 2);
-        return;
-    case kSendButton:
-        send();
-        return;
-    case kCancelButton:
-        OpenChildQuestionBox(this, kDiscardQuestion, kDiscardText);
-        return;
-    default:
-        HTMLGump::HandleButtonPress(buttonId);
-        return;
-    }
-}
-
-bool CComposeGump::QuestionAnswered(int kind, int, int index)
-{
-    if (kind == kDiscardQuestion) {
-        CGumpManager::DestroyGump(this);
-        return false;
-    }
-    if (kind == kRecipientChosen && entryAt(index)) {
-        recipient_ = index;
-        from_ = SenderText(recipient_);
-        SetHeader(kFrom, true, from_);
-        if (recipientBox_ != nullptr) {
-            recipientBox_->SetText(RecipientText(*entryAt(index)), kTextColour);
-            recipientBox_->clearOnFirstEdit = 0;
-        }
-    }
-    return true;
-}
-
-void CComposeGump::UpdateButtonStates()
-{
-    for (int kind = 3; kind <= 13; ++kind)
-        if (CButtonGump* button = Button(kind))
-            button->disabled = kind == kSendButton && !canSend() ? 1 : 0;
-}
-
-void CComposeGump::OnLButtonDown(int px, int py)
-{
-    HTMLGump::OnLButtonDown(px, py);
-    raisePickerOf(this);
-}
-
-void CComposeGump::OnChildTab()
-{
-    // A body the game server fixed is not edited, nor its placeholder emptied.
-    if (bodyBox_ != nullptr && (bodyBox_->Flags() & html_flags::ReadOnly) == 0)
-        bodyBox_->BeginEdit();
-}
-
-void CComposeGump::LayoutContent(const GumpRect& content)
-{
-    placeHeaderBox(*this, recipientBox_, kTo, content);
-    placeHeaderBox(*this, subjectBox_, kSubject, content);
-    if (bodyBox_ != nullptr)
-        bodyBox_->ResizeTo(content);
-}
-
-CGump* CComposeGump::ContentWidget() const
-{
-    return bodyBox_;
 }
 
 // ---- Read -------------------------------------------------------------------------------------
