@@ -270,9 +270,9 @@ void CAddressRow::OnDrag(int px, int py)
     list_->OnDrag(px + x, py + y);
 }
 
-// ---- The message list --------------------------------------------------------------------------
+// ---- What both lists share ---------------------------------------------------------------------
 
-CMessageListBox::CMessageListBox(CGump* window)
+CMessengerListBase::CMessengerListBase(CGump* window)
 {
     name = "HTMLBox framedata";
     width = height = 1;
@@ -281,6 +281,82 @@ CMessageListBox::CMessageListBox(CGump* window)
     if (window != nullptr)
         AttachToParent(window);
     scrollBar_ = new ChatScrollBar(this);
+}
+
+void CMessengerListBase::placeFrame(int left, int top, int right, int bottom)
+{
+    CGumpManager::AddDirty(ScreenRect());
+    x = left;
+    y = top;
+    width = std::max(right - left, 1);
+    height = std::max(bottom - top, 1);
+    MakeFrame(0, width, height);
+    const int edgeHeight = GumpArtHeight(kFrameArt + 1);
+    area_.left = GumpArtWidth(kFrameArt + 3);
+    area_.top = edgeHeight;
+    area_.right = width - GumpArtWidth(kScrollBarArt) - area_.left;
+    area_.bottom = height - area_.top;
+    if (edgeHeight < height - edgeHeight)
+        scrollBar_->Place(width - GumpArtWidth(kScrollBarArt), 0, height);
+}
+
+GumpBitmap& CMessengerListBase::drawFrame()
+{
+    GumpBitmap* bitmap = Frame(0);
+    if (bitmap == nullptr || bitmap->width != width || bitmap->height != height)
+        bitmap = MakeFrame(0, width, height);
+    else
+        bitmap->clear();
+    const int barWidth = scrollBar_ != nullptr ? GumpArtWidth(kScrollBarArt) : 0;
+    DrawArtFrame(*bitmap, kFrameArt, 0, 0, width - barWidth, height, CopySpan);
+    return *bitmap;
+}
+
+void CMessengerListBase::ScrollBarMoved(int position, int range, ChatScrollBar*)
+{
+    if (scrollRange_ <= 0 || range <= 0)
+        return;
+    const int64_t at = static_cast<int64_t>(scrollRange_) * position / range;
+    scrollPosition_ = roundDownToRow(static_cast<int>(std::clamp<int64_t>(at, INT32_MIN, INT32_MAX)));
+    scrollBar_->SetThumb(scrollPosition_, scrollRange_);
+    Redraw();
+}
+
+void CMessengerListBase::ScrollBarStep(bool down, ChatScrollBar*)
+{
+    const int next = std::clamp(scrollPosition_ + (down ? kRowHeight : -kRowHeight), 0, scrollRange_);
+    if (next == scrollPosition_)
+        return;
+    scrollPosition_ = roundDownToRow(next);
+    scrollBar_->SetThumb(scrollPosition_, scrollRange_);
+    Redraw();
+}
+
+void CMessengerListBase::OnLButtonDown(int px, int py)
+{
+    passToParent(*this, [&](CGump& parent) { parent.OnLButtonDown(px + x, py + y); });
+}
+
+void CMessengerListBase::OnLButtonUp(int px, int py)
+{
+    passToParent(*this, [&](CGump& parent) { parent.OnLButtonUp(px + x, py + y); });
+}
+
+void CMessengerListBase::OnDrag(int px, int py)
+{
+    passToParent(*this, [&](CGump& parent) { parent.OnDrag(px + x, py + y); });
+}
+
+void CMessengerListBase::OnChar(uint16_t character)
+{
+    if (character == 27)
+        CGumpManager::KillFocus();
+}
+
+// ---- The message list --------------------------------------------------------------------------
+
+CMessageListBox::CMessageListBox(CGump* window) : CMessengerListBase(window)
+{
     openMessageLists().push_back(this);
 }
 
@@ -301,19 +377,7 @@ void CMessageListBox::RedrawOpenLists()
 
 void CMessageListBox::Place(int left, int top, int right, int bottom, int fromX, int subjectX, int dateX)
 {
-    CGumpManager::AddDirty(ScreenRect());
-    x = left;
-    y = top;
-    width = std::max(right - left, 1);
-    height = std::max(bottom - top, 1);
-    MakeFrame(0, width, height);
-    const int edgeHeight = GumpArtHeight(kFrameArt + 1);
-    area_.left = GumpArtWidth(kFrameArt + 3);
-    area_.top = edgeHeight;
-    area_.right = width - GumpArtWidth(kScrollBarArt) - area_.left;
-    area_.bottom = height - area_.top;
-    if (edgeHeight < height - edgeHeight)
-        scrollBar_->Place(width - GumpArtWidth(kScrollBarArt), 0, height);
+    placeFrame(left, top, right, bottom);
 
     UnicodeSetStyle(kDateStyle);
     const int dateWidth = UnicodeGetStringWidth(u"12/30/99    ");
@@ -355,13 +419,7 @@ void CMessageListBox::drawHeader(GumpBitmap& bitmap)
 
 void CMessageListBox::Redraw()
 {
-    GumpBitmap* bitmap = Frame(0);
-    if (bitmap == nullptr || bitmap->width != width || bitmap->height != height)
-        bitmap = MakeFrame(0, width, height);
-    else
-        bitmap->clear();
-    const int barWidth = scrollBar_ != nullptr ? GumpArtWidth(kScrollBarArt) : 0;
-    DrawArtFrame(*bitmap, kFrameArt, 0, 0, width - barWidth, height, CopySpan);
+    GumpBitmap& bitmap = drawFrame();
 
     if (!messengerHost().LineUp())
         Messenger::SetState(Messenger::kUnavailable);
@@ -390,7 +448,7 @@ void CMessageListBox::Redraw()
         build = true;
         break;
     }
-    drawHeader(*bitmap);
+    drawHeader(bitmap);
     CGumpManager::AddDirty(ScreenRect());
     if (build)
         BuildRows();
@@ -497,58 +555,10 @@ void CMessageListBox::GroupRowPressed(const CMessageGroupRow& row)
     Redraw();
 }
 
-void CMessageListBox::ScrollBarMoved(int position, int range, ChatScrollBar*)
-{
-    if (scrollRange_ <= 0 || range <= 0)
-        return;
-    const int64_t at = static_cast<int64_t>(scrollRange_) * position / range;
-    scrollPosition_ = roundDownToRow(static_cast<int>(std::clamp<int64_t>(at, INT32_MIN, INT32_MAX)));
-    scrollBar_->SetThumb(scrollPosition_, scrollRange_);
-    Redraw();
-}
-
-void CMessageListBox::ScrollBarStep(bool down, ChatScrollBar*)
-{
-    const int next = std::clamp(scrollPosition_ + (down ? kRowHeight : -kRowHeight), 0, scrollRange_);
-    if (next == scrollPosition_)
-        return;
-    scrollPosition_ = roundDownToRow(next);
-    scrollBar_->SetThumb(scrollPosition_, scrollRange_);
-    Redraw();
-}
-
-void CMessageListBox::OnLButtonDown(int px, int py)
-{
-    passToParent(*this, [&](CGump& parent) { parent.OnLButtonDown(px + x, py + y); });
-}
-
-void CMessageListBox::OnLButtonUp(int px, int py)
-{
-    passToParent(*this, [&](CGump& parent) { parent.OnLButtonUp(px + x, py + y); });
-}
-
-void CMessageListBox::OnDrag(int px, int py)
-{
-    passToParent(*this, [&](CGump& parent) { parent.OnDrag(px + x, py + y); });
-}
-
-void CMessageListBox::OnChar(uint16_t character)
-{
-    if (character == 27)
-        CGumpManager::KillFocus();
-}
-
 // ---- The address list --------------------------------------------------------------------------
 
-CAddressListBox::CAddressListBox(CGump* window)
+CAddressListBox::CAddressListBox(CGump* window) : CMessengerListBase(window)
 {
-    name = "HTMLBox framedata";
-    width = height = 1;
-    SetFrameCount(1);
-    MakeFrame(0, 1, 1);
-    if (window != nullptr)
-        AttachToParent(window);
-    scrollBar_ = new ChatScrollBar(this);
     openAddressLists().push_back(this);
 }
 
@@ -568,19 +578,7 @@ void CAddressListBox::RedrawOpenLists()
 
 void CAddressListBox::Place(int left, int top, int right, int bottom)
 {
-    CGumpManager::AddDirty(ScreenRect());
-    x = left;
-    y = top;
-    width = std::max(right - left, 1);
-    height = std::max(bottom - top, 1);
-    MakeFrame(0, width, height);
-    const int edgeHeight = GumpArtHeight(kFrameArt + 1);
-    area_.left = GumpArtWidth(kFrameArt + 3);
-    area_.top = edgeHeight;
-    area_.right = width - GumpArtWidth(kScrollBarArt) - area_.left;
-    area_.bottom = height - area_.top;
-    if (edgeHeight < height - edgeHeight)
-        scrollBar_->Place(width - GumpArtWidth(kScrollBarArt), 0, height);
+    placeFrame(left, top, right, bottom);
     Redraw();
 }
 
@@ -596,13 +594,7 @@ int CAddressListBox::SelectedAddress() const
 
 void CAddressListBox::Redraw()
 {
-    GumpBitmap* bitmap = Frame(0);
-    if (bitmap == nullptr || bitmap->width != width || bitmap->height != height)
-        bitmap = MakeFrame(0, width, height);
-    else
-        bitmap->clear();
-    const int barWidth = scrollBar_ != nullptr ? GumpArtWidth(kScrollBarArt) : 0;
-    DrawArtFrame(*bitmap, kFrameArt, 0, 0, width - barWidth, height, CopySpan);
+    drawFrame();
     CGumpManager::AddDirty(ScreenRect());
     BuildRows();
     if (scrollBar_ != nullptr)
@@ -640,43 +632,3 @@ void CAddressListBox::RowPressed(int index)
     Redraw();
 }
 
-void CAddressListBox::ScrollBarMoved(int position, int range, ChatScrollBar*)
-{
-    if (scrollRange_ <= 0 || range <= 0)
-        return;
-    const int64_t at = static_cast<int64_t>(scrollRange_) * position / range;
-    scrollPosition_ = roundDownToRow(static_cast<int>(std::clamp<int64_t>(at, INT32_MIN, INT32_MAX)));
-    scrollBar_->SetThumb(scrollPosition_, scrollRange_);
-    Redraw();
-}
-
-void CAddressListBox::ScrollBarStep(bool down, ChatScrollBar*)
-{
-    const int next = std::clamp(scrollPosition_ + (down ? kRowHeight : -kRowHeight), 0, scrollRange_);
-    if (next == scrollPosition_)
-        return;
-    scrollPosition_ = roundDownToRow(next);
-    scrollBar_->SetThumb(scrollPosition_, scrollRange_);
-    Redraw();
-}
-
-void CAddressListBox::OnLButtonDown(int px, int py)
-{
-    passToParent(*this, [&](CGump& parent) { parent.OnLButtonDown(px + x, py + y); });
-}
-
-void CAddressListBox::OnLButtonUp(int px, int py)
-{
-    passToParent(*this, [&](CGump& parent) { parent.OnLButtonUp(px + x, py + y); });
-}
-
-void CAddressListBox::OnDrag(int px, int py)
-{
-    passToParent(*this, [&](CGump& parent) { parent.OnDrag(px + x, py + y); });
-}
-
-void CAddressListBox::OnChar(uint16_t character)
-{
-    if (character == 27)
-        CGumpManager::KillFocus();
-}

@@ -105,13 +105,53 @@ private:
 };
 
 /**
+ * What the message and address lists share: the frame of art 3500-3508 with a scroll bar along its
+ * right edge, the list area inside it, a scroll position kept to whole rows, and presses passed on
+ * to their window (Escape gives the keyboard back).
+ */
+class CMessengerListBase : public CChatFrameGump {
+public:
+    /** Draws the frame again and rebuilds the rows. */
+    virtual void Redraw() = 0;
+
+    int ScrollPosition() const { return scrollPosition_; }
+    int ScrollRange() const { return scrollRange_; }
+    GumpRect ListArea() const { return area_; }
+    ChatScrollBar* ScrollBar() const { return scrollBar_; }
+
+    void ScrollBarMoved(int position, int range, ChatScrollBar* bar) override;
+    void ScrollBarStep(bool down, ChatScrollBar* bar) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnDrag(int x, int y) override;
+    void OnChar(uint16_t character) override;
+    GumpTraits Traits() const override
+    {
+        return {GumpKind::HTMLInputBox, GumpFlag::ChatFramed | GumpFlag::Opaque};
+    }
+
+protected:
+    /** A list of 1 x 1 in its window, with its scroll bar. */
+    explicit CMessengerListBase(CGump* window);
+    /** Takes the rectangle (in its window): the list area inside the frame, the scroll bar along its right. */
+    void placeFrame(int left, int top, int right, int bottom);
+    /** The list's bitmap at its size, blank, with the frame drawn left of the scroll bar. */
+    GumpBitmap& drawFrame();
+
+    GumpRect area_;
+    int scrollRange_ = 1;
+    int scrollPosition_ = 0;
+    ChatScrollBar* scrollBar_ = nullptr;
+};
+
+/**
  * The message list of the mailbox window: a header line with the column titles (or the messenger's
  * state), one header row per group of messages with the same recipient (or, without recipients,
  * the same sender), and the messages of the group that holds the selection start below its
  * header. It keeps message indexes, never pointers into the store, and rows only for the lines
  * wholly inside its list area.
  */
-class CMessageListBox : public CChatFrameGump {
+class CMessageListBox : public CMessengerListBase {
 public:
     explicit CMessageListBox(CGump* window);
     ~CMessageListBox() override;
@@ -119,7 +159,7 @@ public:
     /** Places the list over the rectangle (in its window); a negative column is computed. */
     void Place(int left, int top, int right, int bottom, int fromX = -1, int subjectX = -1, int dateX = -1);
     /** Draws the frame and the header line again and rebuilds the rows. */
-    void Redraw();
+    void Redraw() override;
     /** Rebuilds the row gumps from the store (under its lock). */
     void BuildRows();
     /** Redraws every open message list (new data arrived). */
@@ -130,13 +170,9 @@ public:
     void SetSelection(int start, int end);
     /** The selected range, checked against the store now: -1, -1 when it lies outside the table. */
     std::pair<int, int> SelectedRange() const;
-    int ScrollPosition() const { return scrollPosition_; }
-    int ScrollRange() const { return scrollRange_; }
-    GumpRect ListArea() const { return area_; }
     int FromX() const { return fromX_; }
     int SubjectX() const { return subjectX_; }
     int DateX() const { return dateX_; }
-    ChatScrollBar* ScrollBar() const { return scrollBar_; }
     const std::vector<messenger_list::HeaderText>& HeaderTexts() const { return header_; }
     /** The rows of the present build: the group rows before the expanded group, its messages, the group rows after. */
     const std::vector<CMessageGroupRow*>& GroupRowsBefore() const { return groupsBefore_; }
@@ -147,16 +183,6 @@ public:
     void MessageRowPressed(int index, bool extend);
     void GroupRowPressed(const CMessageGroupRow& row);
 
-    void ScrollBarMoved(int position, int range, ChatScrollBar* bar) override;
-    void ScrollBarStep(bool down, ChatScrollBar* bar) override;
-    void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
-    void OnDrag(int x, int y) override;
-    void OnChar(uint16_t character) override;
-    GumpTraits Traits() const override
-    {
-        return {GumpKind::HTMLInputBox, GumpFlag::ChatFramed | GumpFlag::Opaque};
-    }
 
 private:
     void destroyRows();
@@ -167,22 +193,18 @@ private:
     std::vector<CMessageGroupRow*> groupsAfter_;
     int selectionStart_ = -1;
     int selectionEnd_ = -1;
-    GumpRect area_;
     int fromX_ = 0, subjectX_ = 0, dateX_ = 0;
-    int scrollRange_ = 1;
-    int scrollPosition_ = 0;
-    ChatScrollBar* scrollBar_ = nullptr;
     std::vector<messenger_list::HeaderText> header_;
 };
 
 /** The address list of the address book and the address picker: one row an entry, one selected entry. */
-class CAddressListBox : public CChatFrameGump {
+class CAddressListBox : public CMessengerListBase {
 public:
     explicit CAddressListBox(CGump* window);
     ~CAddressListBox() override;
 
     void Place(int left, int top, int right, int bottom);
-    void Redraw();
+    void Redraw() override;
     void BuildRows();
     static void RedrawOpenLists();
 
@@ -190,34 +212,16 @@ public:
     void SetSelected(int index);
     /** The selected index checked against the store now: -1 when it lies outside the table. */
     int SelectedAddress() const;
-    int ScrollPosition() const { return scrollPosition_; }
-    int ScrollRange() const { return scrollRange_; }
-    GumpRect ListArea() const { return area_; }
-    ChatScrollBar* ScrollBar() const { return scrollBar_; }
     const std::vector<CAddressRow*>& Rows() const { return rows_; }
 
     void RowPressed(int index);
 
-    void ScrollBarMoved(int position, int range, ChatScrollBar* bar) override;
-    void ScrollBarStep(bool down, ChatScrollBar* bar) override;
-    void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
-    void OnDrag(int x, int y) override;
-    void OnChar(uint16_t character) override;
-    GumpTraits Traits() const override
-    {
-        return {GumpKind::HTMLInputBox, GumpFlag::ChatFramed | GumpFlag::Opaque};
-    }
 
 private:
     void destroyRows();
 
     std::vector<CAddressRow*> rows_;
     int selected_ = -1;
-    GumpRect area_;
-    int scrollRange_ = 1;
-    int scrollPosition_ = 0;
-    ChatScrollBar* scrollBar_ = nullptr;
 };
 
 /** The text of an address row: the name, with the extra text in parentheses unless it is empty or a mark. */
