@@ -11,6 +11,7 @@
 #include "client/core/media_services.h"
 #include "client/core/mouse_services.h"
 #include "platform/fs/path.h"
+#include "platform/memory/prefault.h"
 #include "platform/message_box/message_box.h"
 
 #include <cstdio>
@@ -87,7 +88,8 @@ uint16_t* CreateBackBufferDIB(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
-    BackBuffer.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    // Every pixel is written at once: the pages are backed in one call rather than a fault each.
+    platform::assignPrefaulted(BackBuffer, static_cast<size_t>(width) * static_cast<size_t>(height), uint16_t{0});
     return BackBuffer.data();
 }
 

@@ -31,7 +31,7 @@ void readRecord(AnimTileRecord& r, const uint8_t* p)
 
 void animCrap::LoadAnimData()
 {
-    const auto bytes = kzdata::ReadDataFile("animdata.mul");
+    const auto bytes = kzdata::ViewDataFile("animdata.mul");
     // Optional: without it no tile is animated, which the log says once.
     if (!bytes || bytes->size() < 4 + 8 * 68) {
         KZReport::warning("animCrap::LoadAnimData: 'animdata.mul' is %s; no tile is animated.\n",

@@ -6,6 +6,9 @@
 #include "client/data/data_files.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <unordered_map>
 
 namespace {
@@ -18,12 +21,24 @@ std::unordered_map<int32_t, std::unique_ptr<ArtImage>>& artImages()
 
 /**
  * The kept images of the art ids below kFlatIds again, looked up by index: the world pass asks
- * for an image for every item it draws. Null where none is kept; grown to the highest id kept.
+ * for an image for every item it draws. Null where none is kept. The table is allocated zeroed
+ * at its full size, so only the pages that hold kept ids are ever written (the cursors, at
+ * start-up, sit near the end of the range).
  */
 constexpr int32_t kFlatIds = 0x10000;
-std::vector<const ArtImage*>& flatImages()
+struct FlatImages {
+    struct Free {
+        void operator()(const ArtImage** table) const { std::free(static_cast<void*>(table)); }
+    };
+    std::unique_ptr<const ArtImage*[], Free> table{static_cast<const ArtImage**>(std::calloc(kFlatIds, sizeof(const ArtImage*)))};
+
+    const ArtImage*& operator[](int32_t artId) { return table[static_cast<size_t>(artId)]; }
+};
+FlatImages& flatImages()
 {
-    static std::vector<const ArtImage*> flat;
+    static FlatImages flat;
+    if (flat.table == nullptr)
+        throw std::bad_alloc();
     return flat;
 }
 
@@ -80,10 +95,10 @@ std::unique_ptr<ArtImage> ParseArtImage(const uint8_t* data, size_t size)
 
 const ArtImage* GetArtImage(int32_t artId)
 {
-    std::vector<const ArtImage*>& flat = flatImages();
+    FlatImages& flat = flatImages();
     const bool flatId = artId >= 0 && artId < kFlatIds;
-    if (flatId && static_cast<size_t>(artId) < flat.size() && flat[static_cast<size_t>(artId)] != nullptr)
-        return flat[static_cast<size_t>(artId)];
+    if (flatId && flat[artId] != nullptr)
+        return flat[artId];
     auto& images = artImages();
     if (const auto kept = images.find(artId); kept != images.end()) return kept->second.get();
     int32_t size = 0;
@@ -93,23 +108,22 @@ const ArtImage* GetArtImage(int32_t artId)
     std::unique_ptr<ArtImage> image = ParseArtImage(data, static_cast<size_t>(size));
     if (!image) return nullptr;
     const ArtImage* kept = images.emplace(artId, std::move(image)).first->second.get();
-    if (flatId) {
-        if (static_cast<size_t>(artId) >= flat.size()) flat.resize(static_cast<size_t>(artId) + 1, nullptr);
-        flat[static_cast<size_t>(artId)] = kept;
-    }
+    if (flatId) flat[artId] = kept;
     return kept;
 }
 
 void ClearArtImageCache()
 {
+    // Only the ids kept are set in the flat table: clearing them leaves its other pages untouched.
+    for (const auto& kept : artImages())
+        if (kept.first >= 0 && kept.first < kFlatIds) flatImages()[kept.first] = nullptr;
     artImages().clear();
-    flatImages().clear();
 }
 
 void ForgetArtImage(int32_t artId)
 {
     artImages().erase(artId);
-    if (artId >= 0 && static_cast<size_t>(artId) < flatImages().size()) flatImages()[static_cast<size_t>(artId)] = nullptr;
+    if (artId >= 0 && artId < kFlatIds) flatImages()[artId] = nullptr;
 }
 
 uint16_t GetArtPixel(const ArtImage* image, int32_t x, int32_t y)

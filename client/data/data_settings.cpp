@@ -2,6 +2,7 @@
 #include "client/data/data_settings.h"
 
 #include "platform/exit/exit.h"
+#include "platform/fs/mapped_file.h"
 #include "platform/fs/path.h"
 
 #include <cstdio>
@@ -39,6 +40,49 @@ std::string CdDataPath(const std::string& name)
 std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& name)
 {
     return platform::readWholeFile(DataPath(name));
+}
+
+DataFileView::DataFileView(std::unique_ptr<platform::MappedFile> mapped) : mapped_(std::move(mapped))
+{
+    data_ = mapped_->data();
+    size_ = mapped_->size();
+}
+
+DataFileView::DataFileView(std::vector<uint8_t> copy) : copy_(std::move(copy))
+{
+    data_ = copy_.data();
+    size_ = copy_.size();
+}
+
+DataFileView::DataFileView(DataFileView&& other) noexcept
+    : mapped_(std::move(other.mapped_)), copy_(std::move(other.copy_)), data_(other.data_), size_(other.size_)
+{
+    other.data_ = nullptr;
+    other.size_ = 0;
+}
+
+DataFileView& DataFileView::operator=(DataFileView&& other) noexcept
+{
+    mapped_ = std::move(other.mapped_);
+    copy_ = std::move(other.copy_);
+    data_ = other.data_;
+    size_ = other.size_;
+    other.data_ = nullptr;
+    other.size_ = 0;
+    return *this;
+}
+
+DataFileView::~DataFileView() = default;
+
+std::optional<DataFileView> ViewDataFile(const std::string& name)
+{
+    const std::string path = DataPath(name);
+    if (std::unique_ptr<platform::MappedFile> mapped = platform::MappedFile::openReadOnly(path, nullptr, platform::MappedFile::Reading::Whole))
+        return DataFileView(std::move(mapped));
+    // An empty file cannot be mapped, and a pipe or folder is refused by the read as before.
+    if (std::optional<std::vector<uint8_t>> copy = platform::readWholeFile(path))
+        return DataFileView(std::move(*copy));
+    return std::nullopt;
 }
 
 void EndProgram(int code)

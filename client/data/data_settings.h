@@ -2,9 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform {
+class MappedFile;
+}
 
 namespace kzdata {
 
@@ -31,6 +36,31 @@ std::string CdDataPath(const std::string& name);
 
 /** The whole content of a file of the install folder, or nothing when it cannot be read. */
 std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& name);
+
+/** A data file's bytes, mapped where the file can be mapped, else read into memory. */
+class DataFileView {
+public:
+    explicit DataFileView(std::unique_ptr<platform::MappedFile> mapped);
+    explicit DataFileView(std::vector<uint8_t> copy);
+    DataFileView(DataFileView&&) noexcept;
+    DataFileView& operator=(DataFileView&&) noexcept;
+    ~DataFileView();
+
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<platform::MappedFile> mapped_;
+    std::vector<uint8_t> copy_;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+/**
+ * The content of a file of the install folder, as ReadDataFile gives it, for files read once at
+ * start-up: mapped, a large file costs no copy and only the pages read.
+ */
+std::optional<DataFileView> ViewDataFile(const std::string& name);
 
 /** Ends the program with an exit code (a missing remap table, a cache that cannot hold a request). */
 [[noreturn]] void EndProgram(int code);

@@ -36,10 +36,32 @@ struct CharMetrics {
 using FontMetrics = std::array<CharMetrics, 256>;
 std::array<FontMetrics, FontManager::kFontSlots> g_metrics;
 
-const CFont* fontAt(int32_t font)
+// Fonts read from the mapped fonts.mul are put into their slots with their glyphs' sizes only; a
+// font's pixels are read from the mapping the first time it is drawn. Start-up draws a few of the
+// fonts, so the others cost no memory until they are used.
+std::unique_ptr<platform::MappedFile> g_fontFile;
+// Per slot: where the font's records start in g_fontFile while its pixels are unread; else null.
+std::array<const uint8_t*, FontManager::kFontSlots> g_unreadPixels{};
+
+void readFontPixels(CFont& font, const uint8_t* data);
+
+// A slot's font with its glyphs' sizes, for measuring; its pixels may be unread.
+const CFont* shapeAt(int32_t font)
 {
     if (font < 0 || font >= FontManager::kFontSlots) return nullptr;
     return g_fonts[static_cast<size_t>(font)].get();
+}
+
+// A slot's font, ready to draw.
+const CFont* fontAt(int32_t font)
+{
+    if (font < 0 || font >= FontManager::kFontSlots) return nullptr;
+    const auto slot = static_cast<size_t>(font);
+    if (g_fonts[slot] != nullptr && g_unreadPixels[slot] != nullptr) {
+        readFontPixels(*g_fonts[slot], g_unreadPixels[slot]);
+        g_unreadPixels[slot] = nullptr;
+    }
+    return g_fonts[slot].get();
 }
 
 int32_t charWidth(const CFont& f, unsigned char c)
@@ -57,6 +79,7 @@ void install(int32_t slot, std::unique_ptr<CFont> font)
 {
     FontMetrics& metrics = g_metrics[static_cast<size_t>(slot)];
     metrics = {};
+    g_unreadPixels[static_cast<size_t>(slot)] = nullptr;
     if (font) {
         for (int32_t c = CFont::kFirstChar; c < 256; ++c) {
             if (const FontGlyph* g = font->glyph(c)) {
@@ -81,7 +104,7 @@ struct WrapScan {
 WrapScan scanWrap(int32_t font, const char* text, int32_t width)
 {
     WrapScan scan;
-    if (fontAt(font) == nullptr || text == nullptr) return scan;
+    if (shapeAt(font) == nullptr || text == nullptr) return scan;
     // The tallest parts above and below the pen row: of the characters before i, and of the
     // line up to the last break point. A character's height counts once its width fits.
     const CharMetrics* metrics = metricsAt(font);
@@ -299,9 +322,13 @@ void FontManager::shutdown()
 
 void FontManager::LoadFonts()
 {
-    // Read in place from a mapping where the file can be mapped, else from a copy.
-    if (const std::unique_ptr<platform::MappedFile> mapped = FileManager::map("fonts.mul")) {
-        loadFontsFrom(mapped->data(), mapped->size());
+    // Read in place from a mapping where the file can be mapped (the pixels when first drawn),
+    // else from a copy.
+    if (std::unique_ptr<platform::MappedFile> mapped = FileManager::map("fonts.mul")) {
+        loadFonts(mapped->data(), mapped->size(), true);
+        // The glyphs' sizes are read; the pages come back for the pixels of a font when it is drawn.
+        mapped->releasePages();
+        g_fontFile = std::move(mapped);
         return;
     }
     unsigned char* data = nullptr;
@@ -317,28 +344,42 @@ uint16_t GlyphPixels::at(size_t i) const
     return data()[i];
 }
 
-std::unique_ptr<CFont> ReadFontGlyphs(const uint8_t* data, size_t size, size_t* used)
+namespace {
+
+// The glyphs' sizes and verticals of one font's 224 records, without their pixels; null when the
+// records run past size, else *used gets the bytes they take.
+std::unique_ptr<CFont> readFontShape(const uint8_t* data, size_t size, size_t* used)
 {
-    // First the records' headers, to know that they all fit and how many pixels they hold.
     size_t at = 0;
-    size_t pixels = 0;
     for (size_t i = 0; i < static_cast<size_t>(CFont::kGlyphCount); ++i) {
         if (data == nullptr || size - at < 3) return nullptr;
         const size_t count = static_cast<size_t>(data[at]) * static_cast<size_t>(data[at + 1]);
         at += 3;
         if ((size - at) / 2 < count) return nullptr;
         at += count * 2;
-        pixels += count;
     }
     auto font = std::make_unique<CFont>();
-    font->pixelStore.resize(pixels);
-    uint16_t* out = font->pixelStore.data();
     at = 0;
     for (size_t i = 0; i < static_cast<size_t>(CFont::kGlyphCount); ++i) {
         FontGlyph& g = font->read[i];
         g.width = data[at];
         g.height = data[at + 1];
         font->verticals[i] = data[at + 2];
+        at += 3 + static_cast<size_t>(g.width) * static_cast<size_t>(g.height) * 2;
+    }
+    if (used != nullptr) *used = at;
+    return font;
+}
+
+// Reads the pixels of a font readFontShape read from the same records (so they are known to fit).
+void readFontPixels(CFont& font, const uint8_t* data)
+{
+    size_t pixels = 0;
+    for (const FontGlyph& g : font.read) pixels += static_cast<size_t>(g.width) * static_cast<size_t>(g.height);
+    font.pixelStore.resize(pixels);
+    uint16_t* out = font.pixelStore.data();
+    size_t at = 0;
+    for (FontGlyph& g : font.read) {
         at += 3;
         const size_t count = static_cast<size_t>(g.width) * static_cast<size_t>(g.height);
         for (size_t p = 0; p < count; ++p) out[p] = static_cast<uint16_t>(data[at + 2 * p] | (data[at + 2 * p + 1] << 8));
@@ -346,11 +387,23 @@ std::unique_ptr<CFont> ReadFontGlyphs(const uint8_t* data, size_t size, size_t* 
         out += count;
         at += count * 2;
     }
-    if (used != nullptr) *used = at;
+}
+
+} // namespace
+
+std::unique_ptr<CFont> ReadFontGlyphs(const uint8_t* data, size_t size, size_t* used)
+{
+    std::unique_ptr<CFont> font = readFontShape(data, size, used);
+    if (font) readFontPixels(*font, data);
     return font;
 }
 
 int32_t FontManager::loadFontsFrom(const uint8_t* data, size_t size)
+{
+    return loadFonts(data, size, false);
+}
+
+int32_t FontManager::loadFonts(const uint8_t* data, size_t size, bool pixelsWhenDrawn)
 {
     unloadFonts();
     size_t at = 0;
@@ -358,14 +411,16 @@ int32_t FontManager::loadFontsFrom(const uint8_t* data, size_t size)
     for (int32_t slot = 0; slot < kFontSlots && at < size; ++slot) {
         if (data[at++] == 0) continue;
         size_t used = 0;
-        std::unique_ptr<CFont> font = ReadFontGlyphs(data + at, size - at, &used);
+        std::unique_ptr<CFont> font =
+            pixelsWhenDrawn ? readFontShape(data + at, size - at, &used) : ReadFontGlyphs(data + at, size - at, &used);
         if (!font) {
             KZReport::error("FontManager::LoadFonts: font %d ends early; it is left out.\n", slot);
             break;
         }
-        at += used;
         if (slot < static_cast<int32_t>(std::size(kHueModes))) font->hueMode = kHueModes[slot];
         install(slot, std::move(font));
+        if (pixelsWhenDrawn) g_unreadPixels[static_cast<size_t>(slot)] = data + at;
+        at += used;
         ++loaded;
     }
     return loaded;
@@ -380,6 +435,7 @@ void FontManager::replaceFont(int32_t font, std::unique_ptr<CFont> replacement)
 void FontManager::unloadFonts()
 {
     for (int32_t slot = 0; slot < kFontSlots; ++slot) install(slot, nullptr);
+    g_fontFile.reset();
 }
 
 void FontManager::setShadedFonts(bool on) { ShadedFonts = on ? 1 : 0; }
@@ -388,23 +444,23 @@ bool FontManager::use565() { return ::use565 != 0; }
 bool FontManager::missingFontShown() { return g_missingFontShown; }
 void FontManager::resetMissingFontNotice() { g_missingFontShown = false; }
 
-int32_t FontManager::IsFontLoaded(int32_t font) { return fontAt(font) != nullptr ? 1 : 0; }
+int32_t FontManager::IsFontLoaded(int32_t font) { return shapeAt(font) != nullptr ? 1 : 0; }
 
 int32_t FontManager::HasGlyph(int32_t font, int32_t character)
 {
-    const CFont* f = fontAt(font);
+    const CFont* f = shapeAt(font);
     return f != nullptr && f->glyph(character) != nullptr ? 1 : 0;
 }
 
 int32_t FontManager::GetCharWidth(int32_t font, int32_t character)
 {
-    if (fontAt(font) == nullptr || static_cast<uint32_t>(character) > 255) return 0;
+    if (shapeAt(font) == nullptr || static_cast<uint32_t>(character) > 255) return 0;
     return metricsAt(font)[character].width;
 }
 
 int32_t FontManager::GetStringWidthN(int32_t font, int32_t n, const char* text)
 {
-    if (fontAt(font) == nullptr || text == nullptr) return 0;
+    if (shapeAt(font) == nullptr || text == nullptr) return 0;
     const CharMetrics* metrics = metricsAt(font);
     int32_t sum = 0;
     for (int32_t i = 0; i < n && text[i] != 0; ++i) sum += metrics[static_cast<unsigned char>(text[i])].width;
@@ -413,7 +469,7 @@ int32_t FontManager::GetStringWidthN(int32_t font, int32_t n, const char* text)
 
 int32_t FontManager::GetStringExtent(int32_t font, const char* text, int32_t* width, int32_t* height, int32_t* baseline)
 {
-    const CFont* f = fontAt(font);
+    const CFont* f = shapeAt(font);
     if (f == nullptr || text == nullptr) return 0;
     const Extent e = measure(*f, text);
     if (width != nullptr) *width = e.width;
@@ -438,7 +494,7 @@ int32_t FontManager::FindWrapPointAndHeight(int32_t font, const char* text, int3
 
 int32_t FontManager::GetCharIndexAtX(int32_t font, const char* text, int32_t x)
 {
-    const CFont* f = fontAt(font);
+    const CFont* f = shapeAt(font);
     if (f == nullptr || text == nullptr) return 0;
     int32_t i = 0;
     while (text[i] != 0) {
@@ -453,7 +509,7 @@ int32_t FontManager::GetCharIndexAtX(int32_t font, const char* text, int32_t x)
 int32_t FontManager::CalcInfoWrap(int32_t font, const char* text, int32_t wrapWidth, int32_t* widest, int32_t* totalHeight,
                                   int32_t* firstBaseline, int32_t indent)
 {
-    const CFont* f = fontAt(font);
+    const CFont* f = shapeAt(font);
     if (f == nullptr || text == nullptr) return 0;
     const std::string s = cutText(text, "FontManager::CalcInfoWrap");
     int32_t w = 0;
@@ -475,7 +531,7 @@ void FontManager::GetStringWrapEndXY(int32_t font, int32_t n, const char* text, 
 {
     int32_t outX = 0;
     int32_t outY = 0;
-    const CFont* f = fontAt(font);
+    const CFont* f = shapeAt(font);
     if (f != nullptr && text != nullptr) {
         const std::string s = cutText(text, "FontManager::GetStringWrapEndXY");
         KZReport::message("FontManager::GetStringWrapEndXY - msg is %d bytes\n", static_cast<int>(std::string(text).size() + 1));
@@ -496,7 +552,7 @@ void FontManager::GetStringWrapEndXY(int32_t font, int32_t n, const char* text, 
 
 int32_t FontManager::GetWrapIndexAtXY(int32_t font, const char* text, int32_t wrapWidth, int32_t x, int32_t y)
 {
-    if (fontAt(font) == nullptr || text == nullptr) return 0;
+    if (shapeAt(font) == nullptr || text == nullptr) return 0;
     auto n = static_cast<int32_t>(std::min(std::string(text).size(), static_cast<size_t>(kMaxText)));
     for (; n > 0; --n) {
         int32_t endX = 0;
@@ -568,7 +624,7 @@ int32_t FontManager::DrawStringBufEllips(int32_t x, int32_t y, int32_t font, int
 int32_t FontManager::DrawWideStringEllips(int32_t x, int32_t y, int32_t font, int32_t hue, const char16_t* text,
                                           const PixelSurface& surface, const BlitRect& clip)
 {
-    if (fontAt(font) == nullptr) {
+    if (shapeAt(font) == nullptr) {
         missingFont("FontManager::DrawWideStringEllips");
         return 0;
     }

@@ -100,6 +100,11 @@ public:
      * Returns the number of fonts loaded.
      */
     static int32_t loadFontsFrom(const uint8_t* data, size_t size);
+    /**
+     * As loadFontsFrom; with pixelsWhenDrawn the glyphs' pixels are read from data when a font is
+     * first drawn, so data must stay until the fonts are unloaded.
+     */
+    static int32_t loadFonts(const uint8_t* data, size_t size, bool pixelsWhenDrawn);
     /** Replaces one slot (a server patch); null empties it. Out-of-range slots are ignored. */
     static void replaceFont(int32_t font, std::unique_ptr<CFont> replacement);
     /** Frees every font. */

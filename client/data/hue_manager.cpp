@@ -4,11 +4,11 @@
 #include "client/core/kz_report.h"
 #include "client/data/data_settings.h"
 #include "client/data/touched_groups.h"
-#include "client/core/byte_reader.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -28,16 +28,22 @@ std::array<ColorSetting, kColorSettingCount> g_settings = {{
     {&g_settingValues[6], &g_settingHues[6]},
 }};
 
+uint16_t u16At(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
 void readEntry(HueEntry& e, const uint8_t* p)
 {
-    // One 88-byte entry: 32 colours, the table's start and end, a 20-byte name.
-    ByteReader entry(p, 88);
-    for (size_t i = 0; i < 32; ++i) e.colors[i] = entry.u16le();
-    e.tableStart = entry.u16le();
-    e.tableEnd = entry.u16le();
-    entry.copy(e.name.data(), e.name.size());
+    // One 88-byte entry (kHueEntryBytes, all of which the caller has): 32 colours, the table's
+    // start and end, a 20-byte name. Read at fixed offsets: the table holds 3,000 of them.
+    for (size_t i = 0; i < 32; ++i) e.colors[i] = u16At(p + 2 * i);
+    e.tableStart = u16At(p + 64);
+    e.tableEnd = u16At(p + 66);
+    std::memcpy(e.name.data(), p + 68, e.name.size());
     e.name[19] = 0;
 }
+static_assert(kHueEntryBytes == 68 + 20);
 
 // No hue colour may be 0: the span routines treat 0 as transparent.
 void cleanEntry(HueEntry& e)
@@ -67,7 +73,7 @@ void readGroup(int32_t group, const uint8_t* at)
 void HueManager::startup()
 {
     KZReport::message("HueManager::startup: begin.\n");
-    const auto bytes = kzdata::ReadDataFile("hues.mul");
+    const auto bytes = kzdata::ViewDataFile("hues.mul");
     if (!bytes)
         KZReport::error("File:%s, Function:HueManager::CHueManager(): cannot open file ''. in-game colours may no be "
                         "correct.\n",

@@ -203,7 +203,7 @@ std::vector<StaticsRecord> MapManager::ReadStatics(int32_t n)
 
 bool MapManager::LoadDigestTable()
 {
-    const auto bytes = kzdata::ReadDataFile(kMapDigestFile);
+    const auto bytes = kzdata::ViewDataFile(kMapDigestFile);
     if (!bytes || bytes->size() < kMapDigestBytes) {
         KZReport::warning("MapManager::LoadDigestTable: '%s' is missing or short; map blocks are not checked.\n",
                           kMapDigestFile);

@@ -46,13 +46,14 @@ MappedFile::~MappedFile()
     ::close(fd_); // also releases the lock of an exclusive mapping
 }
 
-std::unique_ptr<MappedFile> MappedFile::openReadOnly(std::string_view path, Failure* failure)
+std::unique_ptr<MappedFile> MappedFile::openReadOnly(std::string_view path, Failure* failure, Reading reading)
 {
     using Stage = Failure::Stage;
     auto resolved = resolveCase(path);
     if (!resolved)
         return fail(failure, Stage::Open, ENOENT, -1);
-    const int fd = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe of that name does not wait for a writer; it is refused below.
+    const int fd = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return fail(failure, Stage::Open, errno, -1);
     struct stat st;
@@ -63,10 +64,12 @@ std::unique_ptr<MappedFile> MappedFile::openReadOnly(std::string_view path, Fail
     if (st.st_size <= 0)
         return fail(failure, Stage::Map, EINVAL, fd); // nothing to map
     const size_t size = static_cast<size_t>(st.st_size);
-    void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    const int populate = reading == Reading::Whole ? MAP_POPULATE : 0;
+    void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | populate, fd, 0);
     if (view == MAP_FAILED)
         return fail(failure, Stage::Map, errno, fd);
-    ::madvise(view, size, MADV_RANDOM);
+    if (reading == Reading::Scattered)
+        ::madvise(view, size, MADV_RANDOM);
     return std::unique_ptr<MappedFile>(new MappedFile(fd, static_cast<uint8_t*>(view), size, false));
 }
 
@@ -165,6 +168,13 @@ bool MappedFile::flush()
     if (!writable_)
         return true;
     return ::msync(data_, size_, MS_SYNC) == 0;
+}
+
+void MappedFile::releasePages()
+{
+    // A private mapping never written holds only the file's own pages: dropping them loses nothing.
+    if (!writable_)
+        ::madvise(data_, size_, MADV_DONTNEED);
 }
 
 } // namespace platform

@@ -23,8 +23,16 @@ public:
         bool outOfMemory() const;
     };
 
-    /** Maps an existing, non-empty file for reading; nullptr on failure (described in *failure when given). */
-    static std::unique_ptr<MappedFile> openReadOnly(std::string_view path, Failure* failure = nullptr);
+    /** How a read-only mapping is read: here and there (no read-ahead), or all of it at once. */
+    enum class Reading { Scattered, Whole };
+
+    /**
+     * Maps an existing, non-empty file for reading; nullptr on failure (described in *failure
+     * when given). A file read Whole has its pages mapped at once, as one call, instead of one
+     * fault a page.
+     */
+    static std::unique_ptr<MappedFile> openReadOnly(std::string_view path, Failure* failure = nullptr,
+                                                    Reading reading = Reading::Scattered);
     /**
      * Opens or creates the file, lengthens it to size when it is shorter (a longer file keeps its
      * length), and maps size bytes shared for reading and writing (changes reach the file). With exclusive, nobody else may have it mapped: opening
@@ -60,6 +68,11 @@ public:
     bool isWritable() const { return writable_; }
     /** Writes changed pages to the file and waits for it; true for read-only mappings. Done on destruction too. */
     bool flush();
+    /**
+     * Lets go of the pages of a read-only mapping read so far: they stop counting against the
+     * process, and reading them again maps them again from the file. Does nothing to a writable one.
+     */
+    void releasePages();
 
 private:
     MappedFile(int fd, uint8_t* data, size_t size, bool writable);

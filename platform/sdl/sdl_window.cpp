@@ -2,6 +2,7 @@
 #include "platform/sdl/sdl_window.h"
 
 #include "platform/exit/exit.h"
+#include "platform/memory/prefault.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/x11_guard.h"
 #include "platform/window/utf16_text.h"
@@ -11,6 +12,7 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
@@ -22,6 +24,63 @@ using Kind = WindowMessage::Kind;
 Uint32 sdlFormat(PixelLayout layout)
 {
     return layout == PixelLayout::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+}
+
+/**
+ * Widens a 5-bit or 6-bit channel to 8 bits: c * 255 / 31 (or / 63), rounded down, as SDL's own
+ * conversion does for 5-bit channels; full intensity stays full.
+ */
+constexpr uint16_t widen5(uint16_t v)
+{
+    return static_cast<uint16_t>(static_cast<uint16_t>(v * 1053u) >> 7);
+}
+constexpr uint16_t widen6(uint16_t v)
+{
+    return static_cast<uint16_t>(static_cast<uint16_t>(v * 259u + 3u) >> 6);
+}
+static_assert(widen5(31) == 255 && widen5(4) == 32 && widen6(63) == 255 && widen6(21) == 85);
+
+/** Where the three channels go in a 32-bit format with 8-bit channels, and the bits set to opaque. */
+struct WideFormat {
+    int redShift = 0;
+    int greenShift = 0;
+    int blueShift = 0;
+    uint32_t opaque = 0;
+};
+
+/** The target's layout when it is a 32-bit format with 8-bit red, green and blue; none otherwise. */
+bool wideFormatOf(const SDL_Surface* target, WideFormat& out)
+{
+    const SDL_PixelFormat* f = target->format;
+    if (f->BytesPerPixel != 4 || f->Rmask != (0xFFu << f->Rshift) || f->Gmask != (0xFFu << f->Gshift) ||
+        f->Bmask != (0xFFu << f->Bshift))
+        return false;
+    out.redShift = f->Rshift;
+    out.greenShift = f->Gshift;
+    out.blueShift = f->Bshift;
+    out.opaque = f->Amask;
+    return true;
+}
+
+/**
+ * Converts one row of 16-bit pixels into a 32-bit format. A plain loop the compiler turns into
+ * vector code: a general blit looks the formats up for every pixel.
+ */
+template <bool k565>
+void widenRow(const uint16_t* from, uint32_t* to, int count, const WideFormat& format)
+{
+    const int rs = format.redShift;
+    const int gs = format.greenShift;
+    const int bs = format.blueShift;
+    const uint32_t opaque = format.opaque;
+    for (int i = 0; i < count; ++i) {
+        // The channels are widened in 16 bits (the products fit), so the loop runs on eight pixels at once.
+        const uint16_t p = from[i];
+        const uint16_t r = k565 ? widen5(static_cast<uint16_t>(p >> 11)) : widen5(static_cast<uint16_t>((p >> 10) & 31));
+        const uint16_t g = k565 ? widen6(static_cast<uint16_t>((p >> 5) & 63)) : widen5(static_cast<uint16_t>((p >> 5) & 31));
+        const uint16_t b = widen5(static_cast<uint16_t>(p & 31));
+        to[i] = (uint32_t{r} << rs) | (uint32_t{g} << gs) | (uint32_t{b} << bs) | opaque;
+    }
 }
 
 /** A lost connection to the window's X display becomes a close request instead of ending the process. */
@@ -465,7 +524,7 @@ bool SdlWindow::configureSurface(int width, int height, PixelLayout layout)
     surfaceWidth_ = width;
     surfaceHeight_ = height;
     surfaceLayout_ = layout;
-    frame_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    assignPrefaulted(frame_, static_cast<size_t>(width) * static_cast<size_t>(height), uint16_t{0});
     return true;
 }
 
@@ -533,19 +592,39 @@ void SdlWindow::presentSurface()
     mustPresent_ = false;
     targetWidth_ = target->w;
     targetHeight_ = target->h;
-    SDL_Surface* source = shownSurface();
-    if (source == nullptr) {
-        mustPresent_ = true;
-        return;
-    }
     SDL_Rect rects[ShownFrame::kMaxRects];
     int count = 0;
-    for (const FrameRect& change : changes) {
-        SDL_Rect from{change.x, change.y, change.width, change.height};
-        SDL_Rect to = from;
-        if (SDL_BlitSurface(source, &from, converted, &to) != 0)
+    WideFormat wide;
+    if (wideFormatOf(converted, wide) && SDL_LockSurface(converted) == 0) {
+        // The usual window format: converted here, row by row.
+        const bool is565 = surfaceLayout_ == PixelLayout::Rgb565;
+        for (const FrameRect& change : changes) {
+            for (int y = change.y; y < change.y + change.height; ++y) {
+                const uint16_t* from = shown_.pixels() + static_cast<size_t>(y) * surfaceWidth_ + change.x;
+                auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(converted->pixels) +
+                                                       static_cast<size_t>(y) * converted->pitch) +
+                           change.x;
+                if (is565)
+                    widenRow<true>(from, to, change.width, wide);
+                else
+                    widenRow<false>(from, to, change.width, wide);
+            }
+            rects[count++] = SDL_Rect{change.x, change.y, change.width, change.height};
+        }
+        SDL_UnlockSurface(converted);
+    } else {
+        SDL_Surface* source = shownSurface();
+        if (source == nullptr) {
             mustPresent_ = true;
-        rects[count++] = from;
+            return;
+        }
+        for (const FrameRect& change : changes) {
+            SDL_Rect from{change.x, change.y, change.width, change.height};
+            SDL_Rect to = from;
+            if (SDL_BlitSurface(source, &from, converted, &to) != 0)
+                mustPresent_ = true;
+            rects[count++] = from;
+        }
     }
     if (stretched) {
         if (SDL_BlitScaled(converted, nullptr, target, nullptr) != 0)

@@ -1,6 +1,8 @@
 /** @file What changed between the frame on the screen and the next one. */
 #include "platform/window/frame_changes.h"
 
+#include "platform/memory/prefault.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -16,9 +18,16 @@ const std::vector<FrameRect>& ShownFrame::take(const uint16_t* pixels, int pitch
     if (!known_ || width != width_ || height != height_) {
         width_ = width;
         height_ = height;
-        shown_.resize(w * static_cast<size_t>(height));
+        const size_t count = w * static_cast<size_t>(height);
+        if (shown_.capacity() != count) {
+            // A frame of a new size: fresh storage, backed at once since all of it is written now.
+            std::vector<uint16_t>().swap(shown_);
+            shown_.reserve(count);
+            prefaultForWriting(shown_.data(), count * 2);
+        }
+        shown_.clear();
         for (size_t y = 0; y < static_cast<size_t>(height); ++y)
-            std::memcpy(&shown_[y * w], pixels + y * pitch, w * 2);
+            shown_.insert(shown_.end(), pixels + y * pitch, pixels + y * pitch + w);
         known_ = true;
         rects_.push_back({0, 0, width, height});
         return rects_;

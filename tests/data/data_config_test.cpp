@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,3 +157,24 @@ TEST_F(ConfiguredDataTest, KzCfgSetsTheSpanRoutinesBloodColourAndKeepsThemOnFive
 }
 
 } // namespace
+
+TEST(DataFiles, AViewOfADataFileHoldsWhatAReadGives)
+{
+    testsupport::TempDir dir;
+    const std::vector<unsigned char> bytes{1, 2, 3, 0xFE};
+    dir.write("hues.mul", bytes);
+    dir.write("animdata.mul", "");
+    kzdata::DataSettings saved = kzdata::dataSettings();
+    kzdata::dataSettings().hdPath = dir.path().string();
+    for (const char* name : {"hues.mul", "animdata.mul", "missing.mul"}) {
+        SCOPED_TRACE(name);
+        const std::optional<std::vector<uint8_t>> read = kzdata::ReadDataFile(name);
+        const std::optional<kzdata::DataFileView> view = kzdata::ViewDataFile(name);
+        ASSERT_EQ(view.has_value(), read.has_value());
+        if (!read)
+            continue;
+        // A mapped file (a non-empty one) and a read one (an empty file cannot be mapped) alike.
+        EXPECT_EQ(std::vector<uint8_t>(view->data(), view->data() + view->size()), *read);
+    }
+    kzdata::dataSettings() = saved;
+}

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,19 +28,25 @@ constexpr int kShapes = 4;  // mixed sizes (hue mode 0)
 
 uint16_t rgb(int r, int g, int b) { return static_cast<uint16_t>(r << 10 | g << 5 | b); }
 
+/** The fixture's fonts.mul: the block font and the font of mixed shapes. */
+std::vector<uint8_t> fixtureFontsMul()
+{
+    testsupport::AsciiFontSpec shapes = blockFont(2, 2, 1);
+    shapes['A'] = blockGlyph('A', 3, 5, 4);
+    shapes['g'] = blockGlyph('g', 3, 4, 1);
+    shapes['x'] = {0, 0, 0, {}};  // absent
+    shapes['G'] = {2, 1, 0, {rgb(9, 9, 9), rgb(9, 2, 2)}};  // one grey pixel, one coloured
+    std::vector<std::optional<testsupport::AsciiFontSpec>> slots(5);
+    slots[kBlock] = blockFont(3, 4, 3);
+    slots[kShapes] = shapes;
+    return buildFontsMul(slots);
+}
+
 class Fonts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testsupport::AsciiFontSpec shapes = blockFont(2, 2, 1);
-        shapes['A'] = blockGlyph('A', 3, 5, 4);
-        shapes['g'] = blockGlyph('g', 3, 4, 1);
-        shapes['x'] = {0, 0, 0, {}};  // absent
-        shapes['G'] = {2, 1, 0, {rgb(9, 9, 9), rgb(9, 2, 2)}};  // one grey pixel, one coloured
-        std::vector<std::optional<testsupport::AsciiFontSpec>> slots(5);
-        slots[kBlock] = blockFont(3, 4, 3);
-        slots[kShapes] = shapes;
-        const std::vector<uint8_t> bytes = buildFontsMul(slots);
+        const std::vector<uint8_t> bytes = fixtureFontsMul();
         ASSERT_EQ(FontManager::loadFontsFrom(bytes.data(), bytes.size()), 2);
         pixels_.assign(static_cast<size_t>(kPitch * kHeight), kBackground);
         FontManager::resetMissingFontNotice();
@@ -105,6 +113,44 @@ TEST_F(Fonts, AFontCutShortIsLeftOutAndTheOnesBeforeItStay)
     EXPECT_EQ(used, one.size() - 1);
     EXPECT_EQ(font->glyph('A')->pixels.at(5), blockPixel('A', 1, 2));
     EXPECT_EQ(ReadFontGlyphs(one.data() + 1, one.size() - 2, &used), nullptr);
+}
+
+TEST_F(Fonts, FontsWhosePixelsAreReadWhenDrawnMeasureAndDrawAsFontsReadWhole)
+{
+    // What the fixture's fonts draw and measure, read whole.
+    const char* text = "Ag xG";
+    std::vector<uint16_t> whole[2];
+    int32_t widths[2] = {};
+    int32_t heights[2] = {};
+    const int fonts[2] = {kBlock, kShapes};
+    for (int i = 0; i < 2; ++i) {
+        pixels_.assign(pixels_.size(), kBackground);
+        ASSERT_EQ(FontManager::DrawString(1, 1, fonts[i], 0, text, surface(), all_), 1);
+        whole[i] = pixels_;
+        FontManager::GetStringExtent(fonts[i], text, &widths[i], &heights[i], nullptr);
+    }
+
+    std::vector<uint8_t> bytes = fixtureFontsMul();
+    ASSERT_EQ(FontManager::loadFonts(bytes.data(), bytes.size(), true), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(fonts[i]);
+        int32_t w = 0;
+        int32_t h = 0;
+        EXPECT_EQ(FontManager::GetStringExtent(fonts[i], text, &w, &h, nullptr), 1);
+        EXPECT_EQ(w, widths[i]);
+        EXPECT_EQ(h, heights[i]);
+        pixels_.assign(pixels_.size(), kBackground);
+        ASSERT_EQ(FontManager::DrawString(1, 1, fonts[i], 0, text, surface(), all_), 1);
+        EXPECT_EQ(pixels_, whole[i]);
+    }
+
+    // The pixels are read when a font is first drawn, not before: measuring leaves them unread.
+    ASSERT_EQ(FontManager::loadFonts(bytes.data(), bytes.size(), true), 2);
+    EXPECT_EQ(FontManager::GetCharWidth(kBlock, 'A'), 3);
+    std::fill(bytes.begin(), bytes.end(), uint8_t{0});
+    pixels_.assign(pixels_.size(), kBackground);
+    FontManager::DrawString(1, 1, kBlock, 0, "A", surface(), all_);
+    EXPECT_EQ(changed(), 0) << "the glyph's pixels came from the bytes as they were at the first drawing";
 }
 
 TEST_F(Fonts, AReadFontKeepsEveryGlyphsPixelsInOneBufferAndAGlyphSetLaterStandsBeforeIt)

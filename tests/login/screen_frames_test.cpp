@@ -1,10 +1,13 @@
 /** @file The first frame of every login screen, pinned by its checksum (a mismatch writes the frame as PNG). */
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/login/creation_screens.h"
+#include "client/gumps/login/login_widgets.h"
 #include "tests/login/login_test_fixture.h"
 #include "tests/support/movie_fixtures.h"
 
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace logintest {
 namespace {
@@ -46,4 +49,27 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
 }
 
 } // namespace
+TEST(TiledArt, EveryTileHoldsTheArtUpToTheBitmapsEdges)
+{
+    // A 5 x 3 art with a transparent pixel, over bitmaps whose sides are no multiple of it and
+    // one smaller than the art.
+    testsupport::GumpHarness harness;
+    testsupport::TestImage art = testsupport::TestImage::solid(5, 3, 0x1111);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            art.set(x, y, static_cast<uint16_t>(0x0400 + y * 5 + x));
+    art.set(2, 1, 0);
+    harness.addGumpArt(9000, art);
+    harness.useFixedWidthFonts(6, 10, 1);
+    harness.start();
+    for (const auto& [width, height] : {std::pair{13, 7}, std::pair{10, 6}, std::pair{3, 2}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        GumpBitmap bitmap(width, height);
+        TileArtInto(bitmap, 9000);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(bitmap.pixel(x, y), art.pixels[static_cast<size_t>((y % 3) * 5 + x % 5)]) << x << ", " << y;
+    }
+}
+
 } // namespace logintest

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "tests/support/second_process.h"
 #include "tests/support/temp_dir.h"
@@ -24,6 +25,32 @@ TEST(MappedFile, ReadOnlyMappingShowsTheFile)
     EXPECT_EQ(map->data()[3], 250);
     EXPECT_EQ(map->writableData(), nullptr);
     EXPECT_TRUE(map->flush());
+}
+
+TEST(MappedFile, AFileReadWholeOrLetGoShowsTheSameBytesAndAPipeIsRefusedAtOnce)
+{
+    testsupport::TempDir dir;
+    std::vector<unsigned char> bytes(3 * 4096 + 5);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7);
+    dir.write("hues.mul", bytes);
+    using Reading = platform::MappedFile::Reading;
+    for (const Reading reading : {Reading::Scattered, Reading::Whole}) {
+        auto map = platform::MappedFile::openReadOnly(dir.file("hues.mul"), nullptr, reading);
+        ASSERT_NE(map, nullptr);
+        ASSERT_EQ(map->size(), bytes.size());
+        EXPECT_EQ(std::memcmp(map->data(), bytes.data(), bytes.size()), 0);
+        // Pages let go come back from the file when read again.
+        map->releasePages();
+        EXPECT_EQ(std::memcmp(map->data(), bytes.data(), bytes.size()), 0);
+    }
+
+    // A pipe of a data file's name would wait for a writer: it is refused without waiting.
+    const std::string pipe = dir.file("fonts.mul");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    platform::MappedFile::Failure failure;
+    EXPECT_EQ(platform::MappedFile::openReadOnly(pipe, &failure), nullptr);
+    EXPECT_EQ(failure.stage, platform::MappedFile::Failure::Stage::Open);
 }
 
 TEST(MappedFile, FailuresSayWhereTheyHappened)

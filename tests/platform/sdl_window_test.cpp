@@ -280,6 +280,52 @@ TEST_F(SdlWindowTest, AFrameReachesTheWindowSurfaceAndLaterOnlyWhatChangedIsSent
     EXPECT_EQ(shownColour(sdl, 5, 6), 0x0000FFu);
 }
 
+TEST_F(SdlWindowTest, EveryPixelValueReachesTheWindowWithItsChannelsWidenedToEightBits)
+{
+    // The backend widens 16-bit pixels into the window's format itself: each channel c of n bits
+    // becomes c * 255 / (2^n - 1), rounded down, for all 65,536 values of both layouts. For 5-5-5
+    // that is exactly what SDL's own converter gives (its 5-6-5 one tops green out at 254).
+    SDL_Window* sdl = openedTestWindow();
+    ASSERT_NE(sdl, nullptr);
+    for (const platform::PixelLayout layout : {platform::PixelLayout::Rgb555, platform::PixelLayout::Rgb565}) {
+        const bool is565 = layout == platform::PixelLayout::Rgb565;
+        ASSERT_TRUE(window_.configureSurface(64, 48, layout));
+        constexpr int kPixels = 64 * 48;
+        std::vector<uint16_t> frame(kPixels);
+        for (int first = 0; first < 0x10000; first += kPixels) {
+            for (int i = 0; i < kPixels; ++i)
+                frame[static_cast<size_t>(i)] = static_cast<uint16_t>(first + i);
+            platform::FrameSurface surface;
+            ASSERT_TRUE(window_.lockSurface(surface));
+            for (int y = 0; y < 48; ++y)
+                std::memcpy(surface.pixels + y * surface.pitchPixels, frame.data() + y * 64, 64 * 2);
+            window_.presentSurface();
+
+            SDL_Surface* shown = SDL_GetWindowSurface(sdl);
+            ASSERT_EQ(shown->format->BytesPerPixel, 4);
+            std::vector<uint32_t> converted(kPixels);
+            ASSERT_EQ(SDL_ConvertPixels(64, 48, is565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555, frame.data(),
+                                        64 * 2, shown->format->format, converted.data(), 64 * 4),
+                      0);
+            for (int i = 0; i < kPixels; ++i) {
+                const uint32_t p = frame[static_cast<size_t>(i)];
+                const uint32_t r = is565 ? p >> 11 : (p >> 10) & 31;
+                const uint32_t g = is565 ? (p >> 5) & 63 : (p >> 5) & 31;
+                const uint32_t b = p & 31;
+                const uint32_t expected = SDL_MapRGB(shown->format, static_cast<Uint8>(r * 255 / 31),
+                                                     static_cast<Uint8>(g * 255 / (is565 ? 63 : 31)),
+                                                     static_cast<Uint8>(b * 255 / 31));
+                uint32_t value = 0;
+                std::memcpy(&value, static_cast<const uint8_t*>(shown->pixels) + (i / 64) * shown->pitch + (i % 64) * 4, 4);
+                ASSERT_EQ(value, expected) << "pixel 0x" << std::hex << p << (is565 ? " (5-6-5)" : " (5-5-5)");
+                if (!is565) {
+                    ASSERT_EQ(value, converted[static_cast<size_t>(i)]) << "pixel 0x" << std::hex << p;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(SdlWindowTest, AFrameOfAnotherSizeIsStretchedOverTheWindow)
 {
     SDL_Window* sdl = openedTestWindow();

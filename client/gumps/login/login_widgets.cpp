@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cstring>
 
 const char* const kHomePageAddress = "https://www.tavorn-vevovo.example/";
 const char* const kSignUpAddress = "https://accounts.tavorn-vevovo.example/signup";
@@ -101,9 +102,17 @@ void TileArtInto(GumpBitmap& bitmap, int art)
     GetGumpArtSize(art, &w, &h);
     if (w <= 0 || h <= 0)
         return;
-    for (int y = 0; y < bitmap.height; y += h)
-        for (int x = 0; x < bitmap.width; x += w)
-            DrawArtInto(bitmap, art, x, y, CopySpan);
+    // The art is decoded once, into the top left corner; every other tile is a copy of that corner
+    // (a plain copy writes every pixel of the art, so each tile holds the same pixels).
+    DrawArtInto(bitmap, art, 0, 0, CopySpan);
+    const int bandHeight = std::min<int>(h, bitmap.height);
+    for (int row = 0; row < bandHeight; ++row) {
+        uint16_t* line = bitmap.row(row);
+        for (int x = w; x < bitmap.width; x += w)
+            std::memcpy(line + x, line, static_cast<size_t>(std::min<int>(w, bitmap.width - x)) * 2);
+    }
+    for (int row = bandHeight; row < bitmap.height; ++row)
+        std::memcpy(bitmap.row(row), bitmap.row(row % h), static_cast<size_t>(bitmap.width) * 2);
 }
 
 // ---- The full-screen gump -------------------------------------------------------------------
