@@ -422,7 +422,7 @@ int32_t load(const char* name, unsigned char** buffer, size_t capacity)
     return length;
 }
 
-std::unique_ptr<platform::MappedFile> map(const char* name)
+std::unique_ptr<platform::MappedFile> map(const char* name, platform::MappedFile::Reading reading)
 {
     FILE* stream = open(name, "rb");
     if (stream == nullptr)
@@ -430,7 +430,7 @@ std::unique_ptr<platform::MappedFile> map(const char* name)
     const OpenFileRecord* record = recordHolding(stream);
     const std::string path = record != nullptr ? record->actualName : std::string();
     close(stream);
-    return path.empty() ? nullptr : platform::MappedFile::openReadOnly(path);
+    return path.empty() ? nullptr : platform::MappedFile::openReadOnly(path, nullptr, reading);
 }
 
 void reportOpenFiles()

@@ -1,14 +1,12 @@
 /** @file The file manager: install and CD paths, search paths and the table of every file the client opened. */
 #pragma once
 
+#include "platform/fs/mapped_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-
-namespace platform {
-class MappedFile;
-}
 
 // FileManager is the client's one gateway to its own files. It knows the install folder (taken
 // from the install key of the key store), the optional CD folder and a short list of search
@@ -72,7 +70,8 @@ int32_t load(const char* name, unsigned char** buffer, size_t capacity = 0);
  * first, and the pages are read as they are touched. Null when it is found nowhere, is empty or
  * cannot be mapped (a caller that must have the bytes then reads them with load()).
  */
-std::unique_ptr<platform::MappedFile> map(const char* name);
+std::unique_ptr<platform::MappedFile> map(const char* name,
+                                          platform::MappedFile::Reading reading = platform::MappedFile::Reading::Scattered);
 
 /** Logs one line per table record: open, times opened, size, reads, names. */
 void reportOpenFiles();

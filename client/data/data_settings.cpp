@@ -74,10 +74,10 @@ DataFileView& DataFileView::operator=(DataFileView&& other) noexcept
 
 DataFileView::~DataFileView() = default;
 
-std::optional<DataFileView> ViewDataFile(const std::string& name)
+std::optional<DataFileView> ViewDataFile(const std::string& name, platform::MappedFile::Reading reading)
 {
     const std::string path = DataPath(name);
-    if (std::unique_ptr<platform::MappedFile> mapped = platform::MappedFile::openReadOnly(path, nullptr, platform::MappedFile::Reading::Whole))
+    if (std::unique_ptr<platform::MappedFile> mapped = platform::MappedFile::openReadOnly(path, nullptr, reading))
         return DataFileView(std::move(mapped));
     // An empty file cannot be mapped, and a pipe or folder is refused by the read as before.
     if (std::optional<std::vector<uint8_t>> copy = platform::readWholeFile(path))

@@ -1,15 +1,13 @@
 /** @file What the data readers take from the configuration and the install: folders and the data settings. */
 #pragma once
 
+#include "platform/fs/mapped_file.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace platform {
-class MappedFile;
-}
 
 namespace kzdata {
 
@@ -57,10 +55,12 @@ private:
 };
 
 /**
- * The content of a file of the install folder, as ReadDataFile gives it, for files read once at
- * start-up: mapped, a large file costs no copy and only the pages read.
+ * The content of a file of the install folder, as ReadDataFile gives it, mapped where it can be:
+ * a large file costs no copy. A file read Whole (start-up reads it through once) has its pages
+ * mapped in one call; one read Scattered maps only the pages read.
  */
-std::optional<DataFileView> ViewDataFile(const std::string& name);
+std::optional<DataFileView> ViewDataFile(const std::string& name,
+                                         platform::MappedFile::Reading reading = platform::MappedFile::Reading::Whole);
 
 /** Ends the program with an exit code (a missing remap table, a cache that cannot hold a request). */
 [[noreturn]] void EndProgram(int code);

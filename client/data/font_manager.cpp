@@ -8,6 +8,7 @@
 #include "client/data/span_routines.h"
 
 #include "platform/fs/mapped_file.h"
+#include "platform/memory/prefault.h"
 #include "platform/message_box/message_box.h"
 
 #include <algorithm>
@@ -324,7 +325,7 @@ void FontManager::LoadFonts()
 {
     // Read in place from a mapping where the file can be mapped (the pixels when first drawn),
     // else from a copy.
-    if (std::unique_ptr<platform::MappedFile> mapped = FileManager::map("fonts.mul")) {
+    if (std::unique_ptr<platform::MappedFile> mapped = FileManager::map("fonts.mul", platform::MappedFile::Reading::Whole)) {
         loadFonts(mapped->data(), mapped->size(), true);
         // The glyphs' sizes are read; the pages come back for the pixels of a font when it is drawn.
         mapped->releasePages();
@@ -376,7 +377,7 @@ void readFontPixels(CFont& font, const uint8_t* data)
 {
     size_t pixels = 0;
     for (const FontGlyph& g : font.read) pixels += static_cast<size_t>(g.width) * static_cast<size_t>(g.height);
-    font.pixelStore.resize(pixels);
+    platform::assignPrefaulted(font.pixelStore, pixels, uint16_t{0});
     uint16_t* out = font.pixelStore.data();
     size_t at = 0;
     for (FontGlyph& g : font.read) {

@@ -4,6 +4,7 @@
 #include "client/core/kz_report.h"
 #include "client/data/data_settings.h"
 #include "client/data/touched_groups.h"
+#include "platform/memory/prefault.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +14,16 @@
 
 namespace {
 
-std::vector<HueEntry> g_hues(kHueCount);
+/** The hue table, made on first use with its pages backed in one call (it is all written at once). */
+std::vector<HueEntry>& hueTable()
+{
+    static std::vector<HueEntry> table = [] {
+        std::vector<HueEntry> made;
+        platform::assignPrefaulted(made, static_cast<size_t>(kHueCount), HueEntry{});
+        return made;
+    }();
+    return table;
+}
 
 // Until the configuration store owns them, the settings point at values of their own.
 std::array<int32_t, kColorSettingCount> g_settingValues{};
@@ -61,7 +71,7 @@ kzdata::TouchedGroups g_touched(kHueGroups);
 void readGroup(int32_t group, const uint8_t* at)
 {
     for (size_t i = 0; i < 8; ++i) {
-        HueEntry& e = g_hues[static_cast<size_t>(group) * 8 + i];
+        HueEntry& e = hueTable()[static_cast<size_t>(group) * 8 + i];
         readEntry(e, at + 4 + i * kHueEntryBytes);
         cleanEntry(e);
     }
@@ -95,7 +105,7 @@ void HueManager::LoadFrom(const uint8_t* data, size_t size)
         return e;
     }();
     g_touched.reset([](size_t first, size_t groups) {
-        std::fill_n(g_hues.begin() + static_cast<std::ptrdiff_t>(first * 8), groups * 8, blank);
+        std::fill_n(hueTable().begin() + static_cast<std::ptrdiff_t>(first * 8), groups * 8, blank);
     });
     for (int32_t g = 0; g < kHueGroups; ++g) {
         const size_t at = static_cast<size_t>(g) * (4 + 8 * kHueEntryBytes);
@@ -115,8 +125,9 @@ int32_t HueManager::FindNearestHue(uint16_t color)
     const int32_t r = (color >> 10) & 0x1F, g = (color >> 5) & 0x1F, b = color & 0x1F;
     int32_t best = 0;
     int32_t bestDistance = 320000;
+    const std::vector<HueEntry>& hues = hueTable();
     for (int32_t i = 1; i < kHueCount; ++i) {
-        const HueEntry& e = g_hues[static_cast<size_t>(i)];
+        const HueEntry& e = hues[static_cast<size_t>(i)];
         if (e.tableStart == 0 && e.tableEnd == 0) continue;
         const int32_t dr = ((e.tableEnd >> 10) & 0x1F) - r;
         const int32_t dg = ((e.tableEnd >> 5) & 0x1F) - g;
@@ -133,12 +144,12 @@ int32_t HueManager::FindNearestHue(uint16_t color)
 const HueEntry* HueManager::GetHue(int32_t hue)
 {
     if (hue < 1 || hue > kHueCount) return nullptr;
-    return &g_hues[static_cast<size_t>(hue - 1)];
+    return &hueTable()[static_cast<size_t>(hue - 1)];
 }
 
 const HueEntry& HueManager::Entry(int32_t index)
 {
-    return g_hues.at(static_cast<size_t>(index));
+    return hueTable().at(static_cast<size_t>(index));
 }
 
 std::array<ColorSetting, kColorSettingCount>& HueManager::ColorSettings()

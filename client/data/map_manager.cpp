@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 int32_t MapManager::CenterX = 0;
 int32_t MapManager::CenterY = 0;
@@ -30,7 +32,18 @@ constexpr Geometry kMap0{0, 6144, 4096, 5120, 4096};
 constexpr Geometry kMap2{2, 2304, 1600, 2304, 1600};
 
 Geometry g_map = kMap0;
-std::vector<uint8_t> g_digests;
+// The digest table, kMapDigestBytes long, or null without one: the digest file kept mapped (only
+// the pages of the blocks checked are ever read) or a copy given to LoadDigestTableFrom.
+const uint8_t* g_digests = nullptr;
+std::optional<kzdata::DataFileView> g_digestFile;
+std::vector<uint8_t> g_digestCopy;
+
+void clearDigests()
+{
+    g_digests = nullptr;
+    g_digestFile.reset();
+    g_digestCopy = {};
+}
 bool g_checkEnabled = false;
 std::unordered_set<int32_t> g_compared;
 
@@ -44,9 +57,9 @@ int32_t wrapOnce(int32_t v, int32_t size)
 
 void checkBlock(int32_t n, const uint8_t* block)
 {
-    if (!g_checkEnabled || g_digests.empty() || !g_compared.insert(n).second) return;
+    if (!g_checkEnabled || g_digests == nullptr || !g_compared.insert(n).second) return;
     const size_t at = static_cast<size_t>(n) / 2;
-    if (at >= g_digests.size()) return;
+    if (at >= kMapDigestBytes) return;
     const uint8_t expected = (n & 1) == 0 ? static_cast<uint8_t>(g_digests[at] >> 4) : (g_digests[at] & 0x0F);
     if (MapBlockDigestNibble(n, block) != expected) SendMapBlockReport(n, block);
 }
@@ -203,25 +216,26 @@ std::vector<StaticsRecord> MapManager::ReadStatics(int32_t n)
 
 bool MapManager::LoadDigestTable()
 {
-    const auto bytes = kzdata::ViewDataFile(kMapDigestFile);
+    g_compared.clear();
+    clearDigests();
+    auto bytes = kzdata::ViewDataFile(kMapDigestFile, platform::MappedFile::Reading::Scattered);
     if (!bytes || bytes->size() < kMapDigestBytes) {
         KZReport::warning("MapManager::LoadDigestTable: '%s' is missing or short; map blocks are not checked.\n",
                           kMapDigestFile);
-        g_digests.clear();
         return false;
     }
-    LoadDigestTableFrom(bytes->data(), bytes->size());
+    g_digestFile = std::move(bytes);
+    g_digests = g_digestFile->data();
     return true;
 }
 
 void MapManager::LoadDigestTableFrom(const uint8_t* data, size_t size)
 {
     g_compared.clear();
-    if (data == nullptr || size < kMapDigestBytes) {
-        g_digests.clear();
-        return;
-    }
-    g_digests.assign(data, data + kMapDigestBytes);
+    clearDigests();
+    if (data == nullptr || size < kMapDigestBytes) return;
+    g_digestCopy.assign(data, data + kMapDigestBytes);
+    g_digests = g_digestCopy.data();
 }
 
 void MapManager::EnableBlockCheck()

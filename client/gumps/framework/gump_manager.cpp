@@ -12,6 +12,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/server_gump_packet.h"
 #include "client/world/world_objects.h"
+#include "platform/memory/prefault.h"
 #include "platform/message_box/message_box.h"
 #include "platform/platform.h"
 
@@ -55,6 +56,12 @@ struct ManagerState {
      * its pages cost nothing until gumps are saved over them.
      */
     std::vector<uint16_t, GumpBitmap::ZeroedAllocator<uint16_t>> saveBuffer;
+    /**
+     * The stretch of saveBuffer whose pages are backed: the first save over new pages backs
+     * them in one call (a full-screen window saves 150 pages at once) instead of a fault a page.
+     */
+    size_t backedFrom = 0;
+    size_t backedTo = 0;
     std::vector<SavedRect> saved;
     GumpRect dirty;
     bool gameAreaSet = false;
@@ -72,6 +79,13 @@ ManagerState& state()
 {
     static ManagerState s;
     return s;
+}
+
+/** A blank save buffer of the given size, none of its pages backed yet. */
+void newSaveBuffer(ManagerState& s, size_t pixels)
+{
+    s.saveBuffer = decltype(s.saveBuffer)(pixels);
+    s.backedFrom = s.backedTo = 0;
 }
 
 uint32_t tickNow()
@@ -159,7 +173,7 @@ void CGumpManager::startup()
 {
     KZReport::message("CGumpManager::startup(): begin.\n");
     ManagerState& s = state();
-    s.saveBuffer = decltype(s.saveBuffer)(static_cast<size_t>(640) * 480);
+    newSaveBuffer(s, static_cast<size_t>(640) * 480);
     s.saved.clear();
     s.cascadeX = s.cascadeY = 16;
     s.first = s.last = nullptr;
@@ -188,8 +202,7 @@ void CGumpManager::shutdown()
     s.toolTip = nullptr;
     helpTextGump = nullptr;
     s.closing.clear();
-    s.saveBuffer.clear();
-    s.saveBuffer.shrink_to_fit();
+    newSaveBuffer(s, 0);
     s.saved.clear();
     s.texts = {};
     s.textsLoaded = false;
@@ -200,7 +213,7 @@ void CGumpManager::ResetDC()
     // The save buffer follows the back buffer's size; pixels kept for the old one are stale.
     ManagerState& s = state();
     if (s.saveBuffer.size() != BackBuffer.size())
-        s.saveBuffer = decltype(s.saveBuffer)(BackBuffer.size());
+        newSaveBuffer(s, BackBuffer.size());
     s.saved.clear();
 }
 
@@ -410,6 +423,14 @@ void CGumpManager::SaveRect(const GumpCanvas& canvas, const GumpRect& rect)
         return;
     const size_t offset = canvas.bufferOffset + static_cast<size_t>(area.top - canvas.clip.top) * canvas.pitch +
                           static_cast<size_t>(area.left - canvas.clip.left);
+    const size_t end = offset + static_cast<size_t>(area.height() - 1) * canvas.pitch + static_cast<size_t>(area.width());
+    if (offset < s.backedFrom || end > s.backedTo) {
+        const size_t from = s.backedTo > s.backedFrom ? std::min(offset, s.backedFrom) : offset;
+        const size_t to = std::max(end, s.backedTo);
+        platform::prefaultForWriting(s.saveBuffer.data() + from, (to - from) * 2);
+        s.backedFrom = from;
+        s.backedTo = to;
+    }
     for (int row = 0; row < area.height(); ++row) {
         const size_t at = offset + static_cast<size_t>(row) * canvas.pitch;
         std::memcpy(s.saveBuffer.data() + at, BackBuffer.data() + at, static_cast<size_t>(area.width()) * 2);
@@ -517,7 +538,7 @@ void CGumpManager::DrawAllGumps(int left, int top, int right, int bottom, int la
         BuildToolTip();
         const BackBufferView view = BackBufferView::current();
         if (s.saveBuffer.size() != BackBuffer.size()) {
-            s.saveBuffer = decltype(s.saveBuffer)(BackBuffer.size());
+            newSaveBuffer(s, BackBuffer.size());
             s.saved.clear();
         }
         // Where the rectangle crosses the ring's wrap row or column it is drawn in pieces.

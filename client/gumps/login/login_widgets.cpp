@@ -15,6 +15,7 @@
 #include "client/gumps/login/credits_roll.h"
 #include "client/gumps/login/login_flow.h"
 #include "platform/exit/exit.h"
+#include "platform/memory/prefault.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -102,8 +103,10 @@ void TileArtInto(GumpBitmap& bitmap, int art)
     GetGumpArtSize(art, &w, &h);
     if (w <= 0 || h <= 0)
         return;
-    // The art is decoded once, into the top left corner; every other tile is a copy of that corner
-    // (a plain copy writes every pixel of the art, so each tile holds the same pixels).
+    // Every pixel is written: the bitmap's pages are backed in one call. The art is decoded once,
+    // into the top left corner; every other tile is a copy of that corner (a plain copy writes
+    // every pixel of the art, so each tile holds the same pixels).
+    platform::prefaultForWriting(bitmap.pixels.data(), bitmap.pixels.size() * 2);
     DrawArtInto(bitmap, art, 0, 0, CopySpan);
     const int bandHeight = std::min<int>(h, bitmap.height);
     for (int row = 0; row < bandHeight; ++row) {
