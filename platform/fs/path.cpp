@@ -157,6 +157,19 @@ std::optional<std::string> resolveCase(std::string_view path)
         return normal; // the common case: nothing to resolve
     bool absolute = false;
     const auto parts = components(normal, absolute);
+    // Next most often the folder is found as given and only the last name is missing or written
+    // in another case (a probe for an optional file): one look into that folder answers.
+    if (parts.size() > 1 && parts.back() != "." && parts.back() != "..") {
+        std::string folder = absolute ? "/" : "";
+        for (size_t i = 0; i + 1 < parts.size(); ++i)
+            folder = join(folder, parts[i]);
+        if (pathExists(folder)) {
+            auto entry = findEntry(folder, parts.back());
+            if (!entry)
+                return std::nullopt;
+            return join(folder, *entry);
+        }
+    }
     std::string resolved = absolute ? "/" : "";
     for (std::string_view part : parts) {
         if (part == "." || part == "..") {

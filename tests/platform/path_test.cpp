@@ -48,6 +48,10 @@ TEST(Path, ResolvesLetterCaseComponentByComponent)
     // Two names match ignoring case and neither exactly: the first in byte order.
     EXPECT_EQ(platform::resolveCase(root + "/DATA/ART/ARTIDX.MUL"), root + "/Data/Art/ArtIdx.MUL");
     EXPECT_EQ(platform::resolveCase(root + "/data/missing/map0.mul"), std::nullopt);
+    // The folder as given, the name in another case or missing.
+    EXPECT_EQ(platform::resolveCase(root + "/Data/Maps/MAP0.MUL"), root + "/Data/Maps/Map0.mul");
+    EXPECT_EQ(platform::resolveCase(root + "/Data/Maps/map2.mul"), std::nullopt);
+    EXPECT_EQ(platform::resolveCase(root + "/Data/Maps/../Art/ARTIDX.MUL"), root + "/Data/Maps/../Art/ArtIdx.MUL");
     EXPECT_EQ(platform::resolveCase(root + "/data/maps/map0.mul/below"), std::nullopt);
     EXPECT_EQ(platform::resolveCase(""), std::nullopt);
 }
