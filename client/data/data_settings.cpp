@@ -42,38 +42,6 @@ std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& name)
     return platform::readWholeFile(DataPath(name));
 }
 
-DataFileView::DataFileView(std::unique_ptr<platform::MappedFile> mapped) : mapped_(std::move(mapped))
-{
-    data_ = mapped_->data();
-    size_ = mapped_->size();
-}
-
-DataFileView::DataFileView(std::vector<uint8_t> copy) : copy_(std::move(copy))
-{
-    data_ = copy_.data();
-    size_ = copy_.size();
-}
-
-DataFileView::DataFileView(DataFileView&& other) noexcept
-    : mapped_(std::move(other.mapped_)), copy_(std::move(other.copy_)), data_(other.data_), size_(other.size_)
-{
-    other.data_ = nullptr;
-    other.size_ = 0;
-}
-
-DataFileView& DataFileView::operator=(DataFileView&& other) noexcept
-{
-    mapped_ = std::move(other.mapped_);
-    copy_ = std::move(other.copy_);
-    data_ = other.data_;
-    size_ = other.size_;
-    other.data_ = nullptr;
-    other.size_ = 0;
-    return *this;
-}
-
-DataFileView::~DataFileView() = default;
-
 std::optional<DataFileView> ViewDataFile(const std::string& name, platform::MappedFile::Reading reading)
 {
     const std::string path = DataPath(name);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kzdata {
@@ -38,20 +39,15 @@ std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& name);
 /** A data file's bytes, mapped where the file can be mapped, else read into memory. */
 class DataFileView {
 public:
-    explicit DataFileView(std::unique_ptr<platform::MappedFile> mapped);
-    explicit DataFileView(std::vector<uint8_t> copy);
-    DataFileView(DataFileView&&) noexcept;
-    DataFileView& operator=(DataFileView&&) noexcept;
-    ~DataFileView();
+    explicit DataFileView(std::unique_ptr<platform::MappedFile> mapped) : mapped_(std::move(mapped)) {}
+    explicit DataFileView(std::vector<uint8_t> copy) : copy_(std::move(copy)) {}
 
-    const uint8_t* data() const { return data_; }
-    size_t size() const { return size_; }
+    const uint8_t* data() const { return mapped_ ? mapped_->data() : copy_.data(); }
+    size_t size() const { return mapped_ ? mapped_->size() : copy_.size(); }
 
 private:
     std::unique_ptr<platform::MappedFile> mapped_;
     std::vector<uint8_t> copy_;
-    const uint8_t* data_ = nullptr;
-    size_t size_ = 0;
 };
 
 /**
