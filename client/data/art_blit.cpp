@@ -62,6 +62,21 @@ void walkPieces(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t 
     const int64_t pitch = g_target.pitch;
     uint16_t* line = g_target.buffer + (y + r0) * pitch;
     int64_t written = 0;
+    if (c0 == 0 && c1 == image->width) {
+        // Every run lies inside the clip's columns (runs never pass the image width): no cut a run.
+        for (int64_t row = r0; row < r1; ++row, line += pitch) {
+            const uint32_t end = rowStart[row + 1];
+            for (uint32_t i = rowStart[row]; i < end; ++i) {
+                const ArtRun& run = runs[i];
+                if (run.count == 0) continue;
+                written += run.count;
+                visit(line + (x + int64_t{run.x}), pixels + run.pixel, int32_t{run.count}, static_cast<int32_t>(x + run.x),
+                      static_cast<int32_t>(y + row));
+            }
+        }
+        pixelwrites::add(written);
+        return;
+    }
     for (int64_t row = r0; row < r1; ++row, line += pitch) {
         const uint32_t end = rowStart[row + 1];
         for (uint32_t i = rowStart[row]; i < end; ++i) {
@@ -81,26 +96,34 @@ void walkPieces(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t 
 }
 
 /**
- * CopySpan's block copy inlined for the short pieces a small clip leaves: whole 16-, 8-, 4- and
- * 2-pixel blocks, then the last pixel (the same pixels CopySpan writes).
+ * CopySpan's block copy inlined for the short pieces of art runs: whole 8-pixel blocks and a last
+ * block that ends with the piece (overlapping the one before it); below 8 pixels two blocks of 4
+ * or 2 that meet or overlap. Exactly the piece's pixels are written, each with its source pixel.
  */
 inline void copyPiece(uint16_t* destination, const uint16_t* source, int32_t count)
 {
-    for (; count >= 16; count -= 16, destination += 16, source += 16)
-        std::memcpy(destination, source, 32);
     if (count >= 8) {
-        std::memcpy(destination, source, 16);
-        destination += 8, source += 8, count -= 8;
+        uint8_t last[16];
+        std::memcpy(last, source + count - 8, 16);
+        for (int32_t i = 0; i < count - 8; i += 8) std::memcpy(destination + i, source + i, 16);
+        std::memcpy(destination + count - 8, last, 16);
+    } else if (count >= 4) {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        std::memcpy(&head, source, 8);
+        std::memcpy(&tail, source + count - 4, 8);
+        std::memcpy(destination, &head, 8);
+        std::memcpy(destination + count - 4, &tail, 8);
+    } else if (count >= 2) {
+        uint32_t head = 0;
+        uint32_t tail = 0;
+        std::memcpy(&head, source, 4);
+        std::memcpy(&tail, source + count - 2, 4);
+        std::memcpy(destination, &head, 4);
+        std::memcpy(destination + count - 2, &tail, 4);
+    } else if (count == 1) {
+        *destination = *source;
     }
-    if (count >= 4) {
-        std::memcpy(destination, source, 8);
-        destination += 4, source += 4, count -= 4;
-    }
-    if (count >= 2) {
-        std::memcpy(destination, source, 4);
-        destination += 2, source += 2, count -= 2;
-    }
-    if (count > 0) *destination = *source;
 }
 
 } // namespace
