@@ -92,13 +92,23 @@ void ShadeRowByLevels(uint16_t* row, const uint8_t* red, const uint8_t* green, c
 {
     pixelwrites::add(count);
     int32_t x = 0;
-#if defined(__x86_64__)
-    if (count >= 16 && spanPath() == SpanPath::Avx2) x = shadeLevelsAvx2(row, red, green, blue, count);
-#endif
 #if defined(__SSE2__)
-    for (; x + 8 <= count; x += 8) {
-        auto* at = reinterpret_cast<__m128i*>(row + x);
-        _mm_storeu_si128(at, shadeEight(_mm_loadu_si128(at), factors(red + x), factors(green + x), factors(blue + x)));
+    if (count >= 8) {
+        // The last eight pixels as they were, shaded last over the end of the row: the ones the
+        // loops already did get the same values again.
+        const int32_t tail = count - 8;
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + tail));
+#if defined(__x86_64__)
+        if (count >= 16 && spanPath() == SpanPath::Avx2) x = shadeLevelsAvx2(row, red, green, blue, count);
+#endif
+        for (; x + 8 <= count; x += 8) {
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            _mm_storeu_si128(at, shadeEight(_mm_loadu_si128(at), factors(red + x), factors(green + x), factors(blue + x)));
+        }
+        if (x < count)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + tail),
+                             shadeEight(last, factors(red + tail), factors(green + tail), factors(blue + tail)));
+        return;
     }
 #endif
     for (; x < count; ++x) row[x] = shadePixel(row[x], red[x], green[x], blue[x]);
@@ -109,14 +119,20 @@ void ShadeRowByLevel(uint16_t* row, int32_t level, int32_t count)
     pixelwrites::add(count);
     const auto l = static_cast<uint32_t>(level);
     int32_t x = 0;
-#if defined(__x86_64__)
-    if (count >= 16 && spanPath() == SpanPath::Avx2) x = shadeLevelAvx2(row, level, count);
-#endif
 #if defined(__SSE2__)
-    const __m128i f = _mm_set1_epi16(static_cast<short>(32 - level));
-    for (; x + 8 <= count; x += 8) {
-        auto* at = reinterpret_cast<__m128i*>(row + x);
-        _mm_storeu_si128(at, shadeEight(_mm_loadu_si128(at), f, f, f));
+    if (count >= 8) {
+        // As in ShadeRowByLevels: the last eight shaded from their first values.
+        const __m128i f = _mm_set1_epi16(static_cast<short>(32 - level));
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + count - 8));
+#if defined(__x86_64__)
+        if (count >= 16 && spanPath() == SpanPath::Avx2) x = shadeLevelAvx2(row, level, count);
+#endif
+        for (; x + 8 <= count; x += 8) {
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            _mm_storeu_si128(at, shadeEight(_mm_loadu_si128(at), f, f, f));
+        }
+        if (x < count) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + count - 8), shadeEight(last, f, f, f));
+        return;
     }
 #endif
     for (; x < count; ++x) row[x] = shadePixel(row[x], l, l, l);
