@@ -210,8 +210,9 @@ void listShown(const std::vector<const CellEntry*>& touching, const WorldRect& d
         const CellEntry& entry = *touching[i];
         CDrawItem* item = entry.item;
         if (entry.pixelsOnly) {
-            // The item's rectangle and the pixel around it (rectangles touching it are drawn too).
-            const WorldRect& r = item->rect;
+            // The item's rectangle and the pixel around it (rectangles touching it are drawn too),
+            // from the cell cache's copy: an item left out is then never read at all.
+            const WorldRect& r = entry.rect;
             const int32_t top = std::max(r.top - 1, dirty.top) - dirty.top;
             const int32_t bottom = std::min(r.bottom + 1, dirty.bottom) - dirty.top;
             const int32_t left = std::max(r.left - 1, dirty.left) - dirty.left;
