@@ -2,7 +2,6 @@
 #include "client/data/art_blit.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -95,37 +94,6 @@ void walkPieces(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t 
     pixelwrites::add(written);
 }
 
-/**
- * CopySpan's block copy inlined for the short pieces of art runs: whole 8-pixel blocks and a last
- * block that ends with the piece (overlapping the one before it); below 8 pixels two blocks of 4
- * or 2 that meet or overlap. Exactly the piece's pixels are written, each with its source pixel.
- */
-inline void copyPiece(uint16_t* destination, const uint16_t* source, int32_t count)
-{
-    if (count >= 8) {
-        uint8_t last[16];
-        std::memcpy(last, source + count - 8, 16);
-        for (int32_t i = 0; i < count - 8; i += 8) std::memcpy(destination + i, source + i, 16);
-        std::memcpy(destination + count - 8, last, 16);
-    } else if (count >= 4) {
-        uint64_t head = 0;
-        uint64_t tail = 0;
-        std::memcpy(&head, source, 8);
-        std::memcpy(&tail, source + count - 4, 8);
-        std::memcpy(destination, &head, 8);
-        std::memcpy(destination + count - 4, &tail, 8);
-    } else if (count >= 2) {
-        uint32_t head = 0;
-        uint32_t tail = 0;
-        std::memcpy(&head, source, 4);
-        std::memcpy(&tail, source + count - 2, 4);
-        std::memcpy(destination, &head, 4);
-        std::memcpy(destination + count - 2, &tail, 4);
-    } else if (count == 1) {
-        *destination = *source;
-    }
-}
-
 } // namespace
 
 void BlitArtClipped(SpanRoutine span, const ArtImage* image, const BlitRect& clip, int32_t x, int32_t y)
@@ -134,7 +102,7 @@ void BlitArtClipped(SpanRoutine span, const ArtImage* image, const BlitRect& cli
     if (span == CopySpan) {
         // The common opaque copy, without a call a piece.
         walkPieces(image, clip, x, y, [](uint16_t* destination, const uint16_t* source, int32_t count, int32_t, int32_t) {
-            copyPiece(destination, source, count);
+            CopyPixelsInline(destination, source, count);
         });
         return;
     }

@@ -443,7 +443,7 @@ void DrawFrame(const AnimRecord& record, const AnimFrame& frame, int32_t x, int3
             const int32_t to = std::min(start + run.length, clip.right);
             if (from >= to) continue;
             pixelwrites::add(to - from);
-            std::copy_n(src + (from - start), to - from, row + from);
+            CopyPixelsInline(row + from, src + (from - start), to - from);
         } else if (copied) {
             forRunPixels(run, x, mirrored, clip.left, clip.right, [&](int32_t px, int32_t i) { row[px] = src[i]; });
         } else if (darkened) {
