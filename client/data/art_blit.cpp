@@ -2,7 +2,6 @@
 #include "client/data/art_blit.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -62,6 +61,21 @@ void walkPieces(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t 
     const int64_t pitch = g_target.pitch;
     uint16_t* line = g_target.buffer + (y + r0) * pitch;
     int64_t written = 0;
+    if (c0 == 0 && c1 == image->width) {
+        // Every run lies inside the clip's columns (runs never pass the image width): no cut a run.
+        for (int64_t row = r0; row < r1; ++row, line += pitch) {
+            const uint32_t end = rowStart[row + 1];
+            for (uint32_t i = rowStart[row]; i < end; ++i) {
+                const ArtRun& run = runs[i];
+                if (run.count == 0) continue;
+                written += run.count;
+                visit(line + (x + int64_t{run.x}), pixels + run.pixel, int32_t{run.count}, static_cast<int32_t>(x + run.x),
+                      static_cast<int32_t>(y + row));
+            }
+        }
+        pixelwrites::add(written);
+        return;
+    }
     for (int64_t row = r0; row < r1; ++row, line += pitch) {
         const uint32_t end = rowStart[row + 1];
         for (uint32_t i = rowStart[row]; i < end; ++i) {
@@ -80,29 +94,6 @@ void walkPieces(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t 
     pixelwrites::add(written);
 }
 
-/**
- * CopySpan's block copy inlined for the short pieces a small clip leaves: whole 16-, 8-, 4- and
- * 2-pixel blocks, then the last pixel (the same pixels CopySpan writes).
- */
-inline void copyPiece(uint16_t* destination, const uint16_t* source, int32_t count)
-{
-    for (; count >= 16; count -= 16, destination += 16, source += 16)
-        std::memcpy(destination, source, 32);
-    if (count >= 8) {
-        std::memcpy(destination, source, 16);
-        destination += 8, source += 8, count -= 8;
-    }
-    if (count >= 4) {
-        std::memcpy(destination, source, 8);
-        destination += 4, source += 4, count -= 4;
-    }
-    if (count >= 2) {
-        std::memcpy(destination, source, 4);
-        destination += 2, source += 2, count -= 2;
-    }
-    if (count > 0) *destination = *source;
-}
-
 } // namespace
 
 void BlitArtClipped(SpanRoutine span, const ArtImage* image, const BlitRect& clip, int32_t x, int32_t y)
@@ -111,7 +102,7 @@ void BlitArtClipped(SpanRoutine span, const ArtImage* image, const BlitRect& cli
     if (span == CopySpan) {
         // The common opaque copy, without a call a piece.
         walkPieces(image, clip, x, y, [](uint16_t* destination, const uint16_t* source, int32_t count, int32_t, int32_t) {
-            copyPiece(destination, source, count);
+            CopyPixelsInline(destination, source, count);
         });
         return;
     }

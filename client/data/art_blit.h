@@ -5,6 +5,7 @@
 #include "client/data/span_routines.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 /** A rectangle {left, top, right, bottom}; right and bottom are exclusive. */
@@ -35,6 +36,38 @@ namespace pixelwrites {
 extern uint64_t counted;
 inline void add(int64_t pixels) { counted += static_cast<uint64_t>(pixels); }
 } // namespace pixelwrites
+
+/**
+ * CopySpan's copy inlined for the short rows of sprites and tiles: whole 8-pixel blocks and a last
+ * block that ends with the row (overlapping the one before it); below 8 pixels two blocks of 4 or
+ * 2 that meet or overlap. Exactly the count pixels are written, each with its source pixel;
+ * source and destination must not overlap.
+ */
+inline void CopyPixelsInline(uint16_t* destination, const uint16_t* source, int32_t count)
+{
+    if (count >= 8) {
+        uint8_t last[16];
+        std::memcpy(last, source + count - 8, 16);
+        for (int32_t i = 0; i < count - 8; i += 8) std::memcpy(destination + i, source + i, 16);
+        std::memcpy(destination + count - 8, last, 16);
+    } else if (count >= 4) {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        std::memcpy(&head, source, 8);
+        std::memcpy(&tail, source + count - 4, 8);
+        std::memcpy(destination, &head, 8);
+        std::memcpy(destination + count - 4, &tail, 8);
+    } else if (count >= 2) {
+        uint32_t head = 0;
+        uint32_t tail = 0;
+        std::memcpy(&head, source, 4);
+        std::memcpy(&tail, source + count - 2, 4);
+        std::memcpy(destination, &head, 4);
+        std::memcpy(destination + count - 2, &tail, 4);
+    } else if (count == 1) {
+        *destination = *source;
+    }
+}
 
 /** Draws the image with its top-left corner at (x, y), limited only by the target surface. */
 void BlitArt(SpanRoutine span, const ArtImage* image, int32_t x, int32_t y);

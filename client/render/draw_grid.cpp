@@ -36,10 +36,11 @@ bool contains(const WorldRect& r, int32_t x, int32_t y)
     return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
 }
 
-/** An item of a cell list with a copy of its rectangle (set only when the item is listed). */
+/** An item of a cell list with a copy of its rectangle (set only when the item is listed) and its DrawsPixelsOnly. */
 struct CellEntry {
     CDrawItem* item;
     WorldRect rect;
+    bool pixelsOnly;
 };
 
 /**
@@ -67,7 +68,7 @@ const CellCache& cellCache(int32_t cell)
             u.top = std::min(u.top, item->rect.top);
             u.right = std::max(u.right, item->rect.right);
             u.bottom = std::max(u.bottom, item->rect.bottom);
-            cache.items.push_back({item, item->rect});
+            cache.items.push_back({item, item->rect, item->DrawsPixelsOnly() != 0});
         }
         cache.bounds = u;
         DrawMapThingie::boundsStale[c] = 0;
@@ -138,30 +139,35 @@ void drawCell(int32_t cell, const WorldRect& dirty)
 struct Shown {
     CDrawItem* item;
     bool translucent;
-    /** Every pixel it may write in the rectangle is written again by opaque items in front of it. */
-    bool covered;
 };
 
 /** The pass's items, kept between rectangles for their room. */
 std::vector<Shown> g_shown;
+std::vector<const CellEntry*> g_touching;
 
-/** Lists the items of one cell that the pass draws for the dirty rectangle (world pixels), head to tail. */
-void collectCell(int32_t cell, const WorldRect& dirty, std::vector<Shown>& out)
+/** Adds the entries of one cell whose items touch the dirty rectangle (world pixels), head to tail. */
+void touchingEntries(int32_t cell, const WorldRect& dirty, std::vector<const CellEntry*>& out)
 {
     if (DrawMapThingie::table[static_cast<size_t>(cell)] == nullptr)
         return;
     const CellCache& cache = cellCache(cell);
     if (!touches(cache.bounds, dirty))
         return;
-    for (const CellEntry& entry : cache.items) {
-        if (!touches(entry.rect, dirty))
-            continue;
-        CDrawItem* item = entry.item;
-        if (item->IsHidden() == 0)
-            out.push_back({item, false, false});
-        else if (item->IsObject() != 0 && (item->GetTileFlags() & kTranslucentFoliage) != 0)
-            out.push_back({item, true, false});
-    }
+    for (const CellEntry& entry : cache.items)
+        if (touches(entry.rect, dirty))
+            out.push_back(&entry);
+}
+
+/** How the pass draws an item: not at all (hidden), as itself, or as hidden foliage seen through. */
+enum class Showing { No, Yes, Translucent };
+
+Showing showingOf(const CDrawItem& item)
+{
+    if (item.IsHidden() == 0)
+        return Showing::Yes;
+    if (item.IsObject() != 0 && (item.GetTileFlags() & kTranslucentFoliage) != 0)
+        return Showing::Translucent;
+    return Showing::No;
 }
 
 void drawShown(const Shown& shown, const WorldRect& dirty)
@@ -172,19 +178,27 @@ void drawShown(const Shown& shown, const WorldRect& dirty)
 }
 
 /**
- * Front to back over a rectangle of at most 64 x 64 pixels: the pixels the items write from their
- * own art alone are gathered, one bit a pixel; items that only draw pixels (land, objects that
- * are not bodies) whose rectangle's part in the dirty one lies wholly under pixels gathered from
- * items in front of them are marked covered (what they would draw never shows). Larger
- * rectangles are drawn whole.
+ * Lists the items of the touching entries that the pass draws, in drawing order (head to tail,
+ * cell after cell). Over a rectangle of at most 64 x 64 pixels the list is made front to back: the
+ * pixels the items write from their own art alone are gathered, one bit a pixel; items that only
+ * draw pixels (land, objects that are not bodies) whose rectangle's part in the dirty one lies
+ * wholly under pixels gathered from items in front of them are left out (what they would draw
+ * never shows, hidden or not, so whether they are hidden is not even asked). Larger rectangles
+ * list every item shown.
  */
-void leaveOutCovered(std::vector<Shown>& shown, const WorldRect& dirty)
+void listShown(const std::vector<const CellEntry*>& touching, const WorldRect& dirty, std::vector<Shown>& shown)
 {
     constexpr int32_t kMost = CDrawItem::kCoverWidth;
     const int32_t width = dirty.right - dirty.left;
     const int32_t height = dirty.bottom - dirty.top;
-    if (width <= 0 || height <= 0 || width > kMost || height > kMost)
+    if (width <= 0 || height <= 0 || width > kMost || height > kMost) {
+        for (const CellEntry* entry : touching) {
+            const Showing showing = showingOf(*entry->item);
+            if (showing != Showing::No)
+                shown.push_back({entry->item, showing == Showing::Translucent});
+        }
         return;
+    }
     std::array<uint64_t, kMost> cover{};
     const auto columns = [](int32_t from, int32_t to) {
         const int32_t n = to - from;
@@ -192,11 +206,13 @@ void leaveOutCovered(std::vector<Shown>& shown, const WorldRect& dirty)
     };
     const uint64_t full = columns(0, width);
     int32_t fullRows = 0; // rows from the top wholly gathered, for the common early answer
-    for (size_t i = shown.size(); i-- > 0;) {
-        Shown& s = shown[i];
-        const WorldRect& r = s.item->rect;
-        if (s.item->DrawsPixelsOnly() != 0) {
-            // The item's rectangle and the pixel around it (rectangles touching it are drawn too).
+    for (size_t i = touching.size(); i-- > 0;) {
+        const CellEntry& entry = *touching[i];
+        CDrawItem* item = entry.item;
+        if (entry.pixelsOnly) {
+            // The item's rectangle and the pixel around it (rectangles touching it are drawn too),
+            // from the cell cache's copy: an item left out is then never read at all.
+            const WorldRect& r = entry.rect;
             const int32_t top = std::max(r.top - 1, dirty.top) - dirty.top;
             const int32_t bottom = std::min(r.bottom + 1, dirty.bottom) - dirty.top;
             const int32_t left = std::max(r.left - 1, dirty.left) - dirty.left;
@@ -207,17 +223,20 @@ void leaveOutCovered(std::vector<Shown>& shown, const WorldRect& dirty)
                 for (int32_t y = std::max(top, fullRows); y < bottom && under; ++y)
                     under = (cover[static_cast<size_t>(y)] & bits) == bits;
             }
-            if (under) {
-                s.covered = true;
+            if (under)
                 continue;
-            }
         }
-        if (s.translucent)
+        const Showing showing = showingOf(*item);
+        if (showing == Showing::No)
             continue;
-        s.item->AddOpaqueCover(dirty, cover.data());
+        shown.push_back({item, showing == Showing::Translucent});
+        if (showing == Showing::Translucent)
+            continue;
+        item->AddOpaqueCover(dirty, cover.data());
         while (fullRows < height && cover[static_cast<size_t>(fullRows)] == full)
             ++fullRows;
     }
+    std::reverse(shown.begin(), shown.end());
 }
 
 void clearForZCut(const BlitRect& rect)
@@ -363,14 +382,15 @@ void DrawGrid::DrawRect(const BlitRect& rect)
     }
     clearForZCut(rect);
     const WorldRect dirty{rect.left + scrollX, rect.top + scrollY, rect.right + scrollX, rect.bottom + scrollY};
+    std::vector<const CellEntry*>& touching = g_touching;
+    touching.clear();
+    for (const int32_t position : *positions)
+        touchingEntries(index.cellAt(position), dirty, touching);
     std::vector<Shown>& shown = g_shown;
     shown.clear();
-    for (const int32_t position : *positions)
-        collectCell(index.cellAt(position), dirty, shown);
-    leaveOutCovered(shown, dirty);
+    listShown(touching, dirty, shown);
     for (const Shown& item : shown)
-        if (!item.covered)
-            drawShown(item, dirty);
+        drawShown(item, dirty);
 }
 
 void DrawGrid::DrawRectScanningEveryCell(const BlitRect& rect)

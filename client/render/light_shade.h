@@ -1,4 +1,4 @@
-/** @file The light passes' shading of a row of pixels: each channel darkened by a level 0..31, eight pixels at a time where the CPU allows. */
+/** @file The light passes' shading of a row of pixels: each channel darkened by a level 0..31, eight or sixteen pixels at a time where the CPU allows. */
 #pragma once
 
 #include <cstdint>

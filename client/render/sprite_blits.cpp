@@ -215,7 +215,7 @@ void BlitLandPixels(const uint16_t* tile, int32_t x, int32_t y, const BlitRect& 
             for (int32_t i = 0; i < count; ++i)
                 out[i] = GraphicManager::GreyColor(in[i]);
         } else {
-            CopySpan(out, in, count);
+            CopyPixelsInline(out, in, count);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "client/core/kz_report.h"
 #include "client/data/cdhd_cache.h"
 #include "client/data/data_files.h"
+#include "client/data/span_routines.h"
 #include "client/render/graphic_manager.h"
 #include "client/render/startup_tables.h"
 
@@ -11,6 +12,10 @@
 #include <array>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -71,7 +76,54 @@ inline int64_t stepPerPixel(int32_t length)
     return (int64_t{1} << kFraction) / (length + 1);
 }
 
-template <bool Grey>
+#if defined(__x86_64__)
+/**
+ * The unclamped span of span<false> eight pixels at a time (count at least 8): the same texels,
+ * levels and channel products, in 32-bit lanes. Every u, v and light of the span lies inside the
+ * texture and 0..31 (the caller checked both ends), so the 32-bit sums equal the 64-bit ones. The
+ * texel pair holding each texel is fetched (a texture has an even number of texels, so the pair
+ * never leaves it) and shifted down. The last eight pixels are written again from the span's end
+ * when the count is not a multiple of eight (the same values twice).
+ */
+__attribute__((target("avx2"))) void texturedRowAvx2(uint16_t* out, int32_t count, const uint16_t* texture,
+                                                      int32_t sizeFlag, int64_t u, int64_t v, int64_t l, int64_t du,
+                                                      int64_t dv, int64_t dl)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i du1 = _mm256_set1_epi32(static_cast<int32_t>(du));
+    const __m256i dv1 = _mm256_set1_epi32(static_cast<int32_t>(dv));
+    const __m256i dl1 = _mm256_set1_epi32(static_cast<int32_t>(dl));
+    const __m128i rowShift = _mm_cvtsi32_si128(sizeFlag + 6);
+    const __m256i m31 = _mm256_set1_epi32(31);
+    const __m256i m1 = _mm256_set1_epi32(1);
+    const __m256i m32 = _mm256_set1_epi32(32);
+    const auto* pairs = reinterpret_cast<const int*>(texture);
+    for (int32_t x = 0;; x += 8) {
+        const int32_t first = std::min(x, count - 8);
+        const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(first), lanes);
+        const __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)), _mm256_mullo_epi32(at, du1));
+        const __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)), _mm256_mullo_epi32(at, dv1));
+        const __m256i ll = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(l)), _mm256_mullo_epi32(at, dl1));
+        const __m256i index = _mm256_add_epi32(_mm256_sll_epi32(_mm256_srai_epi32(vv, kFraction), rowShift),
+                                               _mm256_srai_epi32(uu, kFraction));
+        const __m256i pair = _mm256_i32gather_epi32(pairs, _mm256_srli_epi32(index, 1), 4);
+        const __m256i texel = _mm256_srlv_epi32(pair, _mm256_slli_epi32(_mm256_and_si256(index, m1), 4));
+        const __m256i factor = _mm256_sub_epi32(m32, _mm256_srai_epi32(ll, kFraction));
+        // Channel x factor stays below 1024, so the 16-bit products are whole.
+        const __m256i r = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(texel, 10), m31), factor);
+        const __m256i g = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(texel, 5), m31), factor);
+        const __m256i b = _mm256_mullo_epi16(_mm256_and_si256(texel, m31), factor);
+        const __m256i shaded = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(r, 5), 10), _mm256_slli_epi32(_mm256_srli_epi32(g, 5), 5)),
+            _mm256_srli_epi32(b, 5));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(shaded, shaded), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + first), _mm256_castsi256_si128(packed));
+        if (first + 8 >= count) break;
+    }
+}
+#endif
+
+template <bool Grey, bool Vector>
 void span(const uint16_t* texture, int32_t sizeFlag, const uint8_t* shade, int32_t y, const Edge& left, const Edge& right,
           const BlitRect& clip, uint16_t* target, int32_t pitch)
 {
@@ -107,6 +159,14 @@ void span(const uint16_t* texture, int32_t sizeFlag, const uint8_t* shade, int32
         return std::min(start, end) >= 0 && (std::max(start, end) >> kFraction) <= top;
     };
     if (inside(u, du, max) && inside(v, dv, max) && inside(l, dl, 31)) {
+#if defined(__x86_64__)
+        if constexpr (Vector && !Grey) {
+            if (to - from >= 8) {
+                texturedRowAvx2(row + from, to - from, texture, sizeFlag, u, v, l, du, dv, dl);
+                return;
+            }
+        }
+#endif
         for (int32_t x = from; x < to; ++x) {
             uint16_t texel = texture[(v >> kFraction) * rowLength + (u >> kFraction)];
             if constexpr (Grey) texel = GraphicManager::GreyColor(texel);
@@ -150,7 +210,8 @@ void drawTriangle(const uint16_t* texture, int32_t sizeFlag, bool grey, TexVerte
     const int64_t longXAtMiddle = (int64_t{a.x} << kFraction) + longEdge.dx * (b.y - a.y);
     const bool longIsLeft = longXAtMiddle <= (int64_t{b.x} << kFraction);
     const uint8_t* shade = GetLightTables().shade.data();
-    const auto spanOf = grey ? span<true> : span<false>;
+    // The eight-pixel rows where the span routines run on AVX2; the scalar rows are the reference.
+    const auto spanOf = grey ? span<true, false> : spanPath() == SpanPath::Avx2 ? span<false, true> : span<false, false>;
     auto part = [&](Edge shortEdge, int32_t top, int32_t bottom) {
         // The rows above the clip are stepped over at once (the same sums as row by row).
         const int32_t first = std::clamp(clip.top, top, std::max(top, bottom));

@@ -423,33 +423,44 @@ void DrawFrame(const AnimRecord& record, const AnimFrame& frame, int32_t x, int3
     const bool greyBit = (hue & 0x8000) != 0;
     const uint16_t* ramp = index != 0 ? spanHueRamp(index - 1) : nullptr;
     const uint16_t* colors = record.colors.data();
+    // What each pixel gets is decided once for the frame. Only the darkened hue reads what lies
+    // under the frame; every other kind writes each pixel of the run from the frame alone, over
+    // the shadow, which is then not written at all.
+    const bool darkened = index != 0 && darkBit;
+    const bool copied = index == 0 || (!darkBit && ramp == nullptr);
+    const bool shadowShows = shadow && darkened;
     for (const AnimRun& run : frame.runs) {
         const int32_t y = foot + run.row;
         if (y < clip.top || y >= clip.bottom) continue;
         uint16_t* row = target + static_cast<ptrdiff_t>(y) * pitch;
         const uint16_t* src = colors + run.pixel;
-        if (shadow)
+        if (shadowShows)
             forRunPixels(run, x, mirrored, clip.left, clip.right,
                          [&](int32_t px, int32_t) { row[px] = static_cast<uint16_t>((row[px] >> 1) & 0x3DEF); });
-        forRunPixels(run, x, mirrored, clip.left, clip.right, [&](int32_t px, int32_t i) {
-            const uint16_t c = src[i];
-            const int32_t red = (c >> 10) & 31;
-            if (index == 0) {
-                row[px] = c;
-            } else if (darkBit) {
-                if (greyBit && !isGreyColor(c)) {
-                    row[px] = c;
-                } else {
-                    row[px] = shadePixel(row[px], red >= 24 ? 0 : 23 - red);
-                }
-            } else if (ramp == nullptr) {
-                row[px] = c;
-            } else if (greyBit) {
-                row[px] = isGreyColor(c) ? ramp[red] : c;
-            } else {
-                row[px] = ramp[red];
-            }
-        });
+        if (copied && !mirrored) {
+            const int32_t start = x + run.x;
+            const int32_t from = std::max(start, clip.left);
+            const int32_t to = std::min(start + run.length, clip.right);
+            if (from >= to) continue;
+            pixelwrites::add(to - from);
+            CopyPixelsInline(row + from, src + (from - start), to - from);
+        } else if (copied) {
+            forRunPixels(run, x, mirrored, clip.left, clip.right, [&](int32_t px, int32_t i) { row[px] = src[i]; });
+        } else if (darkened) {
+            forRunPixels(run, x, mirrored, clip.left, clip.right, [&](int32_t px, int32_t i) {
+                const uint16_t c = src[i];
+                const int32_t red = (c >> 10) & 31;
+                row[px] = greyBit && !isGreyColor(c) ? c : shadePixel(row[px], red >= 24 ? 0 : 23 - red);
+            });
+        } else if (greyBit) {
+            forRunPixels(run, x, mirrored, clip.left, clip.right, [&](int32_t px, int32_t i) {
+                const uint16_t c = src[i];
+                row[px] = isGreyColor(c) ? ramp[(c >> 10) & 31] : c;
+            });
+        } else {
+            forRunPixels(run, x, mirrored, clip.left, clip.right,
+                         [&](int32_t px, int32_t i) { row[px] = ramp[(src[i] >> 10) & 31]; });
+        }
     }
 }
 

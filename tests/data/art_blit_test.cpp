@@ -161,6 +161,44 @@ TEST_F(ArtBlit, RandomImagesAndClipsMatchTheReference)
     }
 }
 
+TEST_F(ArtBlit, LongRunsCopyEveryPixelOfTheirPieceWhetherClippedOrWhole)
+{
+    // Runs of 1 to 70 pixels, drawn whole and cut by clips, by the inline copy (CopySpan) and by
+    // the transparent span, on a 74-wide surface in a wider buffer whose other pixels must stay.
+    constexpr int32_t kWide = 74;
+    constexpr int32_t kWidePitch = 80;
+    constexpr int32_t kWideRows = 5;
+    platform::Random random(3939);
+    auto below = [&](int32_t n) { return static_cast<int32_t>(random.next() % n); };
+    for (int iteration = 0; iteration < 400; ++iteration) {
+        Bitmap b{1 + below(70), 1 + below(4), {}};
+        for (int32_t i = 0; i < b.width * b.height; ++i)
+            b.pixels.push_back(below(9) == 0 ? 0 : static_cast<uint16_t>(1 + below(0x7FFE)));
+        const auto image = parse(buildArtRecordFromBitmap(static_cast<uint16_t>(b.width), static_cast<uint16_t>(b.height), b.pixels));
+        ASSERT_NE(image, nullptr);
+        const bool whole = iteration % 2 == 0;
+        const int32_t x = whole ? below(kWide - b.width + 1) : below(kWide + 10) - 20;
+        const int32_t y = below(3) - 1;
+        const BlitRect clip = whole ? BlitRect{0, 0, kWide, kWideRows} : BlitRect{below(40) - 2, 0, 30 + below(50), kWideRows};
+        for (SpanRoutine span : {CopySpan, CopySpanTransparent}) {
+            std::vector<uint16_t> wide(static_cast<size_t>(kWidePitch * (kWideRows + 1)), kBackground);
+            SetBlitTarget(wide.data(), kWidePitch, kWide, kWideRows);
+            BlitArtClipped(span, image.get(), clip, x, y);
+            std::vector<uint16_t> shown;
+            for (int32_t row = 0; row <= kWideRows; ++row)
+                for (int32_t col = 0; col < kWidePitch; ++col) {
+                    const uint16_t p = wide[static_cast<size_t>(row * kWidePitch + col)];
+                    if (col < kWide && row < kWideRows)
+                        shown.push_back(p);
+                    else
+                        ASSERT_EQ(p, kBackground) << "iteration " << iteration << " wrote " << col << "," << row;
+                }
+            const std::vector<uint16_t> before(static_cast<size_t>(kWide * kWideRows), kBackground);
+            ASSERT_EQ(shown, reference(before, kWide, b, clip, x, y)) << "iteration " << iteration;
+        }
+    }
+}
+
 TEST_F(ArtBlit, TheCoverOfAClipIsEveryPixelTheClippedBlitWrites)
 {
     // The cover a pass leaves out what lies under must be neither more nor less than the pixels

@@ -249,7 +249,8 @@ TEST_F(SampleSceneTest, WhatOpaqueArtInFrontCoversIsLeftOutAndTheRectanglesStill
     // some a coin pile, walkers standing among them. Small rectangles (and a few past the cover's
     // 64 pixels) drawn by DrawRect, which leaves out land and objects under opaque art in front,
     // must equal the scan of every cell; the batches move a walker and scroll, and turn the
-    // see-through circle on (the art it fades covers nothing).
+    // see-through circle on (the art it fades covers nothing), then the z cut, which hides the
+    // rocks raised on some cells (hidden art covers nothing either).
     for (int32_t y = 26; y <= 36; ++y)
         for (int32_t x = 23; x <= 33; ++x) {
             const auto z = static_cast<int32_t>(MapManager::GetLandZ(x, y));
@@ -263,6 +264,7 @@ TEST_F(SampleSceneTest, WhatOpaqueArtInFrontCoversIsLeftOutAndTheRectanglesStill
             tree->PlaceAt(x, y, z);
             if ((x + y * 7) % 9 == 0) tree->foliageHidden = 1;
             if ((x * 5 + y) % 11 == 0) NewStaticObj(0x0EEF)->PlaceAt(x, y, z);
+            if ((x + 3 * y) % 4 == 0) NewStaticObj(0x1363)->PlaceAt(x, y, z + 6);
         }
     for (int32_t i = 0; i < 4; ++i) {
         ObjectRecord r;
@@ -290,8 +292,11 @@ TEST_F(SampleSceneTest, WhatOpaqueArtInFrontCoversIsLeftOutAndTheRectanglesStill
     SeeThroughCircle::startup();
     SeeThroughCircle::SetCenter(SW / 2, SH / 2);
     SeeThroughCircle::SetRadius(48);
-    for (int32_t batch = 0; batch < 3; ++batch) {
+    const int32_t cutLevel = MapManager::GetLandZ(28, 31) + 3;
+    for (int32_t batch = 0; batch < 4; ++batch) {
         UseCircleTrans = batch == 1 ? 1 : 0;
+        WorldView::zCutMode = batch == 3;
+        WorldView::zCutLevel = cutLevel;
         for (int32_t i = 0; i < 150; ++i) {
             const int32_t w = i % 10 == 0 ? 60 + below(20) : 1 + below(40);
             const int32_t h = i % 10 == 5 ? 60 + below(20) : 1 + below(40);
@@ -308,6 +313,8 @@ TEST_F(SampleSceneTest, WhatOpaqueArtInFrontCoversIsLeftOutAndTheRectanglesStill
         WorldView::FollowCell(28 + batch, 31, 3 * batch, 5 * batch);
     }
     UseCircleTrans = 0;
+    WorldView::zCutMode = false;
+    WorldView::zCutLevel = 0;
     SeeThroughCircle::startup();
     // Covered pixels were left out: the two DrawRect passes wrote well under twice the pixels of the scan.
     EXPECT_LT(indexed, scanned * 2 * 85 / 100) << indexed << " pixels written by DrawRect, " << scanned << " by the scan";

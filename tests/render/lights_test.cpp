@@ -1,6 +1,8 @@
 #include "world_scene.h"
 
 #include "client/core/config_store.h"
+#include "client/data/span_routines.h"
+#include "client/render/light_shade.h"
 #include "client/render/lights.h"
 #include "tests/support/slot_check.h"
 
@@ -210,6 +212,55 @@ TEST_F(LightsTest, BothPassesMatchTheirPlainReferencePixelForPixelOnRandomScenes
         }
     }
     thelightthingie::UseFiles(nullptr, 0, nullptr, 0);
+}
+
+TEST(ShadeRows, EveryPathShadesEachChannelOfEveryPixelOfTheRowAndNothingBeside)
+{
+    // Rows of 0 to 70 pixels at odd offsets inside guard pixels, by one level and by three
+    // planes, on each path the CPU has: channel c becomes c x (32 - level) / 32, bit 15 cleared.
+    std::mt19937 random(3939);
+    constexpr size_t kGuard = 21;
+    constexpr uint16_t kGuardPixel = 0xA5A5;
+    for (int32_t trial = 0; trial < 300; ++trial) {
+        const auto count = static_cast<int32_t>(random() % 71);
+        const size_t offset = random() % 9;
+        std::vector<uint16_t> pixels(static_cast<size_t>(count));
+        std::vector<uint8_t> planes(static_cast<size_t>(count) * 3 + 16);
+        for (uint16_t& p : pixels) p = static_cast<uint16_t>(random());
+        for (uint8_t& l : planes) l = static_cast<uint8_t>(random() % 32);
+        const auto level = static_cast<int32_t>(random() % 32);
+        const uint8_t* red = planes.data();
+        const uint8_t* green = red + count;
+        const uint8_t* blue = green + count;
+        auto shaded = [](uint32_t c, uint32_t l) { return c * (32 - l) / 32; };
+        std::vector<uint16_t> byLevel;
+        std::vector<uint16_t> byLevels;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t p = pixels[i];
+            byLevel.push_back(static_cast<uint16_t>(shaded(p >> 10 & 31, static_cast<uint32_t>(level)) << 10 |
+                                                    shaded(p >> 5 & 31, static_cast<uint32_t>(level)) << 5 |
+                                                    shaded(p & 31, static_cast<uint32_t>(level))));
+            byLevels.push_back(static_cast<uint16_t>(shaded(p >> 10 & 31, red[i]) << 10 | shaded(p >> 5 & 31, green[i]) << 5 |
+                                                     shaded(p & 31, blue[i])));
+        }
+        for (SpanPath path : {SpanPath::Scalar, SpanPath::Ssse3, SpanPath::Avx2}) {
+            if (!setSpanPath(path)) continue;
+            for (bool one : {true, false}) {
+                std::vector<uint16_t> buffer(kGuard + offset + pixels.size() + kGuard, kGuardPixel);
+                std::copy(pixels.begin(), pixels.end(), buffer.begin() + static_cast<ptrdiff_t>(kGuard + offset));
+                uint16_t* row = buffer.data() + kGuard + offset;
+                if (one)
+                    ShadeRowByLevel(row, level, count);
+                else
+                    ShadeRowByLevels(row, red, green, blue, count);
+                std::vector<uint16_t> wanted(buffer.size(), kGuardPixel);
+                const std::vector<uint16_t>& expected = one ? byLevel : byLevels;
+                std::copy(expected.begin(), expected.end(), wanted.begin() + static_cast<ptrdiff_t>(kGuard + offset));
+                ASSERT_EQ(buffer, wanted) << "trial " << trial << " path " << static_cast<int>(path) << (one ? " one level" : " planes");
+            }
+        }
+    }
+    resetSpanState();
 }
 
 } // namespace

@@ -1,9 +1,11 @@
+#include "client/data/span_routines.h"
 #include "client/render/graphic_manager.h"
 #include "client/render/startup_tables.h"
 #include "client/render/textured_triangles.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -86,6 +88,51 @@ TEST_F(TexturedTriangleTest, LightDarkensAndBlackensAndEdgeCasesWriteNothing)
                 EXPECT_EQ((p >> 10) & 31, p & 31);
                 EXPECT_EQ((p >> 5) & 31, p & 31);
             }
+}
+
+TEST(TexturedTriangleRows, EveryPathWritesTheScalarPixelsAndNothingOutsideTheClip)
+{
+    // Random triangles of both texture sizes, with lights at every corner, over a 96 x 90 target
+    // inside a wider buffer (guard pixels right of it and below it), clipped to odd rectangles:
+    // the eight-pixel rows must write exactly the pixels the scalar rows write.
+    BuildLightTables();
+    GraphicManager::BuildGreyTable();
+    std::mt19937 random(39);
+    std::vector<uint16_t> small(64 * 64);
+    std::vector<uint16_t> large(128 * 128);
+    for (uint16_t& t : small) t = static_cast<uint16_t>(random());
+    for (uint16_t& t : large) t = static_cast<uint16_t>(random());
+    constexpr int32_t kPitch = 101;
+    constexpr int32_t kRows = 95;
+    constexpr uint16_t kGuard = 0x5A5A;
+    auto coordinate = [&](int32_t size) { return static_cast<int32_t>(random() % static_cast<uint32_t>(size + 40)) - 20; };
+    for (int32_t trial = 0; trial < 400; ++trial) {
+        const bool big = trial % 2 == 1;
+        TexVertex corners[3];
+        for (TexVertex& c : corners)
+            c = {coordinate(96), coordinate(90), static_cast<uint8_t>(1 + random() % 4), static_cast<int32_t>(random() % 32)};
+        const int32_t left = static_cast<int32_t>(random() % 30) - 5;
+        const int32_t top = static_cast<int32_t>(random() % 30) - 5;
+        const BlitRect clip{left, top, left + 7 + static_cast<int32_t>(random() % 100), top + 3 + static_cast<int32_t>(random() % 100)};
+        std::vector<std::vector<uint16_t>> results;
+        for (SpanPath path : {SpanPath::Scalar, SpanPath::Ssse3, SpanPath::Avx2}) {
+            if (!setSpanPath(path)) continue;
+            std::vector<uint16_t> buffer(static_cast<size_t>(kPitch * kRows), kGuard);
+            SetBlitTarget(buffer.data(), kPitch, 96, 90);
+            DrawTexturedTriangle(big ? large.data() : small.data(), big ? 1 : 0, corners[0], corners[1], corners[2], clip);
+            DrawTexturedTriangleGrey(big ? large.data() : small.data(), big ? 1 : 0, corners[0], corners[2], corners[1],
+                                     {clip.left + 3, clip.top, clip.right, clip.bottom});
+            for (int32_t y = 0; y < kRows; ++y)
+                for (int32_t x = 0; x < kPitch; ++x)
+                    if (x >= std::min(96, clip.right) || y >= std::min(90, clip.bottom) || x < clip.left || y < clip.top) {
+                        ASSERT_EQ(buffer[static_cast<size_t>(y * kPitch + x)], kGuard) << trial << " at " << x << "," << y;
+                    }
+            results.push_back(std::move(buffer));
+        }
+        for (size_t i = 1; i < results.size(); ++i) ASSERT_EQ(results[i], results[0]) << "trial " << trial << " path " << i;
+    }
+    SetBlitTarget(nullptr, 0, 0, 0);
+    resetSpanState();
 }
 
 } // namespace

@@ -277,6 +277,93 @@ std::vector<uint8_t> validRecord()
     return formats::encodeBodyAnimation(indexPalette(), {numberedFrame(1, 0, 4, 2, 1)});
 }
 
+/** A frame's pixels as they were first written, one pixel at a time: the reference for DrawFrame. */
+void referenceFrame(const AnimRecord& record, const AnimFrame& frame, int32_t x, int32_t foot, bool mirrored, uint16_t hue,
+                    bool shadow, const BlitRect& clip, std::vector<uint16_t>& target, int32_t pitch)
+{
+    const int32_t index = hue & 0x3FFF;
+    const bool darkBit = (hue & 0x4000) != 0;
+    const bool greyBit = (hue & 0x8000) != 0;
+    const uint16_t* ramp = index != 0 ? spanHueRamp(index - 1) : nullptr;
+    const auto& shade = GetLightTables().shade;
+    auto isGrey = [](uint16_t c) { return ((c >> 10) & 31) == ((c >> 5) & 31) && (c & 31) == ((c >> 5) & 31); };
+    for (const AnimRun& run : frame.runs) {
+        const int32_t y = foot + run.row;
+        if (y < clip.top || y >= clip.bottom) continue;
+        for (int32_t pass = shadow ? 0 : 1; pass < 2; ++pass)
+            for (int32_t i = 0; i < run.length; ++i) {
+                const int32_t px = mirrored ? x - run.x - 1 - i : x + run.x + i;
+                if (px < clip.left || px >= clip.right) continue;
+                uint16_t& d = target[static_cast<size_t>(y * pitch + px)];
+                const uint16_t c = record.colors[run.pixel + static_cast<uint32_t>(i)];
+                const int32_t red = (c >> 10) & 31;
+                if (pass == 0) {
+                    d = static_cast<uint16_t>((d >> 1) & 0x3DEF);
+                } else if (index == 0 || (!darkBit && ramp == nullptr)) {
+                    d = c;
+                } else if (darkBit) {
+                    if (!greyBit || isGrey(c)) {
+                        const auto level = static_cast<size_t>((red >= 24 ? 0 : 23 - red) * 32);
+                        d = static_cast<uint16_t>(shade[level + ((d >> 10) & 31)] << 10 | shade[level + ((d >> 5) & 31)] << 5 |
+                                                  shade[level + (d & 31)]);
+                    } else {
+                        d = c;
+                    }
+                } else {
+                    d = !greyBit || isGrey(c) ? ramp[red] : c;
+                }
+            }
+    }
+}
+
+TEST(FramePixels, EveryHueKindMirroringShadowAndClipWritesWhatThePixelByPixelReferenceWrites)
+{
+    // A frame of runs of 1 to 40 pixels (grey and coloured pixels mixed) over a patterned
+    // background in a buffer wider and taller than the 70 x 24 target, drawn with each kind of hue
+    // (none, a ramp, greys only, darkened, darkened greys, a hue past the table), either way round,
+    // with and without its shadow, whole and cut by clips.
+    BuildLightTables();
+    std::vector<uint16_t> hues(static_cast<size_t>(kHueEntryWords) * 4, 0);
+    for (int32_t j = 0; j < 32; ++j) hues[static_cast<size_t>(2 * kHueEntryWords + j)] = static_cast<uint16_t>(0x1000 + 97 * j);
+    setSpanHueTable(hues.data(), 4);
+    AnimRecord record;
+    AnimFrame frame;
+    frame.present = true;
+    uint32_t next = 0;
+    for (int16_t row = -12; row < 8; ++row) {
+        const auto length = static_cast<uint16_t>(1 + (row + 12) * 2);
+        frame.runs.push_back({static_cast<int16_t>(row % 3 - 20), row, length, next});
+        frame.runs.push_back({static_cast<int16_t>(row % 3 - 20 + length + 2), row, 3, next + length});
+        for (uint32_t i = 0; i < length + 3u; ++i) {
+            const auto v = static_cast<uint16_t>((next + i) * 2654435761u >> 17);
+            record.colors.push_back(i % 4 == 0 ? static_cast<uint16_t>((v & 31) * 0x421) : static_cast<uint16_t>(v & 0x7FFF));
+        }
+        next += length + 3u;
+    }
+    constexpr int32_t kPitch = 76;
+    constexpr int32_t kRows = 26;
+    const uint16_t kinds[] = {0, 3, 0x8003, 0x4003, 0xC003, 9, 0x4009};
+    const BlitRect clips[] = {{0, 0, 70, 24}, {13, 3, 29, 17}, {-5, -5, 200, 200}, {40, 0, 41, 24}};
+    for (uint16_t hue : kinds)
+        for (bool mirrored : {false, true})
+            for (bool shadow : {false, true})
+                for (const BlitRect& clip : clips)
+                    for (int32_t x : {5, 24, 40, 66}) {
+                        std::vector<uint16_t> drawn(static_cast<size_t>(kPitch * kRows));
+                        for (size_t i = 0; i < drawn.size(); ++i) drawn[i] = static_cast<uint16_t>(i * 40503u >> 3 & 0x7FFF);
+                        std::vector<uint16_t> wanted = drawn;
+                        SetBlitTarget(drawn.data(), kPitch, 70, 24);
+                        WorldDrawing::DrawFrame(record, frame, x, 12, mirrored, hue, shadow, clip);
+                        const BlitRect cut{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, 70),
+                                           std::min(clip.bottom, 24)};
+                        referenceFrame(record, frame, x, 12, mirrored, hue, shadow, cut, wanted, kPitch);
+                        ASSERT_EQ(drawn, wanted) << "hue " << hue << " mirrored " << mirrored << " shadow " << shadow
+                                                 << " clip " << clip.left << "," << clip.top << " x " << x;
+                    }
+    SetBlitTarget(nullptr, 0, 0, 0);
+    setSpanHueTable(nullptr, 0);
+}
+
 TEST(AnimRecords, ADamagedRecordIsRefused)
 {
     const std::vector<uint8_t> good = validRecord();
