@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 namespace platform {
 
@@ -63,18 +62,6 @@ bool wideFormatOf(const SDL_Surface* target, WideFormat& out)
     return true;
 }
 
-/** One 16-bit pixel in a 32-bit format with 8-bit channels. */
-template <bool k565>
-uint32_t widenPixel(uint16_t p, const WideFormat& format)
-{
-    // The channels are widened in 16 bits (the products fit), so loops run on eight pixels at once.
-    const uint16_t r = k565 ? widen5(static_cast<uint16_t>(p >> 11)) : widen5(static_cast<uint16_t>((p >> 10) & 31));
-    const uint16_t g = k565 ? widen6(static_cast<uint16_t>((p >> 5) & 63)) : widen5(static_cast<uint16_t>((p >> 5) & 31));
-    const uint16_t b = widen5(static_cast<uint16_t>(p & 31));
-    return (uint32_t{r} << format.redShift) | (uint32_t{g} << format.greenShift) | (uint32_t{b} << format.blueShift) |
-           format.opaque;
-}
-
 /**
  * Converts one row of 16-bit pixels into a 32-bit format. A plain loop the compiler turns into
  * vector code: a general blit looks the formats up for every pixel.
@@ -82,37 +69,18 @@ uint32_t widenPixel(uint16_t p, const WideFormat& format)
 template <bool k565>
 void widenRow(const uint16_t* from, uint32_t* to, int count, const WideFormat& format)
 {
-    for (int i = 0; i < count; ++i)
-        to[i] = widenPixel<k565>(from[i], format);
-}
-
-/**
- * The columns [first, end) of a row whose converted pixels differ from what the window shows;
- * first == end when none do. Widening is one to one, so the window's pixels stand for the frame
- * shown: no copy of it is kept. Compared eight pixels at a time.
- */
-template <bool k565>
-std::pair<int, int> changedColumns(const uint16_t* from, const uint32_t* shown, int count, const WideFormat& format)
-{
-    const auto differs = [&](int x, int n) {
-        uint32_t any = 0;
-        for (int i = 0; i < n; ++i)
-            any |= widenPixel<k565>(from[x + i], format) ^ shown[x + i];
-        return any != 0;
-    };
-    int first = 0;
-    while (first + 8 <= count && !differs(first, 8))
-        first += 8;
-    while (first < count && !differs(first, 1))
-        ++first;
-    if (first == count)
-        return {count, count};
-    int end = count;
-    while (end - 8 > first && !differs(end - 8, 8))
-        end -= 8;
-    while (!differs(end - 1, 1))
-        --end;
-    return {first, end};
+    const int rs = format.redShift;
+    const int gs = format.greenShift;
+    const int bs = format.blueShift;
+    const uint32_t opaque = format.opaque;
+    for (int i = 0; i < count; ++i) {
+        // The channels are widened in 16 bits (the products fit), so the loop runs on eight pixels at once.
+        const uint16_t p = from[i];
+        const uint16_t r = k565 ? widen5(static_cast<uint16_t>(p >> 11)) : widen5(static_cast<uint16_t>((p >> 10) & 31));
+        const uint16_t g = k565 ? widen6(static_cast<uint16_t>((p >> 5) & 63)) : widen5(static_cast<uint16_t>((p >> 5) & 31));
+        const uint16_t b = widen5(static_cast<uint16_t>(p & 31));
+        to[i] = (uint32_t{r} << rs) | (uint32_t{g} << gs) | (uint32_t{b} << bs) | opaque;
+    }
 }
 
 /** A lost connection to the window's X display becomes a close request instead of ending the process. */
@@ -616,53 +584,37 @@ void SdlWindow::presentSurface()
         }
         converted = stretchSource_;
     }
-    const bool whole = mustPresent_ || target->w != targetWidth_ || target->h != targetHeight_ ||
-                       target->format->format != targetFormat_;
+    if (mustPresent_ || target->w != targetWidth_ || target->h != targetHeight_)
+        shown_.forget();
+    const std::vector<FrameRect>& changes = shown_.take(frame_.data(), surfaceWidth_, surfaceWidth_, surfaceHeight_);
+    if (changes.empty())
+        return;
+    mustPresent_ = false;
+    targetWidth_ = target->w;
+    targetHeight_ = target->h;
     SDL_Rect rects[ShownFrame::kMaxRects];
     int count = 0;
-    bool failed = false;
     WideFormat wide;
-    if (wideFormatOf(converted, wide)) {
-        // The usual window format: the frame is compared with what the window shows and only the
-        // changed part of each row converted, here; no copy of the frame is kept.
-        if (SDL_LockSurface(converted) != 0) {
-            mustPresent_ = true;
-            return;
-        }
-        shown_.forget(); // holds nothing while this way is taken
-        changedRows_.clear();
+    if (wideFormatOf(converted, wide) && SDL_LockSurface(converted) == 0) {
+        // The usual window format: converted here, row by row.
         const bool is565 = surfaceLayout_ == PixelLayout::Rgb565;
-        const bool wholeFrame = whole || !wideShown_;
-        for (int y = 0; y < surfaceHeight_; ++y) {
-            const uint16_t* from = frame_.data() + static_cast<size_t>(y) * surfaceWidth_;
-            auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(converted->pixels) +
-                                                   static_cast<size_t>(y) * converted->pitch);
-            std::pair<int, int> columns{0, surfaceWidth_};
-            if (!wholeFrame)
-                columns = is565 ? changedColumns<true>(from, to, surfaceWidth_, wide)
-                                : changedColumns<false>(from, to, surfaceWidth_, wide);
-            if (columns.first == columns.second) {
-                changedRows_.unchanged(y);
-                continue;
+        for (const FrameRect& change : changes) {
+            for (int y = change.y; y < change.y + change.height; ++y) {
+                const uint16_t* from = shown_.pixels() + static_cast<size_t>(y) * surfaceWidth_ + change.x;
+                auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(converted->pixels) +
+                                                       static_cast<size_t>(y) * converted->pitch) +
+                           change.x;
+                if (is565)
+                    widenRow<true>(from, to, change.width, wide);
+                else
+                    widenRow<false>(from, to, change.width, wide);
             }
-            const int n = columns.second - columns.first;
-            if (is565)
-                widenRow<true>(from + columns.first, to + columns.first, n, wide);
-            else
-                widenRow<false>(from + columns.first, to + columns.first, n, wide);
-            changedRows_.changed(y, columns.first, columns.second);
+            rects[count++] = SDL_Rect{change.x, change.y, change.width, change.height};
         }
         SDL_UnlockSurface(converted);
-        wideShown_ = true;
-        for (const FrameRect& change : changedRows_.finish(surfaceHeight_))
-            rects[count++] = SDL_Rect{change.x, change.y, change.width, change.height};
     } else {
-        wideShown_ = false;
-        if (whole)
-            shown_.forget();
-        const std::vector<FrameRect>& changes = shown_.take(frame_.data(), surfaceWidth_, surfaceWidth_, surfaceHeight_);
-        SDL_Surface* source = changes.empty() ? nullptr : shownSurface();
-        if (!changes.empty() && source == nullptr) {
+        SDL_Surface* source = shownSurface();
+        if (source == nullptr) {
             mustPresent_ = true;
             return;
         }
@@ -670,16 +622,10 @@ void SdlWindow::presentSurface()
             SDL_Rect from{change.x, change.y, change.width, change.height};
             SDL_Rect to = from;
             if (SDL_BlitSurface(source, &from, converted, &to) != 0)
-                failed = true;
+                mustPresent_ = true;
             rects[count++] = from;
         }
     }
-    if (count == 0)
-        return;
-    mustPresent_ = failed;
-    targetWidth_ = target->w;
-    targetHeight_ = target->h;
-    targetFormat_ = target->format->format;
     if (stretched) {
         if (SDL_BlitScaled(converted, nullptr, target, nullptr) != 0)
             mustPresent_ = true;

@@ -82,14 +82,11 @@ private:
     bool dropChar_ = false;
     bool mustPresent_ = true;
     std::vector<uint16_t> frame_; // the frame being drawn, rows packed
-    ShownFrame shown_;            // the frame on the screen, kept where the window's format is not converted here
-    ChangedRows changedRows_;     // where the window's own pixels stand for the frame shown
-    bool wideShown_ = false;      // the window's pixels hold the last frame, converted here
+    ShownFrame shown_;            // the frame on the screen
     SDL_Surface* shownSurface_ = nullptr;
     SDL_Surface* stretchSource_ = nullptr; // the kept frame in the window's format, while it is stretched
     int targetWidth_ = 0; // the window surface's size at the last present
     int targetHeight_ = 0;
-    uint32_t targetFormat_ = 0;
     int displayHandle_ = -1;
     bool displayHandleKnown_ = false;
     WakeSignal wake_; // raised by postMessage and wake(): ends a wait on the display handle

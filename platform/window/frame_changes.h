@@ -16,38 +16,13 @@ struct FrameRect {
 };
 
 /**
- * Gathers the changed rows of a frame, top to bottom, into rectangles that cover every changed
- * pixel: changed rows that follow each other make one rectangle as wide as their changes
- * together; past kMaxRects rectangles, further changes widen the last one.
- */
-class ChangedRows {
-public:
-    static constexpr size_t kMaxRects = 16;
-
-    /** Starts a new frame. */
-    void clear();
-    /** Row y changed in its columns [first, end); rows are given top to bottom. */
-    void changed(int y, int first, int end);
-    /** Row y is unchanged. */
-    void unchanged(int y);
-    /** The rectangles of the frame, its last row height - 1. */
-    const std::vector<FrameRect>& finish(int height);
-
-private:
-    std::vector<FrameRect> rects_;
-    int top_ = -1; // the band being gathered: rows [top_, the current row), columns [left_, right_)
-    int left_ = 0;
-    int right_ = 0;
-};
-
-/**
  * The frame last shown, kept to find what the next frame changes. A window backend that can send
  * parts of a frame to the screen sends only the rectangles take() gives.
  */
 class ShownFrame {
 public:
     /** At most this many rectangles come back; further changes widen the last one. */
-    static constexpr size_t kMaxRects = ChangedRows::kMaxRects;
+    static constexpr size_t kMaxRects = 16;
 
     /**
      * Compares the frame (width x height 16-bit pixels, rows pitchPixels apart) with the one kept,
@@ -67,8 +42,7 @@ public:
 
 private:
     std::vector<uint16_t> shown_;
-    ChangedRows rows_;
-    std::vector<FrameRect> whole_;
+    std::vector<FrameRect> rects_;
     int width_ = 0;
     int height_ = 0;
     bool known_ = false;

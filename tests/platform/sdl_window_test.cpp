@@ -242,7 +242,7 @@ void fill(const platform::FrameSurface& surface, uint16_t pixel)
             surface.pixels[y * surface.pitchPixels + x] = pixel;
 }
 
-TEST_F(SdlWindowTest, AFrameReachesTheWindowSurfaceAndLaterWhatDiffersFromItIsSentAgain)
+TEST_F(SdlWindowTest, AFrameReachesTheWindowSurfaceAndLaterOnlyWhatChangedIsSentAgain)
 {
     SDL_Window* sdl = openedTestWindow();
     ASSERT_NE(sdl, nullptr);
@@ -254,27 +254,17 @@ TEST_F(SdlWindowTest, AFrameReachesTheWindowSurfaceAndLaterWhatDiffersFromItIsSe
     EXPECT_EQ(shownColour(sdl, 10, 10), 0xFF0000u);
     EXPECT_EQ(shownColour(sdl, 63, 47), 0xFF0000u);
 
-    // Single changed pixels at the ends of rows and of the eight-pixel blocks a row is compared in.
-    const int changed[][2] = {{0, 1}, {63, 2}, {7, 3}, {8, 3}, {55, 4}, {56, 4}, {5, 6}, {63, 47}};
-    ASSERT_TRUE(window_.lockSurface(surface));
-    fill(surface, 0xF800);
-    for (const auto& at : changed)
-        surface.pixels[at[1] * surface.pitchPixels + at[0]] = 0x001F; // blue
-    window_.presentSurface();
-    for (const auto& at : changed)
-        EXPECT_EQ(shownColour(sdl, at[0], at[1]), 0x0000FFu) << at[0] << ", " << at[1];
-    EXPECT_EQ(shownColour(sdl, 6, 6), 0xFF0000u);
-
-    // The window's own pixels stand for the frame shown: one spoilt behind the backend's back
-    // differs from the next frame and is sent again, though the frame did not change.
+    // A pixel of the window's surface spoilt behind the backend's back stays spoilt while its part
+    // of the frame does not change: only the changed part is converted and sent.
     setShownColour(sdl, 30, 30, 0x000000);
     ASSERT_TRUE(window_.lockSurface(surface));
     fill(surface, 0xF800);
+    surface.pixels[6 * surface.pitchPixels + 5] = 0x001F; // blue
     window_.presentSurface();
-    EXPECT_EQ(shownColour(sdl, 30, 30), 0xFF0000u);
-    EXPECT_EQ(shownColour(sdl, 5, 6), 0xFF0000u);
+    EXPECT_EQ(shownColour(sdl, 5, 6), 0x0000FFu);
+    EXPECT_EQ(shownColour(sdl, 30, 30), 0x000000u);
 
-    // The window exposed: the next frame goes whole.
+    // The window exposed: the next frame goes whole, unchanged or not.
     SDL_Event exposed;
     std::memset(&exposed, 0, sizeof exposed);
     exposed.type = SDL_WINDOWEVENT;
