@@ -37,6 +37,21 @@ extern uint64_t counted;
 inline void add(int64_t pixels) { counted += static_cast<uint64_t>(pixels); }
 } // namespace pixelwrites
 
+namespace artblit_detail {
+/** The first and the last Word of a row of count pixels (count at least a Word), read before either is written. */
+template <class Word>
+inline void copyHeadAndTail(uint16_t* destination, const uint16_t* source, int32_t count)
+{
+    constexpr int32_t kPixels = static_cast<int32_t>(sizeof(Word) / 2);
+    Word head{};
+    Word tail{};
+    std::memcpy(&head, source, sizeof(Word));
+    std::memcpy(&tail, source + count - kPixels, sizeof(Word));
+    std::memcpy(destination, &head, sizeof(Word));
+    std::memcpy(destination + count - kPixels, &tail, sizeof(Word));
+}
+} // namespace artblit_detail
+
 /**
  * CopySpan's copy inlined for the short rows of sprites and tiles: whole 8-pixel blocks and a last
  * block that ends with the row (overlapping the one before it); below 8 pixels two blocks of 4 or
@@ -51,19 +66,9 @@ inline void CopyPixelsInline(uint16_t* destination, const uint16_t* source, int3
         for (int32_t i = 0; i < count - 8; i += 8) std::memcpy(destination + i, source + i, 16);
         std::memcpy(destination + count - 8, last, 16);
     } else if (count >= 4) {
-        uint64_t head = 0;
-        uint64_t tail = 0;
-        std::memcpy(&head, source, 8);
-        std::memcpy(&tail, source + count - 4, 8);
-        std::memcpy(destination, &head, 8);
-        std::memcpy(destination + count - 4, &tail, 8);
+        artblit_detail::copyHeadAndTail<uint64_t>(destination, source, count);
     } else if (count >= 2) {
-        uint32_t head = 0;
-        uint32_t tail = 0;
-        std::memcpy(&head, source, 4);
-        std::memcpy(&tail, source + count - 2, 4);
-        std::memcpy(destination, &head, 4);
-        std::memcpy(destination + count - 2, &tail, 4);
+        artblit_detail::copyHeadAndTail<uint32_t>(destination, source, count);
     } else if (count == 1) {
         *destination = *source;
     }
