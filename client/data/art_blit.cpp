@@ -39,21 +39,34 @@ void BlitArt(SpanRoutine span, const ArtImage* image, int32_t x, int32_t y)
 
 namespace {
 
-/** The clipped run walk shared by both blits: visit(destination, source, count, x, y) per visible piece. */
-template <class Visit>
-void walkPieces(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t y, Visit&& visit)
+/** The image's columns [c0, c1) and rows [r0, r1) inside the clip and the target surface. */
+struct ImageWindow {
+    int64_t c0, c1, r0, r1;
+};
+
+/** The part of an image at (x, y) that shows; false when none does (or there is no image or target). */
+bool imageWindow(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t y, ImageWindow& out)
 {
-    if (image == nullptr || g_target.buffer == nullptr) return;
+    if (image == nullptr || g_target.buffer == nullptr) return false;
     const int64_t left = std::max(clip.left, 0);
     const int64_t top = std::max(clip.top, 0);
     const int64_t right = std::min(clip.right, g_target.width);
     const int64_t bottom = std::min(clip.bottom, g_target.height);
-    // Image columns and rows inside the clip; 64-bit so that far-off positions cannot overflow.
-    const int64_t c0 = std::max<int64_t>(left - x, 0);
-    const int64_t c1 = std::min<int64_t>(right - x, image->width);
-    const int64_t r0 = std::max<int64_t>(top - y, 0);
-    const int64_t r1 = std::min<int64_t>(bottom - y, image->height);
-    if (c0 >= c1 || r0 >= r1) return;
+    // 64-bit so that far-off positions cannot overflow.
+    out.c0 = std::max<int64_t>(left - x, 0);
+    out.c1 = std::min<int64_t>(right - x, image->width);
+    out.r0 = std::max<int64_t>(top - y, 0);
+    out.r1 = std::min<int64_t>(bottom - y, image->height);
+    return out.c0 < out.c1 && out.r0 < out.r1;
+}
+
+/** The clipped run walk shared by both blits: visit(destination, source, count, x, y) per visible piece. */
+template <class Visit>
+void walkPieces(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t y, Visit&& visit)
+{
+    ImageWindow w{};
+    if (!imageWindow(image, clip, x, y, w)) return;
+    const int64_t c0 = w.c0, c1 = w.c1, r0 = w.r0, r1 = w.r1;
 
     const uint16_t* pixels = image->pixels.data();
     const uint32_t* rowStart = image->rowStart.data();
@@ -120,17 +133,10 @@ void BlitArtClippedPieces(const ArtImage* image, const BlitRect& clip, int32_t x
 
 void AddArtCover(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t y, uint64_t* rows)
 {
-    if (image == nullptr || g_target.buffer == nullptr || clip.right - clip.left > 64) return;
-    const int64_t left = std::max(clip.left, 0);
-    const int64_t top = std::max(clip.top, 0);
-    const int64_t right = std::min(clip.right, g_target.width);
-    const int64_t bottom = std::min(clip.bottom, g_target.height);
-    // Image columns and rows inside the clip, as walkPieces cuts them.
-    const int64_t c0 = std::max<int64_t>(left - x, 0);
-    const int64_t c1 = std::min<int64_t>(right - x, image->width);
-    const int64_t r0 = std::max<int64_t>(top - y, 0);
-    const int64_t r1 = std::min<int64_t>(bottom - y, image->height);
-    if (c0 >= c1 || r0 >= r1) return;
+    // The image's columns and rows inside the clip, as walkPieces cuts them.
+    ImageWindow w{};
+    if (clip.right - clip.left > 64 || !imageWindow(image, clip, x, y, w)) return;
+    const int64_t c0 = w.c0, c1 = w.c1, r0 = w.r0, r1 = w.r1;
     const uint32_t* rowStart = image->rowStart.data();
     const ArtRun* runs = image->runs.data();
     // Column c of the image is bit c + shift of a row word.

@@ -59,6 +59,44 @@ std::vector<uint16_t> reference(const std::vector<uint16_t>& surface, int32_t su
     return out;
 }
 
+/** A random bitmap: 1 to maxWidth by 1 to maxHeight, one pixel in gapOneIn (about) transparent. */
+template <class Below>
+Bitmap randomBitmap(Below& below, int32_t maxWidth, int32_t maxHeight, int32_t gapOneIn)
+{
+    const int32_t width = 1 + below(maxWidth);
+    const int32_t height = 1 + below(maxHeight);
+    Bitmap b{width, height, {}};
+    for (int32_t i = 0; i < b.width * b.height; ++i)
+        b.pixels.push_back(below(gapOneIn) == 0 ? 0 : static_cast<uint16_t>(1 + below(0x7FFE)));
+    return b;
+}
+
+std::unique_ptr<ArtImage> imageOf(const Bitmap& b)
+{
+    return parse(buildArtRecordFromBitmap(static_cast<uint16_t>(b.width), static_cast<uint16_t>(b.height), b.pixels));
+}
+
+/** A random small bitmap, its image, and a clip and position around the small test surface. */
+struct RandomPlacement {
+    Bitmap bitmap;
+    std::unique_ptr<ArtImage> image;
+    BlitRect clip;
+    int32_t x;
+    int32_t y;
+};
+
+template <class Below>
+RandomPlacement randomPlacement(Below& below)
+{
+    RandomPlacement p;
+    p.bitmap = randomBitmap(below, 9, 7, 3);
+    p.image = imageOf(p.bitmap);
+    p.clip = {below(14) - 2, below(12) - 2, below(14) - 2, below(12) - 2};
+    p.x = below(20) - 8;
+    p.y = below(16) - 6;
+    return p;
+}
+
 constexpr int32_t kSurfaceWidth = 10;
 constexpr int32_t kSurfaceHeight = 8;
 constexpr int32_t kPitch = 12;  // wider than the surface: the columns past the width must never change
@@ -147,13 +185,13 @@ TEST_F(ArtBlit, RandomImagesAndClipsMatchTheReference)
     platform::Random random(20240611);
     auto below = [&](int32_t n) { return static_cast<int32_t>(random.next() % n); };
     for (int iteration = 0; iteration < 300; ++iteration) {
-        Bitmap b{1 + below(9), 1 + below(7), {}};
-        for (int32_t i = 0; i < b.width * b.height; ++i) b.pixels.push_back(below(3) == 0 ? 0 : static_cast<uint16_t>(1 + below(0x7FFE)));
-        const auto image = parse(buildArtRecordFromBitmap(static_cast<uint16_t>(b.width), static_cast<uint16_t>(b.height), b.pixels));
+        const RandomPlacement placed = randomPlacement(below);
+        const Bitmap& b = placed.bitmap;
+        const auto& image = placed.image;
         ASSERT_NE(image, nullptr);
-        const BlitRect clip{below(14) - 2, below(12) - 2, below(14) - 2, below(12) - 2};
-        const int32_t x = below(20) - 8;
-        const int32_t y = below(16) - 6;
+        const BlitRect clip = placed.clip;
+        const int32_t x = placed.x;
+        const int32_t y = placed.y;
         std::fill(buffer_.begin(), buffer_.end(), kBackground);
         const std::vector<uint16_t> before = surface();
         BlitArtClipped(CopySpanTransparent, image.get(), clip, x, y);
@@ -171,10 +209,8 @@ TEST_F(ArtBlit, LongRunsCopyEveryPixelOfTheirPieceWhetherClippedOrWhole)
     platform::Random random(3939);
     auto below = [&](int32_t n) { return static_cast<int32_t>(random.next() % n); };
     for (int iteration = 0; iteration < 400; ++iteration) {
-        Bitmap b{1 + below(70), 1 + below(4), {}};
-        for (int32_t i = 0; i < b.width * b.height; ++i)
-            b.pixels.push_back(below(9) == 0 ? 0 : static_cast<uint16_t>(1 + below(0x7FFE)));
-        const auto image = parse(buildArtRecordFromBitmap(static_cast<uint16_t>(b.width), static_cast<uint16_t>(b.height), b.pixels));
+        const Bitmap b = randomBitmap(below, 70, 4, 9);
+        const auto image = imageOf(b);
         ASSERT_NE(image, nullptr);
         const bool whole = iteration % 2 == 0;
         const int32_t x = whole ? below(kWide - b.width + 1) : below(kWide + 10) - 20;
@@ -206,13 +242,12 @@ TEST_F(ArtBlit, TheCoverOfAClipIsEveryPixelTheClippedBlitWrites)
     platform::Random random(20261212);
     auto below = [&](int32_t n) { return static_cast<int32_t>(random.next() % n); };
     for (int iteration = 0; iteration < 400; ++iteration) {
-        Bitmap b{1 + below(9), 1 + below(7), {}};
-        for (int32_t i = 0; i < b.width * b.height; ++i) b.pixels.push_back(below(3) == 0 ? 0 : static_cast<uint16_t>(1 + below(0x7FFE)));
-        const auto image = parse(buildArtRecordFromBitmap(static_cast<uint16_t>(b.width), static_cast<uint16_t>(b.height), b.pixels));
+        const RandomPlacement placed = randomPlacement(below);
+        const auto& image = placed.image;
         ASSERT_NE(image, nullptr);
-        const BlitRect clip{below(14) - 2, below(12) - 2, below(14) - 2, below(12) - 2};
-        const int32_t x = below(20) - 8;
-        const int32_t y = below(16) - 6;
+        const BlitRect clip = placed.clip;
+        const int32_t x = placed.x;
+        const int32_t y = placed.y;
         const auto height = static_cast<size_t>(std::max(clip.bottom - clip.top, 0));
         std::vector<uint64_t> written(height);
         BlitArtClippedPieces(image.get(), clip, x, y, [&](uint16_t*, const uint16_t*, int32_t count, int32_t px, int32_t py) {

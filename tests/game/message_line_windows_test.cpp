@@ -46,14 +46,7 @@ public:
     int unread = 0;
 };
 
-template <class T>
-T* findTop()
-{
-    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
-        if (auto* found = dynamic_cast<T*>(g); found != nullptr && !g->closing)
-            return found;
-    return nullptr;
-}
+using testsupport::findTop;
 
 class MessageLineWindows : public ::testing::Test {
 protected:
@@ -67,10 +60,7 @@ protected:
         h.addGumpArt(2642, TestImage::solid(16, 16, 0x0404));
         for (int art = 2600; art <= 2608; ++art)
             h.addGumpArt(art, TestImage::solid(10, 10, 0x0505));
-        for (int art = 4002; art <= 4031; ++art)
-            h.addGumpArt(art, TestImage::solid(30, 20, 0x0606));
-        h.addGumpArt(4000, TestImage::solid(24, 24, 0x0707));
-        h.addGumpArt(4001, TestImage::solid(24, 24, 0x0808));
+        testsupport::addMessengerArt(h);
         h.useFixedWidthFonts(6, 12);
         h.start();
         TextManager::startup();

@@ -78,14 +78,7 @@ std::vector<std::u16string> storedAddresses()
     return out;
 }
 
-template <class T>
-T* findTop()
-{
-    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
-        if (auto* found = dynamic_cast<T*>(g); found != nullptr && !g->closing)
-            return found;
-    return nullptr;
-}
+using testsupport::findTop;
 
 template <class T>
 T* findChild(const CGump& parent)
@@ -106,10 +99,7 @@ protected:
             h.addGumpArt(art, TestImage::solid(24, 24, 0x0505));
         for (int art = 3500; art <= 3508; ++art)
             h.addGumpArt(art, TestImage::solid(6, 6, 0x0404));
-        for (int art = 4002; art <= 4031; ++art)
-            h.addGumpArt(art, TestImage::solid(30, 20, 0x0606));
-        h.addGumpArt(4000, TestImage::solid(24, 24, 0x0707));
-        h.addGumpArt(4001, TestImage::solid(24, 24, 0x0808));
+        testsupport::addMessengerArt(h);
         h.useFixedWidthFonts(6, 12);
         h.start();
         messengerSinkSlot().install(&MessengerStoreSink());

@@ -71,10 +71,7 @@ protected:
         for (int base : {3000, 3500})
             for (int art = base; art <= base + 8; ++art)
                 h.addGumpArt(art, TestImage::solid(4, 4, 0x0909));
-        for (int art = 4002; art <= 4031; ++art)
-            h.addGumpArt(art, TestImage::solid(30, 20, 0x0606));
-        h.addGumpArt(4000, TestImage::solid(24, 24, 0x0707));
-        h.addGumpArt(4001, TestImage::solid(24, 24, 0x0808));
+        testsupport::addMessengerArt(h);
         h.useFixedWidthFonts(6, 12);
         h.start();
         messengerHostSlot().install(&MessengerWindowsHost());

@@ -303,4 +303,12 @@ void GumpEventDriver::pass(uint32_t ms)
     gumpManager().Update();
 }
 
+void addMessengerArt(GumpHarness& harness)
+{
+    for (int art = 4002; art <= 4031; ++art)
+        harness.addGumpArt(art, TestImage::solid(30, 20, 0x0606));
+    harness.addGumpArt(4000, TestImage::solid(24, 24, 0x0707));
+    harness.addGumpArt(4001, TestImage::solid(24, 24, 0x0808));
+}
+
 } // namespace testsupport

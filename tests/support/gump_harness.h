@@ -3,6 +3,7 @@
 
 #include "client/core/app.h"
 #include "client/gumps/framework/gump_canvas.h"
+#include "client/gumps/framework/gump_manager.h"
 #include "platform/platform.h"
 #include "platform/window/null_window.h"
 #include "tests/core/report_sandbox.h"
@@ -103,6 +104,19 @@ private:
     std::unique_ptr<Install> install_;
     bool started_ = false;
 };
+
+/** The front-most top-level window of type T that is not closing; null without one. */
+template <class T>
+T* findTop()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* found = dynamic_cast<T*>(g); found != nullptr && !g->closing)
+            return found;
+    return nullptr;
+}
+
+/** The messenger windows' art (4002-4031) and the mailbag's (4000 with unread mail, 4001 without), plain. */
+void addMessengerArt(GumpHarness& harness);
 
 /**
  * Sends input as the system would: each event is a window message handed to the real window
