@@ -6,13 +6,19 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
 // The table keeps only the groups a file or the server wrote; every other record is the default
 // one (not animated), shared. A short file then costs what it holds, not the 1.2 MB of the whole table.
 using Group = std::array<AnimTileRecord, 8>;
-std::vector<std::unique_ptr<Group>> g_groups(kAnimGroups);
+std::array<std::unique_ptr<Group>, kAnimGroups> g_groups; // zero until a group is read
+// animdata.mul stays mapped and each of its groups is read at its first use: most are never
+// asked for, and a client at its menus asks for none. Marked groups are those not read yet.
+std::optional<kzdata::DataFileView> g_file;
+std::vector<bool> g_unread;
+constexpr size_t kGroupBytes = 4 + 8 * 68;
 const AnimTileRecord g_default{};
 uint32_t g_counter = 0;
 std::vector<AnimatedObject*> g_objects;
@@ -27,27 +33,51 @@ void readRecord(AnimTileRecord& r, const uint8_t* p)
     r.delay = p[67];
 }
 
+void readGroup(std::unique_ptr<Group>& records, const uint8_t* payload)
+{
+    if (!records) records = std::make_unique<Group>();
+    for (size_t i = 0; i < 8; ++i) readRecord((*records)[i], payload + 4 + i * 68);
+}
+
+/** The group of records, read from the file first when it was not yet; null: every record is the default. */
+Group* groupAt(size_t group)
+{
+    std::unique_ptr<Group>& records = g_groups[group];
+    if (group < g_unread.size() && g_unread[group]) {
+        g_unread[group] = false;
+        readGroup(records, g_file->data() + group * kGroupBytes);
+    }
+    return records.get();
+}
+
 } // namespace
 
 void animCrap::LoadAnimData()
 {
-    const auto bytes = kzdata::ViewDataFile("animdata.mul");
+    auto bytes = kzdata::ViewDataFile("animdata.mul", platform::MappedFile::Reading::Scattered);
     // Optional: without it no tile is animated, which the log says once.
-    if (!bytes || bytes->size() < 4 + 8 * 68) {
+    if (!bytes || bytes->size() < kGroupBytes) {
         KZReport::warning("animCrap::LoadAnimData: 'animdata.mul' is %s; no tile is animated.\n",
                           bytes ? "empty or shorter than one group" : "missing or not a file");
         LoadAnimDataFrom(nullptr, 0);
         return;
     }
-    LoadAnimDataFrom(bytes->data(), bytes->size());
+    LoadAnimDataFrom(nullptr, 0);
+    // The whole groups the file holds are read when first used; a short last one is left out.
+    const size_t groups = std::min(bytes->size() / kGroupBytes, static_cast<size_t>(kAnimGroups));
+    g_file = std::move(bytes);
+    g_unread.assign(groups, true);
 }
 
 void animCrap::LoadAnimDataFrom(const uint8_t* data, size_t size)
 {
-    for (std::unique_ptr<Group>& group : g_groups) group.reset();
+    g_unread.clear();
+    g_file.reset();
+    for (std::unique_ptr<Group>& group : g_groups)
+        if (group) group.reset();
     for (int32_t g = 0; g < kAnimGroups; ++g) {
-        const size_t at = static_cast<size_t>(g) * (4 + 8 * 68);
-        if (data == nullptr || size < at + 4 + 8 * 68) break;
+        const size_t at = static_cast<size_t>(g) * kGroupBytes;
+        if (data == nullptr || size < at + kGroupBytes) break;
         ApplyGroup(g, data + at);
     }
 }
@@ -55,9 +85,10 @@ void animCrap::LoadAnimDataFrom(const uint8_t* data, size_t size)
 void animCrap::ApplyGroup(int32_t group, const uint8_t* payload)
 {
     if (group < 0 || group >= kAnimGroups) return;
-    std::unique_ptr<Group>& records = g_groups[static_cast<size_t>(group)];
-    if (!records) records = std::make_unique<Group>();
-    for (size_t i = 0; i < 8; ++i) readRecord((*records)[i], payload + 4 + i * 68);
+    const auto g = static_cast<size_t>(group);
+    // What the server (or a patch) sends replaces what the file holds, read or not.
+    if (g < g_unread.size()) g_unread[g] = false;
+    readGroup(g_groups[g], payload);
 }
 
 void animCrap::Update()
@@ -74,7 +105,7 @@ void animCrap::Update()
         }
         if (obj->IsHidden()) continue;
         const size_t id = obj->animGraphic() & (kAnimRecords - 1);
-        Group* group = g_groups[id / 8].get();
+        Group* group = groupAt(id / 8);
         if (group == nullptr) continue; // the default record: not animated
         AnimTileRecord& r = (*group)[id % 8];
         if (r.interval == 0 || r.count == 0 || (g_counter + r.delay) % r.interval != 0) continue;
@@ -91,7 +122,7 @@ void animCrap::Update()
 const AnimTileRecord& animCrap::Record(uint16_t graphic)
 {
     const size_t id = graphic & (kAnimRecords - 1);
-    const Group* group = g_groups[id / 8].get();
+    const Group* group = groupAt(id / 8);
     return group != nullptr ? (*group)[id % 8] : g_default;
 }
 

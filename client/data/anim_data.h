@@ -35,7 +35,10 @@ public:
 
 class animCrap {
 public:
-    /** Resets the table and reads animdata.mul from the install folder; absent: defaults only. */
+    /**
+     * Resets the table and reads animdata.mul from the install folder, each group at its first
+     * use (the file stays mapped); absent: defaults only.
+     */
     static void LoadAnimData();
     /** The same from a file image; a short image leaves the remaining records at their defaults. */
     static void LoadAnimDataFrom(const uint8_t* data, size_t size);

@@ -86,6 +86,15 @@ bool visibleArea(int32_t x, int32_t y, int32_t width, int32_t height, int32_t pi
     return out.left < out.right && out.top < out.bottom;
 }
 
+/** One row of art combined into the surface; on a 5-6-5 surface the pixels the art covers are then converted. */
+void combineRow(CombineFunc combine, uint16_t* dest, const uint16_t* src, int32_t count, bool use565)
+{
+    combine(dest, src, count);
+    if (use565)
+        for (int32_t i = 0; i < count; ++i)
+            if (src[i] != 0) dest[i] = Convert555To565(dest[i]);
+}
+
 } // namespace
 
 void GetGumpArtSize(int32_t gumpId, int32_t* width, int32_t* height)
@@ -123,13 +132,33 @@ void DrawGumpArtImage(CombineFunc combine, const GumpArtImage& image, const Clip
     const int32_t count = area.right - area.left;
     for (int32_t sy = area.top; sy < area.bottom; ++sy) {
         image.expandRow(sy - y, row.data());
-        const uint16_t* src = row.data() + (area.left - x);
-        uint16_t* dest = surface + static_cast<ptrdiff_t>(sy) * pitch + area.left;
-        combine(dest, src, count);
-        if (use565)
-            for (int32_t i = 0; i < count; ++i)
-                if (src[i] != 0) dest[i] = Convert555To565(dest[i]);
+        combineRow(combine, surface + static_cast<ptrdiff_t>(sy) * pitch + area.left, row.data() + (area.left - x), count,
+                   use565);
     }
+}
+
+bool ExpandGumpArt(int32_t gumpId, std::vector<uint16_t>& pixels, int32_t& width, int32_t& height)
+{
+    GumpArtImage image;
+    if (!loadImage(gumpId, image)) return false;
+    width = image.width();
+    height = image.height();
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y) image.expandRow(y, pixels.data() + static_cast<size_t>(y) * width);
+    return true;
+}
+
+void DrawGumpArtPixels(CombineFunc combine, const uint16_t* pixels, int32_t width, int32_t height, const ClipRect* clip,
+                       int32_t x, int32_t y, uint16_t* surface, int32_t pitch, int32_t surfaceHeight)
+{
+    ClipRect area;
+    if (combine == nullptr || pixels == nullptr || surface == nullptr ||
+        !visibleArea(x, y, width, height, pitch, surfaceHeight, clip, area))
+        return;
+    const bool use565 = kzdata::dataSettings().use565;
+    for (int32_t sy = area.top; sy < area.bottom; ++sy)
+        combineRow(combine, surface + static_cast<ptrdiff_t>(sy) * pitch + area.left,
+                   pixels + static_cast<ptrdiff_t>(sy - y) * width + (area.left - x), area.right - area.left, use565);
 }
 
 void DrawGumpArt(CombineFunc combine, int32_t gumpId, int32_t x, int32_t y, uint16_t* surface, int32_t pitch,

@@ -51,6 +51,11 @@ void DrawGumpArtClipped(CombineFunc combine, int32_t gumpId, const ClipRect& cli
 /** Draws an already decoded image the same way (used by the two above). */
 void DrawGumpArtImage(CombineFunc combine, const GumpArtImage& image, const ClipRect* clip, int32_t x, int32_t y,
                       uint16_t* surface, int32_t pitch, int32_t surfaceHeight);
+/** Every row of a gump art expanded (width x height pixels); false, and nothing, when it has none. */
+bool ExpandGumpArt(int32_t gumpId, std::vector<uint16_t>& pixels, int32_t& width, int32_t& height);
+/** Draws art that ExpandGumpArt expanded exactly as DrawGumpArtImage draws the art (art drawn many times, once expanded). */
+void DrawGumpArtPixels(CombineFunc combine, const uint16_t* pixels, int32_t width, int32_t height, const ClipRect* clip,
+                       int32_t x, int32_t y, uint16_t* surface, int32_t pitch, int32_t surfaceHeight);
 void BlitImageRows(CombineFunc combine, const uint16_t* image, int32_t width, int32_t height, int32_t x, int32_t y,
                    uint16_t* surface, int32_t pitch, int32_t surfaceHeight);
 void BlitImageRowsClipped(CombineFunc combine, const uint16_t* image, const ClipRect& clip, int32_t width,

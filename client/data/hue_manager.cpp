@@ -3,25 +3,54 @@
 
 #include "client/core/kz_report.h"
 #include "client/data/data_settings.h"
-#include "client/data/touched_groups.h"
-#include "platform/memory/prefault.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
 
-/** The hue table, made on first use with its pages backed in one call (it is all written at once). */
-std::vector<HueEntry>& hueTable()
+/**
+ * The hue table. Its memory is handed out zeroed and left as it is: a group's entries are
+ * written when the group is first read (see groupReady), so a client at its menus backs only the
+ * pages of the few hues it draws with.
+ */
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        void* p = std::calloc(n, sizeof(T));
+        if (p == nullptr && n != 0)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <class U>
+    void construct(U*) noexcept
+    {
+    }
+    template <class U>
+    bool operator==(const ZeroedAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+std::vector<HueEntry, ZeroedAllocator<HueEntry>>& hueTable()
 {
-    static std::vector<HueEntry> table = [] {
-        std::vector<HueEntry> made;
-        platform::assignPrefaulted(made, static_cast<size_t>(kHueCount), HueEntry{});
-        return made;
-    }();
+    static std::vector<HueEntry, ZeroedAllocator<HueEntry>> table(static_cast<size_t>(kHueCount));
     return table;
 }
 
@@ -65,7 +94,14 @@ void cleanEntry(HueEntry& e)
         if (c == 0 || c > 0x7FFF) c = 1;
 }
 
-kzdata::TouchedGroups g_touched(kHueGroups);
+constexpr size_t kGroupBytes = 4 + 8 * kHueEntryBytes;
+
+// hues.mul stays mapped and each group is read at its first use. A group not ready holds
+// nothing yet: it is read from the file when the file holds it, else made blank.
+std::optional<kzdata::DataFileView> g_file;
+size_t g_fileGroups = 0;
+std::vector<bool> g_ready(static_cast<size_t>(kHueGroups), false);
+bool g_loaded = false; // until a file or image is loaded every hue holds zeros
 
 /** Reads and cleans the eight entries of one group from its 4-byte header on. */
 void readGroup(int32_t group, const uint8_t* at)
@@ -75,7 +111,41 @@ void readGroup(int32_t group, const uint8_t* at)
         readEntry(e, at + 4 + i * kHueEntryBytes);
         cleanEntry(e);
     }
-    g_touched.mark(static_cast<size_t>(group));
+    g_ready[static_cast<size_t>(group)] = true;
+}
+
+/** Hues the file does not reach are blank entries as cleaning leaves them (every colour 1). */
+void blankGroup(size_t group)
+{
+    static const HueEntry blank = [] {
+        HueEntry e{};
+        cleanEntry(e);
+        return e;
+    }();
+    std::fill_n(hueTable().begin() + static_cast<std::ptrdiff_t>(group * 8), 8, blank);
+    g_ready[group] = true;
+}
+
+/** The entry of an index (in range), its group read or made blank first. */
+HueEntry& entryAt(size_t index)
+{
+    const size_t group = index / 8;
+    if (!g_ready[group] && g_loaded) {
+        if (group < g_fileGroups)
+            readGroup(static_cast<int32_t>(group), g_file->data() + group * kGroupBytes);
+        else
+            blankGroup(group);
+    }
+    return hueTable()[index];
+}
+
+/** Forgets every group read: the next use of each reads it again from what is loaded then. */
+void forgetGroups(std::optional<kzdata::DataFileView> file)
+{
+    g_file = std::move(file);
+    g_fileGroups = g_file ? std::min(g_file->size() / kGroupBytes, static_cast<size_t>(kHueGroups)) : 0;
+    g_ready.assign(static_cast<size_t>(kHueGroups), false);
+    g_loaded = true;
 }
 
 } // namespace
@@ -83,7 +153,7 @@ void readGroup(int32_t group, const uint8_t* at)
 void HueManager::startup()
 {
     KZReport::message("HueManager::startup: begin.\n");
-    const auto bytes = kzdata::ViewDataFile("hues.mul");
+    auto bytes = kzdata::ViewDataFile("hues.mul", platform::MappedFile::Reading::Scattered);
     if (!bytes)
         KZReport::error("File:%s, Function:HueManager::CHueManager(): cannot open file ''. in-game colours may no be "
                         "correct.\n",
@@ -91,25 +161,17 @@ void HueManager::startup()
     else if (bytes->size() < 4 + 8 * kHueEntryBytes)
         KZReport::error("HueManager::startup: 'hues.mul' is empty or shorter than one hue group; in-game colours may "
                         "not be correct.\n");
-    LoadFrom(bytes ? bytes->data() : nullptr, bytes ? bytes->size() : 0);
+    forgetGroups(std::move(bytes));
     ResolveColorSettings();
 }
 
 void HueManager::LoadFrom(const uint8_t* data, size_t size)
 {
-    // Hues the file does not reach are blank entries as cleaning leaves them (every colour 1);
-    // only the entries read are cleaned.
-    static const HueEntry blank = [] {
-        HueEntry e{};
-        cleanEntry(e);
-        return e;
-    }();
-    g_touched.reset([](size_t first, size_t groups) {
-        std::fill_n(hueTable().begin() + static_cast<std::ptrdiff_t>(first * 8), groups * 8, blank);
-    });
+    // The groups the image holds are read now; the others are made blank at their first use.
+    forgetGroups(std::nullopt);
     for (int32_t g = 0; g < kHueGroups; ++g) {
-        const size_t at = static_cast<size_t>(g) * (4 + 8 * kHueEntryBytes);
-        if (data == nullptr || size < at + 4 + 8 * kHueEntryBytes) break;
+        const size_t at = static_cast<size_t>(g) * kGroupBytes;
+        if (data == nullptr || size < at + kGroupBytes) break;
         readGroup(g, data + at);
     }
 }
@@ -125,9 +187,8 @@ int32_t HueManager::FindNearestHue(uint16_t color)
     const int32_t r = (color >> 10) & 0x1F, g = (color >> 5) & 0x1F, b = color & 0x1F;
     int32_t best = 0;
     int32_t bestDistance = 320000;
-    const std::vector<HueEntry>& hues = hueTable();
     for (int32_t i = 1; i < kHueCount; ++i) {
-        const HueEntry& e = hues[static_cast<size_t>(i)];
+        const HueEntry& e = entryAt(static_cast<size_t>(i));
         if (e.tableStart == 0 && e.tableEnd == 0) continue;
         const int32_t dr = ((e.tableEnd >> 10) & 0x1F) - r;
         const int32_t dg = ((e.tableEnd >> 5) & 0x1F) - g;
@@ -144,12 +205,14 @@ int32_t HueManager::FindNearestHue(uint16_t color)
 const HueEntry* HueManager::GetHue(int32_t hue)
 {
     if (hue < 1 || hue > kHueCount) return nullptr;
-    return &hueTable()[static_cast<size_t>(hue - 1)];
+    return &entryAt(static_cast<size_t>(hue - 1));
 }
 
 const HueEntry& HueManager::Entry(int32_t index)
 {
-    return hueTable().at(static_cast<size_t>(index));
+    if (index < 0 || index >= kHueCount)
+        throw std::out_of_range("HueManager::Entry: no hue " + std::to_string(index));
+    return entryAt(static_cast<size_t>(index));
 }
 
 std::array<ColorSetting, kColorSettingCount>& HueManager::ColorSettings()

@@ -30,9 +30,12 @@ struct ColorSetting {
 
 class HueManager {
 public:
-    /** Reads and cleans hues.mul from the install folder and resolves the colour settings. */
+    /**
+     * Reads and cleans hues.mul from the install folder, each group of eight hues at its first
+     * use (the file stays mapped), and resolves the colour settings.
+     */
     static void startup();
-    /** The same from a file image (null: the file is missing). */
+    /** The same from a file image, read at once (null: the file is missing). */
     static void LoadFrom(const uint8_t* data, size_t size);
     /** Replaces group g (hues 8g+1 .. 8g+8) from a 4-byte header and 8 entries of 88 bytes. */
     static void ApplyGroup(int32_t group, const uint8_t* payload);

@@ -26,13 +26,8 @@ namespace kzdata {
 
 void VerdataTable::clear()
 {
-    // The whole table once; afterwards only the chains that were started.
-    if (!headsMade_) {
-        for (auto& file : heads_) file.fill(-1);
-        headsMade_ = true;
-    } else {
-        for (uint32_t chain : chainsStarted_) heads_[chain / 1024][chain % 1024] = -1;
-    }
+    // Only the chains that were started: an empty chain holds 0 from the start.
+    for (uint32_t chain : chainsStarted_) heads_[chain / 1024][chain % 1024] = 0;
     chainsStarted_.clear();
     nodes_.clear();
 }
@@ -64,9 +59,9 @@ int32_t VerdataTable::load(const uint8_t* data, size_t size)
         const uint8_t* payload = data + offset;
         if (fileId < static_cast<uint32_t>(kDataFileCount)) {
             const uint32_t chain = static_cast<uint32_t>(entry) & 0x3FF;
-            VerdataNode node{entry, offset, length, extra, heads_[fileId][chain]};
+            VerdataNode node{entry, offset, length, extra, heads_[fileId][chain] - 1};
             if (node.next < 0) chainsStarted_.push_back(fileId * 1024 + chain);
-            heads_[fileId][chain] = static_cast<int32_t>(nodes_.size());
+            heads_[fileId][chain] = static_cast<int32_t>(nodes_.size()) + 1;
             nodes_.push_back(node);
             ++kept;
         } else if (fileId == kVerdataAnimGroup) {
@@ -103,7 +98,7 @@ int32_t VerdataTable::load(const uint8_t* data, size_t size)
 const VerdataNode* VerdataTable::find(int32_t fileId, int32_t entry) const
 {
     if (fileId < 0 || fileId >= kDataFileCount) return nullptr;
-    for (int32_t i = heads_[fileId][static_cast<uint32_t>(entry) & 0x3FF]; i >= 0; i = nodes_[i].next)
+    for (int32_t i = heads_[fileId][static_cast<uint32_t>(entry) & 0x3FF] - 1; i >= 0; i = nodes_[i].next)
         if (nodes_[i].entry == entry) return &nodes_[i];
     return nullptr;
 }

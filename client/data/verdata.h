@@ -31,7 +31,7 @@ struct VerdataNode {
  */
 class VerdataTable {
 public:
-    VerdataTable() { clear(); }
+    VerdataTable() = default;
     void clear();
 
     /**
@@ -47,9 +47,10 @@ public:
     const VerdataNode* find(int32_t fileId, int32_t entry) const;
 
 private:
+    // The node index + 1 of each chain's first entry, 0 for an empty chain: a table that is never
+    // filled keeps its 68 KB untouched.
     std::array<std::array<int32_t, 1024>, 17> heads_{};
     std::vector<uint32_t> chainsStarted_; // file * 1024 + chain of every head set since the last clear
-    bool headsMade_ = false;
     std::vector<VerdataNode> nodes_;
 };
 

@@ -22,6 +22,7 @@
 
 CGump* GraphicManager::pMapGump = nullptr;
 std::array<uint16_t, 65536> GraphicManager::greyTable_{};
+bool GraphicManager::greyMade_ = false;
 
 namespace {
 
@@ -29,6 +30,9 @@ struct GraphicState {
     std::array<uint8_t, 768> palette{};
     int32_t redShift = 10;
     int32_t greenShift = 5;
+    // The shifts the grey table is made with, set by BuildGreyTable.
+    int32_t greyRedShift = 10;
+    int32_t greyGreenShift = 5;
     int32_t playWidth = 640;
     int32_t playHeight = 480;
     int32_t deathFadeStep = 0;
@@ -97,8 +101,15 @@ uint16_t GraphicManager::PackColor(int32_t r, int32_t g, int32_t b)
 
 void GraphicManager::BuildGreyTable()
 {
-    const auto rs = static_cast<uint32_t>(g_graphics.redShift);
-    const auto gs = static_cast<uint32_t>(g_graphics.greenShift);
+    g_graphics.greyRedShift = g_graphics.redShift;
+    g_graphics.greyGreenShift = g_graphics.greenShift;
+    greyMade_ = false;
+}
+
+void GraphicManager::MakeGreyTable()
+{
+    const auto rs = static_cast<uint32_t>(g_graphics.greyRedShift);
+    const auto gs = static_cast<uint32_t>(g_graphics.greyGreenShift);
     greyTable_[0] = 0;
     for (uint32_t i = 1; i < 0x8000; ++i) {
         const uint32_t r = (i >> rs) & 31;
@@ -109,6 +120,7 @@ void GraphicManager::BuildGreyTable()
     }
     for (uint32_t i = 0x8000; i < greyTable_.size(); ++i)
         greyTable_[i] = greyTable_[i & 0x7FFF];
+    greyMade_ = true;
 }
 
 void GraphicManager::SetPlaySize(int32_t width, int32_t height)

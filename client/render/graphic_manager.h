@@ -48,9 +48,17 @@ public:
      * The grey of a pixel from the grey colour table. The table has 65,536 entries and its upper
      * half repeats the lower, so a pixel with bit 15 set reads the grey of its low 15 bits.
      */
-    static uint16_t GreyColor(uint16_t pixel) { return greyTable_[pixel]; }
-    static const std::array<uint16_t, 65536>& GreyColorTable() { return greyTable_; }
-    /** Rebuilds the grey table with the present shifts (startup does it once). */
+    static uint16_t GreyColor(uint16_t pixel) { return GreyColorTable()[pixel]; }
+    static const std::array<uint16_t, 65536>& GreyColorTable()
+    {
+        if (!greyMade_)
+            MakeGreyTable();
+        return greyTable_;
+    }
+    /**
+     * Sets the grey table to the present shifts (startup does it once). Only the world draws in
+     * grey: the table's 128 KB are written at its first use, with the shifts of this call.
+     */
     static void BuildGreyTable();
 
     /** 800 x 600 only for exactly those values; anything else gives 640 x 480. */
@@ -100,7 +108,9 @@ public:
     static int DrawFrame();
 
 private:
+    static void MakeGreyTable();
     static std::array<uint16_t, 65536> greyTable_;
+    static bool greyMade_;
 };
 
 /** The art image of id & 0x7FFF, or image 0 when that one is missing or damaged. */

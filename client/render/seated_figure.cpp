@@ -100,7 +100,8 @@ uint16_t huedColour(uint16_t hueWord, uint16_t colour)
 
 void SkipDrawHandler::startup()
 {
-    BuildSeatTables();
+    // The seat tables are built at the first seated figure drawn: a client that never sits anyone
+    // never backs their pages.
     KZReport::message("SkipDrawHandler::startup: begin.\n");
 }
 
@@ -192,6 +193,7 @@ void SkipDrawHandler::ComposeFrame(uint16_t hueWord, const std::array<uint16_t, 
 
 void SkipDrawHandler::BlitComposite(int32_t facing, int32_t anchorX, int32_t footY, int32_t offset, const BlitRect& clip)
 {
+    BuildSeatTables();
     Handler& h = handler();
     h.facing = facing & 7;
     h.boxX = anchorX - 32;
@@ -202,6 +204,7 @@ void SkipDrawHandler::BlitComposite(int32_t facing, int32_t anchorX, int32_t foo
 
 uint16_t SkipDrawHandler::GetCompositePixel(int32_t x, int32_t y)
 {
+    BuildSeatTables();
     const Handler& h = handler();
     const int32_t column = x - h.boxX;
     const int32_t row = y - h.boxY;

@@ -37,7 +37,7 @@ struct SeatedFrame {
 
 /**
  * The composition of seated figures. One shared buffer and scratch state: every call composes
- * from scratch (main thread only). The remap tables are built before the first frame.
+ * from scratch (main thread only). The remap tables are built at the first figure drawn.
  */
 class SkipDrawHandler {
 public:
@@ -46,7 +46,7 @@ public:
     static constexpr int32_t kSeatRows = 71;
 
     static void startup();
-    /** The four remap tables (facings 0-1, 2-3, 4-5, 6-7); built once, idempotent. */
+    /** The four remap tables (facings 0-1, 2-3, 4-5, 6-7); built once, idempotent (the first blit or read builds them). */
     static void BuildSeatTables();
 
     static const std::array<SeatRow, kSeatRows>& SeatTable();

@@ -212,8 +212,9 @@ void BlitLandPixels(const uint16_t* tile, int32_t x, int32_t y, const BlitRect& 
         const auto count = static_cast<int32_t>(to - from);
         pixelwrites::add(count);
         if (grey) {
+            const auto& greyOf = GraphicManager::GreyColorTable();
             for (int32_t i = 0; i < count; ++i)
-                out[i] = GraphicManager::GreyColor(in[i]);
+                out[i] = greyOf[in[i]];
         } else {
             CopyPixelsInline(out, in, count);
         }

@@ -1,4 +1,4 @@
-/** @file Tables built once at start-up: sine and cosine, the channel blend tables, the grey level table, the land diamond rows and the light and shading tables. */
+/** @file Tables built once: sine and cosine and the land diamond rows at start-up; the channel blend tables, the grey level table and the light and shading tables at their first use. */
 #include "client/render/startup_tables.h"
 
 #include "client/data/span_routines.h"
@@ -18,7 +18,13 @@ struct Tables {
     std::array<uint8_t, 65536> greyLevel{};
     std::array<DiamondRow, 44> diamond{};
     LightTables light{};
-    bool built = false;
+    // The larger tables only the world reads are written at their first use: a client at its
+    // menus never backs their pages.
+    bool blendMade = false;
+    bool greyMade = false;
+    bool lightMade = false;
+    int32_t redShift = 10; // the pixel layout the light tables are made for
+    int32_t greenShift = 5;
 };
 
 Tables& tables()
@@ -49,15 +55,21 @@ void buildTrigTables(Tables& t)
     }
 }
 
-void buildBlendAndGrey(Tables& t)
+void makeBlend(Tables& t)
 {
     for (int32_t mode = 1; mode < 8; ++mode)
         for (int32_t a = 0; a < 32; ++a)
             for (int32_t k = 0; k < 32; ++k)
                 t.blend[static_cast<size_t>(mode)][static_cast<size_t>(a * 32 + k)] =
                     static_cast<uint16_t>(blendEntry(mode, a, k));
+    t.blendMade = true;
+}
+
+void makeGreyLevels(Tables& t)
+{
     for (uint32_t p = 0; p < t.greyLevel.size(); ++p)
         t.greyLevel[p] = static_cast<uint8_t>((((p >> 5) & 31) + ((p >> 11) & 15) + (p & 31)) / 3);
+    t.greyMade = true;
 }
 
 void buildDiamond(Tables& t)
@@ -88,12 +100,13 @@ void BuildStartupTables()
 {
     Tables& t = tables();
     buildTrigTables(t);
-    buildBlendAndGrey(t);
     buildDiamond(t);
+    // The light tables follow the layout settled now, whenever they are first read.
     const SpanPixelLayout& layout = spanPixelLayout();
-    BuildLightTables(layout.redShift, layout.greenShift);
+    t.redShift = layout.redShift;
+    t.greenShift = layout.greenShift;
+    t.lightMade = false;
     DrawMapThingie::BuildVisibleOrder();
-    t.built = true;
 }
 
 const std::array<int32_t, 256>& CosTable()
@@ -111,7 +124,10 @@ const uint16_t* BlendTable(int32_t mode)
     const int32_t m = mode & 15;
     if (m == 0)
         return nullptr;
-    return tables().blend[static_cast<size_t>(m >= 8 ? 1 : m)].data();
+    Tables& t = tables();
+    if (!t.blendMade)
+        makeBlend(t);
+    return t.blend[static_cast<size_t>(m >= 8 ? 1 : m)].data();
 }
 
 void SetBlendMode(int32_t mode)
@@ -126,7 +142,10 @@ bool IsPlainBlendMode(int32_t mode)
 
 uint8_t GreyLevel(uint16_t pixel)
 {
-    return tables().greyLevel[pixel];
+    Tables& t = tables();
+    if (!t.greyMade)
+        makeGreyLevels(t);
+    return t.greyLevel[pixel];
 }
 
 const std::array<DiamondRow, 44>& DiamondRows()
@@ -136,7 +155,11 @@ const std::array<DiamondRow, 44>& DiamondRows()
 
 void BuildLightTables(int32_t redShift, int32_t greenShift)
 {
-    LightTables& l = tables().light;
+    Tables& t = tables();
+    t.redShift = redShift;
+    t.greenShift = greenShift;
+    t.lightMade = true;
+    LightTables& l = t.light;
     for (int32_t a = 0; a < 32; ++a) {
         for (int32_t k = 0; k < 32; ++k) {
             const auto at = static_cast<size_t>(a * 32 + k);
@@ -158,7 +181,10 @@ void BuildLightTables(int32_t redShift, int32_t greenShift)
 
 const LightTables& GetLightTables()
 {
-    return tables().light;
+    Tables& t = tables();
+    if (!t.lightMade)
+        BuildLightTables(t.redShift, t.greenShift);
+    return t.light;
 }
 
 int IsSteeperDiagonal(int8_t h0, int8_t h1, int8_t h2, int8_t h3)

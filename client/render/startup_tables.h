@@ -1,10 +1,14 @@
-/** @file Tables built once at start-up: sine and cosine, the channel blend tables, the grey level table, the land diamond rows and the light and shading tables. */
+/** @file Tables built once: sine and cosine, the channel blend tables, the grey level table, the land diamond rows and the light and shading tables. */
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-/** Builds every table below and the draw grid's visible-cell order; run once at start-up, after the pixel layout is known. */
+/**
+ * Builds the small tables below and the draw grid's visible-cell order; run once at start-up,
+ * after the pixel layout is known. The blend, grey level and light tables are made at their first
+ * use (the light tables for the layout known here).
+ */
 void BuildStartupTables();
 
 /** cos and sin of angle i x 2 pi / 256 in 16.16 fixed point, truncated toward zero. */
@@ -46,7 +50,7 @@ struct LightTables {
     std::array<int32_t, 32 * 32> shadeRed{};      // and by the red shift
     std::array<uint16_t, 32768> darkened{};       // each channel of a 15-bit pixel shaded at level 4
 };
-/** Builds the light tables with the pixel layout's shifts. */
+/** Builds the light tables with the pixel layout's shifts, at once. */
 void BuildLightTables(int32_t redShift = 10, int32_t greenShift = 5);
 const LightTables& GetLightTables();
 

@@ -12,6 +12,15 @@
 namespace {
 
 std::array<std::unique_ptr<CRegionRecord>, RegionManager::kTableSize> g_regions;
+// regions.mul is read when a region is first asked for: the menus never ask.
+bool g_fileDue = false;
+bool g_filled = false; // any record was ever read into the table
+
+void readFileIfDue()
+{
+    if (g_fileDue)
+        RegionManager::readRegionsIntoMemory();
+}
 
 std::string_view boundedText(const char (&text)[40])
 {
@@ -52,16 +61,21 @@ namespace RegionManager {
 void startup()
 {
     shutdown();
-    readRegionsIntoMemory();
+    g_fileDue = true;
 }
 
 void shutdown()
 {
-    for (auto& slot : g_regions) slot.reset();
+    g_fileDue = false;
+    // A table never filled is not walked: its 64 KB stay untouched.
+    if (g_filled)
+        for (auto& slot : g_regions) slot.reset();
+    g_filled = false;
 }
 
 void readRegionsIntoMemory()
 {
+    g_fileDue = false;
     unsigned char* data = nullptr;
     const int32_t size = FileManager::load(kFileName, &data);
     if (size <= 0 || data == nullptr) {
@@ -76,6 +90,7 @@ void readRegionsIntoMemory()
 int32_t readRegionsFrom(const uint8_t* data, size_t size)
 {
     if (data == nullptr) return 0;
+    readFileIfDue(); // what is read here comes after the file
     ByteReader in(data, size);
     int version = 1;
     if (size >= 2) {
@@ -91,6 +106,7 @@ int32_t readRegionsFrom(const uint8_t* data, size_t size)
         const uint16_t id = record.u16leAt(40);
         if (id >= kTableSize) continue;
         g_regions[id] = std::make_unique<CRegionRecord>(decodeRecord(record, version));
+        g_filled = true;
     }
     return count;
 }
@@ -98,11 +114,13 @@ int32_t readRegionsFrom(const uint8_t* data, size_t size)
 const CRegionRecord* GetRegion(int32_t id)
 {
     if (id < 0 || id >= kTableSize) return nullptr;
+    readFileIfDue();
     return g_regions[static_cast<size_t>(id)].get();
 }
 
 int32_t RegionCount()
 {
+    readFileIfDue();
     int32_t n = 0;
     for (const auto& slot : g_regions) n += slot != nullptr;
     return n;

@@ -32,7 +32,10 @@ inline constexpr size_t kRecordSizeV1 = 58;
 inline constexpr size_t kRecordSizeV2 = 103;
 inline constexpr size_t kRecordSizeV3 = 107;
 
-/** Clears the table and reads regions.mul through the file manager (a missing file leaves it empty). */
+/**
+ * Clears the table; regions.mul is read through the file manager when a region is first asked
+ * for (a missing file leaves it empty).
+ */
 void startup();
 /** Frees every record. */
 void shutdown();

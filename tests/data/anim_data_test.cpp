@@ -1,5 +1,7 @@
 /** @file Tests of the animated-tile table and the per-tick advance. */
 #include "client/data/anim_data.h"
+#include "client/data/data_settings.h"
+#include "tests/support/temp_dir.h"
 #include "tools/formats/data_formats.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +89,58 @@ TEST_F(AnimDataTest, ALoadResetsEveryRecordTheNewFileDoesNotReach)
         EXPECT_EQ(animCrap::Record(graphic).count, 0) << graphic;
         EXPECT_EQ(animCrap::Record(graphic).interval, kDefaultAnimInterval) << graphic;
     }
+}
+
+// The file is read a group at a time when first asked for: what each record holds must be what
+// reading the image whole gives, a group the server replaced before it was read keeps the
+// server's records, and a short last group is left out as before.
+TEST_F(AnimDataTest, TheFileReadGroupByGroupGivesWhatTheWholeImageGives)
+{
+    formats::Bytes file;
+    for (uint8_t g = 0; g < 3; ++g) {
+        formats::AnimGroup group{};
+        for (uint8_t i = 0; i < 8; ++i) // the first record of each group has no frames
+            group[i] = cycle(static_cast<uint8_t>(i == 0 ? 0 : g * 8 + i), static_cast<uint8_t>(i + 1), 0, g);
+        const formats::Bytes bytes = formats::encodeAnimGroup(group);
+        file.insert(file.end(), bytes.begin(), bytes.end());
+    }
+    file.resize(file.size() + 300, 7); // a part of a fourth group
+    formats::AnimGroup served{};
+    served[0] = cycle(9, 9);
+    const formats::Bytes server = formats::encodeAnimGroup(served);
+
+    const auto recordsOf = [] {
+        std::vector<std::string> out;
+        for (uint16_t graphic = 0; graphic < 40; ++graphic) {
+            const AnimTileRecord& r = animCrap::Record(graphic);
+            out.push_back(std::to_string(r.count) + "/" + std::to_string(r.interval) + "/" + std::to_string(r.delay) +
+                          "/" + std::to_string(r.current) + "/" + std::to_string(r.offsets[5]));
+        }
+        return out;
+    };
+    animCrap::LoadAnimDataFrom(file.data(), file.size());
+    animCrap::ApplyGroup(1, server.data());
+    const std::vector<std::string> whole = recordsOf();
+
+    testsupport::TempDir dir;
+    dir.write("animdata.mul", std::vector<unsigned char>(file.begin(), file.end()));
+    kzdata::dataSettings().hdPath = dir.path().string();
+    animCrap::LoadAnimData();
+    animCrap::ApplyGroup(1, server.data()); // before group 1 was ever read
+    FakeObject o(16);                        // group 2, first read by the pass (a record without frames)
+    animCrap::AddObject(&o);
+    animCrap::Update();
+    EXPECT_EQ(recordsOf(), whole);
+    EXPECT_EQ(animCrap::Record(8).count, 9);  // the server's record
+    EXPECT_EQ(animCrap::Record(24).count, 0); // the short group is not read
+    EXPECT_EQ(animCrap::Record(24).interval, kDefaultAnimInterval);
+
+    // A new image forgets the file: nothing of it is read afterwards.
+    const formats::Bytes one = formats::encodeAnimGroup(formats::AnimGroup{});
+    animCrap::LoadAnimDataFrom(one.data(), one.size());
+    EXPECT_EQ(animCrap::Record(17).count, 0);
+    EXPECT_EQ(animCrap::Record(17).interval, kDefaultAnimInterval);
+    kzdata::dataSettings() = kzdata::DataSettings{};
 }
 
 TEST_F(AnimDataTest, ObjectsOfOneGraphicShowTheSameFrameEveryTick)

@@ -134,6 +134,34 @@ TEST_F(GumpArtTest, In565ModeDrawnPixelsAreConverted)
     EXPECT_EQ(GetGumpArtPixel(5, 10, 0), Convert555To565(0x03E0));
 }
 
+// Art expanded once and drawn many times (tiled frames) must write what drawing it from the file
+// writes, at every placement and clip, on 5-5-5 and 5-6-5 surfaces alike.
+TEST_F(GumpArtTest, ExpandedArtDrawsAsTheArtItself)
+{
+    for (const bool use565 : {false, true}) {
+        testsupport::ScopedDataCache::Options options;
+        options.use565 = use565;
+        testsupport::ScopedDataCache cache(dir.path(), options);
+        std::vector<uint16_t> pixels;
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(ExpandGumpArt(5, pixels, w, h));
+        EXPECT_EQ(w, 12);
+        EXPECT_EQ(h, 2);
+        EXPECT_FALSE(ExpandGumpArt(99, pixels, w, h));
+        ASSERT_TRUE(ExpandGumpArt(5, pixels, w, h));
+        const ClipRect clips[] = {{0, 0, 8, 4}, {3, 1, 5, 2}, {1, 0, 7, 3}, {20, 20, 30, 30}};
+        for (const CombineFunc combine : {copyRow, transparentRow})
+            for (const int32_t x : {-10, -3, 0, 2, 7})
+                for (const int32_t y : {-1, 0, 3})
+                    for (const ClipRect& clip : clips) {
+                        std::vector<uint16_t> expected(8 * 4, 0x0421), got(8 * 4, 0x0421);
+                        DrawGumpArtClipped(combine, 5, clip, x, y, expected.data(), 8, 4);
+                        DrawGumpArtPixels(combine, pixels.data(), w, h, &clip, x, y, got.data(), 8, 4);
+                        ASSERT_EQ(got, expected) << use565 << " " << x << "," << y << " clip " << clip.left;
+                    }
+    }
+}
+
 TEST(BlitImageRows, CutsOnEverySide)
 {
     const std::vector<uint16_t> image = {1, 2, 3, 4, 5, 6}; // 3 x 2

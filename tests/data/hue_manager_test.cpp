@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,55 @@ TEST(HueManager, ALoadBlanksEveryHueTheNewFileDoesNotReach)
         for (uint16_t c : e->colors) EXPECT_EQ(c, 1) << hue;
     }
     EXPECT_EQ(HueManager::FindNearestHue(0x7C00), 0);
+}
+
+// hues.mul is read a group at a time when first used: every hue must be what reading the image
+// whole gives, a group the server sent before it was read keeps the server's hues, and the groups
+// past a short file are blank.
+TEST(HueManager, TheFileReadGroupByGroupGivesWhatTheWholeImageGives)
+{
+    std::vector<formats::HueEntry> entries(40);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i].colors[i % 32] = static_cast<uint16_t>(0x0100 + i);
+        entries[i].start = static_cast<uint16_t>(i % 3);
+        entries[i].end = static_cast<uint16_t>(0x7C00 >> (i % 11));
+    }
+    formats::Bytes file = formats::encodeHues(entries);
+    file.resize(4 * (4 + 8 * kHueEntryBytes) + 50); // four groups and a part of a fifth
+    formats::HueGroup sent{};
+    sent[0].colors[0] = 0x0421;
+    const formats::Bytes server = formats::encodeHueGroup(sent);
+    const auto huesOf = [] {
+        std::vector<std::vector<uint16_t>> out;
+        for (int32_t hue = 1; hue <= 48; ++hue) {
+            const HueEntry* e = HueManager::GetHue(hue);
+            std::vector<uint16_t> words(e->colors.begin(), e->colors.end());
+            words.push_back(e->tableStart);
+            words.push_back(e->tableEnd);
+            out.push_back(words);
+        }
+        return out;
+    };
+    HueManager::LoadFrom(file.data(), file.size());
+    HueManager::ApplyGroup(2, server.data());
+    const auto whole = huesOf();
+    const int32_t nearest = HueManager::FindNearestHue(0x7C00);
+
+    testsupport::ReportSandbox sandbox;
+    sandbox.dir().write("hues.mul", std::vector<unsigned char>(file.begin(), file.end()));
+    kzdata::dataSettings().hdPath = sandbox.dir().path().string();
+    HueManager::startup();
+    HueManager::ApplyGroup(2, server.data()); // before group 2 was ever read
+    EXPECT_EQ(HueManager::FindNearestHue(0x7C00), nearest);
+    EXPECT_EQ(huesOf(), whole);
+    EXPECT_EQ(HueManager::Entry(16).colors[0], 0x0421);
+    for (uint16_t c : HueManager::Entry(33).colors) EXPECT_EQ(c, 1); // past the whole groups
+    EXPECT_THROW(HueManager::Entry(kHueCount), std::out_of_range);
+
+    // A new image forgets the file.
+    HueManager::LoadFrom(nullptr, 0);
+    EXPECT_EQ(HueManager::GetHue(1)->colors[0], 1);
+    kzdata::dataSettings() = kzdata::DataSettings{};
 }
 
 TEST(HueManager, NearestHueAndColourSettings)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 ArtSize GumpArtExtent(int id)
 {
@@ -32,13 +33,23 @@ bool DrawArtFrame(GumpBitmap& bitmap, int base, int left, int top, int width, in
                     std::min(clip.bottom, within->bottom)};
         if (clip.right <= clip.left || clip.bottom <= clip.top)
             return;
+        // A piece is tiled many times: its rows are expanded once, at its first tile.
+        std::vector<uint16_t> pixels;
+        int32_t w = 0, h = 0;
+        bool expanded = false;
         for (int ty = t; ty < b; ty += s.h) {
             if (ty + s.h <= clip.top)
                 continue;
             for (int tx = l; tx < r; tx += s.w)
                 if (tx + s.w > clip.left) {
-                    DrawGumpArtClipped(combine, base + index, clip, tx, ty, bitmap.pixels.data(), bitmap.stride(),
-                                       bitmap.height);
+                    if (!expanded) {
+                        expanded = true;
+                        if (!ExpandGumpArt(base + index, pixels, w, h))
+                            pixels.clear();
+                    }
+                    if (!pixels.empty())
+                        DrawGumpArtPixels(combine, pixels.data(), w, h, &clip, tx, ty, bitmap.pixels.data(),
+                                          bitmap.stride(), bitmap.height);
                     drawn = true;
                 }
         }

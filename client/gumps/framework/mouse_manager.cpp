@@ -44,6 +44,7 @@ struct CursorEntry {
     int width = 0;
     int height = 0;
     bool loaded = false;
+    bool read = false; // its art was looked at (see entryOf)
 };
 
 struct CursorImage {
@@ -51,6 +52,8 @@ struct CursorImage {
     int height = 0;
     std::vector<uint16_t> first;  // war images tinted
     std::vector<uint16_t> second; // for peace on maps other than 0
+    bool read = false;            // its art was looked at (see imageOf)
+    bool found = false;           // the art exists
 };
 
 /** Pixels of the back buffer under the drawn cursor, one run per row piece. */
@@ -80,7 +83,13 @@ struct MouseState {
     CGump* capture = nullptr;
     std::array<CursorEntry, kCursorKinds> table{};
     std::array<CursorImage, kCursorImages> images{};
-    bool imagesLoaded = false;
+    // The cursors are read from the art when first needed (most are never shown in a session),
+    // with the tint and pixel layout in force when LoadCursors was called.
+    bool cursorsDue = false;
+    int32_t tint = 0;
+    bool convert565 = false;
+    bool imagesLoaded = false; // known once imagesKnown
+    bool imagesKnown = true;
     int helpState = 0;
     uint32_t helpStart = 0;
     int helpX = -1;
@@ -134,6 +143,104 @@ int artRangeFirst(int kind)
 int artRangeLast(int kind)
 {
     return kind % kPeaceOffset == 17 ? artRangeFirst(kind) + 1 : artRangeFirst(kind);
+}
+
+/** The cursor images are static art: graphic + 0x4000 in the art file. */
+const ArtImage* cursorArt(int art)
+{
+    return GetArtImage(0x4000 + art);
+}
+
+/** A cursor kind's hot spot and size, read from its art at the first ask after LoadCursors. */
+const CursorEntry& entryOf(int kind)
+{
+    MouseState& s = state();
+    CursorEntry& entry = s.table[static_cast<size_t>(kind)];
+    if (!s.cursorsDue || entry.read)
+        return entry;
+    entry.read = true;
+    for (int art = entry.firstArt; art <= entry.lastArt; ++art) {
+        const ArtImage* img = cursorArt(art);
+        if (img == nullptr)
+            continue;
+        // The hot spot is marked by the first pixel of 992 in the top row and in the left column.
+        entry.hotX = entry.hotY = 0;
+        for (int x = 0; x < img->width; ++x)
+            if (GetArtPixel(img, x, 0) == kHotSpotMark) {
+                entry.hotX = x;
+                break;
+            }
+        for (int y = 0; y < img->height; ++y)
+            if (GetArtPixel(img, 0, y) == kHotSpotMark) {
+                entry.hotY = y;
+                break;
+            }
+        entry.width = std::max(entry.width, img->width & ~1);
+        entry.height = std::max(entry.height, img->height);
+        entry.loaded = true;
+    }
+    return entry;
+}
+
+/** A cursor image's pixels, read from its art at the first ask after LoadCursors. */
+const CursorImage& imageOf(int i)
+{
+    MouseState& s = state();
+    CursorImage& c = s.images[static_cast<size_t>(i)];
+    if (!s.cursorsDue || c.read)
+        return c;
+    c.read = true;
+    const ArtImage* img = cursorArt(kFirstCursorArt + i);
+    if (img == nullptr)
+        return c;
+    c.found = true;
+    c.width = img->width & ~1;
+    c.height = img->height;
+    c.first.assign(static_cast<size_t>(c.width) * c.height, 0);
+    // The hot-spot marks (992 in the top row and the left column) say where the hot spot is;
+    // they are not part of the picture and are never drawn.
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const uint16_t pixel = GetArtPixel(img, x, y);
+            const bool mark = (x == 0 || y == 0) && pixel == kHotSpotMark;
+            c.first[static_cast<size_t>(y) * c.width + x] = mark ? 0 : pixel;
+        }
+    c.second = c.first;
+    // The war images take the configured colour, scaled by each pixel's red level.
+    const int32_t tint = s.tint;
+    if (i < kPeaceOffset && tint > 0)
+        for (uint16_t& p : c.first)
+            if (p != 0) {
+                const int level = (p >> 10) & 31;
+                const int r = level * ((tint >> 10) & 31) / 32;
+                const int g = level * ((tint >> 5) & 31) / 32;
+                const int b = level * (tint & 31) / 32;
+                p = static_cast<uint16_t>((r << 10) | (g << 5) | b);
+                if (p == 0)
+                    p = 1; // stays opaque
+            }
+    if (s.convert565) {
+        for (uint16_t& p : c.first)
+            p = Convert555To565(p);
+        for (uint16_t& p : c.second)
+            p = Convert555To565(p);
+    }
+    return c;
+}
+
+/** Whether any cursor image exists; the images are looked at in order until one is found. */
+bool imagesLoaded()
+{
+    MouseState& s = state();
+    if (!s.imagesKnown) {
+        s.imagesKnown = true;
+        s.imagesLoaded = false;
+        for (int i = 0; i < kCursorImages && !s.imagesLoaded; ++i)
+            s.imagesLoaded = imageOf(i).found;
+        if (!s.imagesLoaded)
+            KZReport::warning("MouseManager::LoadCursors: no cursor art; the system pointer stays.\n");
+    }
+    return s.imagesLoaded;
 }
 
 void storePosition(int x, int y)
@@ -261,7 +368,7 @@ public:
     bool TakeCursorRedraw() override { return MouseManager::TakeCursorRedraw(); }
     void PollCursor() override { MouseManager::PollCursor(); }
     void FlushCursor() override { MouseManager::FlushCursor(); }
-    bool DrawsCursor() const override { return state().imagesLoaded && MouseManager::SoftwareCursorEnabled(); }
+    bool DrawsCursor() const override { return imagesLoaded() && MouseManager::SoftwareCursorEnabled(); }
     void BeginWait() override { MouseManager::BeginWait(); }
     void EndWait() override { MouseManager::EndWait(); }
 };
@@ -300,86 +407,35 @@ void startup()
         s.table[static_cast<size_t>(kind)].lastArt = artRangeLast(kind);
     }
     s.images = {};
+    s.cursorsDue = false;
     s.imagesLoaded = false;
+    s.imagesKnown = true;
 }
 
 void shutdown()
 {
     state().images = {};
+    state().cursorsDue = false;
     state().imagesLoaded = false;
+    state().imagesKnown = true;
 }
 
 void LoadCursors()
 {
     MouseState& s = state();
-    // The cursor images are static art: graphic + 0x4000 in the art file.
-    auto image = [](int art) { return GetArtImage(0x4000 + art); };
-    bool any = false;
+    // Each kind and image is read from the art at its first use: a session shows few of them.
     for (CursorEntry& entry : s.table) {
-        for (int art = entry.firstArt; art <= entry.lastArt; ++art) {
-            const ArtImage* img = image(art);
-            if (img == nullptr)
-                continue;
-            // The hot spot is marked by the first pixel of 992 in the top row and in the left column.
-            entry.hotX = entry.hotY = 0;
-            for (int x = 0; x < img->width; ++x)
-                if (GetArtPixel(img, x, 0) == kHotSpotMark) {
-                    entry.hotX = x;
-                    break;
-                }
-            for (int y = 0; y < img->height; ++y)
-                if (GetArtPixel(img, 0, y) == kHotSpotMark) {
-                    entry.hotY = y;
-                    break;
-                }
-            entry.width = std::max(entry.width, img->width & ~1);
-            entry.height = std::max(entry.height, img->height);
-            entry.loaded = true;
-        }
+        const int first = entry.firstArt;
+        const int last = entry.lastArt;
+        entry = {};
+        entry.firstArt = first;
+        entry.lastArt = last;
     }
-    const int32_t tint = CombatHueColor;
-    for (int i = 0; i < kCursorImages; ++i) {
-        CursorImage& c = s.images[static_cast<size_t>(i)];
-        const ArtImage* img = image(kFirstCursorArt + i);
-        if (img == nullptr) {
-            c = {};
-            continue;
-        }
-        any = true;
-        c.width = img->width & ~1;
-        c.height = img->height;
-        c.first.assign(static_cast<size_t>(c.width) * c.height, 0);
-        // The hot-spot marks (992 in the top row and the left column) say where the hot spot is;
-        // they are not part of the picture and are never drawn.
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) {
-                const uint16_t pixel = GetArtPixel(img, x, y);
-                const bool mark = (x == 0 || y == 0) && pixel == kHotSpotMark;
-                c.first[static_cast<size_t>(y) * c.width + x] = mark ? 0 : pixel;
-            }
-        c.second = c.first;
-        // The war images take the configured colour, scaled by each pixel's red level.
-        if (i < kPeaceOffset && tint > 0)
-            for (uint16_t& p : c.first)
-                if (p != 0) {
-                    const int level = (p >> 10) & 31;
-                    const int r = level * ((tint >> 10) & 31) / 32;
-                    const int g = level * ((tint >> 5) & 31) / 32;
-                    const int b = level * (tint & 31) / 32;
-                    p = static_cast<uint16_t>((r << 10) | (g << 5) | b);
-                    if (p == 0)
-                        p = 1; // stays opaque
-                }
-        if (use565 != 0) {
-            for (uint16_t& p : c.first)
-                p = Convert555To565(p);
-            for (uint16_t& p : c.second)
-                p = Convert555To565(p);
-        }
-    }
-    s.imagesLoaded = any;
-    if (!any)
-        KZReport::warning("MouseManager::LoadCursors: no cursor art; the system pointer stays.\n");
+    s.images = {};
+    s.tint = CombatHueColor;
+    s.convert565 = use565 != 0;
+    s.cursorsDue = true;
+    s.imagesKnown = false;
     s.changed = true;
 }
 
@@ -676,8 +732,9 @@ bool UpdateCursorShape()
     s.changed = true;
     {
         std::lock_guard<std::mutex> rect(rectLock());
-        s.drawnWidth = s.table[static_cast<size_t>(kind)].width;
-        s.drawnHeight = s.table[static_cast<size_t>(kind)].height;
+        const CursorEntry& entry = entryOf(kind);
+        s.drawnWidth = entry.width;
+        s.drawnHeight = entry.height;
     }
     s.cursorIndex = kind;
     return true;
@@ -694,8 +751,9 @@ void HotSpot(int kind, int& x, int& y)
     x = y = 0;
     if (kind < 0 || kind >= kCursorKinds)
         return;
-    x = state().table[static_cast<size_t>(kind)].hotX;
-    y = state().table[static_cast<size_t>(kind)].hotY;
+    const CursorEntry& entry = entryOf(kind);
+    x = entry.hotX;
+    y = entry.hotY;
 }
 
 uint32_t DoubleClickTime()
@@ -731,7 +789,7 @@ bool TakeCursorRedraw()
 void PollCursor()
 {
     MouseState& s = state();
-    if (s.software == 0 || !s.imagesLoaded)
+    if (s.software == 0 || !imagesLoaded())
         return;
     int px = 0, py = 0;
     GetPosition(px, py);
@@ -742,11 +800,11 @@ void PollCursor()
     }
     if (kind < 0)
         return;
-    const CursorEntry& entry = s.table[static_cast<size_t>(kind)];
+    const CursorEntry& entry = entryOf(kind);
     const int imageIndex = entry.firstArt - kFirstCursorArt;
     if (imageIndex < 0 || imageIndex >= kCursorImages)
         return;
-    const CursorImage& image = s.images[static_cast<size_t>(imageIndex)];
+    const CursorImage& image = imageOf(imageIndex);
     if (image.width == 0)
         return;
     // War mode, or map 0: the first set; peace elsewhere: the second.
