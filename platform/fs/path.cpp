@@ -95,6 +95,19 @@ std::string resolveOrNormalize(std::string_view path)
     return normalizeSeparators(path);
 }
 
+/**
+ * stat of the file a path names, its case resolved. The path as given is tried first: it is
+ * nearly always right, and resolving would stat it once more before the answer.
+ */
+bool statResolved(std::string_view path, struct stat& st)
+{
+    const std::string normal = normalizeSeparators(path);
+    if (!normal.empty() && ::stat(normal.c_str(), &st) == 0)
+        return true;
+    const std::optional<std::string> resolved = resolveCase(normal);
+    return resolved && *resolved != normal && ::stat(resolved->c_str(), &st) == 0;
+}
+
 bool writeAll(int fd, const uint8_t* data, size_t size)
 {
     long long allowance = tWriteFailureAfter;
@@ -214,6 +227,16 @@ FILE* openFile(std::string_view path, const char* mode)
             cleanMode.push_back(*m);
     cleanMode.push_back('e'); // close on exec: started programs do not inherit our files
     const bool creates = cleanMode[0] == 'w' || cleanMode[0] == 'a';
+    if (!creates) {
+        // The name as given nearly always exists: opened at once, resolved only when it does not.
+        const std::string normal = normalizeSeparators(path);
+        if (normal.empty())
+            return nullptr;
+        if (FILE* stream = std::fopen(normal.c_str(), cleanMode.c_str()))
+            return stream;
+        if (errno != ENOENT && errno != ENOTDIR)
+            return nullptr;
+    }
     std::optional<std::string> target = creates ? resolveForCreate(path) : resolveCase(path);
     if (!target)
         return nullptr;
@@ -223,7 +246,15 @@ FILE* openFile(std::string_view path, const char* mode)
 std::optional<uint64_t> fileSize(std::string_view path)
 {
     struct stat st;
-    if (::stat(resolveOrNormalize(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (!statResolved(path, st) || S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<uint64_t> regularFileSize(FILE* stream)
+{
+    struct stat st;
+    if (stream == nullptr || ::fstat(::fileno(stream), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return static_cast<uint64_t>(st.st_size);
 }
@@ -231,13 +262,13 @@ std::optional<uint64_t> fileSize(std::string_view path)
 bool fileExists(std::string_view path)
 {
     struct stat st;
-    return ::stat(resolveOrNormalize(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return statResolved(path, st) && !S_ISDIR(st.st_mode);
 }
 
 bool isDirectory(std::string_view path)
 {
     struct stat st;
-    return ::stat(resolveOrNormalize(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return statResolved(path, st) && S_ISDIR(st.st_mode);
 }
 
 bool makeDirectories(std::string_view path)
@@ -289,7 +320,7 @@ std::vector<std::string> listDirectory(std::string_view path)
 bool isRegularFile(std::string_view path)
 {
     struct stat st;
-    return ::stat(resolveOrNormalize(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return statResolved(path, st) && S_ISREG(st.st_mode);
 }
 
 std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path, size_t maxBytes)

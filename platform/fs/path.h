@@ -44,6 +44,8 @@ std::optional<std::string> resolveForCreate(std::string_view path);
 FILE* openFile(std::string_view path, const char* mode);
 
 std::optional<uint64_t> fileSize(std::string_view path);
+/** The size of the file an open stream reads when it is a regular file (not a device, pipe or folder); else nullopt. */
+std::optional<uint64_t> regularFileSize(FILE* stream);
 /** True when the path names something that exists and is not a folder. */
 bool fileExists(std::string_view path);
 bool isDirectory(std::string_view path);

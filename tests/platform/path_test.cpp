@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cstring>
 #include <filesystem>
 
@@ -189,8 +191,22 @@ TEST(Path, ReadWholeFileTakesOnlyRegularFilesWithinTheBound)
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
     EXPECT_EQ(platform::readWholeFile(dir.file("pipe")), std::nullopt); // refused without waiting for a writer
     EXPECT_TRUE(platform::isRegularFile(dir.file("small.cfg")));
+    EXPECT_TRUE(platform::isRegularFile(dir.path().string() + "/SMALL.CFG"));
     EXPECT_FALSE(platform::isRegularFile("/dev/zero"));
     EXPECT_FALSE(platform::isRegularFile(dir.file("folder")));
+
+    // What an open stream reads: the size of a regular file, nothing for a device or a folder.
+    const struct {
+        std::string path;
+        std::optional<uint64_t> size;
+    } streams[] = {{dir.file("small.cfg"), 100u}, {"/dev/zero", std::nullopt}, {dir.file("folder"), std::nullopt}};
+    for (const auto& c : streams) {
+        FILE* f = platform::openFile(c.path, "rb");
+        ASSERT_NE(f, nullptr) << c.path;
+        EXPECT_EQ(platform::regularFileSize(f), c.size) << c.path;
+        std::fclose(f);
+    }
+    EXPECT_EQ(platform::regularFileSize(nullptr), std::nullopt);
 }
 
 TEST(Path, ALogHeldByAnotherProcessIsAppendedToNeverEmptied)
