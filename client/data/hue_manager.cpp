@@ -3,12 +3,12 @@
 
 #include "client/core/kz_report.h"
 #include "client/data/data_settings.h"
+#include "platform/memory/zeroed_allocator.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,39 +18,12 @@ namespace {
 
 /**
  * The hue table. Its memory is handed out zeroed and left as it is: a group's entries are
- * written when the group is first read (see groupReady), so a client at its menus backs only the
+ * written when the group is first read (see entryAt), so a client at its menus backs only the
  * pages of the few hues it draws with.
  */
-template <class T>
-struct ZeroedAllocator {
-    using value_type = T;
-    ZeroedAllocator() = default;
-    template <class U>
-    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(std::size_t n)
-    {
-        void* p = std::calloc(n, sizeof(T));
-        if (p == nullptr && n != 0)
-            throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
-    template <class U>
-    void construct(U*) noexcept
-    {
-    }
-    template <class U>
-    bool operator==(const ZeroedAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
-
-std::vector<HueEntry, ZeroedAllocator<HueEntry>>& hueTable()
+std::vector<HueEntry, platform::ZeroedAllocator<HueEntry>>& hueTable()
 {
-    static std::vector<HueEntry, ZeroedAllocator<HueEntry>> table(static_cast<size_t>(kHueCount));
+    static std::vector<HueEntry, platform::ZeroedAllocator<HueEntry>> table(static_cast<size_t>(kHueCount));
     return table;
 }
 
