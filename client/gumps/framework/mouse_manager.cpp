@@ -44,7 +44,6 @@ struct CursorEntry {
     int width = 0;
     int height = 0;
     bool loaded = false;
-    bool read = false; // its art was looked at (see entryOf)
 };
 
 struct CursorImage {
@@ -83,8 +82,8 @@ struct MouseState {
     CGump* capture = nullptr;
     std::array<CursorEntry, kCursorKinds> table{};
     std::array<CursorImage, kCursorImages> images{};
-    // The cursors are read from the art when first needed (most are never shown in a session),
-    // with the tint and pixel layout in force when LoadCursors was called.
+    // The cursor images are made from the art when first drawn (most are never shown in a
+    // session), with the tint and pixel layout in force when LoadCursors was called.
     bool cursorsDue = false;
     int32_t tint = 0;
     bool convert565 = false;
@@ -151,14 +150,9 @@ const ArtImage* cursorArt(int art)
     return GetArtImage(0x4000 + art);
 }
 
-/** A cursor kind's hot spot and size, read from its art at the first ask after LoadCursors. */
-const CursorEntry& entryOf(int kind)
+/** A cursor kind's hot spot and size, read from its art. */
+void readEntry(CursorEntry& entry)
 {
-    MouseState& s = state();
-    CursorEntry& entry = s.table[static_cast<size_t>(kind)];
-    if (!s.cursorsDue || entry.read)
-        return entry;
-    entry.read = true;
     for (int art = entry.firstArt; art <= entry.lastArt; ++art) {
         const ArtImage* img = cursorArt(art);
         if (img == nullptr)
@@ -179,10 +173,9 @@ const CursorEntry& entryOf(int kind)
         entry.height = std::max(entry.height, img->height);
         entry.loaded = true;
     }
-    return entry;
 }
 
-/** A cursor image's pixels, read from its art at the first ask after LoadCursors. */
+/** A cursor image's pixels, read from its art at the first ask after LoadCursors (main thread only). */
 const CursorImage& imageOf(int i)
 {
     MouseState& s = state();
@@ -423,14 +416,10 @@ void shutdown()
 void LoadCursors()
 {
     MouseState& s = state();
-    // Each kind and image is read from the art at its first use: a session shows few of them.
-    for (CursorEntry& entry : s.table) {
-        const int first = entry.firstArt;
-        const int last = entry.lastArt;
-        entry = {};
-        entry.firstArt = first;
-        entry.lastArt = last;
-    }
+    // The hot spots and sizes are read now: the pointer timer's thread reads them. The images
+    // are made when first drawn, by the main thread: a session shows few of them.
+    for (CursorEntry& entry : s.table)
+        readEntry(entry);
     s.images = {};
     s.tint = CombatHueColor;
     s.convert565 = use565 != 0;
@@ -732,9 +721,8 @@ bool UpdateCursorShape()
     s.changed = true;
     {
         std::lock_guard<std::mutex> rect(rectLock());
-        const CursorEntry& entry = entryOf(kind);
-        s.drawnWidth = entry.width;
-        s.drawnHeight = entry.height;
+        s.drawnWidth = s.table[static_cast<size_t>(kind)].width;
+        s.drawnHeight = s.table[static_cast<size_t>(kind)].height;
     }
     s.cursorIndex = kind;
     return true;
@@ -751,9 +739,8 @@ void HotSpot(int kind, int& x, int& y)
     x = y = 0;
     if (kind < 0 || kind >= kCursorKinds)
         return;
-    const CursorEntry& entry = entryOf(kind);
-    x = entry.hotX;
-    y = entry.hotY;
+    x = state().table[static_cast<size_t>(kind)].hotX;
+    y = state().table[static_cast<size_t>(kind)].hotY;
 }
 
 uint32_t DoubleClickTime()
@@ -800,7 +787,7 @@ void PollCursor()
     }
     if (kind < 0)
         return;
-    const CursorEntry& entry = entryOf(kind);
+    const CursorEntry& entry = s.table[static_cast<size_t>(kind)];
     const int imageIndex = entry.firstArt - kFirstCursorArt;
     if (imageIndex < 0 || imageIndex >= kCursorImages)
         return;
