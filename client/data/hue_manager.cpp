@@ -161,11 +161,23 @@ int32_t HueManager::FindNearestHue(uint16_t color)
     int32_t best = 0;
     int32_t bestDistance = 320000;
     for (int32_t i = 1; i < kHueCount; ++i) {
-        const HueEntry& e = entryAt(static_cast<size_t>(i));
-        if (e.tableStart == 0 && e.tableEnd == 0) continue;
-        const int32_t dr = ((e.tableEnd >> 10) & 0x1F) - r;
-        const int32_t dg = ((e.tableEnd >> 5) & 0x1F) - g;
-        const int32_t db = (e.tableEnd & 0x1F) - b;
+        // Only the table's start and end are compared: a group not read yet gives them from the
+        // file (the start-up asks this of every hue), a blank one has neither.
+        const auto index = static_cast<size_t>(i);
+        const size_t group = index / 8;
+        uint16_t tableStart = 0, tableEnd = 0;
+        if (g_ready[group] || !g_loaded) {
+            tableStart = hueTable()[index].tableStart;
+            tableEnd = hueTable()[index].tableEnd;
+        } else if (group < g_fileGroups) {
+            const uint8_t* entry = g_file->data() + group * kGroupBytes + 4 + (index % 8) * kHueEntryBytes;
+            tableStart = u16At(entry + 64);
+            tableEnd = u16At(entry + 66);
+        }
+        if (tableStart == 0 && tableEnd == 0) continue;
+        const int32_t dr = ((tableEnd >> 10) & 0x1F) - r;
+        const int32_t dg = ((tableEnd >> 5) & 0x1F) - g;
+        const int32_t db = (tableEnd & 0x1F) - b;
         const int32_t d = dr * dr + dg * dg + db * db;
         if (d < bestDistance) {
             bestDistance = d;
