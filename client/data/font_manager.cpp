@@ -61,6 +61,9 @@ const CFont* fontAt(int32_t font)
     if (g_fonts[slot] != nullptr && g_unreadPixels[slot] != nullptr) {
         readFontPixels(*g_fonts[slot], g_unreadPixels[slot]);
         g_unreadPixels[slot] = nullptr;
+        // The font has its own copy now: the file's pages (the system maps them in large runs)
+        // stop counting against the client until the next font is first drawn.
+        if (g_fontFile) g_fontFile->releasePages();
     }
     return g_fonts[slot].get();
 }
