@@ -177,6 +177,12 @@ bool CopyBackBufferToSurface(const platform::FrameSurface& surface, bool convert
                             x, y);
         }
 #endif
+    } else if (!convert && surface.pitchPixels == surface.width && surface.width == ScreenWidth &&
+               surface.height == ScreenHeight) {
+        // The surface is the frame's pixels one after the other: the ring in two pieces.
+        const auto from = static_cast<size_t>(first);
+        std::memcpy(surface.pixels, BackBuffer.data() + from, (total - from) * 2);
+        std::memcpy(surface.pixels + (total - from), BackBuffer.data(), from * 2);
     } else {
         const auto size = static_cast<uint32_t>(total);
         const auto from = static_cast<uint32_t>(first);
