@@ -196,6 +196,24 @@ TEST_F(PresentCopyTest, OnlyTheRecordedRectanglesAreCopiedAcrossTheRingsEnd)
     EXPECT_EQ(pixels_, expected);
 }
 
+TEST_F(PresentCopyTest, AWholeFrameIsTheRingFromTheViewsStartWhetherTheSurfaceRowsArePaddedOrNot)
+{
+    ViewBufferOffset = 5 * W + 3;
+    ViewScrollX = 2;
+    ViewScrollY = 1; // the frame starts at 5 x W + 3 - (W + 2), inside a row
+    ASSERT_TRUE(CopyBackBufferToSurface(surface(), false));
+    EXPECT_EQ(pixels_, wholeFrame());
+    std::vector<uint16_t> packed(static_cast<size_t>(W) * H + 1, kPadding);
+    platform::FrameSurface unpadded = surface();
+    unpadded.pixels = packed.data();
+    unpadded.pitchPixels = W;
+    ASSERT_TRUE(CopyBackBufferToSurface(unpadded, false));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(packed[static_cast<size_t>(y * W + x)], pixels_[static_cast<size_t>(y * Pitch + x)]) << x << ", " << y;
+    EXPECT_EQ(packed.back(), kPadding) << "nothing past the frame";
+}
+
 TEST_F(PresentCopyTest, RectanglesWidenedTo565AsTheWholeFrameIs)
 {
     const platform::FrameSurface s = surface(platform::PixelLayout::Rgb565);
