@@ -2,6 +2,7 @@
 // bench-links: client_render client_world client_data client_core platform sample_install_writer
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
+#include "client/core/frame_damage.h"
 #include "client/data/cdhd_cache.h"
 #include "client/data/data_settings.h"
 #include "client/data/map_manager.h"
@@ -155,19 +156,35 @@ Scene& scene()
     return *s;
 }
 
-/** The headless presenter's work: the ring linearised into a frame. */
+/** The window's frame the client presents into. */
 std::vector<uint16_t>& presented()
 {
     static std::vector<uint16_t> frame(static_cast<size_t>(kWidth) * kHeight);
     return frame;
 }
 
+/** The pixels the presents copied, for the write volumes. */
+uint64_t& presentedPixels()
+{
+    static uint64_t pixels = 0;
+    return pixels;
+}
+
+/** The client's present: the ring linearised into the frame, as much of it as was written since the last one. */
 void present()
 {
-    const size_t total = BackBuffer.size();
-    const size_t offset = ViewBufferOffset % total;
-    std::memcpy(presented().data(), BackBuffer.data() + offset, (total - offset) * 2);
-    std::memcpy(presented().data() + (total - offset), BackBuffer.data(), offset * 2);
+    if (framedamage::Whole()) {
+        presentedPixels() += static_cast<uint64_t>(kWidth) * kHeight;
+    } else {
+        for (const framedamage::Rect& r : framedamage::Rects())
+            presentedPixels() += static_cast<uint64_t>(r.right - r.left) * static_cast<uint64_t>(r.bottom - r.top);
+    }
+    platform::FrameSurface surface;
+    surface.pixels = presented().data();
+    surface.pitchPixels = kWidth;
+    surface.width = kWidth;
+    surface.height = kHeight;
+    CopyBackBufferToSurface(surface, false);
     benchmark::DoNotOptimize(presented().data());
     benchmark::ClobberMemory();
 }
@@ -188,11 +205,11 @@ void writePicture()
 
 // S1: the whole 800 x 600 view drawn and lit from scratch. Its write volume, frames_written, is
 // the pixels the drawing routines count as written in a pass (clears, land, art, frames, the light
-// pass) plus the presented frame, in frames of the view.
+// pass) plus those the present copies (the whole frame here), in frames of the view.
 void BM_S1_DenseFullRedraw(benchmark::State& state)
 {
     scene();
-    const uint64_t before = pixelwrites::counted;
+    const uint64_t before = pixelwrites::counted + presentedPixels();
     for (auto _ : state) {
         DrawManager::ForceRedrawAll();
         DrawManager::RedrawDirtyRects();
@@ -200,8 +217,8 @@ void BM_S1_DenseFullRedraw(benchmark::State& state)
     }
     const double frame = static_cast<double>(kWidth) * kHeight;
     state.counters["area_share"] = 1.0;
-    state.counters["frames_written"] =
-        static_cast<double>(pixelwrites::counted - before) / static_cast<double>(state.iterations()) / frame + 1.0;
+    state.counters["frames_written"] = static_cast<double>(pixelwrites::counted + presentedPixels() - before) /
+                                       static_cast<double>(state.iterations()) / frame;
     writePicture();
 }
 BENCHMARK(BM_S1_DenseFullRedraw)->Unit(benchmark::kMillisecond);
@@ -249,17 +266,18 @@ void BM_S3_HundredSmallRects(benchmark::State& state)
     for (const BlitRect& r : rects) DrawManager::DirtyRect(&r);
     for (const BlitRect& r : DrawManager::DirtyList()) area += int64_t{r.right - r.left} * (r.bottom - r.top);
     DrawManager::RedrawDirtyRects();
-    const uint64_t before = pixelwrites::counted;
+    present();
+    const uint64_t before = pixelwrites::counted + presentedPixels();
     for (auto _ : state) {
         for (const BlitRect& r : rects) DrawManager::DirtyRect(&r);
         DrawManager::RedrawDirtyRects();
         present();
     }
-    // With the frames of pixels the pass writes (the presented frame included), as S1 counts them.
+    // With the frames of pixels the pass writes (what the present copies included), as S1 counts them.
     const double frame = static_cast<double>(kWidth) * kHeight;
     state.counters["area_share"] = static_cast<double>(area) / frame;
-    state.counters["frames_written"] =
-        static_cast<double>(pixelwrites::counted - before) / static_cast<double>(state.iterations()) / frame + 1.0;
+    state.counters["frames_written"] = static_cast<double>(pixelwrites::counted + presentedPixels() - before) /
+                                       static_cast<double>(state.iterations()) / frame;
 }
 BENCHMARK(BM_S3_HundredSmallRects)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 #include "client/core/config_files.h"
 #include "client/core/config_store.h"
 #include "client/core/file_manager.h"
+#include "client/core/frame_damage.h"
 #include "client/core/gump_services.h"
 #include "client/core/kz_report.h"
 #include "client/core/main_window.h"
@@ -14,7 +15,9 @@
 #include "platform/memory/prefault.h"
 #include "platform/message_box/message_box.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 int ScreenWidth = 640;
 int ScreenHeight = 480;
@@ -60,7 +63,144 @@ void copyRun(const platform::FrameSurface& surface, uint32_t destIndex, const ui
     }
 }
 
+/** What the last copy into a surface was made from and into: a partial copy needs all of it unchanged. */
+struct LastCopy {
+    bool valid = false;
+    const uint16_t* surfacePixels = nullptr;
+    int pitch = 0;
+    int width = 0;
+    int height = 0;
+    platform::PixelLayout layout = platform::PixelLayout::Rgb555;
+    bool convert = false;
+    const uint16_t* ring = nullptr;
+    size_t ringSize = 0;
+    uint64_t first = 0;
+    int viewScrollX = 0;
+    int viewScrollY = 0;
+
+    bool operator==(const LastCopy&) const = default;
+};
+
+LastCopy g_lastCopy;
+PresentCopyCounts g_counts;
+
+template <bool Convert>
+void copyPixels(uint16_t* out, const uint16_t* in, size_t count)
+{
+    if constexpr (Convert) {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = static_cast<uint16_t>((in[i] & 0x1F) | ((in[i] & 0xFFE0) << 1));
+    } else {
+        std::memcpy(out, in, count * 2);
+    }
+}
+
+/** Copies the recorded rectangles (inside the screen, which the surface's size is) row by row. */
+template <bool Convert>
+void copyRects(const platform::FrameSurface& surface, const uint16_t* ring, size_t total, size_t first)
+{
+    const auto width = static_cast<size_t>(surface.width);
+    for (const framedamage::Rect& r : framedamage::Rects()) {
+        const auto count = static_cast<size_t>(r.right - r.left);
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            const size_t start = (first + static_cast<size_t>(y) * width + static_cast<size_t>(r.left)) % total;
+            uint16_t* out = surface.pixels + static_cast<size_t>(y) * static_cast<size_t>(surface.pitchPixels) +
+                            static_cast<size_t>(r.left);
+            // A row of the frame crosses the ring's end at most once.
+            const size_t before = std::min(count, total - start);
+            copyPixels<Convert>(out, ring + start, before);
+            if (count > before)
+                copyPixels<Convert>(out + before, ring, count - before);
+        }
+    }
+}
+
+#ifndef NDEBUG
+/** The first pixel of the surface that differs from the whole frame's copy; false when none does. */
+bool findUnrecordedPixel(const platform::FrameSurface& surface, const uint16_t* ring, size_t total, size_t first,
+                         bool convert, int& x, int& y)
+{
+    const auto width = static_cast<size_t>(surface.width);
+    for (y = 0; y < surface.height; ++y)
+        for (x = 0; x < surface.width; ++x) {
+            const uint16_t p = ring[(first + static_cast<size_t>(y) * width + static_cast<size_t>(x)) % total];
+            const uint16_t expected = convert ? static_cast<uint16_t>((p & 0x1F) | ((p & 0xFFE0) << 1)) : p;
+            if (surface.pixels[static_cast<size_t>(y) * static_cast<size_t>(surface.pitchPixels) + static_cast<size_t>(x)] !=
+                expected)
+                return true;
+        }
+    return false;
+}
+#endif
+
 } // namespace
+
+bool CopyBackBufferToSurface(const platform::FrameSurface& surface, bool convert)
+{
+    const uint64_t total = static_cast<uint64_t>(std::max(ScreenWidth, 0)) * static_cast<uint64_t>(std::max(ScreenHeight, 0));
+    if (total == 0 || BackBuffer.size() != total || surface.pixels == nullptr) {
+        framedamage::MarkWhole();
+        return false;
+    }
+    const int64_t scroll = static_cast<int64_t>(ViewScrollY) * ScreenWidth + ViewScrollX;
+    int64_t start = (static_cast<int64_t>(ViewBufferOffset) - scroll) % static_cast<int64_t>(total);
+    if (start < 0)
+        start += static_cast<int64_t>(total);
+    const auto first = static_cast<uint64_t>(start);
+    LastCopy now;
+    now.valid = true;
+    now.surfacePixels = surface.pixels;
+    now.pitch = surface.pitchPixels;
+    now.width = surface.width;
+    now.height = surface.height;
+    now.layout = surface.layout;
+    now.convert = convert;
+    now.ring = BackBuffer.data();
+    now.ringSize = BackBuffer.size();
+    now.first = first;
+    now.viewScrollX = ViewScrollX;
+    now.viewScrollY = ViewScrollY;
+    const bool partial = !framedamage::Whole() && now == g_lastCopy && surface.width == ScreenWidth &&
+                         surface.height == ScreenHeight && surface.pitchPixels >= surface.width;
+    if (partial) {
+        if (convert)
+            copyRects<true>(surface, BackBuffer.data(), total, first);
+        else
+            copyRects<false>(surface, BackBuffer.data(), total, first);
+#ifndef NDEBUG
+        int x = 0;
+        int y = 0;
+        if (findUnrecordedPixel(surface, BackBuffer.data(), total, first, convert, x, y)) {
+            ++g_counts.mismatches;
+            KZReport::error("CopyBackBufferToSurface: screen pixel (%d, %d) was written into the back buffer without "
+                            "being recorded; the window shows an older one.\n",
+                            x, y);
+        }
+#endif
+    } else if (!convert && surface.pitchPixels == surface.width && surface.width == ScreenWidth &&
+               surface.height == ScreenHeight) {
+        // The surface is the frame's pixels one after the other: the ring in two pieces.
+        const auto from = static_cast<size_t>(first);
+        std::memcpy(surface.pixels, BackBuffer.data() + from, (total - from) * 2);
+        std::memcpy(surface.pixels + (total - from), BackBuffer.data(), from * 2);
+    } else {
+        const auto size = static_cast<uint32_t>(total);
+        const auto from = static_cast<uint32_t>(first);
+        auto copy = convert ? CopyRows555To565 : CopyRows;
+        copy(surface, 0, BackBuffer.data(), from, size - from);
+        if (from != 0)
+            copy(surface, size - from, BackBuffer.data(), 0, from);
+    }
+    g_lastCopy = now;
+    framedamage::Clear();
+    ++(partial ? g_counts.partial : g_counts.whole);
+    return !partial;
+}
+
+PresentCopyCounts PresentCopyCountsSoFar()
+{
+    return g_counts;
+}
 
 void SetDisplayWindow(platform::Window* window)
 {
@@ -90,6 +230,7 @@ uint16_t* CreateBackBufferDIB(int width, int height)
         return nullptr;
     // Every pixel is written at once: the pages are backed in one call rather than a fault each.
     platform::assignPrefaulted(BackBuffer, static_cast<size_t>(width) * static_cast<size_t>(height), uint16_t{0});
+    framedamage::MarkWhole();
     return BackBuffer.data();
 }
 
@@ -102,6 +243,8 @@ bool RecreateBackBuffer()
         const platform::PixelLayout layout = FullScreenActive != 0 ? g_fullScreenLayout
                                              : use565 != 0         ? platform::PixelLayout::Rgb565
                                                                    : platform::PixelLayout::Rgb555;
+        // The new surface holds nothing of the frames before.
+        framedamage::MarkWhole();
         return g_window->configureSurface(ScreenWidth, ScreenHeight, layout);
     }
     return true;
@@ -111,6 +254,7 @@ void DeleteBackBufferBitmap()
 {
     BackBuffer.clear();
     BackBuffer.shrink_to_fit();
+    framedamage::MarkWhole();
 }
 
 void CopyRows555To565(const platform::FrameSurface& surface, uint32_t destIndex, const uint16_t* buffer,

@@ -57,6 +57,28 @@ void CopyRows(const platform::FrameSurface& surface, uint32_t destIndex, const u
               uint32_t count);
 
 /**
+ * The present's copy of the back buffer into a locked surface: the frame from the view's start
+ * (ViewBufferOffset less the view scroll, wrapped), 5-5-5 widened to 5-6-5 with convert. Only the
+ * rectangles recorded since the last present (client/core/frame_damage.h) are copied when the
+ * surface still holds the frame this routine copied into it last (the same pixels, pitch, size,
+ * layout and conversion, the same back buffer, the view's start and corner unmoved); else the
+ * whole frame. The record is emptied. Returns whether the whole frame was copied.
+ */
+bool CopyBackBufferToSurface(const platform::FrameSurface& surface, bool convert);
+/** The copies CopyBackBufferToSurface made of rectangles and of whole frames since the program started. */
+struct PresentCopyCounts {
+    uint64_t partial = 0;
+    uint64_t whole = 0;
+    /**
+     * Debug builds compare the surface after a copy of rectangles with the whole frame: the copies
+     * that left a pixel different (a write into the back buffer nobody recorded). Release builds do
+     * not compare (0).
+     */
+    uint64_t mismatches = 0;
+};
+PresentCopyCounts PresentCopyCountsSoFar();
+
+/**
  * Switches the window to full screen: in game the FullScreenRes mode, else 640 x 480, falling
  * back to 640 x 480; the screen size follows the mode. False when no mode could be set (the
  * window left as it was), and false after "Failed to create primary surface." when the mode was

@@ -7,6 +7,7 @@
 #include "client/core/config_store.h"
 #include "client/core/display_lock.h"
 #include "client/core/display_mode.h"
+#include "client/core/frame_damage.h"
 #include "client/core/gump_services.h"
 #include "client/core/input_services.h"
 #include "client/core/kz_report.h"
@@ -388,6 +389,7 @@ void MainWndProc(const platform::WindowMessage& message)
         break;
     case Kind::Paint:
         // The system forgot what the window showed: show the last frame again, gumps included.
+        framedamage::MarkWhole();
         gumpManager().DrawAllGumps(0, 0, ScreenWidth, ScreenHeight, 1);
         break;
     case Kind::KeyDown:
@@ -538,17 +540,8 @@ void PresentFrame()
     mouseManager().PollCursor();
     platform::FrameSurface surface;
     if (g_window->lockSurface(surface)) {
-        const int64_t scroll = static_cast<int64_t>(ViewScrollY) * ScreenWidth + ViewScrollX;
-        int64_t start = (static_cast<int64_t>(ViewBufferOffset) - scroll) % static_cast<int64_t>(total);
-        if (start < 0)
-            start += static_cast<int64_t>(total);
-        const auto first = static_cast<uint32_t>(start);
-        const auto size = static_cast<uint32_t>(total);
-        const bool convert = surface.layout == platform::PixelLayout::Rgb565 && use565 == 0;
-        auto copy = convert ? CopyRows555To565 : CopyRows;
-        copy(surface, 0, BackBuffer.data(), first, size - first);
-        if (first != 0)
-            copy(surface, size - first, BackBuffer.data(), 0, first);
+        // The surface keeps the frame shown last: only what was written since is copied.
+        CopyBackBufferToSurface(surface, surface.layout == platform::PixelLayout::Rgb565 && use565 == 0);
         g_window->presentSurface();
     }
     mouseManager().FlushCursor();

@@ -131,28 +131,50 @@ void BlitArtClippedPieces(const ArtImage* image, const BlitRect& clip, int32_t x
     walkPieces(image, clip, x, y, visit);
 }
 
+namespace {
+
+/** The image's cover bits (ArtImage::coverBits), made from its runs the first time. */
+const uint64_t* coverBitsOf(const ArtImage& image)
+{
+    if (image.coverBits.empty()) {
+        const auto words = static_cast<size_t>((image.width + 63) / 64);
+        image.coverBits.assign(words * static_cast<size_t>(image.height), 0);
+        for (int32_t row = 0; row < image.height; ++row) {
+            uint64_t* bits = image.coverBits.data() + static_cast<size_t>(row) * words;
+            for (uint32_t i = image.rowStart[static_cast<size_t>(row)], end = image.rowStart[static_cast<size_t>(row) + 1];
+                 i < end; ++i) {
+                const ArtRun& run = image.runs[i];
+                const int32_t to = std::min<int32_t>(run.x + int32_t{run.count}, image.width);
+                for (int32_t c = run.x; c < to; ++c) bits[c / 64] |= uint64_t{1} << (c % 64);
+            }
+        }
+    }
+    return image.coverBits.data();
+}
+
+} // namespace
+
 void AddArtCover(const ArtImage* image, const BlitRect& clip, int32_t x, int32_t y, uint64_t* rows)
 {
     // The image's columns and rows inside the clip, as walkPieces cuts them.
     ImageWindow w{};
     if (clip.right - clip.left > 64 || !imageWindow(image, clip, x, y, w)) return;
     const int64_t c0 = w.c0, c1 = w.c1, r0 = w.r0, r1 = w.r1;
-    const uint32_t* rowStart = image->rowStart.data();
-    const ArtRun* runs = image->runs.data();
-    // Column c of the image is bit c + shift of a row word.
+    const uint64_t* cover = coverBitsOf(*image);
+    const int64_t words = (image->width + 63) / 64;
+    // The window's columns are at most 64 (the clip's width): from bit c0 % 64 of word c0 / 64 on,
+    // with the next word's low bits when they start inside a word; column c of the image is bit
+    // c + shift of a row word, c0 + shift >= 0 and c1 + shift <= 64.
+    const int64_t n = c1 - c0;
+    const uint64_t keep = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    const int64_t word = c0 / 64;
+    const int64_t bit = c0 % 64;
+    const bool spans = bit != 0 && word + 1 < words;
     const int64_t shift = x - int64_t{clip.left};
     for (int64_t row = r0; row < r1; ++row) {
-        uint64_t bits = 0;
-        for (uint32_t i = rowStart[row], end = rowStart[row + 1]; i < end; ++i) {
-            const int64_t from = std::max<int64_t>(runs[i].x, c0);
-            const int64_t to = std::min<int64_t>(runs[i].x + int64_t{runs[i].count}, c1);
-            if (from >= to) {
-                if (runs[i].x >= c1) break;
-                continue;
-            }
-            const int64_t n = to - from;
-            bits |= (n >= 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1)) << (from + shift);
-        }
-        rows[y + row - clip.top] |= bits;
+        const uint64_t* at = cover + row * words + word;
+        uint64_t bits = at[0] >> bit;
+        if (spans) bits |= at[1] << (64 - bit);
+        rows[y + row - clip.top] |= (bits & keep) << (c0 + shift);
     }
 }

@@ -31,6 +31,11 @@ struct ArtImage {
     std::vector<uint32_t> rowStart;
     std::vector<ArtRun> runs;
     std::vector<uint16_t> pixels;
+    /**
+     * The pixels the runs cover as bits, (width + 63) / 64 words a row, column c at bit c % 64 of
+     * word c / 64; made by the cover pass the first time it asks (main thread), kept with the image.
+     */
+    mutable std::vector<uint64_t> coverBits;
 };
 
 /** Reads an art record; null when it is too short for its header and row table. */

@@ -3,6 +3,7 @@
 
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
+#include "client/core/frame_damage.h"
 #include "client/core/kz_report.h"
 #include "client/data/language_manager.h"
 #include "client/data/unicode_font.h"
@@ -101,6 +102,7 @@ void PlayMpegMovie(const std::string& path, const std::function<int()>& windowHo
         if (window != nullptr && window->lockSurface(surface)) {
             showPicture(picture, surface);
             window->presentSurface();
+            framedamage::MarkWhole(); // the surface shows the picture, not the back buffer
         }
         ++shown;
         if (windowHook && windowHook() != 0)

@@ -1,6 +1,7 @@
 /** @file The movie player: container, read-ahead, decode loop, sound stream and presentation. */
 #include "client/media/movie_player.h"
 
+#include "client/core/frame_damage.h"
 #include "client/core/kz_report.h"
 #include "client/data/language_manager.h"
 #include "platform/clock/clock.h"
@@ -475,6 +476,8 @@ void PresentMovieFrame(MovieDecoder& d)
     PresentFrameTo(p, p.currentPixels(),
                    PresentTarget{surface.pixels, surface.pitchPixels, surface.width, surface.height});
     p.window->presentSurface();
+    // The surface shows the movie: the next present of the back buffer copies it whole.
+    framedamage::MarkWhole();
 }
 
 void SwapMovieFrames(MovieDecoder& d)

@@ -28,6 +28,7 @@ bool parseFrame(ByteReader& in, const std::array<uint16_t, 256>& palette, AnimFr
     frame.centreY = in.s16le();
     frame.width = in.u16le();
     frame.height = in.u16le();
+    frame.rowsRising = true;
     for (;;) {
         const uint32_t header = in.u32le();
         if (!in.ok()) return false;
@@ -41,6 +42,7 @@ bool parseFrame(ByteReader& in, const std::array<uint16_t, 256>& palette, AnimFr
         if (pixels == nullptr) return false;
         in.skip(run.length);
         for (uint32_t i = 0; i < run.length; ++i) colors.push_back(palette[pixels[i]]);
+        if (!frame.runs.empty() && run.row < frame.runs.back().row) frame.rowsRising = false;
         frame.runs.push_back(run);
     }
     frame.present = true;

@@ -31,6 +31,8 @@ struct AnimFrame {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<AnimRun> runs;
+    /** The runs' rows never fall from one run to the next (as read; a frame made otherwise says no). */
+    bool rowsRising = false;
 };
 
 struct AnimRecord {

@@ -2,6 +2,7 @@
 #include "client/render/draw_manager.h"
 
 #include "client/core/display_mode.h"
+#include "client/core/frame_damage.h"
 #include "client/core/kz_report.h"
 #include "client/render/draw_grid.h"
 #include "client/render/lights.h"
@@ -69,6 +70,7 @@ void redrawWholeView()
     g_dirty.fullRedraw = true;
     pixelwrites::add(static_cast<int64_t>(BackBuffer.size()));
     std::fill(BackBuffer.begin(), BackBuffer.end(), uint16_t{0});
+    framedamage::MarkWhole();
 }
 
 } // namespace
@@ -86,6 +88,7 @@ void DrawManager::VisitRows(const BlitRect& r, const std::function<void(uint16_t
     const uint64_t total = RingSize();
     if (total == 0 || isEmpty(r))
         return;
+    framedamage::AddPlayArea(r.left, r.top, r.right, r.bottom);
     const int64_t w = ringWidth();
     const int64_t o = ringOffset(total);
     const auto size = static_cast<int64_t>(total);
@@ -240,6 +243,9 @@ void DrawManager::ScrollBuffer(int32_t dx, int32_t dy)
         if (offset < 0)
             offset += size;
         ViewBufferOffset = static_cast<uint32_t>(offset);
+        // Every pixel of the frame moves.
+        if (shift != 0)
+            framedamage::MarkWhole();
         // The pixels the scroll brings into view held whatever lay beyond the old edges.
         if (dx > 0)
             clearRect(clampTo({0, 0, dx, area.bottom}, area));
@@ -363,6 +369,7 @@ void DrawManager::RedrawDirtyRects()
         r = clampTo(r, area);
         if (isEmpty(r))
             continue;
+        framedamage::AddPlayArea(r.left, r.top, r.right, r.bottom);
         // A scroll moves the rectangles and the wrap point alike, so each still lies on one
         // side of it; the cut only guards the drawing against a list that says otherwise.
         BlitRect pieces[4];

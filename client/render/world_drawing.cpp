@@ -429,7 +429,16 @@ void DrawFrame(const AnimRecord& record, const AnimFrame& frame, int32_t x, int3
     const bool darkened = index != 0 && darkBit;
     const bool copied = index == 0 || (!darkBit && ramp == nullptr);
     const bool shadowShows = shadow && darkened;
-    for (const AnimRun& run : frame.runs) {
+    const AnimRun* begin = frame.runs.data();
+    const AnimRun* end = begin + frame.runs.size();
+    if (frame.rowsRising) {
+        // The runs of the rows above the clip are passed over at once, and the walk stops below it.
+        const auto before = [](const AnimRun& run, int32_t row) { return run.row < row; };
+        begin = std::lower_bound(begin, end, clip.top - foot, before);
+        end = std::lower_bound(begin, end, clip.bottom - foot, before);
+    }
+    for (const AnimRun* at = begin; at != end; ++at) {
+        const AnimRun& run = *at;
         const int32_t y = foot + run.row;
         if (y < clip.top || y >= clip.bottom) continue;
         uint16_t* row = target + static_cast<ptrdiff_t>(y) * pitch;

@@ -262,6 +262,27 @@ TEST_F(ArtBlit, TheCoverOfAClipIsEveryPixelTheClippedBlitWrites)
         AddArtCover(image.get(), clip, x, y, more.data());
         for (size_t row = 0; row < height; ++row) ASSERT_EQ(more[row], written[row] | uint64_t{1} << 63);
     }
+    // Images up to 200 pixels wide under clips of up to 64 columns placed anywhere across them:
+    // the clip's columns start inside any word of a row's cover bits, or on a word's edge.
+    std::vector<uint16_t> wide(static_cast<size_t>(80) * 6, kBackground);
+    SetBlitTarget(wide.data(), 80, 74, 6);
+    for (int iteration = 0; iteration < 400; ++iteration) {
+        const Bitmap b = randomBitmap(below, 200, 6, 3);
+        const auto image = imageOf(b);
+        ASSERT_NE(image, nullptr);
+        const int32_t left = below(74 - 1);
+        const BlitRect clip{left, 0, left + 1 + below(std::min(64, 74 - left)), 6};
+        const int32_t x = iteration % 4 == 0 ? left - 64 * below(3) : below(220) - 200;
+        std::vector<uint64_t> written(6);
+        BlitArtClippedPieces(image.get(), clip, x, 0, [&](uint16_t*, const uint16_t*, int32_t count, int32_t px, int32_t py) {
+            for (int32_t i = 0; i < count; ++i)
+                written[static_cast<size_t>(py)] |= uint64_t{1} << (px + i - clip.left);
+        });
+        std::vector<uint64_t> cover(6);
+        AddArtCover(image.get(), clip, x, 0, cover.data());
+        ASSERT_EQ(cover, written) << "iteration " << iteration << ", width " << b.width << ", x " << x << ", clip "
+                                  << clip.left << ".." << clip.right;
+    }
 }
 
 TEST_F(ArtBlit, SpanRoutineDecidesHowPixelsCombine)

@@ -3,6 +3,7 @@
 
 #include "client/client_main.h"
 #include "client/core/app.h"
+#include "client/core/display_mode.h"
 #include "client/core/service_slot.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/login/login_screens.h"
@@ -17,6 +18,8 @@
 #include "tests/platform/platform_test_env.h"
 #include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -151,6 +154,8 @@ int ClientRun::run(int maxPasses)
     std::filesystem::current_path(c.previousDir);
     platform::setCurrent(nullptr);
     stoppedAt_ = next_ < steps_.size() ? steps_[next_].name : "";
+    // Every frame presented by copying rectangles showed what the whole back buffer held.
+    EXPECT_EQ(PresentCopyCountsSoFar().mismatches, 0u) << "a write into the back buffer was not recorded for the present";
     return code;
 }
 

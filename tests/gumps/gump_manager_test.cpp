@@ -2,6 +2,7 @@
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
 #include "client/core/effect_services.h"
+#include "client/core/frame_damage.h"
 #include "client/core/unicode_string.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "tests/gumps/recording_gump.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,48 @@ TEST(GumpManagerDraw, AGumpWithoutItsArtIsAbsentAndLoggedOnce)
     EXPECT_EQ(h.framePixel(0, 0), kWorld);
     EXPECT_EQ(h.logCount("gump art 999"), 1u);
     EXPECT_EQ(CGumpManager::GetGumpAt(1, 1, nullptr, 0), nullptr);
+}
+
+TEST(GumpManagerDraw, FramesCopiedFromTheWrittenRectanglesShowWhatAWholeCopyShows)
+{
+    GumpHarness h;
+    h.addCursorArt(6, 4, 3, 2);
+    h.start(200, 150);
+    testsupport::GumpEventDriver driver(h);
+    // A world no two pixels of which are alike, seen through a ring whose start lies inside a row
+    // (wrap column 189, wrap row 113).
+    for (size_t i = 0; i < BackBuffer.size(); ++i)
+        BackBuffer[i] = static_cast<uint16_t>(i + 1);
+    ViewBufferOffset = 37 * 200 + 11;
+    framedamage::MarkWhole();
+    new RecordingGump(20, 20, 40, 30, kRed);
+    new RecordingGump(150, 100, 45, 60, 0x03E0); // across the wrap and past the screen's bottom
+    h.drawFrame();
+    // The frame copied from what was written since the last present, then the same state
+    // presented whole: a rectangle left out shows what the window showed before.
+    auto check = [&](const std::string& when) {
+        const PresentCopyCounts before = PresentCopyCountsSoFar();
+        h.drawFrame();
+        const std::vector<uint16_t> copied = h.window().lastFrame();
+        EXPECT_EQ(PresentCopyCountsSoFar().partial, before.partial + 1) << when;
+        framedamage::MarkWhole();
+        h.drawFrame();
+        const std::vector<uint16_t>& whole = h.window().lastFrame();
+        ASSERT_EQ(copied.size(), whole.size());
+        const auto differs = std::mismatch(copied.begin(), copied.end(), whole.begin()).first - copied.begin();
+        EXPECT_EQ(differs, static_cast<ptrdiff_t>(copied.size()))
+            << when << ": first difference at " << differs % 200 << ", " << differs / 200;
+    };
+    check("two windows");
+    driver.move(100, 80);
+    check("the pointer moved");
+    driver.drag(30, 30, 90, 70);
+    check("a window dragged");
+    driver.rightClick(100, 80);
+    check("a window closed");
+    driver.move(5, 5);
+    check("the pointer moved away");
+    EXPECT_EQ(h.framePixel(150, 100), 0x03E0);
 }
 
 class GumpManagerTest : public ::testing::Test {

@@ -264,6 +264,77 @@ TEST_F(FrameTest, TheFrameReachesTheScreenFromTheRingAtTheGameAreaCorner)
                 << x << ", " << y;
 }
 
+TEST_F(FrameTest, EveryFramePresentedFromTheWrittenRectanglesShowsTheWholeRing)
+{
+    // Every drawing of a piece paints the frame's number into the world: a piece drawn but left
+    // out of the present would show an older number on the screen.
+    uint16_t number = 0;
+    rendertest::GridItem world([&number](const WorldRect& clip) {
+        for (int32_t y = clip.top; y < clip.bottom; ++y)
+            for (int32_t x = clip.left; x < clip.right; ++x)
+                rendertest::GridItem::put(x, y, static_cast<uint16_t>(SelfDescribingWorld::value(x, y) ^ (number & 7) << 12));
+    });
+    auto expectTheRing = [this](const std::string& when) {
+        const std::vector<uint16_t>& frame = window_.lastFrame();
+        const int64_t total = int64_t{W} * H;
+        const int64_t first = ((ViewBufferOffset - (int64_t{ViewScrollY} * W + ViewScrollX)) % total + total) % total;
+        for (int32_t i = 0; i < W * H; ++i)
+            ASSERT_EQ(frame[static_cast<size_t>(i)], BackBuffer[static_cast<size_t>((first + i) % total)])
+                << when << " at " << i % W << ", " << i / W;
+    };
+    const PresentCopyCounts before = PresentCopyCountsSoFar();
+    DrawManager::RedrawAll();
+    GraphicManager::DrawFrame();
+    expectTheRing("the first frame");
+
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> coord(-4, 34);
+    std::uniform_int_distribution<int32_t> step(-5, 5);
+    std::uniform_int_distribution<int32_t> corner(0, 8);
+    for (int frame = 0; frame < 60; ++frame) {
+        ++number;
+        std::string what;
+        switch (frame % 8) {
+        case 3: {
+            const int32_t dx = step(random);
+            const int32_t dy = step(random);
+            DrawGrid::scrollX -= dx;
+            DrawGrid::scrollY -= dy;
+            DrawManager::ScrollView(dx, dy);
+            what = "a scroll";
+            break;
+        }
+        case 5:
+            // Rectangles of the world past the screen's edges then make whole frames.
+            GraphicManager::SetGameAreaCorner(corner(random), corner(random) * 3 / 4);
+            DrawManager::RedrawAll();
+            what = "the game area moved";
+            break;
+        case 6:
+            GraphicManager::SetDeathFadeStep(20); // one darkened frame
+            what = "a step of the death fade";
+            break;
+        case 7:
+            GraphicManager::SetDeathFadeStep(0);
+            DrawManager::RedrawAll();
+            what = "the view redrawn";
+            break;
+        default:
+            for (int m = 0; m <= frame % 3; ++m) {
+                const int32_t left = coord(random);
+                const int32_t top = coord(random);
+                const BlitRect r{left, top, left + 1 + frame % 5, top + 1 + frame % 4};
+                DrawManager::DirtyRect(&r);
+            }
+            what = "small rectangles";
+        }
+        ASSERT_EQ(GraphicManager::DrawFrame(), 1);
+        expectTheRing("frame " + std::to_string(frame) + ", " + what);
+    }
+    EXPECT_GE(PresentCopyCountsSoFar().partial - before.partial, 20u) << "most small rectangles are copied alone";
+    EXPECT_EQ(PresentCopyCountsSoFar().mismatches, before.mismatches);
+}
+
 TEST_F(FrameTest, WithoutAGameConnectionNothingIsDrawn)
 {
     struct NotConnected final : FrameServices {

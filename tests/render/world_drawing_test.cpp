@@ -343,7 +343,10 @@ TEST(FramePixels, EveryHueKindMirroringShadowAndClipWritesWhatThePixelByPixelRef
     constexpr int32_t kPitch = 76;
     constexpr int32_t kRows = 26;
     const uint16_t kinds[] = {0, 3, 0x8003, 0x4003, 0xC003, 9, 0x4009};
-    const BlitRect clips[] = {{0, 0, 70, 24}, {13, 3, 29, 17}, {-5, -5, 200, 200}, {40, 0, 41, 24}};
+    const BlitRect clips[] = {{0, 0, 70, 24}, {13, 3, 29, 17}, {-5, -5, 200, 200}, {40, 0, 41, 24}, {0, 9, 70, 13}};
+    // A frame read with rising rows skips the runs of rows outside the clip; one that says
+    // nothing of its rows walks them all.
+    for (bool rising : {false, true})
     for (uint16_t hue : kinds)
         for (bool mirrored : {false, true})
             for (bool shadow : {false, true})
@@ -353,12 +356,14 @@ TEST(FramePixels, EveryHueKindMirroringShadowAndClipWritesWhatThePixelByPixelRef
                         for (size_t i = 0; i < drawn.size(); ++i) drawn[i] = static_cast<uint16_t>(i * 40503u >> 3 & 0x7FFF);
                         std::vector<uint16_t> wanted = drawn;
                         SetBlitTarget(drawn.data(), kPitch, 70, 24);
+                        frame.rowsRising = rising;
                         WorldDrawing::DrawFrame(record, frame, x, 12, mirrored, hue, shadow, clip);
                         const BlitRect cut{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, 70),
                                            std::min(clip.bottom, 24)};
                         referenceFrame(record, frame, x, 12, mirrored, hue, shadow, cut, wanted, kPitch);
                         ASSERT_EQ(drawn, wanted) << "hue " << hue << " mirrored " << mirrored << " shadow " << shadow
-                                                 << " clip " << clip.left << "," << clip.top << " x " << x;
+                                                 << " clip " << clip.left << "," << clip.top << " x " << x << " rising "
+                                                 << rising;
                     }
     SetBlitTarget(nullptr, 0, 0, 0);
     setSpanHueTable(nullptr, 0);
@@ -391,6 +396,37 @@ TEST(AnimRecords, ADamagedRecordIsRefused)
     ASSERT_NE(record, nullptr);
     EXPECT_FALSE(record->frames[0].present);
     EXPECT_TRUE(record->frames[1].present);
+}
+
+TEST(AnimRecords, AFrameReadWithRisingRowsSaysSoAndOneWithAFallingRowIsDrawnInItsOwnOrder)
+{
+    // Two rows of one pixel each: the runs as written (rows rising), and the same two runs
+    // swapped in the record (after the palette, the count, the offset and the frame's header).
+    const std::vector<uint8_t> rising = formats::encodeBodyAnimation(indexPalette(), {numberedFrame(0, 0, 1, 2, 1)});
+    constexpr size_t kRuns = 512 + 4 + 4 + 8;
+    ASSERT_EQ(rising.size(), kRuns + 5 + 5 + 4);
+    std::vector<uint8_t> falling = rising;
+    std::rotate(falling.begin() + kRuns, falling.begin() + kRuns + 5, falling.begin() + kRuns + 10);
+    const auto up = ParseAnimRecord(rising.data(), rising.size());
+    const auto down = ParseAnimRecord(falling.data(), falling.size());
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    ASSERT_EQ(down->frames[0].runs.size(), 2u);
+    EXPECT_TRUE(up->frames[0].rowsRising);
+    EXPECT_FALSE(down->frames[0].rowsRising);
+    EXPECT_GT(down->frames[0].runs[0].row, down->frames[0].runs[1].row);
+    // Either way each clip shows the rows it holds.
+    for (const BlitRect& clip : {BlitRect{0, 0, 8, 8}, BlitRect{0, 4, 8, 5}, BlitRect{0, 3, 8, 4}}) {
+        std::vector<uint16_t> a(64, 0x1234);
+        std::vector<uint16_t> b(64, 0x1234);
+        SetBlitTarget(a.data(), 8, 8, 8);
+        WorldDrawing::DrawFrame(*up, up->frames[0], 2, 5, false, 0, false, clip);
+        SetBlitTarget(b.data(), 8, 8, 8);
+        WorldDrawing::DrawFrame(*down, down->frames[0], 2, 5, false, 0, false, clip);
+        EXPECT_EQ(a, b) << "rows " << clip.top << ".." << clip.bottom;
+        EXPECT_NE(std::count(a.begin(), a.end(), 0x1234), 64) << "rows " << clip.top << ".." << clip.bottom;
+    }
+    SetBlitTarget(nullptr, 0, 0, 0);
 }
 
 class DamagedBodyTest : public WorldScene {

@@ -6,6 +6,7 @@
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
 #include "client/core/file_manager.h"
+#include "client/core/frame_damage.h"
 #include "client/core/gump_services.h"
 #include "client/core/main_window.h"
 #include "client/core/mouse_services.h"
@@ -86,6 +87,7 @@ GumpHarness::~GumpHarness()
         SetMouseServices(nullptr);
         gameTickSlot().install(nullptr);
         ReleaseMainWindow();
+        SystemCursorShown = 1; // as a new window starts: the next harness's window is told when to hide it
         DeleteMouseTimerLock();
         DeleteBackBufferBitmap();
         ViewBufferOffset = 0;
@@ -215,6 +217,7 @@ void GumpHarness::drawFrame()
 void GumpHarness::fillWorld(uint16_t colour)
 {
     std::fill(BackBuffer.begin(), BackBuffer.end(), colour);
+    framedamage::MarkWhole();
 }
 
 void GumpEventDriver::send(int kind, int x, int y)

@@ -3,6 +3,7 @@
 
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
+#include "client/core/frame_damage.h"
 #include "client/core/kz_report.h"
 #include "client/core/main_window.h"
 #include "client/core/effect_services.h"
@@ -34,6 +35,7 @@ struct SavedRect {
     int width;
     int height;
     int pitch;
+    GumpRect screen; // where it shows on the screen
 };
 
 struct ManagerState {
@@ -419,8 +421,13 @@ void CGumpManager::SaveRect(const GumpCanvas& canvas, const GumpRect& rect)
 {
     ManagerState& s = state();
     const GumpRect area = canvas.clip.intersect(rect);
-    if (area.empty() || s.saveBuffer.size() != BackBuffer.size())
+    if (area.empty())
         return;
+    if (s.saveBuffer.size() != BackBuffer.size()) {
+        // The gump is drawn all the same, and stays in the back buffer: no rectangle names it.
+        framedamage::MarkWhole();
+        return;
+    }
     const size_t offset = canvas.bufferOffset + static_cast<size_t>(area.top - canvas.clip.top) * canvas.pitch +
                           static_cast<size_t>(area.left - canvas.clip.left);
     const size_t end = offset + static_cast<size_t>(area.height() - 1) * canvas.pitch + static_cast<size_t>(area.width());
@@ -436,7 +443,9 @@ void CGumpManager::SaveRect(const GumpCanvas& canvas, const GumpRect& rect)
         std::memcpy(s.saveBuffer.data() + at, BackBuffer.data() + at, static_cast<size_t>(area.width()) * 2);
     }
     // The list grows as needed: a rectangle that is not kept would leave gump pixels in the world.
-    s.saved.push_back({offset, area.width(), area.height(), canvas.pitch});
+    s.saved.push_back({offset, area.width(), area.height(), canvas.pitch, area});
+    // The gump drawn over it goes to the next present.
+    framedamage::AddScreen(area.left, area.top, area.right, area.bottom);
 }
 
 size_t CGumpManager::SavedRectCount()
@@ -560,11 +569,14 @@ void CGumpManager::PresentAndRestore()
     PresentFrame();
     // Last saved first: the back buffer holds the world alone again.
     if (s.saveBuffer.size() == BackBuffer.size())
-        for (auto it = s.saved.rbegin(); it != s.saved.rend(); ++it)
+        for (auto it = s.saved.rbegin(); it != s.saved.rend(); ++it) {
             for (int row = 0; row < it->height; ++row) {
                 const size_t at = it->offset + static_cast<size_t>(row) * it->pitch;
                 std::memcpy(BackBuffer.data() + at, s.saveBuffer.data() + at, static_cast<size_t>(it->width) * 2);
             }
+            // The window still shows the gump there until the next present.
+            framedamage::AddScreen(it->screen.left, it->screen.top, it->screen.right, it->screen.bottom);
+        }
     s.saved.clear();
     for (CGump* g = s.first; g != nullptr; g = g->NextSibling())
         g->drawn = 0;

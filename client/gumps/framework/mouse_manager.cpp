@@ -4,6 +4,7 @@
 #include "client/core/app.h"
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
+#include "client/core/frame_damage.h"
 #include "client/core/kz_report.h"
 #include "client/data/art_image.h"
 #include "client/data/gump_art.h"
@@ -71,6 +72,7 @@ struct MouseState {
     int drawnWidth = 0;
     int drawnHeight = 0;
     std::vector<SavedRun> underCursor;
+    GumpRect underCursorRect; // on the screen
 
     std::atomic<int> requested{0};
     std::atomic<bool> changed{false};
@@ -801,6 +803,8 @@ void PollCursor()
     const int top = py - entry.hotY;
     std::lock_guard<std::mutex> lock(rectLock());
     s.underCursor.clear();
+    s.underCursorRect = GumpRect{left, top, left + image.width, top + image.height};
+    framedamage::AddScreen(left, top, left + image.width, top + image.height);
     BackBufferView::current().forEachPiece(
         {left, top, left + image.width, top + image.height}, [&](const GumpCanvas& canvas) {
             for (int row = canvas.clip.top; row < canvas.clip.bottom; ++row) {
@@ -820,6 +824,10 @@ void FlushCursor()
         for (const SavedRun& run : s.underCursor)
             if (run.offset + run.pixels.size() <= BackBuffer.size())
                 std::copy(run.pixels.begin(), run.pixels.end(), BackBuffer.begin() + static_cast<ptrdiff_t>(run.offset));
+        // The window shows the cursor there until the next present.
+        if (!s.underCursor.empty())
+            framedamage::AddScreen(s.underCursorRect.left, s.underCursorRect.top, s.underCursorRect.right,
+                                   s.underCursorRect.bottom);
         s.underCursor.clear();
     }
     s.changed = false;

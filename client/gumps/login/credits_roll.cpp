@@ -2,6 +2,7 @@
 #include "client/gumps/login/credits_roll.h"
 
 #include "client/core/display_mode.h"
+#include "client/core/frame_damage.h"
 #include "client/core/kz_report.h"
 #include "client/core/main_window.h"
 #include "client/core/media_services.h"
@@ -31,6 +32,7 @@ void toBackBuffer(const GumpBitmap& screen)
     int64_t first = (static_cast<int64_t>(ViewBufferOffset) - scroll) % static_cast<int64_t>(total);
     if (first < 0)
         first += static_cast<int64_t>(total);
+    framedamage::MarkWhole();
     const int rows = std::min<int>(screen.height, ScreenHeight);
     const int cols = std::min<int>(screen.width, ScreenWidth);
     for (int y = 0; y < rows; ++y) {

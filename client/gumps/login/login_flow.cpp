@@ -5,6 +5,7 @@
 #include "client/core/config_files.h"
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
+#include "client/core/frame_damage.h"
 #include "client/core/kz_report.h"
 #include "client/core/main_window.h"
 #include "client/core/player_files.h"
@@ -68,6 +69,7 @@ void restoreLoginScreenArea()
         SetMainWindowPos(left, top, 640, 480);
     }
     std::fill(BackBuffer.begin(), BackBuffer.end(), uint16_t{0});
+    framedamage::MarkWhole();
     DrawManager::RedrawAll();
 }
 
