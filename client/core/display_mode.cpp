@@ -35,6 +35,12 @@ namespace {
 platform::Window* g_window = nullptr;
 platform::PixelLayout g_fullScreenLayout = platform::PixelLayout::Rgb565;
 
+/** A 5-5-5 pixel in 5-6-5: green widened by a bit. */
+uint16_t to565(uint16_t p)
+{
+    return static_cast<uint16_t>((p & 0x1F) | ((p & 0xFFE0) << 1));
+}
+
 template <bool Convert>
 void copyRun(const platform::FrameSurface& surface, uint32_t destIndex, const uint16_t* buffer, uint32_t start,
              uint32_t count)
@@ -53,9 +59,11 @@ void copyRun(const platform::FrameSurface& surface, uint32_t destIndex, const ui
         const uint32_t run = std::min(count, width - column);
         uint16_t* out = surface.pixels + static_cast<size_t>(row) * static_cast<size_t>(surface.pitchPixels) + column;
         const uint16_t* in = buffer + start;
-        for (uint32_t i = 0; i < run; ++i) {
-            const uint16_t p = in[i];
-            out[i] = Convert ? static_cast<uint16_t>((p & 0x1F) | ((p & 0xFFE0) << 1)) : p;
+        if constexpr (Convert) {
+            for (uint32_t i = 0; i < run; ++i)
+                out[i] = to565(in[i]);
+        } else {
+            std::memcpy(out, in, static_cast<size_t>(run) * 2);
         }
         destIndex += run;
         start += run;
@@ -84,17 +92,6 @@ struct LastCopy {
 LastCopy g_lastCopy;
 PresentCopyCounts g_counts;
 
-template <bool Convert>
-void copyPixels(uint16_t* out, const uint16_t* in, size_t count)
-{
-    if constexpr (Convert) {
-        for (size_t i = 0; i < count; ++i)
-            out[i] = static_cast<uint16_t>((in[i] & 0x1F) | ((in[i] & 0xFFE0) << 1));
-    } else {
-        std::memcpy(out, in, count * 2);
-    }
-}
-
 /** Copies the recorded rectangles (inside the screen, which the surface's size is) row by row. */
 template <bool Convert>
 void copyRects(const platform::FrameSurface& surface, const uint16_t* ring, size_t total, size_t first)
@@ -103,14 +100,15 @@ void copyRects(const platform::FrameSurface& surface, const uint16_t* ring, size
     for (const framedamage::Rect& r : framedamage::Rects()) {
         const auto count = static_cast<size_t>(r.right - r.left);
         for (int32_t y = r.top; y < r.bottom; ++y) {
-            const size_t start = (first + static_cast<size_t>(y) * width + static_cast<size_t>(r.left)) % total;
-            uint16_t* out = surface.pixels + static_cast<size_t>(y) * static_cast<size_t>(surface.pitchPixels) +
-                            static_cast<size_t>(r.left);
+            const size_t at = static_cast<size_t>(y) * width + static_cast<size_t>(r.left);
+            const size_t start = (first + at) % total;
             // A row of the frame crosses the ring's end at most once.
             const size_t before = std::min(count, total - start);
-            copyPixels<Convert>(out, ring + start, before);
+            copyRun<Convert>(surface, static_cast<uint32_t>(at), ring, static_cast<uint32_t>(start),
+                             static_cast<uint32_t>(before));
             if (count > before)
-                copyPixels<Convert>(out + before, ring, count - before);
+                copyRun<Convert>(surface, static_cast<uint32_t>(at + before), ring, 0,
+                                 static_cast<uint32_t>(count - before));
         }
     }
 }
@@ -124,7 +122,7 @@ bool findUnrecordedPixel(const platform::FrameSurface& surface, const uint16_t* 
     for (y = 0; y < surface.height; ++y)
         for (x = 0; x < surface.width; ++x) {
             const uint16_t p = ring[(first + static_cast<size_t>(y) * width + static_cast<size_t>(x)) % total];
-            const uint16_t expected = convert ? static_cast<uint16_t>((p & 0x1F) | ((p & 0xFFE0) << 1)) : p;
+            const uint16_t expected = convert ? to565(p) : p;
             if (surface.pixels[static_cast<size_t>(y) * static_cast<size_t>(surface.pitchPixels) + static_cast<size_t>(x)] !=
                 expected)
                 return true;
@@ -177,12 +175,6 @@ bool CopyBackBufferToSurface(const platform::FrameSurface& surface, bool convert
                             x, y);
         }
 #endif
-    } else if (!convert && surface.pitchPixels == surface.width && surface.width == ScreenWidth &&
-               surface.height == ScreenHeight) {
-        // The surface is the frame's pixels one after the other: the ring in two pieces.
-        const auto from = static_cast<size_t>(first);
-        std::memcpy(surface.pixels, BackBuffer.data() + from, (total - from) * 2);
-        std::memcpy(surface.pixels + (total - from), BackBuffer.data(), from * 2);
     } else {
         const auto size = static_cast<uint32_t>(total);
         const auto from = static_cast<uint32_t>(first);

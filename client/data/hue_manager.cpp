@@ -45,13 +45,23 @@ uint16_t u16At(const uint8_t* p)
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
+// An entry's table start and end, the words the nearest-hue search compares.
+uint16_t tableStartOf(const uint8_t* entry)
+{
+    return u16At(entry + 64);
+}
+uint16_t tableEndOf(const uint8_t* entry)
+{
+    return u16At(entry + 66);
+}
+
 void readEntry(HueEntry& e, const uint8_t* p)
 {
     // One 88-byte entry (kHueEntryBytes, all of which the caller has): 32 colours, the table's
     // start and end, a 20-byte name. Read at fixed offsets: the table holds 3,000 of them.
     for (size_t i = 0; i < 32; ++i) e.colors[i] = u16At(p + 2 * i);
-    e.tableStart = u16At(p + 64);
-    e.tableEnd = u16At(p + 66);
+    e.tableStart = tableStartOf(p);
+    e.tableEnd = tableEndOf(p);
     std::memcpy(e.name.data(), p + 68, e.name.size());
     e.name[19] = 0;
 }
@@ -171,8 +181,8 @@ int32_t HueManager::FindNearestHue(uint16_t color)
             tableEnd = hueTable()[index].tableEnd;
         } else if (group < g_fileGroups) {
             const uint8_t* entry = g_file->data() + group * kGroupBytes + 4 + (index % 8) * kHueEntryBytes;
-            tableStart = u16At(entry + 64);
-            tableEnd = u16At(entry + 66);
+            tableStart = tableStartOf(entry);
+            tableEnd = tableEndOf(entry);
         }
         if (tableStart == 0 && tableEnd == 0) continue;
         const int32_t dr = ((tableEnd >> 10) & 0x1F) - r;
