@@ -33,7 +33,7 @@ constexpr const char* textDefault(const char* text) { return text; }
                low, high, SettingOption::option, slot, SettingHook::hook, KZ_TARGET_##storage(name)},
 
 // Built before any code runs (ResetConfigStore runs during static initialisation).
-constinit const SettingRow kListedRows[] = {
+constexpr SettingRow kListedRows[] = {
     KZ_CONFIG_SETTINGS(KZ_SETTING_ROW)
     KZ_OPTION_ONLY_SETTINGS(KZ_SETTING_ROW)
 };
