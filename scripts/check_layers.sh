@@ -12,62 +12,73 @@ cd "$root"
 layers=(platform client/core client/net client/data client/world client/render client/gumps/framework
         client/gumps/login client/gumps/game client/gumps/chat client/media client/session client)
 
-# The layer of a path: the index of the longest folder that contains it, -1 for none.
-layer_of() {
-  local path=$1 best=-1 length=0 i
-  for i in "${!layers[@]}"; do
-    case "$path" in
-      "${layers[$i]}"/*)
-        if (( ${#layers[$i]} > length )); then best=$i; length=${#layers[$i]}; fi ;;
-    esac
-  done
-  echo "$best"
-}
+# The layer of a path, in awk: the index (from 1) of the longest folder that contains it, 0 for
+# none. Every check below is one pass of grep or awk over the tree.
+layer_awk='
+  BEGIN { n = split(layers, name, " ") }
+  function layer(path,   i, best, longest) {
+    best = 0; longest = 0
+    for (i = 1; i <= n; i++)
+      if (index(path, name[i] "/") == 1 && length(name[i]) > longest) { best = i; longest = length(name[i]) }
+    return best
+  }'
 
 failures=()
 
 # Headers of a higher folder.
-while IFS= read -r file; do
-  own=$(layer_of "$file")
-  while IFS= read -r hit; do
-    [ -n "$hit" ] || continue
-    header=$(sed -E 's/^[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/' <<<"$hit")
-    theirs=$(layer_of "$header")
-    if (( theirs > own )); then
-      failures+=("$file:${hit%%:*}: includes $header (${layers[$theirs]} is above ${layers[$own]})")
-    fi
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(client|platform)/[^"]+"' "$file" || true)
-done < <(find platform client -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) | sort)
+while IFS= read -r failure; do
+  failures+=("$failure")
+done < <(grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' \
+           '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(client|platform)/[^"]+"' platform client |
+         LC_ALL=C sort -t: -k1,1 -k2,2n |
+         awk -v layers="${layers[*]}" "$layer_awk"'
+  {
+    file = $0; sub(/:.*/, "", file)
+    rest = substr($0, length(file) + 2); line = rest; sub(/:.*/, "", line)
+    header = rest; sub(/^[^"]*"/, "", header); sub(/".*/, "", header)
+    own = layer(file); theirs = layer(header)
+    if (theirs > own)
+      printf "%s:%s: includes %s (%s is above %s)\n", file, line, header, name[theirs], name[own]
+  }')
 
-# Targets and the folder that defines them.
-declare -A target_layer=()
-cmake_files=$(find platform client -name CMakeLists.txt | sort)
-for file in $cmake_files; do
-  own=$(layer_of "$file")
-  for name in $(sed 's/#.*//' "$file" | tr '\n' ' ' |
-                grep -oE 'add_(library|executable)\([[:space:]]*[A-Za-z0-9_.-]+' | sed -E 's/.*\([[:space:]]*//'); do
-    target_layer[$name]=$own
-  done
-done
-
-# Links from a lower target to a higher one.
-for file in $cmake_files; do
-  while IFS= read -r call; do
-    [ -n "$call" ] || continue
-    read -r -a words <<<"$(sed -E 's/^target_link_libraries\(//; s/\)$//' <<<"$call")"
-    (( ${#words[@]} > 0 )) || continue
-    target=${words[0]}
-    [ -n "${target_layer[$target]+set}" ] || continue
-    for word in "${words[@]:1}"; do
-      case "$word" in PUBLIC|PRIVATE|INTERFACE) continue ;; esac
-      name=$(sed -E 's/^\$<[^:]*://; s/>+$//' <<<"$word")
-      [ -n "${target_layer[$name]+set}" ] || continue
-      if (( target_layer[$name] > target_layer[$target] )); then
-        failures+=("$file: $target links $name (${layers[${target_layer[$name]}]} is above ${layers[${target_layer[$target]}]})")
-      fi
-    done
-  done < <(sed 's/#.*//' "$file" | tr '\n' ' ' | grep -oE 'target_link_libraries\([^)]*\)' || true)
-done
+# Links from a lower target to a higher one: the targets each CMakeLists defines take its
+# folder's layer, then every target_link_libraries call is checked against them.
+while IFS= read -r failure; do
+  failures+=("$failure")
+done < <(find platform client -name CMakeLists.txt | LC_ALL=C sort |
+         xargs awk -v layers="${layers[*]}" "$layer_awk"'
+  FNR == 1 { files[++count] = FILENAME }
+  { line = $0; sub(/#.*/, "", line); text[FILENAME] = text[FILENAME] line " " }
+  END {
+    # Targets first, from every file, so that a link to a target defined later is seen.
+    for (f = 1; f <= count; f++) {
+      file = files[f]; rest = text[file]
+      while (match(rest, /add_(library|executable)\([[:space:]]*[A-Za-z0-9_.-]+/)) {
+        call = substr(rest, RSTART, RLENGTH); rest = substr(rest, RSTART + RLENGTH)
+        sub(/.*\([[:space:]]*/, "", call)
+        target_layer[call] = layer(file)
+      }
+    }
+    for (f = 1; f <= count; f++) {
+      file = files[f]; rest = text[file]
+      while (match(rest, /target_link_libraries\([^)]*\)/)) {
+        call = substr(rest, RSTART + 22, RLENGTH - 23); rest = substr(rest, RSTART + RLENGTH)
+        words = split(call, word, /[[:space:]]+/)
+        first = 1; while (first <= words && word[first] == "") first++
+        target = word[first]
+        if (!(target in target_layer)) continue
+        for (w = first + 1; w <= words; w++) {
+          item = word[w]
+          if (item == "" || item == "PUBLIC" || item == "PRIVATE" || item == "INTERFACE") continue
+          # A generator expression names its target after its last colon: $<$<CONFIG:Debug>:name>.
+          sub(/.*:/, "", item); sub(/>.*/, "", item)
+          if ((item in target_layer) && target_layer[item] > target_layer[target])
+            printf "%s: %s links %s (%s is above %s)\n", file, target, item,
+                   name[target_layer[item]], name[target_layer[target]]
+        }
+      }
+    }
+  }')
 
 # Installs of service slots: only client/wiring.cpp (and tests) install. A slot's own setter
 # (a function named Set..., or the world's chain helpers) may call install on it; anything else
