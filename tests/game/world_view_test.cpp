@@ -30,6 +30,7 @@
 #include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
+#include "tools/sample_install/write_mobile_art.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,11 @@ protected:
         // The yes/no question and its yes button.
         harness.addGumpArt(2070, testsupport::TestImage::solid(180, 110, 0x0400));
         harness.addGumpArt(2074, testsupport::TestImage::solid(30, 20, 0x0401));
+        // The sample's status sheet and small bars.
+        sampleinstall::drawMobileWindowArt([this](uint32_t id, uint32_t w, uint32_t h, const std::vector<uint16_t>& pixels) {
+            if (id >= 2050 && id <= 2052)
+                harness.addGumpArt(static_cast<int>(id), {static_cast<int>(w), static_cast<int>(h), pixels});
+        });
         harness.start();
         harness.window().setDoubleClickTime(300);
         ResetGameState();
@@ -495,12 +501,22 @@ TEST_F(WorldViewTest, DraggingAMobileDragsItsStatusBarOffUnlessTheDraggerIsAGhos
             driver.pass(1);
         }
     };
-    const auto heldBar = [](CGump* bar) {
-        // The bar follows the pointer from its middle until it is let go.
+    const auto heldBar = [this](CGump* bar) {
+        // The bar follows the pointer from its middle until it is let go: the small bar's own
+        // middle (the sample's bar is 150 x 54, its full sheet 264 x 140).
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(MouseManager::Capture(), bar);
-        EXPECT_EQ(bar->grabX, bar->width / 2);
-        EXPECT_EQ(bar->grabY, bar->height / 2);
+        EXPECT_NE(bar->minimized, 0);
+        EXPECT_EQ(bar->grabX, 75);
+        EXPECT_EQ(bar->grabY, 27);
+        const GumpRect before = bar->ScreenRect();
+        driver.move(430, 125);
+        driver.pass(1);
+        const GumpRect after = bar->ScreenRect();
+        EXPECT_EQ(after.left - before.left, 10) << "the bar moves with the pointer, never jumps";
+        EXPECT_EQ(after.top - before.top, 5);
+        EXPECT_EQ(after.left + 75, 430);
+        EXPECT_EQ(after.top + 27, 125);
     };
     pull();
     heldBar(FindStatusBar(kOther));

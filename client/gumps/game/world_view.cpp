@@ -373,8 +373,10 @@ void CMapGump::StartDragAt(int px, int py)
         CGump* bar = StatusBarForDrag(*mobile);
         if (bar == nullptr)
             return;
-        bar->grabX = bar->width / 2;
-        bar->grabY = bar->height / 2;
+        // Held from the middle of the bar as it is shown: a bar made for the drag is the small one.
+        const GumpRect shown = bar->ScreenRect();
+        bar->grabX = (shown.right - shown.left) / 2;
+        bar->grabY = (shown.bottom - shown.top) / 2;
         MouseManager::SetCapture(bar);
         uint8_t packet[16];
         BuildStatusRequestPacket(packet, 4, mobile->serial);
