@@ -1,6 +1,6 @@
 /** @file The whole client in the sample world against the scripted shard, pacing off: main-thread CPU per pass that ran the world step while the player walks, and per pass that ran only the interface step. */
-// bench-links: client_program shard_kernel sample_install_writer
-// bench-sources: tests/e2e/client_harness.cpp tests/support/temp_dir.cpp
+// bench-links: client_program shard_kernel sample_install_writer testsupport slot_check
+// bench-sources: tests/e2e/client_harness.cpp
 #include "client/core/app.h"
 #include "client/world/object_manager.h"
 #include "client/world/walk.h"

@@ -3,8 +3,11 @@
 # sample's map, points the sample's login.cfg at it, runs the client on it, and stops the shard
 # when the client exits. With KZ_LOGIN_SERVER=host,port the client goes to that server instead
 # and no local shard is started.
+# With --build-only it builds and stops there (CI checks that the build works).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build_only=0
+[ "${1:-}" = "--build-only" ] && build_only=1
 "$root/scripts/setup.sh"
 
 build="$root/build/release"
@@ -13,6 +16,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ_TES
 # (not the fuzz targets). CMAKE_BUILD_PARALLEL_LEVEL sets how many compilers run at once.
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
   --target client cfgtool gatehouse sample_install kzshard
+(( build_only )) && exit 0
 
 # The sample install: data files drawn by our own writer, and a key store of its own that
 # points the client at them, so nothing under the user's home is touched.
