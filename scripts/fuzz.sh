@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang and libFuzzer and runs each for a bounded time.
 # Usage: scripts/fuzz.sh [seconds-per-target]   (default 60)
+# KZ_FUZZ_BUILD names the build folder (default build/fuzz), KZ_FUZZ_JOBS the build's jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 seconds=${1:-60}
-build="$root/build/fuzz"
+build=${KZ_FUZZ_BUILD:-$root/build/fuzz}
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKZ_FUZZ=ON -DKZ_TESTS=OFF -DKZ_BENCH=OFF
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${KZ_FUZZ_JOBS:-$(nproc)}"
 status=0
 for target in $(find "$build/fuzz" -maxdepth 2 -type f -perm -u+x -name 'fuzz_*' | sort); do
   name=$(basename "$target")
