@@ -66,6 +66,7 @@
 #include "platform/exit/exit.h"
 #include "platform/platform.h"
 #include "platform/window/null_window.h"
+#include "tests/support/packet_writer.h"
 #include "tools/sample_install/sample_install.h"
 #include "tools/sample_install/write_chat.h"
 #include "tools/sample_install/write_config_files.h"
@@ -102,64 +103,32 @@ constexpr uint32_t kNeighbour = 0x202;
 constexpr uint32_t kChest = 0x40000010;
 constexpr uint16_t kStartX = 30, kStartY = 24;
 
-/** A server packet written field by field; a variable id gets its length on done(). */
-class Packet {
-public:
-    explicit Packet(uint8_t id) : bytes_{id}
-    {
-        if (IsVariableLengthId(id))
-            bytes_.insert(bytes_.end(), {0, 0});
-    }
-    Packet& u8(uint32_t v)
-    {
-        bytes_.push_back(static_cast<uint8_t>(v));
-        return *this;
-    }
-    Packet& u16(uint32_t v) { return u8(v >> 8).u8(v); }
-    Packet& u32(uint32_t v) { return u16(v >> 16).u16(v); }
-    Packet& zeros(size_t n)
-    {
-        bytes_.insert(bytes_.end(), n, 0);
-        return *this;
-    }
-    std::vector<uint8_t> done() const
-    {
-        std::vector<uint8_t> out = bytes_;
-        if (IsVariableLengthId(out[0])) {
-            out[1] = static_cast<uint8_t>(out.size() >> 8);
-            out[2] = static_cast<uint8_t>(out.size());
-        }
-        return out;
-    }
-
-private:
-    std::vector<uint8_t> bytes_;
-};
+using testsupport::Pkt;
 
 /** What the server sends as the player enters the world (see enterWorld). */
 const std::vector<std::vector<uint8_t>>& entryPackets()
 {
     static const std::vector<std::vector<uint8_t>> packets = [] {
         std::vector<std::vector<uint8_t>> out;
-        out.push_back(Packet(0x1B).u32(kPlayer).u32(0).u16(400).u16(kStartX).u16(kStartY).u16(0).u8(0).u8(0)
+        out.push_back(Pkt(0x1B).u32(kPlayer).u32(0).u16(400).u16(kStartX).u16(kStartY).u16(0).u8(0).u8(0)
                           .u32(0xFFFFFFFF).u16(0).u16(0).u16(6144).u16(4096).zeros(6).done());
-        out.push_back(Packet(0x20).u32(kPlayer).u16(400).u8(0).u16(0x83EA).u8(0).u16(kStartX).u16(kStartY).u16(0)
+        out.push_back(Pkt(0x20).u32(kPlayer).u16(400).u8(0).u16(0x83EA).u8(0).u16(kStartX).u16(kStartY).u16(0)
                           .u8(0).u8(0).done());
         // The player wears hair, a shirt and the backpack.
-        out.push_back(Packet(0x78).u32(kPlayer).u16(400).u16(kStartX).u16(kStartY).u8(0).u8(0).u16(0x83EA).u8(0).u8(1)
+        out.push_back(Pkt(0x78).u32(kPlayer).u16(400).u16(kStartX).u16(kStartY).u8(0).u8(0).u16(0x83EA).u8(0).u8(1)
                           .u32(0x40000101).u16(0x203B).u8(11).u32(0x40000102).u16(0x1517).u8(5)
                           .u32(kBackpack).u16(0x0E75).u8(21).u32(0).done());
         for (uint32_t i = 0; i < 3; ++i)
-            out.push_back(Packet(0x25).u32(kBackpack + 1 + i).u16(i == 0 ? 0x0EED : 0x0EC4).u8(0)
+            out.push_back(Pkt(0x25).u32(kBackpack + 1 + i).u16(i == 0 ? 0x0EED : 0x0EC4).u8(0)
                               .u16(i == 0 ? 100 : 1).u16(50 + 10 * i).u16(60).u32(kBackpack).u16(0).done());
-        out.push_back(Packet(0x24).u32(kBackpack).u16(0x3C).done());
-        out.push_back(Packet(0x78).u32(kNeighbour).u16(400).u16(kStartX + 1).u16(kStartY).u8(0).u8(2).u16(0x83EA)
+        out.push_back(Pkt(0x24).u32(kBackpack).u16(0x3C).done());
+        out.push_back(Pkt(0x78).u32(kNeighbour).u16(400).u16(kStartX + 1).u16(kStartY).u8(0).u8(2).u16(0x83EA)
                           .u8(0).u8(1).u32(0x40000201).u16(0x1517).u8(5).u32(0).done());
         // A chest on the ground beside the player, with a coin pile in it.
-        out.push_back(Packet(0x1A).u32(kChest).u16(0x0E75).u16(kStartX).u16(kStartY + 1).u8(0).done());
-        out.push_back(Packet(0x25).u32(kChest + 1).u16(0x0EED).u8(0).u16(250).u16(40).u16(40).u32(kChest).u16(0)
+        out.push_back(Pkt(0x1A).u32(kChest).u16(0x0E75).u16(kStartX).u16(kStartY + 1).u8(0).done());
+        out.push_back(Pkt(0x25).u32(kChest + 1).u16(0x0EED).u8(0).u16(250).u16(40).u16(40).u32(kChest).u16(0)
                           .done());
-        out.push_back(Packet(0x55).done());
+        out.push_back(Pkt(0x55).done());
         return out;
     }();
     return packets;
@@ -412,11 +381,14 @@ void startClientOnce()
     netfuzz::installQuietWorld();
     // A deliberate exit ends the input, not the process (see guarded).
     platform::setExitHook([](int code) { throw platform::ExitRequested{code}; });
-    // The sample install is written once per build of the target (its making costs seconds) and
-    // copied into a folder of the process's own, which the client may write into.
+    // The sample install is written once for each build of its writer (its making costs
+    // seconds), shared by the targets, and copied into a folder of the process's own, which the
+    // client may write into.
     const std::filesystem::path temp = std::filesystem::temp_directory_path();
-    const std::filesystem::path made = temp / ("kz-fuzz-sample-install-" + std::to_string(static_cast<uint64_t>(std::filesystem::last_write_time(
-                                                                                    "/proc/self/exe").time_since_epoch().count())));
+    std::error_code noWriter;
+    const auto writerBuilt = std::filesystem::last_write_time(KZ_SAMPLE_INSTALL_WRITER, noWriter).time_since_epoch().count();
+    const std::filesystem::path made =
+        temp / ("kz-fuzz-sample-install-" + std::to_string(static_cast<uint64_t>(writerBuilt)));
     if (!std::filesystem::exists(made / "complete"))
         writeSampleInstallInto(made);
     installRoot() = temp / ("kz-fuzz-world-" + std::to_string(::getpid()));
@@ -429,10 +401,10 @@ void startClientOnce()
     keys.setString("intl", "sLanguage", "enu");
     // The client starts in its install folder; the fuzzer's corpus and crash files are named
     // from the folder it was started in, so that one is the working folder again afterwards.
-    const std::filesystem::path started = std::filesystem::current_path();
+    const std::filesystem::path launchFolder = std::filesystem::current_path();
     std::filesystem::current_path(layout.install);
     startManagers();
-    std::filesystem::current_path(started);
+    std::filesystem::current_path(launchFolder);
     // As the client does, the process ends without the destructors of the managers' statics,
     // which reach each other in no fixed order: registered last, this runs first at the exit.
     std::atexit([] {
