@@ -15,11 +15,15 @@ function(kz_add_test name)
     PROPERTIES ENVIRONMENT "KZ_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
-# kz_add_fuzz(<name> SOURCE <file> LIBS <targets...>)
+# kz_add_fuzz(<name> SOURCE <file> LIBS <targets...> [REPLAY_RUNS <n>])
 # With KZ_FUZZ a libFuzzer binary; otherwise the same entry point is linked with a small
-# driver that replays the seed corpus and a fixed number of mutated inputs, and runs as a test.
+# driver that replays the seed corpus and a fixed number of mutated inputs (3,000, or REPLAY_RUNS
+# for targets whose inputs cost much more), and runs as a test.
 function(kz_add_fuzz name)
-  cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;REPLAY_RUNS" "LIBS" ${ARGN})
+  if(NOT ARG_REPLAY_RUNS)
+    set(ARG_REPLAY_RUNS 3000)
+  endif()
   add_executable(${name} ${ARG_SOURCE})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   if(KZ_FUZZ)
@@ -28,7 +32,7 @@ function(kz_add_fuzz name)
     target_link_libraries(${name} PRIVATE fuzz_replay_driver)
     if(KZ_TESTS)
       set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
-      add_test(NAME ${name}.replay COMMAND ${name} --runs=3000 ${corpus})
+      add_test(NAME ${name}.replay COMMAND ${name} --runs=${ARG_REPLAY_RUNS} ${corpus})
     endif()
   endif()
 endfunction()

@@ -2,16 +2,17 @@
 # Builds every fuzz target with clang and libFuzzer and runs each for a bounded time.
 # Usage: scripts/fuzz.sh [seconds-per-target]   (default 60)
 #        scripts/fuzz.sh --build-only             (builds them and stops: CI checks that the build works)
+# KZ_FUZZ_BUILD names the build folder (default build/fuzz), KZ_FUZZ_JOBS the build's jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 build_only=0
 if [ "${1:-}" = "--build-only" ]; then build_only=1; shift; fi
 seconds=${1:-60}
-build="$root/build/fuzz"
+build=${KZ_FUZZ_BUILD:-$root/build/fuzz}
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKZ_FUZZ=ON -DKZ_TESTS=OFF -DKZ_BENCH=OFF
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${KZ_FUZZ_JOBS:-$(nproc)}"
 (( build_only )) && exit 0
 status=0
 for target in $(find "$build/fuzz" -maxdepth 2 -type f -perm -u+x -name 'fuzz_*' | sort); do

@@ -235,9 +235,15 @@ void CMissileDrawItem::SetMapPosition(double x, double y, double zz)
     mapX = x;
     mapY = y;
     mapZ = zz;
-    locX = static_cast<int16_t>(x);
-    locY = static_cast<int16_t>(y);
-    z = static_cast<int16_t>(zz);
+    // The cell is 16 bits wide, as an object's is: a place past its signed range (a packet's
+    // coordinate up to 65,535) wraps as an object's 16-bit coordinate does; a double beyond the
+    // range cannot be converted directly.
+    const auto cell = [](double v) {
+        return static_cast<int16_t>(static_cast<int32_t>(std::clamp(v, -131072.0, 131072.0)));
+    };
+    locX = cell(x);
+    locY = cell(y);
+    z = cell(zz);
 }
 
 void CMissileDrawItem::Advance()

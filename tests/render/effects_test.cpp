@@ -130,6 +130,21 @@ TEST_F(EffectsTest, AMissileNearerThanOneStepEndsOnItsFirstTickWithoutDividingBy
     EXPECT_EQ(blast->hue, 0u);
 }
 
+TEST_F(EffectsTest, AMissileFromAPlacePastTheSignedCellRangeWrapsItsCellAsAnObjectDoes)
+{
+    // A packet's place is 16 bits unsigned; the draw item's cell is signed, as an object's is.
+    // (Converting such a double straight to 16 bits is undefined: clang's checks report it.)
+    MissileEffect* e = CreateEffect(moving(65280, 65535, 100, 100, 250));
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->drawItem, nullptr);
+    EXPECT_EQ(e->drawItem->locX, static_cast<int16_t>(65280));
+    EXPECT_EQ(e->drawItem->locY, static_cast<int16_t>(65535));
+    // Its steps through the wrapped cells toward the target (far: it is still on its way).
+    for (int t = 0; t < 20; ++t)
+        TickEffects();
+    EXPECT_EQ(onlyEffect(), e);
+}
+
 TEST_F(EffectsTest, AMissileBendsTowardAWalkingMobileAndEndsWithinReach)
 {
     auto* target = static_cast<CMobile*>(CObjectManager::HandleMove(mobile(0x50, 17, 108, 100)));

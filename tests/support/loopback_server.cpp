@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
@@ -301,6 +303,11 @@ bool LoopbackServer::accept(int timeoutMs)
     outgoing_.clear();
     received_.clear();
     sentCount_ = 0;
+    record_.clear();
+    if (const char* folder = std::getenv("KZ_SHARD_RECORD"); folder != nullptr && *folder != 0 && client_ >= 0) {
+        static int connections = 0;
+        record_ = std::string(folder) + "/session-" + std::to_string(::getpid()) + "-" + std::to_string(++connections);
+    }
     return client_ >= 0;
 }
 
@@ -374,6 +381,11 @@ void LoopbackServer::send(const Bytes& packet)
         sendRaw(packet);
         return;
     }
+    if (!record_.empty())
+        if (std::FILE* f = std::fopen(record_.c_str(), "ab")) {
+            std::fwrite(packet.data(), 1, packet.size(), f);
+            std::fclose(f);
+        }
     Bytes coded = HuffmanEncode(packet);
     for (uint8_t& byte : coded)
         byte ^= receiveKey_[sentCount_++ % 16];

@@ -107,7 +107,11 @@ public:
     /** Bytes read that do not make a packet yet, or that no length frames. */
     const Bytes& unframed() const { return pending_; }
 
-    /** Queues a packet in the coding of the present phase. */
+    /**
+     * Queues a packet in the coding of the present phase. With KZ_SHARD_RECORD naming a folder,
+     * each game-phase packet is also appended, plain, to a file of the connection's own there
+     * (scripts/record_fuzz_seeds.sh makes the fuzz targets' seeds of them).
+     */
     void send(const Bytes& packet);
     /** Queues bytes exactly as they are (their coding is the test's business). */
     void sendRaw(const Bytes& bytes);
@@ -145,6 +149,8 @@ private:
     GameKeystream game_;
     Bytes receiveKey_;
     uint64_t sentCount_ = 0;
+    /** The file this connection's game packets are recorded to, or empty. */
+    std::string record_;
     Bytes pending_;
     Bytes outgoing_;
     std::deque<Bytes> received_;
