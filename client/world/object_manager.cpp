@@ -138,8 +138,13 @@ void moveMobile(CMobile* m)
         if (m->warMode == 0 && m->playingAction == 0) m->PlayIdleAnimation();
         if (bodyAdvancesWhileIdle(m)) advanceWalkFrame(m);
     } else if (WorldNow() - m->lastMoveTime > 2000 || m->graphic == 80 || m->graphic == 81) {
+        // The frame counter picks the frame the figure shows: listed again, it is drawn at rest
+        // at once (else the view keeps the old frame wherever nothing else is drawn over it).
+        const bool relist = m->inList != 0 && m->walkFrame != 3;
+        if (relist) m->RemoveFromDrawList();
         m->idle = 1;
         m->walkFrame = 3;
+        if (relist) m->AddToDrawList();
     }
     if (m->framesLeft > 0) {
         --m->framesLeft;

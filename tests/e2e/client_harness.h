@@ -34,6 +34,8 @@ const std::vector<SlotOnDefault>& SlotsLeftOnDefault();
 class DrivenWindow final : public platform::Window {
 public:
     std::function<void()> beforePass;
+    /** Called after each frame is presented, while the client is still inside its present. */
+    std::function<void()> afterPresent;
     platform::NullWindow& inner() { return inner_; }
 
     bool isReal() const override { return false; }
@@ -65,7 +67,12 @@ public:
         return inner_.configureSurface(width, height, layout);
     }
     bool lockSurface(platform::FrameSurface& out) override { return inner_.lockSurface(out); }
-    void presentSurface() override { inner_.presentSurface(); }
+    void presentSurface() override
+    {
+        inner_.presentSurface();
+        if (afterPresent)
+            afterPresent();
+    }
     void showSystemCursor(bool show) override { inner_.showSystemCursor(show); }
     void setWaitCursor(bool wait) override { inner_.setWaitCursor(wait); }
     bool hasFocus() const override { return inner_.hasFocus(); }
@@ -120,6 +127,8 @@ public:
     int passes() const { return passes_; }
     /** Called after every pass's steps (measurements). */
     std::function<void()> afterSteps;
+    /** Called after every frame presented, from inside the client's present (what it showed is lastFrame()). */
+    std::function<void()>& afterPresent() { return window_.afterPresent; }
     uint32_t msPerPass = 40;
     /** Hear the sound: SDL's disk audio writes the mix to a file in the run's folder instead of the silent dummy. */
     bool withSound = false;

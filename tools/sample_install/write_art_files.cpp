@@ -180,12 +180,22 @@ formats::IndexedFileWriter drawAnimations()
     };
     const std::pair<int32_t, Part> bodies[] = {
         {400, Part::Body}, {401, Part::FemaleBody}, {kShirtAnimation, Part::Shirt}, {kPantsAnimation, Part::Pants}, {kHairAnimation, Part::Hair}};
+    // The frame a figure shows at rest: an idle mobile's frame counter is 3.
+    constexpr int32_t kRestingStep = 3;
     for (const auto& [body, part] : bodies)
         for (int32_t d = 0; d < 5; ++d) {
+            const auto record = [&](int32_t action) {
+                return static_cast<uint32_t>(35000 + (body - 400) * 175 + action * 5 + d);
+            };
             std::vector<formats::BodyFrame> frames;
             for (int32_t step = 0; step < 5; ++step) frames.push_back(frame(part, step, d));
             // Action 0 (walking) of the 175-record layout.
-            anim.add(static_cast<uint32_t>(35000 + (body - 400) * 175 + d), formats::encodeBodyAnimation(palette, frames));
+            anim.add(record(0), formats::encodeBodyAnimation(palette, frames));
+            // Actions 5 and 6, the idle gestures a figure at rest plays now and then: the sample's
+            // figures keep their resting pose through them (a missing record would draw nothing).
+            const std::vector<formats::BodyFrame> resting(5, frame(part, kRestingStep, d));
+            anim.add(record(5), formats::encodeBodyAnimation(palette, resting));
+            anim.add(record(6), formats::encodeBodyAnimation(palette, resting));
         }
     return anim;
 }
