@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -105,12 +106,24 @@ bool deleteMessageAt(int index, bool withCard)
     return true;
 }
 
-/** Closes the open question boxes a window asked: a new question takes their place. */
+/** Closes the children of a window that match: a new question or edit window takes their place. */
+template <class Match>
+void closeChildrenOf(CGump& window, Match match)
+{
+    std::vector<CGump*> closing;
+    for (CGump* child = window.FirstChild(); child != nullptr; child = child->NextSibling())
+        if (match(child))
+            closing.push_back(child);
+    for (CGump* child : closing)
+        CGumpManager::DestroyGump(child);
+}
+
 void closeQuestionsOf(CGump& window)
 {
-    for (CGump* child = window.FirstChild(); child != nullptr; child = child->NextSibling())
-        if (auto* box = dynamic_cast<CMessengerBoxGump*>(child); box != nullptr && box->IsQuestion())
-            CGumpManager::DestroyGump(box);
+    closeChildrenOf(window, [](CGump* child) {
+        const auto* box = dynamic_cast<CMessengerBoxGump*>(child);
+        return box != nullptr && box->IsQuestion();
+    });
 }
 
 } // namespace
@@ -406,9 +419,7 @@ void CAddressBookGump::HandleButtonPress(int buttonId)
     case kEditDescription:
         if (entry) {
             // One edit window: a new one takes the place of one still open.
-            for (CGump* child = FirstChild(); child != nullptr; child = child->NextSibling())
-                if (dynamic_cast<CEditDescriptionGump*>(child) != nullptr)
-                    CGumpManager::DestroyGump(child);
+            closeChildrenOf(*this, [](CGump* child) { return dynamic_cast<CEditDescriptionGump*>(child) != nullptr; });
             editedEntry_ = entry;
             new CEditDescriptionGump(this, width / 2 - 125, height / 2 - 75, 250, 150, kEditDescription, entry->name,
                                      entry->extra);

@@ -151,8 +151,6 @@ std::optional<AddressEntry> entryAt(int index)
     return index >= 0 ? Messenger::AddressAt(index) : std::nullopt;
 }
 
-
-
 std::optional<MessageHeader> messageAt(int index)
 {
     return index >= 0 ? Messenger::MessageAt(index) : std::nullopt;
@@ -460,7 +458,7 @@ void CWriteMessageGump::send()
 {
     if (!canSend())
         return;
-    // The recipient's entry as the table holds it now, found by its address.
+    // The recipient's entry as the table holds it now, found by its address and name.
     const AddressEntry entry = *entryAt(Recipient());
     std::u16string text =
         mailText(entry.address, entry.name, entry.extra, from_, firstElement(subjectBox_), *firstElement(bodyBox_));
