@@ -717,25 +717,43 @@ void CGMSSock::AppendReceived(const uint8_t* bytes, size_t count)
 void CGMSSock::SplitMessages()
 {
     uint8_t* buffer = receive_.get();
-    size_t at = 0;
-    while (at + 1 < receiveLength_ && receiveLength_ > 1) {
-        if (buffer[at] != 0 || buffer[at + 1] != 0) {
+    const auto zeroAt = [buffer](size_t at) { return buffer[at] == 0 && buffer[at + 1] == 0; };
+    const auto removeFront = [this, buffer](size_t count) {
+        std::memmove(buffer, buffer + count, receiveLength_ - count);
+        receiveLength_ -= count;
+    };
+    // Only whole units are read: a read that ends inside a unit leaves that unit's first byte at
+    // the end of the buffer for the next read to complete.
+    for (;;) {
+        size_t at = 0;
+        while (at + 1 < receiveLength_ && at < kMaxMessageLineBytes && !zeroAt(at))
             at += 2;
-            continue;
+        const bool ended = at + 1 < receiveLength_ && zeroAt(at);
+        if (!ended) {
+            if (droppingLine_)
+                removeFront(at); // the whole units of a cut line's rest
+            if (at < kMaxMessageLineBytes)
+                return; // the line is still arriving
+            if (droppingLine_)
+                continue;
         }
-        // One message: the units before the zero unit.
-        std::u16string text(at / 2, u'\0');
-        for (size_t i = 0; i < at / 2; ++i)
-            text[i] = static_cast<char16_t>(buffer[2 * i] | buffer[2 * i + 1] << 8);
-        netHost().MessageServiceMessage(text.data(), text.size());
-        size_t next = at + 2;
-        while (next + 1 < receiveLength_ && buffer[next] == 0 && buffer[next + 1] == 0)
+        // One message: the units before the zero unit, or the first units of a line that long
+        // without one (the line is cut there and the rest of it dropped up to its zero unit).
+        if (!droppingLine_) {
+            std::u16string text(at / 2, u'\0');
+            for (size_t i = 0; i < at / 2; ++i)
+                text[i] = static_cast<char16_t>(buffer[2 * i] | buffer[2 * i + 1] << 8);
+            netHost().MessageServiceMessage(text.data(), text.size());
+        }
+        droppingLine_ = !ended;
+        size_t next = at;
+        if (ended) {
+            // The zero unit, and the zero units that follow it: they are no lines.
             next += 2;
-        if (receiveLength_ % 2 != 0 && next > 0)
-            --next;
-        std::memmove(buffer, buffer + next, receiveLength_ - next);
-        receiveLength_ -= next;
-        at = 0;
+            while (next + 1 < receiveLength_ && zeroAt(next))
+                next += 2;
+        }
+        removeFront(next);
     }
 }
 

@@ -172,6 +172,9 @@ public:
     /** Appends the zero-terminated text and its terminator when it fits; the bytes queued (or scanned). */
     size_t QueueMessage(const char16_t* text);
 
+    /** A received line keeps at most this many bytes: a longer one is cut there and the rest of it dropped. */
+    static constexpr size_t kMaxMessageLineBytes = 60000;
+
     /** Splits the received bytes at zero units into messages (the poll's last step; tests call it). */
     void SplitMessages();
     /** Received bytes, as a test puts them in front of the split. */
@@ -187,6 +190,8 @@ public:
 private:
     std::unique_ptr<uint8_t[]> receive_;
     size_t receiveLength_ = 0;
+    /** A line was cut at its longest: its rest is dropped up to its zero unit. */
+    bool droppingLine_ = false;
     std::unique_ptr<uint8_t[]> send_;
     size_t sendLength_ = 0;
     uint32_t localHostAddress_ = 0;

@@ -5,7 +5,6 @@
 #include "client/net/server_sessions.h"
 #include "client/world/map_view.h"
 #include "client/world/object_manager.h"
-#include "client/world/walk.h"
 #include "client/world/world_entry.h"
 #include "client/world/world_objects.h"
 
@@ -19,11 +18,10 @@ void DropWorldForSwitch()
             containers.push_back(g);
     for (CGump* g : containers)
         CGumpManager::DestroyGump(g);
-    CObjectManager::DeleteAllButPlayer();
+    // Nothing of the world left behind stays: its objects, combat, targets, requests and party.
+    ResetWorldState();
     if (CPlayerMobile* player = World().player)
         player->Invalidate();
-    MapView::ResetBlockWindow();
-    ResetWalkState();
 }
 
 void SavePlayerStateInto(CServerSession& session)

@@ -435,6 +435,22 @@ std::optional<AddressEntry> Messenger::AddressAt(int index)
     return addresses[static_cast<size_t>(index)];
 }
 
+int Messenger::FindAddress(std::u16string_view address, std::u16string_view name)
+{
+    Guard guard(Lock());
+    const std::vector<AddressEntry>& addresses = store().addresses;
+    int found = -1;
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        if (addresses[i].address != address)
+            continue;
+        if (addresses[i].name == name)
+            return static_cast<int>(i);
+        if (found < 0)
+            found = static_cast<int>(i);
+    }
+    return found;
+}
+
 std::vector<AddressEntry> Messenger::Addresses()
 {
     Guard guard(Lock());

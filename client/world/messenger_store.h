@@ -72,8 +72,10 @@ constexpr int kMessageList = 9;
 /**
  * The messenger store. Every read and write of the two tables happens under one re-entrant lock
  * (`Lock`): a parse holds it while it tells the windows, which take it again to copy what they show.
- * Windows never keep pointers into the tables: they keep indexes, check them against the current
- * count at each use, and copy the texts they draw while holding the lock; drawing never takes it.
+ * Every new list or address book rebuilds a table and every removal shifts it: windows never keep
+ * pointers or indexes into the tables. They hold a message by its id and an address entry by its
+ * address and name, look it up at each use, and copy the texts they draw while holding the lock;
+ * drawing never takes it.
  * Main thread, apart from the lock's own guarantee.
  */
 class Messenger {
@@ -154,6 +156,11 @@ public:
     static void SetAddressExtra(int index, std::u16string_view extra);
     static int AddressCount();
     static std::optional<AddressEntry> AddressAt(int index);
+    /**
+     * The index of the entry with this address and name (exact units); without one of that name,
+     * of the first entry with the address (the same recipient, renamed); -1 when none has it.
+     */
+    static int FindAddress(std::u16string_view address, std::u16string_view name);
     static std::vector<AddressEntry> Addresses();
     static const std::vector<AddressEntry>& AddressesLocked();
 

@@ -1,10 +1,15 @@
 /** @file What entering the world leaves behind for the rest of the client. */
 #include "client/world/world_entry.h"
 
+#include "client/core/app.h"
 #include "client/data/seasonal_art.h"
+#include "client/net/client_sock.h"
 #include "client/world/game_state.h"
 #include "client/world/map_view.h"
+#include "client/world/messenger_store.h"
+#include "client/world/multi.h"
 #include "client/world/object_manager.h"
+#include "client/world/page_target.h"
 #include "client/world/walk.h"
 
 #include <algorithm>
@@ -52,7 +57,33 @@ void ResetWorldState()
     game.combatant = 0;
     game.faceSerial = 0;
     game.attackTarget = 0;
+    game.following = false;
+    if (game.target.answersClicks)
+        CancelTargetMode();
+    PlacementPreview().Cancel();
+    game.target = TargetState{};
+    game.prompt = PromptState{};
+    game.nameRequest = 0;
+    game.boardRequest = 0;
+    game.boardRequestPending = false;
+    game.status = StatusBlock{};
+    game.party = PartyState{};
     CObjectManager::DeleteAllButPlayer();
     MapView::ResetBlockWindow();
     ResetWalkState();
+}
+
+void ResetSessionState()
+{
+    ResetWorldState();
+    ResetGameState();
+    ResetWorldEntryState();
+    PageQueueSelectedSerial = kNoPageTarget;
+    // The message line of the next session starts anew: no line, list or address of this one.
+    Messenger::Reset();
+    if (g_pGMSSock != nullptr) {
+        delete g_pGMSSock;
+        g_pGMSSock = new CGMSSock();
+    }
+    MessageServiceAvailable = 0;
 }

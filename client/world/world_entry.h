@@ -25,7 +25,17 @@ void SetFeatureFlag(int32_t flag);
 void ResetWorldEntryState();
 
 /**
- * Leaving the world (a logout to the main menu): the attack state and the view's map window are
- * cleared, every world object but the player goes, the map blocks and the walk start over.
+ * Leaving a world (a logout, or a switch to another shard): nothing of that world stays. Every world
+ * object but the player goes; the combat and follow state, the open target request (its cursor
+ * and placement preview) with the last target, the prompt, the name and board requests, the last
+ * status block and the party are cleared; the map blocks and the walk start over.
  */
 void ResetWorldState();
+
+/**
+ * A logout: nothing of the session stays. The world is left (ResetWorldState), then the whole game
+ * state (skills, clock...), what entering the world left, the page target and the messenger's
+ * messages and address book start over, and a message socket is made anew. The one place the
+ * logout empties the session's tables.
+ */
+void ResetSessionState();

@@ -119,8 +119,18 @@ void ClientRun::enterWorld(const std::u16string& account, const std::u16string& 
 
 void ClientRun::enterWorldAgain(const std::u16string& password, const std::string& round)
 {
+    enterWorldAgainAs(u"", password, round);
+}
+
+void ClientRun::enterWorldAgainAs(const std::u16string& account, const std::u16string& password, const std::string& round)
+{
     then("main menu " + round, [this] { return !g_bInGame && loginState().acctLogin != nullptr; },
-         [this, password] { type(password + u"\r"); });
+         [this, account, password] {
+             if (account.empty())
+                 type(password + u"\r");
+             else
+                 type(password + u"\t" + std::u16string(32, u'\b') + account + u"\r");
+         });
     then("shard list " + round, [this] { return shardRan("account-login") && shardScreenShown(); },
          [this] { click(150 + 74 + 4, 90 + 10 + 5); });
     then("character list " + round, [this] { return shardRan("game-login") && loginState().characterScreen != nullptr; },

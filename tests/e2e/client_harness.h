@@ -115,6 +115,8 @@ public:
      * account field keeps the last account, so only the password is typed. `round` names the steps.
      */
     void enterWorldAgain(const std::u16string& password, const std::string& round = "again");
+    /** The same with another account: the account field is emptied and the account typed after the password. */
+    void enterWorldAgainAs(const std::u16string& account, const std::u16string& password, const std::string& round);
     /** Whether the shard has run the named step of its script. */
     bool shardRan(const std::string& step) const;
     /** Adds a step: once `ready` holds (checked before each pass), `act` runs. */

@@ -7,15 +7,21 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/login/login_state.h"
+#include "client/net/client_sock.h"
+#include "client/net/message_line.h"
 #include "client/net/server_sessions.h"
 #include "client/render/graphic_manager.h"
 #include "client/world/game_state.h"
+#include "client/world/messenger_store.h"
 #include "client/world/object_manager.h"
+#include "client/world/page_target.h"
+#include "tests/support/message_socket.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,6 +136,114 @@ TEST(ClientLogout, TheShardsClosingNoticeLogsOutToAFreshLoginScreenAndTheNextLog
     EXPECT_TRUE(viewShownAgain);
     EXPECT_EQ(client.shard().gameConnections(), 2);
     EXPECT_FALSE(client.sentOnGame(0x01).empty()) << "the game connection was told of the logout";
+    EXPECT_TRUE(client.shard().failures().empty());
+}
+
+/** The session's tables the packets and the message line fill, as the test reads them. */
+struct SessionTables {
+    int objects = 0;
+    uint32_t combatant = 0, partyMember = 0, targetId = 0, statusSerial = 0, pageTarget = kNoPageTarget;
+    bool targeting = false;
+    uint8_t hour = 0;
+    uint16_t skill = 0;
+    int messages = 0, addresses = 0, messengerState = 0;
+
+    static SessionTables read(const testsupport::ShardSettings& served)
+    {
+        SessionTables t;
+        t.objects = shardObjectsKnown(served);
+        const GameState& game = Game();
+        t.combatant = game.combatant;
+        t.partyMember = game.party.members[0].serial;
+        t.targetId = game.target.targetId;
+        t.targeting = game.target.answersClicks;
+        t.statusSerial = game.status.serial;
+        t.hour = game.hour;
+        t.skill = game.skills.values[1].value;
+        t.pageTarget = PageQueueSelectedSerial;
+        t.messages = Messenger::MessageCount();
+        t.addresses = Messenger::AddressCount();
+        t.messengerState = Messenger::State();
+        return t;
+    }
+    std::string text() const
+    {
+        return "objects " + std::to_string(objects) + ", combatant " + std::to_string(combatant) + ", party " +
+               std::to_string(partyMember) + ", target " + std::to_string(targetId) + (targeting ? " (targeting)" : "") +
+               ", status " + std::to_string(statusSerial) + ", hour " + std::to_string(hour) + ", skill " +
+               std::to_string(skill) + ", page " + std::to_string(pageTarget) + ", messages " + std::to_string(messages) +
+               ", addresses " + std::to_string(addresses) + ", messenger state " + std::to_string(messengerState);
+    }
+    bool empty() const
+    {
+        return objects == 0 && combatant == 0 && partyMember == 0 && targetId == 0 && !targeting && statusSerial == 0 &&
+               hour == 0 && skill == 0 && pageTarget == kNoPageTarget && messages == 0 && addresses == 0 &&
+               messengerState == Messenger::kUnavailable;
+    }
+};
+
+TEST(ClientLogout, NothingOfTheOldSessionStaysForTheNextAccount)
+{
+    testsupport::ShardSettings settings;
+    settings.serveAgain = true;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    settings.answeringMobile = 0x00000202;
+    testsupport::AddPageQueueExtras(settings);
+    e2e::ClientRun client(settings);
+    const testsupport::ShardSettings& served = client.shard().settings();
+    std::unique_ptr<testsupport::InjectedMessageSocket> line;
+    SessionTables filled, afterLogout, nextSession;
+    bool lineAnew = false;
+    int settled = 0;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 30; }, [&] {
+        // The message service's list and address book, the combat, the party, a target request,
+        // the clock, a skill and a page call: every table the session fills.
+        Messenger::Reset();
+        line = std::make_unique<testsupport::InjectedMessageSocket>(false);
+        line->feed(u"/s1\r\nFrom: \"Gina\" <7@kz>\r\nSubject: Hello\r\n");
+        line->feed(u"/b<7@kz> \"Gina\" ()\r\n.");
+        client.shard().send(Role::Game,
+                            {ServerPacket(0xAA).u32(0x202).done(), ServerPacket(0xBF).u16(6).u8(1).u8(1).u32(0x202).done(),
+                             ServerPacket(0x6C).u8(0).u32(0x77).u8(0).bytes(testsupport::Bytes(12, 0)).done(),
+                             ServerPacket(0x5B).u8(13).u8(30).u8(0).done(),
+                             ServerPacket(0x3A).u8(0xFF).u16(1).u16(500).u16(500).u8(0).done(),
+                             ServerPacket(0x11).u32(settings.playerSerial).text("Tessa", 30).u16(50).u16(50).u8(0).u8(1)
+                                 .u8(0).u16(50).u16(50).u16(50).u16(50).u16(50).u16(50).u16(50).u32(100).u16(0).u16(0)
+                                 .done()});
+        client.type(u"page\r");
+    });
+    client.then("every table filled", [&] {
+        filled = SessionTables::read(served);
+        return filled.combatant != 0 && filled.partyMember != 0 && filled.targeting && filled.statusSerial != 0 &&
+               filled.hour != 0 &&
+               filled.skill != 0 && filled.pageTarget != kNoPageTarget && filled.messages == 1 && filled.addresses == 1;
+    }, [&] { client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()}); });
+    client.then("the closing notice", [] { return messageShowing("You entered an incorrect password.  Closing...") != nullptr; },
+                [&] { client.type(u"\r"); });
+    client.then("logged out", [] { return !g_bInGame && loginState().mainMenu != nullptr; }, [&] {
+        afterLogout = SessionTables::read(served);
+        lineAnew = g_pGMSSock != nullptr && g_pGMSSock->SendLength() == 0 && !MessageSocketConnected();
+        // Another account logs in.
+        client.shard().setAccount("second");
+    });
+    client.enterWorldAgainAs(u"second", u"secret", "second account");
+    client.then("the next session", [] { return g_bInGame; }, [&] { nextSession = SessionTables::read(served); });
+    client.run(8000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << filled.text();
+    EXPECT_NE(filled.objects, 0);
+    EXPECT_TRUE(afterLogout.empty()) << afterLogout.text();
+    EXPECT_TRUE(lineAnew) << "the message socket is made anew";
+    EXPECT_EQ(std::string(loginState().accountName), "second");
+    // The next account's session holds nothing of the first one's.
+    EXPECT_EQ(nextSession.messages, 0);
+    EXPECT_EQ(nextSession.addresses, 0);
+    EXPECT_EQ(nextSession.combatant, 0u);
+    EXPECT_EQ(nextSession.partyMember, 0u);
+    EXPECT_FALSE(nextSession.targeting);
+    EXPECT_EQ(nextSession.pageTarget, kNoPageTarget);
     EXPECT_TRUE(client.shard().failures().empty());
 }
 

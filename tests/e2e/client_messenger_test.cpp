@@ -267,4 +267,80 @@ TEST(ClientMessenger, TheMailboxReadsAnswersWithTheQuoteTradesAGreetingCardAndDe
     EXPECT_EQ(service->mailbox(bram)->book[0].address, tessa);
 }
 
+TEST(ClientMessenger, TheReadWindowAndTheQuestionsKeepTheirMailThroughDeletionsAndNewLists)
+{
+    const std::u16string tessa = ScriptedMessageService::Address(kPlayerNumber);
+    std::unique_ptr<ScriptedMessageService> service;
+    std::vector<uint32_t> ids;
+    uint32_t early = 0;
+
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    e2e::ClientRun client(settings);
+    client.afterSteps = [&service] {
+        if (service != nullptr)
+            service->serve();
+    };
+    int settled = 0;
+    const auto mailFrom = [&](const std::u16string& name, const std::u16string& date) {
+        ServiceMail mail;
+        mail.toAddress = tessa;
+        mail.fromAddress = ScriptedMessageService::Address(name == u"Ann" ? 1002 : name == u"Bob" ? 1003 : 1004);
+        mail.fromName = name;
+        mail.subject = u"From " + name;
+        mail.body = u"Hello from " + name;
+        mail.date = date;
+        return service->deliver(mail);
+    };
+    const auto mailbox = [] { return OpenMailboxWindow(); };
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 30; }, [&] {
+        Messenger::Reset();
+        service = std::make_unique<ScriptedMessageService>(tessa, u"Tessa of Brindle", settings.playerSerial);
+        for (const char16_t* name : {u"Ann", u"Bob", u"Cy"})
+            ids.push_back(mailFrom(name, u""));
+        MessengerUserNumber = kPlayerNumber;
+        OpenMailboxGump();
+    });
+    // The mailbox lists Ann's, Bob's and Cy's mail in that order; Bob's is read.
+    client.then("listed", [&] { return mailbox() != nullptr && Messenger::MessageCount() == 3; }, [&] {
+        mailbox()->List()->SetSelection(1, 1);
+        mailbox()->HandleButtonPress(messenger_list::kOpenSelectedMessage);
+    });
+    client.then("Bob's mail read", [] { return OpenReadWindow() != nullptr; }, [&] {
+        // Ann's mail, before it, is deleted in the mailbox.
+        mailbox()->List()->SetSelection(0, 0);
+        mailbox()->HandleButtonPress(8);
+        questionOf(mailbox())->HandleButtonPress(CMessengerBoxGump::kYes);
+    });
+    client.then("Ann's mail deleted", [&] { return service->deleted().size() == 1; }, [&] {
+        CReadMessageGump* read = OpenReadWindow();
+        read->HandleButtonPress(8);
+        questionOf(read)->HandleButtonPress(CMessengerBoxGump::kYes);
+    });
+    client.then("Bob's mail deleted from the read window", [&] {
+        return service->deleted().size() == 2 && OpenReadWindow() == nullptr && Messenger::MessageCount() == 1;
+    }, [&] {
+        // Cy's mail is asked about; an earlier mail arrives and the new list puts it first.
+        mailbox()->List()->SetSelection(0, 0);
+        mailbox()->HandleButtonPress(8);
+        early = mailFrom(u"Ann", u"Fri, Dec 11 09:00:00 2026 UT");
+        service->ping();
+    });
+    client.then("the new list", [] { return Messenger::MessageCount() == 2; }, [&] {
+        questionOf(mailbox())->HandleButtonPress(CMessengerBoxGump::kYes);
+    });
+    client.then("the question's mail deleted", [&] { return service->deleted().size() == 3; });
+    client.run(4000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    ASSERT_NE(service, nullptr);
+    EXPECT_TRUE(service->failures().empty()) << service->failures().front();
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(service->deleted(), (std::vector<uint32_t>{ids[0], ids[1], ids[2]}));
+    ASSERT_EQ(service->player().mail.size(), 1u);
+    EXPECT_EQ(service->player().mail[0].id, early);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "client/gumps/framework/popup_menu.h"
 #include "client/net/client_sock.h"
 #include "client/net/server_sessions.h"
+#include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 namespace {
 
 using Role = testsupport::ScriptedShard::Role;
+using testsupport::ServerPacket;
 
 CPopupMenuGump* menuShown()
 {
@@ -64,14 +66,19 @@ TEST(ClientShardSwitch, TypedCommandsOpenTheSecondShardSwitchThroughTheMenuBothW
     const testsupport::ShardSettings& served = client.shard().settings();
     const uint32_t firstObject = served.objects.front().serial;
     std::vector<std::string> firstMenu, secondMenu, closingMenu;
-    bool firstWorldDropped = false, serialKept = false;
+    bool firstWorldDropped = false, serialKept = false, firstFightDropped = false;
     client.enterWorld(u"tester", u"secret");
-    client.then("at home", [] { return playerAt(30, 24); },
-                [&] { client.type(u".con Farwater\r"); });
+    client.then("at home", [] { return playerAt(30, 24); }, [&] {
+        // A fight and a party in the first shard's world.
+        client.shard().send(Role::Game, {ServerPacket(0xAA).u32(0x202).done(),
+                                         ServerPacket(0xBF).u16(6).u8(1).u8(1).u32(0x202).done()});
+        client.type(u".con Farwater\r");
+    });
     client.then("the second shard beside it",
                 [] {
                     return ServerSessions().size() == 2 && ServerSessions()[1]->connection != nullptr &&
-                           ServerSessions()[1]->connection->PastLoginPhase() && ServerSessions()[1]->playerSerial != -1;
+                           ServerSessions()[1]->connection->PastLoginPhase() && ServerSessions()[1]->playerSerial != -1 &&
+                           Game().combatant != 0 && Game().party.members[0].serial != 0;
                 },
                 [&] {
                     client.moveTo(200, 150);
@@ -85,6 +92,7 @@ TEST(ClientShardSwitch, TypedCommandsOpenTheSecondShardSwitchThroughTheMenuBothW
     });
     client.then("on the second shard", [] { return playerAt(40, 22); }, [&] {
         firstWorldDropped = CObjectManager::FindObject(firstObject) == nullptr;
+        firstFightDropped = Game().combatant == 0 && Game().party.members[0].serial == 0;
         serialKept = World().player->GetSerial() == served.playerSerial;
         client.type(u".sw\r");
     });
@@ -111,6 +119,7 @@ TEST(ClientShardSwitch, TypedCommandsOpenTheSecondShardSwitchThroughTheMenuBothW
     EXPECT_EQ(secondMenu, (std::vector<std::string>{"Brindle", "Farwater [grey]"}));
     EXPECT_EQ(closingMenu, (std::vector<std::string>{"Brindle", "Farwater"}));
     EXPECT_TRUE(firstWorldDropped) << "the first shard's objects go with the switch";
+    EXPECT_TRUE(firstFightDropped) << "and its fight and party";
     EXPECT_TRUE(serialKept);
     ASSERT_NE(client.shard().secondShard(), nullptr);
     // Each shard is asked for the player's place it keeps.

@@ -358,10 +358,13 @@ TEST_F(MessengerListsTest, AddressRowsShowNamesWithUnmarkedExtrasAndKeepTheSelec
     EXPECT_EQ(Narrow(list->Rows()[2]->box->Text()), "Di (1 not a mark)");
     EXPECT_EQ(list->Rows()[0]->selected, 1);
 
-    // New data keeps the index; the index is checked against the table at each use.
+    // New data keeps the entry selected, found by its address; an entry gone is no selection.
+    Messenger::ClearAddresses();
+    Messenger::ParseAddressBook(u"<a@x> \"Al\" ()\r\n<b@x> \"Bea\" (work)\r\n");
+    EXPECT_EQ(list->Selected(), 1);
     Messenger::ClearAddresses();
     Messenger::ParseAddressBook(u"<a@x> \"Al\" ()\r\n");
-    EXPECT_EQ(list->Selected(), 1);
+    EXPECT_EQ(list->Selected(), -1);
     EXPECT_EQ(list->SelectedAddress(), -1);
     EXPECT_EQ(list->Rows().size(), 0u); // scrolled past the one entry
 }

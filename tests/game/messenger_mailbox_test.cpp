@@ -847,4 +847,227 @@ TEST_F(AddressWindowsTest, ThePickerHandsTheChosenEntryToItsOwnerAndClosesWhatev
     }
 }
 
+// ---- New lists and books under open windows and questions ---------------------------------------
+
+/** What a "/s" line and a "/b" line do to the store: the table is rebuilt and the windows are told. */
+void newList(const std::vector<Mail>& mails)
+{
+    MessengerStoreSink().MessageList(listOf(mails));
+}
+
+void newBook(std::u16string_view book)
+{
+    MessengerStoreSink().AddressBook(book);
+}
+
+constexpr char16_t kBobAndCy[] = u"<bob@x> \"Bob\" ()\r\n<cy@x> \"Cy\" ()\r\n";
+constexpr char16_t kAmyBobAndCy[] = u"<amy@x> \"Amy\" ()\r\n<bob@x> \"Bob\" ()\r\n<cy@x> \"Cy\" ()\r\n";
+
+TEST_F(MailboxTest, TheReadWindowActsOnItsOwnMessageWhateverTheListDoesAndClosesWhenItIsGone)
+{
+    const Mail ann{101, "Me", "Ann", "ann@x", 1}, bob{102, "Me", "Bob", "bob@x", 2}, cy{103, "Me", "Cy", "cy@x", 3};
+    store({ann, bob, cy}, kBobAndCy);
+    auto* mailbox = new CMailboxGump(0, 0, 400, 300);
+    auto* read = new CReadMessageGump(mailbox, 0, 0, 400, 300, 1);
+    ASSERT_EQ(read->MessageId(), 102u);
+
+    // An earlier mail deleted in the mailbox: the read window still answers for Bob's.
+    select(*mailbox, 0, 0);
+    mailbox->HandleButtonPress(8);
+    findChild<CMessengerBoxGump>(*mailbox)->HandleButtonPress(CMessengerBoxGump::kYes);
+    ASSERT_EQ(storedIds(), (std::vector<uint32_t>{102, 103}));
+    ASSERT_EQ(OpenReadWindow(), read);
+    EXPECT_EQ(read->Message(), 0);
+    line->clearQueued();
+    read->HandleButtonPress(9);
+    findChild<CMessengerBoxGump>(*read)->HandleButtonPress(CMessengerBoxGump::kYes);
+    EXPECT_EQ(line->queued(), (std::vector<std::u16string>{u"/v <bob@x> \"Bob\" ()\r\n", u"/s \r\n"}));
+    EXPECT_EQ(storedIds(), std::vector<uint32_t>{103});
+    EXPECT_EQ(storedAddresses(), std::vector<std::u16string>{u"cy@x"});
+    EXPECT_EQ(OpenReadWindow(), nullptr);
+
+    // A new list puts another mail before the one shown: reply, forward and delete still name it.
+    store({bob, cy}, u"");
+    Messenger::StoreBody(u"103\r\nFrom: x\r\n\r\nHello\r\n.\r\n");
+    read = new CReadMessageGump(mailbox, 0, 0, 400, 300, 1);
+    newList({ann, bob, cy});
+    EXPECT_EQ(read->Message(), 2);
+    line->clearQueued();
+    read->HandleButtonPress(7); // the new list brought no body: it is asked for
+    read->HandleButtonPress(10);
+    read->HandleButtonPress(8);
+    findChild<CMessengerBoxGump>(*read)->HandleButtonPress(CMessengerBoxGump::kYes);
+    EXPECT_EQ(line->queued(), (std::vector<std::u16string>{u"/r 103\r\n", u"/r 103\r\n", u"/o 103\r\n"}));
+    EXPECT_EQ(storedIds(), (std::vector<uint32_t>{101, 102}));
+    EXPECT_EQ(OpenReadWindow(), nullptr);
+
+    // A list without the message shown closes the window; one that keeps it leaves it open.
+    read = new CReadMessageGump(mailbox, 0, 0, 400, 300, 1);
+    newList({bob, ann});
+    EXPECT_EQ(OpenReadWindow(), read);
+    line->clearQueued();
+    newList({ann, cy});
+    EXPECT_EQ(OpenReadWindow(), nullptr);
+    EXPECT_FALSE(IsLiveGump(read));
+    EXPECT_TRUE(line->queued().empty());
+}
+
+TEST_F(MailboxTest, AQuestionsYesActsOnWhatItAskedAboutThoughANewListAndSelectionCameBetween)
+{
+    const Mail ann{101, "Me", "Ann", "ann@x", 1}, bob{102, "Me", "Bob", "bob@x", 2}, cy{103, "Me", "Cy", "cy@x", 3},
+               di{104, "Me", "Di", "di@x", 4};
+    struct Case {
+        const char* name;
+        int first, last;
+        int button;
+        std::vector<Mail> between;
+        std::vector<std::u16string> commands;
+        std::vector<uint32_t> left;
+        std::vector<std::u16string> addressesLeft;
+    } cases[] = {
+        {"one message", 1, 1, 8, {ann, bob, cy, di}, {u"/o 103\r\n"}, {101, 102, 104}, {u"amy@x", u"bob@x", u"cy@x"}},
+        {"a range", 0, 1, 8, {ann, bob, cy, di}, {u"/o 102\r\n", u"/o 103\r\n"}, {101, 104},
+         {u"amy@x", u"bob@x", u"cy@x"}},
+        {"one card", 1, 1, 9, {ann, bob, cy, di}, {u"/v <cy@x> \"Cy\" ()\r\n", u"/s \r\n"}, {101, 102, 104},
+         {u"amy@x", u"bob@x"}},
+        {"a range of cards", 0, 2, 9, {ann, bob, cy, di},
+         {u"/v <bob@x> \"Bob\" ()\r\n", u"/v <cy@x> \"Cy\" ()\r\n", u"/s \r\n"}, {101}, {u"amy@x"}},
+        {"a message gone from the new list", 2, 2, 8, {ann, bob, cy}, {}, {101, 102, 103},
+         {u"amy@x", u"bob@x", u"cy@x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store({bob, cy, di}, kBobAndCy);
+        auto* mailbox = new CMailboxGump(0, 0, 400, 300);
+        select(*mailbox, c.first, c.last);
+        mailbox->HandleButtonPress(c.button);
+        CMessengerBoxGump* question = findChild<CMessengerBoxGump>(*mailbox);
+        ASSERT_NE(question, nullptr);
+        // A new list and book put Ann's mail and Amy's entry first; the player selects Ann's mail.
+        newList(c.between);
+        newBook(kAmyBobAndCy);
+        select(*mailbox, 0, 0);
+        ASSERT_EQ(Messenger::MessageAt(mailbox->SelectedMessage())->id, 101u);
+        line->clearQueued();
+        question->HandleButtonPress(CMessengerBoxGump::kYes);
+        EXPECT_EQ(line->queued(), c.commands);
+        EXPECT_EQ(storedIds(), c.left);
+        EXPECT_EQ(storedAddresses(), c.addressesLeft);
+        delete mailbox;
+    }
+
+    // The selection itself follows its message through a new list.
+    store({bob, cy}, u"");
+    auto* mailbox = new CMailboxGump(0, 0, 400, 300);
+    select(*mailbox, 1, 1);
+    newList({ann, bob, cy});
+    EXPECT_EQ(mailbox->SelectedMessage(), 2);
+    ASSERT_NE(rowOf(*mailbox, 2), nullptr);
+    EXPECT_EQ(rowOf(*mailbox, 2)->selected, 1);
+    newList({ann, bob});
+    EXPECT_EQ(mailbox->SelectedMessage(), -1);
+}
+
+TEST_F(AddressWindowsTest, TheBooksQuestionAndEditWindowActOnTheirEntryThoughANewBookCameBetween)
+{
+    const int32_t previousNumber = MessengerUserNumber;
+    MessengerUserNumber = 42;
+    store({}, kBobAndCy);
+    auto* book = new CAddressBookGump(nullptr, 0, 0, 500, 400);
+
+    // The card question asked about Bob; a new book puts Amy first, and the player selects Cy.
+    book->List()->SetSelected(0);
+    book->HandleButtonPress(9);
+    CMessengerBoxGump* question = findChild<CMessengerBoxGump>(*book);
+    ASSERT_NE(question, nullptr);
+    newBook(kAmyBobAndCy);
+    EXPECT_EQ(book->SelectedEntry(), 1) << "the selection follows Bob";
+    book->List()->SetSelected(2);
+    line->clearQueued();
+    question->HandleButtonPress(CMessengerBoxGump::kYes);
+    EXPECT_EQ(line->queued(), (std::vector<std::u16string>{u"/v <bob@x> \"Bob\" ()\r\n", u"/s \r\n"}));
+    EXPECT_EQ(storedAddresses(), (std::vector<std::u16string>{u"amy@x", u"cy@x"}));
+
+    // The edit window opened for Cy edits Cy's entry.
+    book->List()->SetSelected(1);
+    book->HandleButtonPress(11);
+    CEditDescriptionGump* edit = findChild<CEditDescriptionGump>(*book);
+    ASSERT_NE(edit, nullptr);
+    newBook(u"<abe@x> \"Abe\" ()\r\n<amy@x> \"Amy\" ()\r\n<cy@x> \"Cy\" ()\r\n");
+    book->List()->SetSelected(0);
+    edit->DescriptionBox()->SetText(u"pal", 1);
+    line->clearQueued();
+    edit->HandleButtonPress(3);
+    EXPECT_EQ(line->queued(),
+              std::vector<std::u16string>{u"/a <42@messenger.kz.invalid> <cy@x> \"Cy\" (pal)\r\n"});
+    EXPECT_EQ(Messenger::AddressAt(2)->extra, u"pal");
+    EXPECT_EQ(Messenger::AddressAt(0)->extra, u"");
+
+    // A question whose entry the new book dropped removes nothing.
+    book->List()->SetSelected(0);
+    book->HandleButtonPress(9);
+    question = findChild<CMessengerBoxGump>(*book);
+    ASSERT_NE(question, nullptr);
+    newBook(u"<amy@x> \"Amy\" ()\r\n<cy@x> \"Cy\" ()\r\n");
+    line->clearQueued();
+    question->HandleButtonPress(CMessengerBoxGump::kYes);
+    EXPECT_TRUE(line->queued().empty());
+    EXPECT_EQ(storedAddresses(), (std::vector<std::u16string>{u"amy@x", u"cy@x"}));
+    MessengerUserNumber = previousNumber;
+}
+
+TEST_F(AddressWindowsTest, TheWriteComposeAndPickerWindowsKeepTheirEntryByAddressThroughANewBook)
+{
+    constexpr char16_t kAnnAndBob[] = u"<ann@x> \"Ann\" ()\r\n<bob@x> \"Bob\" ()\r\n";
+    struct Opener {
+        const char* name;
+        std::function<CMailEditorGump*()> open;
+    } openers[] = {
+        {"the write window", [] { return new CWriteMessageGump(nullptr, 5, 5, 450, 300, 1, -1, -1); }},
+        {"the compose window",
+         [] {
+             auto* compose = new CComposeGump(nullptr, 0, 0, 450, 300, true, u"", u"", false, true, u"", true, u"", u"");
+             compose->QuestionAnswered(messenger_window::kRecipientChosen, 0, 1);
+             return compose;
+         }},
+    };
+    for (const Opener& o : openers) {
+        SCOPED_TRACE(o.name);
+        store({}, kAnnAndBob);
+        CMailEditorGump* write = o.open();
+        ASSERT_EQ(write->RecipientBox()->Text(), u"Bob");
+        // A new book puts Aaron first: the TO box and the mail still go to Bob.
+        newBook(u"<aaron@x> \"Aaron\" ()\r\n<ann@x> \"Ann\" ()\r\n<bob@x> \"Bobby\" ()\r\n");
+        EXPECT_EQ(write->Recipient(), 2);
+        EXPECT_EQ(write->RecipientBox()->Text(), u"Bobby");
+        write->BodyBox()->SetText(u"Hi", 1);
+        line->clearQueued();
+        write->HandleButtonPress(6);
+        const std::vector<std::u16string> mails = line->queued();
+        ASSERT_EQ(mails.size(), 1u);
+        EXPECT_EQ(mails[0].rfind(u"/x\r\nTo: <bob@x> \"Bobby\" ()\r\n", 0), 0u);
+
+        // A book without the recipient: the TO box asks for one again and nothing can be sent.
+        store({}, kAnnAndBob);
+        write = o.open();
+        write->BodyBox()->SetText(u"Hi", 1);
+        newBook(u"<ann@x> \"Ann\" ()\r\n");
+        EXPECT_EQ(write->Recipient(), -1);
+        EXPECT_EQ(write->RecipientBox()->Text(), messenger_window::kRecipientPlaceholder);
+        line->clearQueued();
+        write->HandleButtonPress(6);
+        EXPECT_TRUE(line->queued().empty());
+        CGumpManager::DestroyGump(write);
+    }
+
+    // The picker hands over the entry selected in it, wherever the new book put it.
+    store({}, kAnnAndBob);
+    AnsweredWindow owner;
+    auto* picker = new CAddressPickerGump(&owner, 0, 0, 400, 200);
+    picker->List()->SetSelected(1);
+    newBook(u"<aaron@x> \"Aaron\" ()\r\n<ann@x> \"Ann\" ()\r\n<bob@x> \"Bob\" ()\r\n");
+    picker->HandleButtonPress(3);
+    EXPECT_EQ(owner.answers, (std::vector<std::array<int, 3>>{{messenger_window::kRecipientChosen, 0, 2}}));
+}
+
 } // namespace

@@ -89,6 +89,54 @@ TEST_F(MessageLine, ReceivedBytesSplitIntoLinesAtZeroUnits)
     EXPECT_TRUE(MessageSocketConnected());
 }
 
+/** The bytes of units as the service sends them (little-endian), without a zero unit. */
+std::vector<uint8_t> bytesOf(std::u16string_view units)
+{
+    std::vector<uint8_t> bytes;
+    for (char16_t unit : units) {
+        bytes.push_back(static_cast<uint8_t>(unit));
+        bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
+TEST_F(MessageLine, AReadEndingInsideAUnitKeepsTheNextLineWhole)
+{
+    // Reads that end on an odd byte: just after a line's end, and inside a line.
+    InjectedMessageSocket socket;
+    socket.feedBytes({'/', 0, 's', 0, '1', 0, 0, 0, '/'});
+    EXPECT_EQ(socket.heard, std::vector<std::u16string>{u"/s1"});
+    socket.feedBytes({0, 'K', 0, 'c', 0, 'd'});
+    socket.feedBytes({0, 0, 0, '/', 0, 'p', 0, 0, 0, '/'});
+    socket.feedBytes({0, 'b', 0, 0, 0});
+    EXPECT_EQ(socket.heard, (std::vector<std::u16string>{u"/s1", u"/Kcd", u"/p", u"/b"}));
+    EXPECT_EQ(g_pGMSSock->ReceiveLength(), 0u);
+}
+
+TEST_F(MessageLine, ALineOfSixtyThousandBytesWithoutAnEndIsCutThereAndTheLineGoesOn)
+{
+    InjectedMessageSocket socket;
+    const std::u16string longest(CGMSSock::kMaxMessageLineBytes / 2, u'a');
+    // A line that long followed at once by its zero unit is one line.
+    socket.feed(longest);
+    ASSERT_EQ(socket.heard.size(), 1u);
+    EXPECT_TRUE(socket.heard[0] == longest);
+    // A longer one (more than the buffer holds, in two reads) is cut at that length and the rest
+    // of it is no line; the lines after it are read as ever.
+    socket.heard.clear();
+    std::vector<uint8_t> bytes = bytesOf(longest);
+    const std::vector<uint8_t> rest = bytesOf(u"/p" + std::u16string(4000, u'b'));
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    bytes.insert(bytes.end(), {0, 0});
+    socket.feedBytes(bytes);
+    socket.poll();
+    socket.feed(u"/p");
+    ASSERT_EQ(socket.heard.size(), 2u);
+    EXPECT_TRUE(socket.heard[0] == longest);
+    EXPECT_EQ(socket.heard[1], u"/p");
+    EXPECT_EQ(g_pGMSSock->ReceiveLength(), 0u);
+}
+
 TEST(MessageLineReaders, CommandLetterIgnoresTheCaseOfAToZ)
 {
     const std::vector<std::pair<std::u16string, char16_t>> cases = {

@@ -292,6 +292,8 @@ public:
     uint16_t loginPort() const { return login_.port(); }
     uint16_t gamePort() const { return game_.port(); }
     const ShardSettings& settings() const { return settings_; }
+    /** The account the next logins must give (another account in the same run). */
+    void setAccount(std::string account) { settings_.account = std::move(account); }
 
     /** One round: accepts and seeds connections, reads, runs the script and the standing answers, writes. */
     void pump();

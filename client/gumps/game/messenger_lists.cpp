@@ -132,6 +132,13 @@ std::u16string groupText(int size, const MessageHeader& last)
     return text;
 }
 
+/** The id of the message at index in the store now; 0 outside the table. */
+uint32_t messageIdAt(int index)
+{
+    const std::optional<MessageHeader> message = index >= 0 ? Messenger::MessageAt(index) : std::nullopt;
+    return message ? message->id : 0;
+}
+
 int roundDownToRow(int position)
 {
     return position - ((position % kRowHeight) + kRowHeight) % kRowHeight;
@@ -394,16 +401,38 @@ void CMessageListBox::Place(int left, int top, int right, int bottom, int fromX,
 
 void CMessageListBox::SetSelection(int start, int end)
 {
-    selectionStart_ = start;
-    selectionEnd_ = end;
+    startId_ = messageIdAt(start);
+    endId_ = messageIdAt(end);
+}
+
+int CMessageListBox::SelectionStart() const
+{
+    return startId_ != 0 ? Messenger::FindMessage(startId_) : -1;
+}
+
+int CMessageListBox::SelectionEnd() const
+{
+    return endId_ != 0 ? Messenger::FindMessage(endId_) : -1;
 }
 
 std::pair<int, int> CMessageListBox::SelectedRange() const
 {
-    const int count = Messenger::MessageCount();
-    if (selectionStart_ < 0 || selectionEnd_ < selectionStart_ || selectionEnd_ >= count)
+    Messenger::Guard guard(Messenger::Lock());
+    const int start = SelectionStart(), end = SelectionEnd();
+    if (start < 0 || end < start)
         return {-1, -1};
-    return {selectionStart_, selectionEnd_};
+    return {start, end};
+}
+
+std::vector<uint32_t> CMessageListBox::SelectedIds() const
+{
+    Messenger::Guard guard(Messenger::Lock());
+    const auto [start, end] = SelectedRange();
+    std::vector<uint32_t> ids;
+    const std::vector<MessageHeader>& messages = Messenger::MessagesLocked();
+    for (int i = start; i >= 0 && i <= end; ++i)
+        ids.push_back(messages[static_cast<size_t>(i)].id);
+    return ids;
 }
 
 void CMessageListBox::drawHeader(GumpBitmap& bitmap)
@@ -474,6 +503,7 @@ void CMessageListBox::BuildRows()
     destroyRows();
     const std::vector<MessageHeader>& messages = Messenger::MessagesLocked();
     const int n = static_cast<int>(messages.size());
+    const int selectionStart = SelectionStart(), selectionEnd = SelectionEnd();
     const int firstLine = area_.top + kRowHeight;
     const auto onScreen = [&](int lineTop) { return lineTop >= firstLine && lineTop + kRowHeight <= area_.bottom; };
     int lineTop = area_.top - scrollPosition_ + kRowHeight;
@@ -504,7 +534,7 @@ void CMessageListBox::BuildRows()
                         continue;
                     const MessageHeader& m = messages[i];
                     auto* row = new CMessageRow(this, i, m.fromName, m.subject, m.displayDate, m.readFlag);
-                    row->selected = selectionStart_ <= i && i <= selectionEnd_ ? 1 : 0;
+                    row->selected = selectionStart <= i && i <= selectionEnd ? 1 : 0;
                     row->Place({area_.left, lineTop, area_.right, lineTop + kRowHeight}, fromX_ - area_.left + 30,
                                subjectX_ - area_.left, dateX_ - area_.left);
                     messageRows_.push_back(row);
@@ -512,7 +542,7 @@ void CMessageListBox::BuildRows()
             }
             groupStart = j;
         }
-        if (j == selectionStart_)
+        if (j == selectionStart)
             expand = true;
         if (j == n)
             break;
@@ -523,35 +553,33 @@ void CMessageListBox::BuildRows()
 
 void CMessageListBox::MessageRowPressed(int index, bool extend)
 {
+    const int start = SelectionStart();
     if (extend) {
-        if (selectionStart_ >= 0) {
-            if (index < selectionStart_) {
-                selectionEnd_ = selectionStart_;
-                selectionStart_ = index;
+        if (start >= 0) {
+            if (index < start) {
+                endId_ = startId_;
+                startId_ = messageIdAt(index);
             } else {
-                selectionEnd_ = index;
+                endId_ = messageIdAt(index);
             }
         }
         Redraw();
         return;
     }
-    if (selectionStart_ == index && selectionEnd_ == index) {
+    if (start == index && SelectionEnd() == index) {
         if (CGump* window = Parent()) {
             window->lastPressedId = kOpenSelectedMessage;
             window->HandleButtonPress(kOpenSelectedMessage);
         }
         return;
     }
-    selectionStart_ = selectionEnd_ = index;
+    startId_ = endId_ = messageIdAt(index);
     Redraw();
 }
 
 void CMessageListBox::GroupRowPressed(const CMessageGroupRow& row)
 {
-    if (row.selected != 0)
-        selectionStart_ = selectionEnd_ = -1;
-    else
-        selectionStart_ = selectionEnd_ = row.firstIndex;
+    startId_ = endId_ = row.selected != 0 ? 0 : messageIdAt(row.firstIndex);
     Redraw();
 }
 
@@ -584,12 +612,12 @@ void CAddressListBox::Place(int left, int top, int right, int bottom)
 
 void CAddressListBox::SetSelected(int index)
 {
-    selected_ = index;
+    selected_ = index >= 0 ? Messenger::AddressAt(index) : std::nullopt;
 }
 
 int CAddressListBox::SelectedAddress() const
 {
-    return selected_ >= 0 && selected_ < Messenger::AddressCount() ? selected_ : -1;
+    return selected_ ? Messenger::FindAddress(selected_->address, selected_->name) : -1;
 }
 
 void CAddressListBox::Redraw()
@@ -613,13 +641,14 @@ void CAddressListBox::BuildRows()
     Messenger::Guard guard(Messenger::Lock());
     destroyRows();
     const std::vector<AddressEntry>& entries = Messenger::AddressesLocked();
+    const int selected = SelectedAddress();
     int lineTop = area_.top - scrollPosition_;
     for (size_t i = 0; i < entries.size() && rows_.size() < kMaxRows; ++i, lineTop += kRowHeight) {
         if (lineTop < area_.top || lineTop + kRowHeight > area_.bottom)
             continue;
         const AddressEntry& entry = entries[i];
         auto* row = new CAddressRow(this, static_cast<int>(i), AddressRowText(entry.name, entry.extra, entry.marked != 0));
-        row->selected = static_cast<int>(i) == selected_ ? 1 : 0;
+        row->selected = static_cast<int>(i) == selected ? 1 : 0;
         row->Place({area_.left, lineTop, area_.right, lineTop + kRowHeight});
         rows_.push_back(row);
     }
@@ -628,7 +657,7 @@ void CAddressListBox::BuildRows()
 
 void CAddressListBox::RowPressed(int index)
 {
-    selected_ = index;
+    SetSelected(index);
     Redraw();
 }
 

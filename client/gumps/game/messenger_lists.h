@@ -3,9 +3,11 @@
 
 #include "client/gumps/framework/chat_widgets.h"
 #include "client/gumps/framework/html_box.h"
+#include "client/world/messenger_store.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,8 +150,8 @@ protected:
  * The message list of the mailbox window: a header line with the column titles (or the messenger's
  * state), one header row per group of messages with the same recipient (or, without recipients,
  * the same sender), and the messages of the group that holds the selection start below its
- * header. It keeps message indexes, never pointers into the store, and rows only for the lines
- * wholly inside its list area.
+ * header. Its selection holds messages by id, never by index or pointer into the store (every new
+ * list rebuilds the table), and it keeps rows only for the lines wholly inside its list area.
  */
 class CMessageListBox : public CMessengerListBase {
 public:
@@ -165,11 +167,15 @@ public:
     /** Redraws every open message list (new data arrived). */
     static void RedrawOpenLists();
 
-    int SelectionStart() const { return selectionStart_; }
-    int SelectionEnd() const { return selectionEnd_; }
+    /** Where the selection's first and last messages stand in the store now; -1 for none or one gone. */
+    int SelectionStart() const;
+    int SelectionEnd() const;
+    /** Selects the messages at these indexes of the store as it is now (none outside the table). */
     void SetSelection(int start, int end);
-    /** The selected range, checked against the store now: -1, -1 when it lies outside the table. */
+    /** The selected range in the store now: -1, -1 when nothing is selected or an end is gone. */
     std::pair<int, int> SelectedRange() const;
+    /** The ids of the selected range's messages, in store order (empty without a selection). */
+    std::vector<uint32_t> SelectedIds() const;
     int FromX() const { return fromX_; }
     int SubjectX() const { return subjectX_; }
     int DateX() const { return dateX_; }
@@ -191,8 +197,9 @@ private:
     std::vector<CMessageGroupRow*> groupsBefore_;
     std::vector<CMessageRow*> messageRows_;
     std::vector<CMessageGroupRow*> groupsAfter_;
-    int selectionStart_ = -1;
-    int selectionEnd_ = -1;
+    /** The ids of the selection's first and last messages; 0: none. */
+    uint32_t startId_ = 0;
+    uint32_t endId_ = 0;
     int fromX_ = 0, subjectX_ = 0, dateX_ = 0;
     std::vector<messenger_list::HeaderText> header_;
 };
@@ -208,9 +215,10 @@ public:
     void BuildRows();
     static void RedrawOpenLists();
 
-    int Selected() const { return selected_; }
+    /** Where the selected entry stands in the store now; -1 for none, or when its address is gone. */
+    int Selected() const { return SelectedAddress(); }
+    /** Selects the entry at this index of the store as it is now (none outside the table). */
     void SetSelected(int index);
-    /** The selected index checked against the store now: -1 when it lies outside the table. */
     int SelectedAddress() const;
     const std::vector<CAddressRow*>& Rows() const { return rows_; }
 
@@ -221,7 +229,8 @@ private:
     void destroyRows();
 
     std::vector<CAddressRow*> rows_;
-    int selected_ = -1;
+    /** The selected entry, held by its address and name. */
+    std::optional<AddressEntry> selected_;
 };
 
 /** The text of an address row: the name, with the extra text in parentheses unless it is empty or a mark. */

@@ -28,11 +28,20 @@ public:
     {
         return SendGMSCommand(type, text);
     }
-    void MessagesArrived() override { CMessageListBox::RedrawOpenLists(); }
-    void AddressesArrived() override { CAddressListBox::RedrawOpenLists(); }
+    void MessagesArrived() override
+    {
+        MessengerTablesChanged();
+        CMessageListBox::RedrawOpenLists();
+    }
+    void AddressesArrived() override
+    {
+        MessengerTablesChanged();
+        CAddressListBox::RedrawOpenLists();
+    }
     void RefreshWindows() override
     {
         // The open messenger windows are laid out again over what the store holds now.
+        MessengerTablesChanged();
         for (HTMLGump* window : {static_cast<HTMLGump*>(OpenMailboxWindow()), OpenWriteWindow(),
                                  static_cast<HTMLGump*>(OpenReadWindow()), static_cast<HTMLGump*>(OpenAddressBookWindow()),
                                  static_cast<HTMLGump*>(OpenAddressPickerWindow())})

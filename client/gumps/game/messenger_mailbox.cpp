@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,26 @@ bool deleteMessageAt(int index, bool withCard)
     Messenger::RemoveMessage(index);
     Messenger::RefreshWindows();
     return true;
+}
+
+/** Closes the children of a window that match: a new question or edit window takes their place. */
+template <class Match>
+void closeChildrenOf(CGump& window, Match match)
+{
+    std::vector<CGump*> closing;
+    for (CGump* child = window.FirstChild(); child != nullptr; child = child->NextSibling())
+        if (match(child))
+            closing.push_back(child);
+    for (CGump* child : closing)
+        CGumpManager::DestroyGump(child);
+}
+
+void closeQuestionsOf(CGump& window)
+{
+    closeChildrenOf(window, [](CGump* child) {
+        const auto* box = dynamic_cast<CMessengerBoxGump*>(child);
+        return box != nullptr && box->IsQuestion();
+    });
 }
 
 } // namespace
@@ -230,8 +252,24 @@ int CMailboxGump::SelectedMessage() const
 
 bool CMailboxGump::RangeSelected() const
 {
-    const int i = SelectedMessage();
-    return i >= 0 && i != list_->SelectionEnd();
+    if (list_ == nullptr)
+        return false;
+    const auto [start, end] = list_->SelectedRange();
+    return start >= 0 && end != start;
+}
+
+void CMailboxGump::ask(int kind, std::u16string_view text, std::vector<uint32_t> ids)
+{
+    closeQuestionsOf(*this);
+    askedKind_ = kind;
+    askedIds_ = std::move(ids);
+    OpenChildQuestionBox(this, kind, text);
+}
+
+std::vector<uint32_t> CMailboxGump::selectedId() const
+{
+    const std::optional<MessageHeader> message = Messenger::MessageAt(SelectedMessage());
+    return message ? std::vector<uint32_t>{message->id} : std::vector<uint32_t>{};
 }
 
 void CMailboxGump::openSelected(int mode)
@@ -261,22 +299,22 @@ void CMailboxGump::HandleButtonPress(int buttonId)
     case kReadSelected: openSelected(kModeRead); return;
     case kDelete:
         if (RangeSelected())
-            OpenChildQuestionBox(this, kDeleteRangeQuestion, u"Are you sure you want to delete these messages?");
+            ask(kDeleteRangeQuestion, u"Are you sure you want to delete these messages?", list_->SelectedIds());
         else
-            OpenChildQuestionBox(this, kDeleteQuestion, u"Are you sure you want to delete this message?");
+            ask(kDeleteQuestion, u"Are you sure you want to delete this message?", selectedId());
         return;
     case kDeleteCard: {
         if (RangeSelected()) {
-            OpenChildQuestionBox(this, kGreetingCardRangeQuestion,
-                                 questionText(u"This will permanently delete all of these greeting cards" +
-                                              std::u16string(kAskSure)));
+            ask(kGreetingCardRangeQuestion,
+                questionText(u"This will permanently delete all of these greeting cards" + std::u16string(kAskSure)),
+                list_->SelectedIds());
             return;
         }
         std::u16string text(kGaveCard);
         if (const std::optional<MessageHeader> message = Messenger::MessageAt(SelectedMessage()))
             text += message->fromName;
         text += kAskSure;
-        OpenChildQuestionBox(this, kGreetingCardQuestion, questionText(std::move(text)));
+        ask(kGreetingCardQuestion, questionText(std::move(text)), selectedId());
         return;
     }
     case kAddressBook: new CAddressBookGump(this, width / 4, height / 4, width / 2, height / 2); return;
@@ -286,31 +324,22 @@ void CMailboxGump::HandleButtonPress(int buttonId)
 
 bool CMailboxGump::QuestionAnswered(int kind, int, int)
 {
-    switch (kind) {
-    case kDeleteQuestion:
-        deleteMessageAt(SelectedMessage(), false);
-        break;
-    case kGreetingCardQuestion:
-        if (deleteMessageAt(SelectedMessage(), true))
-            SendGMSCommand(kMessageList, u"");
-        break;
-    case kDeleteRangeQuestion:
-    case kGreetingCardRangeQuestion: {
-        if (SelectedMessage() < 0)
-            break;
-        const int lo = std::min(list_->SelectionStart(), list_->SelectionEnd());
-        const int hi = std::max(list_->SelectionStart(), list_->SelectionEnd());
-        // The store closes the gap after each removal: the same index meets each message in turn.
-        const bool cards = kind == kGreetingCardRangeQuestion;
-        bool any = false;
-        for (int n = lo; n <= hi && deleteMessageAt(lo, cards); ++n)
-            any = true;
-        if (cards && any)
-            SendGMSCommand(kMessageList, u"");
-        break;
-    }
-    default: return true;
-    }
+    if (kind != kDeleteQuestion && kind != kGreetingCardQuestion && kind != kDeleteRangeQuestion &&
+        kind != kGreetingCardRangeQuestion)
+        return true;
+    // The yes acts on the messages the question named, wherever new lists and removals have put
+    // them since; one gone meanwhile is left out.
+    std::vector<uint32_t> ids;
+    if (kind == askedKind_)
+        ids.swap(askedIds_);
+    askedKind_ = 0;
+    askedIds_.clear();
+    const bool cards = kind == kGreetingCardQuestion || kind == kGreetingCardRangeQuestion;
+    bool any = false;
+    for (uint32_t id : ids)
+        any = deleteMessageAt(Messenger::FindMessage(id), cards) || any;
+    if (cards && any)
+        SendGMSCommand(kMessageList, u"");
     Relayout();
     return true;
 }
@@ -382,13 +411,19 @@ void CAddressBookGump::HandleButtonPress(int buttonId)
         if (entry)
             text += AddressRowText(entry->name, entry->extra, entry->marked != 0);
         text += kAskSure;
+        closeQuestionsOf(*this);
+        cardEntry_ = entry;
         OpenChildQuestionBox(this, kGreetingCardQuestion, questionText(std::move(text)));
         return;
     }
     case kEditDescription:
-        if (entry)
+        if (entry) {
+            // One edit window: a new one takes the place of one still open.
+            closeChildrenOf(*this, [](CGump* child) { return dynamic_cast<CEditDescriptionGump*>(child) != nullptr; });
+            editedEntry_ = entry;
             new CEditDescriptionGump(this, width / 2 - 125, height / 2 - 75, 250, 150, kEditDescription, entry->name,
                                      entry->extra);
+        }
         return;
     default: HTMLGump::HandleButtonPress(buttonId); return;
     }
@@ -396,7 +431,12 @@ void CAddressBookGump::HandleButtonPress(int buttonId)
 
 void CAddressBookGump::DescriptionEdited(std::u16string_view text)
 {
-    const int i = SelectedEntry();
+    describe(Messenger::AddressAt(SelectedEntry()), text);
+}
+
+void CAddressBookGump::describe(const std::optional<AddressEntry>& described, std::u16string_view text)
+{
+    const int i = IndexOfEntry(described);
     if (i < 0)
         return;
     Messenger::SetAddressExtra(i, text);
@@ -414,17 +454,20 @@ bool CAddressBookGump::QuestionAnswered(int kind, int, int)
 {
     switch (kind) {
     case kGreetingCardQuestion: {
-        const int i = SelectedEntry();
-        if (const std::optional<AddressEntry> entry = Messenger::AddressAt(i)) {
+        // The entry the question named, wherever a new address book has put it (none when it is gone).
+        const int i = IndexOfEntry(std::exchange(cardEntry_, std::nullopt));
+        if (const std::optional<AddressEntry> entry = i >= 0 ? Messenger::AddressAt(i) : std::nullopt) {
             SendGMSCommand(kRemoveAddress, AddressLine(*entry));
             Messenger::RemoveAddress(i);
+            Messenger::RefreshWindows();
             SendGMSCommand(kMessageList, u"");
         }
         break;
     }
     case kEditDescription:
-        // The edit window asking hands its text over for the length of the call.
-        DescriptionEdited(CEditDescriptionGump::AnsweredText());
+        // The edit window asking hands its text over for the length of the call; it edits the
+        // entry it was opened for.
+        describe(editedEntry_, CEditDescriptionGump::AnsweredText());
         break;
     default: return true;
     }

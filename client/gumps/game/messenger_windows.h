@@ -5,7 +5,9 @@
 #include "client/world/messenger_store.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 class HTMLBox;
 class CMessageListBox;
@@ -63,6 +65,8 @@ struct PendingMailRequest {
 PendingMailRequest& PendingMail();
 void ResetPendingMail();
 
+/** Where an entry a window holds stands in the address table now (by its address and name); -1 for none or gone. */
+int IndexOfEntry(const std::optional<AddressEntry>& entry);
 /** `<address> "name" (extra)`: how the windows name an address entry to the service; cut to 768 units. */
 std::u16string AddressLine(const AddressEntry& entry);
 /** The entry's name, then " (extra)" when the extra text is not empty and starts above unit 5. */
@@ -74,16 +78,22 @@ std::u16string RecipientText(const AddressEntry& entry);
 std::u16string SenderText(int recipientIndex);
 
 /**
- * What the write and compose windows share: the recipient (an address index, -1 while none is
- * chosen), the recipient, subject and body boxes, Send (enabled with a recipient and a body that
- * is not the placeholder), Cancel with its question, the picker the recipient box opens, and Tab
- * from the subject to the body. Only one of them is open at a time.
+ * What the write and compose windows share: the recipient (an address entry, found again by its
+ * address and name), the recipient, subject and body boxes, Send (enabled with a recipient and a
+ * body that is not the placeholder), Cancel with its question, the picker the recipient box opens,
+ * and Tab from the subject to the body. Only one of them is open at a time.
  */
 class CMailEditorGump : public HTMLGump {
 public:
     ~CMailEditorGump() override;
 
-    int Recipient() const { return recipient_; }
+    /** Where the recipient's entry stands in the address table now; -1 while none is chosen or it is gone. */
+    int Recipient() const;
+    /**
+     * The address table changed: the TO line shows the recipient's entry as it is now, or the
+     * placeholder (and Send waits) while the recipient is not in the table.
+     */
+    void AddressesChanged();
     HTMLBox* RecipientBox() const { return recipientBox_; }
     HTMLBox* SubjectBox() const { return subjectBox_; }
     HTMLBox* BodyBox() const { return bodyBox_; }
@@ -98,6 +108,7 @@ public:
     GumpTraits Traits() const override { return {GumpKind::Messenger, GumpFlag::ChatFramed}; }
 
 protected:
+    /** recipient: an index of the address table as it is now (-1 or outside it: none). */
     CMailEditorGump(int x, int y, int width, int height, int recipient);
     void LayoutContent(const GumpRect& content) override;
     CGump* ContentWidget() const override;
@@ -107,8 +118,11 @@ protected:
     virtual void send() = 0;
     /** Shows the recipient (or the placeholder) and the sender that goes with it. */
     void showRecipient();
+    /** The recipient becomes the entry at this index of the table now (none outside it). */
+    void chooseRecipient(int index);
 
-    int recipient_ = -1;
+    /** The recipient's entry as it was chosen (found again by its address and name); none while none is chosen. */
+    std::optional<AddressEntry> recipient_;
     /** The TO line names an address the window was given (the game server's), not an entry of the table. */
     bool fixedRecipient_ = false;
     std::u16string from_;
@@ -119,7 +133,8 @@ protected:
 
 /**
  * The write window: a new message, a reply or a forward. The frame's opener value is the
- * recipient index (-1: none chosen yet).
+ * recipient index it opened with (-1: none chosen yet); the reply and forward indexes name the
+ * message quoted, read at once.
  */
 class CWriteMessageGump : public CMailEditorGump {
 public:
@@ -151,13 +166,19 @@ private:
     std::u16string toName_;
 };
 
-/** The read window: one stored message with its headers and body; reply, forward and deletion. */
+/**
+ * The read window: one stored message, held by its id, with its headers and body; reply, forward
+ * and deletion act on that message. It closes when its message is no longer in the store.
+ */
 class CReadMessageGump : public HTMLGump {
 public:
+    /** message: an index of the message table as it is now. */
     CReadMessageGump(CGump* owner, int x, int y, int width, int height, int message);
     ~CReadMessageGump() override;
 
-    int Message() const { return message_; }
+    /** Where the message stands in the store now; -1 when it is gone. */
+    int Message() const;
+    uint32_t MessageId() const { return messageId_; }
     HTMLBox* BodyBox() const { return bodyBox_; }
 
     void HandleButtonPress(int buttonId) override;
@@ -170,7 +191,8 @@ protected:
     CGump* ContentWidget() const override;
 
 private:
-    int message_ = -1;
+    /** The message shown; 0: none. */
+    uint32_t messageId_ = 0;
     HTMLBox* bodyBox_ = nullptr;
 };
 
@@ -224,8 +246,15 @@ protected:
 private:
     /** Reply, forward or read the selected message: at once when its body is loaded, else once it arrives. */
     void openSelected(int mode);
+    /** The id of the selected message alone; empty without a selection. */
+    std::vector<uint32_t> selectedId() const;
+    /** Asks a question about these messages; its yes acts on them, wherever they stand then. */
+    void ask(int kind, std::u16string_view text, std::vector<uint32_t> ids);
 
     CMessageListBox* list_ = nullptr;
+    /** The kind of the question asked last and the ids of the messages it names. */
+    int askedKind_ = 0;
+    std::vector<uint32_t> askedIds_;
 };
 
 /** The address book: the address list, a message to an entry, its greeting card and its description. */
@@ -237,8 +266,9 @@ public:
     CAddressListBox* List() const { return list_; }
     int SelectedEntry() const;
     /**
-     * The edited description of the selected entry (the edit window's answer, kind 11): its extra
-     * text in the store becomes the text, and the service is told the entry's new line (command 3).
+     * The edited description of the selected entry: its extra text in the store becomes the text,
+     * and the service is told the entry's new line (command 3). The edit window's answer (kind 11)
+     * does the same for the entry the window was opened for.
      */
     void DescriptionEdited(std::u16string_view text);
 
@@ -252,7 +282,13 @@ protected:
     CGump* ContentWidget() const override;
 
 private:
+    /** Sets the extra text of this entry (where it stands now), and tells the service. */
+    void describe(const std::optional<AddressEntry>& entry, std::u16string_view text);
+
     CAddressListBox* list_ = nullptr;
+    /** The entries the open greeting-card question and edit window name. */
+    std::optional<AddressEntry> cardEntry_;
+    std::optional<AddressEntry> editedEntry_;
 };
 
 /** The recipient picker of the write and compose windows: the choice goes to its owner as kind 50. */
@@ -296,5 +332,10 @@ CMailboxGump* OpenMailboxGump();
  * pending request asks for.
  */
 void MailBodyArrived(int index);
+/**
+ * The store's tables changed (a new list or address book, a removal): a read window whose message
+ * is gone closes, and the write or compose window shows its recipient's entry as it is now.
+ */
+void MessengerTablesChanged();
 /** The desktop record of the mailbox (kind 14); false for any other window. */
 bool DescribeMessengerWindow(CGump* gump, DesktopRecord& record);

@@ -218,6 +218,11 @@ void ResetPendingMail()
     PendingMail() = PendingMailRequest{};
 }
 
+int IndexOfEntry(const std::optional<AddressEntry>& entry)
+{
+    return entry ? Messenger::FindAddress(entry->address, entry->name) : -1;
+}
+
 std::u16string AddressLine(const AddressEntry& entry)
 {
     std::u16string line = u"<" + entry.address + u"> \"" + entry.name + u"\" (" + entry.extra + u")";
@@ -256,12 +261,40 @@ CReadMessageGump* OpenReadWindow()
     return g_read != nullptr && !g_read->closing ? g_read : nullptr;
 }
 
-// ---- Write and compose ------------------------------------------------------------------------
-CMailEditorGump::CMailEditorGump(int nx, int ny, int w, int h, int recipient)
-    : HTMLGump(nx, ny, w, h, recipient), recipient_(recipient)
+void MessengerTablesChanged()
 {
+    // A read window closed here goes once the pass that changed the store is over.
+    CGumpManager::PassGuard pass;
+    if (CReadMessageGump* read = OpenReadWindow(); read != nullptr && read->Message() < 0)
+        CGumpManager::DestroyGump(read);
+    if (auto* editor = dynamic_cast<CMailEditorGump*>(OpenWriteWindow()))
+        editor->AddressesChanged();
+}
+
+// ---- Write and compose ------------------------------------------------------------------------
+CMailEditorGump::CMailEditorGump(int nx, int ny, int w, int h, int recipient) : HTMLGump(nx, ny, w, h, recipient)
+{
+    chooseRecipient(recipient);
     becomeTheWriter(this);
     SetMinimumSize(450, 300);
+}
+
+int CMailEditorGump::Recipient() const
+{
+    return IndexOfEntry(recipient_);
+}
+
+void CMailEditorGump::chooseRecipient(int index)
+{
+    recipient_ = entryAt(index);
+}
+
+void CMailEditorGump::AddressesChanged()
+{
+    if (fixedRecipient_)
+        return;
+    showRecipient();
+    Relayout();
 }
 
 CMailEditorGump::~CMailEditorGump()
@@ -271,7 +304,7 @@ CMailEditorGump::~CMailEditorGump()
 
 void CMailEditorGump::showRecipient()
 {
-    const std::optional<AddressEntry> entry = entryAt(recipient_);
+    const std::optional<AddressEntry> entry = entryAt(Recipient());
     const std::u16string text = entry ? RecipientText(*entry) : std::u16string(kRecipientPlaceholder);
     if (recipientBox_ != nullptr) {
         recipientBox_->SetText(text, kTextColour);
@@ -280,13 +313,13 @@ void CMailEditorGump::showRecipient()
     } else if (!fixedRecipient_) {
         SetHeader(kTo, true, text);
     }
-    from_ = SenderText(recipient_);
+    from_ = SenderText(Recipient());
     SetHeader(kFrom, true, from_);
 }
 
 bool CMailEditorGump::canSend() const
 {
-    if (!fixedRecipient_ && !entryAt(recipient_))
+    if (!fixedRecipient_ && !entryAt(Recipient()))
         return false;
     const std::optional<std::u16string> body = firstElement(bodyBox_);
     return body && !isBodyPlaceholder(*body);
@@ -319,7 +352,7 @@ bool CMailEditorGump::QuestionAnswered(int kind, int, int index)
         return false;
     }
     if (kind == kRecipientChosen && entryAt(index)) {
-        recipient_ = index;
+        chooseRecipient(index);
         showRecipient();
     }
     return true;
@@ -372,9 +405,9 @@ CWriteMessageGump::CWriteMessageGump(CGump* owner, int nx, int ny, int w, int h,
     if (replying && source) {
         // The sender's own entry, known by both address and name.
         const std::vector<AddressEntry> entries = Messenger::Addresses();
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].address == source->fromAddress && entries[i].name == source->fromName) {
-                recipient_ = static_cast<int>(i);
+        for (const AddressEntry& entry : entries)
+            if (entry.address == source->fromAddress && entry.name == source->fromName) {
+                recipient_ = entry;
                 break;
             }
     }
@@ -425,7 +458,8 @@ void CWriteMessageGump::send()
 {
     if (!canSend())
         return;
-    const AddressEntry entry = *entryAt(recipient_);
+    // The recipient's entry as the table holds it now, found by its address and name.
+    const AddressEntry entry = *entryAt(Recipient());
     std::u16string text =
         mailText(entry.address, entry.name, entry.extra, from_, firstElement(subjectBox_), *firstElement(bodyBox_));
     if (includeQuote_ != 0) {
@@ -489,7 +523,7 @@ void CComposeGump::send()
     const std::u16string body = *firstElement(bodyBox_);
     std::u16string text;
     if (!fixedRecipient_) {
-        const AddressEntry entry = *entryAt(recipient_);
+        const AddressEntry entry = *entryAt(Recipient());
         text = mailText(entry.address, entry.name, entry.extra, from_, firstElement(subjectBox_), body);
     } else {
         text = mailText(toAddress_, toName_, u"dummy", from_, firstElement(subjectBox_), body);
@@ -500,7 +534,7 @@ void CComposeGump::send()
 
 // ---- Read -------------------------------------------------------------------------------------
 CReadMessageGump::CReadMessageGump(CGump*, int nx, int ny, int w, int h, int message)
-    : HTMLGump(nx, ny, w, h, message), message_(message)
+    : HTMLGump(nx, ny, w, h, message)
 {
     name = "CReadMessageGump";
     if (g_read != nullptr && g_read != this)
@@ -511,6 +545,7 @@ CReadMessageGump::CReadMessageGump(CGump*, int nx, int ny, int w, int h, int mes
     SetTitle(u"Read Message", false);
 
     const std::optional<MessageHeader> shown = messageAt(message);
+    messageId_ = shown ? shown->id : 0;
     const bool addressed = shown && !shown->toName.empty();
     bodyBox_ = new HTMLBox(this, 0, addressed ? kAddressedReadBodyFlags : kFixedBodyFlags, false, true);
     bodyBox_->ResizeTo({0, 0, 450, 300});
@@ -547,17 +582,23 @@ CReadMessageGump::~CReadMessageGump()
     PendingMail().readWindow = 0;
 }
 
+int CReadMessageGump::Message() const
+{
+    return messageId_ != 0 ? Messenger::FindMessage(messageId_) : -1;
+}
+
 void CReadMessageGump::HandleButtonPress(int buttonId)
 {
     switch (buttonId) {
     case kReplyButton:
     case kForwardButton: {
-        const std::optional<MessageHeader> shown = messageAt(message_);
+        const int index = Message();
+        const std::optional<MessageHeader> shown = messageAt(index);
         if (!shown)
             return;
         if (shown->bodyLoaded != 0) {
             const bool reply = buttonId == kReplyButton;
-            new CWriteMessageGump(this, 5, 5, width, height, -1, reply ? message_ : -1, reply ? -1 : message_);
+            new CWriteMessageGump(this, 5, 5, width, height, -1, reply ? index : -1, reply ? -1 : index);
             return;
         }
         PendingMail() = PendingMailRequest{0, 1, buttonId == kReplyButton ? kModeReply : kModeForward};
@@ -569,7 +610,7 @@ void CReadMessageGump::HandleButtonPress(int buttonId)
         return;
     case kGreetingCardButton: {
         std::u16string text(kGreetingCardText);
-        if (const std::optional<MessageHeader> shown = messageAt(message_))
+        if (const std::optional<MessageHeader> shown = messageAt(Message()))
             text += shown->fromName;
         text += kAreYouSure;
         OpenChildQuestionBox(this, kGreetingCardQuestion, std::u16string_view(text).substr(0, kQuestionUnits));
@@ -585,10 +626,13 @@ bool CReadMessageGump::QuestionAnswered(int kind, int, int)
 {
     if (kind != kDeleteQuestion && kind != kGreetingCardQuestion)
         return true;
-    if (const std::optional<MessageHeader> shown = messageAt(message_)) {
+    // The window goes once the answer is over, also when the store's change closes it first.
+    CGumpManager::PassGuard pass;
+    const int index = Message();
+    if (const std::optional<MessageHeader> shown = messageAt(index)) {
         if (kind == kDeleteQuestion) {
             SendGMSCommand(kDeleteMessage, decimal(shown->id));
-            Messenger::RemoveMessage(message_);
+            Messenger::RemoveMessage(index);
             Messenger::RefreshWindows();
         } else {
             // The card was given to the entry of the sender's address, whatever name it goes by.
@@ -599,7 +643,7 @@ bool CReadMessageGump::QuestionAnswered(int kind, int, int)
                     Messenger::RemoveAddress(static_cast<int>(i));
                     break;
                 }
-            Messenger::RemoveMessage(message_);
+            Messenger::RemoveMessage(Messenger::FindMessage(shown->id));
             Messenger::RefreshWindows();
             SendGMSCommand(kMessageList, u"");
         }

@@ -21,7 +21,6 @@
 #include "client/net/server_sessions.h"
 #include "client/render/draw_manager.h"
 #include "client/render/graphic_manager.h"
-#include "client/world/game_state.h"
 #include "client/world/world_entry.h"
 
 #include <algorithm>
@@ -201,7 +200,8 @@ void LogoutToMainMenu()
     if (CGump* pending = loginState().pending; pending != nullptr && IsLiveGump(pending))
         pending->visible = 0;
     SetActiveConnection(CreateConnection());
-    ResetWorldState();
+    // Every table of the session (world, game state, messenger...) empties in one place.
+    ResetSessionState();
     CGumpManager::CloseWorldGumps();
     // The world view stays at the back of the gump list, hidden until the next world entry.
     if (CGump* view = GraphicManager::pMapGump)
@@ -211,7 +211,6 @@ void LogoutToMainMenu()
     loginState().characterName[0] = 0;
     restoreLoginScreenArea();
     freshMainMenu(nullptr);
-    Game().party.clear();
 }
 
 void AskToLogOut()
