@@ -1,5 +1,6 @@
 /** @file The 8-bit bitmap fonts: loading from fonts.mul, measuring, word wrap and drawing through the span routines. */
 #include "client/data/font_manager.h"
+#include "client/data/text_draw_watch.h"
 
 #include "client/core/config_store.h"
 #include "client/core/file_manager.h"
@@ -228,9 +229,37 @@ int32_t drawGlyph(int32_t x, int32_t y, const CFont& f, unsigned char c, int32_t
     return g->width;
 }
 
-// Draws one line with its top at y; stops at the first glyph that advances 0.
-void drawLine(int32_t x, int32_t top, const CFont& f, int32_t hue, std::string_view text, const PixelSurface& s, const BlitRect& clip)
+// The rectangle holding every inked pixel of the line whose top is y, before clipping.
+BlitRect lineInk(int32_t x, int32_t top, const CFont& f, std::string_view text)
 {
+    const int32_t penY = top + measure(f, text).baseline;
+    BlitRect ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (unsigned char c : text) {
+        const FontGlyph* g = f.glyph(c);
+        if (g == nullptr) break;
+        const int32_t glyphTop = penY + vertical(f, c) - g->height + 1;
+        for (int32_t r = 0; r < g->height; ++r)
+            for (int32_t m = 0; m < g->width; ++m)
+                if (g->pixels[static_cast<size_t>(r * g->width + m)] != 0) {
+                    ink.left = std::min(ink.left, x + m);
+                    ink.right = std::max(ink.right, x + m + 1);
+                    ink.top = std::min(ink.top, glyphTop + r);
+                    ink.bottom = std::max(ink.bottom, glyphTop + r + 1);
+                }
+        x += g->width;
+    }
+    return ink.left < ink.right ? ink : BlitRect{};
+}
+
+// Draws one line with its top at y; stops at the first glyph that advances 0.
+void drawLine(int32_t x, int32_t top, const CFont& f, int32_t hue, std::string_view text, const PixelSurface& s, const BlitRect& clip,
+              bool shortened = false)
+{
+    const WatchedTextLine watched([&] {
+        std::u16string wide;
+        for (unsigned char c : text) wide.push_back(c);
+        return TextLineDraw{&s, lineInk(x, top, f, text), clip, wide, shortened};
+    });
     if (clip.left >= clip.right || clip.top >= clip.bottom) return;
     const int32_t penY = top + measure(f, text).baseline;
     for (unsigned char c : text) {
@@ -612,7 +641,8 @@ int32_t FontManager::DrawStringBufEllips(int32_t x, int32_t y, int32_t font, int
     std::string s = cutText(text, "FontManager::DrawStringBufEllips");
     const BlitRect area = clipToSurface(clip, surface);
     int32_t textWidth = measure(*f, s).width;
-    if (x + textWidth > area.right) {
+    const bool shortened = x + textWidth > area.right;
+    if (shortened) {
         // The width is the sum of the characters' widths: each one dropped takes its own off.
         const int32_t dots = 3 * charWidth(*f, '.');
         while (!s.empty() && x + textWidth + dots > area.right) {
@@ -621,7 +651,7 @@ int32_t FontManager::DrawStringBufEllips(int32_t x, int32_t y, int32_t font, int
         }
         s += "...";
     }
-    drawLine(x, y, *f, hue, s, surface, area);
+    drawLine(x, y, *f, hue, s, surface, area, shortened);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "client/core/file_manager.h"
 #include "client/core/kz_report.h"
 #include "client/data/hue_manager.h"
+#include "client/data/text_draw_watch.h"
 #include "client/data/unicode_font_pixels.h"
 
 #include "platform/message_box/message_box.h"
@@ -291,6 +292,10 @@ void forEachDrawnChar(const WideChar* text, int32_t from, int32_t to, uint16_t c
 void drawRun(const PixelSurface& s, const BlitRect& area, const WideChar* text, int32_t from, int32_t to, int32_t x, int32_t top,
              uint16_t colour, uint16_t& current, uint16_t selectedColour, int32_t first, int32_t last, InkRows* rows = nullptr)
 {
+    const WatchedTextLine watched([&] {
+        const std::u16string run(text + from, text + to);
+        return TextLineDraw{&s, UnicodeGetStringInk(run.c_str(), x, top, colour), area, run, false};
+    });
     if (area.left >= area.right || area.top >= area.bottom) return;
     const RunStyle style = runStyle();
     forEachDrawnChar(text, from, to, colour, current, selectedColour, first, last,

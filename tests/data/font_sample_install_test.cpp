@@ -41,9 +41,11 @@ TEST(FontSampleInstall, HexGlyphsBecomeBothFontFormats)
     EXPECT_EQ(FontManager::GetCharWidth(9, ' '), 4);
     EXPECT_EQ(FontManager::IsFontLoaded(10), 0);
     int32_t w = 0, h = 0, base = 0;
+    // The glyph reaches from its top ink row (rows 2..13 less the hex font's row 3) down to the
+    // descenders' two rows under the baseline.
     FontManager::GetStringExtent(0, "A", &w, &h, &base);
-    EXPECT_EQ(h, 16);
-    EXPECT_EQ(base, 13);
+    EXPECT_EQ(h, 13);
+    EXPECT_EQ(base, 10);
     FontManager::unloadFonts();
 
     for (const char* name : {"unifont.mul", "unifont1.mul", "unifont2.mul"}) {

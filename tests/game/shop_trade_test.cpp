@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -432,6 +433,23 @@ protected:
     CTradeGump* open() const { return TradeOfContainer(kMine); }
     CMobile* partner = nullptr;
 };
+
+// The boxes are the options window's switches (2151 open, 2153 ticked); the partner's box, which
+// cannot be clicked, shows their alternates (2152 open, 2154 ticked).
+TEST_F(TradeWindow, TheAcceptBoxesShowOpenAndTickedWithTheSwitchArts)
+{
+    makeContainers();
+    trade(0, kPartner, kMine, kTheirs, "Bob");
+    CTradeGump* t = open();
+    ASSERT_NE(t, nullptr);
+    const auto shown = [&] {
+        h.drawFrame();
+        return std::pair{h.framePixel(t->x + 52 + 3, t->y + 29 + 3), h.framePixel(t->x + 266 + 3, t->y + 160 + 3)};
+    };
+    EXPECT_EQ(shown(), (std::pair<uint16_t, uint16_t>{0x0501, 0x0502}));
+    trade(2, kMine, 1, 1);
+    EXPECT_EQ(shown(), (std::pair<uint16_t, uint16_t>{0x0503, 0x0504}));
+}
 
 TEST_F(TradeWindow, OpensWithBothHalvesAndShowsOnlyTheServersAcceptStates)
 {

@@ -54,7 +54,7 @@ TEST_F(AccountLogin, TheFirstFrameOfTheMainMenuIsPinned)
     CreateStartupGumps();
     harness.drawFrame();
     const std::string mismatch =
-        testsupport::checkGoldenFrame("login_main_menu", harness.window().lastFrame(), 640, 480, false, 0xf8ba1fb75133ec27ull);
+        testsupport::checkGoldenFrame("login_main_menu", harness.window().lastFrame(), 640, 480, false, 0xc9966c17aace4bf1ull);
     EXPECT_EQ(mismatch, "");
 }
 

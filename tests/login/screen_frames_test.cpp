@@ -28,15 +28,15 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
         uint64_t checksum;
     };
     const Screen screens[] = {
-        {"login_shards", [] { OpenShardScreen(); }, 0xfe9709b719625f3full},
-        {"login_characters", [] { OpenCharacterScreen(); }, 0x3ca86e6dcf6a6bf7ull},
-        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0xff21b1fa77c9d491ull},
-        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0x3a2e4f3ee0064717ull},
-        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x0c9a2670921f8871ull},
+        {"login_shards", [] { OpenShardScreen(); }, 0x188af49d06b9b1d7ull},
+        {"login_characters", [] { OpenCharacterScreen(); }, 0x7d7e37923fb71ba7ull},
+        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x618beeb80492efacull},
+        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0xffea0a580ec66087ull},
+        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x88db8eb887b832d5ull},
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");
              loginState().creation->NameCheck();
-         }, 0x18809bdb9a992c5aull},
+         }, 0x1fb9b03861a1be3full},
     };
     for (const Screen& screen : screens) {
         screen.open();

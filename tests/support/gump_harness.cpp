@@ -13,8 +13,10 @@
 #include "client/data/art_image.h"
 #include "client/data/data_files.h"
 #include "client/data/font_manager.h"
+#include "client/data/hue_manager.h"
 #include "client/data/language_manager.h"
 #include "client/data/span_routines.h"
+#include "client/data/unicode_font.h"
 #include "client/gumps/framework/gump_canvas.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
@@ -59,6 +61,7 @@ struct GumpHarness::Install {
     std::unique_ptr<ScopedDataCache> cache;
     std::map<std::string, std::vector<std::u16string>> texts;
     std::vector<uint8_t> fonts;
+    std::filesystem::path written;
 };
 
 DataInstall& GumpHarness::data()
@@ -92,6 +95,10 @@ GumpHarness::~GumpHarness()
         DeleteBackBufferBitmap();
         ViewBufferOffset = 0;
         FontManager::unloadFonts();
+        if (!install_->written.empty()) {
+            unloadUnicodeFonts();
+            HueManager::LoadFrom(nullptr, 0);
+        }
         ClearArtImageCache();
         LanguageManager::shutdown();
         FileManager::shutdown();
@@ -134,6 +141,12 @@ void GumpHarness::useFixedWidthFonts(int width, int height, int count)
     install_->fonts = buildFontsMul(slots);
 }
 
+void GumpHarness::useWrittenInstall(const std::filesystem::path& folder)
+{
+    install_->written = folder;
+    platform_.keyStore().setString(FileManager::INSTALL_KEY, "ExePath", (folder / "client").string());
+}
+
 void GumpHarness::addGumpTexts(const std::string& section, const std::vector<std::u16string>& texts)
 {
     install_->texts[section] = texts;
@@ -141,8 +154,10 @@ void GumpHarness::addGumpTexts(const std::string& section, const std::vector<std
 
 void GumpHarness::start(int screenWidth, int screenHeight)
 {
-    const std::filesystem::path hd = install_->data.folder();
-    install_->data.write();
+    const bool written = !install_->written.empty();
+    const std::filesystem::path hd = written ? install_->written : install_->data.folder();
+    if (!written)
+        install_->data.write();
     for (const auto& [name, strings] : install_->texts) {
         formats::LanguageSectionSpec spec;
         spec.sectionName = name;
@@ -153,8 +168,13 @@ void GumpHarness::start(int screenWidth, int screenHeight)
     FileManager::startup();
     ClearArtImageCache(); // images kept from another install
     install_->cache = std::make_unique<ScopedDataCache>(hd);
-    if (!install_->fonts.empty())
+    if (written) {
+        HueManager::startup();
+        FontManager::LoadFonts();
+        LoadUnicodeFont();
+    } else if (!install_->fonts.empty()) {
         FontManager::loadFontsFrom(install_->fonts.data(), install_->fonts.size());
+    }
     LanguageManager::startup();
 
     MouseManager::startup();

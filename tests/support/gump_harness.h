@@ -9,6 +9,7 @@
 #include "tests/core/report_sandbox.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,6 +71,11 @@ public:
     void useFixedWidthFonts(int width, int height, int count = 4);
     /** One gump text section ("gt_0000" ... "tooltips") in the user's language. */
     void addGumpTexts(const std::string& section, const std::vector<std::u16string>& texts);
+    /**
+     * Runs on an install folder written beforehand (the sample install's art, hues, fonts and
+     * texts) instead of the in-memory one: start() reads its files and fonts as the client does.
+     */
+    void useWrittenInstall(const std::filesystem::path& folder);
     /** The install's data files (map, statics, whole files) as written by start(). */
     DataInstall& data();
     /** Writes the install, starts the data cache, fonts, languages, the window, the back buffer and the managers. */

@@ -63,6 +63,7 @@ struct LabelGlyph {
 // The capital letters the window art's labels use, five columns by seven rows, the high bit leftmost.
 constexpr LabelGlyph kLabelGlyphs[] = {
     {'A', {0b01110,0b10001,0b10001,0b11111,0b10001,0b10001,0b10001}},
+    {'B', {0b11110,0b10001,0b10001,0b11110,0b10001,0b10001,0b11110}},
     {'C', {0b01110,0b10001,0b10000,0b10000,0b10000,0b10001,0b01110}},
     {'D', {0b11110,0b10001,0b10001,0b10001,0b10001,0b10001,0b11110}},
     {'E', {0b11111,0b10000,0b10000,0b11110,0b10000,0b10000,0b11111}},
@@ -82,7 +83,9 @@ constexpr LabelGlyph kLabelGlyphs[] = {
     {'S', {0b01111,0b10000,0b10000,0b01110,0b00001,0b00001,0b11110}},
     {'T', {0b11111,0b00100,0b00100,0b00100,0b00100,0b00100,0b00100}},
     {'U', {0b10001,0b10001,0b10001,0b10001,0b10001,0b10001,0b01110}},
+    {'V', {0b10001,0b10001,0b10001,0b10001,0b10001,0b01010,0b00100}},
     {'W', {0b10001,0b10001,0b10001,0b10101,0b10101,0b11011,0b10001}},
+    {'X', {0b10001,0b10001,0b01010,0b00100,0b01010,0b10001,0b10001}},
     {'Y', {0b10001,0b10001,0b01010,0b00100,0b00100,0b00100,0b00100}},
     {'Z', {0b11111,0b00001,0b00010,0b00100,0b01000,0b10000,0b11111}},
 };
@@ -91,9 +94,14 @@ constexpr LabelGlyph kLabelGlyphs[] = {
 
 void drawLabel(std::vector<uint16_t>& px, uint32_t w, uint32_t h, std::string_view text, uint16_t colour)
 {
+    const uint32_t width = static_cast<uint32_t>(text.size()) * 6 - 1;
+    drawLabelAt(px, w, h, width < w ? (w - width) / 2 : 0, h > 7 ? (h - 7) / 2 : 0, text, colour);
+}
+
+void drawLabelAt(std::vector<uint16_t>& px, uint32_t w, uint32_t h, uint32_t left, uint32_t top, std::string_view text,
+                 uint16_t colour)
+{
     constexpr uint32_t kAdvance = 6;
-    const uint32_t width = static_cast<uint32_t>(text.size()) * kAdvance - 1;
-    const uint32_t left = width < w ? (w - width) / 2 : 0, top = h > 7 ? (h - 7) / 2 : 0;
     for (size_t i = 0; i < text.size(); ++i)
         for (const LabelGlyph& glyph : kLabelGlyphs) {
             if (glyph.letter != text[i])

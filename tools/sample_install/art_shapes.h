@@ -18,5 +18,8 @@ std::vector<uint16_t> tick(uint32_t size, uint16_t border, uint16_t fill, uint16
 std::vector<uint16_t> arrowButton(uint32_t size, uint16_t colour, bool mirrored = false);
 /** Writes text (capital letters and blanks, 5 x 7 each) centred into a w x h image. */
 void drawLabel(std::vector<uint16_t>& px, uint32_t w, uint32_t h, std::string_view text, uint16_t colour);
+/** The same letters with their top left corner at (left, top). */
+void drawLabelAt(std::vector<uint16_t>& px, uint32_t w, uint32_t h, uint32_t left, uint32_t top, std::string_view text,
+                 uint16_t colour);
 
 } // namespace sampleinstall

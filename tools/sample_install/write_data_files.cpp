@@ -20,6 +20,7 @@
 #include "tools/formats/data_formats.h"
 #include "tools/formats/region_formats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -206,13 +207,16 @@ formats::IndexedFileWriter drawGumpArt()
     add(56, 16, 16, plusMinus(16, false));
     add(2088, 14, 14, panel(14, 14, rgb(6, 6, 2), rgb(20, 20, 4)));
     // The secure trade window (2150): the player's half at 46,88, the partner's at 192,71 (each
-    // the size of 82), the accept boxes (2151/2152 own, 2153/2154 the partner's) at 52,29 and 266,160.
-    add(2150, 310, 200, panel(310, 200, rgb(8, 5, 2), rgb(18, 13, 7)));
+    // the size of 82), the accept boxes at 52,29 and 266,160.
+    add(2150, 310, 200, panel(310, 200, rgb(8, 5, 2), rgb(27, 25, 19)));
     add(82, 110, 62, panel(110, 62, rgb(6, 3, 1), rgb(10, 6, 3)));
-    add(2151, 16, 16, panel(16, 16, rgb(6, 6, 6), rgb(26, 26, 24)));
-    add(2152, 16, 16, tick(16, rgb(6, 6, 6), rgb(26, 26, 24), rgb(4, 16, 4)));
-    add(2153, 16, 16, panel(16, 16, rgb(6, 6, 6), rgb(22, 22, 20)));
-    add(2154, 16, 16, tick(16, rgb(6, 6, 6), rgb(22, 22, 20), rgb(4, 16, 4)));
+    // The switches the options window and the trade window share: 2151 open, 2153 ticked, and
+    // their alternates (under the pointer, or the trade partner's box) 2152 and 2154 with a gold rim.
+    const uint16_t boxRim = rgb(6, 6, 6), altRim = rgb(30, 22, 4), boxFill = rgb(26, 26, 24), mark = rgb(2, 12, 2);
+    add(2151, 16, 16, panel(16, 16, boxRim, boxFill));
+    add(2152, 16, 16, panel(16, 16, altRim, boxFill));
+    add(2153, 16, 16, tick(16, boxRim, boxFill, mark));
+    add(2154, 16, 16, tick(16, altRim, boxFill, mark));
     drawLoginScreenArt(add);
     drawMobileWindowArt(add);
     drawChatArt(add);
@@ -311,17 +315,24 @@ formats::IndexedFileWriter drawArt()
     return art;
 }
 
-/** 3000 hues: ramps from dark to light around hues spread over the colour circle. */
+/**
+ * 3000 hues: ramps from dark to light around hues spread over the colour circle. The hues the
+ * windows write their texts in on light parchment (hue 1, the standard text hue 902, the login
+ * screens' 847 and 1153, the skills' 648 and 101) are inks: their ramps stay dark, so a text
+ * drawn in them (the light end of the ramp) reads on the light art.
+ */
 Bytes drawHues()
 {
+    constexpr size_t kInkHues[] = {1, 101, 648, 847, 902, 1153};
     std::vector<formats::HueEntry> hues(3000);
     for (size_t i = 0; i < hues.size(); ++i) {
+        const bool ink = std::find(std::begin(kInkHues), std::end(kInkHues), i + 1) != std::end(kInkHues);
         const double angle = (i % 100) * 0.0628318;
         const double sat = 0.3 + 0.7 * static_cast<double>((i / 100) % 10) / 9.0;
         const double base[3] = {0.5 + 0.5 * std::cos(angle), 0.5 + 0.5 * std::cos(angle - 2.094),
                                 0.5 + 0.5 * std::cos(angle + 2.094)};
         for (size_t k = 0; k < 32; ++k) {
-            const double light = static_cast<double>(k) / 31.0;
+            const double light = static_cast<double>(k) / 31.0 * (ink ? 0.3 : 1.0);
             uint32_t c[3];
             for (int ch = 0; ch < 3; ++ch) {
                 const double v = light * ((1.0 - sat) + sat * base[ch]);

@@ -20,6 +20,10 @@ constexpr int kBelowBaseline = 2;
 constexpr int kAsciiFonts = 10;
 constexpr int kFontSlots = 25;
 constexpr uint16_t kInk = 0x7BDE;  // light grey, so fonts that hue only grey pixels take any hue
+// Font 6 is the labels' font, always drawn in its own colours over light parchment: dark ink.
+constexpr int kLabelFont = 6;
+constexpr int kNarrowFont = 1;
+constexpr uint16_t kLabelInk = 0x0C63;  // 3, 3, 3
 
 /** One glyph: 8 or 16 columns; bit (width - 1 - column) of a row is the column's ink. */
 struct HexGlyph {
@@ -94,27 +98,58 @@ void put16(Bytes& out, uint32_t v)
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-// fonts.mul: slots 0..9 hold the same glyphs; each glyph is as wide as its ink plus one column
-// of spacing, 16 rows, with its bottom edge two rows below the pen.
-Bytes encodeAsciiFonts(const std::map<uint32_t, HexGlyph>& glyphs)
+// One 8-bit font of the characters 32..255 in the given ink: each glyph is as wide as its ink
+// plus one column of spacing and reaches from its top ink row down to the descenders' last row
+// (its vertical byte: the two rows below the baseline), so that wrapped lines keep apart. The
+// hex font's row 3 (the top of the tallest small letters, above the capitals) is left out, so
+// that a line with ascenders and descenders is 12 rows high and fits the 16-pixel text fields
+// with their 2-pixel margins.
+Bytes encodeAsciiFont(const std::map<uint32_t, HexGlyph>& glyphs, uint16_t ink, bool narrow)
 {
+    constexpr int kDroppedRow = 3;
+    constexpr int kBaselineRow = kRows - 1 - kBelowBaseline - 1;  // row 12 once row 3 is gone
+    std::vector<int> rows;                                         // the hex rows kept, top to bottom
+    for (int r = 0; r < kRows; ++r)
+        if (r != kDroppedRow) rows.push_back(r);
     Bytes font;
     for (uint32_t c = 32; c < 256; ++c) {
         const auto it = glyphs.find(c);
         const HexGlyph blank;
         const HexGlyph& g = it != glyphs.end() ? it->second : blank;
+        int top = kBaselineRow;
+        const int bottom = kBaselineRow + kBelowBaseline;
+        for (int k = 0; k < static_cast<int>(rows.size()); ++k)
+            for (int x = 0; x < g.width; ++x)
+                if (g.ink(rows[static_cast<size_t>(k)], x)) top = std::min(top, k);
         const int inkWidth = g.inkWidth();
-        const int width = inkWidth > 0 ? inkWidth + 1 : 4;  // blank glyphs (the space) stay 4 wide
+        // A narrow face starts each glyph at its leftmost ink: the hex font's blank left column goes.
+        int left = g.width;
+        for (int r = 0; r < kRows && narrow; ++r)
+            for (int x = 0; x < g.width; ++x)
+                if (g.ink(r, x)) left = std::min(left, x);
+        if (inkWidth == 0 || !narrow) left = 0;
+        const int width = inkWidth > 0 ? inkWidth - left + 1 : 4;  // blank glyphs (the space) stay 4 wide
         font.push_back(static_cast<uint8_t>(width));
-        font.push_back(static_cast<uint8_t>(kRows));
-        font.push_back(static_cast<uint8_t>(kBelowBaseline));
-        for (int r = 0; r < kRows; ++r)
-            for (int x = 0; x < width; ++x) put16(font, x < g.width && g.ink(r, x) ? kInk : 0);
+        font.push_back(static_cast<uint8_t>(bottom - top + 1));
+        font.push_back(static_cast<uint8_t>(bottom - kBaselineRow));
+        for (int k = top; k <= bottom; ++k)
+            for (int x = 0; x < width; ++x)
+                put16(font, x + left < g.width && g.ink(rows[static_cast<size_t>(k)], x + left) ? ink : 0);
     }
+    return font;
+}
+
+// fonts.mul: slots 0..9 hold the same glyphs, the labels' font in its dark ink and font 1 a
+// narrow face (the creation screen writes a skill's name in it in the 100 pixels before its value).
+Bytes encodeAsciiFonts(const std::map<uint32_t, HexGlyph>& glyphs)
+{
+    const Bytes font = encodeAsciiFont(glyphs, kInk, false), labels = encodeAsciiFont(glyphs, kLabelInk, false),
+                narrowFont = encodeAsciiFont(glyphs, kInk, true);
     Bytes out;
     for (int slot = 0; slot < kFontSlots; ++slot) {
         out.push_back(slot < kAsciiFonts ? 1 : 0);
-        if (slot < kAsciiFonts) out.insert(out.end(), font.begin(), font.end());
+        const Bytes& chosen = slot == kLabelFont ? labels : slot == kNarrowFont ? narrowFont : font;
+        if (slot < kAsciiFonts) out.insert(out.end(), chosen.begin(), chosen.end());
     }
     return out;
 }

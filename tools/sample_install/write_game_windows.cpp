@@ -50,12 +50,12 @@ void drawGameWindowArt(const AddGumpArt& add)
 {
     // The object picker: its question above the strip (40, 47)-(257, 91), the name below at
     // (39, 103); the scroll spots at its left and right edges.
-    Image picker = panel(300, 130, rgb(8, 5, 2), rgb(18, 13, 7));
+    Image picker = panel(300, 130, rgb(8, 5, 2), rgb(27, 25, 19));
     for (uint32_t y = 61; y <= 79; ++y)
         for (uint32_t x : {22u, 23u, 24u, 25u, 26u, 27u, 28u, 29u, 30u, 31u, 32u, 33u, 34u, 35u})
             if ((x - 22) * 2 <= (y > 70 ? 79 - y : y - 61) * 3) {
-                picker[static_cast<size_t>(y) * 300 + (57 - x)] = rgb(28, 26, 18); // left arrow
-                picker[static_cast<size_t>(y) * 300 + (x + 239)] = rgb(28, 26, 18); // right arrow
+                picker[static_cast<size_t>(y) * 300 + (57 - x)] = rgb(10, 7, 3); // left arrow
+                picker[static_cast<size_t>(y) * 300 + (x + 239)] = rgb(10, 7, 3); // right arrow
             }
     add(2320, 300, 130, picker);
     // The string picker's frame, its check boxes, cancel and OK.
@@ -78,6 +78,12 @@ void drawGameWindowArt(const AddGumpArt& add)
         for (uint32_t x = 254; x <= 277; ++x)
             if (y == 20 || y == 44 || x == 254 || x == 277 || y == 38)
                 fighting[static_cast<size_t>(y) * 300 + x] = rgb(28, 26, 18);
+    // Each slider's name above its track, and the ends of its range under the track's ends.
+    for (const auto& [top, name] : {std::pair<uint32_t, std::string_view>{96, "FIRST PERCENT"}, {139, "SECOND PERCENT"}}) {
+        drawLabelAt(fighting, 300, 210, 92, top, name, rgb(30, 27, 18));
+        drawLabelAt(fighting, 300, 210, 92, top + 27, "LOW", rgb(24, 21, 14));
+        drawLabelAt(fighting, 300, 210, 289 - 23, top + 27, "HIGH", rgb(24, 21, 14));
+    }
     add(2110, 300, 210, fighting);
     addButton(add, 2111, 60, 20, rgb(16, 4, 4), "CUSTOM");
     addButton(add, 2114, 60, 20, rgb(4, 4, 16), "NORMAL");

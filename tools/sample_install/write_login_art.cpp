@@ -47,11 +47,10 @@ const uint16_t kParchment = rgb(28, 26, 20);
 /**
  * The text boxes' frame (the shard list's, the creation screen's colour panels', the messenger's
  * and web page's text boxes and lists): a thin rim round a light inside, under a band left open
- * as deep as a colour panel. A panel writes its light caption at its corner over the colour bar
- * the screen draws under it, so the whole panel stays open (the caption would not read on the
- * light inside, nor would the chosen colour show); the shard list's first rows stand in the band
- * too. A text box lays its text below the band, on the light inside, where its near-black text
- * reads; the band is dark above it.
+ * as deep as a colour panel. A panel writes its caption at its corner over the colour bar the
+ * screen draws under it, so the whole panel stays open (the chosen colour would not show); the
+ * shard list's first rows stand in the band too, over the screens' light background. A text box
+ * lays its text below the band, on the light inside, where its near-black text reads.
  */
 void addTextBoxFrame(const AddGumpArt& add, uint32_t base, uint16_t border, uint16_t inside)
 {
@@ -272,7 +271,7 @@ Image titlePicture()
 void drawLoginScreenArt(const AddGumpArt& add)
 {
     // Backgrounds: the tile under every screen, the main menu's picture, the band at the top, the logo.
-    add(3604, 32, 32, panel(32, 32, rgb(5, 4, 3), rgb(7, 6, 4)));
+    add(3604, 32, 32, panel(32, 32, rgb(24, 22, 16), rgb(27, 25, 19)));
     add(5500, 640, 480, titlePicture());
     add(5536, 640, 36, panel(640, 36, rgb(12, 9, 2), rgb(4, 3, 2)));
     Image logo(static_cast<size_t>(70) * 70, 0);
@@ -282,13 +281,13 @@ void drawLoginScreenArt(const AddGumpArt& add)
     add(1419, 330, 30, panel(330, 30, rgb(12, 9, 2), rgb(18, 14, 6)));
 
     // Frames: the account login, the character screen and questions, lists, panels, preview boxes.
-    addFrame(add, 5054, rgb(10, 8, 3), rgb(4, 4, 8));
+    addFrame(add, 5054, rgb(10, 8, 3), rgb(27, 25, 19));
     // The message box lays its text 44 pixels in from its corner and sizes itself from the corner piece.
     // Dark inside: the texts laid on it (red messages, the light title and character names) read on it.
-    addDeepFrame(add, 2600, rgb(16, 12, 5), rgb(5, 4, 3), 44, 8);
+    addDeepFrame(add, 2600, rgb(16, 12, 5), rgb(27, 25, 19), 44, 8);
     addTextBoxFrame(add, 3500, rgb(16, 12, 5), kParchment);
     addLightFrame(add);
-    addFrame(add, 3600, rgb(10, 8, 5), rgb(6, 5, 3));
+    addFrame(add, 3600, rgb(10, 8, 5), rgb(27, 25, 19));
 
     // The standard buttons (normal, hover, pressed) down the left side and quit at the top. They lie
     // at x 14 on every login screen, so they end before the frames the creation screens draw at x 80.

@@ -87,15 +87,38 @@ Image backpack()
     return px;
 }
 
+// The cloak worn is the blue of the cloak item's own art (the item has no hue).
+const uint16_t kCloakBlue = rgb(8, 8, 18);
+
 Image cloak()
 {
     Image px = figure();
     for (uint32_t y = 50; y < 200; ++y) {
         const uint32_t half = 30 + (y - 50) / 3;
-        fillRect(px, kFigW, 85 - half, y, 85 - half + 8, y + 1, kCloth);
-        fillRect(px, kFigW, 85 + half - 8, y, 85 + half, y + 1, kCloth);
+        fillRect(px, kFigW, 85 - half, y, 85 - half + 8, y + 1, kCloakBlue);
+        fillRect(px, kFigW, 85 + half - 8, y, 85 + half, y + 1, kCloakBlue);
     }
-    fillRect(px, kFigW, 55, 50, 115, 58, kCloth);
+    fillRect(px, kFigW, 55, 50, 115, 58, kCloakBlue);
+    return px;
+}
+
+/**
+ * The full status sheet: the name of each value printed at the left of where the value is drawn
+ * (the values' baselines lie at y 43 to 110, in columns at x 86 and 173).
+ */
+Image statusSheet(uint16_t edge)
+{
+    constexpr uint32_t w = 264, h = 140;
+    Image px = panel(w, h, edge, rgb(27, 25, 19));
+    struct Label {
+        uint32_t x, baseline;
+        std::string_view text;
+    };
+    constexpr Label kLabels[] = {{14, 43, "NAME"},  {14, 62, "STR"},   {14, 74, "DEX"},   {14, 86, "INT"},
+                                 {14, 98, "SEX"},   {14, 110, "ARMOR"}, {128, 62, "HITS"}, {128, 74, "MANA"},
+                                 {128, 86, "STAM"}, {128, 98, "GOLD"},  {128, 110, "WEIGHT"}};
+    for (const Label& l : kLabels)
+        drawLabelAt(px, w, h, l.x, l.baseline - 6, l.text, rgb(12, 8, 4));
     return px;
 }
 
@@ -165,7 +188,7 @@ void drawMobileWindowArt(const AddGumpArt& add)
     add(50000 + kCloakAnimation, kFigW, kFigH, cloak());
 
     // Status bars: the full sheet, the player's bar (peace and war), another's bar, the bar pieces.
-    add(2050, 264, 140, panel(264, 140, edge, rgb(16, 13, 9)));
+    add(2050, 264, 140, statusSheet(edge));
     add(2051, 150, 54, panel(150, 54, edge, rgb(10, 8, 6)));
     add(2055, 150, 54, panel(150, 54, rgb(20, 3, 2), rgb(10, 6, 5)));
     add(2052, 150, 54, panel(150, 54, edge, rgb(22, 22, 22)));

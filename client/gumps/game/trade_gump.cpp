@@ -58,9 +58,12 @@ CTradeGump::CTradeGump(CMobile* partner, uint32_t ownContainer, uint32_t partner
     height = h;
     SetFrameCount(1);
     MakeFrame(0, w, h);
-    ownBox_ = new CToggleControlGump(52, 29, this, 2151, 2152, kNameFont, 0, "", 0, 2151, 2152);
-    partnerBox_ = new CToggleControlGump(266, 160, this, 2153, 2154, kNameFont, 0, "", 0, 2153, 2154);
+    // Both boxes are the options window's switches: 2151 open, 2153 ticked; the partner's box,
+    // which only shows, is drawn with their alternates 2152 and 2154.
+    ownBox_ = new CToggleControlGump(52, 29, this, 2151, 2153, kNameFont, 0, "", 0, 2152, 2154);
+    partnerBox_ = new CToggleControlGump(266, 160, this, 2151, 2153, kNameFont, 0, "", 0, 2152, 2154);
     partnerBox_->disabled = 1;
+    partnerBox_->Redraw();
     ownHalf_ = makeHalf(ownContainer, 46, 88, false);
     partnerHalf_ = makeHalf(partnerContainer, 192, 71, true);
     Redraw();
