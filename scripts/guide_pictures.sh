@@ -114,6 +114,7 @@ say ask; screen ask 1.5; keep ask quiet ask; xdotool key Escape; screen quiet 1
 double 276 186; screen board 2; keep board quiet board; close
 double 276 249; screen course 2; keep course quiet course; close
 xdotool key ctrl+shift+r; screen radar 1.5; keep radar quiet radar; close
-# The page details window and the chat window.
+# The mailbox from the paperdoll's mailbag, the page details window and the chat window.
+double 742 14; screen mailbox 1.5; keep mailbox quiet mailbox; close
 say page; screen page 2; keep page quiet page
 click 868 189; screen chat 2; keep chat page chat
