@@ -266,9 +266,9 @@ TEST_F(SettingsRoundTrip, EveryFixtureReadsAndWritesTheSameBytes)
         // empty
         {0x70a3a15148f182b7ull, 0x70a3a15148f182b7ull, 0xfbb46e26efdc56fbull, 0x898d1f67f9011fc5ull, 0xb90e4fc127c0ccc5ull},
         // sample install
-        {0xa5df376c79bc4de1ull, 0xa5df376c79bc4de1ull, 0x79321d8811c151c0ull, 0x9b1c2b2699017b3eull, 0x73c4970708fa2024ull},
+        {0x3d788402174f0902ull, 0x3d788402174f0902ull, 0x50c3d1dbb47d04caull, 0x6d5733ba2192dca0ull, 0x6496cca6122db3a0ull},
         // sample install as the end-to-end tests extend it
-        {0x23a8e8560b1d67b8ull, 0x23a8e8560b1d67b8ull, 0x45db876f0d6a0fe2ull, 0xb476d387a2fe1bb8ull, 0x4a3be113ea94af70ull},
+        {0x54cc4ba46d3c9afdull, 0x54cc4ba46d3c9afdull, 0x9b80bbb6692082d8ull, 0xd16c8a0a12e137b6ull, 0x278eb928a36aa104ull},
         // an option block with notes and pseudo options
         {0x467d6d5d2b62d994ull, 0x467d6d5d2b62d994ull, 0x260324af031c8330ull, 0x6db4098ac78371eeull, 0x43aedeb359e88a05ull},
         // password lines

@@ -1,4 +1,4 @@
-/** @file The whole client against the scripted shard with the column windows: the tip at login, a post to the bulletin board read back, and the player's profile edited. */
+/** @file The whole client against the scripted shard with the column windows: the tip at login (asked for, from the shard played), a post to the bulletin board read back, and the player's profile edited. */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
@@ -8,8 +8,12 @@
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/game/profile_gump.h"
 #include "client/gumps/game/tips_gump.h"
+#include "client/gumps/login/login_screens.h"
+#include "client/gumps/login/login_state.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -119,6 +123,71 @@ TEST(ClientColumnWindows, ATipGreetsThePlayerABoardPostIsReadBackAndTheProfileIs
     client.run(5000);
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
     EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
+    // The tip came because the client asked for it (the sample's kz.cfg has tips on).
+    EXPECT_EQ(client.sentOnGame(0xA7).size(), 1u);
+}
+
+/** The shard list's row of a shard, on the screen (the list stands at 150, 90). */
+Point shardRow(int row)
+{
+    auto* list = dynamic_cast<CScrollChoiceGump*>(CGumpManager::GetGumpAt(150 + 80, 90 + 12, nullptr, 1));
+    if (list == nullptr)
+        return {0, 0};
+    for (int y = 0; y < list->height; ++y)
+        if (list->RowAt(80, y) == row) {
+            int sx = 80, sy = y + 2;
+            list->GumpToScreenCoords(sx, sy);
+            return {sx, sy};
+        }
+    return {0, 0};
+}
+
+TEST(ClientColumnWindows, WithTipsOffTheLoginBringsNoTip)
+{
+    testsupport::ShardSettings settings;
+    testsupport::AddColumnWindowExtras(settings);
+    e2e::ClientRun client(settings);
+    std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app) << "ShowTips=no\r\n";
+    int settled = 0;
+    bool tipSeen = false;
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] {
+        tipSeen = tipSeen || openGump<CTipsGump>() != nullptr;
+        return ++settled > 60;
+    });
+    client.run(3000);
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_FALSE(tipSeen);
+    EXPECT_TRUE(client.sentOnGame(0xA7).empty());
+}
+
+TEST(ClientColumnWindows, LoggedInToTheSecondShardTheTipAskedForIsThatShardsOwn)
+{
+    testsupport::ShardSettings settings;
+    testsupport::AddColumnWindowExtras(settings);
+    settings.serveSecondShard = true;
+    e2e::ClientRun client(settings);
+    std::string tip;
+    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; }, [&] {
+        client.type(u"secret\t");
+        client.type(u"tester\r");
+    });
+    client.then("shard list", [&] { return client.shardRan("account-login") && shardRow(1).x != 0; }, [&] {
+        const Point row = shardRow(1);
+        client.click(row.x, row.y);
+    });
+    client.then("character list", [] { return loginState().characterScreen != nullptr; },
+                [&] { client.click(610 + 5, 445 + 5); });
+    client.then("the tip", [] { return openGump<CTipsGump>() != nullptr; },
+                [&] { tip = openGump<CTipsGump>()->Lines().front(); });
+    client.run(3000);
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(tip, "Welcome to Farwater.");
+    ASSERT_NE(client.shard().secondShard(), nullptr);
+    size_t asked = 0;
+    for (const auto& [role, packet] : client.shard().secondShard()->received())
+        asked += packet[0] == 0xA7 ? 1 : 0;
+    EXPECT_EQ(asked, 1u);
 }
 
 } // namespace

@@ -2,16 +2,21 @@
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
+#include "client/core/app.h"
+#include "client/core/display_mode.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/game/course_gump.h"
 #include "client/gumps/game/fighting_gump.h"
+#include "client/gumps/game/paperdoll_gump.h"
+#include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/picker_gumps.h"
 #include "client/gumps/game/radar_gump.h"
 #include "client/gumps/login/credits_roll.h"
 #include "client/gumps/login/login_state.h"
 #include "client/world/world_objects.h"
+#include "platform/window/window.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +76,7 @@ TEST(ClientGameWindows, APickerAndATextQueryAreAnswered)
     EXPECT_EQ(std::string(replies[0].begin() + 12, replies[0].end()), std::string("Rolf\0", 5));
 }
 
-TEST(ClientGameWindows, TheSampleDesktopOfTheReadyMadeCharacterOpensTheFightingStyleWindow)
+TEST(ClientGameWindows, TheSampleDesktopOfTheReadyMadeCharacterOpensItsWindowsBesideTheGameArea)
 {
     testsupport::ShardSettings settings;
     settings.account = "guest";
@@ -79,21 +84,51 @@ TEST(ClientGameWindows, TheSampleDesktopOfTheReadyMadeCharacterOpensTheFightingS
     settings.objects = testsupport::DefaultShardObjects(settings);
     settings.grantsWarMode = true;
     e2e::ClientRun client(settings);
+    std::vector<GumpRect> windows;
+    GumpRect game{}, screen{};
 
     client.enterWorld(u"guest", u"guest");
-    client.then("fighting style", [] { return CFightingGump::Current() != nullptr; }, [&] {
+    client.then("the desktop's windows", [] {
+        return CFightingGump::Current() != nullptr && openGump<CPaperdollGump>() != nullptr &&
+               openGump<CStatusGump>() != nullptr;
+    }, [&] {
+        for (const CGump* g : {static_cast<const CGump*>(openGump<CPaperdollGump>()),
+                               static_cast<const CGump*>(openGump<CStatusGump>()),
+                               static_cast<const CGump*>(CFightingGump::Current())})
+            windows.push_back(g->ScreenRect());
+        game = CGumpManager::GameArea();
+        screen = GumpRect{0, 0, ScreenWidth, ScreenHeight};
         const CFightingGump* window = CFightingGump::Current();
         // Mode 1 (the first toggle), then apply and close.
         client.click(window->x + 151 + 3, window->y + 64 + 3);
         client.click(window->x + 213 + 3, window->y + 177 + 3);
     });
     client.then("applied", [&] { return CFightingGump::Current() == nullptr && !client.sentOnGame(0x72).empty(); });
+    // The shard grants the style with the war mode: the next war-mode request carries it.
+    client.then("granted", [] { return WarModeBytes[0] == 1; }, [&] {
+        platform::WindowMessage down = platform::WindowMessage::of(platform::WindowMessage::Kind::KeyDown);
+        down.key = 'W';
+        down.ctrl = down.shift = true;
+        client.window().postMessage(down);
+    });
+    client.then("war asked", [&] { return client.sentOnGame(0x72).size() == 2; });
     client.run(3000);
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
     const auto requests = client.sentOnGame(0x72);
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0][2], 1) << "mode 1";
+    EXPECT_EQ(requests[1][1], 1) << "war";
+    EXPECT_EQ(requests[1][2], 1) << "still mode 1";
+    // Each window lies on the screen, clear of the game area and of the others.
+    ASSERT_EQ(windows.size(), 3u);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const GumpRect shown = windows[i].intersect(screen);
+        EXPECT_TRUE(shown.width() == windows[i].width() && shown.height() == windows[i].height()) << "window " << i;
+        EXPECT_TRUE(windows[i].intersect(game).empty()) << "window " << i;
+        for (size_t j = i + 1; j < windows.size(); ++j)
+            EXPECT_TRUE(windows[i].intersect(windows[j]).empty()) << "windows " << i << " and " << j;
+    }
 }
 
 TEST(ClientGameWindows, TheCreditsRollFromTheMainMenuUntilAKeyEndsThem)

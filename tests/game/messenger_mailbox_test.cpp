@@ -262,6 +262,29 @@ TEST_F(MailboxTest, OpeningAsksForTheListThenRaisesTheOpenMailboxOrMakesOneWhere
     EXPECT_EQ(mailbox->height, 300);
 }
 
+TEST_F(MailboxTest, ARightClickOnTheWindowOrItsListClosesItAsTheCloseButtonDoes)
+{
+    store({{61, "Me", "Ann", "ann@x", 1}});
+    for (const bool onRow : {true, false}) {
+        auto* mailbox = new CMailboxGump(50, 40, 480, 360);
+        select(*mailbox, 0, 0);
+        line->clearQueued();
+        int px = 10, py = mailbox->height / 2; // the frame's left border
+        const CGump* target = mailbox;
+        if (onRow) {
+            ASSERT_NE(rowOf(*mailbox, 0), nullptr);
+            target = rowOf(*mailbox, 0);
+            px = 20;
+            py = 9;
+        }
+        target->GumpToScreenCoords(px, py);
+        driver.rightClick(px, py);
+        driver.pass();
+        EXPECT_FALSE(IsLiveGump(mailbox)) << (onRow ? "on a message" : "on the frame");
+        EXPECT_EQ(line->queued(), std::vector<std::u16string>{u"/y \r\n"});
+    }
+}
+
 /** The running client's desktop host, as far as the mailbox goes. */
 class MailboxDesktop final : public DesktopHost {
 public:

@@ -128,4 +128,18 @@ TEST_F(PartyChatTest, OutsideAPartyNoWindowOpens)
     EXPECT_EQ(FindPartyChatGump(), nullptr);
 }
 
+TEST_F(PartyChatTest, ARightClickOnItsLinesClosesTheWindow)
+{
+    joinParty();
+    partyMessage(kPartyTellAll, kFriend, u"hello");
+    PartyChatGump* window = FindPartyChatGump();
+    ASSERT_NE(window, nullptr);
+    int px = 10, py = 10;
+    window->Text()->GumpToScreenCoords(px, py);
+    testsupport::GumpEventDriver events{h};
+    events.rightClick(px, py);
+    events.pass();
+    EXPECT_EQ(FindPartyChatGump(), nullptr);
+}
+
 } // namespace

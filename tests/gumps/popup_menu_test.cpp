@@ -1,4 +1,4 @@
-/** @file Tests of the popup menu: rows at the pointer, a greyed row never chosen, a right click closes without a choice. */
+/** @file Tests of the popup menu: rows at the pointer, a greyed row never chosen, a right click on it or a press beside it closes without a choice. */
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/popup_menu.h"
 #include "tests/support/gump_harness.h"
@@ -64,6 +64,24 @@ TEST_F(PopupMenuTest, AGreyedRowIsNotChosenAndARightClickClosesWithoutAChoice)
     events.rightClick(r.left + 2, r.top + 2);
     events.pass();
     EXPECT_FALSE(menuOpen());
+    EXPECT_TRUE(chosen.empty());
+}
+
+TEST_F(PopupMenuTest, APressOfEitherButtonBesideTheMenuClosesItWithoutAChoice)
+{
+    for (const bool right : {true, false}) {
+        events.move(200, 150);
+        CPopupMenuGump* menu = ShowPopupMenuAtPointer({{"Brindle", false}, {"Farwater", false}},
+                                                      [this](int index) { chosen.push_back(index); });
+        events.pass();
+        const int bx = menu->x + menu->width + 20, by = menu->y + 5;
+        if (right)
+            events.rightClick(bx, by);
+        else
+            events.click(bx, by);
+        events.pass();
+        EXPECT_FALSE(menuOpen()) << (right ? "right" : "left");
+    }
     EXPECT_TRUE(chosen.empty());
 }
 

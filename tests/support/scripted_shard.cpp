@@ -266,10 +266,6 @@ std::vector<Bytes> ScriptedShard::WorldPackets() const
     // Chat is offered: the paperdoll's chat button is live.
     if (settings_.chat)
         out.push_back(ServerPacket(0xB9).u16(1).done());
-    if (settings_.columnWindows) {
-        const std::string tip = "Welcome to Brindle.\rThe board west of you takes posts; your paperdoll's scroll shows your profile.";
-        out.push_back(ServerPacket(0xA6).u8(0).u32(1).u16(static_cast<uint32_t>(tip.size())).bytes(Bytes(tip.begin(), tip.end())).done());
-    }
     return out;
 }
 
@@ -797,9 +793,9 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
         else
             handleTrade(packet);
         return;
-    case 0x72: // war mode: granted as asked, when the shard grants it
+    case 0x72: // war mode: granted as asked, with the fighting style it carries
         if (role == Role::Game && inWorld_ && settings_.grantsWarMode && packet.size() == 5)
-            send(role, {ServerPacket(0x72).u8(packet[1]).u8(0).u8(0x32).u8(0).done()});
+            send(role, {ServerPacket(0x72).u8(packet[1]).u8(packet[2]).u8(packet[3]).u8(packet[4]).done()});
         return;
     case 0x34:
         if (role == Role::Game && inWorld_ && settings_.mobileWindows && packet.size() == 10 && packet[5] == 4)
@@ -817,6 +813,14 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
     case 0xB3:
         if (role == Role::Game && inWorld_ && settings_.chat)
             handleChat(packet);
+        return;
+    case 0xA7: // a tip asked for: the tip of this shard
+        if (role == Role::Game && inWorld_ && settings_.columnWindows && packet.size() == 4)
+            sendTip();
+        return;
+    case 0x9B: // the help request: a menu of what the player needs help with
+        if (role == Role::Game && inWorld_ && settings_.gameWindows)
+            sendHelpMenu();
         return;
     case 0xB6: // a help text asked for
         if (role == Role::Game && inWorld_ && settings_.chat)
@@ -1847,6 +1851,18 @@ std::vector<std::string> ScriptedShard::boardSubjects() const
     for (const BoardPost& post : boardPosts_)
         subjects.push_back(post.subject);
     return subjects;
+}
+
+void ScriptedShard::sendTip()
+{
+    // The second shard serves the second name of the list.
+    const size_t own = settings_.gameOnly && settings_.shards.size() > 1 ? 1 : 0;
+    const std::string shard = settings_.shards.empty() ? std::string() : settings_.shards[own].name;
+    const std::string tip =
+        own == 0 ? "Welcome to " + shard + ".\rThe board west of you takes posts; your paperdoll's scroll shows your profile."
+                 : "Welcome to " + shard + ".\rShips put in at these docks; .sw takes you back to the other shard.";
+    send(Role::Game, {ServerPacket(0xA6).u8(0).u32(own + 1).u16(static_cast<uint32_t>(tip.size()))
+                          .bytes(Bytes(tip.begin(), tip.end())).done()});
 }
 
 bool ScriptedShard::handleColumnWindowPacket(const Bytes& packet)

@@ -108,7 +108,7 @@ struct ShardSettings {
     /** A mobile of the objects that answers every line the player says ("name: " and the line); 0: none. */
     uint32_t answeringMobile = 0;
     std::string answeringName = "Bram";
-    /** A war-mode request (0x72) is granted: the shard sends it back as its answer. */
+    /** A war-mode request (0x72) is granted: the shard sends it back, fighting style and all, as its answer. */
     bool grantsWarMode = false;
     /**
      * A vendor among the objects (a mobile wearing its shop containers on layers 26 and 27; 0:
@@ -183,7 +183,8 @@ struct ShardSettings {
      */
     bool booksAndSpells = false;
     /**
-     * The column windows are served (AddColumnWindowExtras): a tip at login (0xA6), a bulletin
+     * The column windows are served (AddColumnWindowExtras): a tip request (0xA7) is answered
+     * with the tip of the shard asked (0xA6; the client asks at login while ShowTips is on), a bulletin
      * board among the objects whose messages (items inside it) are listed when it is used, sent
      * on request and joined by the player's posts, and the profiles (0xB8) of the player, whose
      * text the player may change, and of the other characters.
@@ -193,7 +194,8 @@ struct ShardSettings {
      * The game windows are served (AddGameWindowExtras): the words "pick", "choose", "ask" and
      * "ask number" said by the player bring an object picker, a string picker or a text query
      * (text or number), and the shard says back what was answered; a map item beside the player
-     * opens its course (0x90) when used and grants editing it (0x56 action 6 answered with 7).
+     * opens its course (0x90) when used and grants editing it (0x56 action 6 answered with 7); the
+     * help request (0x9B) is answered with a menu of help topics, and the topic chosen is named back.
      */
     bool gameWindows = false;
     /**
@@ -247,7 +249,7 @@ inline constexpr uint32_t kShardBoard = 0x40000050, kShardBoardFirstPost = 0x400
 void AddColumnWindowExtras(ShardSettings& settings);
 /** The serial and ids of the shard's picker menus and text query. */
 inline constexpr uint32_t kShardPickerMenu = 0x40000A01, kShardQuery = 0x40000A02;
-inline constexpr uint16_t kShardObjectMenuId = 11, kShardStringMenuId = 12;
+inline constexpr uint16_t kShardObjectMenuId = 11, kShardStringMenuId = 12, kShardHelpMenuId = 13;
 /** The map item AddGameWindowExtras lays beside the player: used, its course opens. */
 inline constexpr uint32_t kShardMap = 0x40000A03;
 /** Offers the picker menus and the text query on request (see ShardSettings::gameWindows). */
@@ -453,6 +455,10 @@ private:
     void joinConference(const std::u16string& conference);
     void handlePartyLine(const Bytes& packet);
     void handleHelpRequest(const Bytes& packet);
+    /** The tip (0xA6) of this shard, as a tip request (0xA7) asks. */
+    void sendTip();
+    /** The menu (0x7C) that answers the help request (0x9B). */
+    void sendHelpMenu();
     /** The board and profile requests of the column windows; true when the packet was one. */
     bool handleColumnWindowPacket(const Bytes& packet);
     /** The words of the mobile windows said by the player; true when the line was one. */

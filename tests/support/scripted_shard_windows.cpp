@@ -28,6 +28,8 @@ struct PickerChoice {
 /** What the object picker offers: the sample's gem, bottle and coins. */
 constexpr PickerChoice kObjectChoices[] = {{0x0F10, 0, "a gem"}, {0x0F0E, 0, "a bottle"}, {0x0EED, 0, "gold coins"}};
 constexpr const char* kStringChoices[] = {"The road north", "The pond", "Stay here"};
+/** What the help request offers. */
+constexpr const char* kHelpChoices[] = {"I am stuck", "Another player troubles me", "Something else"};
 
 } // namespace
 
@@ -62,6 +64,17 @@ void ScriptedShard::handleCourse(const Bytes& packet)
         courseEditable_ = !courseEditable_;
         send(Role::Game, {ServerPacket(0x56).u32(kShardMap).u8(7).u8(courseEditable_ ? 1 : 0).u16(0).u16(0).done()});
     }
+}
+
+void ScriptedShard::sendHelpMenu()
+{
+    const std::string question = "What do you need help with?";
+    ServerPacket p(0x7C);
+    p.u32(kShardPickerMenu).u16(kShardHelpMenuId).u8(static_cast<uint32_t>(question.size()));
+    p.bytes(Bytes(question.begin(), question.end())).u8(static_cast<uint32_t>(std::size(kHelpChoices)));
+    for (const std::string name : kHelpChoices)
+        p.u16(0).u16(0).u8(static_cast<uint32_t>(name.size())).bytes(Bytes(name.begin(), name.end()));
+    send(Role::Game, {p.done()});
 }
 
 bool ScriptedShard::handleGameWindowWords(const std::u16string& text)
@@ -113,6 +126,8 @@ void ScriptedShard::handleGameWindowAnswer(const Bytes& packet)
             said = std::string("You picked ") + kObjectChoices[index - 1].name + ".";
         else if (menu == kShardStringMenuId && index <= std::size(kStringChoices))
             said = std::string("You chose: ") + kStringChoices[index - 1] + ".";
+        else if (menu == kShardHelpMenuId && index <= std::size(kHelpChoices))
+            said = std::string("Your call is in the queue: ") + kHelpChoices[index - 1] + ".";
         else
             fail("a menu choice past the menu: " + std::to_string(index));
     } else if (packet[0] == 0xAC && packet.size() >= 13) {

@@ -137,14 +137,19 @@ void drawGameWindowArt(const AddGumpArt& add)
 
 bool writeGameWindowFiles(const Layout& layout, std::string& error)
 {
-    // The saved desktop of the ready-made character: its serial, then one fighting style record
-    // (kind 7: x, y, minimized).
+    // The saved desktop of the ready-made character: its serial, then the paperdoll (kind 0), the
+    // status sheet (kind 1) and the fighting style window (kind 7), each x, y and minimized. A
+    // restored desktop makes the window as large as the screen's work area with the 640 x 480 game
+    // area at its top left: the three stand in a column right of the game area, clear of it (where
+    // the tip opens) and of each other, and within a 1024 x 738 work area.
     std::vector<uint8_t> desktop;
     putLe(desktop, 0x00000101, 4);
-    desktop.push_back(7);
-    putLe(desktop, 330, 4);
-    putLe(desktop, 250, 4);
-    desktop.push_back(0);
+    for (const SavedWindow& window : kSampleDesktop) {
+        desktop.push_back(window.kind);
+        putLe(desktop, static_cast<uint32_t>(window.x), 4);
+        putLe(desktop, static_cast<uint32_t>(window.y), 4);
+        desktop.push_back(0);
+    }
     const std::filesystem::path folder = layout.install / "Desktop" / "guest" / "Brindle" / "Tessa";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

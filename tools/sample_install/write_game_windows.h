@@ -4,6 +4,7 @@
 #include "tools/sample_install/sample_install.h"
 #include "tools/sample_install/write_login_art.h"
 
+#include <cstdint>
 #include <string>
 
 namespace sampleinstall {
@@ -11,9 +12,18 @@ namespace sampleinstall {
 /** The pickers', the fighting style window's, the radar's, the course map's and the credits roll's art (drawn after the mobile windows' art: ids of their own). */
 void drawGameWindowArt(const AddGumpArt& add);
 
+/** A window of the sample's saved desktop: its record kind and its place on the screen. */
+struct SavedWindow {
+    uint8_t kind;
+    int x, y;
+};
+/** The paperdoll, the status sheet and the fighting style window, right of the game area. */
+inline constexpr SavedWindow kSampleDesktop[] = {{0, 650, 0}, {1, 650, 334}, {7, 650, 484}};
+
 /**
- * The saved desktop of the ready-made character (guest on Brindle, Tessa) with the fighting
- * style window, which only a saved desktop opens; the credits text; the radar's colour table;
+ * The saved desktop of the ready-made character (guest on Brindle, Tessa) with the paperdoll,
+ * the status sheet and the fighting style window (which only a saved desktop opens), placed
+ * beside the game area; the credits text; the radar's colour table;
  * the course maps' world overview (mdavavep.rle).
  */
 bool writeGameWindowFiles(const Layout& layout, std::string& error);

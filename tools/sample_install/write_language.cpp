@@ -5,6 +5,7 @@
 #include "tools/sample_install/write_login_art.h"
 
 #include <system_error>
+#include <utility>
 
 namespace sampleinstall {
 
@@ -25,15 +26,64 @@ formats::LanguageSectionSpec placeholderSection(const std::string& name, int cou
     return spec;
 }
 
+/**
+ * The tool tips of the login and creation screens, by id (100000 and up: the "tooltips" section).
+ * Ids no screen asks for stay empty, so nothing shows for them.
+ */
+constexpr std::pair<int, const char16_t*> kLoginToolTips[] = {
+    {100000, u"Our home page"},
+    {100001, u"Open an account"},
+    {100002, u"Help on the web"},
+    {100003, u"Write to the game masters"},
+    {100005, u"Play the intro again"},
+    {100006, u"Who made the game"},
+    {100008, u"Log in"},
+    {100009, u"Your account name"},
+    {100010, u"Your password"},
+    {100011, u"Quit"},
+    {100015, u"Play on this shard"},
+    {100018, u"Back to the main menu"},
+    {100019, u"Play on this shard"},
+    {100022, u"A character of yours"},
+    {100023, u"A free place for a character"},
+    {100024, u"Delete the chosen character"},
+    {100025, u"Make a new character"},
+    {100026, u"Back to the login"},
+    {100027, u"Play the chosen character"},
+    {100035, u"Hair colour"},
+    {100036, u"Hair style"},
+    {100037, u"Beard and its colour"},
+    {100038, u"Man or woman"},
+    {100039, u"Skin tone"},
+    {100040, u"Shirt colour"},
+    {100041, u"Trouser colour"},
+    {100042, u"Skirt colour"},
+    {100043, u"Your character's name"},
+    {100044, u"Back to the professions"},
+    {100045, u"On to the start city"},
+    {100058, u"Sort by answer time"},
+    {100059, u"Sort by time zone"},
+    {100060, u"Sort by how full"},
+};
+
+/** The Save Password box's tool tip: id 1053, entry 43 of the "gt_1010" section. */
+constexpr int kSavePasswordTip = 1053;
+constexpr const char16_t* kSavePasswordText = u"Keep the password for the next login";
+
+/** A section of `count` empty entries: ids the windows fall back to (their art) show no tool tip. */
+formats::LanguageSectionSpec emptySection(const std::string& name, int count)
+{
+    formats::LanguageSectionSpec spec = placeholderSection(name, 0);
+    spec.strings.assign(static_cast<size_t>(count), u"");
+    return spec;
+}
+
 /** The texts of the login screens: tooltips, profession and city descriptions, and prof.txt. */
 bool writeLoginTexts(const Layout& layout, const std::filesystem::path& folder, std::string& error)
 {
-    formats::LanguageSectionSpec tooltips = placeholderSection("tooltips", 0);
-    for (int i = 0; i <= 60; ++i)
-        tooltips.strings.push_back(widen("Login screen help " + std::to_string(100000 + i)));
-    tooltips.strings[0] = u"Our home page";
-    tooltips.strings[11] = u"Quit";
-    tooltips.strings[8] = u"Log in";
+    formats::LanguageSectionSpec tooltips = emptySection("tooltips", 61);
+    for (const auto& [id, text] : kLoginToolTips)
+        tooltips.strings[static_cast<size_t>(id - 100000)] = text;
     if (!writeWholeFile(folder / "tooltips.enu", formats::encodeLanguageSection(tooltips), error))
         return false;
 
@@ -93,10 +143,20 @@ bool writeLanguage(const Layout& layout, std::string& error)
     if (!writeWholeFile(folder / "intro.enu", formats::encodeLanguageSection(intro), error))
         return false;
 
-    for (const char* name : {"gt_0000", "gt_1010", "gt_2000", "gt_2310", "gt_2400", "gt_5000", "gt_5400", "skilname",
-                             "chat"}) {
+    for (const char* name : {"skilname", "chat"}) {
         if (!writeWholeFile(folder / (std::string(name) + ".enu"), formats::encodeLanguageSection(placeholderSection(name, 8)),
                        error))
+            return false;
+    }
+    // The window texts by id: a window without an id of its own asks by its art's number, so the
+    // sections hold empty entries (no tool tip) but for the Save Password box's.
+    for (const char* name : {"gt_0000", "gt_1010", "gt_2000", "gt_2310", "gt_2400", "gt_5000", "gt_5400"}) {
+        formats::LanguageSectionSpec section = emptySection(name, 8);
+        if (std::string(name) == "gt_1010") {
+            section.strings.resize(static_cast<size_t>(kSavePasswordTip - 1010 + 1));
+            section.strings.back() = kSavePasswordText;
+        }
+        if (!writeWholeFile(folder / (std::string(name) + ".enu"), formats::encodeLanguageSection(section), error))
             return false;
     }
 

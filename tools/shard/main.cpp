@@ -117,9 +117,9 @@ int main(int argc, char** argv)
     testsupport::AddRenamableMobile(settings);
     // Two books (one to write in, one read page by page) and a spellbook in the backpack; casts show an effect.
     testsupport::AddBookExtras(settings);
-    // A tip at login, a bulletin board west of the player, and the profiles.
+    // The tip the client asks for at login, a bulletin board west of the player, and the profiles.
     testsupport::AddColumnWindowExtras(settings);
-    // Picker menus and text queries on request ("pick", "choose", "ask").
+    // Picker menus and text queries on request ("pick", "choose", "ask"), and a menu answering the help request.
     testsupport::AddGameWindowExtras(settings);
     // A click on an item shows its properties over it.
     testsupport::AddItemPropertyExtras(settings);

@@ -436,6 +436,14 @@ void ChatTextBox::OnLButtonDown(int px, int py)
         parent->OnLButtonDown(px + x, py + y);
 }
 
+void ChatTextBox::OnRButtonUp(int px, int py)
+{
+    if (MouseManager::Capture() == this)
+        MouseManager::SetCapture(nullptr);
+    if (Parent() != nullptr)
+        Parent()->OnRButtonUp(px + x, py + y);
+}
+
 void ChatTextBox::OnLButtonUp(int px, int py)
 {
     if (editing_ || selectable_) {

@@ -167,6 +167,8 @@ public:
 
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
+    /** Passed on to the window. */
+    void OnRButtonUp(int x, int y) override;
     void OnChar(uint16_t character) override;
     bool HitTest(int x, int y) override;
     void EndEditOnFocusLoss() override;

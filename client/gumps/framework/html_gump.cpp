@@ -343,6 +343,14 @@ CGump* HTMLGump::GetGumpAt(int px, int py, CGump* excluded)
     return GumpAtShownSize(px, py, excluded);
 }
 
+void HTMLGump::OnRButtonUp(int, int)
+{
+    if (MouseManager::Capture() == this)
+        MouseManager::SetCapture(nullptr);
+    if (IsClosable() != 0)
+        CGumpManager::DestroyGump(this);
+}
+
 void HTMLGump::OnLButtonDown(int px, int py)
 {
     if (MinimizedDoublePress()) {

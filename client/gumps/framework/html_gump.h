@@ -67,6 +67,8 @@ public:
     bool HitTest(int x, int y) override;
     CGump* GetGumpAt(int x, int y, CGump* excluded) override;
     void OnLButtonDown(int x, int y) override;
+    /** Closes the window, as its close button does. */
+    void OnRButtonUp(int x, int y) override;
     void OnChar(uint16_t character) override;
     void HandleButtonPress(int buttonId) override;
     GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::ChatFramed}; }

@@ -14,6 +14,7 @@
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_canvas.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/popup_menu.h"
 #include "client/render/draw_grid.h"
 #include "client/world/draw_item.h"
 #include "client/world/object_manager.h"
@@ -473,6 +474,9 @@ void OnLButtonDown(int x, int y)
 {
     storePosition(x, y);
     CGumpManager::PassGuard pass;
+    // A press beside an open menu only closes it.
+    if (ClosePopupMenusBeside(x, y))
+        return;
     MouseState& s = state();
     if (s.capture == nullptr)
         s.capture = CGumpManager::GetGumpAt(x, y, nullptr, 1);
@@ -500,6 +504,8 @@ void OnRButtonDown(int x, int y)
 {
     storePosition(x, y);
     CGumpManager::PassGuard pass;
+    if (ClosePopupMenusBeside(x, y))
+        return;
     MouseState& s = state();
     if (s.capture == nullptr) {
         CGump* modal = CGumpManager::Modal();

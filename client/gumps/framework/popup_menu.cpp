@@ -83,6 +83,21 @@ void CPopupMenuGump::OnRButtonUp(int, int)
     CGumpManager::DestroyGump(this);
 }
 
+bool ClosePopupMenusBeside(int sx, int sy)
+{
+    bool closed = false;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling()) {
+        if (g->closing || dynamic_cast<CPopupMenuGump*>(g) == nullptr)
+            continue;
+        const GumpRect r = g->ScreenRect();
+        if (sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom)
+            continue;
+        CGumpManager::DestroyGump(g);
+        closed = true;
+    }
+    return closed;
+}
+
 CPopupMenuGump* ShowPopupMenuAtPointer(std::vector<PopupMenuItem> items, CPopupMenuGump::Chosen chosen)
 {
     int px = 0, py = 0;

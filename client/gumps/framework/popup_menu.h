@@ -16,8 +16,8 @@ struct PopupMenuItem {
 /**
  * A small menu window of rows, one per item, opened at a point of the screen and kept on it. A
  * left click on a row that is not greyed closes the menu and then runs the callback with the
- * row's index; a right click closes it without a choice, and so does closing the closable
- * windows. Main thread only.
+ * row's index; a right click on it, a press of either button beside it, or closing the
+ * closable windows closes it without a choice. Main thread only.
  */
 class CPopupMenuGump : public CGump {
 public:
@@ -45,6 +45,12 @@ private:
     std::vector<PopupMenuItem> items_;
     Chosen chosen_;
 };
+
+/**
+ * A press of either button at screen (x, y) beside the open popup menus: they close without a
+ * choice. True when one closed (the press then does nothing else).
+ */
+bool ClosePopupMenusBeside(int x, int y);
 
 /** Opens a popup menu at the pointer. */
 CPopupMenuGump* ShowPopupMenuAtPointer(std::vector<PopupMenuItem> items, CPopupMenuGump::Chosen chosen);

@@ -8,6 +8,7 @@
 #include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/mouse_manager.h"
 #include "client/world/messenger_store.h"
 #include "platform/window/window.h"
 
@@ -200,6 +201,14 @@ void CMessageRow::OnLButtonDown(int px, int py)
     list_->MessageRowPressed(index, extendingClick());
 }
 
+void CMessageRow::OnRButtonUp(int px, int py)
+{
+    if (MouseManager::Capture() == this)
+        MouseManager::SetCapture(nullptr);
+    if (Parent() != nullptr)
+        Parent()->OnRButtonUp(px + x, py + y);
+}
+
 void CMessageRow::OnLButtonUp(int px, int py)
 {
     list_->OnLButtonUp(px + x, py + y);
@@ -342,6 +351,14 @@ void CMessengerListBase::ScrollBarStep(bool down, ChatScrollBar*)
 void CMessengerListBase::OnLButtonDown(int px, int py)
 {
     passToParent(*this, [&](CGump& parent) { parent.OnLButtonDown(px + x, py + y); });
+}
+
+void CMessengerListBase::OnRButtonUp(int px, int py)
+{
+    if (MouseManager::Capture() == this)
+        MouseManager::SetCapture(nullptr);
+    if (Parent() != nullptr)
+        Parent()->OnRButtonUp(px + x, py + y);
 }
 
 void CMessengerListBase::OnLButtonUp(int px, int py)

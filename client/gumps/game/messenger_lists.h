@@ -49,6 +49,8 @@ public:
 
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
+    /** Passed on to the list (and by it to the window, which a right click closes). */
+    void OnRButtonUp(int x, int y) override;
     void OnDrag(int x, int y) override;
     /** The whole line takes presses, its blank pixels too. */
     bool HitTest(int px, int py) override { return px >= 0 && py >= 0 && px < width && py < height; }
@@ -125,6 +127,8 @@ public:
     void ScrollBarStep(bool down, ChatScrollBar* bar) override;
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
+    /** Passed on to the window. */
+    void OnRButtonUp(int x, int y) override;
     void OnDrag(int x, int y) override;
     void OnChar(uint16_t character) override;
     GumpTraits Traits() const override

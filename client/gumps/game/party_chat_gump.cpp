@@ -5,6 +5,7 @@
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/world/game_state.h"
@@ -87,6 +88,14 @@ void PartyChatGump::AppendText(const std::u16string& text)
     // The hue's text colour, taken once for the line.
     const uint16_t colour = UnicodeTextColour(PartyMessageColor);
     text_->AddLine(text, colour, colour, -1, -1, nullptr);
+}
+
+void PartyChatGump::OnRButtonUp(int, int)
+{
+    if (MouseManager::Capture() == this)
+        MouseManager::SetCapture(nullptr);
+    if (IsClosable() != 0)
+        CGumpManager::DestroyGump(this);
 }
 
 void PartyChatGump::HandleButtonPress(int buttonId)

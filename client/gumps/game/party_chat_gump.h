@@ -24,6 +24,8 @@ public:
 
     void Resize(int width, int height, int flag) override;
     void HandleButtonPress(int buttonId) override;
+    /** Closes the window, as its close button does. */
+    void OnRButtonUp(int x, int y) override;
     void ScrollChanged(int position, int total, int notify) override;
     void ScrollBarMoved(int position, int range, ChatScrollBar* bar) override;
     void ScrollBarStep(bool down, ChatScrollBar* bar) override;
