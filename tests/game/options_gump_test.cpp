@@ -544,7 +544,7 @@ TEST_F(OptionsFilterTest, TheRevealAreaShowsTheWordListAndExtraCaptionsAreLeftOu
     EXPECT_EQ(g->revealCaption->page, OptionsGump::kHiddenPage);
 }
 
-TEST_F(OptionsFilterTest, ApplyCopiesTheSwitchesAndListsWithinTheirStoresAndSavesThem)
+TEST_F(OptionsFilterTest, ApplyCopiesTheSwitchesAndListsAndKeepsTheEntriesPastTheirRows)
 {
     ObscenityFilter = 1;
     ObsceneWordCount = 85;
@@ -563,20 +563,26 @@ TEST_F(OptionsFilterTest, ApplyCopiesTheSwitchesAndListsWithinTheirStoresAndSave
     EXPECT_EQ(g->ignoreList->RowCount(), 20);
     g->obscenitySwitch->ticked = 0;
     g->passwordLockSwitch->ticked = 1;
+    g->ignoreList->FirstRow()->control->SetText("Renamed");
     g->Apply();
     EXPECT_EQ(ObscenityFilter, 0);
     EXPECT_EQ(FilterPWOn, 1);
-    EXPECT_EQ(ObsceneWordCount, 80);          // a full list keeps its last row
+    // The rows (a full list keeps its last row), then the stored entries the lists had no rows for.
+    EXPECT_EQ(ObsceneWordCount, 85);
     EXPECT_EQ(std::u16string(ObsceneWords[79]).size(), 29u);
-    EXPECT_EQ(IgnoreListCount, 20);
+    EXPECT_EQ(std::u16string(ObsceneWords[84]), u"wG" + std::u16string(28, u'x'));
+    EXPECT_EQ(IgnoreListCount, 25);
+    EXPECT_STREQ(IgnoreList[0].name, "Renamed");
     EXPECT_STREQ(IgnoreList[19].name, "Name19");
     EXPECT_EQ(IgnoreList[19].serial, 119u);
+    EXPECT_STREQ(IgnoreList[24].name, "Name24");
+    EXPECT_EQ(IgnoreList[24].serial, 124u);
     // Both lists were saved: they load back as applied.
     ResetPlayerFiles();
     LoadFilterLists();
-    EXPECT_EQ(ObsceneWordCount, 80);
-    EXPECT_EQ(IgnoreListCount, 20);
-    EXPECT_EQ(IgnoreList[19].serial, 119u);
+    EXPECT_EQ(ObsceneWordCount, 85);
+    EXPECT_EQ(IgnoreListCount, 25);
+    EXPECT_EQ(IgnoreList[24].serial, 124u);
 
     // With room, the "(new)" and the empty last rows are not entries.
     ResetPlayerFiles();
@@ -612,6 +618,18 @@ TEST_F(OptionsFilterTest, DefaultsOnTheFilterPageEmptyTheWordsAndKeepTheIgnoreLi
     g->Apply();
     EXPECT_EQ(ObsceneWordCount, 0);
     EXPECT_EQ(IgnoreListCount, 1);
+}
+
+TEST_F(OptionsFilterTest, DefaultsOnTheFilterPageAlsoDropTheWordsPastTheListsRows)
+{
+    ObsceneWordCount = 90;
+    for (int i = 0; i < ObsceneWordCount; ++i)
+        std::copy_n(u"darn", 5, ObsceneWords[i]);
+    OptionsGump* g = openFilters();
+    g->SetTab(9);
+    g->HandleButtonPress(OptionsGump::kDefaults);
+    g->Apply();
+    EXPECT_EQ(ObsceneWordCount, 0);
 }
 
 /** The macro page (tab 4) over two loaded macros. */
