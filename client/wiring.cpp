@@ -447,9 +447,13 @@ public:
     void RestoreRelated() override { LoadSkillGroups(); }
     void SaveRelated() override
     {
-        // The options and the character data go with the desktop of a character in the world.
+        // The options and the character data go with the desktop of a character in the world;
+        // elsewhere (the main menu, the login screens) kz.cfg alone takes the options, since
+        // the character's own files are not the ones in use.
         if (g_bInGame && World().player != nullptr)
             SaveConfigOptions();
+        else
+            SaveConfigOptionsOldWay();
     }
 
 private:

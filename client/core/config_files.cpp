@@ -491,9 +491,14 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
         if (EqualsNoCase(value, "slow")) MouseThread = 0;
         else if (EqualsNoCase(value, "fast")) MouseThread = 1;
         break;
+    case CFG_SaveJournal:
+        SaveJournal = isSwitchOn(value) ? 1 : 0;
+        SaveJournalGiven = 1;
+        break;
     case CFG_JournalSaveFile:
         applyText(JournalSaveFile, sizeof JournalSaveFile, value);
-        SaveJournal = 1;
+        // A file named alone means saving it; a SaveJournal line, before or after, says so itself.
+        if (SaveJournalGiven == 0) SaveJournal = 1;
         break;
     case CFG_CircleTransPos: {
         const char* p = value;

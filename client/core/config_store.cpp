@@ -22,6 +22,7 @@ char ShardName[kConfigNameLength];
 uint8_t TranslationServerManual;
 uint8_t GDIFullScreenGiven;
 uint8_t PopupHelpEnabledGiven;
+uint8_t SaveJournalGiven;
 uint8_t PasswordNoStore;
 int32_t CircleTransPosX, CircleTransPosY;
 
@@ -56,6 +57,7 @@ void ResetConfigStore()
     TranslationServerManual = TranslationServerAutomatic != 0 ? 0 : 1;
     GDIFullScreenGiven = 0;
     PopupHelpEnabledGiven = 0;
+    SaveJournalGiven = 0;
     PasswordNoStore = 0;
     CircleTransPosX = 0;
     CircleTransPosY = 0;

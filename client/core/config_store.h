@@ -45,6 +45,8 @@ extern uint8_t TranslationServerManual;
 extern uint8_t GDIFullScreenGiven;
 /** Set when a PopupHelpEnabled line was read. */
 extern uint8_t PopupHelpEnabledGiven;
+/** Set when a SaveJournal line was read: it then wins over the saving a JournalSaveFile line implies. */
+extern uint8_t SaveJournalGiven;
 /** Password remembering was switched off in this run: the password directives are never stored. */
 extern uint8_t PasswordNoStore;
 

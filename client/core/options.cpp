@@ -58,11 +58,12 @@ int slotIndex() { return DefaultChar >= 0 && DefaultChar < kCharDataSlots ? Defa
 constexpr SettingOption kBlockOrder[] = {SettingOption::Bool, SettingOption::Restart, SettingOption::Color,
                                          SettingOption::Number, SettingOption::Font, SettingOption::Choice};
 
-/** True for a key of the option block: the separator, an option name's prefix, a pseudo-option. */
+/** True for a key of the option block: the separator, an option name's prefix, a pseudo-option, the filter password. */
 bool isOptionKey(std::string_view key)
 {
     if (key.empty()) return false;
     if (key == kSeparator || pseudoColorIndex(key) >= 0) return true;
+    if (EqualsNoCase(key, "FilterPassword")) return true;
     // A restart option's line is found with or without its "$".
     if (FindOptionRow(SettingOption::Restart, std::string(key) + "$") != nullptr) return true;
     for (SettingOption table : kBlockOrder)
@@ -107,6 +108,13 @@ std::string buildOptionFile(const std::string& old, bool dropPasswords)
             if (dropPasswords && std::strcmp(row->optionName, "RememberAcctPW") == 0) continue;
             out += std::string(row->optionName) + "=" + FormatOptionValue(*row) + "\r\n";
         }
+    }
+    // The filter password goes with its lock switch, in the shifted form stored passwords take.
+    if (FilterPassword[0] != '\0') {
+        char stored[sizeof FilterPassword];
+        CopyConfigText(stored, FilterPassword);
+        EncodeStoredPassword(stored);
+        out += std::string("FilterPassword=") + stored + "\r\n";
     }
     return out;
 }

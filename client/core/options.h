@@ -73,7 +73,8 @@ void ResetOptionsState();
 
 /**
  * Rewrites kz.cfg: every line that is no option line is kept (trailing empty lines dropped),
- * then the separator ";------------------------------" and the option block. False when the
+ * then the separator ";------------------------------" and the option block, which ends in
+ * the filter password (shifted as stored passwords are) when one is set. False when the
  * file could not be replaced (the old one then stays whole).
  */
 bool SaveConfigOptionsOldWay();

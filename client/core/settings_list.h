@@ -69,7 +69,7 @@
     X(Mouse, 41, None, Custom, 0, 0, 0, None, 0, None) \
     X(MouseThread, 40, Byte, Custom, 1, 0, 1, Restart, 3, None) \
     X(UseVerData, 42, Byte, Switch, 1, 0, 1, None, 0, None) \
-    X(SaveJournal, 43, Byte, Ignored, 0, 0, 1, Bool, 14, None) \
+    X(SaveJournal, 43, Byte, Custom, 0, 0, 1, Bool, 14, None) \
     X(JournalSaveFile, 44, Path, Custom, "", 0, 0, None, 0, None) \
     X(JournalSaveUnicode, 45, Byte, Switch, 0, 0, 1, Bool, 15, None) \
     X(NotorietyQuery, 46, Byte, Switch, 1, 0, 1, Bool, 11, None) \

@@ -196,6 +196,8 @@ void SetSettingValue(const SettingRow& row, int32_t value)
         pendingValues[indexOf(row)] = Pending{1, v};
         return;
     }
+    // A number is held to what reading it back would give.
+    if (row.read == SettingRead::Number) value = std::clamp(value, row.low, row.high);
     runHookBeforeSet(row.hook, value);
     if (isSwitchRow(row)) byteOf(row) = static_cast<uint8_t>(value);
     else intOf(row) = value;
@@ -260,6 +262,8 @@ std::string FormatOptionValue(const SettingRow& row)
     case SettingOption::Choice: return GetSettingText(row);
     case SettingOption::Color: {
         const int32_t v = GetSettingValue(row);
+        // A colour given as a -hue keeps that form: it names no 15-bit colour to write.
+        if (v < 0) return std::to_string(v);
         std::snprintf(text, sizeof text, "#%02x%02x%02x", (v >> 7) & 0xF8, (v >> 2) & 0xF8, (v & 0x1F) << 3);
         return text;
     }

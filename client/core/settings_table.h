@@ -103,7 +103,8 @@ const SettingRow* FindOptionRow(SettingOption table, std::string_view name);
 /** The value a row holds now: a switch, number, colour or hue; 0 for a text row. A pending restart value counts. */
 int32_t GetSettingValue(const SettingRow& row);
 /**
- * Gives a row a new value as the options window applies it: the hook runs (before the store
+ * Gives a row a new value as the options window applies it, a number held to the row's range
+ * as reading it would hold it: the hook runs (before the store
  * for switches of sound, music and full screen, after it otherwise); a restart row only
  * becomes pending, setting RestartNeededFlag when the value differs from its effective one.
  */
@@ -128,7 +129,7 @@ void RunSettingReadHook(const SettingRow& row);
 uint8_t EffectiveRestartValue(const SettingRow& row);
 /** Forgets every pending restart value. */
 void ResetPendingRestartValues();
-/** The line value the option block writes for the row ("on", "#rrggbb", "12", the text). */
+/** The line value the option block writes for the row ("on", "#rrggbb" or a colour's "-hue", "12", the text). */
 std::string FormatOptionValue(const SettingRow& row);
 /** True when the option block writes the row: Bool rows always, the others when not at their default. */
 bool OptionBlockHolds(const SettingRow& row);

@@ -185,6 +185,27 @@ TEST_F(ConfigTest, AppliesEachValueKind)
     }
 }
 
+TEST_F(ConfigTest, ASaveJournalLineWinsOverTheSavingAJournalFileImpliesInEitherOrder)
+{
+    const struct {
+        std::vector<std::string> lines;
+        int expected;
+    } cases[] = {
+        {{"SaveJournal=on"}, 1},
+        {{"JournalSaveFile=j.txt"}, 1},
+        {{"JournalSaveFile=j.txt", "SaveJournal=off"}, 0},
+        {{"SaveJournal=off", "JournalSaveFile=j.txt"}, 0},
+        {{"SaveJournal=on", "JournalSaveFile=j.txt"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.front());
+        ResetConfigStore();
+        dir_.write("kz.cfg", configText(c.lines));
+        ASSERT_TRUE(ReadConfig("kz.cfg", true));
+        EXPECT_EQ(SaveJournal, c.expected);
+    }
+}
+
 TEST_F(ConfigTest, ANumberOutOfRangeIsLoggedAsWritten)
 {
     testsupport::ReportSandbox sandbox;

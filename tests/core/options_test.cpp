@@ -194,6 +194,28 @@ TEST_F(ConfigTest, PasswordLinesLeaveTheSavedFilesWhereTheyMustNotStay)
     EXPECT_EQ(countOf(saved, "AcctID=bob"), 1);
 }
 
+TEST_F(ConfigTest, TheFilterPasswordIsSavedShiftedAndReadsBack)
+{
+    dir_.write("kz.cfg", configText({"filterpassword=Vhbqds", "AcctID=bob"}));
+    for (const char* password : {"a b~C", "r", ""}) {
+        SCOPED_TRACE(password);
+        CopyConfigText(FilterPassword, password);
+        ASSERT_TRUE(SaveConfigOptionsOldWay());
+        const std::string saved = dir_.read("kz.cfg");
+        char stored[64];
+        CopyConfigText(stored, password);
+        EncodeStoredPassword(stored);
+        EXPECT_EQ(countOf(saved, "ilterpassword"), 0); // the old line goes
+        EXPECT_EQ(countOf(saved, "FilterPassword"), password[0] != 0 ? 1 : 0);
+        if (password[0] != 0) {
+            EXPECT_EQ(countOf(saved, std::string("FilterPassword=") + stored + "\r\n"), 1) << saved;
+        }
+        ResetConfigStore();
+        ASSERT_TRUE(ReadConfig("kz.cfg", true));
+        EXPECT_STREQ(FilterPassword, password);
+    }
+}
+
 TEST_F(ConfigTest, SaveConfigOptionsAlsoRewritesTheCharacterCopy)
 {
     dir_.write("kz.cfg", configText({"AcctID=bob"}));

@@ -147,6 +147,16 @@ TEST_F(ConfigTest, NumbersReadFromTheFileSaturateToTheirRowsRange)
     const std::string log = sandbox.read("KZReport0.log");
     EXPECT_NE(log.find("'ToolTipPreDelay=5' is out of range; using 100."), std::string::npos) << log;
     EXPECT_EQ(log.find("PopupHelpPreDelay"), std::string::npos) << log;
+
+    // A value set by name is held to the same range, so what is set is what reads back.
+    SetNumberOption("ToolTipPreDelay", 50);
+    EXPECT_EQ(ToolTipPreDelay, 100);
+    SetNumberOption("SkillReportDiff", 500);
+    EXPECT_EQ(SkillReportDiff, 100);
+    SetFontOption("ToolTipFont", -2);
+    EXPECT_EQ(ToolTipFont, 0);
+    SetNumberOption("SoundVol", -7);
+    EXPECT_EQ(SoundVol, -7);
 }
 
 TEST_F(ConfigTest, AutomaticTranslationMeansTheSameToTheReaderAndToTheOptionsWindow)

@@ -279,10 +279,11 @@ TEST_F(SettingsRoundTrip, EveryFixtureReadsAndWritesTheSameBytes)
         {0x3c789be57c71bf71ull, 0x1786f82e93c0cd9eull, 0x683cbbc828dc8239ull, 0xdcb51546dcada347ull, 0x63ffb93cb315ed5eull},
         // LF lines, the last one open
         {0xa036c6f7b00a0971ull, 0xa036c6f7b00a0971ull, 0xcc577fe550ad7672ull, 0x025e89490200c408ull, 0x30b5b7babe22274dull},
-        // every directive
-        {0x0d0bd94a1e9e8122ull, 0x72c5322ddbf6f4e1ull, 0x5a4ba9288e56e4ffull, 0xa59a2cf318d2a450ull, 0x513a3dc34fa914a8ull},
+        // every directive (saved: the block ends in the filter password, and ChatColorSelfName keeps its -hue
+        // form, since both read back as they were only so)
+        {0x0d0bd94a1e9e8122ull, 0x72c5322ddbf6f4e1ull, 0xd2ab8b55a3644039ull, 0x937380dffa90ccc4ull, 0x513a3dc34fa914a8ull},
         // every directive, twice, in lower case
-        {0x9ff79f815d443769ull, 0x91aefce7470a9ef2ull, 0x50eaf49fa798f8d9ull, 0xf574a1ac0a5dd60cull, 0xdb6596c53f24f66cull},
+        {0x9ff79f815d443769ull, 0x91aefce7470a9ef2ull, 0xd73a57b26c6f2011ull, 0x44281c2b34e7fe26ull, 0xdb6596c53f24f66cull},
         // damaged and odd lines
         {0x23c1a96da86c3a8cull, 0x23c1a96da86c3a8cull, 0x788a591fa1dc310cull, 0xbdace13a25423642ull, 0x4d1749799a003d40ull},
         // options saved by an earlier run
@@ -350,7 +351,7 @@ TEST_F(SettingsRoundTrip, TheDirectiveTableAndTheOptionDefaultsStay)
                    " " + std::to_string(GetNumberOptionDefault(name)) + " " + std::to_string(GetFontOptionDefault(name)) +
                    " " + GetTextOptionDefault(name) + "\n";
     EXPECT_EQ(fnv1a(table), 8951427632750014586ull) << table;
-    EXPECT_EQ(fnv1a(options), 16098162493408927315ull) << options;
+    EXPECT_EQ(fnv1a(options), 7101882485795372549ull) << options;
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/macro_editor.h"
 #include "client/gumps/game/options_gump.h"
+#include "client/gumps/login/login_state.h"
+#include "client/core/config_store.h"
 #include "platform/window/virtual_keys.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,16 @@ std::string readFile(const std::filesystem::path& path)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+/** Ctrl+Shift+M, the music switch of the keys. */
+void musicKey(e2e::ClientRun& client)
+{
+    platform::WindowMessage key = platform::WindowMessage::of(platform::WindowMessage::Kind::KeyDown);
+    key.key = 'M';
+    key.ctrl = true;
+    key.shift = true;
+    client.window().postMessage(key);
 }
 
 /** The screen point of window point (wx, wy) of the open options window. */
@@ -177,6 +189,42 @@ TEST(ClientOptions, TheKeyOpensTheWindowAndApplyWritesASwitchASliderAndAMacro)
     for (const DesktopRecord& r : saved->records)
         optionsRecords += r.kind == 6 ? 1 : 0;
     EXPECT_EQ(optionsRecords, 1);
+}
+
+TEST(ClientOptions, ASwitchChangedAtTheMainMenuIsWrittenOnExit)
+{
+    e2e::ClientRun client;
+    const std::filesystem::path cfg = client.layout().install / "kz.cfg";
+    ASSERT_NE(readFile(cfg).find("Music=on"), std::string::npos);
+    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                [&] { musicKey(client); });
+    client.then("music off", [] { return Music == 0; });
+    client.run(500);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    const std::string written = readFile(cfg);
+    EXPECT_NE(written.find("Music=off\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\nMusic=on"), std::string::npos) << written;
+}
+
+TEST(ClientOptions, ASwitchChangedInTheWorldIsWrittenOnExitWithSaveDesktopOff)
+{
+    e2e::ClientRun client;
+    const std::filesystem::path cfg = client.layout().install / "kz.cfg";
+    std::ofstream(cfg, std::ios::binary | std::ios::app) << "SaveDesktop=off\r\n";
+    const std::filesystem::path desktop = client.layout().install / "Desktop" / "tester" / "Brindle" / "Tessa" / "desktop.kzs";
+    const std::string desktopBefore = readFile(desktop);
+    int settled = 0;
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 10; }, [&] { musicKey(client); });
+    client.then("music off", [] { return Music == 0; });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    const std::string written = readFile(cfg);
+    EXPECT_NE(written.find("Music=off\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("SaveDesktop=off\r\n"), std::string::npos) << written;
+    EXPECT_EQ(readFile(desktop), desktopBefore); // the desktop itself stays as it was
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "client/gumps/framework/macros.h"
 #include "client/gumps/game/macro_editor.h"
 #include "client/core/config_io.h"
+#include "client/core/config_files.h"
+#include "client/gumps/framework/desktop.h"
 #include "client/core/settings_table.h"
 #include "tools/sample_install/write_options_art.h"
 #include "platform/window/virtual_keys.h"
@@ -453,6 +455,104 @@ TEST_F(OptionsGumpTest, EveryItemOfTheSampleDescriptionFindsItsRowInTheSettingsL
     EXPECT_EQ(g->Items().size(), d.items.size()); // none left out
 }
 
+/** Saves the options with the desktop, as the client's own host does for a character in the world. */
+class OptionSavingDesktopHost final : public DesktopHost {
+public:
+    void SaveRelated() override { SaveConfigOptions(); }
+};
+
+/** What a new start reads: the store at its defaults, then kz.cfg and the character data. */
+void startAgain()
+{
+    ResetConfigStore();
+    ResetOptionsState();
+    ResetPlayerFiles();
+    ASSERT_TRUE(ReadConfig("kz.cfg", true));
+    LoadCharData();
+}
+
+TEST_F(OptionsGumpTest, EveryItemOfTheSampleDescriptionReadsBackAsAppliedAfterANewStart)
+{
+    testsupport::ExpectDefaults({"sound", "music"});
+    MemoryConfigFileStore files;
+    SetConfigFileStore(&files);
+    OptionSavingDesktopHost host;
+    SetDesktopHost(&host);
+    ResetConfigRunState(true);
+    // A journal file named, and a colour kept as a hue (as stored files hold them).
+    files.replace("kz.cfg", "Sound=on\r\nJournalSaveFile=journal.txt\r\nChatColorName=-33\r\n");
+    startAgain();
+    const Entries entries = sampleinstall::optionsDescription();
+    const OptionDescription d = parse(entries);
+    // First every item away from its default (a value the file gave that is no default stays),
+    // then every item back at its default.
+    for (const bool toDefaults : {false, true}) {
+        SCOPED_TRACE(toDefaults ? "defaults" : "other values");
+        OptionsGump* g = open(entries);
+        ASSERT_EQ(g->Items().size(), d.items.size());
+        std::vector<int32_t> set(d.items.size());
+        std::vector<std::string> choices(d.items.size());
+        for (size_t i = 0; i < d.items.size(); ++i) {
+            const OptionItemSpec& spec = d.items[i];
+            OptionItem& item = *g->Items()[i];
+            const int32_t before = item.value;
+            item.ResetToDefault();
+            const int32_t def = item.value;
+            if (!toDefaults) {
+                const int32_t n = static_cast<int32_t>(i);
+                switch (spec.kind) {
+                case OptionItemKind::Checkbox: item.value = def != 0 ? 0 : 1; break;
+                case OptionItemKind::Color: item.value = before != def ? before : 0x1234 + n; break;
+                case OptionItemKind::Hue: item.value = 100 + n != def ? 100 + n : 99; break;
+                case OptionItemKind::Slider: item.value = spec.minimum != def ? spec.minimum : spec.maximum; break;
+                case OptionItemKind::Unifont: item.value = (def + 1) % 3; break;
+                case OptionItemKind::Radio: {
+                    // A click on the first row that is not the default.
+                    const std::string fallback = GetTextOptionDefault(spec.name.c_str());
+                    const int rows = static_cast<int>(spec.choices.size());
+                    for (int r = 0; r < rows; ++r) {
+                        std::string choice;
+                        for (char16_t c : spec.choices[static_cast<size_t>(r)])
+                            choice += static_cast<char>(c);
+                        if (choice != fallback) {
+                            item.HandleClick(80, item.GetHeight() - 25 * rows + 25 * r, 0);
+                            choices[i] = choice;
+                            break;
+                        }
+                    }
+                    ASSERT_FALSE(choices[i].empty());
+                    break;
+                }
+                case OptionItemKind::Dummy: break;
+                }
+            } else if (spec.kind == OptionItemKind::Radio) {
+                choices[i] = GetTextOptionDefault(spec.name.c_str());
+            }
+            set[i] = item.value;
+        }
+        g->Apply();
+        CGumpManager::DestroyGump(g);
+        startAgain();
+        OptionsGump* again = open(entries);
+        for (size_t i = 0; i < d.items.size(); ++i) {
+            const OptionItemSpec& spec = d.items[i];
+            std::string name;
+            for (char16_t c : spec.name)
+                name += static_cast<char>(c);
+            if (spec.kind == OptionItemKind::Radio) {
+                EXPECT_EQ(GetTextOption(name.c_str()), choices[i]) << name;
+            } else if (spec.kind != OptionItemKind::Dummy) {
+                EXPECT_EQ(again->Items()[i]->value, set[i]) << name;
+            }
+        }
+        CGumpManager::DestroyGump(again);
+    }
+    SetDesktopHost(nullptr);
+    SetConfigFileStore(nullptr);
+    ResetConfigRunState();
+    ResetPlayerFiles();
+}
+
 /** The filter page (tab 9) over filter data of the store. */
 class OptionsFilterTest : public OptionsGumpTest {
 protected:
@@ -544,7 +644,7 @@ TEST_F(OptionsFilterTest, TheRevealAreaShowsTheWordListAndExtraCaptionsAreLeftOu
     EXPECT_EQ(g->revealCaption->page, OptionsGump::kHiddenPage);
 }
 
-TEST_F(OptionsFilterTest, ApplyCopiesTheSwitchesAndListsWithinTheirStoresAndSavesThem)
+TEST_F(OptionsFilterTest, ApplyCopiesTheSwitchesAndListsAndKeepsTheEntriesPastTheirRows)
 {
     ObscenityFilter = 1;
     ObsceneWordCount = 85;
@@ -563,20 +663,26 @@ TEST_F(OptionsFilterTest, ApplyCopiesTheSwitchesAndListsWithinTheirStoresAndSave
     EXPECT_EQ(g->ignoreList->RowCount(), 20);
     g->obscenitySwitch->ticked = 0;
     g->passwordLockSwitch->ticked = 1;
+    g->ignoreList->FirstRow()->control->SetText("Renamed");
     g->Apply();
     EXPECT_EQ(ObscenityFilter, 0);
     EXPECT_EQ(FilterPWOn, 1);
-    EXPECT_EQ(ObsceneWordCount, 80);          // a full list keeps its last row
+    // The rows (a full list keeps its last row), then the stored entries the lists had no rows for.
+    EXPECT_EQ(ObsceneWordCount, 85);
     EXPECT_EQ(std::u16string(ObsceneWords[79]).size(), 29u);
-    EXPECT_EQ(IgnoreListCount, 20);
+    EXPECT_EQ(std::u16string(ObsceneWords[84]), u"wG" + std::u16string(28, u'x'));
+    EXPECT_EQ(IgnoreListCount, 25);
+    EXPECT_STREQ(IgnoreList[0].name, "Renamed");
     EXPECT_STREQ(IgnoreList[19].name, "Name19");
     EXPECT_EQ(IgnoreList[19].serial, 119u);
+    EXPECT_STREQ(IgnoreList[24].name, "Name24");
+    EXPECT_EQ(IgnoreList[24].serial, 124u);
     // Both lists were saved: they load back as applied.
     ResetPlayerFiles();
     LoadFilterLists();
-    EXPECT_EQ(ObsceneWordCount, 80);
-    EXPECT_EQ(IgnoreListCount, 20);
-    EXPECT_EQ(IgnoreList[19].serial, 119u);
+    EXPECT_EQ(ObsceneWordCount, 85);
+    EXPECT_EQ(IgnoreListCount, 25);
+    EXPECT_EQ(IgnoreList[24].serial, 124u);
 
     // With room, the "(new)" and the empty last rows are not entries.
     ResetPlayerFiles();
@@ -612,6 +718,18 @@ TEST_F(OptionsFilterTest, DefaultsOnTheFilterPageEmptyTheWordsAndKeepTheIgnoreLi
     g->Apply();
     EXPECT_EQ(ObsceneWordCount, 0);
     EXPECT_EQ(IgnoreListCount, 1);
+}
+
+TEST_F(OptionsFilterTest, DefaultsOnTheFilterPageAlsoDropTheWordsPastTheListsRows)
+{
+    ObsceneWordCount = 90;
+    for (int i = 0; i < ObsceneWordCount; ++i)
+        std::copy_n(u"darn", 5, ObsceneWords[i]);
+    OptionsGump* g = openFilters();
+    g->SetTab(9);
+    g->HandleButtonPress(OptionsGump::kDefaults);
+    g->Apply();
+    EXPECT_EQ(ObsceneWordCount, 0);
 }
 
 /** The macro page (tab 4) over two loaded macros. */

@@ -96,6 +96,7 @@ public:
         return DesktopHost::Describe(gump, r);
     }
     bool InGame() override { return true; }
+    void SaveRelated() override { calls.push_back("options saved"); }
 
     std::vector<std::string> calls;
     bool ghost = false;
@@ -407,6 +408,21 @@ TEST_F(DesktopTest, SavingWritesTheCharactersFileOrTheSlotFileWhole)
     EXPECT_FALSE(Desktop().restorePending);
     EXPECT_EQ(harness.logCount("LoadDesktop"), 0u);
     ShardName[0] = PlayerName[0] = AcctID[0] = '\0';
+    SetConfigFolder("");
+}
+
+TEST_F(DesktopTest, SaveDesktopOffKeepsTheDesktopUnwrittenButNotTheOptions)
+{
+    testsupport::TempDir dir;
+    SetConfigFolder(dir.path().string());
+    for (const char* value : {"off", "on"}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(ReplaceConfigFileBytes("kz.cfg", std::string("SaveDesktop=") + value + "\r\n"));
+        host.calls.clear();
+        CGumpManager::SaveDesktop();
+        EXPECT_EQ(host.calls, std::vector<std::string>{"options saved"});
+        EXPECT_EQ(ReadConfigFile("desktop.kz3", "rb").has_value(), std::string(value) == "on");
+    }
     SetConfigFolder("");
 }
 

@@ -148,7 +148,7 @@ std::vector<std::u16string> optionsDescription()
     tab(u"6", u"Help", u"Tool tips and the help text.");
     item(u"Popup help", u"#CHECKBOX%PopupHelpEnabled");
     item(u"Popup help stays until moved", u"#CHECKBOX%PopupHelpSticky");
-    item(u"Tool tip delay (ms)", u"#SLIDER[0-3000]%ToolTipPreDelay");
+    item(u"Tool tip delay (ms)", u"#SLIDER[100-3000]%ToolTipPreDelay");
     item(u"Tool tip colour", u"#COLOR%ToolTipTextColor");
     item(u"Tool tip font", u"#UNIFONT%ToolTipFont");
     tab(u"7", u"Highlights", u"The colours characters are outlined in.");

@@ -533,13 +533,15 @@ std::vector<uint8_t> CGumpManager::BuildDesktop()
 
 void CGumpManager::SaveDesktop()
 {
+    DesktopHost& host = desktopHost();
+    // What the player set is saved whether or not the desktop is: SaveDesktop=off keeps only
+    // the windows' places from being written.
+    CApp::SaveMacros();
+    host.SaveRelated();
     char option[16] = {};
     if (getKZCfgDirective(CFG_SaveDesktop, option, sizeof option) &&
         (equalsNoCase(option, "off") || equalsNoCase(option, "no") || std::strcmp(option, "0") == 0))
         return;
-    DesktopHost& host = desktopHost();
-    CApp::SaveMacros();
-    host.SaveRelated();
     const std::vector<uint8_t> bytes = BuildDesktop();
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string path;

@@ -64,7 +64,7 @@ public:
     virtual bool MessageConnected() { return false; }
     /** What a top-level gump writes: false for nothing. Containers and spellbooks give their serial in v[2] / v[4]. */
     virtual bool Describe(CGump* gump, DesktopRecord& record);
-    /** The skill groups and the options, saved with the desktop. */
+    /** The skill groups and the options, saved with the desktop, also when SaveDesktop keeps the desktop itself unsaved. */
     virtual void SaveRelated() {}
     /** What is kept per character besides the desktop (the skill groups), read again when it is restored. */
     virtual void RestoreRelated() {}

@@ -871,6 +871,7 @@ void OptionsGump::ResetTabToDefaults()
         obscenitySwitch->Redraw();
         wordList->Clear();
         wordList->AddEntry(u"", 0);
+        wordsBeyondRows_.clear();
     }
     if (changedFlag != 0)
         Redraw();
@@ -955,8 +956,11 @@ void OptionsGump::buildFilterPage()
     ignoreList->scrollDownButton->x -= 6;
     ignoreList->page = kFilterPage;
     ignoreList->AttachToParent(this);
-    for (int i = 0; i < std::min<int>(IgnoreListCount, kMaxIgnoreEntries); ++i)
+    const int ignored = std::min<int>(IgnoreListCount, kMaxIgnoreEntries);
+    for (int i = 0; i < ignored; ++i)
         ignoreList->AddEntry(IgnoreList[i].name, static_cast<int>(IgnoreList[i].serial));
+    for (int i = ignoreList->RowCount(); i < ignored; ++i)
+        ignoredBeyondRows_.push_back(IgnoreList[i]);
     ignoreList->AddEntry("(new)", 0);
 
     static constexpr int kPlaces[4][2] = {{162, 115}, {312, 115}, {162, 247}, {332, 247}};
@@ -972,8 +976,11 @@ void OptionsGump::buildFilterPage()
     wordList->newRowMode = 0;
     wordList->page = kHiddenPage;
     wordList->AttachToParent(this);
-    for (int i = 0; i < std::min<int>(ObsceneWordCount, kMaxObsceneWords); ++i)
+    const int words = std::min<int>(ObsceneWordCount, kMaxObsceneWords);
+    for (int i = 0; i < words; ++i)
         wordList->AddEntry(ObsceneWords[i], 0);
+    for (int i = wordList->RowCount(); i < words; ++i)
+        wordsBeyondRows_.emplace_back(ObsceneWords[i]);
     wordList->AddEntry(u"", 0);
 
     revealButton = new CButtonGump(122, 141, 210, 211, this, CButtonGump::Push, 0,
@@ -1052,13 +1059,14 @@ void OptionsGump::applyFilterPage()
     if (newRow != nullptr && !(newRow->control->Text() == "(new)" && newRow->control->value == 0))
         newRow = nullptr;
     int ignored = 0;
-    for (EditListRow* r = ignoreList->FirstRow(); r != nullptr && r != newRow; r = r->next) {
-        if (ignored >= std::min(kIgnoreListRows, kMaxIgnoreEntries))
-            break;
+    for (EditListRow* r = ignoreList->FirstRow(); r != nullptr && r != newRow && ignored < kMaxIgnoreEntries; r = r->next) {
         IgnoreEntry& entry = IgnoreList[ignored++];
         CopyConfigText(entry.name, r->control->Text().c_str());
         entry.serial = static_cast<uint32_t>(r->control->value);
     }
+    for (const IgnoreEntry& kept : ignoredBeyondRows_)
+        if (ignored < kMaxIgnoreEntries)
+            IgnoreList[ignored++] = kept;
     IgnoreListCount = ignored;
     ObscenityFilter = obscenitySwitch->ticked != 0 ? 1 : 0;
     // Every word but the last, empty row (a full list's last row is a word).
@@ -1066,15 +1074,17 @@ void OptionsGump::applyFilterPage()
     if (emptyRow != nullptr && !emptyRow->field->Text().empty())
         emptyRow = nullptr;
     int words = 0;
-    for (UnicodeEditListRow* r = wordList->FirstRow(); r != nullptr && r != emptyRow; r = r->next) {
-        if (words >= std::min(kWordListRows, kMaxObsceneWords))
-            break;
-        const std::u16string& word = r->field->Text();
-        const size_t n = std::min<size_t>(word.size(), kObsceneWordLength - 1);
+    const auto keepWord = [&words](const std::u16string& word, size_t longest) {
+        if (words >= kMaxObsceneWords)
+            return;
+        const size_t n = std::min(word.size(), longest);
         std::copy_n(word.begin(), n, ObsceneWords[words]);
-        ObsceneWords[words][n] = 0;
-        ++words;
-    }
+        ObsceneWords[words++][n] = 0;
+    };
+    for (UnicodeEditListRow* r = wordList->FirstRow(); r != nullptr && r != emptyRow; r = r->next)
+        keepWord(r->field->Text(), kObsceneWordLength - 1);
+    for (const std::u16string& kept : wordsBeyondRows_)
+        keepWord(kept, kObsceneWordLength);
     ObsceneWordCount = words;
 }
 

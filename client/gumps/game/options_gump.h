@@ -1,6 +1,7 @@
 /** @file The options window: tabs of option items read from the "options" description, applied to the settings only on Apply; its filter page. */
 #pragma once
 
+#include "client/core/player_files.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/hue_gumps.h"
@@ -176,6 +177,12 @@ private:
     std::vector<std::unique_ptr<OptionItem>> items_;
     /** The captions of the items of tab 9 and tab 4, drawn at the pages' fixed places. */
     std::vector<std::u16string> captions_[kTabs];
+    /**
+     * The stored entries past what the filter page's lists hold (20 names, 80 words): Apply
+     * keeps them behind the lists' rows, so entries the player could not see stay as they were.
+     */
+    std::vector<IgnoreEntry> ignoredBeyondRows_;
+    std::vector<std::u16string> wordsBeyondRows_;
 
     void buildItems(const OptionDescription& description);
     void buildButtons();
@@ -186,7 +193,10 @@ private:
     void applyMacroPage();
     void handleMacroButton(int buttonId);
     void macroPageChanged(CGump* child);
-    /** Apply's filter step: the switches and the two lists become the live filter data (bounded by their stores). */
+    /**
+     * Apply's filter step: the switches and the two lists, followed by the stored entries the
+     * lists had no rows for, become the live filter data (bounded by their stores).
+     */
     void applyFilterPage();
     void handleFilterButton(int buttonId);
     /** A caption rendered once into a picture child at (x, y) on page. */
