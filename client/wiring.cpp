@@ -785,18 +785,10 @@ static void InstallColumnWindows()
     });
 }
 
-/** The skills: their names from the install (for the macros too) and the groups kept for the character. */
+/** The skills: their names from the install (the table the macros read too) and the groups kept for the character. */
 static void InstallSkillWindows()
 {
     LoadSkillNames();
-    std::vector<std::string>& macroNames = MacroSkillNames();
-    std::vector<uint8_t>& macroFlags = MacroSkillFlags();
-    macroNames.clear();
-    macroFlags.clear();
-    for (size_t i = 0; i < SkillNames().count; ++i) {
-        macroNames.emplace_back(SkillNames().Name(i));
-        macroFlags.push_back(SkillNames().names[i].used);
-    }
     LoadSkillGroups();
     platform::atExit([] { SetSkillGumpPending(false); });
 }

@@ -324,7 +324,8 @@ void DispatchTypedKey(int code)
             targetCursorSlot().get().SendCancel();
             return;
         }
-        code = 9;
+        if (focused == nullptr || !focused->TakesEscape())
+            code = 9;
     }
     if (code == 9) {
         if (focused != nullptr)

@@ -35,6 +35,8 @@ public:
     virtual bool TakesRawKeys() const = 0;
     /** Stores a raw key for the control and tells its parent. */
     virtual void OnRawKey(uint32_t virtualKey, uint32_t flags) = 0;
+    /** True when Escape is to reach the control as itself (27) rather than as Tab. */
+    virtual bool TakesEscape() const { return false; }
 };
 
 /**

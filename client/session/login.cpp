@@ -526,25 +526,27 @@ void ApplyOpenWebPage(const OpenWebPagePacket& p)
 
 std::vector<std::string> SplitTipLines(const std::string& source)
 {
-    std::string text = source;
-    std::replace(text.begin(), text.end(), '\r', '\n');
+    constexpr size_t kLineBytes = 79;
     std::vector<std::string> lines;
     size_t at = 0;
-    // A last line of one character is kept; a lone line end at the very end makes no empty line.
-    while (at < text.size() && !(text.size() - at == 1 && text[at] == '\n')) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        std::string line = text.substr(at, end - at);
-        const int32_t wrap = FontManager::FindWrapPoint(6, line.c_str(), 214, nullptr);
-        if (wrap >= 0 && static_cast<size_t>(wrap) + 1 < line.size()) {
-            // The line keeps the text up to the break point; the blank after it is dropped.
-            lines.push_back(line.substr(0, static_cast<size_t>(wrap) + 1).substr(0, 79));
-            at += static_cast<size_t>(wrap) + 2;
-            continue;
-        }
-        lines.push_back(line.substr(0, 79));
+    while (at < source.size()) {
+        // "\r\n" ends a line as one line end does; a line end at the very end starts no empty line.
+        size_t end = std::min(source.find_first_of("\r\n", at), source.size());
+        std::string rest = source.substr(at, end - at);
+        if (end + 1 < source.size() && source[end] == '\r' && source[end + 1] == '\n')
+            ++end;
         at = end + 1;
-        if (end >= text.size())
-            break;
+        // The line cut into pieces that fit 214 pixels: at the blank before the word that does not
+        // fit (the blank is dropped), within a word wider than the whole line (nothing is dropped),
+        // and within the bytes a line can hold.
+        do {
+            const int32_t wrap = FontManager::FindWrapPoint(6, rest.c_str(), 214, nullptr);
+            size_t take = wrap >= 0 ? static_cast<size_t>(wrap) + 1 : rest.size();
+            take = std::min({take, rest.size(), kLineBytes});
+            const bool blank = take < rest.size() && rest[take] == ' ';
+            lines.push_back(rest.substr(0, take));
+            rest.erase(0, take + (blank ? 1 : 0));
+        } while (!rest.empty());
     }
     return lines;
 }

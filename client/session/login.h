@@ -24,7 +24,10 @@ void ApplyTipNotice(const TipNoticePacket& p);                           // 0xA6
 /** The hardware survey records match: processor type, clocks within a quarter, memory, drive, bias and texts. */
 bool HWProfilesMatch(const HWProfile& stored, const HWProfile& current);
 
-/** Breaks a tip text into lines of at most 214 pixels in font 6 (carriage returns end lines). */
+/**
+ * Breaks a tip text into lines of at most 214 pixels and 79 bytes in font 6 (a carriage return, a
+ * line feed or the two together end a line); only the blanks the lines break at are dropped.
+ */
 std::vector<std::string> SplitTipLines(const std::string& text);
 
 /** Installs the handlers of the login lists, the relay and the notices. */

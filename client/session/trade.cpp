@@ -110,6 +110,7 @@ void ApplySkills(const SkillsPacket& p)
             gamepackets::copyToSlot(table.names[i].name, sizeof table.names[i].name, p.names[i].name);
         }
         table.count = std::min(p.names.size(), SkillNameTable::kSkills);
+        table.fromServer = true;
         table.SortByName();
         RedrawSkillGumps();
         return;

@@ -38,6 +38,7 @@ void SkillNameTable::SetPlaceholders()
     static constexpr const char* kPlaceholders[] = {"Magic Defense", "Battle Defense", "Stealing", "Hiding", "First Aid",
                                                     "Peek",          "Melee",          "Ranged Weapons", "Alchemy"};
     names = {};
+    fromServer = false;
     count = std::size(kPlaceholders);
     for (size_t i = 0; i < count; ++i)
         std::strncpy(names[i].name, kPlaceholders[i], sizeof names[i].name - 1);
@@ -67,6 +68,8 @@ SkillNameTable& SkillNames()
 
 size_t LoadSkillNames()
 {
+    if (SkillNames().fromServer)
+        return 0;
     const std::vector<SkillData::SkillRecord> records = SkillData::LoadSkillFiles();
     size_t count = 0;
     for (size_t i = 0; i < records.size() && i < SkillNameTable::kSkills; ++i)

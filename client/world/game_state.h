@@ -86,6 +86,7 @@ struct SkillTables {
  * The skills the client knows: their count, names and flags (bit 0: used directly; bit 1: a
  * wider row), and the order of the indexes sorted by name. Filled from the skill data files, or by
  * the server's definitions; until then it holds 9 placeholder skills. It outlives game connections.
+ * The one table of the skills window, the macro editor and the macro reader.
  */
 struct SkillNameTable {
     static constexpr size_t kSkills = SkillTables::kSkills;
@@ -93,8 +94,10 @@ struct SkillNameTable {
     std::array<SkillName, kSkills> names{};
     /** order[position] is the skill index at that position of the name order (positions below count). */
     std::array<uint8_t, kSkills> order{};
+    /** The server has named the skills: the install's names no longer replace its names. */
+    bool fromServer = false;
 
-    /** The 9 placeholder skills. */
+    /** The 9 placeholder skills (the server's names forgotten). */
     void SetPlaceholders();
     /** Sets the order by the names' bytes (a stable sort, so equal names keep their index order). */
     void SortByName();
@@ -106,7 +109,7 @@ SkillNameTable& SkillNames();
 /**
  * Fills the skill names from the install's skill files: the count is the last record present
  * plus one (at most 49), a missing record has flag 0 and no name. An install without skill
- * records leaves the table as it is. Returns the count read (0 for none).
+ * records, or a table the server has named, is left as it is. Returns the count read (0 for none).
  */
 size_t LoadSkillNames();
 

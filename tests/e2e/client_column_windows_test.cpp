@@ -2,6 +2,7 @@
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
+#include "client/data/font_manager.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/game/board_gump.h"
@@ -48,6 +49,13 @@ TEST(ClientColumnWindows, ATipGreetsThePlayerABoardPostIsReadBackAndTheProfileIs
     client.then("the tip", [] { return openGump<CTipsGump>() != nullptr; }, [&] {
         const CTipsGump* tip = openGump<CTipsGump>();
         EXPECT_EQ(tip->Lines().front(), "Welcome to Brindle.");
+        // Each line, cut at the tip's width, fits the window's text area and is not wrapped again.
+        EXPECT_GT(tip->Lines().size(), 2u);
+        for (const std::string& line : tip->Lines()) {
+            int32_t w = 0, h = 0, baseline = 0;
+            FontManager::GetStringExtent(6, line.c_str(), &w, &h, &baseline);
+            EXPECT_LE(w, tip->TextArea().width()) << line;
+        }
         client.click(tip->x + 20, tip->y + 150);
         client.rightDown(tip->x + 20, tip->y + 150);
         client.rightUp(tip->x + 20, tip->y + 150);

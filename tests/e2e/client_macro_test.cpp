@@ -10,6 +10,7 @@
 #include "client/render/text_manager.h"
 #include "client/world/game_state.h"
 #include "tests/e2e/world_points.h"
+#include "tests/support/skill_names.h"
 #include "client/world/object_manager.h"
 #include "platform/window/virtual_keys.h"
 
@@ -138,7 +139,7 @@ TEST(ClientMacros, TheWorldActionsOfMacrosActInTheRunningClient)
     // The names the skill actions are read by (the skill table's), given once the client has filled
     // them from the install; the spell names are the sample install's, which the client reads from
     // its language data (spell 2 is "Ember Ward").
-    const auto giveNames = [] { MacroSkillNames() = {"Alchemy", "Anatomy"}; };
+    const auto giveNames = [] { testsupport::setSkillNames({{"Alchemy", 1}, {"Anatomy", 1}}); };
     constexpr uint32_t kOther = 0x00000202, kLamp = 0x40000003, kBackpack = 0x40000001, kBottle = 0x40000005;
     const auto key = [&](int n) { client.key(platform::vk::F1 + static_cast<uint32_t>(n - 1)); };
     const auto targetRequest = [&](uint32_t id) {
@@ -226,7 +227,7 @@ TEST(ClientMacros, TheWorldActionsOfMacrosActInTheRunningClient)
         return p;
     };
     EXPECT_EQ(client.sentOnGame(0x12), (std::vector<Bytes>{command(36, "1 0"), command(36, "1 0"), command(86, "2"), command(86, "2")}));
-    MacroSkillNames().clear();
+    SkillNames().SetPlaceholders();
     MacroSpellNames().clear();
     EXPECT_NE(UseCircleTrans, circleBefore);
     UseCircleTrans = circleBefore;

@@ -360,6 +360,32 @@ TEST_F(TipsWindowTest, TheKindsOfTheTipPacket)
     EXPECT_EQ(LastTip, 7) << "only a tip's number is the last tip";
 }
 
+TEST_F(TipsWindowTest, TheTipTextIsSplitWithoutLosingCharacters)
+{
+    // Font 6 is 6 pixels a character here: 35 fit the 214 pixels of a line.
+    const std::string word = "Abcdefghijklmnopqrstuvwxyzabcdefghijklmn"; // 40 characters
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a word wider than the line", word, {word.substr(0, 35), word.substr(35)}},
+        {"a blank break drops the blank", std::string(30, 'a') + " " + std::string(10, 'b'),
+         {std::string(30, 'a'), std::string(10, 'b')}},
+        {"a wide word after a blank", "Go " + word, {"Go", word.substr(0, 35), word.substr(35)}},
+        {"CR LF is one line end", "One\r\nTwo\nThree\rFour", {"One", "Two", "Three", "Four"}},
+        {"an empty line between", "One\r\n\r\nTwo\r\n", {"One", "", "Two"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SplitTipLines(c.text), c.lines);
+    }
+    tip(0, 3, "Go " + word);
+    ASSERT_NE(tipsWindow(), nullptr);
+    EXPECT_EQ(tipsWindow()->Lines(), (std::vector<std::string>{"Go", word.substr(0, 35), word.substr(35)}));
+}
+
 TEST_F(TipsWindowTest, ClosingATipSavesTheBox)
 {
     for (int tick : {0, 1}) {

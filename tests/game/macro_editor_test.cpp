@@ -12,6 +12,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/skill_names.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,12 @@ public:
     NamedTables()
     {
         // Skill 1 cannot be used (flag bit 0 clear), skill 4 has no name.
-        MacroSkillNames() = {"Tracking", "Alchemy", "Begging", "Anatomy", ""};
-        MacroSkillFlags() = {1, 0, 1, 3, 1};
+        testsupport::setSkillNames({{"Tracking", 1}, {"Alchemy", 0}, {"Begging", 1}, {"Anatomy", 3}, {"", 1}});
         MacroSpellNames() = {"Ember Touch (Ka Ka)", "Frost Ward (Vo)", "Mist Step", "", "Gale Call (Lo)"};
     }
     ~NamedTables()
     {
-        MacroSkillNames().clear();
-        MacroSkillFlags().clear();
+        SkillNames().SetPlaceholders();
         MacroSpellNames().clear();
     }
 };
@@ -136,11 +135,10 @@ TEST(MacroEditorTables, AStoredArgumentOpensOnItsEntryOrTheFirstOne)
 
     // Without a usable skill, or before the tables are loaded, nothing is shown and the stored
     // number is kept (a row that is not touched saves what it read).
-    MacroSkillFlags() = {0, 0, 0, 0, 0};
+    testsupport::setSkillNames({{"Tracking", 0}, {"Alchemy", 0}, {"Begging", 0}, {"Anatomy", 2}, {"", 0}});
     EXPECT_EQ(MacroUsableSkillFrom(0), -1);
     EXPECT_EQ(MacroArgumentShown(MA_UseSkill, 3), (MacroChoice{3, ""}));
-    MacroSkillFlags().clear();
-    MacroSkillNames().clear();
+    testsupport::setSkillNames({});
     MacroSpellNames().clear();
     EXPECT_TRUE(MacroArgumentChoices(MA_UseSkill).empty());
     EXPECT_EQ(MacroArgumentShown(MA_CastSpell, 5), (MacroChoice{5, ""}));

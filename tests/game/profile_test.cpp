@@ -159,6 +159,31 @@ TEST_F(WideEditWindowTest, UnchangedOrFullProfilesAndFocusLoss)
     EXPECT_TRUE(h.packets().packets.empty()) << "an unchanged profile sends nothing";
 }
 
+TEST_F(WideEditWindowTest, AProfileLongerThanTheTypingLimitIsKeptWhole)
+{
+    const std::u16string longText = std::u16string(350, u'a') + std::u16string(350, u'b');
+    profile(kOther, u"", longText);
+    EXPECT_EQ(FindProfileGump(kOther)->Editor().Text(), longText) << "another character's profile is shown whole";
+
+    profile(kPlayer, u"", longText);
+    CProfileGump* mine = FindProfileGump(kPlayer);
+    clickBody(mine);
+    ASSERT_TRUE(mine->Editing());
+    GumpEventDriver drive(h);
+    drive.typeChar(u'c');
+    EXPECT_EQ(mine->Editor().Text(), longText) << "typing stops at the limit";
+    drive.typeChar(8);
+    h.drawFrame();
+    drive.rightClick(mine->x + 135, mine->y + 150);
+    ASSERT_EQ(FindProfileGump(kPlayer), nullptr);
+    ASSERT_EQ(h.packets().packets.size(), 1u);
+    const Bytes& sent = h.packets().packets[0];
+    ASSERT_EQ(sent.size(), 12u + 2 * 699);
+    EXPECT_EQ((sent[10] << 8) | sent[11], 699) << "one character deleted, the rest sent back";
+    EXPECT_EQ(sent[13], 'a');
+    EXPECT_EQ(sent.back(), 'b');
+}
+
 TEST_F(WideEditWindowTest, EscalationSendsTheCallAndItsTextThenCloses)
 {
     auto* queue = new CGump(0, 0, 0, nullptr, 1, 10, 10);

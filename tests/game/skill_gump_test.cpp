@@ -8,10 +8,14 @@
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
+#include "client/gumps/framework/macros.h"
+#include "client/gumps/game/macro_editor.h"
 #include "client/net/packets_trade.h"
 #include "client/render/text_manager.h"
 #include "client/session/trade.h"
+#include "client/data/data_files.h"
 #include "client/world/game_state.h"
+#include "tests/support/data_fixtures.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/journal_texts.h"
 #include "tests/support/maker_fakes.h"
@@ -27,6 +31,7 @@
 namespace {
 
 const testsupport::SuiteDefaults kSkillDefaults("SkillWindowTest", {"texts", "macro host", "system barks", "macros", "desktop host"});
+const testsupport::SuiteDefaults kSkillNamesDefaults("SkillNames", {"texts", "macro host", "system barks", "macros", "desktop host"});
 
 using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;
@@ -464,6 +469,55 @@ TEST_F(SkillWindowTest, ARestoredDesktopPlacesTheWindowAndAResizeLengthensTheLis
             EXPECT_EQ(b->y, newGroupY + 60);
         }
     }
+}
+
+/** The skill names of the install's skill files, then the server's: one table for the skills window and the macros. */
+TEST(SkillNames, TheServersNamesServeTheMacrosAndOutliveTheWindowsReload)
+{
+    GumpHarness h;
+    for (auto [index, record] : {std::pair<uint32_t, std::string>{0, std::string("\x01" "Cooking\0", 9)},
+                                 std::pair<uint32_t, std::string>{1, std::string("\x01" "Fishing\0", 9)}})
+        h.data().indexed(FILE_SKILLS).add(index, formats::Bytes(record.begin(), record.end()));
+    h.useFixedWidthFonts(6, 12, 10);
+    h.start();
+    TextManager::startup();
+    ASSERT_EQ(LoadSkillNames(), 2u) << "the install's names";
+    const auto useSkill = [](const std::string& name) {
+        MacroAction action;
+        ParseMacroAction("UseSkill " + name, action);
+        return action;
+    };
+    EXPECT_EQ(useSkill("Fishing").number, 1);
+
+    SkillsPacket names;
+    names.kind = 0xFE;
+    names.names = {{1, "Tracking"}, {0, "Alchemy"}, {1, "Herding"}};
+    ApplySkills(names);
+    std::vector<std::string> offered;
+    for (const MacroChoice& choice : MacroArgumentChoices(MA_UseSkill))
+        offered.push_back(choice.caption);
+    EXPECT_EQ(offered, (std::vector<std::string>{"Herding", "Tracking"})) << "the macro editor offers the server's skills";
+    const MacroAction herding = useSkill("Herding");
+    EXPECT_EQ(herding.number, 2) << "the macro reader finds a skill the server named";
+    EXPECT_EQ(MacroActionArgument(herding), "Herding");
+
+    SetSkillGumpPending(true);
+    SkillsPacket list;
+    list.kind = 0;
+    list.rows = {{1, 500, 450, 0}};
+    ApplySkills(list);
+    ASSERT_NE(PlayerSkillGump(), nullptr);
+    EXPECT_EQ(SkillNames().count, 3u) << "opening the skills window keeps the server's names";
+    EXPECT_STREQ(SkillNames().Name(2), "Herding");
+    EXPECT_EQ(useSkill("Herding").number, 2);
+
+    while (CGump* g = CGumpManager::First())
+        delete g;
+    SetSkillGumpPending(false);
+    SkillNames().SetPlaceholders();
+    ResetSkillGroups();
+    ResetGameState();
+    TextManager::shutdown();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "client/gumps/framework/macros.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/skill_names.h"
 #include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_install/sample_install.h"
@@ -79,7 +80,7 @@ protected:
     void SetUp() override
     {
         SetMacroHost(&host);
-        MacroSkillNames() = {"Alchemy", "Arms Lore", "Begging"};
+        testsupport::setSkillNames({{"Alchemy", 1}, {"Arms Lore", 1}, {"Begging", 1}});
         MacroSpellNames() = {"Clumsy (Bad)", "Create Food", "Feeblemind (x)"};
         ReadKeyNames(nullptr);
         MacroWaitCounter = 0;
@@ -88,7 +89,7 @@ protected:
     {
         CApp::FreeMacros();
         SetMacroHost(nullptr);
-        MacroSkillNames().clear();
+        SkillNames().SetPlaceholders();
         MacroSpellNames().clear();
         MacroWaitCounter = 0;
     }

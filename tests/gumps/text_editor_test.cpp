@@ -68,7 +68,13 @@ TEST(WideTextEditor, TheLimitStopsTypingButNotDeleting)
     for (size_t limit : {255u, 511u}) {
         WideTextEditor editor(limit);
         editor.SetText(std::u16string(limit + 20, u'x'));
-        EXPECT_EQ(editor.Text().size(), limit) << "a longer text is cut";
+        EXPECT_EQ(editor.Text().size(), limit + 20) << "a longer text set is kept whole";
+        EXPECT_EQ(editor.Key(u'y', latinOnly), WideTextEditor::Result::None);
+        EXPECT_EQ(editor.Key(8, latinOnly), WideTextEditor::Result::Changed);
+        EXPECT_EQ(editor.Key(u'y', latinOnly), WideTextEditor::Result::None) << "still past the limit";
+        EXPECT_EQ(editor.Text(), std::u16string(limit + 19, u'x'));
+
+        editor.SetText(std::u16string(limit, u'x'));
         EXPECT_EQ(editor.Key(u'y', latinOnly), WideTextEditor::Result::None);
         EXPECT_EQ(editor.Key(13, latinOnly), WideTextEditor::Result::None);
         EXPECT_EQ(editor.Text().size(), limit);

@@ -267,7 +267,7 @@ TEST_F(PickerWindows, TheTextQueryAnswersWithItsFieldOrCancelsOnlyWhenOffered)
         uint8_t flags, type;
         uint32_t maxLength;
         std::string typed;
-        uint16_t key; // 13 Enter, 27 Escape
+        uint16_t key; // 13 Enter, 27 Escape (typed as the window procedure gets them)
         int accepted; // -1: no answer, the window stays
         std::string text;
     } cases[] = {
@@ -276,7 +276,9 @@ TEST_F(PickerWindows, TheTextQueryAnswersWithItsFieldOrCancelsOnlyWhenOffered)
         {"a number as %d", 0, 2, 99999, "0042", 13, 1, "42"},
         {"Escape with cancel offered", 1, 1, 20, "no", 27, 0, "no"},
         {"Escape without cancel", 0, 1, 20, "no", 27, -1, ""},
+        {"Tab means nothing: the text stays", 1, 1, 20, "no\tway", 13, 1, "noway"},
         {"no field", 1, 3, 20, "x", 13, 1, ""},
+        {"no field, Tab then Escape", 1, 3, 20, "\t", 27, 0, ""},
     };
     for (const auto& c : cases) {
         harness.packets().packets.clear();

@@ -46,11 +46,12 @@ Image solid(uint32_t w, uint32_t h, uint16_t colour)
 
 void drawColumnWindowArt(const AddGumpArt& add)
 {
-    // The column: the rolled top, two middle pieces narrower than it, the rolled end.
-    add(2080, 270, 40, parchment(270, 40, true, false));
-    add(2081, 254, 32, parchment(254, 32, false, false));
-    add(2082, 254, 32, parchment(254, 32, false, false));
-    add(2083, 270, 40, parchment(270, 40, false, true));
+    // The column: the rolled top, two middle pieces narrower than it, the rolled end. Its width
+    // (rounded up to 304) gives the text areas their 216 pixels: a tip's lines are cut at 214.
+    add(2080, 300, 40, parchment(300, 40, true, false));
+    add(2081, 284, 32, parchment(284, 32, false, false));
+    add(2082, 284, 32, parchment(284, 32, false, false));
+    add(2083, 300, 40, parchment(300, 40, false, true));
     add(2084, 14, 14, arrowButton(14, kParchmentEdge, true));
     add(2085, 14, 14, arrowButton(14, kParchmentEdge));
     add(31, 12, 16, panel(12, 16, kInk, rgb(20, 14, 6)));

@@ -67,6 +67,7 @@ public:
     void OnTypedChar(uint16_t character) override { OnChar(character); }
     bool TakesRawKeys() const override { return false; }
     void OnRawKey(uint32_t, uint32_t) override {}
+    bool TakesEscape() const override { return takesEscape; }
 
     void Draw(const GumpCanvas& canvas) override;
 
@@ -101,6 +102,8 @@ public:
     int barBackground = 0;
     int noBackground = 0;
     int multiLine = 0;
+    /** Escape is typed to this field as itself, for its parent's Escape slot (else it comes as Tab). */
+    bool takesEscape = false;
     int stopWhenFull = 0;
     int pickMobile = 0;
     int hovered = 0;

@@ -9,6 +9,7 @@
 #include "client/core/main_window.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_window.h"
+#include "client/world/game_state.h"
 #include "platform/window/virtual_keys.h"
 
 #include <algorithm>
@@ -170,18 +171,6 @@ const char* MacroActionName(int32_t type)
     return type >= 0 && type < MA_Count ? kActionNames[type] : "";
 }
 
-std::vector<std::string>& MacroSkillNames()
-{
-    static std::vector<std::string> names;
-    return names;
-}
-
-std::vector<uint8_t>& MacroSkillFlags()
-{
-    static std::vector<uint8_t> flags;
-    return flags;
-}
-
 std::vector<std::string>& MacroSpellNames()
 {
     static std::vector<std::string> names;
@@ -225,9 +214,9 @@ void ParseMacroAction(std::string_view line, MacroAction& action)
             }
         break;
     case MA_UseSkill: {
-        const auto& skills = MacroSkillNames();
-        for (size_t i = 0; i < skills.size(); ++i)
-            if (skills[i] == rest) {
+        const SkillNameTable& skills = SkillNames();
+        for (size_t i = 0; i < skills.count; ++i)
+            if (skills.Name(i) == rest) {
                 action.number = static_cast<int32_t>(i);
                 break;
             }
@@ -271,9 +260,7 @@ std::string MacroActionArgument(const MacroAction& a)
     case MA_Maximize:
         return a.number >= 0 && a.number < kWindowCount ? kWindows[a.number] : "";
     case MA_UseSkill:
-        return a.number >= 0 && static_cast<size_t>(a.number) < MacroSkillNames().size()
-                   ? MacroSkillNames()[static_cast<size_t>(a.number)]
-                   : "";
+        return a.number >= 0 ? SkillNames().Name(static_cast<size_t>(a.number)) : "";
     case MA_CastSpell:
         return a.number >= 0 && static_cast<size_t>(a.number) < MacroSpellNames().size()
                    ? spellName(MacroSpellNames()[static_cast<size_t>(a.number)])

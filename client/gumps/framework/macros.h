@@ -100,14 +100,8 @@ void SetMacroHost(MacroHost* host);
 ServiceSlot<MacroHost>& macroHostSlot();
 MacroHost& macroHost();
 
-/** The skill and spell names macros refer to (the skill table; spell names up to their "("). */
-std::vector<std::string>& MacroSkillNames();
+/** The spell names macros refer to (up to their "("); skills are named by the skill table, SkillNames. */
 std::vector<std::string>& MacroSpellNames();
-/**
- * The skill table's flag byte per skill (bit 0: the skill can be used, so the macro editor
- * offers it). Empty until the skill table fills it: then every named skill is offered.
- */
-std::vector<uint8_t>& MacroSkillFlags();
 
 /** The loaded macros, the key name table, and the run state. */
 struct MacroState {

@@ -44,6 +44,6 @@ WideTextEditor::Result WideTextEditor::Key(uint16_t code, const std::function<bo
 
 void WideTextEditor::SetText(const std::u16string& text)
 {
-    text_ = text.substr(0, limit_);
+    text_ = text;
     caret_ = text_.size();
 }

@@ -17,12 +17,12 @@ class WideTextEditor {
 public:
     enum class Result { None, Changed, CaretMoved, Escape };
 
-    /** limit: the most characters the text may reach by typing. */
+    /** limit: the most characters the text may reach by typing (a text set longer is kept whole). */
     explicit WideTextEditor(size_t limit) : limit_(limit) {}
 
     /** One typed code; drawable answers whether the font has a character's glyph. */
     Result Key(uint16_t code, const std::function<bool(char16_t)>& drawable);
-    /** The text (cut to the limit) with the caret at its end. */
+    /** The text, whole even past the limit, with the caret at its end. */
     void SetText(const std::u16string& text);
     const std::u16string& Text() const { return text_; }
     size_t Caret() const { return caret_; }

@@ -8,6 +8,7 @@
 #include "client/gumps/framework/list_box.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/spell_tables.h"
+#include "client/world/game_state.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -39,11 +40,7 @@ constexpr int kListRowsScrolling = 10;
 
 bool skillUsable(size_t index)
 {
-    const std::vector<std::string>& names = MacroSkillNames();
-    const std::vector<uint8_t>& flags = MacroSkillFlags();
-    if (index >= names.size() || names[index].empty())
-        return false;
-    return flags.empty() || (index < flags.size() && (flags[index] & 1) != 0);
+    return SkillNames().Usable(index) && SkillNames().Name(index)[0] != 0;
 }
 
 /** The name up to its "(", without the blanks before it: the form macros.txt writes. */
@@ -133,10 +130,9 @@ std::vector<MacroChoice> MacroArgumentChoices(int action)
         }
         break;
     case MacroArgumentKind::Skill: {
-        const std::vector<std::string>& names = MacroSkillNames();
-        for (size_t i = 0; i < names.size(); ++i)
+        for (size_t i = 0; i < SkillNames().count; ++i)
             if (skillUsable(i))
-                choices.push_back({static_cast<int>(i), names[i]});
+                choices.push_back({static_cast<int>(i), SkillNames().Name(i)});
         std::stable_sort(choices.begin(), choices.end(),
                          [](const MacroChoice& a, const MacroChoice& b) { return a.caption < b.caption; });
         break;
@@ -157,7 +153,7 @@ std::vector<MacroChoice> MacroArgumentChoices(int action)
 
 int MacroUsableSkillFrom(int index)
 {
-    const size_t count = MacroSkillNames().size();
+    const size_t count = SkillNames().count;
     for (size_t i = static_cast<size_t>(std::max(index, 0)); i < count; ++i)
         if (skillUsable(i))
             return static_cast<int>(i);
@@ -176,7 +172,7 @@ MacroChoice MacroArgumentShown(int action, int argument)
         // Without a usable skill (the skill table not loaded) the stored number is kept as it is.
         if (skill < 0)
             return {argument, ""};
-        return {skill, MacroSkillNames()[static_cast<size_t>(skill)]};
+        return {skill, SkillNames().Name(static_cast<size_t>(skill))};
     }
     if (kind == MacroArgumentKind::Window && argument >= 0 && argument < static_cast<int>(kWindows.size()))
         return {argument, kWindows[static_cast<size_t>(argument)]};

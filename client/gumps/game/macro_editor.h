@@ -44,8 +44,8 @@ std::vector<MacroChoice> MacroArgumentChoices(int action);
 
 /**
  * The usable skill a UseSkill row shows for a skill index: the first usable skill at or after
- * it, else the first usable skill; -1 when no skill is usable. A skill is usable when it has a
- * name and, once the skill flags are known (MacroSkillFlags), bit 0 of its flag.
+ * it, else the first usable skill; -1 when no skill is usable. A skill of the skill table
+ * (SkillNames) is usable when it has a name and bit 0 of its flag.
  */
 int MacroUsableSkillFrom(int index);
 

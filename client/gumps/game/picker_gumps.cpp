@@ -358,6 +358,7 @@ CStringQueryGump::CStringQueryGump(uint32_t serial, uint16_t queryId, const std:
         field_ = new CInputControlGump(60, 130, this, CInputControlGump::Art{kFieldArt, 0},
                                        type_ == 2 ? CInputControlGump::ModeNumber : CInputControlGump::ModeText, limit,
                                        kFont, kTextHue, 1, 0, 0);
+        field_->takesEscape = true;
         CGumpManager::SetFocus(field_);
     } else {
         CGumpManager::SetFocus(this);
@@ -418,7 +419,7 @@ void CStringQueryGump::OnChar(uint16_t character)
 {
     if (character == 13)
         OnChildEnter();
-    else if (character == 27 || character == 9)
+    else if (character == 27)
         OnChildEscape();
 }
 

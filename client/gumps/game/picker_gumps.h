@@ -141,9 +141,8 @@ public:
     std::string ReplyText() const;
 
     void OnChildEnter() override { Answer(true); }
+    /** Escape (offered cancel only); Tab means nothing here. */
     void OnChildEscape() override;
-    /** The window procedure hands Escape on as Tab: the query takes it as Escape. */
-    void OnChildTab() override { OnChildEscape(); }
     void OnChar(uint16_t character) override;
     void OnRButtonUp(int x, int y) override;
     GumpTraits Traits() const override { return {}; }
@@ -154,6 +153,8 @@ public:
     void OnTypedChar(uint16_t character) override { OnChar(character); }
     bool TakesRawKeys() const override { return false; }
     void OnRawKey(uint32_t, uint32_t) override {}
+    /** Escape reaches the query (or its field) as itself, not as Tab. */
+    bool TakesEscape() const override { return true; }
 
     CInputControlGump* field() const { return field_; }
     bool offersCancel() const { return cancel_; }

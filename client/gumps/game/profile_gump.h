@@ -10,7 +10,8 @@ struct ProfilePacket;
 
 /**
  * One character's profile. On the player's own profile the text is typed in place (at most 511
- * characters); closing the window sends the text back when it changed. Main thread only.
+ * characters; a longer profile as received is kept whole, and only typing stops at the limit);
+ * closing the window sends the text back when it changed. Main thread only.
  */
 class CProfileGump final : public CWideEditWindow {
 public:
