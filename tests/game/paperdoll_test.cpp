@@ -494,6 +494,28 @@ TEST_F(PaperdollTest, ADraggedWearablePreviewsOnItsFreeLayerAndIsEquippedThere)
     EXPECT_EQ(drawn(doll, 20, 130), kBody) << "the preview goes with the drag";
 }
 
+TEST_F(PaperdollTest, ThePaperdollClosedUnderAPreviewedWearableTakesNothing)
+{
+    CPaperdollGump* doll = openOwn();
+    h.drawFrame();
+    CDynamicObj* cloak = CObjectManager::FindOrMakeObject(0x40000030, kCloak, 0);
+    cloak->PlaceAt(100, 101, 0);
+    const int sx = doll->x + 20, sy = doll->y + 130;
+    drive.move(sx, sy);
+    CObjectManager::GetObject(cloak, 1);
+    CDragGump* drag = CDragGump::Current();
+    ASSERT_NE(drag, nullptr);
+    drive.move(sx, sy + 1);
+    drive.pass(10);
+    ASSERT_EQ(drag->highlightedPaperdoll, doll);
+    CGumpManager::DestroyGump(doll);
+    EXPECT_EQ(drag->highlightedPaperdoll, nullptr);
+    drive.leftDown(sx, sy + 1);
+    drive.leftUp(sx, sy + 1);
+    drive.pass();
+    EXPECT_TRUE(sent(0x13).empty());
+}
+
 TEST_F(PaperdollTest, TheMailbagShowsTheMessengersMailOpensTheMailboxAndComesOffAsAGreetingCard)
 {
     struct Mailbag final : MailbagServices {

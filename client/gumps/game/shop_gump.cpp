@@ -191,7 +191,7 @@ CShopGump::~CShopGump()
 
 CBillGump* CShopGump::Bill() const
 {
-    return bill_ != nullptr && IsLiveGump(bill_) ? bill_ : nullptr;
+    return bill_;
 }
 
 CMobile* CShopGump::vendor() const
@@ -683,7 +683,7 @@ CBillGump::~CBillGump()
 
 CShopGump* CBillGump::Shop() const
 {
-    return shop_ != nullptr && IsLiveGump(shop_) ? shop_ : nullptr;
+    return shop_;
 }
 
 void CBillGump::ListChanged(int removedIndex)
