@@ -5,10 +5,13 @@
 #include "client/data/unicode_font.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
+#include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/net/packet_dispatch.h"
 #include "client/net/packets_windows.h"
+#include "client/net/packets_world.h"
 #include "client/session/windows.h"
+#include "client/session/world.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "tests/support/gump_harness.h"
@@ -210,6 +213,35 @@ TEST_F(BulletinBoardTest, ADoubleClickAsksForTheMessageOnceAndItOpensWithReplyAn
     ASSERT_NE(compose, nullptr);
     EXPECT_EQ(compose->ReplyTo(), kThreadB) << "a reply answers the thread's first message";
     EXPECT_EQ(compose->SubjectField()->Text(), "RE: Hello");
+}
+
+TEST_F(BulletinBoardTest, TheServerDeletingAMessageWhileItsHandleIsHeldLeavesTheReleaseHarmless)
+{
+    ChainWorldGumpServices(BoardWorldGumps());
+    open();
+    line(kThreadA, 0, "Bob", "Sale");
+    body(kThreadA, "Bob", {"first line"});
+    CBBMsgGump* message = FindBoardMessageGump(kThreadA);
+    ASSERT_NE(message, nullptr);
+    GumpEventDriver drive(h);
+    int hx = 5, hy = 5;
+    message->ResizeHandle()->GumpToScreenCoords(hx, hy);
+    drive.move(hx, hy);
+    drive.pass();
+    drive.leftDown(hx, hy);
+    drive.pass();
+    drive.move(hx, hy + 30);
+    drive.pass();
+    ASSERT_NE(testsupport::findTop<CResizeGump>(), nullptr);
+    const Bytes deleted = Pkt(0x1D).u32(kThreadA).done();
+    packetdispatch::DecodeThenApply<DecodeDeleteObject, ApplyDeleteObject>(deleted.data(), deleted.size());
+    drive.pass();
+    EXPECT_EQ(FindBoardMessageGump(kThreadA), nullptr);
+    drive.leftUp(hx, hy + 30);
+    drive.pass();
+    EXPECT_EQ(testsupport::findTop<CResizeGump>(), nullptr);
+    EXPECT_EQ(MouseManager::Capture(), nullptr);
+    UnchainWorldGumpServices(BoardWorldGumps());
 }
 
 TEST_F(BulletinBoardTest, ComposingWrapsTheBodyAndPostsIt)

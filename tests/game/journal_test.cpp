@@ -4,16 +4,21 @@
 
 #include "client/core/config_files.h"
 #include "client/core/config_store.h"
+#include "client/core/input_services.h"
 #include "client/data/unicode_font.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/input_window.h"
+#include "client/gumps/framework/macros.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/net/packet_dispatch.h"
 #include "client/net/packets_login.h"
 #include "client/session/login.h"
+#include "platform/window/virtual_keys.h"
 #include "client/core/config_store.h"
+#include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
 #include "tests/support/unicode_font_builder.h"
@@ -31,6 +36,7 @@ const testsupport::SuiteDefaults kTipsDefaults("TipsWindowTest", {"texts"});
 using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;
 using testsupport::TestImage;
+using testsupport::findTop;
 
 /** The column art the windows need: every piece solid, the handle 20 x 14, the minimize button 30 x 20. */
 void addColumnArt(GumpHarness& h)
@@ -166,6 +172,36 @@ TEST_F(ColumnWindowTest, DraggingTheHandleResizesTheWindowAndMovesTheLowerChildr
     EXPECT_EQ(journal->width, 288);
     EXPECT_EQ(journal->ScrollUpButton()->x, upX + 16);
     EXPECT_EQ(journal->StayButton()->y, stayY + 80);
+}
+
+TEST_F(ColumnWindowTest, AMacroClosingEveryWindowWhileTheHandleIsHeldLeavesTheReleaseHarmless)
+{
+    testsupport::ExpectDefaults({"macro host"}); // its CloseGumps closes every closable window
+    SetMacroServices(&CApp::macroServices());
+    ReadKeyNames(nullptr);
+    ReadMacros(testsupport::buildMacroFile({{"F1 0 0 0", {"CloseGumps"}}}));
+    CTextGump* journal = openJournal();
+    GumpEventDriver drive(h);
+    const int hx = journal->x + journal->ResizeHandle()->x + 5, hy = journal->y + journal->ResizeHandle()->y + 5;
+    drive.move(hx, hy);
+    drive.pass();
+    drive.leftDown(hx, hy);
+    drive.pass();
+    drive.move(hx, hy + 40);
+    drive.pass();
+    ASSERT_NE(findTop<CResizeGump>(), nullptr);
+    drive.keyDown(platform::vk::F1);
+    CApp::UpdateMacro(); // the game tick runs the macro's action
+    drive.pass();
+    EXPECT_EQ(FindJournalGump(), nullptr);
+    ASSERT_NE(findTop<CResizeGump>(), nullptr) << "the outline is not a window the macro closes";
+    EXPECT_EQ(findTop<CResizeGump>()->Owner(), nullptr);
+    drive.leftUp(hx, hy + 40);
+    drive.pass();
+    EXPECT_EQ(findTop<CResizeGump>(), nullptr);
+    EXPECT_EQ(MouseManager::Capture(), nullptr);
+    CApp::FreeMacros();
+    SetMacroServices(nullptr);
 }
 
 TEST_F(ColumnWindowTest, MinimizeShowsThePictureAndADoubleClickRestores)

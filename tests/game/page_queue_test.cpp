@@ -305,6 +305,23 @@ TEST_F(PageQueueTest, ResolvingACallClearsTheTargetAndClosesTheDetailsButEscalat
     EXPECT_EQ(FindPageDetails(), nullptr);
 }
 
+TEST_F(PageQueueTest, TheDetailsClosedUnderTheEscalationLeaveItsOkToSendAlone)
+{
+    receive(testsupport::PageQueueCallBytes(PageCallFields{}));
+    RunPageCommand(37);
+    CEscalateGump* escalate = testsupport::findTop<CEscalateGump>();
+    ASSERT_NE(escalate, nullptr);
+    HTMLBox* details = FindPageDetails();
+    ASSERT_EQ(escalate->Owner(), details);
+    CGumpManager::DestroyGump(details);
+    EXPECT_EQ(escalate->Owner(), nullptr);
+    h.packets().packets.clear();
+    escalate->HandleButtonPress(CEscalateGump::kOk);
+    EXPECT_EQ(testsupport::findTop<CEscalateGump>(), nullptr);
+    ASSERT_EQ(h.packets().packets.size(), 1u);
+    EXPECT_EQ(h.packets().packets[0][0], 0x12);
+}
+
 TEST_F(PageQueueTest, TheCommandMenuDeliversTheIdsAndShowsTheSystemPointerWhileOpen)
 {
     receive(testsupport::PageQueueCallBytes(PageCallFields{}));

@@ -150,6 +150,19 @@ protected:
         return m;
     }
     CPaperdollGump* openOwn() { return OpenPaperdollGump(kPlayer, "Lord Tessa"); }
+    /** Lifts a cloak from the ground at the screen point and moves it a pixel down there; the drag, or null. */
+    CDragGump* dragCloakTo(int sx, int sy)
+    {
+        CDynamicObj* cloak = CObjectManager::FindOrMakeObject(0x40000030, kCloak, 0);
+        cloak->PlaceAt(100, 101, 0);
+        drive.move(sx, sy);
+        CObjectManager::GetObject(cloak, 1);
+        if (CDragGump::Current() == nullptr)
+            return nullptr;
+        drive.move(sx, sy + 1);
+        drive.pass(10);
+        return CDragGump::Current();
+    }
     std::vector<std::vector<uint8_t>> sent(uint8_t id)
     {
         std::vector<std::vector<uint8_t>> out;
@@ -473,15 +486,9 @@ TEST_F(PaperdollTest, ADraggedWearablePreviewsOnItsFreeLayerAndIsEquippedThere)
 {
     CPaperdollGump* doll = openOwn();
     h.drawFrame();
-    CDynamicObj* cloak = CObjectManager::FindOrMakeObject(0x40000030, kCloak, 0);
-    cloak->PlaceAt(100, 101, 0);
     const int sx = doll->x + 20, sy = doll->y + 130;
-    drive.move(sx, sy);
-    CObjectManager::GetObject(cloak, 1);
-    CDragGump* drag = CDragGump::Current();
+    CDragGump* drag = dragCloakTo(sx, sy);
     ASSERT_NE(drag, nullptr);
-    drive.move(sx, sy + 1);
-    drive.pass(10);
     EXPECT_EQ(drag->highlightedPaperdoll, doll);
     EXPECT_EQ(drag->highlightedLayer, 20);
     EXPECT_EQ(drawn(doll, 20, 130), kCloakColour) << "previewed on layer 20";
@@ -492,6 +499,22 @@ TEST_F(PaperdollTest, ADraggedWearablePreviewsOnItsFreeLayerAndIsEquippedThere)
     EXPECT_EQ(sent(0x13)[0][5], 20);
     EXPECT_EQ(be32(sent(0x13)[0], 6), kPlayer);
     EXPECT_EQ(drawn(doll, 20, 130), kBody) << "the preview goes with the drag";
+}
+
+TEST_F(PaperdollTest, ThePaperdollClosedUnderAPreviewedWearableTakesNothing)
+{
+    CPaperdollGump* doll = openOwn();
+    h.drawFrame();
+    const int sx = doll->x + 20, sy = doll->y + 130;
+    CDragGump* drag = dragCloakTo(sx, sy);
+    ASSERT_NE(drag, nullptr);
+    ASSERT_EQ(drag->highlightedPaperdoll, doll);
+    CGumpManager::DestroyGump(doll);
+    EXPECT_EQ(drag->highlightedPaperdoll, nullptr);
+    drive.leftDown(sx, sy + 1);
+    drive.leftUp(sx, sy + 1);
+    drive.pass();
+    EXPECT_TRUE(sent(0x13).empty());
 }
 
 TEST_F(PaperdollTest, TheMailbagShowsTheMessengersMailOpensTheMailboxAndComesOffAsAGreetingCard)

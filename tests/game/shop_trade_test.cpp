@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -34,6 +35,7 @@ const testsupport::SuiteDefaults kTradeDefaults("TradeWindow", {"world requests"
 using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;
 using testsupport::TestImage;
+using testsupport::findTop;
 
 constexpr uint16_t kBackpack = 0x0E75;
 constexpr uint16_t kGem = 0x0F10;
@@ -384,6 +386,44 @@ TEST_F(ShopWindows, TheSellListOpensTheSellWindowAndSendsTheSale)
     list.vendor = 0x99;
     ApplySellList(list);
     EXPECT_EQ(count(isShop), 1u);
+}
+
+TEST_F(ShopWindows, AGoodOfSerialZeroKeepsOnePairOfButtonsOverEveryRedraw)
+{
+    SellListPacket list;
+    list.vendor = kVendor;
+    list.records = {{0, kGem, 0, 3, 10, "ring"}, {0x40000201, kBottle, 0, 2, 60, "flask"}};
+    ApplySellList(list);
+    CShopGump* shop = findTop<CShopGump>();
+    ASSERT_NE(shop, nullptr);
+    doubleClickRow(shop, 0);
+    doubleClickRow(shop, 1);
+    ASSERT_EQ(shop->List().size(), 2u);
+    CBillGump* bill = shop->Bill();
+    const auto lineButtons = [&] {
+        std::vector<std::pair<int, int>> places; // (row top, x) of each live button of a line
+        for (CGump* c = bill->FirstChild(); c != nullptr; c = c->NextSibling())
+            if (auto* b = dynamic_cast<CButtonGump*>(c); b != nullptr && !c->closing && b->pressedArt >= 55 && b->pressedArt <= 56)
+                places.emplace_back(b->y, b->x);
+        std::sort(places.begin(), places.end());
+        return places;
+    };
+    const int plusX = CBillGump::kListRight - 42, minusX = CBillGump::kListRight - 22, top = CBillGump::kListTop + 10;
+    const std::vector<std::pair<int, int>> expected = {{top, plusX}, {top, minusX}, {top + 28, plusX}, {top + 28, minusX}};
+    EXPECT_EQ(lineButtons(), expected);
+    // Every status of the player draws the bill again (its gold); the buttons stay two a line.
+    MobileStatusPacket status;
+    status.serial = 1;
+    for (int i = 0; i < 50; ++i) {
+        status.gold = static_cast<uint32_t>(100 + i);
+        ApplyMobileStatus(status);
+    }
+    drive.pass();
+    EXPECT_EQ(lineButtons(), expected);
+    // The zero serial's plus still counts its line up.
+    drive.click(bill->x + plusX + 3, bill->y + top + 3);
+    drive.pass();
+    EXPECT_EQ(amountOf(shop, 0), 2);
 }
 
 TEST_F(ShopWindows, ThePlayersGoldComesFromThePlayersOwnStatus)

@@ -259,6 +259,24 @@ TEST_F(StatusBarTest, SmallBarsSnapToFreeSidesAndMoveCloseAsAGroup)
     EXPECT_EQ(closedReports(), (std::vector<uint32_t>{0x11, 0x10}));
 }
 
+TEST_F(StatusBarTest, TheBarSnappedToClosingWhileTheOtherIsHeldJoinsNothing)
+{
+    CStatusGump* a = OpenStatusBar(*mobile(0x10), true);
+    CStatusGump* b = OpenStatusBar(*mobile(0x11), true);
+    a->x = 100, a->y = 100;
+    b->x = 400, b->y = 300;
+    drive.move(410, 310);
+    drive.leftDown(410, 310);
+    drive.move(210, 105);
+    drive.pass(10);
+    ASSERT_EQ(b->x, a->x + 150) << "held against a's right edge";
+    CGumpManager::DestroyGump(a);
+    drive.leftUp(210, 105);
+    drive.pass();
+    EXPECT_EQ(b->group(), 0);
+    EXPECT_EQ(b->neighbour(CStatusGump::kLeft), nullptr);
+}
+
 TEST_F(StatusBarTest, ASnappedBarLinksTheMembersThatLineUpAndTheHeadKeepsTheGroupsExtremes)
 {
     // An L of three bars (150 x 54): A, B at its right, C below it; D is dropped near a point.

@@ -340,4 +340,45 @@ TEST_F(GumpBaseTest, DestructionClearsEveryPointerTheFrameworkKeeps)
     EXPECT_EQ(message->owner, nullptr);
 }
 
+TEST_F(GumpBaseTest, AHeldWindowIsLetGoWhicheverWayItCloses)
+{
+    const auto make = [] { return new RecordingGump(0, 0, 50, 50, 0x1111); };
+    // Deleted, closed outside a pass, closed inside one (it lives, hidden, until the pass ends).
+    auto* deleted = make();
+    GumpRef<RecordingGump> held = deleted;
+    EXPECT_EQ(held.get(), deleted);
+    delete deleted;
+    EXPECT_EQ(held.get(), nullptr);
+    auto* closed = make();
+    held = closed;
+    CGumpManager::DestroyGump(closed);
+    EXPECT_EQ(held.get(), nullptr);
+    auto* inPass = make();
+    held = inPass;
+    {
+        CGumpManager::PassGuard pass;
+        CGumpManager::DestroyGump(inPass);
+        EXPECT_EQ(held.get(), inPass);
+        EXPECT_TRUE(held->closing);
+    }
+    EXPECT_EQ(held.get(), nullptr);
+    // A child goes with its parent.
+    auto* parent = make();
+    GumpRef<CGump> child = new RecordingGump(5, 5, 10, 10, 0x2222, parent);
+    CGumpManager::CloseAllClosableGumps();
+    EXPECT_EQ(child.get(), nullptr);
+
+    // A later window made at the same address is not the one held.
+    alignas(RecordingGump) unsigned char place[sizeof(RecordingGump)];
+    auto* first = new (place) RecordingGump(0, 0, 50, 50, 0x1111);
+    held = first;
+    first->~RecordingGump();
+    auto* second = new (place) RecordingGump(0, 0, 50, 50, 0x3333);
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    EXPECT_EQ(held.get(), nullptr);
+    held = second;
+    EXPECT_EQ(held.get(), second);
+    second->~RecordingGump();
+}
+
 } // namespace

@@ -92,6 +92,22 @@ TEST_F(ListBoxTest, ReleasingOnAnItemFillsTheTargetFieldAndClosesTheBox)
     EXPECT_EQ(MouseManager::Capture(), nullptr);
 }
 
+TEST_F(ListBoxTest, TheFieldsWindowClosingWhileTheBoxIsOpenLeavesTheChoiceToNoOne)
+{
+    CListBoxControlGump* box = list(3);
+    box->targetField = field(120, CInputControlGump::ModeDropDown);
+    take();
+    driver.move(250, 105);
+    driver.leftDown(250, 105);
+    driver.move(250, 130);
+    driver.pass();
+    CGumpManager::DestroyGump(window);
+    EXPECT_EQ(box->targetField.get(), nullptr);
+    driver.leftUp(250, 130);
+    EXPECT_FALSE(IsLiveGump(box) && box->visible != 0) << "the box closes all the same";
+    EXPECT_EQ(MouseManager::Capture(), nullptr);
+}
+
 TEST_F(ListBoxTest, ARowWithoutAnItemChoosesNothing)
 {
     CInputControlGump* target = field(120, CInputControlGump::ModeDropDown);

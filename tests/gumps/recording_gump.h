@@ -63,11 +63,6 @@ public:
                           .with(GumpFlag::NotClosable, closable == 0)
                           .with(GumpFlag::GameAreaRelative, gameAreaRelative != 0)};
     }
-    void ForgetGump(CGump* dying) override
-    {
-        if (owner == dying)
-            owner = nullptr;
-    }
 
     /** Drops the events seen so far and returns them. */
     std::vector<std::string> take()
@@ -82,7 +77,7 @@ public:
     int closable = 1;
     int gameAreaRelative = 0;
     GumpKind kind = GumpKind::Plain;
-    CGump* owner = nullptr;
+    GumpRef<CGump> owner;
 };
 
 } // namespace testsupport

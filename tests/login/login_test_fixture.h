@@ -38,16 +38,11 @@ public:
         width = 100;
         height = 40;
     }
-    void ForgetGump(CGump* dying) override
-    {
-        if (owner == dying)
-            owner = nullptr;
-    }
     /** The player presses OK. */
     void Ok() { MessageGumpOkCallback(this, owner, returnToMainMenu); }
 
     std::string text;
-    CGump* owner;
+    GumpRef<CGump> owner;
     int okButton;
     int returnToMainMenu;
 };

@@ -120,15 +120,9 @@ void CResizeGump::OnLButtonUp(int, int)
         MouseManager::SetCapture(nullptr);
     CGump* owner = owner_;
     owner_ = nullptr;
-    if (owner != nullptr)
+    if (owner != nullptr && !owner->closing)
         owner->Resize(width, height, value_);
     CGumpManager::DestroyGump(this);
-}
-
-void CResizeGump::ForgetGump(CGump* dying)
-{
-    if (dying == owner_)
-        owner_ = nullptr;
 }
 
 CResizeGump* OpenResizeGump(CGump& window, ResizeKind kind)

@@ -30,7 +30,8 @@ ResizeLimits ResizeLimitsFor(ResizeKind kind, const CGump& window);
 /**
  * The outline a resize handle opens: four white 2-pixel edges over the window, following the
  * pointer while the button is held; on release the window's Resize gets the new size and the
- * value, and the outline closes. The pointer never hits it and closing by kind spares it.
+ * value, and the outline closes. The pointer never hits it and closing by kind spares it; a
+ * window closed under it is left alone at the release.
  */
 class CResizeGump : public CGump {
 public:
@@ -42,18 +43,18 @@ public:
     bool HitTest(int, int) override { return false; }
     void OnDrag(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
-    void ForgetGump(CGump* dying) override;
     GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::NotClosable}; }
 
     /** The size the window gets at the release: the pointer's place in the window, held to the limits, even. */
     void Follow(int pointerX, int pointerY);
+    /** The window it resizes, or null once that window is gone. */
     CGump* Owner() const { return owner_; }
     int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
     int previousWidth = 0, previousHeight = 0;
 
 private:
     void drawEdges();
-    CGump* owner_ = nullptr;
+    GumpRef<CGump> owner_;
     int value_ = 0;
 };
 

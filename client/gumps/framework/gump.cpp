@@ -149,6 +149,8 @@ void ResetMinimizedSlots()
 
 CGump::CGump()
 {
+    static uint64_t made = 0;
+    identity_ = ++made;
     liveGumps().insert(this);
 }
 

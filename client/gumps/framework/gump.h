@@ -178,8 +178,6 @@ public:
     virtual void OnFocusGained() {}
     /** The text control the window procedure types into while this gump has the focus, or null. */
     virtual CFocusedControl* AsFocusedControl() { return nullptr; }
-    /** A gump that keeps a pointer to other gumps (a message gump's owner) forgets the dying one. */
-    virtual void ForgetGump(CGump* /*dying*/) {}
     /** For bark gumps: the gump whose moves and raises it follows, or null. */
     virtual CGump* TiedOwner() { return nullptr; }
     /** For bark gumps: a mobile or corpse speaks it (a left click may take it). */
@@ -278,10 +276,47 @@ private:
     CGump* parent_ = nullptr;
     bool inSlotList_ = false;
     bool artMissingLogged_ = false;
+    uint64_t identity_ = 0;
+
+    template <class T>
+    friend class GumpRef;
 };
 
 /** True while the gump exists (constructed and not yet destroyed). */
 bool IsLiveGump(const CGump* gump);
+
+/**
+ * A window held by identity rather than by address: a window that keeps another one it does not
+ * own (the window it resizes, answers to or is paired with) keeps it in one of these. It gives
+ * the gump while that gump lives and null from the moment it is destroyed, whichever way it went
+ * and whatever kind the holder is; a later gump made at the same address is not taken for it.
+ * A closing gump (hidden until the end of the pass) still lives. Main thread only.
+ */
+template <class T>
+class GumpRef {
+public:
+    GumpRef() = default;
+    GumpRef(T* gump) { *this = gump; }
+    GumpRef& operator=(T* gump)
+    {
+        gump_ = gump;
+        identity_ = gump != nullptr ? static_cast<const CGump*>(gump)->identity_ : 0;
+        return *this;
+    }
+    /** The gump, or null once it is gone. */
+    T* get() const
+    {
+        if (gump_ == nullptr || !IsLiveGump(gump_) || gump_->identity_ != identity_)
+            return nullptr;
+        return static_cast<T*>(gump_);
+    }
+    operator T*() const { return get(); }
+    T* operator->() const { return get(); }
+
+private:
+    CGump* gump_ = nullptr;
+    uint64_t identity_ = 0;
+};
 
 /** The minimized-gump grid: 96 x 64 cells from (16, 16), column by column. */
 bool TakeMinimizedSlot(int& x, int& y);

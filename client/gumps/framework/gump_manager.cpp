@@ -258,9 +258,6 @@ void CGumpManager::ForgetDyingGump(CGump* gump)
     if (s.hoverGump == gump)
         s.hoverGump = nullptr;
     std::erase(s.closing, gump);
-    for (CGump* g = s.first; g != nullptr; g = g->NextSibling())
-        if (g != gump && g->IsWaitingGump() != 0)
-            g->ForgetGump(gump);
     if (gump->object != nullptr)
         forgetGump(gump->object, gump);
 }

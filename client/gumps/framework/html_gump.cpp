@@ -397,20 +397,14 @@ CMessengerBoxGump::CMessengerBoxGump(HTMLGump* owner, bool question, int kind, s
     Resize(w, h, 0);
 }
 
-void CMessengerBoxGump::ForgetGump(CGump* dying)
-{
-    if (dying == owner_)
-        owner_ = nullptr;
-}
-
 void CMessengerBoxGump::HandleButtonPress(int buttonId)
 {
     // An owner that closes itself from its answer (and the box with it) goes when the answer is
     // over, never inside it, even when no input event is running.
     CGumpManager::PassGuard pass;
     if (buttonId == kYes) {
-        if (owner_ != nullptr && IsLiveGump(owner_)) {
-            if (!owner_->QuestionAnswered(Kind(), 0, 0))
+        if (HTMLGump* owner = owner_) {
+            if (!owner->QuestionAnswered(Kind(), 0, 0))
                 return;
         } else if (answered) {
             const std::function<void()> action = std::move(answered);

@@ -116,10 +116,9 @@ public:
     std::function<void()> answered;
 
     void HandleButtonPress(int buttonId) override;
-    void ForgetGump(CGump* dying) override;
 
 private:
-    HTMLGump* owner_;
+    GumpRef<HTMLGump> owner_;
     bool question_;
     std::u16string text_;
 };

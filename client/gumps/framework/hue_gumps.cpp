@@ -240,9 +240,9 @@ CHueGump::~CHueGump()
                 connection->SendPacket(packet, sizeof packet);
             }
         }
-    } else if (owner != nullptr && IsLiveGump(owner)) {
+    } else if (CGump* live = owner) {
         // The owner may have gone meanwhile: only a live window takes the hue.
-        if (auto* window = dynamic_cast<HuePickerOwner*>(owner)) {
+        if (auto* window = dynamic_cast<HuePickerOwner*>(live)) {
             if (cancelled == 0 && setFirstField != 0)
                 window->SetHueField(0, hue);
             else if (cancelled == 0 && setSecondField != 0)

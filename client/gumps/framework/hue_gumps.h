@@ -121,7 +121,7 @@ public:
     uint16_t graphic = 0;
     int replyOnClose = 0;
     // Owner mode: which of the owner's hue fields take the hue, and whether its apply routine is called.
-    CGump* owner = nullptr;
+    GumpRef<CGump> owner;
     std::string title;
     int setFirstField = 0;
     int setSecondField = 0;

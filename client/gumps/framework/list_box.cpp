@@ -206,7 +206,7 @@ void CListBoxControlGump::choose()
 {
     if (MouseManager::Capture() == this)
         MouseManager::SetCapture(nullptr);
-    CInputControlGump* target = targetField != nullptr && IsLiveGump(targetField) ? targetField : nullptr;
+    CInputControlGump* target = targetField;
     if (hoveredItem >= 0 && hoveredItem < count && target != nullptr) {
         const int id = ids[static_cast<size_t>(hoveredItem)];
         if (sized == 0 || id != target->value) {

@@ -41,7 +41,7 @@ public:
     int ItemId(int index) const { return index >= 0 && index < count ? ids[static_cast<size_t>(index)] : 0; }
     const std::string& ItemText(int index) const;
 
-    CInputControlGump* targetField = nullptr;
+    GumpRef<CInputControlGump> targetField;
     int sized = 0;
     int scrolling = 0;
     int count = 0;

@@ -91,7 +91,7 @@ CWaitingGump::CWaitingGump(int, int, const char* text, CGump* owner, int buttonK
 
     previousFocus_ = CGumpManager::Focus();
     // A message that closes at the end of this pass hands on the focus it was keeping.
-    if (auto* closingMessage = dynamic_cast<CWaitingGump*>(previousFocus_); closingMessage && closingMessage->closing)
+    if (auto* closingMessage = dynamic_cast<CWaitingGump*>(previousFocus_.get()); closingMessage && closingMessage->closing)
         previousFocus_ = closingMessage->previousFocus_;
     CGumpManager::KillFocus();
     CGumpManager::SetFocus(this);
@@ -158,7 +158,7 @@ CWaitingGump::~CWaitingGump()
     // another gump took in between stays where it is.
     if (CGumpManager::Focus() == this) {
         CGump* previous = previousFocus_;
-        if (previous != nullptr && IsLiveGump(previous) && !previous->closing) {
+        if (previous != nullptr && !previous->closing) {
             CGumpManager::SetFocus(previous);
             // A text field shows its caret again.
             if (auto* field = dynamic_cast<CInputControlGump*>(previous))
@@ -168,14 +168,6 @@ CWaitingGump::~CWaitingGump()
             CGumpManager::KillFocus();
         }
     }
-}
-
-void CWaitingGump::ForgetGump(CGump* dying)
-{
-    if (owner_ == dying)
-        owner_ = nullptr;
-    if (previousFocus_ == dying)
-        previousFocus_ = nullptr;
 }
 
 bool CWaitingGump::HitTest(int px, int py)

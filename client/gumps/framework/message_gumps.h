@@ -68,7 +68,6 @@ public:
     {
         return {GumpKind::Waiting, GumpFlag::GameAreaRelative | GumpFlag::NotClosable};
     }
-    void ForgetGump(CGump* dying) override;
     CFocusedControl* AsFocusedControl() override { return this; }
 
     bool IsSingleLine() const override { return false; }
@@ -97,8 +96,8 @@ private:
 
     std::string text_;
     std::u16string wideText_;
-    CGump* owner_ = nullptr;
-    CGump* previousFocus_ = nullptr;
+    GumpRef<CGump> owner_;
+    GumpRef<CGump> previousFocus_;
     CButtonGump* button_ = nullptr;
 };
 

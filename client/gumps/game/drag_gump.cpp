@@ -174,8 +174,8 @@ CDragGump::~CDragGump()
     if (g_current == this)
         g_current = nullptr;
     MouseManager::SetCapture(nullptr);
-    if (highlightedPaperdoll != nullptr && IsLiveGump(highlightedPaperdoll))
-        CGumpManager::AddDirty(highlightedPaperdoll->ScreenRect());
+    if (const CGump* doll = highlightedPaperdoll)
+        CGumpManager::AddDirty(doll->ScreenRect());
     highlightedPaperdoll = nullptr;
     highlightedLayer = -1;
 }
@@ -222,8 +222,8 @@ void CDragGump::updateHighlight(int sx, int sy)
     }
     if (now == highlightedPaperdoll && layer == highlightedLayer)
         return;
-    if (highlightedPaperdoll != nullptr && IsLiveGump(highlightedPaperdoll))
-        CGumpManager::AddDirty(highlightedPaperdoll->ScreenRect());
+    if (const CGump* doll = highlightedPaperdoll)
+        CGumpManager::AddDirty(doll->ScreenRect());
     if (now != nullptr)
         CGumpManager::AddDirty(now->ScreenRect());
     highlightedPaperdoll = now;

@@ -41,7 +41,7 @@ public:
     void End();
 
     /** The paperdoll the item would be equipped on and its layer, or null / -1. */
-    CGump* highlightedPaperdoll = nullptr;
+    GumpRef<CGump> highlightedPaperdoll;
     int highlightedLayer = -1;
     int rightHeld = 0;
     /** The drag carries the player's greeting card (the paperdoll's mailbag): dropped on a mobile it is given. */

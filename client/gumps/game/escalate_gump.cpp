@@ -30,12 +30,6 @@ CEscalateGump::CEscalateGump(int32_t callNumber, CGump* owner) : CWideEditWindow
     cancel->reportId = 1;
 }
 
-void CEscalateGump::ForgetGump(CGump* dying)
-{
-    if (dying == owner_)
-        owner_ = nullptr;
-}
-
 void CEscalateGump::HandleButtonPress(int buttonId)
 {
     switch (buttonId) {
@@ -43,8 +37,8 @@ void CEscalateGump::HandleButtonPress(int buttonId)
         uint8_t packet[kMaxPacketSize];
         BuildEscalationPacket(packet, call_, editor_.Text());
         gamepackets::sendBuilt(packet);
-        if (owner_ != nullptr)
-            CGumpManager::DestroyGump(owner_);
+        if (CGump* owner = owner_)
+            CGumpManager::DestroyGump(owner);
         CGumpManager::DestroyGump(this);
         break;
     }

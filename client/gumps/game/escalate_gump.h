@@ -19,9 +19,10 @@ public:
     CEscalateGump(int32_t callNumber, CGump* owner);
 
     void HandleButtonPress(int buttonId) override;
-    void ForgetGump(CGump* dying) override;
     GumpTraits Traits() const override { return {GumpKind::Escalate}; }
     int32_t CallNumber() const { return call_; }
+    /** The page-queue window that opened it, or null once that window is gone. */
+    CGump* Owner() const { return owner_; }
 
 protected:
     int DrawScrolled(GumpBitmap& frame, int& caretBottom) override;
@@ -31,7 +32,7 @@ protected:
 
 private:
     int32_t call_ = 0;
-    CGump* owner_ = nullptr;
+    GumpRef<CGump> owner_;
 };
 
 /** Opens the escalation window for a call (owner: the page-queue window, or null). */

@@ -355,7 +355,7 @@ CMacroListGump::~CMacroListGump()
 {
     // The rows are children and go with the base; the list boxes they opened stand at the top level.
     for (CGump* gump : opened_)
-        if (IsLiveGump(gump) && !gump->closing)
+        if (gump != nullptr && !gump->closing)
             CGumpManager::DestroyGump(gump);
 }
 
@@ -384,7 +384,7 @@ bool CMacroListGump::inside(int rowY) const
 void CMacroListGump::AddOpenedGump(CGump* gump)
 {
     // Boxes closed since are dropped first, so the list stays as short as the boxes open.
-    std::erase_if(opened_, [](CGump* g) { return !IsLiveGump(g) || g->closing; });
+    std::erase_if(opened_, [](CGump* g) { return g == nullptr || g->closing; });
     opened_.push_back(gump);
 }
 

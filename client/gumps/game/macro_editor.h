@@ -167,7 +167,7 @@ public:
 
 private:
     std::vector<CMacroCmdGump*> rows_;
-    std::vector<CGump*> opened_;
+    std::vector<GumpRef<CGump>> opened_;
 
     /** Whether a row at y lies wholly inside the list. */
     bool inside(int rowY) const;

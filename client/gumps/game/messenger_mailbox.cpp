@@ -524,7 +524,9 @@ void CAddressPickerGump::HandleButtonPress(int buttonId)
     switch (buttonId) {
     case kChoose: {
         // The picker goes first; its owner then hears the choice from values kept here.
-        HTMLGump* owner = IsLiveGump(owner_) && !owner_->closing ? owner_ : nullptr;
+        HTMLGump* owner = owner_;
+        if (owner != nullptr && owner->closing)
+            owner = nullptr;
         const int chosen = list_ != nullptr ? list_->SelectedAddress() : -1;
         CGumpManager::DestroyGump(this);
         if (owner != nullptr && chosen >= 0)
@@ -534,12 +536,6 @@ void CAddressPickerGump::HandleButtonPress(int buttonId)
     case kCancel: CGumpManager::DestroyGump(this); return;
     default: HTMLGump::HandleButtonPress(buttonId); return;
     }
-}
-
-void CAddressPickerGump::ForgetGump(CGump* dying)
-{
-    if (dying == owner_)
-        owner_ = nullptr;
 }
 
 void CAddressPickerGump::LayoutContent(const GumpRect& content)

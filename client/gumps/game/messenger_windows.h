@@ -210,7 +210,6 @@ public:
     static const std::u16string& AnsweredText();
 
     void HandleButtonPress(int buttonId) override;
-    void ForgetGump(CGump* dying) override;
     GumpTraits Traits() const override { return {GumpKind::Messenger, GumpFlag::ChatFramed}; }
 
 protected:
@@ -219,7 +218,7 @@ protected:
 
 private:
     HTMLBox* box_ = nullptr;
-    HTMLGump* owner_ = nullptr;
+    GumpRef<HTMLGump> owner_;
 };
 
 /** The mailbox: the message list and the buttons that act on its selection. At most one. */
@@ -301,7 +300,6 @@ public:
     HTMLGump* Owner() const { return owner_; }
 
     void HandleButtonPress(int buttonId) override;
-    void ForgetGump(CGump* dying) override;
     GumpTraits Traits() const override { return {GumpKind::Messenger, GumpFlag::ChatFramed}; }
 
 protected:
@@ -310,7 +308,7 @@ protected:
 
 private:
     CAddressListBox* list_ = nullptr;
-    HTMLGump* owner_ = nullptr;
+    GumpRef<HTMLGump> owner_;
 };
 
 // ---- The single windows (null while closed) ----------------------------------------------------

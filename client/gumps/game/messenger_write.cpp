@@ -705,20 +705,15 @@ void CEditDescriptionGump::HandleButtonPress(int buttonId)
     }
     // Whatever the owner does with the answer, this window goes once it is over.
     CGumpManager::PassGuard pass;
-    if (buttonId == kOkButton && owner_ != nullptr && IsLiveGump(owner_)) {
+    HTMLGump* owner = owner_;
+    if (buttonId == kOkButton && owner != nullptr) {
         if (const std::optional<std::u16string> text = firstElement(box_)) {
             answeredText() = *text;
-            owner_->QuestionAnswered(Kind(), 0, 0);
+            owner->QuestionAnswered(Kind(), 0, 0);
             answeredText().clear();
         }
     }
     CGumpManager::DestroyGump(this);
-}
-
-void CEditDescriptionGump::ForgetGump(CGump* dying)
-{
-    if (dying == owner_)
-        owner_ = nullptr;
 }
 
 void CEditDescriptionGump::LayoutContent(const GumpRect& content)

@@ -550,10 +550,10 @@ OptionsGump::OptionsGump(const OptionDescription& description)
 
 OptionsGump::~OptionsGump()
 {
-    if (huePicker != nullptr && IsLiveGump(huePicker)) {
+    if (CHueGump* picker = huePicker) {
         // The picker hands its hue to no one once its window is gone.
-        huePicker->owner = nullptr;
-        CGumpManager::DestroyGump(huePicker);
+        picker->owner = nullptr;
+        CGumpManager::DestroyGump(picker);
     }
     huePicker = nullptr;
     hueItem = nullptr;
@@ -814,8 +814,8 @@ void OptionsGump::OnRButtonUp(int, int)
 
 void OptionsGump::OpenHuePicker(OptionItem* item, int hue)
 {
-    if (huePicker != nullptr && IsLiveGump(huePicker) && !huePicker->closing) {
-        huePicker->ClampToScreen();
+    if (CHueGump* picker = huePicker; picker != nullptr && !picker->closing) {
+        picker->ClampToScreen();
         return;
     }
     huePicker = CHueGump::CHueGumpWithTitle(100, 100, -1, this, "", std::max(hue, 2));

@@ -144,7 +144,7 @@ public:
     int capturedTop = 0;
     int changedFlag = 0;
     CGump* scrollBar = nullptr;
-    CHueGump* huePicker = nullptr;
+    GumpRef<CHueGump> huePicker;
     OptionItem* hueItem = nullptr;
 
     // The filter page (tab 9).

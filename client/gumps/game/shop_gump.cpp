@@ -191,7 +191,7 @@ CShopGump::~CShopGump()
 
 CBillGump* CShopGump::Bill() const
 {
-    return bill_ != nullptr && IsLiveGump(bill_) ? bill_ : nullptr;
+    return bill_;
 }
 
 CMobile* CShopGump::vendor() const
@@ -683,7 +683,7 @@ CBillGump::~CBillGump()
 
 CShopGump* CBillGump::Shop() const
 {
-    return shop_ != nullptr && IsLiveGump(shop_) ? shop_ : nullptr;
+    return shop_;
 }
 
 void CBillGump::ListChanged(int removedIndex)
@@ -742,11 +742,14 @@ void CBillGump::layoutButtons()
             shown.push_back(entries[i].serial);
     }
     // Buttons are made, moved or closed to match the shown lines; their id is the good's serial.
+    // A line's buttons are known by what they do, not by their id: a serial may well be 0.
+    const auto plus = static_cast<ButtonCallback>(&CBillGump::Plus);
+    const auto minus = static_cast<ButtonCallback>(&CBillGump::Minus);
     std::vector<CButtonGump*> keep;
     std::vector<CGump*> going;
     for (CGump* c = FirstChild(); c != nullptr; c = c->NextSibling()) {
         auto* b = dynamic_cast<CButtonGump*>(c);
-        if (b == nullptr || b->buttonId == 0 || c->closing)
+        if (b == nullptr || (b->callback != plus && b->callback != minus) || c->closing)
             continue;
         const auto at = std::find(shown.begin(), shown.end(), static_cast<uint32_t>(b->buttonId));
         if (at == shown.end())
@@ -765,9 +768,7 @@ void CBillGump::layoutButtons()
                     found = b;
             const int bx = kListRight - (art == kPlusArt ? 42 : 22);
             if (found == nullptr) {
-                found = new CButtonGump(bx, top, this, CButtonGump::Repeat, 0,
-                                        static_cast<ButtonCallback>(art == kPlusArt ? &CBillGump::Plus : &CBillGump::Minus),
-                                        art, art, 0);
+                found = new CButtonGump(bx, top, this, CButtonGump::Repeat, 0, art == kPlusArt ? plus : minus, art, art, 0);
                 found->buttonId = static_cast<int>(shown[row]);
                 found->reportId = 1;
             }

@@ -133,7 +133,7 @@ private:
     bool dragging_ = false;
     bool tearingDown_ = false;
     bool recheck_ = false;
-    CBillGump* bill_ = nullptr;
+    GumpRef<CBillGump> bill_;
     CGump* thumb_ = nullptr;
     friend class CBillGump;
 };
@@ -180,7 +180,7 @@ private:
     void drawSignature();
     void placeThumb();
 
-    CShopGump* shop_ = nullptr;
+    GumpRef<CShopGump> shop_;
     bool sellMode_ = false;
     int firstShown_ = 0;
     bool signing_ = false;

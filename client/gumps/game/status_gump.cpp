@@ -611,8 +611,8 @@ void CStatusGump::OnLButtonUp(int, int)
 {
     if (altHeld())
         Ungroup();
-    if (snap_ != nullptr && IsLiveGump(snap_) && !snap_->closing && snapSide_ != 0)
-        join(*snap_, snapSide_);
+    if (CStatusGump* snap = snap_; snap != nullptr && !snap->closing && snapSide_ != 0)
+        join(*snap, snapSide_);
     snap_ = nullptr;
     snapSide_ = 0;
     held_ = false;

@@ -123,7 +123,7 @@ private:
     /** The head's serial while grouped; in the head, the extreme members (by side index). */
     uint32_t head_ = 0;
     std::array<uint32_t, 4> extremes_{};
-    CStatusGump* snap_ = nullptr;
+    GumpRef<CStatusGump> snap_;
     int snapSide_ = 0;
     std::array<CButtonGump*, 2> castButtons_{};
     CInputControlGump* rename_ = nullptr;
