@@ -184,9 +184,8 @@ formats::IndexedFileWriter drawAnimations()
     constexpr int32_t kRestingStep = 3;
     for (const auto& [body, part] : bodies)
         for (int32_t d = 0; d < 5; ++d) {
-            const auto record = [&](int32_t action) {
-                return static_cast<uint32_t>(35000 + (body - 400) * 175 + action * 5 + d);
-            };
+            const int32_t first = 35000 + (body - 400) * 175 + d;
+            const auto record = [first](int32_t action) { return static_cast<uint32_t>(first + action * 5); };
             std::vector<formats::BodyFrame> frames;
             for (int32_t step = 0; step < 5; ++step) frames.push_back(frame(part, step, d));
             // Action 0 (walking) of the 175-record layout.
