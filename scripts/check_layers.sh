@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 layers=(platform client/core client/net client/data client/world client/render client/gumps/framework
-        client/gumps/login client/gumps/game client/gumps/chat client/media client/session client)
+        client/gumps/login client/gumps/game client/media client/session client)
 
 # The layer of a path, in awk: the index (from 1) of the longest folder that contains it, 0 for
 # none. Every check below is one pass of grep or awk over the tree.
