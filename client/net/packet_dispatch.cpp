@@ -29,6 +29,30 @@ void standIn(const uint8_t* packet, size_t length)
                       name != nullptr ? name : "?", packet[0], length);
 }
 
+// The ids a secondary connection passes on in the game phase (PassesSecondaryFilter); it drops
+// every other packet before the statistics. A secondary connection is a background shard, one the
+// player is logged into but not looking at: the world, the windows and the speech on the screen
+// are the active shard's, and its packets of those kinds would land on them. It may send what
+// carries its own connection and login through (pause, keep-alive, relay, character list, login
+// confirm, the version exchange, and the extended commands, which keep what is the connection's
+// in its record) and the game masters' global page queue, which spans the shards. The two
+// unnamed ids have no packet in the client: they pass on to the unknown-packet report, as on the
+// active connection.
+constexpr uint8_t kSecondaryIds[] = {
+    0x0E,                  // unnamed
+    PKT_LoginConfirm,      // fills the connection's record only
+    PKT_PauseControl,      // pauses and resumes this connection's own stream
+    0x35,                  // unnamed
+    PKT_Ping,              // the keep-alive's answer
+    PKT_RelayToGameServer, // hands the connection on to its game server
+    PKT_CharacterList,     // the shard's characters, to play one there
+    PKT_ClientVersion,
+    PKT_VersionQuery,
+    PKT_ExtendedCommand,   // walk keys and the like go to the connection's record
+    PKT_PageQueueDetails,
+    PKT_PageQueueCount,
+};
+
 struct StartTable {
     StartTable() { ResetPacketHandlers(); }
 };
@@ -62,13 +86,10 @@ void ResetPacketHandlers()
 
 bool PassesSecondaryFilter(uint8_t id)
 {
-    switch (id) {
-    case 0x0E: case 0x1B: case 0x33: case 0x35: case 0x73: case 0x8C:
-    case 0xA9: case 0xBD: case 0xBE: case 0xBF: case 0xC3: case 0xCB:
-        return true;
-    default:
-        return false;
-    }
+    for (const uint8_t background : kSecondaryIds)
+        if (background == id)
+            return true;
+    return false;
 }
 
 void ReportUnknownPacket(uint8_t id)

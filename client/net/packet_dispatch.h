@@ -25,7 +25,7 @@ void ResetPacketHandlers();
 /** The id dispatched last; -1 before the first. */
 extern int32_t LastPacketId;
 
-/** Whether a packet of this id may come through a connection other than the active one in the game phase. */
+/** Whether a packet of this id may come through a connection other than the active one in the game phase (a background shard). */
 bool PassesSecondaryFilter(uint8_t id);
 
 /** "Unknown Packet: %d (last packet %d)": a message box the first time in a run, a log line after. */
