@@ -1,6 +1,7 @@
-/** @file The packet length table, the packet names and which server packets the client handles. */
+/** @file The packet table: the length, the name and the role of every id (the rows are in packet_table.cpp). */
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -8,7 +9,8 @@
 inline constexpr uint16_t kVariableLength = 0x8000;
 /** Ids 0x00 to 0xCC have a length; a higher id cannot be framed. */
 inline constexpr int kPacketIdCount = 0xCD;
-extern const uint16_t PacketLengthTable[kPacketIdCount];
+/** The lengths of the packet table's rows, by id. */
+extern const std::array<uint16_t, kPacketIdCount> PacketLengthTable;
 
 /** The length of a fixed id, kVariableLength for a variable one, 0 for an id past the table. */
 inline uint16_t PacketTableLength(uint8_t id)
@@ -167,7 +169,7 @@ enum PacketId : uint8_t {
     PKT_LocalizedMessageAffix = 0xCC,
 };
 
-/** What the client does with a server packet of an id. */
+/** What the client does with a server packet of an id (the packet table gives each id its role). */
 enum class PacketRole : uint8_t {
     None,    // no handler: the unknown-packet report
     Ignored, // accepted and does nothing
