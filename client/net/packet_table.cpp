@@ -21,7 +21,8 @@ struct PacketRow {
 //   the stream can be cut past it.
 // - Handled: its subsystem installs the handler (client/session's Install...Handlers()).
 // - Ignored: a server may send it and it carries nothing the client keeps: it is taken whole,
-//   counted, and dropped without the unknown-packet report.
+//   counted, and dropped without the unknown-packet report. These rows are the one list of the
+//   ignored ids.
 constexpr PacketRow kPacketRows[] = {
     //     name or id                  length           role
     PACKET(CreateCharacter,            104,             None),
@@ -116,7 +117,7 @@ constexpr PacketRow kPacketRows[] = {
     UNNAMED(0x59,                      kVariableLength),
     UNNAMED(0x5A,                      kVariableLength),
     PACKET(Id5B,                       4,               Handled),
-    PACKET(Id5C,                       2,               Handled),
+    PACKET(Id5C,                       2,               Ignored),
     PACKET(PlayCharacter,              73,              None),
     UNNAMED(0x5E,                      kVariableLength),
     UNNAMED(0x5F,                      49),
@@ -211,7 +212,7 @@ constexpr PacketRow kPacketRows[] = {
     PACKET(Profile,                    kVariableLength, Handled),
     PACKET(FeatureFlags,               3,               Handled),
     PACKET(PointerArrow,               6,               Handled),
-    PACKET(SerialPair,                 9,               Handled),
+    PACKET(SerialPair,                 9,               Ignored),
     PACKET(Season,                     3,               Handled),
     PACKET(ClientVersion,              kVariableLength, Handled),
     PACKET(VersionQuery,               kVariableLength, Handled),
@@ -225,8 +226,8 @@ constexpr PacketRow kPacketRows[] = {
     PACKET(IdC6,                       1,               Handled),
     PACKET(ExtendedEffect,             49,              Handled),
     PACKET(IdC8,                       2,               Ignored),
-    PACKET(IdC9,                       6,               Handled),
-    PACKET(IdCA,                       6,               Handled),
+    PACKET(IdC9,                       6,               Ignored),
+    PACKET(IdCA,                       6,               Ignored),
     PACKET(PageQueueCount,             7,               Handled),
     PACKET(LocalizedMessageAffix,      kVariableLength, Handled),
 };

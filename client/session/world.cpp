@@ -575,7 +575,4 @@ void InstallWorldObjectHandlers()
     SetPacketHandler<DecodeClientVersionRequest, ApplyClientVersionRequest>(PKT_ClientVersion);
     SetPacketHandler<DecodeVersionQuery, ApplyVersionQuery>(PKT_VersionQuery);
     SetPacketHandler<DecodeIdC4, ApplyIdC4>(PKT_IdC4);
-    // Read and ignored.
-    for (const uint8_t id : {PKT_Id5C, PKT_SerialPair, PKT_IdC9, PKT_IdCA})
-        SetPacketHandler(id, [](const uint8_t*, size_t) {});
 }

@@ -185,6 +185,20 @@ TEST_F(Framing, AnUnknownPacketShowsOneBoxThenOnlyLogsAndIsConsumed)
     EXPECT_NE(sandbox.read("KZReport0.log").find("Unknown Packet: 3 (last packet 3)"), std::string::npos);
 }
 
+TEST_F(Framing, IgnoredIdsAreTakenWholeAndCountedWithoutABoxOrALogLine)
+{
+    ResetPacketHandlers(); // the start-up table, as before any subsystem installs its handlers
+    const std::string logBefore = sandbox.read("KZReport0.log");
+    for (const uint8_t id : {PKT_Id5C, PKT_Id69, PKT_Id6A, PKT_Ping, PKT_SerialPair, PKT_IdC8, PKT_IdC9, PKT_IdCA}) {
+        deliver(MakePacket(id, IsVariableLengthId(id) ? Bytes{1, 2} : Bytes(PacketTableLength(id) - 1u, 0)));
+        EXPECT_EQ(connection->RawLength(), 0u) << int{id};
+        EXPECT_EQ(connection->packetStatistics[0].Records().at(id).count, 1) << int{id};
+        EXPECT_EQ(LastPacketId, id);
+    }
+    EXPECT_TRUE(sandbox.boxes().boxes().empty());
+    EXPECT_EQ(sandbox.read("KZReport0.log"), logBefore);
+}
+
 TEST_F(Framing, AStreamThatCannotBeFramedClosesTheConnection)
 {
     struct Case {
