@@ -474,6 +474,7 @@ void CClientSock::release()
 void CClientSock::DispatchPacket(size_t offset, size_t length)
 {
     uint8_t* packet = frameBuffer() + offset;
+    // Step 1: a pause holds everything but the pause packet.
     if (paused_ != 0) {
         if (packet[0] != PKT_PauseControl) {
             hold(offset, length);
@@ -500,15 +501,20 @@ void CClientSock::handle(const uint8_t* packet, size_t length)
         return;
     packetStatistics[0].Record(id, static_cast<uint32_t>(length));
     packetCounters[0].Record(static_cast<uint32_t>(length));
-    if (id == PKT_PauseControl) {
-        if (packet[1] != 0)
-            paused_ = 1;
-    } else if (PacketHandler handler = GetPacketHandler(id)) {
+    // The pause is this connection's state, so its packet never reaches the handler table.
+    if (id == PKT_PauseControl)
+        pauseControl(packet);
+    else if (PacketHandler handler = GetPacketHandler(id))
         handler(packet, length);
-    } else {
+    else
         ReportUnknownPacket(id);
-    }
     LastPacketId = id;
+}
+
+void CClientSock::pauseControl(const uint8_t* packet)
+{
+    if (packet[1] != 0)
+        paused_ = 1;
 }
 
 // ---- Loss ----------------------------------------------------------------------------------

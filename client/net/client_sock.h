@@ -88,7 +88,18 @@ public:
     bool SendPacket(const uint8_t* bytes, size_t length) override;
     bool PastLoginPhase() const override { return gamePhase != 0; }
 
-    /** Handles one framed packet of `length` bytes at `offset` in the framing buffer. */
+    /**
+     * Handles one framed packet of `length` bytes at `offset` in the framing buffer. The steps:
+     * 1. While paused, the pause packet (0x33) is the connection's own: 0 resumes (the held
+     *    packets run, in arrival order), another value is cut out; every other packet is held.
+     * 2. The connection's record becomes the current one.
+     * 3. A secondary connection in the game phase drops, silently, an id off its list
+     *    (PassesSecondaryFilter, packet_dispatch.h).
+     * 4. The packet is counted in the received statistics and counter.
+     * 5. The pause packet stays the connection's own (pauseControl); every other id goes to its
+     *    handler of the handler table (packet_dispatch.h), or to the unknown-packet report.
+     * 6. The id becomes the last id.
+     */
     void DispatchPacket(size_t offset, size_t length);
 
     /** The relay handler's switch to the game phase, right after Connect. */
@@ -131,7 +142,10 @@ private:
     void removeHead(size_t count);
     void hold(size_t offset, size_t length);
     void release();
+    /** Steps 2 to 6 of DispatchPacket. */
     void handle(const uint8_t* packet, size_t length);
+    /** The pause packet outside a pause: byte 1 other than 0 pauses this connection's dispatch; 0 does nothing. */
+    void pauseControl(const uint8_t* packet);
     /** A stream that cannot be framed further: the connection is closed and counts as lost. */
     void dropStream(const char* why, int value);
 

@@ -77,11 +77,12 @@ void ResetPacketHandlers()
         switch (PacketRoleOf(static_cast<uint8_t>(id))) {
         case PacketRole::Handled: g_handlers[id] = standIn; break;
         case PacketRole::Ignored: g_handlers[id] = ignoredPacket; break;
+        // The connection acts on the pause packet before it looks up a handler; its entry is
+        // there for callers that run the table's handler of an id directly.
+        case PacketRole::Connection: g_handlers[id] = ignoredPacket; break;
         case PacketRole::None: g_handlers[id] = nullptr; break;
         }
     }
-    // The pause packet is the dispatcher's own.
-    g_handlers[PKT_PauseControl] = ignoredPacket;
 }
 
 bool PassesSecondaryFilter(uint8_t id)

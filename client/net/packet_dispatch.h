@@ -1,4 +1,7 @@
-/** @file The handler table of server packets: one handler per id, the secondary-connection filter and the unknown-packet report. */
+/**
+ * @file The handler table of server packets: one handler per id, the secondary-connection filter and the unknown-packet report.
+ * A connection runs them in the steps of CClientSock::DispatchPacket (client_sock.h).
+ */
 #pragma once
 
 #include "client/core/byte_reader.h"
@@ -17,8 +20,9 @@ using PacketHandler = void (*)(const uint8_t* packet, size_t length);
 void SetPacketHandler(uint8_t id, PacketHandler handler);
 PacketHandler GetPacketHandler(uint8_t id);
 /**
- * Back to the start-up table: ids whose handlers later subsystems bring get a stand-in that logs
- * the first packet of its id and does nothing; ignored ids do nothing; the rest have none.
+ * Back to the start-up table, from the roles of the packet table (packet_table.h): ids whose
+ * handlers later subsystems bring get a stand-in that logs the first packet of its id and does
+ * nothing; ignored ids and the pause packet do nothing; the rest have none.
  */
 void ResetPacketHandlers();
 

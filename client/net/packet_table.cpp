@@ -23,6 +23,7 @@ struct PacketRow {
 // - Ignored: a server may send it and it carries nothing the client keeps: it is taken whole,
 //   counted, and dropped without the unknown-packet report. These rows are the one list of the
 //   ignored ids.
+// - Connection: the pause packet; the connection acts on it itself (CClientSock::DispatchPacket).
 constexpr PacketRow kPacketRows[] = {
     //     name or id                  length           role
     PACKET(CreateCharacter,            104,             None),
@@ -76,7 +77,7 @@ constexpr PacketRow kPacketRows[] = {
     PACKET(SetPlayerTarget,            5,               Handled),
     PACKET(ClearPlayerTarget,          1,               Handled),
     UNNAMED(0x32,                      2),
-    PACKET(PauseControl,               2,               Handled),
+    PACKET(PauseControl,               2,               Connection),
     PACKET(StatusRequest,              10,              None),
     UNNAMED(0x35,                      653),
     UNNAMED(0x36,                      kVariableLength),

@@ -171,9 +171,10 @@ enum PacketId : uint8_t {
 
 /** What the client does with a server packet of an id (the packet table gives each id its role). */
 enum class PacketRole : uint8_t {
-    None,    // no handler: the unknown-packet report
-    Ignored, // accepted and does nothing
-    Handled, // has a handler (a logged stand-in until its subsystem installs it)
+    None,       // no handler: the unknown-packet report
+    Ignored,    // accepted and does nothing
+    Handled,    // has a handler (a logged stand-in until its subsystem installs it)
+    Connection, // the pause packet: the connection acts on it itself, its handler does nothing
 };
 PacketRole PacketRoleOf(uint8_t id);
 /** "PKT_" and the name of a named id, or null. */
