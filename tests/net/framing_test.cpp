@@ -1,4 +1,4 @@
-/** @file Tests of framing and dispatch on a connection fed by a fake socket: one-byte packets, splits, pauses, the secondary filter, bad streams. */
+/** @file Tests of framing and dispatch on a connection fed by a fake socket: one-byte packets, splits, pauses, the secondary filter, the ignored ids, bad streams. */
 #include "client/net/packet_buffer.h"
 #include "client/net/packet_table.h"
 #include "tests/net/net_test_fixture.h"
