@@ -46,14 +46,6 @@ private:
     int32_t saved_;
 };
 
-int widthOf(const std::u16string& s, int from, int count)
-{
-    const int n = static_cast<int>(s.size());
-    from = std::clamp(from, 0, n);
-    count = std::clamp(count, 0, n - from);
-    return count > 0 ? UnicodeGetStringWidthN(count, s.c_str() + from) : 0;
-}
-
 } // namespace
 
 // ---- The text field ----------------------------------------------------------------------------
@@ -61,6 +53,7 @@ int widthOf(const std::u16string& s, int from, int count)
 CUnicodeInputControlGump::CUnicodeInputControlGump(int x0, int y0, CGump* owner, int w, int h, int kind0, int limit0,
                                                    int font0, int colour0, int focusable0, int centred0,
                                                    int frameBackground0)
+    : TextFieldCore(firstVisible, number, kRules)
 {
     name = "InputControl gump";
     x = x0;
@@ -83,11 +76,6 @@ CUnicodeInputControlGump::CUnicodeInputControlGump(int x0, int y0, CGump* owner,
 
 CUnicodeInputControlGump::~CUnicodeInputControlGump() = default;
 
-bool CUnicodeInputControlGump::Focused() const
-{
-    return CGumpManager::Focus() == this;
-}
-
 void CUnicodeInputControlGump::SetText(std::u16string_view value0)
 {
     const size_t room = static_cast<size_t>(kind == KindNumber ? kMaxLength : limit_);
@@ -105,21 +93,6 @@ void CUnicodeInputControlGump::SetText8(std::string_view value0)
     for (size_t i = 0; i < n; ++i)
         wide += static_cast<char16_t>(static_cast<unsigned char>(value0[i]));
     SetText(wide);
-}
-
-std::u16string CUnicodeInputControlGump::numberText() const
-{
-    const std::string digits = std::to_string(number);
-    return std::u16string(digits.begin(), digits.end());
-}
-
-std::u16string CUnicodeInputControlGump::shown() const
-{
-    if (kind == KindNumber)
-        return numberText();
-    if (password != 0)
-        return std::u16string(text_.size(), u'*');
-    return text_;
 }
 
 bool CUnicodeInputControlGump::HitTest(int px, int py)
@@ -168,7 +141,7 @@ void CUnicodeInputControlGump::Redraw()
     if (kind == KindNumber) {
         if (focused) {
             UnicodeDrawString(surface, s.c_str() + first, xMargin, yMargin, ink, clip);
-            caretAt(xMargin + widthOf(s, first, static_cast<int>(s.size()) - first), yMargin + 2);
+            caretAt(xMargin + shownWidth(s, first, static_cast<int>(s.size()) - first), yMargin + 2);
         } else if (centred != 0) {
             UnicodeDrawString(surface, s.c_str(), (width - UnicodeGetStringWidth(s.c_str())) / 2, yMargin, ink, clip);
         } else {
@@ -184,7 +157,7 @@ void CUnicodeInputControlGump::Redraw()
             caretAt(xMargin + cx, yMargin + cy);
         } else {
             UnicodeDrawString(surface, s.c_str() + first, xMargin, yMargin, ink, clip);
-            caretAt(xMargin + widthOf(s, first, caret - first), yMargin);
+            caretAt(xMargin + shownWidth(s, first, caret - first), yMargin);
         }
         return;
     }
@@ -196,17 +169,12 @@ void CUnicodeInputControlGump::Redraw()
             // Cut with an ellipsis: as many characters as leave room for "...".
             const int room = width - 2 * xMargin - UnicodeGetStringWidth(u"...");
             int n = 0;
-            while (n < static_cast<int>(s.size()) && widthOf(s, 0, n + 1) <= room)
+            while (n < static_cast<int>(s.size()) && shownWidth(s, 0, n + 1) <= room)
                 ++n;
             const std::u16string cut = s.substr(0, static_cast<size_t>(n)) + u"...";
             UnicodeDrawString(surface, cut.c_str(), xMargin, yMargin, ink, clip);
         }
-        if (artId == 2445)
-            DrawGumpArtAt(2437, *bitmap, width - xMargin - 11, yMargin + 2);
-        else if (artId == 2446)
-            DrawGumpArtAt(2437, *bitmap, width - xMargin - 15, yMargin + 2);
-        else
-            DrawGumpArtAt(5009, *bitmap, width - xMargin - 9, 1);
+        DrawDropDownArrow(*bitmap, artId, width, xMargin, yMargin);
         return;
     }
     if (wrap != 0 && password == 0)
@@ -215,260 +183,72 @@ void CUnicodeInputControlGump::Redraw()
         UnicodeDrawString(surface, s.c_str() + first, xMargin, yMargin, ink, clip);
 }
 
-bool CUnicodeInputControlGump::accepts(uint16_t c) const
+TextFieldCore<char16_t>::Flags CUnicodeInputControlGump::flags() const
 {
+    Flags f;
+    f.limit = limit_;
+    f.numbers = kind == KindNumber;
+    f.takesDigits = f.numbers;
+    f.movesCaret = !f.numbers;
+    f.password = password != 0;
+    f.wrap = wrap != 0;
+    f.fit = fit != 0;
+    f.locked = captionMode != 0;
+    f.clickFocuses = focusable != 0;
+    f.dropDown = kind == KindDropDown;
+    f.showsHover = hoverArt != 0;
+    return f;
+}
+
+bool CUnicodeInputControlGump::accepts(int code) const
+{
+    const auto c = static_cast<char16_t>(code);
     if (c != u' ' && !UnicodeHasGlyph(c))
         return false;
     return lettersAndDigitsOnly == 0 || isAsciiLetterOrDigit(c);
 }
 
-bool CUnicodeInputControlGump::backspace()
+int CUnicodeInputControlGump::measure(const char16_t* s, int n) const
 {
-    if (kind == KindNumber) {
-        const int before = number;
-        number /= 10;
-        if (caret > 1)
-            --caret;
-        return number != before;
-    }
-    caret = std::clamp(caret, 0, static_cast<int>(text_.size()));
-    if (text_.empty() || caret == 0)
-        return false;
-    text_.erase(static_cast<size_t>(caret - 1), 1);
-    --caret;
-    return true;
+    return UnicodeGetStringWidthN(n, s);
 }
 
-bool CUnicodeInputControlGump::fitsField() const
+int CUnicodeInputControlGump::charWidth(char16_t character) const
 {
-    const std::u16string probe = shown() + u"_";
-    if (wrap != 0) {
-        int32_t widest = 0, tall = 0, third = 0;
-        UnicodeCalcInfoWrap(probe.c_str(), width - 6, &widest, &tall, &third);
-        return tall < height;
-    }
-    return UnicodeGetStringWidth(probe.c_str()) < width - 6;
+    return UnicodeGetCharWidth(character);
 }
 
-void CUnicodeInputControlGump::keepCaretShown()
+bool CUnicodeInputControlGump::wrappedFits(const char16_t* probe, int wrapWidth) const
 {
-    if (fit != 0)
-        return;
-    const std::u16string s = shown();
-    const int room = width - 12;
-    while (firstVisible < caret && firstVisible < static_cast<int>(s.size()) - 1 &&
-           widthOf(s, firstVisible, caret - firstVisible) >= room)
-        ++firstVisible;
+    int32_t widest = 0, tall = 0, third = 0;
+    UnicodeCalcInfoWrap(probe, wrapWidth, &widest, &tall, &third);
+    return tall < height;
 }
 
-bool CUnicodeInputControlGump::insert(uint16_t c)
+int CUnicodeInputControlGump::wrapIndexAt(int wrapWidth, int px, int py) const
 {
-    if (kind == KindNumber) {
-        if (c < u'0' || c > u'9')
-            return false;
-        const int64_t next = static_cast<int64_t>(number) * 10 + (c - u'0');
-        if (next > limit_)
-            return false;
-        number = static_cast<int>(next);
-        caret = static_cast<int>(numberText().size());
-        return true;
-    }
-    if (static_cast<int>(text_.size()) >= limit_ || !accepts(c))
-        return false;
-    const int at = std::clamp(caret, 0, static_cast<int>(text_.size()));
-    text_.insert(static_cast<size_t>(at), 1, static_cast<char16_t>(c));
-    caret = at + 1;
-    if ((wrap != 0 || fit != 0) && !fitsField()) {
-        // Undone as a Backspace would.
-        backspace();
-        return false;
-    }
-    keepCaretShown();
-    return true;
-}
-
-void CUnicodeInputControlGump::changed()
-{
-    Redraw();
-    if (CGump* owner = Parent())
-        owner->OnChildChanged(this);
+    return UnicodeGetWrapIndexAtXY(text_.c_str(), wrapWidth, px, py);
 }
 
 void CUnicodeInputControlGump::OnChar(uint16_t character)
 {
-    if (captionMode != 0)
-        return;
+    // Keys are measured in the field's font, and so is what its parent does with them.
     FontScope scope(font);
-    bool edited = false;
-    bool moved0 = false;
-    const int length = static_cast<int>(text_.size());
-    switch (character) {
-    case 9:
-        if (CGump* owner = Parent())
-            owner->OnChildTab();
-        return;
-    case 13:
-        if (CGump* owner = Parent())
-            owner->OnChildEnter();
-        return;
-    case 27:
-        if (CGump* owner = Parent())
-            owner->OnChildEscape();
-        return;
-    case 8:
-        edited = backspace();
-        break;
-    case kKeyDelete:
-        if (kind == KindNumber) {
-            edited = backspace();
-        } else if (caret < length) {
-            ++caret;
-            edited = backspace();
-        }
-        break;
-    case kKeyEnd:
-        caret = kind == KindNumber ? static_cast<int>(numberText().size()) : length;
-        keepCaretShown();
-        moved0 = true;
-        break;
-    case kKeyHome:
-        if (kind != KindNumber) {
-            caret = 0;
-            firstVisible = 0;
-            moved0 = true;
-        }
-        break;
-    case kKeyLeft:
-        if (kind != KindNumber && caret > 0) {
-            --caret;
-            moved0 = true;
-        }
-        break;
-    case kKeyRight:
-        if (kind != KindNumber && caret < length) {
-            ++caret;
-            keepCaretShown();
-            moved0 = true;
-        }
-        break;
-    default:
-        if (character >= kSpecialKeyBase && character <= kSpecialKeyBase + 0xFF)
-            return;
-        edited = insert(character);
-        break;
+    TextFieldCore::OnChar(character);
+}
+
+void CUnicodeInputControlGump::takeFocus()
+{
+    if (CGumpManager::Focus() != this) {
+        CGumpManager::KillFocus();
+        CGumpManager::SetFocus(this);
     }
-    while (caret < firstVisible)
-        firstVisible = std::max(firstVisible - 8, 0);
-    if (edited)
-        changed();
-    else if (moved0)
-        Redraw();
 }
 
 void CUnicodeInputControlGump::placeCaret(int px, int py)
 {
-    if (kind == KindNumber) {
-        caret = static_cast<int>(numberText().size());
-        return;
-    }
     FontScope scope(font);
-    if (wrap != 0 && password == 0) {
-        caret = std::clamp(UnicodeGetWrapIndexAtXY(text_.c_str(), width - 6, px, py), 0, static_cast<int>(text_.size()));
-        return;
-    }
-    const std::u16string s = shown();
-    int n = 0, reached = 0;
-    for (size_t i = static_cast<size_t>(std::clamp(firstVisible, 0, static_cast<int>(s.size()))); i < s.size(); ++i) {
-        reached += UnicodeGetCharWidth(s[i]);
-        if (reached >= px - 1)
-            break;
-        ++n;
-    }
-    caret = std::min(firstVisible + n, static_cast<int>(text_.size()));
-}
-
-void CUnicodeInputControlGump::OnLButtonDown(int px, int py)
-{
-    if (CGump* owner = Parent()) {
-        owner->BringToFront(false);
-        owner->OnChildPress(this);
-        if (!IsLiveGump(this))
-            return;
-    }
-    if (focusable != 0 && captionMode == 0) {
-        if (CGumpManager::Focus() != this) {
-            CGumpManager::KillFocus();
-            CGumpManager::SetFocus(this);
-        }
-        placeCaret(px, py);
-        Redraw();
-    } else if (kind == KindDropDown && captionMode == 0) {
-        if (CGump* owner = Parent())
-            owner->OnDropDown(this);
-        if (!IsLiveGump(this))
-            return;
-    }
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        clickTime = now();
-    }
-    pressed = 1;
-    grabX = px;
-    grabY = py;
-}
-
-void CUnicodeInputControlGump::OnLButtonUp(int, int)
-{
-    pressed = 0;
-    if (moved != 0) {
-        moved = 0;
-        clickState = 0;
-    } else if (clickState == 2) {
-        clickState = 0;
-        if (MouseManager::Capture() == this)
-            MouseManager::SetCapture(nullptr);
-        if (CGump* owner = Parent())
-            owner->OnChildDoubleClick(this);
-        return;
-    }
-    if (MouseManager::Capture() == this)
-        MouseManager::SetCapture(nullptr);
-}
-
-void CUnicodeInputControlGump::OnRButtonUp(int px, int py)
-{
-    if (MouseManager::Capture() == this)
-        MouseManager::SetCapture(nullptr);
-    if (CGump* owner = Parent())
-        owner->OnRButtonUp(px + x, py + y);
-}
-
-void CUnicodeInputControlGump::OnMouseTick()
-{
-    if (clickState == 1 && now() - clickTime > MouseManager::DoubleClickTime()) {
-        clickState = 0;
-        if (pressed != 0)
-            moved = 1;
-    }
-}
-
-void CUnicodeInputControlGump::OnMouseOver(int px, int py)
-{
-    CGump::OnMouseOver(px, py);
-    if (hovered == 0) {
-        hovered = 1;
-        if (hoverArt != 0)
-            Redraw();
-    }
-}
-
-void CUnicodeInputControlGump::OnMouseLeave()
-{
-    hovered = 0;
-    if (hoverArt != 0)
-        Redraw();
+    TextFieldCore::placeCaret(px, py);
 }
 
 // ---- The edit list -----------------------------------------------------------------------------
