@@ -58,6 +58,7 @@ public:
     void Redraw() override;
     /** Marks the bitmap stale and its screen area dirty; it is painted when next drawn or read. */
     void RedrawLater();
+    void ShowChange() override { RedrawLater(); }
     /** The field's picture, painted first when stale. */
     const GumpBitmap* Picture();
 
@@ -128,7 +129,6 @@ protected:
     int charWidth(char character) const override;
     bool wrappedFits(const char* probe, int wrapWidth) const override;
     int wrapIndexAt(int wrapWidth, int x, int y) const override;
-    void redrawSoon() override { RedrawLater(); }
     void onDoubleClick() override;
 
 private:

@@ -122,7 +122,7 @@ void TextFieldCore<Char>::keepCaretShown()
 template <typename Char>
 void TextFieldCore<Char>::changed()
 {
-    redrawSoon();
+    ShowChange();
     if (CGump* owner = Parent())
         owner->OnChildChanged(this);
 }
@@ -205,7 +205,7 @@ void TextFieldCore<Char>::OnChar(uint16_t character)
     if (edited)
         changed();
     else if (moved0)
-        redrawSoon();
+        ShowChange();
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------

@@ -43,6 +43,8 @@ public:
 
     /** Paints the bitmap from the fields now. */
     virtual void Redraw() = 0;
+    /** Shows a change of the text, the caret or the look: at once, or, in a field that paints lazily, when next drawn. */
+    virtual void ShowChange() { Redraw(); }
     bool Focused() const;
 
     int moved = 0;
@@ -106,8 +108,6 @@ protected:
     virtual bool wrappedFits(const Char* probe, int wrapWidth) const = 0;
     /** The index in the text of the character under (x, y), the text wrapped at wrapWidth. */
     virtual int wrapIndexAt(int wrapWidth, int x, int y) const = 0;
-    /** Shows a kept key (at once, or at the next frame). */
-    virtual void redrawSoon() { Redraw(); }
     /** A click takes the keyboard focus. */
     virtual void takeFocus();
     /** A second click is let go, before the parent hears of the double click. */

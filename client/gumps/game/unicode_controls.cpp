@@ -3,23 +3,12 @@
 
 #include "client/data/hue_manager.h"
 #include "client/data/unicode_font.h"
-#include "client/gumps/framework/art_frame.h"
-#include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
-#include "client/gumps/framework/input_control.h"
-#include "client/gumps/framework/mouse_manager.h"
-#include "platform/platform.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
-
-uint32_t now()
-{
-    return platform::current().clock->tickCount();
-}
 
 bool isAsciiLetterOrDigit(uint16_t c)
 {
@@ -253,54 +242,14 @@ void CUnicodeInputControlGump::placeCaret(int px, int py)
 
 // ---- The edit list -----------------------------------------------------------------------------
 
+template class EditListCore<char16_t>;
+
 CUnicodeEditListGump::CUnicodeEditListGump(int x0, int y0, int, int, int backgroundArt, int rowLimit0, int rowTextLimit0)
+    : EditListCore(x0, y0, backgroundArt, rowLimit0, kRowTop, kRowPitch)
 {
     name = "unicode edit list gump";
-    x = x0;
-    y = y0;
-    artId = backgroundArt;
-    rowLimit = std::max(rowLimit0, 0);
     rowTextLimit = std::clamp(rowTextLimit0, 0, CUnicodeInputControlGump::kMaxLength);
-    const ArtSize size = GumpArtExtent(backgroundArt);
-    width = std::max(size.w, 1);
-    height = std::max(size.h, 1);
-    SetFrameCount(1);
-    MakeFrame(0, width, height);
-    scrollUpButton = new CButtonGump(width - 14, 8, this, CButtonGump::Repeat, 0,
-                                     static_cast<ButtonCallback>(&CUnicodeEditListGump::ScrollUp), 2435, 2435, 0);
-    scrollUpButton->hoverArt = 2436;
-    scrollUpButton->visible = 0;
-    scrollDownButton = new CButtonGump(width - 14, height - 20, this, CButtonGump::Repeat, 0,
-                                       static_cast<ButtonCallback>(&CUnicodeEditListGump::ScrollDown), 2437, 2437, 0);
-    scrollDownButton->hoverArt = 2438;
-    scrollDownButton->visible = 0;
     Redraw();
-}
-
-CUnicodeEditListGump::~CUnicodeEditListGump()
-{
-    for (UnicodeEditListRow* r = firstRow; r != nullptr;) {
-        UnicodeEditListRow* next = r->next;
-        if (r->field != nullptr && IsLiveGump(r->field))
-            r->field->row = nullptr;
-        delete r;
-        r = next;
-    }
-}
-
-int CUnicodeEditListGump::rowHeight() const
-{
-    // The rows stand 29 pixels apart: rows after a deleted one move up by that pitch (the 8-bit
-    // list's row art would leave them overlapping).
-    return kRowPitch;
-}
-
-UnicodeEditListRow* CUnicodeEditListGump::RowOf(const CGump* field) const
-{
-    for (UnicodeEditListRow* r = firstRow; r != nullptr; r = r->next)
-        if (r->field == field)
-            return r;
-    return nullptr;
 }
 
 void CUnicodeEditListGump::Redraw()
@@ -315,40 +264,10 @@ void CUnicodeEditListGump::Redraw()
     CGumpManager::AddDirty(OwnScreenRect());
 }
 
-void CUnicodeEditListGump::Draw(const GumpCanvas& canvas)
+CUnicodeInputControlGump* CUnicodeEditListGump::makeField(int rowY)
 {
-    CGump::Draw(canvas);
-}
-
-bool CUnicodeEditListGump::HitTest(int px, int py)
-{
-    return visible != 0 && px >= 0 && py >= 0 && px < width && py < height;
-}
-
-void CUnicodeEditListGump::AddEntry(std::u16string_view text, int value)
-{
-    if (rowCount >= rowLimit)
-        return;
-    const int rowY = kRowTop + kRowPitch * (rowCount - topIndex);
-    const int oldCount = rowCount++;
-    if (topIndex < oldCount)
-        scrollDownButton->visible = 1;
-    auto* field = new CUnicodeInputControlGump(rowX, rowY, nullptr, kRowWidth, kRowPitch,
-                                               CUnicodeInputControlGump::KindText, rowTextLimit, kRowFont,
-                                               kNormalColour, newRowMode != 0 ? 0 : 1, 0, 0);
-    if (rowY < kRowTop || rowY + kRowPitch > height)
-        field->visible = 0;
-    field->AttachToParent(this);
-    field->value = value;
-    field->SetText(text);
-    auto* r = new UnicodeEditListRow{field, nullptr, lastRow};
-    field->row = r;
-    if (lastRow != nullptr)
-        lastRow->next = r;
-    else
-        firstRow = firstVisibleRow = r;
-    lastRow = r;
-    Redraw();
+    return new CUnicodeInputControlGump(rowX, rowY, nullptr, kRowWidth, kRowPitch, CUnicodeInputControlGump::KindText,
+                                        rowTextLimit, kRowFont, kNormalColour, newRowMode != 0 ? 0 : 1, 0, 0);
 }
 
 void CUnicodeEditListGump::AddEntry8(std::string_view text, int value)
@@ -360,99 +279,20 @@ void CUnicodeEditListGump::AddEntry8(std::string_view text, int value)
     AddEntry(wide, value);
 }
 
-void CUnicodeEditListGump::shiftRows(UnicodeEditListRow* from, int dy, bool scrolled, int pitch)
-{
-    for (UnicodeEditListRow* r = from; r != nullptr; r = r->next) {
-        CUnicodeInputControlGump* f = r->field;
-        f->y += dy;
-        if (scrolled)
-            f->visible = f->y >= kRowTop && f->y + pitch <= height ? 1 : 0;
-        else if (f->y + pitch < height)
-            f->visible = 1;
-    }
-    CGumpManager::AddDirty(OwnScreenRect());
-}
-
-void CUnicodeEditListGump::deleteRow(UnicodeEditListRow* r, bool report)
-{
-    if (selectedRow == r)
-        selectedRow = nullptr;
-    if (firstVisibleRow == r)
-        firstVisibleRow = r->next;
-    UnicodeEditListRow* following = r->next;
-    r->field->row = nullptr;
-    CGumpManager::DestroyGump(r->field);
-    (r->prev != nullptr ? r->prev->next : firstRow) = r->next;
-    (r->next != nullptr ? r->next->prev : lastRow) = r->prev;
-    delete r;
-    shiftRows(following, -rowHeight(), false, rowHeight());
-    --rowCount;
-    if (topIndex + 1 >= rowCount)
-        scrollDownButton->visible = 0;
-    Redraw();
-    if (report)
-        if (CGump* owner = Parent())
-            owner->OnChildChanged(this);
-}
-
 void CUnicodeEditListGump::DeleteRow(UnicodeEditListRow* r)
 {
     if (r != nullptr && RowOf(r->field) == r)
-        deleteRow(r, true);
+        deleteRow(r, rowHeight(), true);
 }
 
 void CUnicodeEditListGump::Clear()
 {
     while (firstRow != nullptr)
-        deleteRow(firstRow, false);
+        deleteRow(firstRow, rowHeight(), false);
     topIndex = 0;
     scrollUpButton->visible = 0;
     scrollDownButton->visible = 0;
     Redraw();
-}
-
-void CUnicodeEditListGump::OnChildChanged(CGump* child)
-{
-    UnicodeEditListRow* r = RowOf(child);
-    if (r != nullptr) {
-        CUnicodeInputControlGump* field = r->field;
-        const bool last = r == lastRow;
-        const bool empty = field->Text().empty();
-        if (last && !empty) {
-            AddEntry(newRowMode != 0 ? std::u16string_view(u"(new)") : std::u16string_view(), 0);
-        } else if (!last && empty) {
-            if (UnicodeEditListRow* to = r->prev != nullptr ? r->prev : r->next) {
-                CUnicodeInputControlGump* toField = to->field;
-                CGumpManager::SetFocus(toField);
-                toField->OnChar(kKeyEnd);
-                if (toField->y < 8)
-                    ScrollUp();
-            }
-            deleteRow(r, false);
-        }
-        if (IsLiveGump(field) && !field->closing && field->colour != kNormalColour) {
-            field->colour = kNormalColour;
-            field->Redraw();
-        }
-    }
-    if (CGump* owner = Parent())
-        owner->OnChildChanged(this);
-}
-
-void CUnicodeEditListGump::OnChildPress(CGump* child)
-{
-    UnicodeEditListRow* r = RowOf(child);
-    if (r == nullptr)
-        return;
-    if (selectedRow != nullptr) {
-        selectedRow->field->colour = savedColour;
-        selectedRow->field->Redraw();
-    }
-    selectedRow = r;
-    savedColour = r->field->colour;
-    r->field->colour = kSelectedColour;
-    r->field->Redraw();
-    CGumpManager::SetFocus(this);
 }
 
 void CUnicodeEditListGump::EndEditOnFocusLoss()
@@ -462,101 +302,4 @@ void CUnicodeEditListGump::EndEditOnFocusLoss()
         selectedRow->field->Redraw();
     }
     selectedRow = nullptr;
-}
-
-void CUnicodeEditListGump::OnChar(uint16_t character)
-{
-    if (newRowMode != 0 && character == kKeyDelete && selectedRow != nullptr && selectedRow != lastRow)
-        deleteRow(selectedRow, true);
-}
-
-void CUnicodeEditListGump::OnChildTab()
-{
-    UnicodeEditListRow* r = RowOf(CGumpManager::Focus());
-    if (r == nullptr || r->next == nullptr)
-        return;
-    CUnicodeInputControlGump* next = r->next->field;
-    CGumpManager::SetFocus(next);
-    next->Redraw();
-    if (next->y + rowHeight() > height)
-        ScrollDown();
-}
-
-void CUnicodeEditListGump::ScrollUp()
-{
-    if (topIndex <= 0)
-        return;
-    --topIndex;
-    if (firstVisibleRow != nullptr && firstVisibleRow->prev != nullptr)
-        firstVisibleRow = firstVisibleRow->prev;
-    shiftRows(firstRow, kRowPitch, true, kRowPitch);
-    if (topIndex == 0)
-        scrollUpButton->visible = 0;
-    scrollDownButton->visible = 1;
-    Redraw();
-}
-
-void CUnicodeEditListGump::ScrollDown()
-{
-    if (topIndex + 1 >= rowCount)
-        return;
-    ++topIndex;
-    if (firstVisibleRow != nullptr && firstVisibleRow->next != nullptr)
-        firstVisibleRow = firstVisibleRow->next;
-    shiftRows(firstRow, -kRowPitch, true, kRowPitch);
-    if (topIndex >= rowCount - 1)
-        scrollDownButton->visible = 0;
-    scrollUpButton->visible = 1;
-    Redraw();
-}
-
-void CUnicodeEditListGump::OnLButtonDown(int px, int py)
-{
-    grabX = px;
-    grabY = py;
-    pressed = 1;
-    BringToFront(false);
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        clickTime = now();
-    }
-}
-
-void CUnicodeEditListGump::OnDrag(int px, int py)
-{
-    if (pressed == 0)
-        return;
-    if (clickState == 1 && (std::abs(px - grabX) > 4 || std::abs(py - grabY) > 4)) {
-        moved = 1;
-        clickState = 0;
-    }
-    if (CGump* owner = Parent(); owner != nullptr && (px != grabX || py != grabY))
-        owner->MoveBy(px - grabX, py - grabY, owner->Parent() == nullptr, nullptr, true);
-}
-
-void CUnicodeEditListGump::OnMouseTick()
-{
-    if (clickState == 1 && now() - clickTime > MouseManager::DoubleClickTime()) {
-        clickState = 0;
-        if (pressed != 0)
-            moved = 1;
-    }
-}
-
-void CUnicodeEditListGump::OnLButtonUp(int, int)
-{
-    pressed = 0;
-    moved = 0;
-    if (clickState == 2)
-        clickState = 0;
-    if (MouseManager::Capture() == this)
-        MouseManager::SetCapture(nullptr);
-}
-
-void CUnicodeEditListGump::OnRButtonUp(int, int)
-{
-    if (CGump* owner = Parent())
-        owner->OnRButtonUp(0, 0);
 }

@@ -3,6 +3,7 @@
 
 #include "client/core/gump_services.h"
 #include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/edit_list_core.h"
 #include "client/gumps/framework/text_field_core.h"
 
 #include <cstdint>
@@ -104,84 +105,49 @@ private:
     int limit_ = 0;
 };
 
+template <>
+struct EditListTypes<char16_t> {
+    using Field = CUnicodeInputControlGump;
+    using Row = UnicodeEditListRow;
+    using Text = std::u16string_view;
+    static constexpr bool kReportsEmptiedRow = false;
+    static CUnicodeInputControlGump* field(const UnicodeEditListRow* row) { return row->field; }
+    static int length(const CUnicodeInputControlGump* field) { return static_cast<int>(field->Text().size()); }
+};
+
 /**
  * The editable list of 16-bit rows: fields of 136 x 29 at x 10, 29 pixels apart, over a
  * background art whose band art (one less) marks the used rows. In new-row mode the list ends
  * with a "(new)" row that a click cannot edit; otherwise its last row is an empty one. A last row
- * that gets text adds a new last row; a row emptied elsewhere is deleted. Edits go to the
+ * that gets text adds a new last row; a row emptied elsewhere is deleted, and the rows after it
+ * move up by the pitch (the 8-bit list's row art would leave them overlapping). Edits go to the
  * parent's child-changed slot.
  */
-class CUnicodeEditListGump : public CGump, public CFocusedControl {
+class CUnicodeEditListGump : public EditListCore<char16_t> {
 public:
     static constexpr int kRowPitch = 29;
     static constexpr int kRowTop = 7;
     static constexpr int kRowWidth = 136;
     static constexpr int kRowFont = 1;
-    static constexpr int kNormalColour = 902;
-    static constexpr int kSelectedColour = 88;
 
     CUnicodeEditListGump(int x, int y, int ignored1, int ignored2, int backgroundArt, int rowLimit, int rowTextLimit);
-    ~CUnicodeEditListGump() override;
 
-    bool HitTest(int x, int y) override;
-    void Draw(const GumpCanvas& canvas) override;
-    void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
-    void OnRButtonUp(int x, int y) override;
-    void OnDrag(int x, int y) override;
-    void OnMouseTick() override;
-    void OnChar(uint16_t character) override;
-    void OnChildChanged(CGump* child) override;
-    void OnChildTab() override;
-    void OnChildPress(CGump* child) override;
     /** Losing the focus: the selected row gets its saved colour back and the selection goes. */
     void EndEditOnFocusLoss() override;
     GumpTraits Traits() const override { return {GumpKind::UnicodeEditList}; }
-    CFocusedControl* AsFocusedControl() override { return this; }
-
-    bool IsSingleLine() const override { return false; }
-    bool IsMultiLine() const override { return false; }
-    void OnTypedChar(uint16_t character) override { OnChar(character); }
-    bool TakesRawKeys() const override { return false; }
-    void OnRawKey(uint32_t, uint32_t) override {}
 
     /** Adds a row at the end; nothing at the row limit. */
-    void AddEntry(std::u16string_view text, int value);
+    void AddEntry(std::u16string_view text, int value) { addEntry(text, value); }
     /** The 8-bit form: the text widened (at most CUnicodeInputControlGump::kMaxLength bytes). */
     void AddEntry8(std::string_view text, int value);
     void DeleteRow(UnicodeEditListRow* row);
     /** Deletes every row. */
     void Clear();
-    void ScrollUp();
-    void ScrollDown();
-    void Redraw();
+    void Redraw() override;
 
-    UnicodeEditListRow* FirstRow() const { return firstRow; }
-    UnicodeEditListRow* LastRow() const { return lastRow; }
-    int RowCount() const { return rowCount; }
-    UnicodeEditListRow* RowOf(const CGump* field) const;
-
-    CButtonGump* scrollUpButton = nullptr;
-    CButtonGump* scrollDownButton = nullptr;
-    int moved = 0;
-    int pressed = 0;
-    uint32_t clickTime = 0;
-    int clickState = 0;
-    int newRowMode = 1;
-    UnicodeEditListRow* firstRow = nullptr;
-    UnicodeEditListRow* lastRow = nullptr;
-    UnicodeEditListRow* firstVisibleRow = nullptr;
-    UnicodeEditListRow* selectedRow = nullptr;
-    int savedColour = kNormalColour;
-    int rowX = 10;
-    int rowCount = 0;
-    int rowLimit = 0;
-    int topIndex = 0;
-    int rowTextLimit = 29;
-
-private:
-    /** The pitch rows move by after a deletion and in the Tab test. */
-    int rowHeight() const;
-    void deleteRow(UnicodeEditListRow* row, bool report);
-    void shiftRows(UnicodeEditListRow* from, int dy, bool scrolled, int pitch);
+protected:
+    /** A field a click focuses, except in new-row mode. */
+    CUnicodeInputControlGump* makeField(int y) override;
 };
+
+extern template class EditListCore<char16_t>;
