@@ -70,10 +70,7 @@ void CEditListGump::paint()
     GumpBitmap* bitmap = Frame(0);
     if (bitmap == nullptr)
         return;
-    bitmap->clear();
-    DrawGumpArtAt(artId, *bitmap, 0, 0);
-    if (rowCount > 0)
-        DrawGumpArtAt(artId + 1, *bitmap, 0, 0, std::max((rowCount - topIndex) * kRowPitch + 9, 0));
+    paintBackground(*bitmap, artId + 1, 9);
 }
 
 void CEditListGump::Draw(const GumpCanvas& canvas)

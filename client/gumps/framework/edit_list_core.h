@@ -5,10 +5,10 @@
 #include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/text_field_core.h"
-#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,7 +33,7 @@ struct EditListTypes;
  * top and pitch, where a row goes, its rows' fields and the row height the rows move by.
  */
 template <typename Char>
-class EditListCore : public CGump, public CFocusedControl {
+class EditListCore : public CGump, public CFocusedControl, public ClickTracking {
 public:
     using Types = EditListTypes<Char>;
     using Field = typename Types::Field;
@@ -75,10 +75,6 @@ public:
 
     CButtonGump* scrollUpButton = nullptr;
     CButtonGump* scrollDownButton = nullptr;
-    int moved = 0;
-    int pressed = 0;
-    uint32_t clickTime = 0;
-    int clickState = 0;
     int newRowMode = 1;
     Row* firstRow = nullptr;
     Row* lastRow = nullptr;
@@ -104,6 +100,8 @@ protected:
     /** A row that is given the focus when the one after it is emptied: its caret goes to its end. */
     virtual void toRowEnd(Field* field) { field->OnChar(kKeyEnd); }
 
+    /** Paints the background art, and over it the band art from the top down to the rows shown and below more. */
+    void paintBackground(GumpBitmap& bitmap, int bandArt, int below) const;
     /** Adds a row at the end; nothing at the row limit. */
     void addEntry(typename Types::Text text, int value);
     /** Deletes the row; the rows below move up by rh; report: the parent hears of it. */
@@ -176,6 +174,15 @@ template <typename Char>
 bool EditListCore<Char>::HitTest(int px, int py)
 {
     return visible != 0 && px >= 0 && py >= 0 && px < width && py < height;
+}
+
+template <typename Char>
+void EditListCore<Char>::paintBackground(GumpBitmap& bitmap, int bandArt, int below) const
+{
+    bitmap.clear();
+    DrawGumpArtAt(artId, bitmap, 0, 0);
+    if (rowCount > 0)
+        DrawGumpArtAt(bandArt, bitmap, 0, 0, std::max((rowCount - topIndex) * rowPitch_ + below, 0));
 }
 
 template <typename Char>
@@ -381,12 +388,7 @@ void EditListCore<Char>::OnLButtonDown(int px, int py)
     grabY = py;
     pressed = 1;
     BringToFront(false);
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        clickTime = platform::current().clock->tickCount();
-    }
+    countClick();
 }
 
 template <typename Char>
@@ -405,11 +407,7 @@ void EditListCore<Char>::OnDrag(int px, int py)
 template <typename Char>
 void EditListCore<Char>::OnMouseTick()
 {
-    if (clickState == 1 && platform::current().clock->tickCount() - clickTime > MouseManager::DoubleClickTime()) {
-        clickState = 0;
-        if (pressed != 0)
-            moved = 1;
-    }
+    lapseClick();
 }
 
 template <typename Char>

@@ -8,6 +8,25 @@
 
 #include <algorithm>
 
+void ClickTracking::countClick()
+{
+    if (clickState == 1) {
+        clickState = 2;
+    } else {
+        clickState = 1;
+        clickTime = platform::current().clock->tickCount();
+    }
+}
+
+void ClickTracking::lapseClick()
+{
+    if (clickState == 1 && platform::current().clock->tickCount() - clickTime > MouseManager::DoubleClickTime()) {
+        clickState = 0;
+        if (pressed != 0)
+            moved = 1;
+    }
+}
+
 template <typename Char>
 bool TextFieldCore<Char>::Focused() const
 {
@@ -260,12 +279,7 @@ void TextFieldCore<Char>::OnLButtonDown(int px, int py)
         if (!IsLiveGump(this))
             return;
     }
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        clickTime = platform::current().clock->tickCount();
-    }
+    countClick();
     grabX = px;
     grabY = py;
     pressed = 1;
@@ -303,11 +317,7 @@ void TextFieldCore<Char>::OnRButtonUp(int px, int py)
 template <typename Char>
 void TextFieldCore<Char>::OnMouseTick()
 {
-    if (clickState == 1 && platform::current().clock->tickCount() - clickTime > MouseManager::DoubleClickTime()) {
-        clickState = 0;
-        if (pressed != 0)
-            moved = 1;
-    }
+    lapseClick();
 }
 
 template <typename Char>

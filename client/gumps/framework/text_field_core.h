@@ -12,6 +12,19 @@ inline constexpr uint16_t kSpecialKeyBase = 0xE000;
 inline constexpr uint16_t kKeyEnd = 0xE023, kKeyHome = 0xE024, kKeyLeft = 0xE025, kKeyUp = 0xE026,
                           kKeyRight = 0xE027, kKeyDown = 0xE028, kKeyDelete = 0xE02E;
 
+/** A control's double-click and drag tracking: click state 0 none, 1 first click, 2 second click. */
+struct ClickTracking {
+    int moved = 0;
+    int pressed = 0;
+    uint32_t clickTime = 0;
+    int clickState = 0;
+
+    /** A press: the second click while the first is pending, else the first, timed now. */
+    void countClick();
+    /** The tick: a first click older than the system double-click time lapses (a held press becomes a move). */
+    void lapseClick();
+};
+
 /**
  * A one-line or wrapped text field over characters of type Char (char for the 8-bit fonts,
  * char16_t for the Unicode ones): the text, a caret in it and the first character shown, or, in
@@ -24,7 +37,7 @@ inline constexpr uint16_t kKeyEnd = 0xE023, kKeyHome = 0xE024, kKeyLeft = 0xE025
  * fonts and paints itself; the rules its kind adds are given to the constructor.
  */
 template <typename Char>
-class TextFieldCore : public CGump, public CFocusedControl {
+class TextFieldCore : public CGump, public CFocusedControl, public ClickTracking {
 public:
     using String = std::basic_string<Char>;
 
@@ -47,10 +60,6 @@ public:
     virtual void ShowChange() { Redraw(); }
     bool Focused() const;
 
-    int moved = 0;
-    int pressed = 0;
-    uint32_t clickTime = 0;
-    int clickState = 0;
     int hovered = 0;
     int caret = 0;
 

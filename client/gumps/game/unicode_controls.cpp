@@ -257,10 +257,7 @@ void CUnicodeEditListGump::Redraw()
     GumpBitmap* bitmap = Frame(0);
     if (bitmap == nullptr)
         return;
-    bitmap->clear();
-    DrawGumpArtAt(artId, *bitmap, 0, 0);
-    if (rowCount > 0)
-        DrawGumpArtAt(artId - 1, *bitmap, 0, 0, std::max((rowCount - topIndex) * kRowPitch + 13, 0));
+    paintBackground(*bitmap, artId - 1, 13);
     CGumpManager::AddDirty(OwnScreenRect());
 }
 
