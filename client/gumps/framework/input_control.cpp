@@ -7,13 +7,11 @@
 #include "client/data/span_routines.h"
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
-#include "client/gumps/framework/mouse_manager.h"
 #include "client/net/packet_fields.h"
 #include "client/world/game_state.h"
 #include "client/net/packet_builders.h"
 #include "client/render/text_manager.h"
 #include "client/world/world_objects.h"
-#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstring>
