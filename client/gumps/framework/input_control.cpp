@@ -7,16 +7,13 @@
 #include "client/data/span_routines.h"
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
-#include "client/gumps/framework/mouse_manager.h"
 #include "client/net/packet_fields.h"
 #include "client/world/game_state.h"
 #include "client/net/packet_builders.h"
 #include "client/render/text_manager.h"
 #include "client/world/world_objects.h"
-#include "platform/platform.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 WorldTargetCallback g_worldTargetCallback = nullptr;
@@ -40,11 +37,6 @@ BlitRect wholeOf(const GumpBitmap& bitmap)
 bool isAsciiLetterOrDigit(int c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-uint32_t now()
-{
-    return platform::current().clock->tickCount();
 }
 
 } // namespace
@@ -80,6 +72,7 @@ void CInputControlGump::init(int x0, int y0, int mode0, int limit0, int font0, i
 
 CInputControlGump::CInputControlGump(int x0, int y0, CGump* owner, int w, int h, int mode0, int limit0, int font0,
                                      int colour0, int editable0, int dropDownLook0, int barBackground0)
+    : TextFieldCore(firstShown, value, kRules)
 {
     init(x0, y0, mode0, limit0, font0, colour0, editable0, dropDownLook0);
     width = std::max(w, 1);
@@ -94,6 +87,7 @@ CInputControlGump::CInputControlGump(int x0, int y0, CGump* owner, int w, int h,
 
 CInputControlGump::CInputControlGump(int x0, int y0, CGump* owner, Art art, int mode0, int limit0, int font0,
                                      int colour0, int editable0, int dropDownLook0, int w)
+    : TextFieldCore(firstShown, value, kRules)
 {
     init(x0, y0, mode0, limit0, font0, colour0, editable0, dropDownLook0);
     artId = art.background;
@@ -147,53 +141,7 @@ void CInputControlGump::SetHighlighted(int on)
     Redraw();
 }
 
-bool CInputControlGump::Focused() const
-{
-    return CGumpManager::Focus() == this;
-}
-
 // ---- Drawing ----------------------------------------------------------------------------------
-
-std::string CInputControlGump::shown() const
-{
-    char s[kTextSize + 1];
-    return std::string(s, static_cast<size_t>(shownInto(s)));
-}
-
-int CInputControlGump::shownInto(char* out) const
-{
-    if (numeric()) {
-        // An int takes at most 11 characters, well inside the text's room.
-        const auto end = std::to_chars(out, out + kTextSize, value).ptr;
-        *end = 0;
-        return static_cast<int>(end - out);
-    }
-    const int n = Length();
-    shownTextInto(out, n);
-    return n;
-}
-
-void CInputControlGump::shownTextInto(char* out, int n) const
-{
-    if (password != 0)
-        std::memset(out, '*', static_cast<size_t>(n));
-    else
-        std::memcpy(out, text, static_cast<size_t>(n));
-    out[n] = 0;
-}
-
-int CInputControlGump::shownWidth(int from, int count) const
-{
-    char s[kTextSize + 1];
-    return widthIn(s, shownInto(s), from, count);
-}
-
-int CInputControlGump::widthIn(const char* s, int n, int from, int count) const
-{
-    from = std::clamp(from, 0, n);
-    count = std::clamp(count, 0, n - from);
-    return FontManager::GetStringWidthN(font, count, s + from);
-}
 
 bool CInputControlGump::HitTest(int px, int py)
 {
@@ -236,7 +184,7 @@ void CInputControlGump::PaintText(GumpBitmap& bitmap)
     if (numeric()) {
         if (focused) {
             oneLine();
-            caretAt(leftMargin + shownWidth(first, caret - first), topMargin);
+            caretAt(leftMargin + shownWidth(s, first, caret - first), topMargin);
             return;
         }
         int textX = leftMargin;
@@ -254,7 +202,7 @@ void CInputControlGump::PaintText(GumpBitmap& bitmap)
             caretAt(leftMargin + cx, topMargin + cy);
         } else {
             oneLine();
-            caretAt(leftMargin + shownWidth(first, caret - first), topMargin);
+            caretAt(leftMargin + shownWidth(s, first, caret - first), topMargin);
         }
         return;
     }
@@ -265,14 +213,8 @@ void CInputControlGump::PaintText(GumpBitmap& bitmap)
             FontManager::DrawString((width - textWidth) / 2, topMargin, font, hue, s.c_str(), surface, area);
         else
             FontManager::DrawStringBufEllips(leftMargin, topMargin, font, hue, s.c_str(), surface, area);
-        if (readOnly == 0) {
-            if (artId == 2445)
-                DrawGumpArtAt(2437, bitmap, width - leftMargin - 11, topMargin + 2);
-            else if (artId == 2446)
-                DrawGumpArtAt(2437, bitmap, width - leftMargin - 15, topMargin + 2);
-            else
-                DrawGumpArtAt(5009, bitmap, width - leftMargin - 9, 1);
-        }
+        if (readOnly == 0)
+            DrawDropDownArrow(bitmap, artId, width, leftMargin, topMargin);
         return;
     }
     if (multiLine != 0)
@@ -351,9 +293,39 @@ void CInputControlGump::EndEditOnFocusLoss()
     RedrawLater();
 }
 
-// ---- Keys -------------------------------------------------------------------------------------
+// ---- The text and its measures ----------------------------------------------------------------
 
-bool CInputControlGump::acceptsCharacter(int code) const
+TextFieldCore<char>::Flags CInputControlGump::flags() const
+{
+    Flags f;
+    f.limit = limit_;
+    f.numbers = numeric();
+    f.takesDigits = mode == ModeNumber;
+    f.movesCaret = mode == ModeText;
+    f.password = password != 0;
+    f.wrap = multiLine != 0;
+    f.fit = stopWhenFull != 0;
+    f.locked = readOnly != 0;
+    f.clickFocuses = editable != 0;
+    f.dropDown = mode == ModeDropDown;
+    f.showsHover = ShowsHover();
+    return f;
+}
+
+void CInputControlGump::insertAt(int at, char character)
+{
+    const int length = Length();
+    std::memmove(text + at + 1, text + at, static_cast<size_t>(length - at + 1));
+    text[at] = character;
+}
+
+void CInputControlGump::eraseAt(int at)
+{
+    const int length = Length();
+    std::memmove(text + at, text + at + 1, static_cast<size_t>(length - at));
+}
+
+bool CInputControlGump::accepts(int code) const
 {
     if (FontManager::HasGlyph(font, code) == 0)
         return false;
@@ -365,38 +337,21 @@ bool CInputControlGump::acceptsCharacter(int code) const
     return true;
 }
 
-bool CInputControlGump::backspace()
+int CInputControlGump::measure(const char* s, int n) const
 {
-    if (numeric()) {
-        const int before = value;
-        value /= 10;
-        if (caret > 1)
-            --caret;
-        return value != before;
-    }
-    const int length = Length();
-    caret = std::clamp(caret, 0, length);
-    if (caret == 0)
-        return false;
-    std::memmove(text + caret - 1, text + caret, static_cast<size_t>(length - caret + 1));
-    --caret;
-    return true;
+    return FontManager::GetStringWidthN(font, n, s);
 }
 
-bool CInputControlGump::fits(int n) const
+int CInputControlGump::charWidth(char character) const
 {
-    // The text as shown with the caret's "_" after it must fit.
-    char probe[kTextSize + 2];
-    shownTextInto(probe, n);
-    probe[n] = '_';
-    probe[n + 1] = 0;
-    if (multiLine == 0)
-        return FontManager::GetStringWidthN(font, n + 1, probe) < width - 6;
-    // Its wrapped lines must be less tall than the field. They are measured one by one as the
-    // wrap cuts them (one scan gives a line's end and its height), and the measure stops as soon
-    // as they are too tall.
+    return FontManager::GetCharWidth(font, static_cast<unsigned char>(character));
+}
+
+bool CInputControlGump::wrappedFits(const char* probe, int wrapWidth) const
+{
+    // The wrapped lines are measured one by one as the wrap cuts them (one scan gives a line's
+    // end and its height), and the measure stops as soon as they are too tall.
     const int fontShown = font;
-    const int wrapWidth = width - 6;
     const int fieldHeight = height;
     int32_t total = 0;
     for (const char* rest = probe;;) {
@@ -413,259 +368,23 @@ bool CInputControlGump::fits(int n) const
     }
 }
 
-void CInputControlGump::keepCaretShown(int length)
+int CInputControlGump::wrapIndexAt(int wrapWidth, int px, int py) const
 {
-    // Runs for every character typed, so each member is read once.
-    const int to = caret;
-    int from = firstShown;
-    if (from >= to)
-        return;
-    if (from < 0 || to > length) {
-        // A range reaching outside the text is measured as clamped, step by step.
-        char s[kTextSize + 1];
-        const int n = shownInto(s);
-        while (firstShown < caret && widthIn(s, n, firstShown, caret - firstShown) >= width - 12)
-            ++firstShown;
-        return;
-    }
-    // The shown text is the text itself or as many stars, measured where it is. Widths add up
-    // character by character: one measure, then one character off per step.
-    const int fontShown = font;
-    const int room = width - 12;
-    const bool stars = password != 0;
-    const int starWidth = stars ? FontManager::GetCharWidth(fontShown, '*') : 0;
-    int shownUpToCaret = stars ? starWidth * (to - from) : FontManager::GetStringWidthN(fontShown, to - from, text + from);
-    while (from < to && shownUpToCaret >= room) {
-        shownUpToCaret -= stars ? starWidth : FontManager::GetCharWidth(fontShown, static_cast<unsigned char>(text[from]));
-        ++from;
-    }
-    firstShown = from;
-}
-
-bool CInputControlGump::insert(int code, int length)
-{
-    if (numeric()) {
-        if (mode != ModeNumber || code < '0' || code > '9')
-            return false;
-        const int64_t next = static_cast<int64_t>(value) * 10 + (code - '0');
-        if (next > limit_)
-            return false;
-        value = static_cast<int>(next);
-        caret = std::min(caret + 1, static_cast<int>(shown().size()));
-        return true;
-    }
-    if (length >= limit_ || !acceptsCharacter(code))
-        return false;
-    // Every typed character passes here (a paste into a full field refuses hundreds), so the
-    // caret and the flags are read once.
-    const int at = std::clamp(caret, 0, length);
-    std::memmove(text + at + 1, text + at, static_cast<size_t>(length - at + 1));
-    text[at] = static_cast<char>(code);
-    caret = at + 1;
-    const bool stops = stopWhenFull != 0;
-    if (!stops)
-        keepCaretShown(length + 1);
-    if ((stops || multiLine != 0) && !fits(length + 1)) {
-        // Taken out again as a backspace would: the caret goes back before it.
-        std::memmove(text + at, text + at + 1, static_cast<size_t>(length - at + 1));
-        caret = at;
-        return false;
-    }
-    return true;
-}
-
-void CInputControlGump::changed()
-{
-    RedrawLater();
-    if (CGump* owner = Parent())
-        owner->OnChildChanged(this);
-}
-
-void CInputControlGump::OnChar(uint16_t character)
-{
-    if (readOnly != 0)
-        return;
-    bool edited = false;
-    bool moved0 = false;
-    const int length = Length();
-    switch (character) {
-    case 9:
-        if (CGump* owner = Parent())
-            owner->OnChildTab();
-        return;
-    case 13:
-        if (CGump* owner = Parent())
-            owner->OnChildEnter();
-        return;
-    case 27:
-        if (CGump* owner = Parent())
-            owner->OnChildEscape();
-        return;
-    case 8:
-        edited = backspace();
-        break;
-    case kKeyDelete:
-        if (numeric()) {
-            edited = backspace();
-        } else if (caret < length) {
-            ++caret;
-            edited = backspace();
-        }
-        break;
-    case kKeyEnd:
-        if (!numeric())
-            caret = length;
-        else if (mode == ModeNumber)
-            caret = static_cast<int>(shown().size());
-        moved0 = true;
-        break;
-    case kKeyHome:
-        if (mode == ModeText) {
-            caret = 0;
-            firstShown = 0;
-            moved0 = true;
-        }
-        break;
-    case kKeyLeft:
-        if (mode == ModeText && caret > 0) {
-            --caret;
-            moved0 = true;
-        }
-        break;
-    case kKeyRight:
-        if (mode == ModeText && caret < length) {
-            ++caret;
-            moved0 = true;
-        }
-        break;
-    default:
-        if (character >= kSpecialKeyBase && character <= kSpecialKeyBase + 0xFF)
-            return; // other special keys (arrows up and down, pages, Insert) do nothing here
-        if (const int code = EightBitCodeOfTypedChar(character); code >= 0)
-            edited = insert(code, length);
-        break;
-    }
-    // A caret left of the first shown character scrolls back by 8 at a time, not below 0.
-    while (caret < firstShown)
-        firstShown = std::max(firstShown - 8, 0);
-    if (edited)
-        changed();
-    else if (moved0)
-        RedrawLater();
-}
-
-// ---- Mouse ------------------------------------------------------------------------------------
-
-void CInputControlGump::placeCaret(int px, int py)
-{
-    if (numeric()) {
-        caret = static_cast<int>(shown().size());
-        return;
-    }
-    if (multiLine != 0 && password == 0) {
-        caret = std::clamp(FontManager::GetWrapIndexAtXY(font, text, width - 6, px, py), 0, Length());
-        return;
-    }
-    const std::string s = shown();
-    int n = 0, reached = 0;
-    for (size_t i = static_cast<size_t>(std::clamp(firstShown, 0, static_cast<int>(s.size()))); i < s.size(); ++i) {
-        reached += FontManager::GetCharWidth(font, static_cast<unsigned char>(s[i]));
-        if (reached >= px - 1)
-            break;
-        ++n;
-    }
-    caret = std::min(firstShown + n, Length());
-}
-
-void CInputControlGump::OnLButtonDown(int px, int py)
-{
-    if (CGump* owner = Parent()) {
-        owner->BringToFront(false);
-        owner->OnChildPress(this);
-        if (!IsLiveGump(this))
-            return;
-    }
-    if (editable != 0 && readOnly == 0) {
-        CGumpManager::SetFocus(this);
-        placeCaret(px, py);
-        Redraw();
-    } else if (mode == ModeDropDown && readOnly == 0) {
-        if (CGump* owner = Parent())
-            owner->OnDropDown(this);
-        if (!IsLiveGump(this))
-            return;
-    }
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        clickTime = now();
-    }
-    grabX = px;
-    grabY = py;
-    pressed = 1;
-}
-
-void CInputControlGump::OnLButtonUp(int, int)
-{
-    pressed = 0;
-    if (moved != 0) {
-        moved = 0;
-        clickState = 0;
-    } else if (clickState == 2) {
-        clickState = 0;
-        if (pickMobile != 0 && !g_bTargetMode) {
-            TextManager::AddSystemMessage(0, 3, "Select a player.");
-            g_pendingPick = this;
-            EnterTargetMode();
-            g_worldTargetKind = 2;
-            g_worldTargetCallback = &CInputControlGump::PickCallback;
-        }
-        if (MouseManager::Capture() == this)
-            MouseManager::SetCapture(nullptr);
-        if (CGump* owner = Parent())
-            owner->OnChildDoubleClick(this);
-        return;
-    }
-    if (MouseManager::Capture() == this)
-        MouseManager::SetCapture(nullptr);
-}
-
-void CInputControlGump::OnRButtonUp(int px, int py)
-{
-    if (MouseManager::Capture() == this)
-        MouseManager::SetCapture(nullptr);
-    if (CGump* owner = Parent())
-        owner->OnRButtonUp(px + x, py + y);
-}
-
-void CInputControlGump::OnMouseTick()
-{
-    if (clickState == 1 && now() - clickTime > MouseManager::DoubleClickTime()) {
-        clickState = 0;
-        if (pressed != 0)
-            moved = 1;
-    }
-}
-
-void CInputControlGump::OnMouseOver(int px, int py)
-{
-    CGump::OnMouseOver(px, py);
-    if (hovered == 0) {
-        hovered = 1;
-        if (ShowsHover())
-            Redraw();
-    }
-}
-
-void CInputControlGump::OnMouseLeave()
-{
-    hovered = 0;
-    if (ShowsHover())
-        Redraw();
+    return FontManager::GetWrapIndexAtXY(font, text, wrapWidth, px, py);
 }
 
 // ---- Picking a mobile -------------------------------------------------------------------------
+
+void CInputControlGump::onDoubleClick()
+{
+    if (pickMobile != 0 && !g_bTargetMode) {
+        TextManager::AddSystemMessage(0, 3, "Select a player.");
+        g_pendingPick = this;
+        EnterTargetMode();
+        g_worldTargetKind = 2;
+        g_worldTargetCallback = &CInputControlGump::PickCallback;
+    }
+}
 
 CInputControlGump* CInputControlGump::PendingPickField()
 {

@@ -1,18 +1,12 @@
 /** @file The 8-bit text field (text, number and drop-down modes), its login-screen look, and picking a mobile into a field. */
 #pragma once
 
-#include "client/core/gump_services.h"
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/text_field_core.h"
 
 #include <cstdint>
 #include <string>
 
 struct EditListRow;
-
-/** Special keys reach the typed-character slot as this base plus the virtual-key code. */
-inline constexpr uint16_t kSpecialKeyBase = 0xE000;
-inline constexpr uint16_t kKeyEnd = 0xE023, kKeyHome = 0xE024, kKeyLeft = 0xE025, kKeyUp = 0xE026,
-                          kKeyRight = 0xE027, kKeyDown = 0xE028, kKeyDelete = 0xE02E;
 
 /**
  * The 8-bit code of a typed UTF-16 unit, or -1 when it has none. In the 8-bit mode (UnicodeSpeech
@@ -32,7 +26,7 @@ int EightBitCodeOfTypedChar(uint16_t unit);
  * frames paints it once. A new field's frame and bitmap are made at its first painting; until
  * then the hit test uses the size the constructor gave it. A field closed unseen makes neither.
  */
-class CInputControlGump : public CGump, public CFocusedControl {
+class CInputControlGump : public TextFieldCore<char> {
 public:
     static constexpr int kTextSize = 188;
     enum Mode { ModeText = 0, ModeNumber = 1, ModeDropDown = 2 };
@@ -50,31 +44,21 @@ public:
     ~CInputControlGump() override;
 
     bool HitTest(int x, int y) override;
-    void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
-    void OnRButtonUp(int x, int y) override;
-    void OnMouseOver(int x, int y) override;
-    void OnMouseLeave() override;
-    void OnMouseTick() override;
-    void OnChar(uint16_t character) override;
     GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::InputControl}; }
     void EndEditOnFocusLoss() override;
     void OnFocusGained() override;
-    CFocusedControl* AsFocusedControl() override { return this; }
 
     bool IsSingleLine() const override { return multiLine == 0; }
     bool IsMultiLine() const override { return multiLine != 0; }
-    void OnTypedChar(uint16_t character) override { OnChar(character); }
-    bool TakesRawKeys() const override { return false; }
-    void OnRawKey(uint32_t, uint32_t) override {}
     bool TakesEscape() const override { return takesEscape; }
 
     void Draw(const GumpCanvas& canvas) override;
 
     /** Paints the bitmap from the fields now. */
-    void Redraw();
+    void Redraw() override;
     /** Marks the bitmap stale and its screen area dirty; it is painted when next drawn or read. */
     void RedrawLater();
+    void ShowChange() override { RedrawLater(); }
     /** The field's picture, painted first when stale. */
     const GumpBitmap* Picture();
 
@@ -87,12 +71,7 @@ public:
     /** The limit after the cap: at most kTextSize - 1 characters in the text modes. */
     int Limit() const { return limit_; }
     void SetLimit(int newLimit);
-    bool Focused() const;
 
-    int moved = 0;
-    int pressed = 0;
-    uint32_t clickTime = 0;
-    int clickState = 0;
     int editable = 0;
     int password = 0;
     int readOnly = 0;
@@ -106,7 +85,6 @@ public:
     bool takesEscape = false;
     int stopWhenFull = 0;
     int pickMobile = 0;
-    int hovered = 0;
     int highlighted = 0;
     int emptyArt = 0;
     int hoverArt = 0;
@@ -117,7 +95,6 @@ public:
     int value = 0;
     char text[kTextSize] = {};
     int readOnlyArt = 0;
-    int caret = 0;
     int firstShown = 0;
     int font = 0;
     int colour = 0;
@@ -141,7 +118,24 @@ protected:
     /** What a look draws over the text (the login look's icon). */
     virtual void PaintOver(GumpBitmap&) {}
 
+    Flags flags() const override;
+    int textLength() const override { return Length(); }
+    const char* textData() const override { return text; }
+    void insertAt(int at, char character) override;
+    void eraseAt(int at) override;
+    int codeOf(uint16_t unit) const override { return EightBitCodeOfTypedChar(unit); }
+    bool accepts(int code) const override;
+    int measure(const char* s, int n) const override;
+    int charWidth(char character) const override;
+    bool wrappedFits(const char* probe, int wrapWidth) const override;
+    int wrapIndexAt(int wrapWidth, int x, int y) const override;
+    void onDoubleClick() override;
+
 private:
+    /** Moves scroll only when typed; a digit steps the caret; the scroll comes before the fit test. */
+    static constexpr Rules kRules{.scrollAfterMoves = false, .digitStepsCaret = true, .scrollBeforeFitTest = true,
+                                  .keepLastShown = false};
+
     int limit_ = 0;
     bool stale_ = false;
     /**
@@ -158,27 +152,6 @@ private:
 
     void init(int x, int y, int mode, int limit, int font, int colour, int editable, int dropDownLook);
     bool numeric() const { return mode != ModeText && mode != ModeDropDown; }
-    /** The text as shown: stars in password mode. */
-    std::string shown() const;
-    /** Writes the shown text and its terminator to out (room for kTextSize + 1 bytes); returns its length. */
-    int shownInto(char* out) const;
-    /** The text modes' shown text of the text's first n characters, with its terminator, into out. */
-    void shownTextInto(char* out, int n) const;
-    int shownWidth(int from, int count) const;
-    /** The width of count characters of s (n long) from from, both clamped to s. */
-    int widthIn(const char* s, int n, int from, int count) const;
-    bool acceptsCharacter(int code) const;
-    /** Returns true when the text or value changed. */
-    bool backspace();
-    /** Inserts code at the caret; length: the text's, as the key found it. */
-    bool insert(int code, int length);
-    /** Whether the text modes' text (n long) fits the field as shown with the caret after it. */
-    bool fits(int n) const;
-    /** Scrolls the text modes' shown part so that the caret is within width - 12 of its start; length: the text's. */
-    void keepCaretShown(int length);
-    void placeCaret(int x, int y);
-    /** Redraws and calls the parent's child-changed slot; the field may be gone afterwards. */
-    void changed();
 };
 
 /**

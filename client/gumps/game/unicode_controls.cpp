@@ -3,23 +3,12 @@
 
 #include "client/data/hue_manager.h"
 #include "client/data/unicode_font.h"
-#include "client/gumps/framework/art_frame.h"
-#include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
-#include "client/gumps/framework/input_control.h"
-#include "client/gumps/framework/mouse_manager.h"
-#include "platform/platform.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
-
-uint32_t now()
-{
-    return platform::current().clock->tickCount();
-}
 
 bool isAsciiLetterOrDigit(uint16_t c)
 {
@@ -46,14 +35,6 @@ private:
     int32_t saved_;
 };
 
-int widthOf(const std::u16string& s, int from, int count)
-{
-    const int n = static_cast<int>(s.size());
-    from = std::clamp(from, 0, n);
-    count = std::clamp(count, 0, n - from);
-    return count > 0 ? UnicodeGetStringWidthN(count, s.c_str() + from) : 0;
-}
-
 } // namespace
 
 // ---- The text field ----------------------------------------------------------------------------
@@ -61,6 +42,7 @@ int widthOf(const std::u16string& s, int from, int count)
 CUnicodeInputControlGump::CUnicodeInputControlGump(int x0, int y0, CGump* owner, int w, int h, int kind0, int limit0,
                                                    int font0, int colour0, int focusable0, int centred0,
                                                    int frameBackground0)
+    : TextFieldCore(firstVisible, number, kRules)
 {
     name = "InputControl gump";
     x = x0;
@@ -83,11 +65,6 @@ CUnicodeInputControlGump::CUnicodeInputControlGump(int x0, int y0, CGump* owner,
 
 CUnicodeInputControlGump::~CUnicodeInputControlGump() = default;
 
-bool CUnicodeInputControlGump::Focused() const
-{
-    return CGumpManager::Focus() == this;
-}
-
 void CUnicodeInputControlGump::SetText(std::u16string_view value0)
 {
     const size_t room = static_cast<size_t>(kind == KindNumber ? kMaxLength : limit_);
@@ -105,21 +82,6 @@ void CUnicodeInputControlGump::SetText8(std::string_view value0)
     for (size_t i = 0; i < n; ++i)
         wide += static_cast<char16_t>(static_cast<unsigned char>(value0[i]));
     SetText(wide);
-}
-
-std::u16string CUnicodeInputControlGump::numberText() const
-{
-    const std::string digits = std::to_string(number);
-    return std::u16string(digits.begin(), digits.end());
-}
-
-std::u16string CUnicodeInputControlGump::shown() const
-{
-    if (kind == KindNumber)
-        return numberText();
-    if (password != 0)
-        return std::u16string(text_.size(), u'*');
-    return text_;
 }
 
 bool CUnicodeInputControlGump::HitTest(int px, int py)
@@ -168,7 +130,7 @@ void CUnicodeInputControlGump::Redraw()
     if (kind == KindNumber) {
         if (focused) {
             UnicodeDrawString(surface, s.c_str() + first, xMargin, yMargin, ink, clip);
-            caretAt(xMargin + widthOf(s, first, static_cast<int>(s.size()) - first), yMargin + 2);
+            caretAt(xMargin + shownWidth(s, first, static_cast<int>(s.size()) - first), yMargin + 2);
         } else if (centred != 0) {
             UnicodeDrawString(surface, s.c_str(), (width - UnicodeGetStringWidth(s.c_str())) / 2, yMargin, ink, clip);
         } else {
@@ -184,7 +146,7 @@ void CUnicodeInputControlGump::Redraw()
             caretAt(xMargin + cx, yMargin + cy);
         } else {
             UnicodeDrawString(surface, s.c_str() + first, xMargin, yMargin, ink, clip);
-            caretAt(xMargin + widthOf(s, first, caret - first), yMargin);
+            caretAt(xMargin + shownWidth(s, first, caret - first), yMargin);
         }
         return;
     }
@@ -196,17 +158,12 @@ void CUnicodeInputControlGump::Redraw()
             // Cut with an ellipsis: as many characters as leave room for "...".
             const int room = width - 2 * xMargin - UnicodeGetStringWidth(u"...");
             int n = 0;
-            while (n < static_cast<int>(s.size()) && widthOf(s, 0, n + 1) <= room)
+            while (n < static_cast<int>(s.size()) && shownWidth(s, 0, n + 1) <= room)
                 ++n;
             const std::u16string cut = s.substr(0, static_cast<size_t>(n)) + u"...";
             UnicodeDrawString(surface, cut.c_str(), xMargin, yMargin, ink, clip);
         }
-        if (artId == 2445)
-            DrawGumpArtAt(2437, *bitmap, width - xMargin - 11, yMargin + 2);
-        else if (artId == 2446)
-            DrawGumpArtAt(2437, *bitmap, width - xMargin - 15, yMargin + 2);
-        else
-            DrawGumpArtAt(5009, *bitmap, width - xMargin - 9, 1);
+        DrawDropDownArrow(*bitmap, artId, width, xMargin, yMargin);
         return;
     }
     if (wrap != 0 && password == 0)
@@ -215,312 +172,84 @@ void CUnicodeInputControlGump::Redraw()
         UnicodeDrawString(surface, s.c_str() + first, xMargin, yMargin, ink, clip);
 }
 
-bool CUnicodeInputControlGump::accepts(uint16_t c) const
+TextFieldCore<char16_t>::Flags CUnicodeInputControlGump::flags() const
 {
+    Flags f;
+    f.limit = limit_;
+    f.numbers = kind == KindNumber;
+    f.takesDigits = f.numbers;
+    f.movesCaret = !f.numbers;
+    f.password = password != 0;
+    f.wrap = wrap != 0;
+    f.fit = fit != 0;
+    f.locked = captionMode != 0;
+    f.clickFocuses = focusable != 0;
+    f.dropDown = kind == KindDropDown;
+    f.showsHover = hoverArt != 0;
+    return f;
+}
+
+bool CUnicodeInputControlGump::accepts(int code) const
+{
+    const auto c = static_cast<char16_t>(code);
     if (c != u' ' && !UnicodeHasGlyph(c))
         return false;
     return lettersAndDigitsOnly == 0 || isAsciiLetterOrDigit(c);
 }
 
-bool CUnicodeInputControlGump::backspace()
+int CUnicodeInputControlGump::measure(const char16_t* s, int n) const
 {
-    if (kind == KindNumber) {
-        const int before = number;
-        number /= 10;
-        if (caret > 1)
-            --caret;
-        return number != before;
-    }
-    caret = std::clamp(caret, 0, static_cast<int>(text_.size()));
-    if (text_.empty() || caret == 0)
-        return false;
-    text_.erase(static_cast<size_t>(caret - 1), 1);
-    --caret;
-    return true;
+    return UnicodeGetStringWidthN(n, s);
 }
 
-bool CUnicodeInputControlGump::fitsField() const
+int CUnicodeInputControlGump::charWidth(char16_t character) const
 {
-    const std::u16string probe = shown() + u"_";
-    if (wrap != 0) {
-        int32_t widest = 0, tall = 0, third = 0;
-        UnicodeCalcInfoWrap(probe.c_str(), width - 6, &widest, &tall, &third);
-        return tall < height;
-    }
-    return UnicodeGetStringWidth(probe.c_str()) < width - 6;
+    return UnicodeGetCharWidth(character);
 }
 
-void CUnicodeInputControlGump::keepCaretShown()
+bool CUnicodeInputControlGump::wrappedFits(const char16_t* probe, int wrapWidth) const
 {
-    if (fit != 0)
-        return;
-    const std::u16string s = shown();
-    const int room = width - 12;
-    while (firstVisible < caret && firstVisible < static_cast<int>(s.size()) - 1 &&
-           widthOf(s, firstVisible, caret - firstVisible) >= room)
-        ++firstVisible;
+    int32_t widest = 0, tall = 0, third = 0;
+    UnicodeCalcInfoWrap(probe, wrapWidth, &widest, &tall, &third);
+    return tall < height;
 }
 
-bool CUnicodeInputControlGump::insert(uint16_t c)
+int CUnicodeInputControlGump::wrapIndexAt(int wrapWidth, int px, int py) const
 {
-    if (kind == KindNumber) {
-        if (c < u'0' || c > u'9')
-            return false;
-        const int64_t next = static_cast<int64_t>(number) * 10 + (c - u'0');
-        if (next > limit_)
-            return false;
-        number = static_cast<int>(next);
-        caret = static_cast<int>(numberText().size());
-        return true;
-    }
-    if (static_cast<int>(text_.size()) >= limit_ || !accepts(c))
-        return false;
-    const int at = std::clamp(caret, 0, static_cast<int>(text_.size()));
-    text_.insert(static_cast<size_t>(at), 1, static_cast<char16_t>(c));
-    caret = at + 1;
-    if ((wrap != 0 || fit != 0) && !fitsField()) {
-        // Undone as a Backspace would.
-        backspace();
-        return false;
-    }
-    keepCaretShown();
-    return true;
-}
-
-void CUnicodeInputControlGump::changed()
-{
-    Redraw();
-    if (CGump* owner = Parent())
-        owner->OnChildChanged(this);
+    return UnicodeGetWrapIndexAtXY(text_.c_str(), wrapWidth, px, py);
 }
 
 void CUnicodeInputControlGump::OnChar(uint16_t character)
 {
-    if (captionMode != 0)
-        return;
+    // Keys are measured in the field's font, and so is what its parent does with them.
     FontScope scope(font);
-    bool edited = false;
-    bool moved0 = false;
-    const int length = static_cast<int>(text_.size());
-    switch (character) {
-    case 9:
-        if (CGump* owner = Parent())
-            owner->OnChildTab();
-        return;
-    case 13:
-        if (CGump* owner = Parent())
-            owner->OnChildEnter();
-        return;
-    case 27:
-        if (CGump* owner = Parent())
-            owner->OnChildEscape();
-        return;
-    case 8:
-        edited = backspace();
-        break;
-    case kKeyDelete:
-        if (kind == KindNumber) {
-            edited = backspace();
-        } else if (caret < length) {
-            ++caret;
-            edited = backspace();
-        }
-        break;
-    case kKeyEnd:
-        caret = kind == KindNumber ? static_cast<int>(numberText().size()) : length;
-        keepCaretShown();
-        moved0 = true;
-        break;
-    case kKeyHome:
-        if (kind != KindNumber) {
-            caret = 0;
-            firstVisible = 0;
-            moved0 = true;
-        }
-        break;
-    case kKeyLeft:
-        if (kind != KindNumber && caret > 0) {
-            --caret;
-            moved0 = true;
-        }
-        break;
-    case kKeyRight:
-        if (kind != KindNumber && caret < length) {
-            ++caret;
-            keepCaretShown();
-            moved0 = true;
-        }
-        break;
-    default:
-        if (character >= kSpecialKeyBase && character <= kSpecialKeyBase + 0xFF)
-            return;
-        edited = insert(character);
-        break;
+    TextFieldCore::OnChar(character);
+}
+
+void CUnicodeInputControlGump::takeFocus()
+{
+    if (CGumpManager::Focus() != this) {
+        CGumpManager::KillFocus();
+        CGumpManager::SetFocus(this);
     }
-    while (caret < firstVisible)
-        firstVisible = std::max(firstVisible - 8, 0);
-    if (edited)
-        changed();
-    else if (moved0)
-        Redraw();
 }
 
 void CUnicodeInputControlGump::placeCaret(int px, int py)
 {
-    if (kind == KindNumber) {
-        caret = static_cast<int>(numberText().size());
-        return;
-    }
     FontScope scope(font);
-    if (wrap != 0 && password == 0) {
-        caret = std::clamp(UnicodeGetWrapIndexAtXY(text_.c_str(), width - 6, px, py), 0, static_cast<int>(text_.size()));
-        return;
-    }
-    const std::u16string s = shown();
-    int n = 0, reached = 0;
-    for (size_t i = static_cast<size_t>(std::clamp(firstVisible, 0, static_cast<int>(s.size()))); i < s.size(); ++i) {
-        reached += UnicodeGetCharWidth(s[i]);
-        if (reached >= px - 1)
-            break;
-        ++n;
-    }
-    caret = std::min(firstVisible + n, static_cast<int>(text_.size()));
-}
-
-void CUnicodeInputControlGump::OnLButtonDown(int px, int py)
-{
-    if (CGump* owner = Parent()) {
-        owner->BringToFront(false);
-        owner->OnChildPress(this);
-        if (!IsLiveGump(this))
-            return;
-    }
-    if (focusable != 0 && captionMode == 0) {
-        if (CGumpManager::Focus() != this) {
-            CGumpManager::KillFocus();
-            CGumpManager::SetFocus(this);
-        }
-        placeCaret(px, py);
-        Redraw();
-    } else if (kind == KindDropDown && captionMode == 0) {
-        if (CGump* owner = Parent())
-            owner->OnDropDown(this);
-        if (!IsLiveGump(this))
-            return;
-    }
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        clickTime = now();
-    }
-    pressed = 1;
-    grabX = px;
-    grabY = py;
-}
-
-void CUnicodeInputControlGump::OnLButtonUp(int, int)
-{
-    pressed = 0;
-    if (moved != 0) {
-        moved = 0;
-        clickState = 0;
-    } else if (clickState == 2) {
-        clickState = 0;
-        if (MouseManager::Capture() == this)
-            MouseManager::SetCapture(nullptr);
-        if (CGump* owner = Parent())
-            owner->OnChildDoubleClick(this);
-        return;
-    }
-    if (MouseManager::Capture() == this)
-        MouseManager::SetCapture(nullptr);
-}
-
-void CUnicodeInputControlGump::OnRButtonUp(int px, int py)
-{
-    if (MouseManager::Capture() == this)
-        MouseManager::SetCapture(nullptr);
-    if (CGump* owner = Parent())
-        owner->OnRButtonUp(px + x, py + y);
-}
-
-void CUnicodeInputControlGump::OnMouseTick()
-{
-    if (clickState == 1 && now() - clickTime > MouseManager::DoubleClickTime()) {
-        clickState = 0;
-        if (pressed != 0)
-            moved = 1;
-    }
-}
-
-void CUnicodeInputControlGump::OnMouseOver(int px, int py)
-{
-    CGump::OnMouseOver(px, py);
-    if (hovered == 0) {
-        hovered = 1;
-        if (hoverArt != 0)
-            Redraw();
-    }
-}
-
-void CUnicodeInputControlGump::OnMouseLeave()
-{
-    hovered = 0;
-    if (hoverArt != 0)
-        Redraw();
+    TextFieldCore::placeCaret(px, py);
 }
 
 // ---- The edit list -----------------------------------------------------------------------------
 
+template class EditListCore<char16_t>;
+
 CUnicodeEditListGump::CUnicodeEditListGump(int x0, int y0, int, int, int backgroundArt, int rowLimit0, int rowTextLimit0)
+    : EditListCore(x0, y0, backgroundArt, rowLimit0, kRowTop, kRowPitch)
 {
     name = "unicode edit list gump";
-    x = x0;
-    y = y0;
-    artId = backgroundArt;
-    rowLimit = std::max(rowLimit0, 0);
     rowTextLimit = std::clamp(rowTextLimit0, 0, CUnicodeInputControlGump::kMaxLength);
-    const ArtSize size = GumpArtExtent(backgroundArt);
-    width = std::max(size.w, 1);
-    height = std::max(size.h, 1);
-    SetFrameCount(1);
-    MakeFrame(0, width, height);
-    scrollUpButton = new CButtonGump(width - 14, 8, this, CButtonGump::Repeat, 0,
-                                     static_cast<ButtonCallback>(&CUnicodeEditListGump::ScrollUp), 2435, 2435, 0);
-    scrollUpButton->hoverArt = 2436;
-    scrollUpButton->visible = 0;
-    scrollDownButton = new CButtonGump(width - 14, height - 20, this, CButtonGump::Repeat, 0,
-                                       static_cast<ButtonCallback>(&CUnicodeEditListGump::ScrollDown), 2437, 2437, 0);
-    scrollDownButton->hoverArt = 2438;
-    scrollDownButton->visible = 0;
     Redraw();
-}
-
-CUnicodeEditListGump::~CUnicodeEditListGump()
-{
-    for (UnicodeEditListRow* r = firstRow; r != nullptr;) {
-        UnicodeEditListRow* next = r->next;
-        if (r->field != nullptr && IsLiveGump(r->field))
-            r->field->row = nullptr;
-        delete r;
-        r = next;
-    }
-}
-
-int CUnicodeEditListGump::rowHeight() const
-{
-    // The rows stand 29 pixels apart: rows after a deleted one move up by that pitch (the 8-bit
-    // list's row art would leave them overlapping).
-    return kRowPitch;
-}
-
-UnicodeEditListRow* CUnicodeEditListGump::RowOf(const CGump* field) const
-{
-    for (UnicodeEditListRow* r = firstRow; r != nullptr; r = r->next)
-        if (r->field == field)
-            return r;
-    return nullptr;
 }
 
 void CUnicodeEditListGump::Redraw()
@@ -528,47 +257,14 @@ void CUnicodeEditListGump::Redraw()
     GumpBitmap* bitmap = Frame(0);
     if (bitmap == nullptr)
         return;
-    bitmap->clear();
-    DrawGumpArtAt(artId, *bitmap, 0, 0);
-    if (rowCount > 0)
-        DrawGumpArtAt(artId - 1, *bitmap, 0, 0, std::max((rowCount - topIndex) * kRowPitch + 13, 0));
+    paintBackground(*bitmap, artId - 1, 13);
     CGumpManager::AddDirty(OwnScreenRect());
 }
 
-void CUnicodeEditListGump::Draw(const GumpCanvas& canvas)
+CUnicodeInputControlGump* CUnicodeEditListGump::makeField(int rowY)
 {
-    CGump::Draw(canvas);
-}
-
-bool CUnicodeEditListGump::HitTest(int px, int py)
-{
-    return visible != 0 && px >= 0 && py >= 0 && px < width && py < height;
-}
-
-void CUnicodeEditListGump::AddEntry(std::u16string_view text, int value)
-{
-    if (rowCount >= rowLimit)
-        return;
-    const int rowY = kRowTop + kRowPitch * (rowCount - topIndex);
-    const int oldCount = rowCount++;
-    if (topIndex < oldCount)
-        scrollDownButton->visible = 1;
-    auto* field = new CUnicodeInputControlGump(rowX, rowY, nullptr, kRowWidth, kRowPitch,
-                                               CUnicodeInputControlGump::KindText, rowTextLimit, kRowFont,
-                                               kNormalColour, newRowMode != 0 ? 0 : 1, 0, 0);
-    if (rowY < kRowTop || rowY + kRowPitch > height)
-        field->visible = 0;
-    field->AttachToParent(this);
-    field->value = value;
-    field->SetText(text);
-    auto* r = new UnicodeEditListRow{field, nullptr, lastRow};
-    field->row = r;
-    if (lastRow != nullptr)
-        lastRow->next = r;
-    else
-        firstRow = firstVisibleRow = r;
-    lastRow = r;
-    Redraw();
+    return new CUnicodeInputControlGump(rowX, rowY, nullptr, kRowWidth, kRowPitch, CUnicodeInputControlGump::KindText,
+                                        rowTextLimit, kRowFont, kNormalColour, newRowMode != 0 ? 0 : 1, 0, 0);
 }
 
 void CUnicodeEditListGump::AddEntry8(std::string_view text, int value)
@@ -580,99 +276,20 @@ void CUnicodeEditListGump::AddEntry8(std::string_view text, int value)
     AddEntry(wide, value);
 }
 
-void CUnicodeEditListGump::shiftRows(UnicodeEditListRow* from, int dy, bool scrolled, int pitch)
-{
-    for (UnicodeEditListRow* r = from; r != nullptr; r = r->next) {
-        CUnicodeInputControlGump* f = r->field;
-        f->y += dy;
-        if (scrolled)
-            f->visible = f->y >= kRowTop && f->y + pitch <= height ? 1 : 0;
-        else if (f->y + pitch < height)
-            f->visible = 1;
-    }
-    CGumpManager::AddDirty(OwnScreenRect());
-}
-
-void CUnicodeEditListGump::deleteRow(UnicodeEditListRow* r, bool report)
-{
-    if (selectedRow == r)
-        selectedRow = nullptr;
-    if (firstVisibleRow == r)
-        firstVisibleRow = r->next;
-    UnicodeEditListRow* following = r->next;
-    r->field->row = nullptr;
-    CGumpManager::DestroyGump(r->field);
-    (r->prev != nullptr ? r->prev->next : firstRow) = r->next;
-    (r->next != nullptr ? r->next->prev : lastRow) = r->prev;
-    delete r;
-    shiftRows(following, -rowHeight(), false, rowHeight());
-    --rowCount;
-    if (topIndex + 1 >= rowCount)
-        scrollDownButton->visible = 0;
-    Redraw();
-    if (report)
-        if (CGump* owner = Parent())
-            owner->OnChildChanged(this);
-}
-
 void CUnicodeEditListGump::DeleteRow(UnicodeEditListRow* r)
 {
     if (r != nullptr && RowOf(r->field) == r)
-        deleteRow(r, true);
+        deleteRow(r, rowHeight(), true);
 }
 
 void CUnicodeEditListGump::Clear()
 {
     while (firstRow != nullptr)
-        deleteRow(firstRow, false);
+        deleteRow(firstRow, rowHeight(), false);
     topIndex = 0;
     scrollUpButton->visible = 0;
     scrollDownButton->visible = 0;
     Redraw();
-}
-
-void CUnicodeEditListGump::OnChildChanged(CGump* child)
-{
-    UnicodeEditListRow* r = RowOf(child);
-    if (r != nullptr) {
-        CUnicodeInputControlGump* field = r->field;
-        const bool last = r == lastRow;
-        const bool empty = field->Text().empty();
-        if (last && !empty) {
-            AddEntry(newRowMode != 0 ? std::u16string_view(u"(new)") : std::u16string_view(), 0);
-        } else if (!last && empty) {
-            if (UnicodeEditListRow* to = r->prev != nullptr ? r->prev : r->next) {
-                CUnicodeInputControlGump* toField = to->field;
-                CGumpManager::SetFocus(toField);
-                toField->OnChar(kKeyEnd);
-                if (toField->y < 8)
-                    ScrollUp();
-            }
-            deleteRow(r, false);
-        }
-        if (IsLiveGump(field) && !field->closing && field->colour != kNormalColour) {
-            field->colour = kNormalColour;
-            field->Redraw();
-        }
-    }
-    if (CGump* owner = Parent())
-        owner->OnChildChanged(this);
-}
-
-void CUnicodeEditListGump::OnChildPress(CGump* child)
-{
-    UnicodeEditListRow* r = RowOf(child);
-    if (r == nullptr)
-        return;
-    if (selectedRow != nullptr) {
-        selectedRow->field->colour = savedColour;
-        selectedRow->field->Redraw();
-    }
-    selectedRow = r;
-    savedColour = r->field->colour;
-    r->field->colour = kSelectedColour;
-    r->field->Redraw();
-    CGumpManager::SetFocus(this);
 }
 
 void CUnicodeEditListGump::EndEditOnFocusLoss()
@@ -682,101 +299,4 @@ void CUnicodeEditListGump::EndEditOnFocusLoss()
         selectedRow->field->Redraw();
     }
     selectedRow = nullptr;
-}
-
-void CUnicodeEditListGump::OnChar(uint16_t character)
-{
-    if (newRowMode != 0 && character == kKeyDelete && selectedRow != nullptr && selectedRow != lastRow)
-        deleteRow(selectedRow, true);
-}
-
-void CUnicodeEditListGump::OnChildTab()
-{
-    UnicodeEditListRow* r = RowOf(CGumpManager::Focus());
-    if (r == nullptr || r->next == nullptr)
-        return;
-    CUnicodeInputControlGump* next = r->next->field;
-    CGumpManager::SetFocus(next);
-    next->Redraw();
-    if (next->y + rowHeight() > height)
-        ScrollDown();
-}
-
-void CUnicodeEditListGump::ScrollUp()
-{
-    if (topIndex <= 0)
-        return;
-    --topIndex;
-    if (firstVisibleRow != nullptr && firstVisibleRow->prev != nullptr)
-        firstVisibleRow = firstVisibleRow->prev;
-    shiftRows(firstRow, kRowPitch, true, kRowPitch);
-    if (topIndex == 0)
-        scrollUpButton->visible = 0;
-    scrollDownButton->visible = 1;
-    Redraw();
-}
-
-void CUnicodeEditListGump::ScrollDown()
-{
-    if (topIndex + 1 >= rowCount)
-        return;
-    ++topIndex;
-    if (firstVisibleRow != nullptr && firstVisibleRow->next != nullptr)
-        firstVisibleRow = firstVisibleRow->next;
-    shiftRows(firstRow, -kRowPitch, true, kRowPitch);
-    if (topIndex >= rowCount - 1)
-        scrollDownButton->visible = 0;
-    scrollUpButton->visible = 1;
-    Redraw();
-}
-
-void CUnicodeEditListGump::OnLButtonDown(int px, int py)
-{
-    grabX = px;
-    grabY = py;
-    pressed = 1;
-    BringToFront(false);
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        clickTime = now();
-    }
-}
-
-void CUnicodeEditListGump::OnDrag(int px, int py)
-{
-    if (pressed == 0)
-        return;
-    if (clickState == 1 && (std::abs(px - grabX) > 4 || std::abs(py - grabY) > 4)) {
-        moved = 1;
-        clickState = 0;
-    }
-    if (CGump* owner = Parent(); owner != nullptr && (px != grabX || py != grabY))
-        owner->MoveBy(px - grabX, py - grabY, owner->Parent() == nullptr, nullptr, true);
-}
-
-void CUnicodeEditListGump::OnMouseTick()
-{
-    if (clickState == 1 && now() - clickTime > MouseManager::DoubleClickTime()) {
-        clickState = 0;
-        if (pressed != 0)
-            moved = 1;
-    }
-}
-
-void CUnicodeEditListGump::OnLButtonUp(int, int)
-{
-    pressed = 0;
-    moved = 0;
-    if (clickState == 2)
-        clickState = 0;
-    if (MouseManager::Capture() == this)
-        MouseManager::SetCapture(nullptr);
-}
-
-void CUnicodeEditListGump::OnRButtonUp(int, int)
-{
-    if (CGump* owner = Parent())
-        owner->OnRButtonUp(0, 0);
 }

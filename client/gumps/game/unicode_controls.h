@@ -3,6 +3,8 @@
 
 #include "client/core/gump_services.h"
 #include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/edit_list_core.h"
+#include "client/gumps/framework/text_field_core.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +27,7 @@ struct UnicodeEditListRow {
  * the parent; every kept edit redraws the field and then calls the parent's child-changed slot
  * (last, so the parent may delete the field there).
  */
-class CUnicodeInputControlGump : public CGump, public CFocusedControl {
+class CUnicodeInputControlGump : public TextFieldCore<char16_t> {
 public:
     enum Kind { KindText = 0, KindNumber = 1, KindDropDown = 2 };
     /** The longest text any field keeps, whatever limit it is given. */
@@ -38,26 +40,16 @@ public:
 
     void Draw(const GumpCanvas& canvas) override;
     bool HitTest(int x, int y) override;
-    void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
-    void OnRButtonUp(int x, int y) override;
-    void OnMouseOver(int x, int y) override;
-    void OnMouseLeave() override;
-    void OnMouseTick() override;
     void OnChar(uint16_t character) override;
     void OnFocusGained() override { Redraw(); }
     void EndEditOnFocusLoss() override { Redraw(); }
     GumpTraits Traits() const override { return {GumpKind::UnicodeInputControl, GumpFlag::InputControl}; }
-    CFocusedControl* AsFocusedControl() override { return this; }
 
     bool IsSingleLine() const override { return wrap == 0; }
     bool IsMultiLine() const override { return wrap != 0; }
-    void OnTypedChar(uint16_t character) override { OnChar(character); }
-    bool TakesRawKeys() const override { return false; }
-    void OnRawKey(uint32_t, uint32_t) override {}
 
     /** Paints the bitmap from the fields now. */
-    void Redraw();
+    void Redraw() override;
 
     const std::u16string& Text() const { return text_; }
     /** Replaces the text (cut to the limit), caret at its end, first visible 0; redraws. */
@@ -65,7 +57,6 @@ public:
     /** The 8-bit form: each byte widened, at most kMaxLength of them. */
     void SetText8(std::string_view value);
     int Limit() const { return limit_; }
-    bool Focused() const;
 
     int focusable = 0;
     int captionMode = 0;
@@ -76,7 +67,6 @@ public:
     int transparentBackground = 1;
     int wrap = 0;
     int fit = 0;
-    int hovered = 0;
     int emptyArt = 0;
     int hoverArt = 0;
     int focusArt = 0;
@@ -84,115 +74,80 @@ public:
     int yMargin = 2;
     int kind = KindText;
     int number = 0;
-    int caret = 0;
     int firstVisible = 0;
     int font = 0;
     int colour = 0;
     /** The value a list row carries with its text (an ignore entry's serial). */
     int value = 0;
     UnicodeEditListRow* row = nullptr;
-    int clickState = 0;
-    uint32_t clickTime = 0;
-    int pressed = 0;
-    int moved = 0;
+
+protected:
+    Flags flags() const override;
+    int textLength() const override { return static_cast<int>(text_.size()); }
+    const char16_t* textData() const override { return text_.c_str(); }
+    void insertAt(int at, char16_t character) override { text_.insert(static_cast<size_t>(at), 1, character); }
+    void eraseAt(int at) override { text_.erase(static_cast<size_t>(at), 1); }
+    int codeOf(uint16_t unit) const override { return unit; }
+    bool accepts(int code) const override;
+    int measure(const char16_t* s, int n) const override;
+    int charWidth(char16_t character) const override;
+    bool wrappedFits(const char16_t* probe, int wrapWidth) const override;
+    int wrapIndexAt(int wrapWidth, int x, int y) const override;
+    void takeFocus() override;
+    void placeCaret(int x, int y) override;
 
 private:
+    /** Moves scroll too; a digit puts the caret at the digits' end; the scroll waits for the fit test. */
+    static constexpr Rules kRules{.scrollAfterMoves = true, .digitStepsCaret = false, .scrollBeforeFitTest = false,
+                                  .keepLastShown = true};
+
     std::u16string text_;
     int limit_ = 0;
+};
 
-    /** The text as shown: one "*" a character for a password. */
-    std::u16string shown() const;
-    std::u16string numberText() const;
-    bool accepts(uint16_t character) const;
-    /** Backspace at the caret; true when something changed. */
-    bool backspace();
-    /** Inserts at the caret; false when refused (limit, glyph, the letters rule, or no room left). */
-    bool insert(uint16_t character);
-    /** Whether the text with the caret's "_" after it still fits (wrap: below the height; fit: the width - 6). */
-    bool fitsField() const;
-    void keepCaretShown();
-    void placeCaret(int x, int y);
-    void changed();
+template <>
+struct EditListTypes<char16_t> {
+    using Field = CUnicodeInputControlGump;
+    using Row = UnicodeEditListRow;
+    using Text = std::u16string_view;
+    static constexpr bool kReportsEmptiedRow = false;
+    static CUnicodeInputControlGump* field(const UnicodeEditListRow* row) { return row->field; }
+    static int length(const CUnicodeInputControlGump* field) { return static_cast<int>(field->Text().size()); }
 };
 
 /**
  * The editable list of 16-bit rows: fields of 136 x 29 at x 10, 29 pixels apart, over a
  * background art whose band art (one less) marks the used rows. In new-row mode the list ends
  * with a "(new)" row that a click cannot edit; otherwise its last row is an empty one. A last row
- * that gets text adds a new last row; a row emptied elsewhere is deleted. Edits go to the
+ * that gets text adds a new last row; a row emptied elsewhere is deleted, and the rows after it
+ * move up by the pitch (the 8-bit list's row art would leave them overlapping). Edits go to the
  * parent's child-changed slot.
  */
-class CUnicodeEditListGump : public CGump, public CFocusedControl {
+class CUnicodeEditListGump : public EditListCore<char16_t> {
 public:
     static constexpr int kRowPitch = 29;
     static constexpr int kRowTop = 7;
     static constexpr int kRowWidth = 136;
     static constexpr int kRowFont = 1;
-    static constexpr int kNormalColour = 902;
-    static constexpr int kSelectedColour = 88;
 
     CUnicodeEditListGump(int x, int y, int ignored1, int ignored2, int backgroundArt, int rowLimit, int rowTextLimit);
-    ~CUnicodeEditListGump() override;
 
-    bool HitTest(int x, int y) override;
-    void Draw(const GumpCanvas& canvas) override;
-    void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
-    void OnRButtonUp(int x, int y) override;
-    void OnDrag(int x, int y) override;
-    void OnMouseTick() override;
-    void OnChar(uint16_t character) override;
-    void OnChildChanged(CGump* child) override;
-    void OnChildTab() override;
-    void OnChildPress(CGump* child) override;
     /** Losing the focus: the selected row gets its saved colour back and the selection goes. */
     void EndEditOnFocusLoss() override;
     GumpTraits Traits() const override { return {GumpKind::UnicodeEditList}; }
-    CFocusedControl* AsFocusedControl() override { return this; }
-
-    bool IsSingleLine() const override { return false; }
-    bool IsMultiLine() const override { return false; }
-    void OnTypedChar(uint16_t character) override { OnChar(character); }
-    bool TakesRawKeys() const override { return false; }
-    void OnRawKey(uint32_t, uint32_t) override {}
 
     /** Adds a row at the end; nothing at the row limit. */
-    void AddEntry(std::u16string_view text, int value);
+    void AddEntry(std::u16string_view text, int value) { addEntry(text, value); }
     /** The 8-bit form: the text widened (at most CUnicodeInputControlGump::kMaxLength bytes). */
     void AddEntry8(std::string_view text, int value);
     void DeleteRow(UnicodeEditListRow* row);
     /** Deletes every row. */
     void Clear();
-    void ScrollUp();
-    void ScrollDown();
-    void Redraw();
+    void Redraw() override;
 
-    UnicodeEditListRow* FirstRow() const { return firstRow; }
-    UnicodeEditListRow* LastRow() const { return lastRow; }
-    int RowCount() const { return rowCount; }
-    UnicodeEditListRow* RowOf(const CGump* field) const;
-
-    CButtonGump* scrollUpButton = nullptr;
-    CButtonGump* scrollDownButton = nullptr;
-    int moved = 0;
-    int pressed = 0;
-    uint32_t clickTime = 0;
-    int clickState = 0;
-    int newRowMode = 1;
-    UnicodeEditListRow* firstRow = nullptr;
-    UnicodeEditListRow* lastRow = nullptr;
-    UnicodeEditListRow* firstVisibleRow = nullptr;
-    UnicodeEditListRow* selectedRow = nullptr;
-    int savedColour = kNormalColour;
-    int rowX = 10;
-    int rowCount = 0;
-    int rowLimit = 0;
-    int topIndex = 0;
-    int rowTextLimit = 29;
-
-private:
-    /** The pitch rows move by after a deletion and in the Tab test. */
-    int rowHeight() const;
-    void deleteRow(UnicodeEditListRow* row, bool report);
-    void shiftRows(UnicodeEditListRow* from, int dy, bool scrolled, int pitch);
+protected:
+    /** A field a click focuses, except in new-row mode. */
+    CUnicodeInputControlGump* makeField(int y) override;
 };
+
+extern template class EditListCore<char16_t>;
