@@ -30,8 +30,23 @@ void UnchainWorldGumpServices(ForwardingWorldGumpServices& services)
 {
     if (services.next == nullptr)
         return;
-    if (worldGumpServicesSlot().current() == &services)
-        worldGumpServicesSlot().install(services.next != &worldGumpServicesSlot().fallback() ? services.next : nullptr);
+    ServiceSlot<WorldGumpServices>& slot = worldGumpServicesSlot();
+    if (slot.current() == &services) {
+        slot.install(services.next != &slot.fallback() ? services.next : nullptr);
+    } else {
+        // A link further down: the link that stands on it stands on what it stood on, so the
+        // links may come off in any order.
+        for (WorldGumpServices* link = slot.current(); link != nullptr;) {
+            auto* above = dynamic_cast<ForwardingWorldGumpServices*>(link);
+            if (above == nullptr)
+                break;
+            if (above->next == &services) {
+                above->next = services.next;
+                break;
+            }
+            link = above->next;
+        }
+    }
     services.next = nullptr;
 }
 KZ_SERVICE_SLOT(OverheadMessageServices, overheadMessageServicesSlot, "overhead messages")

@@ -167,8 +167,9 @@ ServiceSlot<WorldGumpServices>& worldGumpServicesSlot();
  */
 void ChainWorldGumpServices(ForwardingWorldGumpServices& services);
 /**
- * Takes `services` out of the chain: what it stood on goes back into the slot, unless a later
- * installer still stands on it.
+ * Takes `services` out of the chain, wherever it stands in it: what it stood on goes back into the
+ * slot when it was the top link, or under the link that stood on it. Links thus come off in any
+ * order; nothing when it is not chained.
  */
 void UnchainWorldGumpServices(ForwardingWorldGumpServices& services);
 WorldGumpServices& worldGumps();

@@ -1,0 +1,37 @@
+/** @file What macros do in the world: the macro host of the running client. */
+#pragma once
+
+#include "client/gumps/framework/macros.h"
+
+#include <cstdint>
+#include <string>
+
+/**
+ * What macros do in the world: walking, the player's windows, the last used object, skill and
+ * spell, the names on screen, the target cursor's answers, the hands and the last target.
+ */
+class MacroHostOfTheWorld final : public MacroHost {
+public:
+    void Walk(int direction) override;
+    void OpenWindow(int window) override;
+    void TextCommand(int type, const std::string& text) override;
+    int LastSkill() override;
+    int LastSpell() override;
+    void UseLastObject() override;
+    void QuitGame() override;
+    void AllNames() override;
+    bool TargetCursorUp() override;
+    void TargetLast() override;
+    void TargetSelf() override;
+    int ArmDisarm(int layer) override;
+    void TargetNext() override;
+    void AttackLast() override;
+    void ToggleSeeThroughCircle() override;
+    void SystemMessage(const std::string& text) override;
+
+private:
+    int lastSkill_ = -1;
+    /** The weapons put away by the hands (right: layer 1, left: layer 2). */
+    uint32_t rightHand_ = 0;
+    uint32_t leftHand_ = 0;
+};
