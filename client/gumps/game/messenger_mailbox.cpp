@@ -443,7 +443,7 @@ void CAddressBookGump::describe(const std::optional<AddressEntry>& described, st
     const std::optional<AddressEntry> entry = Messenger::AddressAt(i);
     if (!entry)
         return;
-    std::u16string command = u"<" + decimal(static_cast<uint32_t>(MessengerUserNumber)) + u"@" +
+    std::u16string command = u"<" + decimal(static_cast<uint32_t>(MessageLine().userNumber)) + u"@" +
                              std::u16string(kMessengerMailDomain) + u"> " + AddressLine(*entry);
     if (command.size() > kAddressLineUnits)
         command.resize(kAddressLineUnits);

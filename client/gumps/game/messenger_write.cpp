@@ -180,7 +180,7 @@ std::u16string mailText(std::u16string_view address, std::u16string_view name, s
     text += u"\" (";
     text += third;
     text += u")\r\nFrom: <";
-    text += decimal(MessengerUserNumber);
+    text += decimal(MessageLine().userNumber);
     text += u'@';
     text += kMessengerMailDomain;
     text += u"> \"";

@@ -308,10 +308,10 @@ void ResolvePageCall(int code)
         return;
     }
     sendTextCommand(107, "vislist 0");
-    if (PageQueueSelectedSerial != kNoPageTarget) {
-        if (const CDynamicObj* target = CObjectManager::FindObject(PageQueueSelectedSerial))
+    if (Game().pageTarget != kNoPageTarget) {
+        if (const CDynamicObj* target = CObjectManager::FindObject(Game().pageTarget))
             target->Invalidate();
-        PageQueueSelectedSerial = kNoPageTarget;
+        Game().pageTarget = kNoPageTarget;
     }
     sendTextCommand(219, line("%d", code));
     if (HTMLBox* box = FindPageDetails())

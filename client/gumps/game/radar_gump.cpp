@@ -180,7 +180,7 @@ void CRadarGump::buildMap()
             putStatic(o->locX - left_, o->locY - top_, o->graphic, o->z, o->hue);
 
     // Darkened by the light level the player sees.
-    int level = static_cast<int>(GlobalLightLevel) - (player != nullptr ? player->lightLevel : 0);
+    int level = static_cast<int>(WorldEntry().globalLightLevel) - (player != nullptr ? player->lightLevel : 0);
     level = std::clamp(level, 0, 31);
     for (uint16_t& c : colours_)
         if (c == 0x7FFF)
