@@ -14,13 +14,14 @@
  * - `MessageLineState` (net, `MessageLine()`): the message socket, the service's user number and
  *   availability and the last attempt to reach it.
  * - The world objects (world, `CObjectManager`): every object but the player, which stays.
- * - The open windows of the game (gumps, their registries): they close on a logout
- *   (`CGumpManager::CloseWorldGumps`), which empties the registries.
+ * - `GameWindowRegistry` (gumps/game, `OpenGameWindows()`): the game's single windows (journal,
+ *   radar, party, chat, messenger, drag, target marker...). A logout closes the world's windows
+ *   (`CGumpManager::CloseWorldGumps`), and each window leaves the registry as it goes.
  *
  * `ResetSessionState` below is the one place a logout resets them; the layers below the world
- * (net, data) are reset from here, the windows above it by the logout itself. A shard switch drops
- * only the world (`ResetWorldState`): the objects, the map blocks, the walk's queue, and the
- * fight, targets, requests, status and party of the game state. It keeps the skills, the clock,
+ * (net, data) are reset from here; the windows, above it, by the logout closing them. A shard
+ * switch drops only the world (`ResetWorldState`): the objects, the map blocks, the walk's queue,
+ * and the fight, targets, requests, status and party of the game state (`GameState::DropWorld`). It keeps the skills, the clock,
  * the page target, what entering the world left (the player's serial is restored from the shard
  * switched to), the messenger and its line. Program-lifetime state (settings, data files, fonts,
  * the window) is none of this and outlives sessions.

@@ -6,6 +6,7 @@
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/message_gumps.h"
+#include "client/gumps/game/open_windows.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
 #include "client/net/message_line.h"
@@ -169,8 +170,12 @@ struct SessionTables {
         t.addresses = Messenger::AddressCount();
         t.messengerState = Messenger::State();
         const std::pair<const char*, bool> objects[] = {
-            {"game", Game().IsFresh()},           {"entry", WorldEntry().IsFresh()}, {"walk", Walk::State().IsFresh()},
-            {"messenger", Messenger::IsFresh()}, {"line", MessageLine().IsFresh()},
+            {"game", Game().IsFresh()},
+            {"entry", WorldEntry().IsFresh()},
+            {"walk", Walk::State().IsFresh()},
+            {"messenger", Messenger::IsFresh()},
+            {"line", MessageLine().IsFresh()},
+            {"windows", OpenGameWindows().IsFresh()},
         };
         for (const auto& [name, isFresh] : objects)
             if (isFresh)
@@ -248,7 +253,8 @@ TEST(ClientLogout, NothingOfTheOldSessionStaysForTheNextAccount)
     EXPECT_TRUE(afterLogout.empty()) << afterLogout.text();
     for (const char* name : {"game", "entry", "messenger"})
         EXPECT_EQ(filled.fresh.find(name), std::string::npos) << name << " was filled";
-    EXPECT_EQ(afterLogout.fresh, "game entry walk messenger line") << "every state object of the session is a fresh one";
+    EXPECT_EQ(afterLogout.fresh, "game entry walk messenger line windows")
+        << "every state object of the session is a fresh one";
     EXPECT_TRUE(lineAnew) << "the message socket is made anew";
     EXPECT_EQ(std::string(loginState().accountName), "second");
     // The next account's session holds nothing of the first one's.
