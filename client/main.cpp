@@ -258,7 +258,7 @@ void RunClient(platform::Window& window)
     wiring::SoundDeviceOpened(SoundManager::Device(), window, g_midi);
 
     static CNetInfo netInfo;
-    g_pGMSSock = new CGMSSock();
+    MessageLine().socket = new CGMSSock();
 
     LanguageManager::startup();
     platform::atExit(LanguageManager::shutdown);

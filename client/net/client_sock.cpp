@@ -22,9 +22,6 @@ int32_t NetQuietFlag = 0;
 int32_t StayConnected = 0;
 int32_t ReconnectCountdown = 0;
 uint32_t RelayKey = 0;
-CGMSSock* g_pGMSSock = nullptr;
-int32_t MessengerUserNumber = -1;
-int32_t MessageServiceAvailable = 0;
 
 namespace {
 
@@ -34,8 +31,6 @@ std::vector<std::unique_ptr<CClientSock>> g_connections;
 std::vector<CClientSock*> g_released;
 bool g_lostNoticeShown = false;
 int32_t g_nextConnectionId = 1;
-time_t g_lastMessageSocketAttempt = 0;
-bool g_messageSocketAttempted = false;
 
 /**
  * The buffers of connections that went, for the next connection: a client that reconnects (or
@@ -630,17 +625,13 @@ void ResetConnectionState()
     g_lastDropped = nullptr;
     g_released.clear();
     g_connections.clear();
-    delete g_pGMSSock;
-    g_pGMSSock = nullptr;
+    delete MessageLine().socket;
+    MessageLine() = MessageLineState{};
     g_lostNoticeShown = false;
     NetQuietFlag = 0;
     StayConnected = 0;
     ReconnectCountdown = 0;
     RelayKey = 0;
-    MessengerUserNumber = -1;
-    MessageServiceAvailable = 0;
-    g_messageSocketAttempted = false;
-    g_lastMessageSocketAttempt = 0;
     LastPacketId = -1;
 }
 
@@ -780,20 +771,44 @@ size_t CGMSSock::QueueMessage(const char16_t* text)
     return units * 2 + 2;
 }
 
+MessageLineState& MessageLine()
+{
+    static MessageLineState line;
+    return line;
+}
+
+bool MessageLineState::IsFresh() const
+{
+    const bool socketFresh =
+        socket == nullptr || (!socket->HasSocket() && socket->SendLength() == 0 && socket->ReceiveLength() == 0);
+    return socketFresh && userNumber == -1 && available == 0 && !attempted && lastAttempt == 0;
+}
+
+void ResetMessageLine()
+{
+    MessageLineState& line = MessageLine();
+    const bool hadSocket = line.socket != nullptr;
+    delete line.socket;
+    line = MessageLineState{};
+    if (hadSocket)
+        line.socket = new CGMSSock();
+}
+
 void RecreateMessageSocket(const char* /*text*/)
 {
-    MessageServiceAvailable = 0;
+    MessageLineState& line = MessageLine();
+    line.available = 0;
     CClientSock* game = ActiveConnection();
-    if (game == nullptr || !game->HasSocket() || MessengerUserNumber < 0)
+    if (game == nullptr || !game->HasSocket() || line.userNumber < 0)
         return;
     const time_t now = static_cast<time_t>(platform::current().clock->wallTime());
-    if (g_messageSocketAttempted && now - g_lastMessageSocketAttempt < 60)
+    if (line.attempted && now - line.lastAttempt < 60)
         return;
-    if (g_pGMSSock == nullptr)
-        g_pGMSSock = new CGMSSock();
-    g_pGMSSock->Connect(5300);
-    g_messageSocketAttempted = true;
-    g_lastMessageSocketAttempt = now;
+    if (line.socket == nullptr)
+        line.socket = new CGMSSock();
+    line.socket->Connect(5300);
+    line.attempted = true;
+    line.lastAttempt = now;
 }
 
 // ---- CNetInfo -------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -228,11 +229,27 @@ extern int32_t StayConnected;
 extern int32_t ReconnectCountdown;
 /** The relay key: the seed of the next connection (0: the local host address is used and kept). */
 extern uint32_t RelayKey;
-/** The message socket (at most one). */
-extern CGMSSock* g_pGMSSock;
-/** The message service's user number, -1 until set; and whether the service is there. */
-extern int32_t MessengerUserNumber;
-extern int32_t MessageServiceAvailable;
+
+/** The message line of a session: one instance, main thread only. */
+struct MessageLineState {
+    /** The message socket (at most one). */
+    CGMSSock* socket = nullptr;
+    /** The message service's user number, -1 until set; and whether the service is there. */
+    int32_t userNumber = -1;
+    int32_t available = 0;
+    /** The last attempt to make the message socket again (RecreateMessageSocket tries once a minute). */
+    bool attempted = false;
+    time_t lastAttempt = 0;
+
+    /**
+     * As a new session's line: no user number, no service, no attempt, and no socket or one that
+     * holds no socket and nothing received or to send.
+     */
+    bool IsFresh() const;
+};
+MessageLineState& MessageLine();
+/** The one reset of the message line (a logout): a socket made anew when there was one, nothing else kept. */
+void ResetMessageLine();
 
 /** The connection every sender uses; null while there is none. Also the core's main connection. */
 CClientSock* ActiveConnection();

@@ -43,7 +43,7 @@ std::u16string BuildGmsCommandLine(int type, std::u16string_view text)
 
 size_t SendGMSCommand(int type, std::u16string_view text)
 {
-    if (g_pGMSSock == nullptr)
+    if (MessageLine().socket == nullptr)
         return 0;
     std::u16string line = BuildGmsCommandLine(type, text);
     // A zero unit inside the text would end the line there: the line goes out up to it.
@@ -52,7 +52,7 @@ size_t SendGMSCommand(int type, std::u16string_view text)
         line.resize(zero);
     if (type == kGmsMessageList)
         messengerSink().SetState(1);
-    return g_pGMSSock->QueueMessage(line.c_str());
+    return MessageLine().socket->QueueMessage(line.c_str());
 }
 
 size_t SendGMSCommandAscii(int type, const char* text)
@@ -65,7 +65,7 @@ size_t SendGMSCommandAscii(int type, const char* text)
 
 bool MessageSocketConnected()
 {
-    return g_pGMSSock != nullptr && g_pGMSSock->HasSocket();
+    return MessageLine().socket != nullptr && MessageLine().socket->HasSocket();
 }
 
 char16_t GmsLineCommand(std::u16string_view line)

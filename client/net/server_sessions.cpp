@@ -359,14 +359,14 @@ void AddSessionSocketsToWait(platform::SocketWaitList& list)
     for (const auto& session : g_sessions)
         if (session->connection != nullptr)
             session->connection->AddToWait(list, session->connection->SendLength() > 0);
-    if (g_pGMSSock != nullptr)
-        g_pGMSSock->AddToWait(list, g_pGMSSock->SendLength() > 0);
+    if (MessageLine().socket != nullptr)
+        MessageLine().socket->AddToWait(list, MessageLine().socket->SendLength() > 0);
 }
 
 void PollMessageSocket()
 {
-    if (g_pGMSSock != nullptr)
-        g_pGMSSock->SelectPoll();
+    if (MessageLine().socket != nullptr)
+        MessageLine().socket->SelectPoll();
     else if (NetQuietFlag == 0)
         RecreateMessageSocket("no message socket");
 }

@@ -17,9 +17,9 @@
 #include "client/render/sprite_blits.h"
 #include "client/render/startup_tables.h"
 #include "client/render/textured_triangles.h"
+#include "client/world/game_state.h"
 #include "client/world/multi.h"
 #include "client/world/object_manager.h"
-#include "client/world/page_target.h"
 #include "client/world/tile_data.h"
 #include "client/world/walk.h"
 #include "client/world/weather_manager.h"
@@ -805,7 +805,7 @@ void drawSeated(CMobile& mobile, CObj& seat, const WorldRect& clip)
         forcedHue = WorldDrawing::GetNotorietyHue(&mobile);
     }
     forcedHue = SeatedMarkHue(forcedHue, MarkedMobileList::Find(&mobile),
-                              PageQueueSelectedSerial != kNoPageTarget && mobile.serial == PageQueueSelectedSerial);
+                              Game().pageTarget != kNoPageTarget && mobile.serial == Game().pageTarget);
     const bool ghostDiffers = playerIsGhost() != (mobile.IsGhost() != 0);
     int32_t x = 0;
     int32_t foot = 0;

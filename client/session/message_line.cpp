@@ -39,7 +39,7 @@ void endChat()
 
 void HandleGMSMessage(const char16_t* text, size_t units)
 {
-    MessageServiceAvailable = 1;
+    MessageLine().available = 1;
     const std::u16string_view line(text, text != nullptr ? std::min(units, kMaxMessageLineUnits) : 0);
     const std::u16string_view rest = line.size() >= 2 ? line.substr(2) : std::u16string_view();
     switch (GmsLineCommand(line)) {
@@ -59,7 +59,7 @@ void HandleGMSMessage(const char16_t* text, size_t units)
         break;
     case u'p':
         messengerSink().SetState(1);
-        if (g_pGMSSock != nullptr)
+        if (MessageLine().socket != nullptr)
             SendGMSCommand(kGmsMessageList, u"");
         break;
     case u'b': messengerSink().AddressBook(rest); break;

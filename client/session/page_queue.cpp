@@ -9,8 +9,8 @@
 #include "client/net/packet_table.h"
 #include "client/net/server_sessions.h"
 #include "client/render/text_manager.h"
+#include "client/world/game_state.h"
 #include "client/world/object_manager.h"
-#include "client/world/page_target.h"
 #include "client/world/world_objects.h"
 
 #include <cstdio>
@@ -87,9 +87,9 @@ void ApplyPageQueueCall(const PageQueueCallPacket& p)
         }
         return;
     }
-    redraw(PageQueueSelectedSerial);
-    PageQueueSelectedSerial = p.mobileSerial;
-    redraw(PageQueueSelectedSerial);
+    redraw(Game().pageTarget);
+    Game().pageTarget = p.mobileSerial;
+    redraw(Game().pageTarget);
 }
 
 void InstallPageQueueHandlers()

@@ -43,8 +43,8 @@ void RestorePlayerStateFrom(const CServerSession& session)
     if (player == nullptr)
         return;
     if (session.playerSerial != -1) {
-        PlayerSerial = static_cast<uint32_t>(session.playerSerial);
-        player->SetSerial(PlayerSerial);
+        WorldEntry().playerSerial = static_cast<uint32_t>(session.playerSerial);
+        player->SetSerial(WorldEntry().playerSerial);
     }
     player->SetHighlightClass(session.state);
     player->direction = session.direction & 7;

@@ -32,7 +32,7 @@ void sendOn(CClientSock* connection, uint8_t* packet)
 /** The walk's view of the player and the connection. */
 class NetWalkServices final : public WalkServices {
 public:
-    bool HasPlayer() override { return player() != nullptr && WorldEntered; }
+    bool HasPlayer() override { return player() != nullptr && WorldEntry().entered; }
     WalkPlayer Player() override
     {
         WalkPlayer out;
@@ -87,7 +87,7 @@ public:
     bool GameConnected() override
     {
         CClientSock* main = ActiveConnection();
-        return main != nullptr && main->HasSocket() && main->PastLoginPhase() && WorldEntered;
+        return main != nullptr && main->HasSocket() && main->PastLoginPhase() && WorldEntry().entered;
     }
     void SendMoveRequest(uint8_t direction, uint8_t sequence, uint32_t key) override
     {

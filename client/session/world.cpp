@@ -170,8 +170,8 @@ void ApplyLoginConfirm(const LoginConfirmPacket& p)
     }
 
     // 3. The player and the map around it.
-    PlayerSerial = p.serial;
-    std::copy(std::begin(p.extents), std::end(p.extents), MapExtents);
+    WorldEntry().playerSerial = p.serial;
+    std::copy(std::begin(p.extents), std::end(p.extents), WorldEntry().mapExtents.begin());
     CObjectManager::DeleteAllButPlayer();
     MapView::ResetBlockWindow();
     ResetWalkState();
@@ -191,7 +191,7 @@ void ApplyLoginConfirm(const LoginConfirmPacket& p)
     LoginScreensEnteredWorld();
     EnterWorldView();
     ShowSystemLine("Welcome to Tavorn Vevovo!", 0, 3);
-    WorldEntered = true;
+    WorldEntry().entered = true;
     g_bInGame = true;
 
     // 5. The enter-world requests, in this order.
@@ -257,16 +257,17 @@ void ApplyMovePlayer(const MovePlayerPacket& p)
 
 void ApplyGlobalLight(const GlobalLightPacket& p)
 {
-    if (p.level == GlobalLightLevel)
+    WorldEntryState& entry = WorldEntry();
+    if (p.level == entry.globalLightLevel)
         return;
-    GlobalLightLevel = GlobalLightOverride ? 0 : p.level;
-    Lights::globalLevel = GlobalLightLevel;
+    entry.globalLightLevel = entry.globalLightOverride ? 0 : p.level;
+    Lights::globalLevel = entry.globalLightLevel;
     DrawManager::RedrawAll();
 }
 
 void ApplyId76(const Id76Packet& p)
 {
-    std::copy(std::begin(p.extents), std::end(p.extents), MapExtents);
+    std::copy(std::begin(p.extents), std::end(p.extents), WorldEntry().mapExtents.begin());
     MapManager::SetMap(p.map);
     if (CPlayerMobile* mobile = player())
         MapView::SetCenter(mobile->locX, mobile->locY, mobile->z);
@@ -298,7 +299,7 @@ void ApplySeason(const SeasonPacket& p)
             MapView::SetCenter(mobile->locX, mobile->locY, mobile->z);
     }
     if (season == 4)
-        if (CPlayerMobile* mobile = player(); mobile != nullptr && WorldEntered)
+        if (CPlayerMobile* mobile = player(); mobile != nullptr && WorldEntry().entered)
             worldSound().PlaySoundAt(581, mobile->locX, mobile->locY);
 }
 

@@ -33,6 +33,29 @@ void ResetGameState()
     Game() = GameState{};
 }
 
+void GameState::DropWorld()
+{
+    const GameState fresh;
+    combatant = fresh.combatant;
+    faceSerial = fresh.faceSerial;
+    attackTarget = fresh.attackTarget;
+    following = fresh.following;
+    target = fresh.target;
+    prompt = fresh.prompt;
+    nameRequest = fresh.nameRequest;
+    boardRequest = fresh.boardRequest;
+    boardRequestPending = fresh.boardRequestPending;
+    status = fresh.status;
+    party = fresh.party;
+}
+
+bool GameState::WorldDropped() const
+{
+    GameState dropped = *this;
+    dropped.DropWorld();
+    return dropped == *this;
+}
+
 void SkillNameTable::SetPlaceholders()
 {
     static constexpr const char* kPlaceholders[] = {"Magic Defense", "Battle Defense", "Stealing", "Hiding", "First Aid",

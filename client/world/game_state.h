@@ -1,6 +1,8 @@
 /** @file What the game-phase packet handlers keep: status block, combat, party, targets and prompts, boards, skills and the clock. */
 #pragma once
 
+#include "client/world/page_target.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,12 +20,14 @@ struct StatusBlock {
     uint32_t gold = 0;
     uint16_t armour = 0;
     uint16_t weight = 0;
+    bool operator==(const StatusBlock&) const = default;
 };
 
 /** One party member: serial 0 marks an empty entry. Entry 0 is the leader. */
 struct PartyMember {
     uint32_t serial = 0;
     char name[30] = {};
+    bool operator==(const PartyMember&) const = default;
 };
 
 struct PartyState {
@@ -37,6 +41,7 @@ struct PartyState {
     /** The entry of the serial, or null (serial 0 never matches). */
     PartyMember* find(uint32_t serial);
     void clear();
+    bool operator==(const PartyState&) const = default;
 };
 
 /** Kind of the last target. */
@@ -53,6 +58,7 @@ struct TargetState {
     uint32_t lastSerial = 0;
     int32_t lastX = 0, lastY = 0, lastZ = 0;
     uint16_t lastGraphic = 0;
+    bool operator==(const TargetState&) const = default;
 };
 
 struct PromptState {
@@ -60,6 +66,7 @@ struct PromptState {
     bool unicode = false;
     uint32_t serial = 0;
     uint32_t promptId = 0;
+    bool operator==(const PromptState&) const = default;
 };
 
 /** One row of the skill table. */
@@ -67,6 +74,7 @@ struct SkillValue {
     uint16_t value = 0;
     uint16_t base = 0;
     uint8_t lock = 0;
+    bool operator==(const SkillValue&) const = default;
 };
 struct SkillName {
     uint8_t used = 0;
@@ -80,6 +88,7 @@ struct SkillTables {
     std::array<SkillValue, kSkills> values{};
     /** Tenths of a percent moved since the last report; wide enough that no run of changes wraps it. */
     std::array<int32_t, kSkills> reportSums{};
+    bool operator==(const SkillTables&) const = default;
 };
 
 /**
@@ -147,8 +156,23 @@ struct GameState {
     bool serverClosingShop = false;
 
     uint8_t hour = 0, minute = 0, second = 0;
+
+    /** The customer's mobile of the page-queue call a game master works on (kNoPageTarget: none). */
+    uint32_t pageTarget = kNoPageTarget;
+
+    bool operator==(const GameState&) const = default;
+    /** Nothing kept: equal to a new state. */
+    bool IsFresh() const { return *this == GameState{}; }
+    /**
+     * Leaving a world (a logout or a shard switch): the fight and follow state, the target request
+     * and the last target, the prompt, the name and board requests, the status block and the party
+     * start over. The skills, the gold, the clock and the page target stay.
+     */
+    void DropWorld();
+    /** Nothing of a world is kept: what DropWorld clears is as in a new state. */
+    bool WorldDropped() const;
 };
 
 GameState& Game();
-/** Back to the start (a new game connection; tests). */
+/** Back to the start: the one reset of the game state (a logout; tests). */
 void ResetGameState();

@@ -17,7 +17,7 @@ MessengerHost& messengerHost()
 
 namespace {
 
-struct Store {
+struct MessengerState {
     std::recursive_mutex lock;
     std::atomic<int> state{Messenger::kUnavailable};
     std::vector<MessageHeader> messages;
@@ -26,9 +26,9 @@ struct Store {
     bool addressBookChanged = false;
 };
 
-Store& store()
+MessengerState& store()
 {
-    static Store s;
+    static MessengerState s;
     return s;
 }
 
@@ -103,7 +103,7 @@ struct Block {
 
 void storeMessage(MessageHeader header)
 {
-    Store& s = store();
+    MessengerState& s = store();
     Messenger::Guard guard(s.lock);
     // The first record whose to-name sorts after the new one, or that has the same to-name and a
     // later time (the table is kept in that order): equal times keep the order they came in.
@@ -174,7 +174,7 @@ void Messenger::ParseMessageList(std::u16string_view text)
     bool changed = false;
     {
         Guard guard(Lock());
-        Store& s = store();
+        MessengerState& s = store();
         s.addressBookChanged = false;
         size_t at = 0;
         while (at < text.size()) {
@@ -469,6 +469,13 @@ void Messenger::Reset()
     FreeAddresses();
     store().addressBookChanged = false;
     SetState(kUnavailable);
+}
+
+bool Messenger::IsFresh()
+{
+    Guard guard(Lock());
+    const auto& s = store();
+    return s.messages.empty() && s.addresses.empty() && !s.addressBookChanged && s.state == kUnavailable;
 }
 
 // ---- Brackets --------------------------------------------------------------------------------

@@ -164,8 +164,10 @@ public:
     static std::vector<AddressEntry> Addresses();
     static const std::vector<AddressEntry>& AddressesLocked();
 
-    /** Empties both tables and sets state 0 (start-up; tests). */
+    /** The one reset of the store: empties both tables and sets state 0 (a logout; tests). */
     static void Reset();
+    /** As Reset leaves it: both tables empty, state 0. */
+    static bool IsFresh();
 
 private:
     /** ParseHeaderBlock over a text that holds no zero unit. */

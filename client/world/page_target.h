@@ -6,5 +6,4 @@
 /** No page target. */
 inline constexpr uint32_t kNoPageTarget = 0xFFFFFFFF;
 
-/** The serial of the customer's mobile picked in the page queue, kNoPageTarget when none; the page-queue handlers write it. */
-extern uint32_t PageQueueSelectedSerial;
+/* The page target itself is the game state's pageTarget (game_state.h). */

@@ -489,6 +489,12 @@ void ResetWalkState()
     g.unacknowledged = 0;
 }
 
+void Walk::ResetSession()
+{
+    ResetWalkState();
+    g = WalkState{};
+}
+
 void ReceiveWalkKeys(const uint32_t keys[5], bool activeIsMainConnection, WalkKeySlots* player, WalkKeySlots& session)
 {
     for (int32_t i = 0; i < 5; ++i) {

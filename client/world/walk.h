@@ -33,6 +33,7 @@ struct WalkStep {
 
     /** A step that keeps its direction moves; one that changes it only turns. */
     bool IsMove() const { return direction == previousDirection; }
+    bool operator==(const WalkStep&) const = default;
 };
 
 struct WalkState {
@@ -55,6 +56,9 @@ struct WalkState {
     int32_t scrollY = 0;
     bool waiting = false;
     int32_t pathCountdown = 20;
+
+    bool operator==(const WalkState&) const = default;
+    bool IsFresh() const { return *this == WalkState{}; }
 };
 
 /** The player as the walk sees it. */
@@ -131,6 +135,8 @@ ServiceSlot<WalkServices>& walkServicesSlot();
 void SetClock(platform::Clock* clock);
 void SetRandom(platform::Random* random);
 WalkState& State();
+/** The one reset of the walk for a new session: ResetWalkState, then a fresh walk state (round trip and scroll too). */
+void ResetSession();
 /**
  * The player may turn to face its opponent: no request waits for its acknowledgement and more
  * than 3 ticks of the system tick count (milliseconds, the unit the request tick is kept in)

@@ -1,22 +1,33 @@
-/** @file What entering the world leaves behind for the rest of the client: the player's serial, the map's extents, the global light, the season rule, the shared reference and the feature flag. */
+/** @file What entering the world leaves behind for the rest of the client: the player's serial, the map's extents, the global light, the season rule, the shared reference and the feature flag; and the one reset of a session's state. */
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-/** The player's serial (login confirm). */
-extern uint32_t PlayerSerial;
-/** The four map-extent values of the login confirm and 0x76. */
-extern uint16_t MapExtents[4];
-/** The global light level (0x4F). */
-extern uint8_t GlobalLightLevel;
-/** While set, the stored global light level is 0. */
-extern bool GlobalLightOverride;
+/** What the login confirm and the world packets after it leave: one instance, main thread only. */
+struct WorldEntryState {
+    /** The player's serial (login confirm). */
+    uint32_t playerSerial = 0;
+    /** The four map-extent values of the login confirm and 0x76. */
+    std::array<uint16_t, 4> mapExtents{};
+    /** The global light level (0x4F). */
+    uint8_t globalLightLevel = 0;
+    /** While set, the stored global light level is 0. */
+    bool globalLightOverride = false;
+    /** The world was entered (login confirm on the active connection). */
+    bool entered = false;
+    /** The feature flag of 0xB9 (bit 0: the chat button). */
+    int32_t featureFlag = 0;
+
+    bool operator==(const WorldEntryState&) const = default;
+    bool IsFresh() const { return *this == WorldEntryState{}; }
+};
+WorldEntryState& WorldEntry();
+
 /** Allows season 4 to be taken (the season itself is the seasonal art's SeasonValue). */
 extern bool AllowSeasonFour;
 /** Cleared by 0x28, 0x29 and by 0x1D for the object the player's first equipment reference points to. */
 extern int32_t SharedReferenceFlag;
-/** The world was entered (login confirm on the active connection). */
-extern bool WorldEntered;
 
 int32_t GetFeatureFlag();
 void SetFeatureFlag(int32_t flag);
@@ -33,9 +44,8 @@ void ResetWorldEntryState();
 void ResetWorldState();
 
 /**
- * A logout: nothing of the session stays. The world is left (ResetWorldState), then the whole game
- * state (skills, clock...), what entering the world left, the page target and the messenger's
- * messages and address book start over, and a message socket is made anew. The one place the
- * logout empties the session's tables.
+ * A logout: nothing of the session stays. The world is left (ResetWorldState), then every state
+ * object of the session below the windows is reset to a fresh one (see world_entry.cpp). The one
+ * place the logout empties the session's tables.
  */
 void ResetSessionState();

@@ -6,6 +6,7 @@
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/message_gumps.h"
+#include "client/gumps/game/open_windows.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
 #include "client/net/message_line.h"
@@ -15,6 +16,8 @@
 #include "client/world/messenger_store.h"
 #include "client/world/object_manager.h"
 #include "client/world/page_target.h"
+#include "client/world/walk.h"
+#include "client/world/world_entry.h"
 #include "tests/support/message_socket.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +150,8 @@ struct SessionTables {
     uint8_t hour = 0;
     uint16_t skill = 0;
     int messages = 0, addresses = 0, messengerState = 0;
+    /** The session's state objects that are equal to fresh ones, by name. */
+    std::string fresh;
 
     static SessionTables read(const testsupport::ShardSettings& served)
     {
@@ -160,10 +165,21 @@ struct SessionTables {
         t.statusSerial = game.status.serial;
         t.hour = game.hour;
         t.skill = game.skills.values[1].value;
-        t.pageTarget = PageQueueSelectedSerial;
+        t.pageTarget = Game().pageTarget;
         t.messages = Messenger::MessageCount();
         t.addresses = Messenger::AddressCount();
         t.messengerState = Messenger::State();
+        const std::pair<const char*, bool> objects[] = {
+            {"game", Game().IsFresh()},
+            {"entry", WorldEntry().IsFresh()},
+            {"walk", Walk::State().IsFresh()},
+            {"messenger", Messenger::IsFresh()},
+            {"line", MessageLine().IsFresh()},
+            {"windows", OpenGameWindows().IsFresh()},
+        };
+        for (const auto& [name, isFresh] : objects)
+            if (isFresh)
+                t.fresh += std::string(t.fresh.empty() ? "" : " ") + name;
         return t;
     }
     std::string text() const
@@ -224,7 +240,7 @@ TEST(ClientLogout, NothingOfTheOldSessionStaysForTheNextAccount)
                 [&] { client.type(u"\r"); });
     client.then("logged out", [] { return !g_bInGame && loginState().mainMenu != nullptr; }, [&] {
         afterLogout = SessionTables::read(served);
-        lineAnew = g_pGMSSock != nullptr && g_pGMSSock->SendLength() == 0 && !MessageSocketConnected();
+        lineAnew = MessageLine().socket != nullptr && MessageLine().socket->SendLength() == 0 && !MessageSocketConnected();
         // Another account logs in.
         client.shard().setAccount("second");
     });
@@ -235,6 +251,10 @@ TEST(ClientLogout, NothingOfTheOldSessionStaysForTheNextAccount)
     ASSERT_EQ(client.stoppedAt(), "") << filled.text();
     EXPECT_NE(filled.objects, 0);
     EXPECT_TRUE(afterLogout.empty()) << afterLogout.text();
+    for (const char* name : {"game", "entry", "messenger"})
+        EXPECT_EQ(filled.fresh.find(name), std::string::npos) << name << " was filled";
+    EXPECT_EQ(afterLogout.fresh, "game entry walk messenger line windows")
+        << "every state object of the session is a fresh one";
     EXPECT_TRUE(lineAnew) << "the message socket is made anew";
     EXPECT_EQ(std::string(loginState().accountName), "second");
     // The next account's session holds nothing of the first one's.

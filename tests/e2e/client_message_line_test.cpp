@@ -12,7 +12,7 @@
 #include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/web_page_gump.h"
 #include "client/net/message_line.h"
-#include "client/world/page_target.h"
+#include "client/world/game_state.h"
 #include "client/world/messenger_store.h"
 #include "tests/support/message_socket.h"
 
@@ -121,7 +121,7 @@ TEST(ClientMessageLine, TheMessengerTheGmChatAWebPageAndAPageCall)
     });
     client.then("web page closed", [&] { return FindWebPageGump() == nullptr && has(service->queued(), u"ECHO: leaving\r\n"); },
                 [&] { client.type(u"page\r"); });
-    client.then("call shown", [] { return FindPageDetails() != nullptr && PageQueueSelectedSerial == 0x00000202; }, [&] {
+    client.then("call shown", [] { return FindPageDetails() != nullptr && Game().pageTarget == 0x00000202; }, [&] {
         const Point details = middleOf(*FindPageDetails());
         client.moveTo(details.x, details.y);
         client.rightDown(details.x, details.y);
@@ -151,7 +151,7 @@ TEST(ClientMessageLine, TheMessengerTheGmChatAWebPageAndAPageCall)
     EXPECT_EQ(mail->subject, u"Hello");
     EXPECT_EQ(Messenger::CountUnread(), 1);
     EXPECT_EQ(textCommands(client), (std::vector<std::string>{"107 vislist 0", "219 0"}));
-    EXPECT_EQ(PageQueueSelectedSerial, kNoPageTarget);
+    EXPECT_EQ(Game().pageTarget, kNoPageTarget);
     EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
 }
 

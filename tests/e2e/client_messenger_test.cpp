@@ -133,7 +133,7 @@ TEST(ClientMessenger, TheMailboxReadsAnswersWithTheQuoteTradesAGreetingCardAndDe
             ids.push_back(service->deliver(mail));
         }
         service->addAddress(tessa, {gina, u"Gina of Farwater", u""}, true);
-        MessengerUserNumber = kPlayerNumber;
+        MessageLine().userNumber = kPlayerNumber;
         const Point self = e2e::onWorldObject(settings.playerSerial, true);
         client.click(self.x, self.y);
         client.click(self.x, self.y);
@@ -300,7 +300,7 @@ TEST(ClientMessenger, TheReadWindowAndTheQuestionsKeepTheirMailThroughDeletionsA
         service = std::make_unique<ScriptedMessageService>(tessa, u"Tessa of Brindle", settings.playerSerial);
         for (const char16_t* name : {u"Ann", u"Bob", u"Cy"})
             ids.push_back(mailFrom(name, u""));
-        MessengerUserNumber = kPlayerNumber;
+        MessageLine().userNumber = kPlayerNumber;
         OpenMailboxGump();
     });
     // The mailbox lists Ann's, Bob's and Cy's mail in that order; Bob's is read.

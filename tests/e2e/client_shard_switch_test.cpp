@@ -8,6 +8,7 @@
 #include "client/net/server_sessions.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
+#include "client/world/walk.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST(ClientShardSwitch, TypedCommandsOpenTheSecondShardSwitchThroughTheMenuBothW
     const testsupport::ShardSettings& served = client.shard().settings();
     const uint32_t firstObject = served.objects.front().serial;
     std::vector<std::string> firstMenu, secondMenu, closingMenu;
-    bool firstWorldDropped = false, serialKept = false, firstFightDropped = false;
+    bool firstWorldDropped = false, serialKept = false, firstFightDropped = false, gameWorldDropped = false;
     client.enterWorld(u"tester", u"secret");
     client.then("at home", [] { return playerAt(30, 24); }, [&] {
         // A fight and a party in the first shard's world.
@@ -93,6 +94,7 @@ TEST(ClientShardSwitch, TypedCommandsOpenTheSecondShardSwitchThroughTheMenuBothW
     client.then("on the second shard", [] { return playerAt(40, 22); }, [&] {
         firstWorldDropped = CObjectManager::FindObject(firstObject) == nullptr;
         firstFightDropped = Game().combatant == 0 && Game().party.members[0].serial == 0;
+        gameWorldDropped = Game().WorldDropped() && Walk::State().count == 0;
         serialKept = World().player->GetSerial() == served.playerSerial;
         client.type(u".sw\r");
     });
@@ -120,6 +122,7 @@ TEST(ClientShardSwitch, TypedCommandsOpenTheSecondShardSwitchThroughTheMenuBothW
     EXPECT_EQ(closingMenu, (std::vector<std::string>{"Brindle", "Farwater"}));
     EXPECT_TRUE(firstWorldDropped) << "the first shard's objects go with the switch";
     EXPECT_TRUE(firstFightDropped) << "and its fight and party";
+    EXPECT_TRUE(gameWorldDropped) << "nothing of the world stays in the game state or the walk's queue";
     EXPECT_TRUE(serialKept);
     ASSERT_NE(client.shard().secondShard(), nullptr);
     // Each shard is asked for the player's place it keeps.

@@ -283,7 +283,7 @@ TEST(ClientInTheWorld, AServerStreamingMalformedSequencesNeitherBreaksNorStallsT
         shard.send(Role::Game, {shard.ShardListPacket(), shard.LoginConfirmPacket(), light(3)});
     });
     client.then("confirmed", [&] {
-        return GlobalLightLevel == 3 && ++waited > 5 && openGump<CThalMapGump>() == nullptr && World().player != nullptr;
+        return WorldEntry().globalLightLevel == 3 && ++waited > 5 && openGump<CThalMapGump>() == nullptr && World().player != nullptr;
     });
     // A pause, a packet of 65,535 bytes that leaves one byte of the buffer, a variable packet
     // whose length cannot be read behind it, the resume and a light level that shows it was read.
@@ -294,14 +294,14 @@ TEST(ClientInTheWorld, AServerStreamingMalformedSequencesNeitherBreaksNorStallsT
                                 {0x33, 0},
                                 light(7)});
     });
-    client.then("read past the full buffer", [] { return GlobalLightLevel == 7; });
+    client.then("read past the full buffer", [] { return WorldEntry().globalLightLevel == 7; });
     // Walking to the far corner of the coordinate range (every 19th request is carried out).
     client.then("walk to the far corner", [] { return true; }, [&] {
         std::vector<testsupport::Bytes> far(19, testsupport::Bytes{0x38, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF});
         far.push_back(light(9));
         shard.send(Role::Game, far);
     });
-    client.then("far walk answered", [] { return GlobalLightLevel == 9; });
+    client.then("far walk answered", [] { return WorldEntry().globalLightLevel == 9; });
 
     const int code = client.run(2000);
     EXPECT_EQ(client.stoppedAt(), "") << client.log();

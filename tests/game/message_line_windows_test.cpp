@@ -77,7 +77,7 @@ protected:
         testsupport::InstallSpeechDisplay(false);
         TextManager::shutdown();
         messengerSinkSlot().reset();
-        MessageServiceAvailable = 0;
+        MessageLine().available = 0;
     }
     /** The newest journal line, 8-bit or wide. */
     static std::u16string newestLine()
@@ -104,7 +104,7 @@ TEST_F(MessageLineWindows, LinesActByTheirPrefixInEitherCase)
     // The message socket made for the service starts the messenger at state 0.
     EXPECT_EQ(messenger.calls, (std::vector<std::u16string>{u"state 0", u"book A <a@b> \"Ann\"", u"book B", u"list 1\r\nTo: x",
                                                             u"list 2", u"mail R1", u"mail r2"}));
-    EXPECT_EQ(MessageServiceAvailable, 1);
+    EXPECT_EQ(MessageLine().available, 1);
     EXPECT_TRUE(socket.queued().empty());
     // A ping asks for the list: the state first, then the command (which waits for it again).
     messenger.calls.clear();

@@ -68,7 +68,7 @@ protected:
         Messenger::Reset();
         testsupport::InstallSpeechDisplay(false);
         TextManager::shutdown();
-        MessageServiceAvailable = 0;
+        MessageLine().available = 0;
     }
 
     /** A mail from Gina to the player. */

@@ -782,8 +782,8 @@ TEST_F(AddressWindowsTest, TheGreetingCardQuestionNamesTheEntryAndItsYesRemovesI
 
 TEST_F(AddressWindowsTest, AnEditedDescriptionReplacesTheEntrysTextAndIsSentWithThePlayersAddress)
 {
-    const int32_t previousNumber = MessengerUserNumber;
-    MessengerUserNumber = 4321;
+    const int32_t previousNumber = MessageLine().userNumber;
+    MessageLine().userNumber = 4321;
     store({}, kBook);
     auto* book = new CAddressBookGump(nullptr, 0, 0, 500, 400);
 
@@ -833,7 +833,7 @@ TEST_F(AddressWindowsTest, AnEditedDescriptionReplacesTheEntrysTextAndIsSentWith
     line->clearQueued();
     book->DescriptionEdited(u"lost");
     EXPECT_TRUE(line->queued().empty());
-    MessengerUserNumber = previousNumber;
+    MessageLine().userNumber = previousNumber;
 }
 
 TEST_F(AddressWindowsTest, ThePickerHandsTheChosenEntryToItsOwnerAndClosesWhateverHappens)
@@ -993,8 +993,8 @@ TEST_F(MailboxTest, AQuestionsYesActsOnWhatItAskedAboutThoughANewListAndSelectio
 
 TEST_F(AddressWindowsTest, TheBooksQuestionAndEditWindowActOnTheirEntryThoughANewBookCameBetween)
 {
-    const int32_t previousNumber = MessengerUserNumber;
-    MessengerUserNumber = 42;
+    const int32_t previousNumber = MessageLine().userNumber;
+    MessageLine().userNumber = 42;
     store({}, kBobAndCy);
     auto* book = new CAddressBookGump(nullptr, 0, 0, 500, 400);
 
@@ -1036,7 +1036,7 @@ TEST_F(AddressWindowsTest, TheBooksQuestionAndEditWindowActOnTheirEntryThoughANe
     question->HandleButtonPress(CMessengerBoxGump::kYes);
     EXPECT_TRUE(line->queued().empty());
     EXPECT_EQ(storedAddresses(), (std::vector<std::u16string>{u"amy@x", u"cy@x"}));
-    MessengerUserNumber = previousNumber;
+    MessageLine().userNumber = previousNumber;
 }
 
 TEST_F(AddressWindowsTest, TheWriteComposeAndPickerWindowsKeepTheirEntryByAddressThroughANewBook)

@@ -82,7 +82,7 @@ protected:
         std::strcpy(login.accountName, "acct");
         std::strcpy(login.characterName, "Tessa");
         std::strcpy(ShardName, "Brindle");
-        MessengerUserNumber = 42;
+        MessageLine().userNumber = 42;
     }
     ~MessengerWriteTest() override
     {
@@ -94,7 +94,7 @@ protected:
         messengerSinkSlot().reset();
         loginState() = LoginState{};
         ShardName[0] = '\0';
-        MessengerUserNumber = -1;
+        MessageLine().userNumber = -1;
     }
 
     /** Fills the store: the messages (bodies loaded when given) and the address lines. */

@@ -58,7 +58,7 @@ protected:
         shared.sendUnicodeSpeech = [this](const WideChar* text, int32_t length, int) {
             spoken.emplace_back(text, text + length);
         };
-        PageQueueSelectedSerial = kNoPageTarget;
+        Game().pageTarget = kNoPageTarget;
         CurrentPageCall() = {};
         PageDetailsRect() = GumpRect{10, 10, 310, 180};
         htmlBoxServicesSlot().install(&MessageLineHtmlBoxes());
@@ -72,7 +72,7 @@ protected:
         ResetGameState();
         testsupport::InstallSpeechDisplay(false);
         TextManager::shutdown();
-        PageQueueSelectedSerial = kNoPageTarget;
+        Game().pageTarget = kNoPageTarget;
         htmlBoxServicesSlot().reset();
     }
 
@@ -189,7 +189,7 @@ TEST_F(PageQueueTest, ACallOpensTheDetailsAndMarksTheCustomer)
     EXPECT_EQ(box->x, 10);
     EXPECT_EQ(box->width, 300);
     EXPECT_EQ(box->height, 170);
-    EXPECT_EQ(PageQueueSelectedSerial, kCustomer);
+    EXPECT_EQ(Game().pageTarget, kCustomer);
     EXPECT_EQ(CurrentPageCall().callId, 42u);
     // The next call replaces the document in the same window, at the place it was moved to.
     box->MoveBy(5, 7, true, nullptr, true);
@@ -201,7 +201,7 @@ TEST_F(PageQueueTest, ACallOpensTheDetailsAndMarksTheCustomer)
     EXPECT_EQ(FindPageDetails(), box);
     EXPECT_NE(box->Document().elements.empty(), true);
     EXPECT_EQ(CurrentPageCall().callId, 43u);
-    EXPECT_EQ(PageQueueSelectedSerial, 0x9999u);
+    EXPECT_EQ(Game().pageTarget, 0x9999u);
     CGumpManager::DestroyGump(box);
     EXPECT_EQ(FindPageDetails(), nullptr);
     receive(testsupport::PageQueueCallBytes(next));
@@ -211,7 +211,7 @@ TEST_F(PageQueueTest, ACallOpensTheDetailsAndMarksTheCustomer)
     receive(testsupport::Pkt(0xC3).u32(0).u32(0xFFFFFFFF));
     EXPECT_EQ(newestLine(), "There is nothing in the queue available to you at this time.");
     EXPECT_EQ(CurrentPageCall().callId, 43u);
-    EXPECT_EQ(PageQueueSelectedSerial, 0x9999u);
+    EXPECT_EQ(Game().pageTarget, 0x9999u);
 }
 
 TEST_F(PageQueueTest, ACallOfAnotherShardGoesThereOrSaysItCannot)
@@ -222,7 +222,7 @@ TEST_F(PageQueueTest, ACallOfAnotherShardGoesThereOrSaysItCannot)
     f.flag = 0;
     receive(testsupport::PageQueueCallBytes(f));
     EXPECT_EQ(newestLine(), "You are not connected to Farwater!");
-    EXPECT_EQ(PageQueueSelectedSerial, kNoPageTarget);
+    EXPECT_EQ(Game().pageTarget, kNoPageTarget);
     EXPECT_TRUE(spoken.empty());
     // With a connection to that shard the player is taken to the gate area.
     AddServerSession(nullptr, "FARWATER");
@@ -236,11 +236,11 @@ TEST_F(PageQueueTest, ACallOfAnotherShardGoesThereOrSaysItCannot)
     EXPECT_GE(y, 2000u);
     EXPECT_LE(y, 2014u);
     EXPECT_EQ(letter, 'f');
-    EXPECT_EQ(PageQueueSelectedSerial, kNoPageTarget);
+    EXPECT_EQ(Game().pageTarget, kNoPageTarget);
     // The same shard in other letters, or a flag that says the call is here, marks the customer.
     f.shardName = "bRINDLE";
     receive(testsupport::PageQueueCallBytes(f));
-    EXPECT_EQ(PageQueueSelectedSerial, kCustomer);
+    EXPECT_EQ(Game().pageTarget, kCustomer);
     ShardName[0] = '\0';
 }
 
@@ -275,13 +275,13 @@ TEST_F(PageQueueTest, ResolvingACallClearsTheTargetAndClosesTheDetailsButEscalat
     for (int id = 23; id <= 35; ++id) {
         SCOPED_TRACE(id);
         receive(testsupport::PageQueueCallBytes(PageCallFields{}));
-        ASSERT_EQ(PageQueueSelectedSerial, kCustomer);
+        ASSERT_EQ(Game().pageTarget, kCustomer);
         spoken.clear();
         h.packets().packets.clear();
         RunPageCommand(id);
         EXPECT_EQ(said(), std::vector<std::string>{"=fl #256"});
         EXPECT_EQ(textCommands(), (std::vector<std::string>{"107 vislist 0", "219 " + std::to_string(id - 23)}));
-        EXPECT_EQ(PageQueueSelectedSerial, kNoPageTarget);
+        EXPECT_EQ(Game().pageTarget, kNoPageTarget);
         EXPECT_EQ(FindPageDetails(), nullptr);
     }
     receive(testsupport::PageQueueCallBytes(PageCallFields{}));
@@ -292,7 +292,7 @@ TEST_F(PageQueueTest, ResolvingACallClearsTheTargetAndClosesTheDetailsButEscalat
     EXPECT_TRUE(textCommands().empty());
     HTMLBox* details = FindPageDetails();
     ASSERT_NE(details, nullptr);
-    EXPECT_EQ(PageQueueSelectedSerial, kCustomer);
+    EXPECT_EQ(Game().pageTarget, kCustomer);
     CEscalateGump* escalate = nullptr;
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
         if (auto* e = dynamic_cast<CEscalateGump*>(g))

@@ -64,7 +64,7 @@ protected:
         harness.start();
         MapManager::startup();
         CObjectManager::startup();
-        GlobalLightLevel = 0;
+        WorldEntry().globalLightLevel = 0;
         player = CObjectManager::CreatePlayer(1, 400);
         player->PlaceAt(8, 20, 0);
         useTable(true);
@@ -75,7 +75,7 @@ protected:
             delete g;
         CObjectManager::shutdown();
         RadarColours::LoadFrom(nullptr, 0);
-        GlobalLightLevel = 0;
+        WorldEntry().globalLightLevel = 0;
     }
 
     /** Writes radarcol.mul (or takes it away) for the next radar. */
@@ -150,7 +150,7 @@ TEST_F(RadarGumpTest, AnObjectInTheWorldCoversTheLandAndTheLightDarkensEverythin
     CRadarGump* radar = open();
     EXPECT_EQ(radar->cellColour(2, 1), static_cast<uint16_t>(tableColour(0x4000 + kRock) | 1));
     const uint16_t lit = radar->cellColour(2, 0);
-    GlobalLightLevel = 16;
+    WorldEntry().globalLightLevel = 16;
     radar->Render();
     const uint16_t dark = radar->cellColour(2, 0);
     EXPECT_EQ(dark & 1, 1);

@@ -60,20 +60,20 @@ TEST_F(MessageLine, EveryCommandGoesOutAsItsPrefixTextAndLineEnd)
 
 TEST_F(MessageLine, WithoutAMessageSocketNothingIsQueued)
 {
-    ASSERT_EQ(g_pGMSSock, nullptr);
+    ASSERT_EQ(::MessageLine().socket, nullptr);
     EXPECT_EQ(SendGMSCommand(1, u"page"), 0u);
     EXPECT_EQ(SendGMSCommand(9, u""), 0u);
     EXPECT_TRUE(messenger.states.empty());
     EXPECT_FALSE(MessageSocketConnected());
     // The running client's socket never connects: commands wait in its buffer, unsent.
-    g_pGMSSock = new CGMSSock();
+    ::MessageLine().socket = new CGMSSock();
     EXPECT_FALSE(MessageSocketConnected());
     // A message socket made anew has received no list yet: the messenger's state goes back to 0.
     EXPECT_EQ(messenger.states, std::vector<int>{0});
     EXPECT_EQ(SendGMSCommand(1, u"page"), 20u);
-    EXPECT_EQ(g_pGMSSock->SendLength(), 20u);
-    delete g_pGMSSock;
-    g_pGMSSock = nullptr;
+    EXPECT_EQ(::MessageLine().socket->SendLength(), 20u);
+    delete ::MessageLine().socket;
+    ::MessageLine().socket = nullptr;
 }
 
 TEST_F(MessageLine, ReceivedBytesSplitIntoLinesAtZeroUnits)
@@ -110,7 +110,7 @@ TEST_F(MessageLine, AReadEndingInsideAUnitKeepsTheNextLineWhole)
     socket.feedBytes({0, 0, 0, '/', 0, 'p', 0, 0, 0, '/'});
     socket.feedBytes({0, 'b', 0, 0, 0});
     EXPECT_EQ(socket.heard, (std::vector<std::u16string>{u"/s1", u"/Kcd", u"/p", u"/b"}));
-    EXPECT_EQ(g_pGMSSock->ReceiveLength(), 0u);
+    EXPECT_EQ(::MessageLine().socket->ReceiveLength(), 0u);
 }
 
 TEST_F(MessageLine, ALineOfSixtyThousandBytesWithoutAnEndIsCutThereAndTheLineGoesOn)
@@ -134,7 +134,7 @@ TEST_F(MessageLine, ALineOfSixtyThousandBytesWithoutAnEndIsCutThereAndTheLineGoe
     ASSERT_EQ(socket.heard.size(), 2u);
     EXPECT_TRUE(socket.heard[0] == longest);
     EXPECT_EQ(socket.heard[1], u"/p");
-    EXPECT_EQ(g_pGMSSock->ReceiveLength(), 0u);
+    EXPECT_EQ(::MessageLine().socket->ReceiveLength(), 0u);
 }
 
 TEST(MessageLineReaders, CommandLetterIgnoresTheCaseOfAToZ)

@@ -69,7 +69,7 @@ TEST_P(LoginFlow, AccountToWorldWalkAndSpeech)
         return shard.scriptDone() && CObjectManager::FindObject(0x00000202) != nullptr &&
                CObjectManager::FindObject(0x40000002) != nullptr;
     })) << shard.nextStep();
-    EXPECT_TRUE(WorldEntered);
+    EXPECT_TRUE(WorldEntry().entered);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().text, "Entering Thalmere...");
     EXPECT_EQ(messages.back().okButton, 0);

@@ -73,7 +73,7 @@ TEST_F(ShardProgram, LogsAPlayerIntoTheWorldAndStopsOnTheSignal)
     SendSelectServer(TheLoginLists().shards[0].index);
     ASSERT_TRUE(poll([&] { return charactersListed(); }));
     SendPlayCharacter(TheLoginLists().characters[0].name.c_str(), "", 0);
-    ASSERT_TRUE(poll([&] { return WorldEntered && CObjectManager::FindObject(0x00000202) != nullptr; }));
+    ASSERT_TRUE(poll([&] { return WorldEntry().entered && CObjectManager::FindObject(0x00000202) != nullptr; }));
     EXPECT_TRUE(texts.has("Welcome to Tavorn Vevovo!"));
     EXPECT_EQ(stop(), 0);
 }
@@ -89,7 +89,7 @@ TEST_F(ShardProgram, TheSecondShardRelaysToAWorldOfItsOwnAndTheBodyFlagDressesTh
     SendSelectServer(TheLoginLists().shards[1].index);
     ASSERT_TRUE(poll([&] { return charactersListed(); }));
     SendPlayCharacter(TheLoginLists().characters[0].name.c_str(), "", 0);
-    ASSERT_TRUE(poll([&] { return WorldEntered && World().player != nullptr; }));
+    ASSERT_TRUE(poll([&] { return WorldEntry().entered && World().player != nullptr; }));
     // Farwater's own world: the player at its docks, with the body the flag gave.
     EXPECT_EQ(World().player->locX, 40);
     EXPECT_EQ(World().player->locY, 22);

@@ -30,7 +30,7 @@ protected:
     {
         session = &AddServerSession(connection, "Brindle");
         player->SetSerial(0x101);
-        WorldEntered = true;
+        WorldEntry().entered = true;
     }
 
     static void dispatch(const Bytes& packet) { GetPacketHandler(packet[0])(packet.data(), packet.size()); }
@@ -171,7 +171,7 @@ TEST_F(WorldObjects, ALoginConfirmOnAnotherConnectionOnlyFillsItsRecord)
     other->Connect(0x7F000001, 2594);
     CServerSession& second = AddServerSession(other, "Farwater");
     SetCurrentServerSession(&second);
-    WorldEntered = false;
+    WorldEntry().entered = false;
     dispatch(ServerPacket(PKT_LoginConfirm)
                  .u32(0x555).u32(0).u16(401).u16(40).u16(41).u16(2).u8(3).u8(0).u32(0).u16(0).u16(0).u16(0).u16(0)
                  .bytes(Bytes(6, 0))
@@ -181,7 +181,7 @@ TEST_F(WorldObjects, ALoginConfirmOnAnotherConnectionOnlyFillsItsRecord)
     EXPECT_EQ(second.x, 40);
     EXPECT_EQ(second.savedData["confirmed"], 1);
     EXPECT_TRUE(texts.has("Login confirm on Farwater"));
-    EXPECT_FALSE(WorldEntered);
+    EXPECT_FALSE(WorldEntry().entered);
     EXPECT_EQ(player->serial, 0x101u);
     EXPECT_TRUE(sent().empty()) << "no enter-world requests";
 }

@@ -22,12 +22,12 @@ private:
 
 InjectedMessageSocket::InjectedMessageSocket(bool hearLines) : hearLines_(hearLines)
 {
-    if (g_pGMSSock == nullptr)
-        g_pGMSSock = new CGMSSock();
+    if (MessageLine().socket == nullptr)
+        MessageLine().socket = new CGMSSock();
     auto fake = std::make_unique<platform::FakeTcpSocket>();
     fake->connect(0x7F000001, 5300);
     fake_ = fake.get();
-    g_pGMSSock->AttachSocket(std::move(fake));
+    MessageLine().socket->AttachSocket(std::move(fake));
     if (hearLines_) {
         host_ = std::make_unique<Host>(*this);
         previous_ = netHostSlot().install(host_.get());
@@ -38,8 +38,8 @@ InjectedMessageSocket::~InjectedMessageSocket()
 {
     if (hearLines_)
         netHostSlot().install(previous_);
-    delete g_pGMSSock;
-    g_pGMSSock = nullptr;
+    delete MessageLine().socket;
+    MessageLine().socket = nullptr;
 }
 
 void InjectedMessageSocket::feed(std::u16string_view line)
@@ -62,14 +62,14 @@ void InjectedMessageSocket::feedBytes(const std::vector<uint8_t>& bytes)
 
 void InjectedMessageSocket::poll()
 {
-    if (g_pGMSSock != nullptr)
-        g_pGMSSock->SelectPoll();
+    if (MessageLine().socket != nullptr)
+        MessageLine().socket->SelectPoll();
 }
 
 void InjectedMessageSocket::sendWaiting()
 {
     // A poll sends what waits; a long queue may take more than one send.
-    for (int i = 0; i < 8 && g_pGMSSock != nullptr && g_pGMSSock->SendLength() > 0; ++i)
+    for (int i = 0; i < 8 && MessageLine().socket != nullptr && MessageLine().socket->SendLength() > 0; ++i)
         poll();
 }
 

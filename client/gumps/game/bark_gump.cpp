@@ -1,5 +1,6 @@
 /** @file Texts over objects and system texts in the game area: the bark gumps, their chains and stacking, and the glyph outline. */
 #include "client/gumps/game/bark_gump.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
@@ -23,8 +24,6 @@
 #include <cstring>
 
 namespace {
-
-CBarkGump* g_systemHead = nullptr;
 
 constexpr int32_t kHoverHue = 53;
 
@@ -178,10 +177,10 @@ bool CBarkGump::Place(int textWidth, int textHeight, int systemBottomMargin)
             }
         }
     } else {
-        older_ = g_systemHead;
+        older_ = OpenGameWindows().systemBark;
         if (older_ != nullptr)
             older_->newer_ = this;
-        g_systemHead = this;
+        OpenGameWindows().systemBark = this;
         linked_ = true;
         int pw = 0, ph = 0;
         playSize(pw, ph);
@@ -262,7 +261,7 @@ void CBarkGump::Unlink()
     else if (speaker_ != nullptr)
         speaker_->overheadMessages = older_;
     else
-        g_systemHead = older_;
+        OpenGameWindows().systemBark = older_;
     if (older_ != nullptr)
         older_->newer_ = newer_;
     older_ = newer_ = nullptr;
@@ -270,7 +269,7 @@ void CBarkGump::Unlink()
 
 CBarkGump* CBarkGump::SystemHead()
 {
-    return g_systemHead;
+    return OpenGameWindows().systemBark;
 }
 
 void CBarkGump::DeleteChain(CObj& speaker, bool keepPersistent)

@@ -1,5 +1,6 @@
 /** @file The chat window, its texts, its command letters and the packets it sends. */
 #include "client/gumps/game/chat_gump.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/core/app.h"
 #include "client/core/config_store.h"
@@ -21,8 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-ChatGump* g_chat = nullptr;
 
 constexpr int kRow = ChatTextBox::kRowHeight;
 
@@ -213,7 +212,7 @@ ChatGump::ChatGump(int nx, int ny, int w, int h, const std::u16string& chatName)
     height = std::max(h, 200);
     minimizedWidth = 96;
     minimizedHeight = 20;
-    g_chat = this;
+    OpenGameWindows().chat = this;
     SetFrameCount(2);
     MakeFrame(0, width, height);
     drawBackground(2642);
@@ -252,8 +251,8 @@ ChatGump::ChatGump(int nx, int ny, int w, int h, const std::u16string& chatName)
 
 ChatGump::~ChatGump()
 {
-    if (g_chat == this)
-        g_chat = nullptr;
+    if (OpenGameWindows().chat == this)
+        OpenGameWindows().chat = nullptr;
     // Lines still waiting for their translation are dropped with the window.
     RemoveChatTranslationTarget(generation_);
     // The desktop remembers the rectangle, the split and that the window is closed now.
@@ -610,7 +609,8 @@ void ChatGump::SetConferenceLine(const std::u16string& line)
 
 ChatGump* FindChatGump()
 {
-    return g_chat != nullptr && !g_chat->closing ? g_chat : nullptr;
+    auto* window = OpenGameWindows().chat;
+    return window != nullptr && !window->closing ? window : nullptr;
 }
 
 ChatGump* OpenChatGump(const std::u16string& chatName)

@@ -1,5 +1,6 @@
 /** @file The drag gump: the picture of the lifted item, following the pointer, the paperdoll preview and the drop rules. */
 #include "client/gumps/game/drag_gump.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/paperdoll_gump.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-CDragGump* g_current = nullptr;
 constexpr uint32_t kNoItem = 0xFFFFFFFF;
 
 /** The world view among the top-level gumps, or null. */
@@ -101,7 +101,7 @@ int PaperdollLayerAt(const CMobile& mobile, int x, int y, bool includeLayer21)
 
 CDragGump* CDragGump::Current()
 {
-    return g_current;
+    return OpenGameWindows().drag;
 }
 
 CDragGump::CDragGump()
@@ -144,7 +144,7 @@ CDragGump::CDragGump()
     MouseManager::GetPosition(px, py);
     x = px - width / 2;
     y = py - height / 2;
-    g_current = this;
+    OpenGameWindows().drag = this;
     AttachToParent(nullptr);
     MouseManager::SetCursor(0);
     OnDrag(px - x, py - y);
@@ -164,15 +164,15 @@ CDragGump::CDragGump(int art)
     MouseManager::GetPosition(px, py);
     x = px - width / 2;
     y = py - height / 2;
-    g_current = this;
+    OpenGameWindows().drag = this;
     AttachToParent(nullptr);
     MouseManager::SetCursor(0);
 }
 
 CDragGump::~CDragGump()
 {
-    if (g_current == this)
-        g_current = nullptr;
+    if (OpenGameWindows().drag == this)
+        OpenGameWindows().drag = nullptr;
     MouseManager::SetCapture(nullptr);
     if (const CGump* doll = highlightedPaperdoll)
         CGumpManager::AddDirty(doll->ScreenRect());

@@ -1,5 +1,6 @@
 /** @file The fighting style window and the war-mode request that carries its settings. */
 #include "client/gumps/game/fighting_gump.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/core/app.h"
 #include "client/gumps/framework/art_frame.h"
@@ -11,12 +12,6 @@
 #include "client/net/packet_fields.h"
 
 #include <algorithm>
-
-namespace {
-
-CFightingGump* g_fighting = nullptr;
-
-} // namespace
 
 FightingSettings& CurrentFightingSettings()
 {
@@ -83,19 +78,19 @@ CFightingGump::CFightingGump(int x0, int y0)
     button(151, 177, 2125, CButtonGump::Push, 0, &CFightingGump::pressModeZero);
     button(213, 177, 2128, CButtonGump::Push, 0, &CFightingGump::pressApplyAndClose);
     enableSliders();
-    g_fighting = this;
+    OpenGameWindows().fighting = this;
     AttachToParent(nullptr);
 }
 
 CFightingGump::~CFightingGump()
 {
-    if (g_fighting == this)
-        g_fighting = nullptr;
+    if (OpenGameWindows().fighting == this)
+        OpenGameWindows().fighting = nullptr;
 }
 
 CFightingGump* CFightingGump::Current()
 {
-    return g_fighting;
+    return OpenGameWindows().fighting;
 }
 
 bool CFightingGump::SlidersEnabled() const

@@ -1,5 +1,6 @@
 /** @file The game-master chat window. */
 #include "client/gumps/game/gm_chat_gump.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/core/config_store.h"
 #include "client/data/gump_art.h"
@@ -16,8 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-CGMChatGump* g_gmChat = nullptr;
 
 constexpr int kRow = ChatTextBox::kRowHeight;
 constexpr int kBackground = 2642;
@@ -82,7 +81,7 @@ CGMChatGump::CGMChatGump(int nx, int ny, int w, int h)
     height = std::max(h, 200);
     minimizedWidth = 96;
     minimizedHeight = 20;
-    g_gmChat = this;
+    OpenGameWindows().gmChat = this;
     SetFrameCount(2);
     drawBackground();
     if (GumpBitmap* small = MakeFrame(1, minimizedWidth, minimizedHeight)) {
@@ -120,8 +119,8 @@ CGMChatGump::CGMChatGump(int nx, int ny, int w, int h)
 
 CGMChatGump::~CGMChatGump()
 {
-    if (g_gmChat == this)
-        g_gmChat = nullptr;
+    if (OpenGameWindows().gmChat == this)
+        OpenGameWindows().gmChat = nullptr;
     // Lines still waiting for their translation are dropped with the window.
     RemoveChatTranslationTarget(translations_);
     SendGMSCommand(kGmsChatEnd, SessionText());
@@ -263,7 +262,8 @@ void CGMChatGump::ScrollBarStep(bool down, ChatScrollBar* bar)
 
 CGMChatGump* FindGMChatGump()
 {
-    return g_gmChat != nullptr && !g_gmChat->closing ? g_gmChat : nullptr;
+    auto* window = OpenGameWindows().gmChat;
+    return window != nullptr && !window->closing ? window : nullptr;
 }
 
 CGMChatGump* OpenGMChatGump()

@@ -1,5 +1,6 @@
 /** @file The journal window. */
 #include "client/gumps/game/journal_gump.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/data/font_manager.h"
 #include "client/data/gump_art.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int kTextFont = 9;
-CTextGump* g_journal = nullptr;
 
 int handleHeight()
 {
@@ -30,7 +30,7 @@ CTextGump::CTextGump(int x0, int y0) : CColumnWindow(x0, y0, kMinimizedArt, true
     stay_->buttonId = kStayButton;
     stay_->reportId = 1;
     stay_->pixelHitTest = 0;
-    g_journal = this;
+    OpenGameWindows().journal = this;
     TextManager::RegisterJournalView(this);
     ScrollToEnd();
 }
@@ -38,8 +38,8 @@ CTextGump::CTextGump(int x0, int y0) : CColumnWindow(x0, y0, kMinimizedArt, true
 CTextGump::~CTextGump()
 {
     TextManager::UnregisterJournalView(this);
-    if (g_journal == this)
-        g_journal = nullptr;
+    if (OpenGameWindows().journal == this)
+        OpenGameWindows().journal = nullptr;
 }
 
 GumpRect CTextGump::TextArea() const
@@ -279,13 +279,13 @@ void CTextGump::DrawContent(GumpBitmap& frame)
 
 CTextGump* FindJournalGump()
 {
-    return g_journal;
+    return OpenGameWindows().journal;
 }
 
 CGump* MakeJournalGump(const GumpOpenRequest& request)
 {
     // The manager raises an open journal before it asks for a new one, and attaches what it gets.
-    if (g_journal != nullptr)
+    if (OpenGameWindows().journal != nullptr)
         return nullptr;
     return new CTextGump(request.x, request.y);
 }

@@ -23,7 +23,7 @@ std::u16string widen(const char* text, size_t capacity)
 
 class WindowsOfTheMessenger final : public MessengerHost {
 public:
-    bool LineUp() override { return g_pGMSSock != nullptr && g_pGMSSock->HasSocket(); }
+    bool LineUp() override { return MessageLine().socket != nullptr && MessageLine().socket->HasSocket(); }
     size_t SendCommand(int type, std::u16string_view text) override
     {
         return SendGMSCommand(type, text);
@@ -118,7 +118,7 @@ MailSender CurrentMailSender(bool useAccountName, const std::optional<std::u16st
     MailSender sender;
     if (number)
         sender.number = *number;
-    sender.messengerNumber = MessengerUserNumber;
+    sender.messengerNumber = MessageLine().userNumber;
     sender.useAccountName = useAccountName;
     const LoginState& login = loginState();
     sender.accountName = widen(login.accountName, sizeof login.accountName);

@@ -1,5 +1,6 @@
 /** @file The mailbox window, the address book and the recipient picker. */
 #include "client/gumps/game/messenger_windows.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/core/main_loop.h"
 #include "client/gumps/framework/button_gump.h"
@@ -17,10 +18,6 @@
 #include <vector>
 
 namespace {
-
-CMailboxGump* g_mailbox = nullptr;
-CAddressBookGump* g_addressBook = nullptr;
-CAddressPickerGump* g_picker = nullptr;
 
 using namespace messenger_window;
 
@@ -130,17 +127,17 @@ void closeQuestionsOf(CGump& window)
 
 CMailboxGump* OpenMailboxWindow()
 {
-    return live(g_mailbox);
+    return live(OpenGameWindows().mailbox);
 }
 
 CAddressBookGump* OpenAddressBookWindow()
 {
-    return live(g_addressBook);
+    return live(OpenGameWindows().addressBook);
 }
 
 CAddressPickerGump* OpenAddressPickerWindow()
 {
-    return live(g_picker);
+    return live(OpenGameWindows().addressPicker);
 }
 
 CMailboxGump* OpenMailboxGump()
@@ -209,7 +206,7 @@ bool DescribeMessengerWindow(CGump* gump, DesktopRecord& record)
 CMailboxGump::CMailboxGump(int nx, int ny, int w, int h) : HTMLGump(nx, ny, w, h, 0)
 {
     name = "CMailboxGump";
-    g_mailbox = this;
+    OpenGameWindows().mailbox = this;
     ResetPendingMail();
     SetMinimumSize(kMailboxMinWidth, kMailboxMinHeight);
     SetTitle(u"Messages", false);
@@ -230,9 +227,9 @@ CMailboxGump::CMailboxGump(int nx, int ny, int w, int h) : HTMLGump(nx, ny, w, h
 CMailboxGump::~CMailboxGump()
 {
     // A mailbox replaced while it waited to be deleted leaves the new one's windows alone.
-    if (g_mailbox != this)
+    if (OpenGameWindows().mailbox != this)
         return;
-    g_mailbox = nullptr;
+    OpenGameWindows().mailbox = nullptr;
     ResetPendingMail();
     CGumpManager::DestroyGump(OpenWriteWindow());
     CGumpManager::DestroyGump(OpenReadWindow());
@@ -374,7 +371,7 @@ CAddressBookGump::CAddressBookGump(CGump*, int nx, int ny, int w, int h) : HTMLG
     name = "CAddressBookGump";
     // One address book: an open one goes before this one takes its place.
     CGumpManager::DestroyGump(OpenAddressBookWindow());
-    g_addressBook = this;
+    OpenGameWindows().addressBook = this;
     SetMinimumSize(kAddressMinWidth, kAddressBookMinHeight);
     SetTitle(u"Addresses", false);
     list_ = new CAddressListBox(this);
@@ -388,8 +385,8 @@ CAddressBookGump::CAddressBookGump(CGump*, int nx, int ny, int w, int h) : HTMLG
 
 CAddressBookGump::~CAddressBookGump()
 {
-    if (g_addressBook == this)
-        g_addressBook = nullptr;
+    if (OpenGameWindows().addressBook == this)
+        OpenGameWindows().addressBook = nullptr;
 }
 
 int CAddressBookGump::SelectedEntry() const
@@ -443,7 +440,7 @@ void CAddressBookGump::describe(const std::optional<AddressEntry>& described, st
     const std::optional<AddressEntry> entry = Messenger::AddressAt(i);
     if (!entry)
         return;
-    std::u16string command = u"<" + decimal(static_cast<uint32_t>(MessengerUserNumber)) + u"@" +
+    std::u16string command = u"<" + decimal(static_cast<uint32_t>(MessageLine().userNumber)) + u"@" +
                              std::u16string(kMessengerMailDomain) + u"> " + AddressLine(*entry);
     if (command.size() > kAddressLineUnits)
         command.resize(kAddressLineUnits);
@@ -502,7 +499,7 @@ CAddressPickerGump::CAddressPickerGump(HTMLGump* owner, int nx, int ny, int w, i
 {
     name = "CAddressPickerGump";
     CGumpManager::DestroyGump(OpenAddressPickerWindow());
-    g_picker = this;
+    OpenGameWindows().addressPicker = this;
     SetMinimumSize(kAddressMinWidth, kPickerMinHeight);
     SetTitle(u"Addresses", false);
     list_ = new CAddressListBox(this);
@@ -515,8 +512,8 @@ CAddressPickerGump::CAddressPickerGump(HTMLGump* owner, int nx, int ny, int w, i
 
 CAddressPickerGump::~CAddressPickerGump()
 {
-    if (g_picker == this)
-        g_picker = nullptr;
+    if (OpenGameWindows().addressPicker == this)
+        OpenGameWindows().addressPicker = nullptr;
 }
 
 void CAddressPickerGump::HandleButtonPress(int buttonId)

@@ -1,5 +1,6 @@
 /** @file The write, compose, read and edit description windows of the messenger, and the pending mail request. */
 #include "client/gumps/game/messenger_windows.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/button_gump.h"
@@ -16,10 +17,6 @@
 namespace {
 
 using namespace messenger_window;
-
-/** The one open write or compose window, and the one open read window. */
-HTMLGump* g_write = nullptr;
-CReadMessageGump* g_read = nullptr;
 
 /** Box creation flags of the header boxes and the bodies. */
 constexpr uint32_t kRecipientBoxFlags = 0x337;
@@ -117,9 +114,9 @@ void relayoutWindowsOfTheWriter()
 /** Closes the open write or compose window (other than the one opening) and makes the opening one the writer. */
 void becomeTheWriter(HTMLGump* window)
 {
-    if (g_write != nullptr && g_write != window)
-        CGumpManager::DestroyGump(g_write);
-    g_write = window;
+    if (OpenGameWindows().writeMessage != nullptr && OpenGameWindows().writeMessage != window)
+        CGumpManager::DestroyGump(OpenGameWindows().writeMessage);
+    OpenGameWindows().writeMessage = window;
 }
 
 /**
@@ -135,8 +132,8 @@ void raisePickerOf(const HTMLGump* window)
 /** What a write or compose window does as it goes: the writer pointer, the picker, the other windows' buttons. */
 void writerGone(HTMLGump* window)
 {
-    if (g_write == window)
-        g_write = nullptr;
+    if (OpenGameWindows().writeMessage == window)
+        OpenGameWindows().writeMessage = nullptr;
     if (CAddressPickerGump* picker = OpenAddressPickerWindow())
         CGumpManager::DestroyGump(picker);
     for (HTMLGump* other : {static_cast<HTMLGump*>(OpenMailboxWindow()), static_cast<HTMLGump*>(OpenReadWindow()),
@@ -180,7 +177,7 @@ std::u16string mailText(std::u16string_view address, std::u16string_view name, s
     text += u"\" (";
     text += third;
     text += u")\r\nFrom: <";
-    text += decimal(MessengerUserNumber);
+    text += decimal(MessageLine().userNumber);
     text += u'@';
     text += kMessengerMailDomain;
     text += u"> \"";
@@ -253,12 +250,14 @@ std::u16string SenderText(int recipientIndex)
 
 HTMLGump* OpenWriteWindow()
 {
-    return g_write != nullptr && !g_write->closing ? g_write : nullptr;
+    auto* window = OpenGameWindows().writeMessage;
+    return window != nullptr && !window->closing ? window : nullptr;
 }
 
 CReadMessageGump* OpenReadWindow()
 {
-    return g_read != nullptr && !g_read->closing ? g_read : nullptr;
+    auto* window = OpenGameWindows().readMessage;
+    return window != nullptr && !window->closing ? window : nullptr;
 }
 
 void MessengerTablesChanged()
@@ -537,9 +536,9 @@ CReadMessageGump::CReadMessageGump(CGump*, int nx, int ny, int w, int h, int mes
     : HTMLGump(nx, ny, w, h, message)
 {
     name = "CReadMessageGump";
-    if (g_read != nullptr && g_read != this)
-        CGumpManager::DestroyGump(g_read);
-    g_read = this;
+    if (OpenGameWindows().readMessage != nullptr && OpenGameWindows().readMessage != this)
+        CGumpManager::DestroyGump(OpenGameWindows().readMessage);
+    OpenGameWindows().readMessage = this;
     PendingMail().readWindow = 0;
     SetMinimumSize(450, 300);
     SetTitle(u"Read Message", false);
@@ -577,8 +576,8 @@ CReadMessageGump::CReadMessageGump(CGump*, int nx, int ny, int w, int h, int mes
 
 CReadMessageGump::~CReadMessageGump()
 {
-    if (g_read == this)
-        g_read = nullptr;
+    if (OpenGameWindows().readMessage == this)
+        OpenGameWindows().readMessage = nullptr;
     PendingMail().readWindow = 0;
 }
 

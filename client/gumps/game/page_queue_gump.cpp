@@ -1,5 +1,6 @@
 /** @file The page details window, its command menu and the resolution of a call. */
 #include "client/gumps/game/page_queue_gump.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/core/shared_functions.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-HTMLBox* g_details = nullptr;
-
 constexpr uint32_t kDetailsFlags = 0x2002;
 constexpr size_t kLineBytes = 256;
 
@@ -32,8 +31,8 @@ public:
     CPageDetailsBox() : HTMLBox(nullptr, 0, kDetailsFlags, false, false) { name = "page details"; }
     ~CPageDetailsBox() override
     {
-        if (g_details == this)
-            g_details = nullptr;
+        if (OpenGameWindows().pageDetails == this)
+            OpenGameWindows().pageDetails = nullptr;
     }
 };
 
@@ -232,7 +231,8 @@ GumpRect& PageDetailsRect()
 
 HTMLBox* FindPageDetails()
 {
-    return g_details != nullptr && !g_details->closing ? g_details : nullptr;
+    auto* window = OpenGameWindows().pageDetails;
+    return window != nullptr && !window->closing ? window : nullptr;
 }
 
 HTMLBox* ShowPageDetails(std::u16string_view text)
@@ -240,7 +240,7 @@ HTMLBox* ShowPageDetails(std::u16string_view text)
     HTMLBox* box = FindPageDetails();
     if (box == nullptr) {
         box = new CPageDetailsBox();
-        g_details = box;
+        OpenGameWindows().pageDetails = box;
         box->gmMenu = 1;
         box->movesByDrag = 1;
         box->resizable = 1;
@@ -308,10 +308,10 @@ void ResolvePageCall(int code)
         return;
     }
     sendTextCommand(107, "vislist 0");
-    if (PageQueueSelectedSerial != kNoPageTarget) {
-        if (const CDynamicObj* target = CObjectManager::FindObject(PageQueueSelectedSerial))
+    if (Game().pageTarget != kNoPageTarget) {
+        if (const CDynamicObj* target = CObjectManager::FindObject(Game().pageTarget))
             target->Invalidate();
-        PageQueueSelectedSerial = kNoPageTarget;
+        Game().pageTarget = kNoPageTarget;
     }
     sendTextCommand(219, line("%d", code));
     if (HTMLBox* box = FindPageDetails())

@@ -1,5 +1,6 @@
 /** @file The party chat window and the party's messages. */
 #include "client/gumps/game/party_chat_gump.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/core/config_store.h"
 #include "client/data/gump_art.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-PartyChatGump* g_partyChat = nullptr;
-
 bool playerInParty()
 {
     const CPlayerMobile* player = World().player;
@@ -34,7 +33,7 @@ PartyChatGump::PartyChatGump()
     y = 1;
     width = kWidth;
     height = kHeight;
-    g_partyChat = this;
+    OpenGameWindows().partyChat = this;
     borders_[0] = new ChatBorder(this, false, 2700, 0, 0, 1);
     borders_[1] = new ChatBorder(this, false, 2700, 0, 0, 1);
     borders_[2] = new ChatBorder(this, true, 2701, 0, 0, 1);
@@ -54,8 +53,8 @@ PartyChatGump::PartyChatGump()
 
 PartyChatGump::~PartyChatGump()
 {
-    if (g_partyChat == this)
-        g_partyChat = nullptr;
+    if (OpenGameWindows().partyChat == this)
+        OpenGameWindows().partyChat = nullptr;
 }
 
 void PartyChatGump::layout()
@@ -125,7 +124,8 @@ void PartyChatGump::ScrollBarStep(bool down, ChatScrollBar*)
 
 PartyChatGump* FindPartyChatGump()
 {
-    return g_partyChat != nullptr && !g_partyChat->closing ? g_partyChat : nullptr;
+    auto* window = OpenGameWindows().partyChat;
+    return window != nullptr && !window->closing ? window : nullptr;
 }
 
 PartyChatGump* OpenPartyChatGump()

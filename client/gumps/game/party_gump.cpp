@@ -1,5 +1,6 @@
 /** @file The party manifest window and the member bars of a new party. */
 #include "client/gumps/game/party_gump.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/core/display_mode.h"
 #include "client/core/effect_services.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-PartyGump* g_party = nullptr;
 constexpr int kFont = 2, kSmallFont = 1, kHue = 902;
 constexpr const char* kNoOne = "There is no one in that party slot.";
 
@@ -75,7 +75,7 @@ PartyGump::PartyGump()
     y = std::max(0, (ScreenHeight - height) / 2);
     SetFrameCount(1);
     MakeFrame(0, width, height);
-    g_party = this;
+    OpenGameWindows().party = this;
     const int left = areaLeft();
     for (int slot = 0; slot < 10; ++slot)
         addButton(kTell + slot, left + 35, 50 + 25 * slot, 4029, 4031, 4030);
@@ -90,8 +90,8 @@ PartyGump::PartyGump()
 
 PartyGump::~PartyGump()
 {
-    if (g_party == this)
-        g_party = nullptr;
+    if (OpenGameWindows().party == this)
+        OpenGameWindows().party = nullptr;
 }
 
 CButtonGump* PartyGump::addButton(int id, int bx, int by, int normal, int pressed, int hover)
@@ -250,7 +250,8 @@ void PartyGump::HandleButtonPress(int id)
 
 PartyGump* FindPartyGump()
 {
-    return g_party != nullptr && !g_party->closing ? g_party : nullptr;
+    auto* window = OpenGameWindows().party;
+    return window != nullptr && !window->closing ? window : nullptr;
 }
 
 PartyGump* OpenPartyGump()

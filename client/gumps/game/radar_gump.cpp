@@ -1,5 +1,6 @@
 /** @file The radar window. */
 #include "client/gumps/game/radar_gump.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
@@ -21,8 +22,6 @@
 #include <cmath>
 
 namespace {
-
-CRadarGump* g_radar = nullptr;
 
 /** The packed colour (243, 243, 243) that stands in for pure white in the table. */
 constexpr uint16_t kPaleWhite = (30 << 10) | (30 << 5) | 30;
@@ -93,20 +92,20 @@ CRadarGump::CRadarGump(int x0, int y0, int art)
     MakeFrame(1, minimizedWidth, minimizedHeight);
     backgroundArt_ = art;
     RadarColours::Load();
-    g_radar = this;
+    OpenGameWindows().radar = this;
     Render();
     AttachToParent(nullptr);
 }
 
 CRadarGump::~CRadarGump()
 {
-    if (g_radar == this)
-        g_radar = nullptr;
+    if (OpenGameWindows().radar == this)
+        OpenGameWindows().radar = nullptr;
 }
 
 CRadarGump* CRadarGump::Current()
 {
-    return g_radar;
+    return OpenGameWindows().radar;
 }
 
 void CRadarGump::putStatic(int column, int row, uint16_t graphic, int z, uint16_t hue)
@@ -180,7 +179,7 @@ void CRadarGump::buildMap()
             putStatic(o->locX - left_, o->locY - top_, o->graphic, o->z, o->hue);
 
     // Darkened by the light level the player sees.
-    int level = static_cast<int>(GlobalLightLevel) - (player != nullptr ? player->lightLevel : 0);
+    int level = static_cast<int>(WorldEntry().globalLightLevel) - (player != nullptr ? player->lightLevel : 0);
     level = std::clamp(level, 0, 31);
     for (uint16_t& c : colours_)
         if (c == 0x7FFF)

@@ -1,5 +1,6 @@
 /** @file The skills window, the skill-change report and the skill list's windows. */
 #include "client/gumps/game/skill_gump.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/core/config_store.h"
 #include "client/data/font_manager.h"
@@ -31,7 +32,6 @@ constexpr int kSkillHue = 648, kTotalHue = 101, kReportHue = 88, kReportFont = 3
 constexpr uint16_t kBandColour = static_cast<uint16_t>((169 >> 3) << 10 | (152 >> 3) << 5 | (99 >> 3));
 constexpr size_t kSlots = SkillTables::kSkills;
 
-CSkillGump* g_playerSkills = nullptr;
 bool g_pending = false;
 
 uint32_t tickNow()
@@ -133,8 +133,8 @@ CSkillGump::~CSkillGump()
 {
     selected_ = -1;
     EndEditing();
-    if (g_playerSkills == this)
-        g_playerSkills = nullptr;
+    if (OpenGameWindows().playerSkills == this)
+        OpenGameWindows().playerSkills = nullptr;
 }
 
 // Values.
@@ -710,7 +710,7 @@ void CSkillGump::DrawContent(GumpBitmap& frame)
 
 CSkillGump* PlayerSkillGump()
 {
-    return g_playerSkills;
+    return OpenGameWindows().playerSkills;
 }
 
 void SetSkillGumpPending(bool pending)
@@ -746,7 +746,7 @@ void ReportSkillChange(size_t skill, uint16_t newValue)
 
 CSkillGump* OpenPlayerSkillGump()
 {
-    if (CSkillGump* window = g_playerSkills) {
+    if (CSkillGump* window = OpenGameWindows().playerSkills) {
         if (window->minimized != 0)
             window->Restore();
         window->BringToFront(false);
@@ -760,7 +760,7 @@ CSkillGump* OpenPlayerSkillGump()
             minimizedAtStart = e.minimized != 0;
     auto* window = new CSkillGump(100, 100);
     window->AttachToParent(nullptr);
-    g_playerSkills = window;
+    OpenGameWindows().playerSkills = window;
     if (restored && minimizedAtStart)
         window->Minimize();
     CGumpManager::AddDirty(window->TreeRect());

@@ -1,5 +1,6 @@
 /** @file Target markers and the pointer arrow: markers by serial under their objects, the arrow over its cell or at the game area's edge. */
 #include "client/gumps/game/target_marker_gump.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/core/app.h"
 #include "client/data/gump_art.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr int kMarkerArt = 4200, kMarkerBarArt = 4201, kMarkerBarWidth = 34;
-CPointerGump* g_pointer = nullptr;
 
 void drawHued(GumpBitmap& bitmap, int art, int hue, int clipRight)
 {
@@ -216,15 +216,15 @@ CPointerGump::CPointerGump(int cx, int cy) : cellX_(cx), cellY_(cy)
     height = h;
     SetFrameCount(1);
     MakeFrame(0, width, height);
-    g_pointer = this;
+    OpenGameWindows().targetMarker = this;
     AttachToParent(nullptr);
     Update();
 }
 
 CPointerGump::~CPointerGump()
 {
-    if (g_pointer == this)
-        g_pointer = nullptr;
+    if (OpenGameWindows().targetMarker == this)
+        OpenGameWindows().targetMarker = nullptr;
 }
 
 void CPointerGump::MoveTo(int cx, int cy)
@@ -288,20 +288,20 @@ void CPointerGump::OnRButtonUp(int, int)
 
 CPointerGump* PointerGump()
 {
-    return g_pointer;
+    return OpenGameWindows().targetMarker;
 }
 
 CPointerGump* ShowPointerGump(int cx, int cy, bool show)
 {
     if (!show) {
-        if (g_pointer != nullptr)
-            CGumpManager::DestroyGump(g_pointer);
-        g_pointer = nullptr;
+        if (OpenGameWindows().targetMarker != nullptr)
+            CGumpManager::DestroyGump(OpenGameWindows().targetMarker);
+        OpenGameWindows().targetMarker = nullptr;
         return nullptr;
     }
-    if (g_pointer != nullptr && !g_pointer->closing) {
-        g_pointer->MoveTo(cx, cy);
-        return g_pointer;
+    if (OpenGameWindows().targetMarker != nullptr && !OpenGameWindows().targetMarker->closing) {
+        OpenGameWindows().targetMarker->MoveTo(cx, cy);
+        return OpenGameWindows().targetMarker;
     }
     return new CPointerGump(cx, cy);
 }

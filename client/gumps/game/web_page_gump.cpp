@@ -1,5 +1,6 @@
 /** @file The web page window and the desktop records of the message-line windows. */
 #include "client/gumps/game/web_page_gump.h"
+#include "client/gumps/game/open_windows.h"
 
 #include "client/core/app.h"
 #include "client/core/main_loop.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-CWebPageGump* g_webPage = nullptr;
-
 constexpr char16_t kLoading[] = u"<TITLE>LOADING</TITLE><BODY>Loading page, please wait...</BODY>";
 
 } // namespace
@@ -29,7 +28,7 @@ WebPageHistory& WebHistory()
 CWebPageGump::CWebPageGump(int nx, int ny, int w, int h) : HTMLGump(nx, ny, w, h, 0)
 {
     name = "CWebPageGump";
-    g_webPage = this;
+    OpenGameWindows().webPage = this;
     SetMinimumSize(320, 160);
     box_ = new HTMLBox(this, 0, html_flags::ReadOnly, false, true);
     box_->SetText(kLoading, 1);
@@ -48,8 +47,8 @@ CWebPageGump::CWebPageGump(int nx, int ny, int w, int h) : HTMLGump(nx, ny, w, h
 
 CWebPageGump::~CWebPageGump()
 {
-    if (g_webPage == this)
-        g_webPage = nullptr;
+    if (OpenGameWindows().webPage == this)
+        OpenGameWindows().webPage = nullptr;
     if (g_bInGame && ShuttingDown == 0)
         SendGMSCommand(kGmsEcho, u"leaving");
 }
@@ -96,7 +95,8 @@ void CWebPageGump::HandleButtonPress(int buttonId)
 
 CWebPageGump* FindWebPageGump()
 {
-    return g_webPage != nullptr && !g_webPage->closing ? g_webPage : nullptr;
+    auto* window = OpenGameWindows().webPage;
+    return window != nullptr && !window->closing ? window : nullptr;
 }
 
 CWebPageGump* OpenWebPageGump()
