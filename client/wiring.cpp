@@ -15,6 +15,7 @@
 #include "client/core/net_services.h"
 #include "client/core/shared_functions.h"
 #include "client/data/data_config.h"
+#include "client/data/data_settings.h"
 #include "client/data/map_manager.h"
 #include "client/data/translation_link.h"
 #include "client/world/game_state.h"
@@ -640,6 +641,8 @@ void FilesStarted()
     platform::atExit([] {
         sharedFunctionSlot().install(nullptr);
         configEffectsSlot().install(nullptr);
+        // The folders go with the file manager: the next start reads its remap tables where it runs.
+        kzdata::dataSettings() = {};
     });
 }
 
