@@ -20,7 +20,6 @@ uint16_t MapExtents[4] = {};
 uint8_t GlobalLightLevel = 0;
 bool GlobalLightOverride = false;
 bool AllowSeasonFour = false;
-int32_t SharedReferenceFlag = 0;
 bool WorldEntered = false;
 
 namespace {
@@ -45,7 +44,6 @@ void ResetWorldEntryState()
     std::fill(std::begin(MapExtents), std::end(MapExtents), uint16_t{0});
     GlobalLightLevel = 0;
     GlobalLightOverride = false;
-    SharedReferenceFlag = 0;
     SeasonValue = 0;
     WorldEntered = false;
     g_featureFlag = 0;
