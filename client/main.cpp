@@ -30,6 +30,9 @@
 #include "client/world/body_kind.h"
 #include "client/world/multi.h"
 #include "client/world/object_manager.h"
+#include "client/world/game_state.h"
+#include "client/world/page_target.h"
+#include "client/world/world_entry.h"
 #include "client/world/path_manager.h"
 #include "client/world/walk.h"
 #include "client/world/region_manager.h"
@@ -49,6 +52,8 @@
 #include "client/gumps/game/spell_tables.h"
 #include "client/gumps/game/weather_display.h"
 #include "client/gumps/login/login_flow.h"
+#include "client/gumps/login/login_lists.h"
+#include "client/gumps/login/login_state.h"
 #include "client/gumps/game/world_view_services.h"
 #include "client/media/media_managers.h"
 #include "client/media/music_manager.h"
@@ -96,6 +101,29 @@ platform::AudioDevice* OpenAudioDevice()
 /** The synthesiser the songs play on, mixed into the sound device; null without one or before the first song. */
 std::unique_ptr<platform::MidiPlayer> g_midi;
 
+/**
+ * What a run leaves behind in the process goes back to its state at the process's start, so that
+ * a start after an earlier run in the same process begins as the first one did.
+ */
+void ForgetTheLastRun()
+{
+    ShuttingDown = 0;
+    CDHDCache::SetShutdownSequenceStarted(false);
+    ResetConfigStore();
+    ResetConfigRunState();
+    ResetAddressRotation();
+    ResetConnectionState();
+    ResetLoginLists();
+    ResetLoginState();
+    g_bInGame = false;
+    // The session: no game state, target request, placement preview or world entry of the last run.
+    ResetGameState();
+    PlacementPreview() = CPlacementPreview{};
+    ResetWorldEntryState();
+    Walk::State() = WalkState{};
+    PageQueueSelectedSerial = kNoPageTarget;
+}
+
 } // namespace
 
 // Each manager is started and its shutdown registered at once, so the exit list stops them in
@@ -104,6 +132,7 @@ std::unique_ptr<platform::MidiPlayer> g_midi;
 // no arguments.
 void RunClient(platform::Window& window)
 {
+    ForgetTheLastRun();
     KZReport::start();
     platform::atExit(KZReport::stop);
     KZReport::message("reached winmain!\n");

@@ -39,6 +39,7 @@
 #include "client/core/shared_functions.h"
 #include "client/data/client_main_loop.h"
 #include "client/data/data_config.h"
+#include "client/data/data_settings.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/html_box.h"
@@ -114,6 +115,8 @@ void FilesStarted()
     platform::atExit([] {
         sharedFunctionSlot().install(nullptr);
         configEffectsSlot().install(nullptr);
+        // The folders go with the file manager: the next start reads its remap tables where it runs.
+        kzdata::dataSettings() = {};
     });
 }
 

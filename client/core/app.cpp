@@ -26,7 +26,6 @@
 
 uint32_t TickInterval = 50;
 uint32_t GameTickCount = 0;
-uint32_t CurrentTickTime = 0;
 uint32_t GameHour = 0;
 uint32_t GameMinute = 0;
 uint32_t GameSecond = 0;
@@ -343,7 +342,6 @@ void DispatchTypedKey(int code)
 void GameTick(int skipDraw)
 {
     const uint32_t now = tickClock().tickCount();
-    CurrentTickTime = now;
     const int64_t wall = tickClock().wallTime();
     ++GameTickCount;
 

@@ -25,8 +25,6 @@ const char* get_CDpath(const char* name);
 extern uint32_t TickInterval;
 /** Counts game ticks; other subsystems measure short delays in ticks with it. */
 extern uint32_t GameTickCount;
-/** The tick time of the present game tick, for movement code. */
-extern uint32_t CurrentTickTime;
 /** The in-game clock: one in-game minute is 20 real seconds. */
 extern uint32_t GameHour;
 extern uint32_t GameMinute;

@@ -27,7 +27,6 @@ int ViewScrollX = 0;
 int ViewScrollY = 0;
 uint8_t FullScreenActive = 0;
 uint8_t SurfaceIs565 = 0;
-uint8_t PageFlipActive = 0;
 uint8_t IntroPlaying = 0;
 
 namespace {
@@ -293,7 +292,6 @@ bool CreateFullScreenSurfaces(bool inGame)
     g_fullScreenLayout = layout;
     FullScreenActive = 1;
     SurfaceIs565 = layout == platform::PixelLayout::Rgb565 ? 1 : 0;
-    PageFlipActive = PageFlip != 0 ? 1 : 0;
     if (!RecreateBackBuffer()) {
         // Without a surface nothing could be shown: the mode is given up.
         platform::showMessageBox("Note!", "Failed to create primary surface.");
@@ -308,7 +306,6 @@ bool CreateFullScreenSurfaces(bool inGame)
 
 void ReleaseFullScreenSurfaces()
 {
-    PageFlipActive = 0;
     SurfaceIs565 = 0;
     FullScreenActive = 0;
 }

@@ -23,8 +23,6 @@ extern int ViewScrollY;
 extern uint8_t FullScreenActive;
 /** Set when the full-screen mode's surface takes 5-6-5 pixels. */
 extern uint8_t SurfaceIs565;
-/** Set when PageFlip asked for a flip chain; SDL always presents whole frames. */
-extern uint8_t PageFlipActive;
 /** Set while the intro movie plays. */
 extern uint8_t IntroPlaying;
 

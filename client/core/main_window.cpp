@@ -33,7 +33,6 @@
 #include <thread>
 
 uint8_t SystemCursorShown = 1;
-uint8_t WindowActive = 0;
 uint8_t DisplaySwitchInProgress = 0;
 uint8_t Quitting = 0;
 int RememberedWindowWidth = 640;
@@ -383,7 +382,6 @@ void MainWndProc(const platform::WindowMessage& message)
         onSize(message.width, message.height);
         break;
     case Kind::Activate:
-        WindowActive = message.active ? 1 : 0;
         if (message.active && g_bTargetMode)
             mouseManager().SetCursor(17);
         break;

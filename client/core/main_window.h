@@ -107,7 +107,6 @@ void CheckMenuItem(uint32_t command, bool checked);
 
 // Window state.
 extern uint8_t SystemCursorShown;
-extern uint8_t WindowActive;
 extern uint8_t DisplaySwitchInProgress;
 extern uint8_t Quitting;
 extern int RememberedWindowWidth;

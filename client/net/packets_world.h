@@ -103,7 +103,7 @@ struct VersionQueryPacket {
 };
 bool DecodeVersionQuery(PacketIn& in, VersionQueryPacket& out);
 
-/** 0x28 and 0x29: no fields; the shared reference is cleared. */
+/** 0x28 and 0x29: no fields; the client takes them and does nothing. */
 struct SharedReferenceClearPacket {};
 bool DecodeSharedReferenceClear(PacketIn& in, SharedReferenceClearPacket& out);
 

@@ -325,7 +325,7 @@ void ApplyVersionQuery(const VersionQueryPacket& p)
 
 void ApplySharedReferenceClear(const SharedReferenceClearPacket&)
 {
-    SharedReferenceFlag = 0;
+    // Taken and let go: nothing of this client follows the shared reference.
 }
 
 // ---- Objects ----------------------------------------------------------------------------------

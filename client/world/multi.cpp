@@ -13,8 +13,6 @@
 
 #include <algorithm>
 
-bool g_drawingBigMobComponent = false;
-
 std::vector<MultiRecord> DecodeMultiRecords(const uint8_t* data, size_t size)
 {
     std::vector<MultiRecord> out;
@@ -177,9 +175,7 @@ void CBigMobComponent::DrawClip(const WorldRect& clip)
 {
     if (owner == nullptr) return;
     // The renderer cuts the clip to the band (less its view scroll) and draws the owner in it.
-    g_drawingBigMobComponent = true;
     worldDraw().DrawClip(*this, clip);
-    g_drawingBigMobComponent = false;
 }
 
 int CBigMobComponent::IsHidden() const

@@ -80,9 +80,6 @@ public:
     CBigMobComponent* prev = nullptr;
 };
 
-/** True while a band's DrawClip runs its owner's drawing. */
-extern bool g_drawingBigMobComponent;
-
 /** The preview that follows the cursor while the server asks the player to place a multi or objects. */
 class CPlacementPreview {
 public:

@@ -39,7 +39,6 @@
 #include "client/world/walk.h"
 
 bool AllowSeasonFour = false;
-int32_t SharedReferenceFlag = 0;
 
 WorldEntryState& WorldEntry()
 {
@@ -60,7 +59,6 @@ void SetFeatureFlag(int32_t flag)
 void ResetWorldEntryState()
 {
     WorldEntry() = WorldEntryState{};
-    SharedReferenceFlag = 0;
     SeasonValue = 0;
 }
 

@@ -1,4 +1,4 @@
-/** @file What entering the world leaves behind for the rest of the client: the player's serial, the map's extents, the global light, the season rule, the shared reference and the feature flag; and the one reset of a session's state. */
+/** @file What entering the world leaves behind for the rest of the client: the player's serial, the map's extents, the global light, the season rule and the feature flag; and the one reset of a session's state. */
 #pragma once
 
 #include <array>
@@ -26,8 +26,6 @@ WorldEntryState& WorldEntry();
 
 /** Allows season 4 to be taken (the season itself is the seasonal art's SeasonValue). */
 extern bool AllowSeasonFour;
-/** Cleared by 0x28, 0x29 and by 0x1D for the object the player's first equipment reference points to. */
-extern int32_t SharedReferenceFlag;
 
 int32_t GetFeatureFlag();
 void SetFeatureFlag(int32_t flag);

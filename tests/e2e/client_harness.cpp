@@ -4,6 +4,7 @@
 #include "client/client_main.h"
 #include "client/core/app.h"
 #include "client/core/display_mode.h"
+#include "client/core/kz_report.h"
 #include "client/core/service_slot.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/login/login_screens.h"
@@ -155,6 +156,8 @@ int ClientRun::run(int maxPasses)
     std::filesystem::current_path(layout_->install);
     for (const SlotOnDefault& slot : SlotsLeftOnDefault())
         testsupport::ExpectDefault(slot.slot);
+    // The report log of a process is started once; each run here is a process of its own.
+    KZReport::resetForTests();
     int code = -1;
     try {
         RunClient(window_);

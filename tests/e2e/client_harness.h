@@ -94,8 +94,8 @@ private:
  * `msPerPass` before every pass; the loop's pacing off, so every pass runs the game tick) and
  * works through the steps: each pass pumps the shard, then, while the first waiting step's
  * condition holds, runs its action and moves on. Once the steps are done (or after `maxPasses`)
- * the client is asked to quit and ends through its exit list. One run per process: the client's
- * managers are process-wide.
+ * the client is asked to quit and ends through its exit list. Runs one after another in one
+ * process each start as the first one did.
  */
 class ClientRun {
 public:

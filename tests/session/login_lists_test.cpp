@@ -50,6 +50,8 @@ protected:
     }
     ~LoginLists_() override
     {
+        // The windows the handlers opened (the tips) go with the test.
+        CGumpManager::shutdown();
         TextManager::shutdown();
         CloseLoginScreens();
         testsupport::InstallMessageGumpMaker(nullptr);

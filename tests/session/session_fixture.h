@@ -6,6 +6,7 @@
 #include "client/core/effect_services.h"
 #include "client/core/gump_services.h"
 #include "client/core/media_services.h"
+#include "client/gumps/framework/gump_manager.h"
 #include "client/net/packet_dispatch.h"
 #include "client/net/packet_table.h"
 #include "client/net/server_sessions.h"
@@ -194,6 +195,8 @@ protected:
     }
     ~GameHandlerTest() override
     {
+        // The windows the handlers opened go with the test, before its world does.
+        CGumpManager::shutdown();
         SetMainConnection(nullptr);
         DefTables::Unload();
         ResetPacketHandlers();

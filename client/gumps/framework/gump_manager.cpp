@@ -208,6 +208,8 @@ void CGumpManager::shutdown()
     s.saved.clear();
     s.texts = {};
     s.textsLoaded = false;
+    // The windows of the next start are registered by that start.
+    s.factories.clear();
 }
 
 void CGumpManager::ResetDC()
