@@ -133,7 +133,8 @@ TEST_F(EffectsTest, AMissileNearerThanOneStepEndsOnItsFirstTickWithoutDividingBy
 TEST_F(EffectsTest, AMissileFromAPlacePastTheSignedCellRangeWrapsItsCellAsAnObjectDoes)
 {
     // A packet's place is 16 bits unsigned; the draw item's cell is signed, as an object's is.
-    // (Converting such a double straight to 16 bits is undefined: clang's checks report it.)
+    // (Converting such a double straight to 16 bits is undefined: the test build's checks end the
+    // test on it, with g++ as with clang.)
     MissileEffect* e = CreateEffect(moving(65280, 65535, 100, 100, 250));
     ASSERT_NE(e, nullptr);
     ASSERT_NE(e->drawItem, nullptr);
