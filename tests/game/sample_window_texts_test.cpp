@@ -8,6 +8,7 @@
 #include "client/net/packets_trade.h"
 #include "client/session/trade.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/scripted_shard.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_install/sample_install.h"
 
@@ -231,12 +232,18 @@ const WindowCase kWindows[] = {
          static_cast<OptionsGump*>(g)->SetTab(k);
          return true;
      }},
-    {"board message",
+    {"board messages",
      [] {
-         auto* g = new CBBMsgGump(0x4001, 0x4002, 0, "Vera", "Gems for sale", "Day 1", false, false);
-         g->AddBodyLine("Fine gems at my stall,");
-         g->AddBodyLine("north of the green.");
-         return static_cast<CGump*>(g);
+         // The sample shard's first posts, each in a window of its own, as their lines come.
+         CGump* first = nullptr;
+         for (const testsupport::ShardBoardPost& post : testsupport::ShardFirstBoardPosts()) {
+             auto* g = new CBBMsgGump(0x4001, post.serial, 0, post.poster, post.subject, "Day 1", false, false);
+             for (const char* line : post.lines)
+                 g->AddBodyLine(line);
+             g->AttachToParent(nullptr);
+             first = first != nullptr ? first : g;
+         }
+         return first;
      },
      nullptr},
     {"new post",
