@@ -1005,7 +1005,9 @@ void ScriptedShard::handleStatusRequest(const Bytes& packet)
     for (const ShardObject& o : settings_.objects)
         if (o.mobile && o.serial == serial) {
             ServerPacket p(0x11);
-            p.u32(serial).text(o.name, 30).u16(30).u16(40).u8(serial == settings_.renamableMobile ? 1 : 0).u8(0);
+            // A pet may be renamed; a party member is no pet (its bar's name field would stand over its bars).
+            const bool inParty = std::find(party_.begin(), party_.end(), serial) != party_.end();
+            p.u32(serial).text(o.name, 30).u16(30).u16(40).u8(serial == settings_.renamableMobile && !inParty ? 1 : 0).u8(0);
             send(Role::Game, {p.done()});
         }
 }
