@@ -4,6 +4,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/board_gump.h"
 #include "client/gumps/game/options_gump.h"
+#include "client/gumps/game/picker_gumps.h"
 #include "client/gumps/game/skill_gump.h"
 #include "client/net/packets_trade.h"
 #include "client/session/trade.h"
@@ -331,6 +332,43 @@ TEST_F(SampleWindowTexts, TheCreationScreensNamesEndBeforeTheirValues)
         const int32_t width = FontManager::GetStringWidthN(1, static_cast<int32_t>(std::string(name).size()), name);
         EXPECT_LE(360 + width + 4, 460) << name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The object picker lays its pictures side by side from the strip's left, each as wide as its
+// art: the sample shard's pictures stand apart, none at the strip's edge.
+TEST_F(SampleWindowTexts, TheObjectPickersPicturesStandApartInsideItsStrip)
+{
+    std::vector<PickerEntry> entries;
+    for (const testsupport::ShardPickerChoice& c : testsupport::kShardObjectChoices)
+        entries.push_back({c.graphic, c.hue, c.name});
+    CGump* picker = OpenPickerMenu(testsupport::kShardPickerMenu, testsupport::kShardObjectMenuId, "Choose an item:", entries);
+    ASSERT_NE(picker, nullptr);
+    h.drawFrame();
+    GumpBitmap* frame = picker->Frame(0);
+    ASSERT_NE(frame, nullptr);
+    std::map<uint16_t, int> counts;
+    for (int y = 0; y < CObjPickerGump::kStripHeight; ++y)
+        for (int x = 0; x < CObjPickerGump::kStripWidth; ++x)
+            ++counts[frame->pixel(CObjPickerGump::kStripLeft + x, CObjPickerGump::kStripTop + y)];
+    const uint16_t strip =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    std::vector<bool> inked;
+    for (int x = 0; x < CObjPickerGump::kStripWidth; ++x) {
+        bool any = false;
+        for (int y = 0; y < CObjPickerGump::kStripHeight; ++y)
+            any = any || frame->pixel(CObjPickerGump::kStripLeft + x, CObjPickerGump::kStripTop + y) != strip;
+        inked.push_back(any);
+    }
+    size_t pictures = 0;
+    for (size_t x = 0; x < inked.size(); ++x)
+        pictures += inked[x] && (x == 0 || !inked[x - 1]) ? 1 : 0;
+    EXPECT_EQ(pictures, entries.size()) << "pictures that touch make one";
+    EXPECT_FALSE(inked.front()) << "a picture at the strip's left edge";
+    delete picker;
 }
 
 } // namespace

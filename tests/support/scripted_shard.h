@@ -256,6 +256,14 @@ struct ShardBoardPost {
 const std::vector<ShardBoardPost>& ShardFirstBoardPosts();
 /** Serves the tip, the bulletin board with three messages in two threads, and the profiles. */
 void AddColumnWindowExtras(ShardSettings& settings);
+/** One picture of the shard's object picker. */
+struct ShardPickerChoice {
+    uint16_t graphic;
+    uint16_t hue;
+    const char* name;
+};
+/** What the object picker offers ("pick"): the sample's gem, bottle and coins. */
+inline constexpr ShardPickerChoice kShardObjectChoices[] = {{0x0F10, 0, "a gem"}, {0x0F0E, 0, "a bottle"}, {0x0EED, 0, "gold coins"}};
 /** The serial and ids of the shard's picker menus and text query. */
 inline constexpr uint32_t kShardPickerMenu = 0x40000A01, kShardQuery = 0x40000A02;
 inline constexpr uint16_t kShardObjectMenuId = 11, kShardStringMenuId = 12, kShardHelpMenuId = 13;
