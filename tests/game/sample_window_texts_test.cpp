@@ -141,8 +141,8 @@ protected:
         TextManager::startup();
         CObjectManager::startup();
         testsupport::InstallShopServices(true);
-        // The sample's world as its shard sends it: the player, the other character and the vendor
-        // with its goods, a map, and the backpacks of a trade.
+        // The sample's mobiles as its shard sends them: the player, the other character and the
+        // vendor (each window below adds what it shows: goods, a map, the backpacks of a trade).
         CPlayerMobile* player = CObjectManager::CreatePlayer(kPlayer, 400);
         player->PlaceAt(100, 100, 0);
         for (const uint32_t serial : {kOther, kVendor}) {
