@@ -135,6 +135,42 @@ TEST(ClientMobileWindows, ThePaperdollOpensOnTheSelfTakesACloakAndItsScrollForms
     EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
 }
 
+// The other character may be renamed as a pet; once it is a party member its bar shows its name,
+// with no name field over the bars and the quick-cast buttons.
+TEST(ClientMobileWindows, APartyMembersBarShowsItsNameWithoutANameField)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::AddMobileWindowExtras(settings);
+    testsupport::AddRenamableMobile(settings);
+    e2e::ClientRun client(settings);
+    int settled = 0, waited = 0;
+    size_t asked = 0;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 30; }, [&] { client.type(u"invite\r"); });
+    client.then("invited", [] { return Game().party.invitationPending; }, [&] { client.type(u"/accept\r"); });
+    client.then("member bar", [] {
+        const CStatusGump* bar = FindStatusBar(0x00000202);
+        return Game().party.find(0x00000202) != nullptr && bar != nullptr && bar->partyBar();
+    }, [&] { asked = client.sentOnGame(0x34).size(); });
+    // The bar asks for the member's status; the answer has come once the world has run a while after.
+    client.then("status answered", [&] { return client.sentOnGame(0x34).size() > asked || ++waited > 60; });
+    std::string name;
+    bool nameField = true;
+    client.then("drawn", [&] { return ++waited > 90; }, [&] {
+        const CStatusGump* bar = FindStatusBar(0x00000202);
+        name = bar != nullptr ? bar->mobileName : "";
+        nameField = bar == nullptr || bar->renameField() != nullptr;
+    });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(name, "Bram");
+    EXPECT_FALSE(nameField);
+    EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
+}
+
 TEST(ClientMobileWindows, AStatusBarIsDraggedOffTheOtherCharacterAndThePointerArrowAnswers)
 {
     testsupport::ShardSettings settings;

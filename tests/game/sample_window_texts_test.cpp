@@ -3,11 +3,28 @@
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/board_gump.h"
+#include "client/gumps/game/course_gump.h"
+#include "client/gumps/game/journal_gump.h"
 #include "client/gumps/game/options_gump.h"
+#include "client/gumps/game/paperdoll_gump.h"
+#include "client/gumps/game/picker_gumps.h"
+#include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/skill_gump.h"
+#include "client/gumps/game/status_gump.h"
+#include "client/gumps/game/tips_gump.h"
+#include "client/gumps/game/trade_gump.h"
 #include "client/net/packets_trade.h"
+#include "client/render/text_manager.h"
+#include "client/session/login.h"
 #include "client/session/trade.h"
+#include "client/world/game_state.h"
+#include "client/world/object_manager.h"
+#include "client/world/tile_data.h"
+#include "client/world/world_objects.h"
+#include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/scripted_shard.h"
+#include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_install/sample_install.h"
 
@@ -25,6 +42,12 @@
 namespace {
 
 using testsupport::GumpHarness;
+
+const testsupport::SuiteDefaults kDefaults("SampleWindowTexts", {"desktop host", "world drawing", "world gumps", "world sounds",
+                                                                  "world requests", "overhead messages", "system barks", "texts",
+                                                                  "mailbag"});
+
+constexpr uint32_t kPlayer = 1, kOther = 0x202, kVendor = 0x303;
 
 /** The relative luminance of a 5-5-5 colour (sRGB). */
 double luminance(uint16_t c)
@@ -115,11 +138,30 @@ protected:
     {
         h.useWrittenInstall(layout->install);
         h.start(800, 600);
+        TextManager::startup();
+        CObjectManager::startup();
+        testsupport::InstallShopServices(true);
+        // The sample's mobiles as its shard sends them: the player, the other character and the
+        // vendor (each window below adds what it shows: goods, a map, the backpacks of a trade).
+        CPlayerMobile* player = CObjectManager::CreatePlayer(kPlayer, 400);
+        player->PlaceAt(100, 100, 0);
+        for (const uint32_t serial : {kOther, kVendor}) {
+            ObjectRecord r;
+            r.serial = serial;
+            r.graphic = 400;
+            r.x = 101;
+            r.y = 100;
+            CObjectManager::HandleMove(r);
+        }
     }
     ~SampleWindowTexts() override
     {
         while (CGump* g = CGumpManager::First())
             delete g;
+        testsupport::InstallShopServices(false);
+        CObjectManager::shutdown();
+        TextManager::shutdown();
+        ResetGameState();
     }
 
     /** The gump one of whose frames is the surface, under root; null when none is. */
@@ -159,7 +201,7 @@ protected:
             const CGump* owner = ownerOf(window, d.surface.pixels);
             std::map<uint16_t, int> ink;
             double art = 0;
-            int n = 0, k = 0;
+            int n = 0, k = 0, bare = 0;
             for (int y = d.shown.top; y < d.shown.bottom; ++y)
                 for (int x = d.shown.left; x < d.shown.right; ++x, ++k) {
                     const uint16_t was = d.before[static_cast<size_t>(k)], now = d.after[static_cast<size_t>(k)];
@@ -167,9 +209,11 @@ protected:
                         ++ink[now];
                     const uint16_t under = was != 0 || owner == nullptr ? was : seenThrough(owner, x, y);
                     art += luminance(under);
+                    bare += under == 0 ? 1 : 0;
                     ++n;
                 }
-            if (ink.empty())
+            // A text with no art under it at all (a party member's bar) stands over the world.
+            if (ink.empty() || (owner != nullptr && bare == n))
                 continue;
             const uint16_t colour =
                 std::max_element(ink.begin(), ink.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
@@ -215,6 +259,48 @@ protected:
 testsupport::TempDir* SampleWindowTexts::dir = nullptr;
 sampleinstall::Layout* SampleWindowTexts::layout = nullptr;
 
+CMobile* mobile(uint32_t serial)
+{
+    return dynamic_cast<CMobile*>(CObjectManager::FindObject(serial));
+}
+
+/** An item of the sample's shard put into a container (a vendor's goods with their price). */
+void putIn(uint32_t serial, uint16_t graphic, uint32_t container, uint16_t amount, uint32_t price, const char* name)
+{
+    ContainerItemRecord r;
+    r.serial = serial;
+    r.graphic = graphic;
+    r.amount = amount;
+    r.container = container;
+    CDynamicObj* item = CObjectManager::HandleContainerItem(r);
+    item->price = price;
+    item->priceText = name;
+}
+
+/** A container worn by a mobile on a layer (a vendor's goods, a trade's halves). */
+void wear(uint32_t serial, CMobile* on, int layer)
+{
+    TileData::MutableItem(0x0E75).flags |= TILE_CONTAINER;
+    CObjectManager::FindOrMakeObject(serial, 0x0E75, 0)->EquipOn(on, layer);
+}
+
+/** A status bar of a mobile with the sample shard's values. */
+CStatusGump* statusOf(uint32_t serial, bool small, const char* name)
+{
+    CStatusGump* bar = OpenStatusBar(*mobile(serial), small);
+    bar->mobileName = name;
+    bar->strength = bar->dexterity = bar->intelligence = 50;
+    bar->value = bar->maximum = {50, 50, 50};
+    bar->gold = 500;
+    bar->MarkDirty();
+    return bar;
+}
+
+CShopGump* findTopShop()
+{
+    return testsupport::findTop<CShopGump>();
+}
+
 /** A window of the sample, opened with its longest sample texts; its pages, when it has more than one. */
 struct WindowCase {
     const char* name;
@@ -231,12 +317,18 @@ const WindowCase kWindows[] = {
          static_cast<OptionsGump*>(g)->SetTab(k);
          return true;
      }},
-    {"board message",
+    {"board messages",
      [] {
-         auto* g = new CBBMsgGump(0x4001, 0x4002, 0, "Vera", "Gems for sale", "Day 1", false, false);
-         g->AddBodyLine("Fine gems at my stall,");
-         g->AddBodyLine("north of the green.");
-         return static_cast<CGump*>(g);
+         // The sample shard's first posts, each in a window of its own, as their lines come.
+         CGump* first = nullptr;
+         for (const testsupport::ShardBoardPost& post : testsupport::ShardFirstBoardPosts()) {
+             auto* g = new CBBMsgGump(0x4001, post.serial, 0, post.poster, post.subject, "Day 1", false, false);
+             for (const char* line : post.lines)
+                 g->AddBodyLine(line);
+             g->AttachToParent(nullptr);
+             first = first != nullptr ? first : g;
+         }
+         return first;
      },
      nullptr},
     {"new post",
@@ -262,6 +354,89 @@ const WindowCase kWindows[] = {
          list.rows = {{1, 1000, 1000, 0}, {2, 1000, 1000, 1}, {3, 888, 888, 2}, {4, 1000, 1000, 0}, {5, 1000, 1000, 0}};
          ApplySkills(list);
          return static_cast<CGump*>(PlayerSkillGump());
+     },
+     nullptr},
+    {"journal",
+     [] {
+         // The lines of a visit to the sample world, in the hues the client and the shard give them.
+         TextManager::AddJournalLine("Login confirm on Brindle", 55);
+         TextManager::AddJournalLine("Welcome to Tavorn Vevovo!", 0);
+         TextManager::AddUnicodeJournalLine(u"Bram", 0x03B2);          // a label ("You see")
+         TextManager::AddUnicodeJournalLine(u"Tessa: hello", 995);     // the player's speech
+         TextManager::AddUnicodeJournalLine(u"Bram: Tessa said: hello", 0x0035); // the other's answer
+         TextManager::AddUnicodeJournalLine(u"System: Your call is in the queue: 1 in front of yours.", 0x0035);
+         return static_cast<CGump*>(new CTextGump(100, 60));
+     },
+     nullptr},
+    {"shop and bill",
+     [] {
+         wear(0x40000310, mobile(kVendor), 26);
+         wear(0x40000311, mobile(kVendor), 27);
+         putIn(0x40000320, 0x0F0E, 0x40000310, 20, 5, "a bottle");
+         putIn(0x40000321, 0x0F10, 0x40000310, 4, 30, "a gem");
+         Game().playerGold = 500;
+         return CGumpManager::OpenGump(mobile(kVendor), 48, nullptr, 1, 0);
+     },
+     nullptr},
+    {"sell window and bill",
+     [] {
+         SellListPacket list;
+         list.vendor = kVendor;
+         list.records = {{0x40000005, 0x0F0E, 0, 1, 2, "a bottle"}, {0x40000006, 0x0F10, 0, 1, 15, "a gem"}};
+         ApplySellList(list);
+         return static_cast<CGump*>(findTopShop());
+     },
+     nullptr},
+    {"course map",
+     [] {
+         ObjectRecord r;
+         r.serial = 0x40000400;
+         r.graphic = 0x14EB;
+         r.x = 99;
+         r.y = 101;
+         CObjectManager::HandleMove(r);
+         CGump* map = OpenCourseGump(0x40000400, 5021, 0, 0, 80, 80, 200, 200);
+         // Pins as a player sets them, numbers up to two digits.
+         for (uint8_t pin = 0; pin < 12; ++pin)
+             ApplyCourseChange(0x40000400, 1, 0, static_cast<uint16_t>(60 + 40 * (pin % 4)), static_cast<uint16_t>(40 + 50 * (pin / 4)));
+         return map;
+     },
+     nullptr},
+    {"paperdoll", [] { return static_cast<CGump*>(OpenPaperdollGump(kPlayer, "Tessa")); }, nullptr},
+    {"status sheet", [] { return static_cast<CGump*>(statusOf(kPlayer, false, "Tessa")); }, nullptr},
+    {"party member bar",
+     [] {
+         Game().party.members[0].serial = kPlayer;
+         Game().party.members[1].serial = kOther;
+         return static_cast<CGump*>(statusOf(kOther, true, "Bram"));
+     },
+     nullptr},
+    {"own party bar",
+     [] {
+         Game().party.members[0].serial = kPlayer;
+         Game().party.members[1].serial = kOther;
+         return static_cast<CGump*>(statusOf(kPlayer, true, "Tessa"));
+     },
+     nullptr},
+    {"other's status bar", [] { return static_cast<CGump*>(statusOf(kOther, true, "Bram")); }, nullptr},
+    {"tip",
+     [] {
+         return static_cast<CGump*>(OpenTipsGump(
+             SplitTipLines("Welcome to Brindle.\rThe board west of you takes posts; your paperdoll's scroll shows your profile."),
+             true));
+     },
+     nullptr},
+    {"trade window",
+     [] {
+         wear(0x40000300, mobile(kPlayer), 0);
+         wear(0x40000301, mobile(kOther), 0);
+         return static_cast<CGump*>(OpenTradeWindow(kOther, 0x40000300, 0x40000301, "Bram"));
+     },
+     nullptr},
+    {"object picker",
+     [] {
+         return OpenPickerMenu(0x40000500, 1, "Choose an item:",
+                               {{0x0F10, 0, "a gem"}, {0x0F0E, 0, "a bottle"}, {0x0EED, 0, "gold coins"}});
      },
      nullptr},
 };
@@ -324,6 +499,43 @@ TEST_F(SampleWindowTexts, TheCreationScreensNamesEndBeforeTheirValues)
         const int32_t width = FontManager::GetStringWidthN(1, static_cast<int32_t>(std::string(name).size()), name);
         EXPECT_LE(360 + width + 4, 460) << name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The object picker lays its pictures side by side from the strip's left, each as wide as its
+// art: the sample shard's pictures stand apart, none at the strip's edge.
+TEST_F(SampleWindowTexts, TheObjectPickersPicturesStandApartInsideItsStrip)
+{
+    std::vector<PickerEntry> entries;
+    for (const testsupport::ShardPickerChoice& c : testsupport::kShardObjectChoices)
+        entries.push_back({c.graphic, c.hue, c.name});
+    CGump* picker = OpenPickerMenu(testsupport::kShardPickerMenu, testsupport::kShardObjectMenuId, "Choose an item:", entries);
+    ASSERT_NE(picker, nullptr);
+    h.drawFrame();
+    GumpBitmap* frame = picker->Frame(0);
+    ASSERT_NE(frame, nullptr);
+    std::map<uint16_t, int> counts;
+    for (int y = 0; y < CObjPickerGump::kStripHeight; ++y)
+        for (int x = 0; x < CObjPickerGump::kStripWidth; ++x)
+            ++counts[frame->pixel(CObjPickerGump::kStripLeft + x, CObjPickerGump::kStripTop + y)];
+    const uint16_t strip =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    std::vector<bool> inked;
+    for (int x = 0; x < CObjPickerGump::kStripWidth; ++x) {
+        bool any = false;
+        for (int y = 0; y < CObjPickerGump::kStripHeight; ++y)
+            any = any || frame->pixel(CObjPickerGump::kStripLeft + x, CObjPickerGump::kStripTop + y) != strip;
+        inked.push_back(any);
+    }
+    size_t pictures = 0;
+    for (size_t x = 0; x < inked.size(); ++x)
+        pictures += inked[x] && (x == 0 || !inked[x - 1]) ? 1 : 0;
+    EXPECT_EQ(pictures, entries.size()) << "pictures that touch make one";
+    EXPECT_FALSE(inked.front()) << "a picture at the strip's left edge";
+    delete picker;
 }
 
 } // namespace

@@ -1005,7 +1005,9 @@ void ScriptedShard::handleStatusRequest(const Bytes& packet)
     for (const ShardObject& o : settings_.objects)
         if (o.mobile && o.serial == serial) {
             ServerPacket p(0x11);
-            p.u32(serial).text(o.name, 30).u16(30).u16(40).u8(serial == settings_.renamableMobile ? 1 : 0).u8(0);
+            // A pet may be renamed; a party member is no pet (its bar's name field would stand over its bars).
+            const bool inParty = std::find(party_.begin(), party_.end(), serial) != party_.end();
+            p.u32(serial).text(o.name, 30).u16(30).u16(40).u8(serial == settings_.renamableMobile && !inParty ? 1 : 0).u8(0);
             send(Role::Game, {p.done()});
         }
 }
@@ -1799,19 +1801,6 @@ void ScriptedShard::handleHelpRequest(const Bytes& packet)
 
 namespace {
 
-/** The board's first messages: a thread with a reply, and a second thread. */
-struct FirstPost {
-    uint32_t serial, parent;
-    const char* poster;
-    const char* subject;
-    const char* line;
-};
-constexpr FirstPost kFirstPosts[] = {
-    {kShardBoardFirstPost, 0, "Vera", "Gems for sale", "Fine gems at my stall, north of the green."},
-    {kShardBoardFirstPost + 1, kShardBoardFirstPost, "Bram", "Re: Gems for sale", "Are they cut?"},
-    {kShardBoardFirstPost + 2, 0, "Bram", "Lost lamp", "Has anyone seen the lamp by the road?"},
-};
-
 std::string shortText(const Bytes& p, size_t& at)
 {
     if (at >= p.size())
@@ -1831,6 +1820,18 @@ void boardText(ServerPacket& p, const std::string& text)
 
 } // namespace
 
+const std::vector<ShardBoardPost>& ShardFirstBoardPosts()
+{
+    // A message window shows each body line as sent, cut where it leaves the body: the lines are
+    // split as a player's typing would wrap them, within the body's 215 pixels.
+    static const std::vector<ShardBoardPost> posts = {
+        {kShardBoardFirstPost, 0, "Vera", "Gems for sale", {"Fine gems at my stall,", "north of the green."}},
+        {kShardBoardFirstPost + 1, kShardBoardFirstPost, "Bram", "Re: Gems for sale", {"Are they cut?"}},
+        {kShardBoardFirstPost + 2, 0, "Bram", "Lost lamp", {"Has anyone seen the lamp", "by the road?"}},
+    };
+    return posts;
+}
+
 void AddColumnWindowExtras(ShardSettings& s)
 {
     s.columnWindows = true;
@@ -1840,7 +1841,7 @@ void AddColumnWindowExtras(ShardSettings& s)
     board.x = static_cast<uint16_t>(s.startX - 2);
     board.y = s.startY;
     board.name = "a bulletin board";
-    for (const FirstPost& post : kFirstPosts)
+    for (const ShardBoardPost& post : ShardFirstBoardPosts())
         board.contents.push_back({post.serial, 0x0EB0, 0, 0, 0, 1, 0, post.subject});
     s.objects.push_back(board);
 }
@@ -1868,8 +1869,9 @@ void ScriptedShard::sendTip()
 bool ScriptedShard::handleColumnWindowPacket(const Bytes& packet)
 {
     if (boardPosts_.empty())
-        for (const FirstPost& post : kFirstPosts)
-            boardPosts_.push_back({post.serial, post.parent, post.poster, post.subject, "Day 1", {post.line}});
+        for (const ShardBoardPost& post : ShardFirstBoardPosts())
+            boardPosts_.push_back({post.serial, post.parent, post.poster, post.subject, "Day 1",
+                                   std::vector<std::string>(post.lines.begin(), post.lines.end())});
     auto line = [](uint32_t board, const BoardPost& post) {
         ServerPacket p(0x71);
         p.u8(1).u32(board).u32(post.serial).u32(post.parent);

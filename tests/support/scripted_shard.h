@@ -245,8 +245,25 @@ inline constexpr uint16_t kShardSpells[] = {1, 4, 11, 29, 35};
 void AddBookExtras(ShardSettings& settings);
 /** The bulletin board AddColumnWindowExtras places (two cells west of the player) and its first messages. */
 inline constexpr uint32_t kShardBoard = 0x40000050, kShardBoardFirstPost = 0x40000051;
+/** One of the board's first messages: a thread start (parent 0) or a reply, its body in lines. */
+struct ShardBoardPost {
+    uint32_t serial, parent;
+    const char* poster;
+    const char* subject;
+    std::vector<const char*> lines;
+};
+/** The board's first messages: a thread with a reply, and a second thread. */
+const std::vector<ShardBoardPost>& ShardFirstBoardPosts();
 /** Serves the tip, the bulletin board with three messages in two threads, and the profiles. */
 void AddColumnWindowExtras(ShardSettings& settings);
+/** One picture of the shard's object picker. */
+struct ShardPickerChoice {
+    uint16_t graphic;
+    uint16_t hue;
+    const char* name;
+};
+/** What the object picker offers ("pick"): the sample's gem, bottle and coins. */
+inline constexpr ShardPickerChoice kShardObjectChoices[] = {{0x0F10, 0, "a gem"}, {0x0F0E, 0, "a bottle"}, {0x0EED, 0, "gold coins"}};
 /** The serial and ids of the shard's picker menus and text query. */
 inline constexpr uint32_t kShardPickerMenu = 0x40000A01, kShardQuery = 0x40000A02;
 inline constexpr uint16_t kShardObjectMenuId = 11, kShardStringMenuId = 12, kShardHelpMenuId = 13;

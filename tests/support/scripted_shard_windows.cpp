@@ -19,14 +19,6 @@ uint16_t readBe16(const Bytes& p, size_t at)
     return static_cast<uint16_t>(p[at] << 8 | p[at + 1]);
 }
 
-struct PickerChoice {
-    uint16_t graphic;
-    uint16_t hue;
-    const char* name;
-};
-
-/** What the object picker offers: the sample's gem, bottle and coins. */
-constexpr PickerChoice kObjectChoices[] = {{0x0F10, 0, "a gem"}, {0x0F0E, 0, "a bottle"}, {0x0EED, 0, "gold coins"}};
 constexpr const char* kStringChoices[] = {"The road north", "The pond", "Stay here"};
 /** What the help request offers. */
 constexpr const char* kHelpChoices[] = {"I am stuck", "Another player troubles me", "Something else"};
@@ -84,8 +76,8 @@ bool ScriptedShard::handleGameWindowWords(const std::u16string& text)
         ServerPacket p(0x7C);
         p.u32(kShardPickerMenu).u16(kShardObjectMenuId).u8(static_cast<uint32_t>(question.size()));
         p.bytes(Bytes(question.begin(), question.end()));
-        p.u8(static_cast<uint32_t>(std::size(kObjectChoices)));
-        for (const PickerChoice& c : kObjectChoices) {
+        p.u8(static_cast<uint32_t>(std::size(kShardObjectChoices)));
+        for (const ShardPickerChoice& c : kShardObjectChoices) {
             const std::string name = c.name;
             p.u16(c.graphic).u16(c.hue).u8(static_cast<uint32_t>(name.size())).bytes(Bytes(name.begin(), name.end()));
         }
@@ -122,8 +114,8 @@ void ScriptedShard::handleGameWindowAnswer(const Bytes& packet)
         const uint16_t menu = readBe16(packet, 5), index = readBe16(packet, 7);
         if (index == 0)
             said = "You chose nothing.";
-        else if (menu == kShardObjectMenuId && index <= std::size(kObjectChoices))
-            said = std::string("You picked ") + kObjectChoices[index - 1].name + ".";
+        else if (menu == kShardObjectMenuId && index <= std::size(kShardObjectChoices))
+            said = std::string("You picked ") + kShardObjectChoices[index - 1].name + ".";
         else if (menu == kShardStringMenuId && index <= std::size(kStringChoices))
             said = std::string("You chose: ") + kStringChoices[index - 1] + ".";
         else if (menu == kShardHelpMenuId && index <= std::size(kHelpChoices))

@@ -56,6 +56,18 @@ formats::Bytes image(uint16_t w, uint16_t h, const std::function<uint16_t(int32_
     return formats::encodeArtImage(w, h, px);
 }
 
+/**
+ * A small item's picture of w x h with clear columns at both sides: pictures laid side by side,
+ * each as wide as its art (the object picker's strip), keep a gap between them and the strip's edge.
+ */
+formats::Bytes itemImage(uint16_t w, uint16_t h, const std::function<uint16_t(int32_t, int32_t)>& paint)
+{
+    constexpr int32_t kSide = 3;
+    return image(static_cast<uint16_t>(w + 2 * kSide), h, [&](int32_t x, int32_t y) -> uint16_t {
+        return x >= kSide && x < w + kSide ? paint(x - kSide, y) : 0;
+    });
+}
+
 bool inEllipse(int32_t x, int32_t y, double cx, double cy, double rx, double ry)
 {
     const double dx = (x - cx) / rx;
@@ -104,19 +116,19 @@ void drawWorldArt(formats::IndexedFileWriter& art)
     // What the backpack holds: coins (one, a few and a pile), a bottle and a gem. The coins are solid
     // (their rims drawn darker, not left open), so a press anywhere on them takes them.
     for (uint32_t k = 0; k < 3; ++k)
-        art.add(0x4000 + 0x0EED + k, image(static_cast<uint16_t>(12 + 4 * k), static_cast<uint16_t>(8 + 2 * k),
+        art.add(0x4000 + 0x0EED + k, itemImage(static_cast<uint16_t>(12 + 4 * k), static_cast<uint16_t>(8 + 2 * k),
                                            [k](int32_t x, int32_t y) -> uint16_t {
                                                const bool rim = (x + y * 3) % (6 - static_cast<int32_t>(k)) == 0;
                                                return rim ? rgb(18, 13, 2) : rgb(29, 24 - (x + y) % 3, 4);
                                            }));
-    art.add(0x4000 + 0x0F0E, image(10, 22, [](int32_t x, int32_t y) -> uint16_t {
+    art.add(0x4000 + 0x0F0E, itemImage(10, 22, [](int32_t x, int32_t y) -> uint16_t {
                 if (y < 6) return x >= 3 && x < 7 ? rgb(14, 10, 6) : 0;
                 return inEllipse(x, y, 4.5, 14, 5, 8) ? rgb(6, 16 + noise(x, y, 14) / 2, 10) : 0;
             }));
     art.add(0x4000 + kSampleCloak, image(20, 24, [](int32_t x, int32_t y) -> uint16_t {
                 return std::abs(x - 10) <= 3 + y / 3 ? rgb(8, 8, 18) : 0;
             }));
-    art.add(0x4000 + 0x0F10, image(14, 12, [](int32_t x, int32_t y) -> uint16_t {
+    art.add(0x4000 + 0x0F10, itemImage(14, 12, [](int32_t x, int32_t y) -> uint16_t {
                 return std::abs(x - 7) + std::abs(y - 6) <= 6 ? rgb(4, 12 + (x + y) % 4, 28) : 0;
             }));
     drawBookItemArt(art);

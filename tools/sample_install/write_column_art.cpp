@@ -68,8 +68,9 @@ void drawColumnWindowArt(const AddGumpArt& add)
     add(2507, 48, 20, labelled(48, 20, "TIP", kParchment, kInk));
     add(2508, 18, 18, arrowButton(18, kParchmentEdge, true));
     add(2509, 18, 18, arrowButton(18, kParchmentEdge));
-    add(2510, 14, 14, panel(14, 14, kInk, kParchment));
-    add(2511, 14, 14, tick(14, kInk, kParchment, rgb(4, 16, 4)));
+    // 16 high: the label beside the box (font 9) lies inside the box's height.
+    add(2510, 16, 16, panel(16, 16, kInk, kParchment));
+    add(2511, 16, 16, tick(16, kInk, kParchment, rgb(4, 16, 4)));
     add(2514, 64, 14, labelled(64, 14, "NOTICE", kParchment, kInk));
     add(2515, 64, 20, labelled(64, 20, "NOTICE", kParchment, kInk));
     add(2516, 72, 20, labelled(72, 20, "PROFILE", kParchment, kInk));

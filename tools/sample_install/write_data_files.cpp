@@ -323,7 +323,9 @@ formats::IndexedFileWriter drawArt()
  */
 Bytes drawHues()
 {
-    constexpr size_t kInkHues[] = {1, 101, 648, 847, 902, 1153};
+    // The hues of texts drawn on the windows' light parchment, with the speech hues the journal
+    // shows its lines in (the shard's 53 and labels' 946, the player's 995): dark ramps.
+    constexpr size_t kInkHues[] = {1, 53, 101, 648, 847, 902, 946, 995, 1153};
     std::vector<formats::HueEntry> hues(3000);
     for (size_t i = 0; i < hues.size(); ++i) {
         const bool ink = std::find(std::begin(kInkHues), std::end(kInkHues), i + 1) != std::end(kInkHues);

@@ -24,6 +24,11 @@ constexpr uint16_t kInk = 0x7BDE;  // light grey, so fonts that hue only grey pi
 constexpr int kLabelFont = 6;
 constexpr int kNarrowFont = 1;
 constexpr uint16_t kLabelInk = 0x0C63;  // 3, 3, 3
+// Font 9 writes the windows' texts on parchment (the journal's, the shop's, the board's): a dark
+// grey, so a line of hue 0 reads there and a hued line takes its hue's darker colours, with a row
+// of leading, as the journal stacks its lines at the font's height.
+constexpr int kParchmentFont = 9;
+constexpr uint16_t kParchmentInk = 0x2108;  // 8, 8, 8
 
 /** One glyph: 8 or 16 columns; bit (width - 1 - column) of a row is the column's ink. */
 struct HexGlyph {
@@ -104,7 +109,9 @@ void put16(Bytes& out, uint32_t v)
 // hex font's row 3 (the top of the tallest small letters, above the capitals) is left out, so
 // that a line with ascenders and descenders is 12 rows high and fits the 16-pixel text fields
 // with their 2-pixel margins.
-Bytes encodeAsciiFont(const std::map<uint32_t, HexGlyph>& glyphs, uint16_t ink, bool narrow)
+// With `leading` each glyph carries one blank row below its descenders: lines stacked at the
+// font's height (a journal's, a message body's) keep a row apart.
+Bytes encodeAsciiFont(const std::map<uint32_t, HexGlyph>& glyphs, uint16_t ink, bool narrow, bool leading = false)
 {
     constexpr int kDroppedRow = 3;
     constexpr int kBaselineRow = kRows - 1 - kBelowBaseline - 1;  // row 12 once row 3 is gone
@@ -117,7 +124,7 @@ Bytes encodeAsciiFont(const std::map<uint32_t, HexGlyph>& glyphs, uint16_t ink, 
         const HexGlyph blank;
         const HexGlyph& g = it != glyphs.end() ? it->second : blank;
         int top = kBaselineRow;
-        const int bottom = kBaselineRow + kBelowBaseline;
+        const int inkBottom = kBaselineRow + kBelowBaseline, bottom = inkBottom + (leading ? 1 : 0);
         for (int k = 0; k < static_cast<int>(rows.size()); ++k)
             for (int x = 0; x < g.width; ++x)
                 if (g.ink(rows[static_cast<size_t>(k)], x)) top = std::min(top, k);
@@ -134,21 +141,24 @@ Bytes encodeAsciiFont(const std::map<uint32_t, HexGlyph>& glyphs, uint16_t ink, 
         font.push_back(static_cast<uint8_t>(bottom - kBaselineRow));
         for (int k = top; k <= bottom; ++k)
             for (int x = 0; x < width; ++x)
-                put16(font, x + left < g.width && g.ink(rows[static_cast<size_t>(k)], x + left) ? ink : 0);
+                put16(font, k <= inkBottom && x + left < g.width && g.ink(rows[static_cast<size_t>(k)], x + left) ? ink : 0);
     }
     return font;
 }
 
-// fonts.mul: slots 0..9 hold the same glyphs, the labels' font in its dark ink and font 1 a
+// fonts.mul: slots 0..9 hold the same glyphs, the labels' font in its dark ink, font 9 in dark grey and font 1 a
 // narrow face (the creation screen writes a skill's name in it in the 100 pixels before its value).
 Bytes encodeAsciiFonts(const std::map<uint32_t, HexGlyph>& glyphs)
 {
     const Bytes font = encodeAsciiFont(glyphs, kInk, false), labels = encodeAsciiFont(glyphs, kLabelInk, false),
-                narrowFont = encodeAsciiFont(glyphs, kInk, true);
+                narrowFont = encodeAsciiFont(glyphs, kInk, true), parchment = encodeAsciiFont(glyphs, kParchmentInk, false, true);
     Bytes out;
     for (int slot = 0; slot < kFontSlots; ++slot) {
         out.push_back(slot < kAsciiFonts ? 1 : 0);
-        const Bytes& chosen = slot == kLabelFont ? labels : slot == kNarrowFont ? narrowFont : font;
+        const Bytes& chosen = slot == kLabelFont       ? labels
+                              : slot == kNarrowFont    ? narrowFont
+                              : slot == kParchmentFont ? parchment
+                                                       : font;
         if (slot < kAsciiFonts) out.insert(out.end(), chosen.begin(), chosen.end());
     }
     return out;

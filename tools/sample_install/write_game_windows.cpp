@@ -125,7 +125,9 @@ void drawGameWindowArt(const AddGumpArt& add)
             if (std::abs(px - 8) * std::abs(py - 8) <= 2 && std::abs(px - 8) + std::abs(py - 8) <= 7)
                 rose[static_cast<size_t>(py) * 16 + px] = rgb(20, 14, 6);
     add(5021, 16, 16, rose);
-    addFrame(add, 5170, rgb(14, 10, 5), rgb(28, 25, 18));
+    // A chart of night-blue sea: the pins' numbers (font 3 in its own light ink) and the white
+    // course lines read on it.
+    addFrame(add, 5170, rgb(14, 10, 5), rgb(3, 5, 9));
 
     // The credits roll's background: night blue, lighter toward the bottom.
     Image night(640u * 480u);

@@ -163,8 +163,15 @@ void drawMobileWindowArt(const AddGumpArt& add)
 {
     const uint16_t wood = rgb(14, 10, 5), edge = rgb(5, 3, 1);
     // The paperdoll: own and other backgrounds, the minimized picture, the two scrolls.
-    add(2000, 262, 324, panel(262, 324, edge, wood));
-    add(2001, 262, 324, panel(262, 324, edge, rgb(12, 10, 8)));
+    // Each with a parchment plate under the name (font 1 in its dark hue, from 39, 263, wrapped at 186).
+    const auto withNamePlate = [edge](Image px) {
+        for (uint32_t y = 258; y < 300; ++y)
+            for (uint32_t x = 34; x < 230; ++x)
+                px[static_cast<size_t>(y) * 262 + x] = y == 258 || y == 299 || x == 34 || x == 229 ? edge : rgb(27, 25, 19);
+        return px;
+    };
+    add(2000, 262, 324, withNamePlate(panel(262, 324, edge, wood)));
+    add(2001, 262, 324, withNamePlate(panel(262, 324, edge, rgb(12, 10, 8))));
     add(2030, 64, 40, labelled(64, 40, edge, wood, "DOLL"));
     add(2002, 14, 28, panel(14, 28, rgb(18, 14, 8), rgb(28, 26, 20)));
     // Its buttons at x 185: help, options, log out, journal, skills, chat, peace, war, status.
