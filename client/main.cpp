@@ -116,12 +116,12 @@ void ForgetTheLastRun()
     ResetLoginLists();
     ResetLoginState();
     g_bInGame = false;
-    // The session: no game state, target request, placement preview or world entry of the last run.
+    // The session: no game state (its page target among it), target request, placement preview, walk or
+    // world entry of the last run.
     ResetGameState();
     PlacementPreview() = CPlacementPreview{};
     ResetWorldEntryState();
     Walk::State() = WalkState{};
-    PageQueueSelectedSerial = kNoPageTarget;
 }
 
 } // namespace

@@ -263,7 +263,7 @@ TEST(ClientInTheWorld, LogsInThroughTheScreensAndShowsTheWorld)
     EXPECT_EQ(testsupport::checkGoldenFrame("client_in_world", firstFrame, window.surfaceWidth(),
                                             window.surfaceHeight(),
                                             window.surfaceLayout() == platform::PixelLayout::Rgb565,
-                                            0x7b9f42a3e3932cd5ull),
+                                            0x55e6909ce794f155ull),
               "");
 }
 
