@@ -394,14 +394,7 @@ void EditListCore<Char>::OnLButtonDown(int px, int py)
 template <typename Char>
 void EditListCore<Char>::OnDrag(int px, int py)
 {
-    if (pressed == 0)
-        return;
-    if (clickState == 1 && (std::abs(px - grabX) > 4 || std::abs(py - grabY) > 4)) {
-        moved = 1;
-        clickState = 0;
-    }
-    if (CGump* owner = Parent(); owner != nullptr && (px != grabX || py != grabY))
-        owner->MoveBy(px - grabX, py - grabY, owner->Parent() == nullptr, nullptr, true);
+    dragParent(*this, px, py);
 }
 
 template <typename Char>

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 void ClickTracking::countClick()
 {
@@ -25,6 +26,18 @@ void ClickTracking::lapseClick()
         if (pressed != 0)
             moved = 1;
     }
+}
+
+void ClickTracking::dragParent(CGump& list, int px, int py)
+{
+    if (pressed == 0)
+        return;
+    if (clickState == 1 && (std::abs(px - list.grabX) > 4 || std::abs(py - list.grabY) > 4)) {
+        moved = 1;
+        clickState = 0;
+    }
+    if (CGump* owner = list.Parent(); owner != nullptr && (px != list.grabX || py != list.grabY))
+        owner->MoveBy(px - list.grabX, py - list.grabY, owner->Parent() == nullptr, nullptr, true);
 }
 
 template <typename Char>

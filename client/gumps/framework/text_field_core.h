@@ -23,6 +23,11 @@ struct ClickTracking {
     void countClick();
     /** The tick: a first click older than the system double-click time lapses (a held press becomes a move). */
     void lapseClick();
+    /**
+     * A drag of a list while pressed: past 4 pixels from where it was grabbed a pending first click
+     * becomes a move, and the list's parent window follows the pointer.
+     */
+    void dragParent(CGump& list, int px, int py);
 };
 
 /**

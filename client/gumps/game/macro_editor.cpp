@@ -512,33 +512,17 @@ void CMacroListGump::OnLButtonDown(int px, int py)
     pressed = 1;
     if (CGump* owner = Parent())
         owner->BringToFront(false);
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        clickTime = platform::current().clock->tickCount();
-    }
+    countClick();
 }
 
 void CMacroListGump::OnDrag(int px, int py)
 {
-    if (pressed == 0)
-        return;
-    if (clickState == 1 && (std::abs(px - grabX) > 4 || std::abs(py - grabY) > 4)) {
-        moved = 1;
-        clickState = 0;
-    }
-    if (CGump* owner = Parent(); owner != nullptr && (px != grabX || py != grabY))
-        owner->MoveBy(px - grabX, py - grabY, owner->Parent() == nullptr, nullptr, true);
+    dragParent(*this, px, py);
 }
 
 void CMacroListGump::OnMouseTick()
 {
-    if (clickState == 1 && platform::current().clock->tickCount() - clickTime > MouseManager::DoubleClickTime()) {
-        clickState = 0;
-        if (pressed != 0)
-            moved = 1;
-    }
+    lapseClick();
 }
 
 void CMacroListGump::OnLButtonUp(int, int)

@@ -3,6 +3,7 @@
 
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/macros.h"
+#include "client/gumps/framework/text_field_core.h"
 
 #include <string>
 #include <vector>
@@ -110,7 +111,7 @@ private:
  * the list. The rows are the model (Commands, SetCommands); the list only places and shows them.
  * The last row is blank while there is room: filling it adds the next one.
  */
-class CMacroListGump : public CGump {
+class CMacroListGump : public CGump, public ClickTracking {
 public:
     static constexpr int kRowPitch = 26;
     static constexpr int kRowX = 10;
@@ -158,10 +159,6 @@ public:
 
     CButtonGump* scrollUpButton = nullptr;
     CButtonGump* scrollDownButton = nullptr;
-    int clickState = 0;
-    uint32_t clickTime = 0;
-    int pressed = 0;
-    int moved = 0;
     int rowLimit = kDefaultRowLimit;
     int tileArt = 0;
 
