@@ -20,7 +20,7 @@
  *   weather's sounds and display; the walk client; the frame; the player; the desktop host; the
  *   macro host; the message gumps' OK; the placement preview; the target cursor; the net host;
  *   the messenger and the mailbag; tool tips; the options window; the message line's boxes; the
- *   skills.
+ *   skills; the session's parts.
  * - MainLoop: the main loop's passes.
  * - InputWindowClosing: the typed line's services come off.
  * The uninstalls go on the exit list as each install is made, and so run in reverse order.
@@ -36,6 +36,7 @@
 #include "client/core/media_services.h"
 #include "client/core/mouse_services.h"
 #include "client/core/net_services.h"
+#include "client/core/session_state.h"
 #include "client/core/shared_functions.h"
 #include "client/data/client_main_loop.h"
 #include "client/data/data_config.h"
@@ -88,6 +89,7 @@
 #include "client/session/config_effects.h"
 #include "client/session/net_host.h"
 #include "client/session/session.h"
+#include "client/session/session_parts.h"
 #include "client/session/walk_client.h"
 #include "client/session/walk_services.h"
 #include "client/world/game_state.h"
@@ -375,6 +377,9 @@ void WindowsStarted(CInputWindow& inputWindow)
     htmlBoxServicesSlot().install(&MessageLineHtmlBoxes());
     platform::atExit([] { htmlBoxServicesSlot().reset(); });
     InstallSkillWindows();
+    // The session's parts, reset as one by a log-out and dropped by a shard switch.
+    InstallSessionState(ClientSessionParts());
+    platform::atExit([] { InstallSessionState({}); });
 }
 
 void InputWindowClosing()

@@ -1,25 +1,18 @@
 /** @file A switch between open shard connections. */
 #include "client/session/server_switch.h"
 
-#include "client/gumps/framework/gump_manager.h"
+#include "client/core/session_state.h"
 #include "client/net/server_sessions.h"
 #include "client/world/map_view.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_entry.h"
 #include "client/world/world_objects.h"
 
-#include <vector>
-
 void DropWorldForSwitch()
 {
-    std::vector<CGump*> containers;
-    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
-        if (!g->closing && g->IsContainerGump() != 0)
-            containers.push_back(g);
-    for (CGump* g : containers)
-        CGumpManager::DestroyGump(g);
-    // Nothing of the world left behind stays: its objects, combat, targets, requests and party.
-    ResetWorldState();
+    // Nothing of the world left behind stays: its container windows, objects, combat, targets,
+    // requests and party (each session part drops its world).
+    DropSessionWorld();
     if (CPlayerMobile* player = World().player)
         player->Invalidate();
 }

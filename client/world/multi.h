@@ -89,6 +89,8 @@ public:
         int16_t dz = 0;
         uint16_t graphic = 0;
         int16_t extra = 0;
+
+        bool operator==(const Piece&) const = default;
     };
     /** Packet 0x99: the multi's records less (dx, dy, dz); false when the multi has none. */
     bool LoadMulti(int32_t multiId, int32_t dx, int32_t dy, int32_t dz);
@@ -108,6 +110,9 @@ public:
     bool active = false;
     std::string listName;
     std::vector<Piece> pieces;
+
+    bool operator==(const CPlacementPreview&) const = default;
+    bool IsFresh() const { return *this == CPlacementPreview{}; }
 };
 CPlacementPreview& PlacementPreview();
 /** Deletes every preview object, dirtying each first. */

@@ -1,4 +1,4 @@
-/** @file What entering the world leaves behind for the rest of the client: the player's serial, the map's extents, the global light, the season rule and the feature flag; and the one reset of a session's state. */
+/** @file What entering the world leaves behind for the rest of the client: the player's serial, the map's extents, the global light, the season rule and the feature flag. */
 #pragma once
 
 #include <array>
@@ -32,18 +32,3 @@ void SetFeatureFlag(int32_t flag);
 
 /** Forgets the values above and the season (tests; a new login). */
 void ResetWorldEntryState();
-
-/**
- * Leaving a world (a logout, or a switch to another shard): nothing of that world stays. Every world
- * object but the player goes; the combat and follow state, the open target request (its cursor
- * and placement preview) with the last target, the prompt, the name and board requests, the last
- * status block and the party are cleared; the map blocks and the walk start over.
- */
-void ResetWorldState();
-
-/**
- * A logout: nothing of the session stays. The world is left (ResetWorldState), then every state
- * object of the session below the windows is reset to a fresh one (see world_entry.cpp). The one
- * place the logout empties the session's tables.
- */
-void ResetSessionState();

@@ -11,6 +11,7 @@
 #include "client/core/main_window.h"
 #include "client/core/memory_manager.h"
 #include "client/core/player_files.h"
+#include "client/core/session_state.h"
 #include "client/data/anim_data.h"
 #include "client/data/cdhd_cache.h"
 #include "client/data/def_tables.h"
@@ -616,12 +617,10 @@ void leaveWorld()
     for (CGump* g : windows)
         CGumpManager::DestroyGump(g);
     WeatherManager::Stop();
-    ResetWorldState();
-    ResetGameState();
+    ResetSession();
     ResetConnectionState();
     ClearServerSessions();
     SetCurrentServerSession(nullptr);
-    ResetWorldEntryState();
     ResetUnknownPacketReport();
     g_bInGame = false;
     netfuzz::configFiles().clear();

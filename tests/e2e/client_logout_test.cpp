@@ -3,10 +3,10 @@
 
 #include "client/core/app.h"
 #include "client/core/display_mode.h"
+#include "client/core/session_state.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/message_gumps.h"
-#include "client/gumps/game/open_windows.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
 #include "client/net/message_line.h"
@@ -16,8 +16,6 @@
 #include "client/world/messenger_store.h"
 #include "client/world/object_manager.h"
 #include "client/world/page_target.h"
-#include "client/world/walk.h"
-#include "client/world/world_entry.h"
 #include "tests/support/message_socket.h"
 
 #include <gtest/gtest.h>
@@ -150,8 +148,9 @@ struct SessionTables {
     uint8_t hour = 0;
     uint16_t skill = 0;
     int messages = 0, addresses = 0, messengerState = 0;
-    /** The session's state objects that are equal to fresh ones, by name. */
-    std::string fresh;
+    /** The session's parts that are not equal to fresh ones, by name, and how many parts there are. */
+    std::string stale;
+    size_t parts = 0;
 
     static SessionTables read(const testsupport::ShardSettings& served)
     {
@@ -169,17 +168,9 @@ struct SessionTables {
         t.messages = Messenger::MessageCount();
         t.addresses = Messenger::AddressCount();
         t.messengerState = Messenger::State();
-        const std::pair<const char*, bool> objects[] = {
-            {"game", Game().IsFresh()},
-            {"entry", WorldEntry().IsFresh()},
-            {"walk", Walk::State().IsFresh()},
-            {"messenger", Messenger::IsFresh()},
-            {"line", MessageLine().IsFresh()},
-            {"windows", OpenGameWindows().IsFresh()},
-        };
-        for (const auto& [name, isFresh] : objects)
-            if (isFresh)
-                t.fresh += std::string(t.fresh.empty() ? "" : " ") + name;
+        for (const std::string& name : StaleSessionState())
+            t.stale += (t.stale.empty() ? "" : " ") + name;
+        t.parts = InstalledSessionState().size();
         return t;
     }
     std::string text() const
@@ -251,10 +242,10 @@ TEST(ClientLogout, NothingOfTheOldSessionStaysForTheNextAccount)
     ASSERT_EQ(client.stoppedAt(), "") << filled.text();
     EXPECT_NE(filled.objects, 0);
     EXPECT_TRUE(afterLogout.empty()) << afterLogout.text();
-    for (const char* name : {"game", "entry", "messenger"})
-        EXPECT_EQ(filled.fresh.find(name), std::string::npos) << name << " was filled";
-    EXPECT_EQ(afterLogout.fresh, "game entry walk messenger line windows")
-        << "every state object of the session is a fresh one";
+    for (const char* name : {"game", "objects", "entry", "messenger", "windows"})
+        EXPECT_NE(filled.stale.find(name), std::string::npos) << name << " was filled";
+    EXPECT_GE(afterLogout.parts, 9u);
+    EXPECT_EQ(afterLogout.stale, "") << "every part of the session is a fresh one";
     EXPECT_TRUE(lineAnew) << "the message socket is made anew";
     EXPECT_EQ(std::string(loginState().accountName), "second");
     // The next account's session holds nothing of the first one's.

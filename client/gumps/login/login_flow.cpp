@@ -9,6 +9,7 @@
 #include "client/core/kz_report.h"
 #include "client/core/main_window.h"
 #include "client/core/player_files.h"
+#include "client/core/session_state.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/list_box.h"
 #include "client/gumps/framework/toggle_control_gump.h"
@@ -200,9 +201,8 @@ void LogoutToMainMenu()
     if (CGump* pending = loginState().pending; pending != nullptr && IsLiveGump(pending))
         pending->visible = 0;
     SetActiveConnection(CreateConnection());
-    // Every table of the session (world, game state, messenger...) empties in one place.
-    ResetSessionState();
-    CGumpManager::CloseWorldGumps();
+    // Every part of the session (world, game state, messenger, windows...) back to a fresh one.
+    ResetSession();
     // The world view stays at the back of the gump list, hidden until the next world entry.
     if (CGump* view = GraphicManager::pMapGump)
         view->visible = 0;

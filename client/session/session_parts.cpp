@@ -1,0 +1,69 @@
+/**
+ * @file The client's session parts.
+ *
+ * What a log-out resets and a shard switch keeps: a shard switch drops the world only (the
+ * objects, the map blocks, the walk's queue, the container windows, and the fight, targets,
+ * requests, status and party of the game state). It keeps the skills, the clock, the page target,
+ * what entering the world left (the player's serial is restored from the shard switched to), the
+ * messenger and its line.
+ */
+#include "client/session/session_parts.h"
+
+#include "client/core/app.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/game/open_windows.h"
+#include "client/net/client_sock.h"
+#include "client/world/game_state.h"
+#include "client/world/map_view.h"
+#include "client/world/messenger_store.h"
+#include "client/world/multi.h"
+#include "client/world/object_manager.h"
+#include "client/world/walk.h"
+#include "client/world/world_entry.h"
+
+namespace {
+
+void cancelTargetRequest()
+{
+    if (Game().target.answersClicks)
+        CancelTargetMode();
+}
+
+/** Only the player, or nothing, is left of the world's objects. */
+bool onlyThePlayer()
+{
+    const WorldState& world = World();
+    for (const CDynamicObj* o = world.objects.head; o != nullptr; o = o->objectLinks.next)
+        if (o != world.player)
+            return false;
+    return true;
+}
+
+void closeContainers()
+{
+    std::vector<CGump*> containers;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (!g->closing && g->IsContainerGump() != 0)
+            containers.push_back(g);
+    for (CGump* g : containers)
+        CGumpManager::DestroyGump(g);
+}
+
+} // namespace
+
+std::vector<SessionStatePart> ClientSessionParts()
+{
+    return {
+        {"game", [] { cancelTargetRequest(), ResetGameState(); }, [] { cancelTargetRequest(), Game().DropWorld(); },
+         [] { return Game().IsFresh(); }},
+        {"placement", [] { PlacementPreview().Cancel(), PlacementPreview() = CPlacementPreview{}; },
+         [] { PlacementPreview().Cancel(); }, [] { return PlacementPreview().IsFresh(); }},
+        {"objects", CObjectManager::DeleteAllButPlayer, CObjectManager::DeleteAllButPlayer, onlyThePlayer},
+        {"map", MapView::ResetBlockWindow, MapView::ResetBlockWindow, nullptr},
+        {"walk", Walk::ResetSession, ResetWalkState, [] { return Walk::State().IsFresh(); }},
+        {"entry", ResetWorldEntryState, nullptr, [] { return WorldEntry().IsFresh(); }},
+        {"messenger", Messenger::Reset, nullptr, Messenger::IsFresh},
+        {"line", ResetMessageLine, nullptr, [] { return MessageLine().IsFresh(); }},
+        {"windows", CGumpManager::CloseWorldGumps, closeContainers, [] { return OpenGameWindows().IsFresh(); }},
+    };
+}
