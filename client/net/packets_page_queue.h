@@ -39,6 +39,8 @@ struct PageQueueCallPacket {
     std::string tag;
     /** The page text, sent little-endian inside the big-endian packet. */
     std::u16string text;
+
+    bool operator==(const PageQueueCallPacket&) const = default;
 };
 /**
  * Reads a call field by field; a call id of -1 is complete by itself (nothing else is read). A

@@ -10,8 +10,13 @@
 #include "client/session/session_parts.h"
 
 #include "client/core/app.h"
+#include "client/gumps/framework/generic_gump.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/input_window.h"
+#include "client/gumps/game/chat_translation.h"
 #include "client/gumps/game/open_windows.h"
+#include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/window_requests.h"
 #include "client/net/client_sock.h"
 #include "client/world/game_state.h"
 #include "client/world/map_view.h"
@@ -65,5 +70,11 @@ std::vector<SessionStatePart> ClientSessionParts()
         {"messenger", Messenger::Reset, nullptr, Messenger::IsFresh},
         {"line", ResetMessageLine, nullptr, [] { return MessageLine().IsFresh(); }},
         {"windows", CGumpManager::CloseWorldGumps, closeContainers, [] { return OpenGameWindows().IsFresh(); }},
+        {"server gumps", ForgetOpenServerGumps, nullptr, [] { return OpenServerGumps().empty(); }},
+        {"container cascade", CGumpManager::ResetContainerCascade, nullptr, CGumpManager::ContainerCascadeFresh},
+        {"macro wait", [] { MacroWait() = {}; }, nullptr, [] { return MacroWait().IsFresh(); }},
+        {"window requests", ResetGameWindowRequests, nullptr, [] { return GameWindowRequestState().IsFresh(); }},
+        {"speech", ResetSpeechState, nullptr, [] { return SpeechDisplay().IsFresh(); }},
+        {"chat translation", ResetChatTranslations, nullptr, ChatTranslationsFresh},
     };
 }

@@ -188,7 +188,7 @@ TEST(ClientMacros, TheWorldActionsOfMacrosActInTheRunningClient)
                bottle->parent != nullptr && bottle->parent->GetSerial() == kBackpack;
     });
     // The hands rest 22 game ticks (of 76 ms) between two actions.
-    client.then("hands rested", [&] { return MacroWaitCounter == 0; }, [&] { key(8); });
+    client.then("hands rested", [&] { return MacroWait().ticks == 0; }, [&] { key(8); });
     client.then("armed", [&] { return !client.sentOnGame(0x13).empty() && World().player->layers[1] != nullptr; },
                 [&] { key(9); });
     client.then("toggled", [&] { return AlwaysRun != runBefore; }, [&] { key(10); });

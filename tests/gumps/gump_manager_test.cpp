@@ -261,6 +261,24 @@ TEST_F(GumpManagerTest, ContainersCascadeAndStartAgainBeforeTheEdges)
     EXPECT_EQ(fixed->y, 10);
 }
 
+TEST_F(GumpManagerTest, TheCascadeOfALoggedOutSessionDoesNotPlaceTheNextSessionsContainers)
+{
+    harness.start();
+    CGumpManager::RegisterGumpFactory(CGumpManager::kContainerFactory, [](const GumpOpenRequest& r) {
+        return new RecordingGump(r.x, r.y, r.artWidth, r.artHeight, 0x1111);
+    });
+    EXPECT_TRUE(CGumpManager::ContainerCascadeFresh());
+    for (int i = 0; i < 3; ++i)
+        CGumpManager::OpenGump(nullptr, 60, nullptr, 1, 0);
+    EXPECT_FALSE(CGumpManager::ContainerCascadeFresh());
+    CGumpManager::ResetContainerCascade();
+    EXPECT_TRUE(CGumpManager::ContainerCascadeFresh());
+    CGump* first = CGumpManager::OpenGump(nullptr, 60, nullptr, 1, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->x, 32);
+    EXPECT_EQ(first->y, 32);
+}
+
 TEST_F(GumpManagerTest, BarksOfItemsLetLeftClicksThroughAndAModalGumpTakesAllHits)
 {
     harness.start();

@@ -83,7 +83,7 @@ protected:
         testsupport::setSkillNames({{"Alchemy", 1}, {"Arms Lore", 1}, {"Begging", 1}});
         MacroSpellNames() = {"Clumsy (Bad)", "Create Food", "Feeblemind (x)"};
         ReadKeyNames(nullptr);
-        MacroWaitCounter = 0;
+        MacroWait() = {};
     }
     void TearDown() override
     {
@@ -91,7 +91,7 @@ protected:
         SetMacroHost(nullptr);
         SkillNames().SetPlaceholders();
         MacroSpellNames().clear();
-        MacroWaitCounter = 0;
+        MacroWait() = {};
     }
     /** Loads one macro of these actions on F1 and runs it for ticks ticks. */
     void run(const std::vector<std::string>& actions, int ticks)
@@ -230,7 +230,7 @@ TEST_F(MacrosTest, EveryActionRunsAgainstTheHost)
     };
     for (const Case& c : cases) {
         host.calls.clear();
-        MacroWaitCounter = 0;
+        MacroWait() = {};
         run({c.line}, 4);
         EXPECT_EQ(host.calls, c.calls) << c.line;
         EXPECT_FALSE(running()) << c.line;
@@ -297,9 +297,9 @@ TEST_F(MacrosTest, ArmingSharesAPauseAndNamesItsFailures)
     run({"Arm/Disarm RightHand", "Arm/Disarm LeftHand"}, 2);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"arm layer 1", "say 'You must first disarm a weapon in order to arm one.'",
                                                     "say 'You must wait to perform another action.'"}));
-    EXPECT_EQ(MacroWaitCounter, 22);
+    EXPECT_EQ(MacroWait().ticks, 22);
     host.calls.clear();
-    MacroWaitCounter = 0;
+    MacroWait() = {};
     ReadMacros(buildMacroFile({{"F1 0 0 0", {}}}));
     Macros().macros[0].actions.push_back({MA_ArmDisarm, 3, ""});
     CApp::StartMacro(0);

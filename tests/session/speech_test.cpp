@@ -88,8 +88,8 @@ TEST_F(SpeechShown, SpeechIsShownByTypeAndSpeaker)
     ASSERT_NE(bark, nullptr);
     EXPECT_EQ(bark->Text(), u"a bark");
     EXPECT_FALSE(bark->persistent);
-    EXPECT_EQ(LastSpeaker.name, "Tessa");
-    EXPECT_EQ(LastSpeaker.kind, 2);
+    EXPECT_EQ(SpeechDisplay().lastSpeaker.name, "Tessa");
+    EXPECT_EQ(SpeechDisplay().lastSpeaker.kind, 2);
     IgnoreList[0].serial = 0x101;
     IgnoreListCount = 1;
     dispatch(speech(0x101, 0, "Tessa", "ignored"));
@@ -108,7 +108,7 @@ TEST_F(SpeechShown, SpeechIsShownByTypeAndSpeaker)
     dispatch(unicodeSpeech(0x999, 0, u"nobody there"));
     ASSERT_NE(TextManager::Newest(), nullptr);
     EXPECT_EQ(TextManager::Newest()->wideText, u"nobody there") << "no object: a system line";
-    EXPECT_EQ(LastSpeaker.kind, 1);
+    EXPECT_EQ(SpeechDisplay().lastSpeaker.kind, 1);
 }
 
 class SpeechSent : public nettest::PlainConnectionWorld {};

@@ -80,12 +80,6 @@ void forEachElement(const std::vector<std::unique_ptr<GenericElement>>& list, co
     }
 }
 
-std::vector<GenericGump*>& openGenericGumps()
-{
-    static std::vector<GenericGump*> open;
-    return open;
-}
-
 void layOutHtmlBox(HTMLBox& box, const GenericElement& e, int32_t textColour)
 {
     box.SetText(e.text, textColour);
@@ -113,12 +107,12 @@ GenericGump::GenericGump(const ServerGumpDescription& description)
     parse(description);
     if (!Failed())
         Layout();
-    openGenericGumps().push_back(this);
+    OpenServerGumps().push_back(this);
 }
 
 GenericGump::~GenericGump()
 {
-    std::erase(openGenericGumps(), this);
+    std::erase(OpenServerGumps(), this);
 }
 
 bool GenericGump::fail(const std::string& why)
@@ -843,8 +837,19 @@ void OpenServerGump(const ServerGumpDescription& description)
 
 void CloseGenericGumps(uint32_t gumpId, uint32_t buttonId)
 {
-    const std::vector<GenericGump*> open = openGenericGumps();
+    const std::vector<GenericGump*> open = OpenServerGumps();
     for (GenericGump* gump : open)
         if (IsLiveGump(gump) && gump->Parent() == nullptr)
             gump->CloseById(gumpId, buttonId);
+}
+
+std::vector<GenericGump*>& OpenServerGumps()
+{
+    static std::vector<GenericGump*> open;
+    return open;
+}
+
+void ForgetOpenServerGumps()
+{
+    OpenServerGumps().clear();
 }

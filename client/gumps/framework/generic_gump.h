@@ -160,3 +160,11 @@ private:
     GenericElement* pressedElement_ = nullptr;
     GenericElement* activeEntry_ = nullptr;
 };
+
+/**
+ * The open server gumps, each added when it opens and removed when it goes; a server's close
+ * request looks for its gump here. Closing the world's windows (a log-out) leaves none.
+ */
+std::vector<GenericGump*>& OpenServerGumps();
+/** Forgets every open server gump (a log-out: the world's windows are closed or closing). */
+void ForgetOpenServerGumps();

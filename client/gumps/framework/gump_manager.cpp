@@ -38,6 +38,19 @@ struct SavedRect {
     GumpRect screen; // where it shows on the screen
 };
 
+/** Where the next container opens while containers open offset: each one 16 pixels further on. */
+struct ContainerCascade {
+    int x = 16;
+    int y = 16;
+
+    bool operator==(const ContainerCascade&) const = default;
+};
+
+/**
+ * The manager's state. The list and the pointers into it (focus, modal, kept, tool tip, hover) are
+ * the manager's own for the whole run: a dying gump is forgotten by all of them, so closing the
+ * world's windows leaves none pointing at a closed one. Only the container cascade is a session's.
+ */
 struct ManagerState {
     CGump* first = nullptr;
     CGump* last = nullptr;
@@ -50,8 +63,7 @@ struct ManagerState {
     CGump* toolTip = nullptr;
     CGump* hoverGump = nullptr;
     uint32_t hoverTick = 0;
-    int cascadeX = 16;
-    int cascadeY = 16;
+    ContainerCascade cascade;
     /**
      * The pixels under the gumps drawn in a frame, at their back-buffer offsets. Only what SaveRect
      * wrote is ever read back, so a new buffer is handed out blank by the allocator, not cleared:
@@ -177,7 +189,7 @@ void CGumpManager::startup()
     ManagerState& s = state();
     newSaveBuffer(s, static_cast<size_t>(640) * 480);
     s.saved.clear();
-    s.cascadeX = s.cascadeY = 16;
+    s.cascade = {};
     s.first = s.last = nullptr;
     s.savedNext = {};
     s.focus = s.modal = s.kept = s.toolTip = s.hoverGump = nullptr;
@@ -332,6 +344,16 @@ void CGumpManager::CloseWorldGumps()
             DestroyGump(g);
     });
     AddDirty({0, 0, ScreenWidth, ScreenHeight});
+}
+
+void CGumpManager::ResetContainerCascade()
+{
+    state().cascade = {};
+}
+
+bool CGumpManager::ContainerCascadeFresh()
+{
+    return state().cascade == ContainerCascade{};
 }
 
 void CGumpManager::SetKeptGump(CGump* gump)
@@ -765,14 +787,15 @@ CGump* CGumpManager::OpenGump(CObj* object, int gumpId, CGump* parent, int conta
             }
         } else if (OffsetGumps != 0) {
             // Each container opens 16 pixels further on, back to 16 before it would reach the edges.
-            s.cascadeX += 16;
-            s.cascadeY += 16;
-            if (s.cascadeX + w >= screenW - 16)
-                s.cascadeX = 16;
-            if (s.cascadeY + h >= ScreenHeight - 16)
-                s.cascadeY = 16;
-            request.x = s.cascadeX;
-            request.y = s.cascadeY;
+            ContainerCascade& cascade = s.cascade;
+            cascade.x += 16;
+            cascade.y += 16;
+            if (cascade.x + w >= screenW - 16)
+                cascade.x = 16;
+            if (cascade.y + h >= ScreenHeight - 16)
+                cascade.y = 16;
+            request.x = cascade.x;
+            request.y = cascade.y;
             gump = make(kContainerFactory, request);
         } else {
             request.x = screenW - w - 10;

@@ -104,6 +104,9 @@ public:
     static void CloseWorldGumps();
     /** The gump CloseClosableGumps spares. */
     static void SetKeptGump(CGump* gump);
+    /** The next container opened offset opens where the first of a run does (a log-out). */
+    static void ResetContainerCascade();
+    static bool ContainerCascadeFresh();
 
     /** The message gump: made by the installed maker (messageGumpMakerSlot), modal and at the front. Null without one. */
     static CGump* ShowMessageGump(const char* text, CGump* owner, int okButton, int flag, int unicode);

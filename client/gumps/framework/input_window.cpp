@@ -33,7 +33,12 @@
 
 CInputWindow* g_pInputWindow = nullptr;
 std::vector<MacroKey> MacroKeyList;
-int MacroWaitCounter = 0;
+
+MacroWaitState& MacroWait()
+{
+    static MacroWaitState wait;
+    return wait;
+}
 
 const TypedCommand TypedCommands[34] = {
     {"who", 10},      {"where", 11},    {"query", 20},     {"action", 199},    {"fullscreen", 201},
@@ -66,8 +71,8 @@ public:
     void UpdateMacro() override { CApp::UpdateMacro(); }
     void CountDownMacroWait() override
     {
-        if (MacroWaitCounter != 0)
-            --MacroWaitCounter;
+        if (MacroWait().ticks != 0)
+            --MacroWait().ticks;
     }
 };
 

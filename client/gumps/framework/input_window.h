@@ -103,8 +103,15 @@ extern CInputWindow* g_pInputWindow;
 
 /** The macro keys in the order the window procedure searches them. */
 extern std::vector<MacroKey> MacroKeyList;
-/** Counted down by the game tick while non-zero. */
-extern int MacroWaitCounter;
+/** The pause an arm or disarm macro leaves before the next one, in game ticks. */
+struct MacroWaitState {
+    /** Counted down by the game tick while non-zero. */
+    int ticks = 0;
+
+    /** No pause: as at start-up. */
+    bool IsFresh() const { return ticks == 0; }
+};
+MacroWaitState& MacroWait();
 
 namespace CApp {
 void LoadMacros();

@@ -568,11 +568,11 @@ bool runAction(const MacroAction& a)
             host.TargetSelf();
         break;
     case MA_ArmDisarm:
-        if (MacroWaitCounter != 0) {
+        if (MacroWait().ticks != 0) {
             host.SystemMessage("You must wait to perform another action.");
             break;
         }
-        MacroWaitCounter = kArmPause;
+        MacroWait().ticks = kArmPause;
         if (a.number != 1 && a.number != 2) {
             host.SystemMessage("You must select the right or left arm in the macro options.");
             break;

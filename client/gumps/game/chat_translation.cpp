@@ -27,20 +27,31 @@ struct Pending {
 /** Requests whose answer never comes are forgotten, oldest first, past this many. */
 constexpr size_t kMaxPending = 256;
 
-std::map<uint32_t, Target> g_targets;
+/** The chat windows' text areas by key, and the lines waiting for their translations by request value. */
+struct ChatTranslationState {
+    std::map<uint32_t, Target> targets;
+    std::map<int32_t, Pending> pending;
+};
+
+ChatTranslationState& state()
+{
+    static ChatTranslationState s;
+    return s;
+}
+
+/** The last key and request value handed out; never reused within a run (see the header). */
 uint32_t g_lastKey = 0;
-std::map<int32_t, Pending> g_pending;
 int32_t g_lastRequest = 0;
 
 void translationArrived(void*, int32_t value, const WideChar*, const WideChar* text)
 {
-    const auto it = g_pending.find(value);
-    if (it == g_pending.end())
+    const auto it = state().pending.find(value);
+    if (it == state().pending.end())
         return;
     const Pending pending = std::move(it->second);
-    g_pending.erase(it);
-    const auto target = g_targets.find(pending.key);
-    if (target == g_targets.end() || target->second.window->closing || text == nullptr)
+    state().pending.erase(it);
+    const auto target = state().targets.find(pending.key);
+    if (target == state().targets.end() || target->second.window->closing || text == nullptr)
         return;
     std::u16string line = pending.name.empty() ? std::u16string() : pending.name + u": ";
     line += text;
@@ -55,14 +66,14 @@ void translationArrived(void*, int32_t value, const WideChar*, const WideChar* t
 uint32_t AddChatTranslationTarget(CGump* window, ChatTextBox* area)
 {
     const uint32_t key = ++g_lastKey;
-    g_targets[key] = Target{window, area};
+    state().targets[key] = Target{window, area};
     return key;
 }
 
 void RemoveChatTranslationTarget(uint32_t key)
 {
-    g_targets.erase(key);
-    std::erase_if(g_pending, [key](const auto& entry) { return entry.second.key == key; });
+    state().targets.erase(key);
+    std::erase_if(state().pending, [key](const auto& entry) { return entry.second.key == key; });
 }
 
 bool RequestChatTranslation(uint32_t key, const char* language, const std::u16string& name, const std::u16string& text,
@@ -75,16 +86,16 @@ bool RequestChatTranslation(uint32_t key, const char* language, const std::u16st
     if (LanguageTranslationServer::Packet::request(name.empty() ? nullptr : prefix.c_str(), text.c_str(),
                                                    translationArrived, nullptr, value) < 0)
         return false;
-    if (g_pending.size() >= kMaxPending)
-        g_pending.erase(g_pending.begin());
-    g_pending[value] = Pending{key, name, textColour, nameColour};
+    if (state().pending.size() >= kMaxPending)
+        state().pending.erase(state().pending.begin());
+    state().pending[value] = Pending{key, name, textColour, nameColour};
     return true;
 }
 
 bool TranslateChatLine(uint32_t key, int index)
 {
-    const auto target = g_targets.find(key);
-    if (target == g_targets.end())
+    const auto target = state().targets.find(key);
+    if (target == state().targets.end())
         return false;
     const auto& lines = target->second.area->Lines();
     if (index < 0 || static_cast<size_t>(index) >= lines.size())
@@ -108,10 +119,20 @@ bool TranslateChatLine(uint32_t key, int index)
     return RequestChatTranslation(key, line.tag, userName, text, line.colour, line.second);
 }
 
+void ResetChatTranslations()
+{
+    state() = ChatTranslationState{};
+}
+
+bool ChatTranslationsFresh()
+{
+    return state().targets.empty() && state().pending.empty();
+}
+
 void TranslateChatLineAt(uint32_t key, int px, int py)
 {
-    const auto target = g_targets.find(key);
-    if (target == g_targets.end())
+    const auto target = state().targets.find(key);
+    if (target == state().targets.end())
         return;
     const CGump* window = target->second.window;
     const ChatTextBox* area = target->second.area;

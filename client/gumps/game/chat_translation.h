@@ -32,3 +32,12 @@ bool TranslateChatLine(uint32_t key, int index);
  * and the press inside the target's text area, that line asks for its translation.
  */
 void TranslateChatLineAt(uint32_t key, int px, int py);
+
+/**
+ * Forgets every target and every request still waiting (a log-out: the chat windows are closed).
+ * The keys and request values run on: what the helper answers later for a forgotten request
+ * finds nothing.
+ */
+void ResetChatTranslations();
+/** No target and no request waiting: as at start-up. */
+bool ChatTranslationsFresh();

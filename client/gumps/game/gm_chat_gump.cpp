@@ -1,6 +1,7 @@
 /** @file The game-master chat window. */
 #include "client/gumps/game/gm_chat_gump.h"
 #include "client/gumps/game/open_windows.h"
+#include "client/gumps/game/window_requests.h"
 
 #include "client/core/config_store.h"
 #include "client/data/gump_art.h"
@@ -67,8 +68,7 @@ private:
 
 GmChatSession& GmChat()
 {
-    static GmChatSession session;
-    return session;
+    return GameWindowRequestState().gmChat;
 }
 
 CGMChatGump::CGMChatGump(int nx, int ny, int w, int h)

@@ -13,6 +13,8 @@ class CButtonGump;
 struct GmChatSession {
     uint32_t id = 0;
     std::u16string name;
+
+    bool operator==(const GmChatSession&) const = default;
 };
 GmChatSession& GmChat();
 

@@ -9,6 +9,7 @@
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/game/open_windows.h"
 #include "client/world/messenger_store.h"
 #include "platform/window/window.h"
 
@@ -27,14 +28,12 @@ constexpr uint32_t kDateStyle = 2;
 
 std::vector<CMessageListBox*>& openMessageLists()
 {
-    static std::vector<CMessageListBox*> lists;
-    return lists;
+    return OpenGameWindows().messageLists;
 }
 
 std::vector<CAddressListBox*>& openAddressLists()
 {
-    static std::vector<CAddressListBox*> lists;
-    return lists;
+    return OpenGameWindows().addressLists;
 }
 
 uint16_t invertedPixel(uint16_t p)

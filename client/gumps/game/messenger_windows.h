@@ -61,6 +61,8 @@ struct PendingMailRequest {
     uint8_t mailbox = 0;
     uint8_t readWindow = 0;
     int32_t mode = messenger_window::kModeNone;
+
+    bool operator==(const PendingMailRequest&) const = default;
 };
 PendingMailRequest& PendingMail();
 void ResetPendingMail();

@@ -1,6 +1,7 @@
 /** @file The write, compose, read and edit description windows of the messenger, and the pending mail request. */
 #include "client/gumps/game/messenger_windows.h"
 #include "client/gumps/game/open_windows.h"
+#include "client/gumps/game/window_requests.h"
 
 #include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/button_gump.h"
@@ -206,8 +207,7 @@ std::u16string& answeredText()
 
 PendingMailRequest& PendingMail()
 {
-    static PendingMailRequest request;
-    return request;
+    return GameWindowRequestState().mail;
 }
 
 void ResetPendingMail()

@@ -1,6 +1,7 @@
 /** @file The page details window, its command menu and the resolution of a call. */
 #include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/open_windows.h"
+#include "client/gumps/game/window_requests.h"
 
 #include "client/core/shared_functions.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -160,8 +161,7 @@ void openEntries(const MenuEntry (&entries)[N], int atX, int atY)
 
 PageQueueCallPacket& CurrentPageCall()
 {
-    static PageQueueCallPacket call;
-    return call;
+    return GameWindowRequestState().pageCall;
 }
 
 const char* PageMapName(uint16_t map)

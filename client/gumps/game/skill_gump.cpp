@@ -1,6 +1,7 @@
 /** @file The skills window, the skill-change report and the skill list's windows. */
 #include "client/gumps/game/skill_gump.h"
 #include "client/gumps/game/open_windows.h"
+#include "client/gumps/game/window_requests.h"
 
 #include "client/core/config_store.h"
 #include "client/data/font_manager.h"
@@ -31,8 +32,6 @@ constexpr int kSkillHue = 648, kTotalHue = 101, kReportHue = 88, kReportFont = 3
 /** The band behind the selected, edited and target group: (169, 152, 99) in 5-5-5. */
 constexpr uint16_t kBandColour = static_cast<uint16_t>((169 >> 3) << 10 | (152 >> 3) << 5 | (99 >> 3));
 constexpr size_t kSlots = SkillTables::kSkills;
-
-bool g_pending = false;
 
 uint32_t tickNow()
 {
@@ -715,12 +714,12 @@ CSkillGump* PlayerSkillGump()
 
 void SetSkillGumpPending(bool pending)
 {
-    g_pending = pending;
+    GameWindowRequestState().skillGumpPending = pending;
 }
 
 bool IsSkillGumpPending()
 {
-    return g_pending;
+    return GameWindowRequestState().skillGumpPending;
 }
 
 void ReportSkillChange(size_t skill, uint16_t newValue)

@@ -122,30 +122,36 @@ GumpInputLineDisplay g_inputDisplay;
 
 } // namespace
 
-LastSpeakerRecord LastSpeaker;
+SpeechDisplayState& SpeechDisplay()
+{
+    static SpeechDisplayState state;
+    return state;
+}
 
 namespace {
 
 constexpr uint32_t kNoSerial = 0xFFFFFFFF;
 
-/** Speech waiting for its translation: shown over its speaker when the answer comes, if the speaker is still there. */
-struct PendingTranslation {
-    uint32_t serial = 0;
-    uint16_t hue = 0;
-    uint16_t font = 0;
-};
+LastSpeakerRecord& lastSpeaker()
+{
+    return SpeechDisplay().lastSpeaker;
+}
 
 constexpr size_t kMaxPendingTranslations = 256;
-std::map<int32_t, PendingTranslation> g_pendingTranslations;
+/**
+ * The value of the last translation request. The sequence runs on for the whole run: an answer
+ * the helper still sends for a request of an earlier session never matches a new one.
+ */
 uint32_t g_nextTranslation = 0;
 
 void showTranslation(void*, int32_t value, const WideChar*, const WideChar* text)
 {
-    const auto it = g_pendingTranslations.find(value);
-    if (it == g_pendingTranslations.end())
+    std::map<int32_t, PendingTranslation>& waiting = SpeechDisplay().pendingTranslations;
+    const auto it = waiting.find(value);
+    if (it == waiting.end())
         return;
     const PendingTranslation pending = it->second;
-    g_pendingTranslations.erase(it);
+    waiting.erase(it);
     CDynamicObj* object = CObjectManager::FindObject(pending.serial);
     if (object == nullptr || text == nullptr || IsSerialIgnored(pending.serial))
         return;
@@ -161,9 +167,10 @@ bool queueTranslation(uint32_t serial, uint16_t hue, uint16_t font, const char* 
     if (LanguageTranslationServer::Packet::request(nullptr, text.c_str(), showTranslation, nullptr, value) < 0)
         return false;
     // The helper forgets its oldest requests past its own bound; so do we.
-    if (g_pendingTranslations.size() >= kMaxPendingTranslations)
-        g_pendingTranslations.erase(g_pendingTranslations.begin());
-    g_pendingTranslations[value] = PendingTranslation{serial, hue, font};
+    std::map<int32_t, PendingTranslation>& waiting = SpeechDisplay().pendingTranslations;
+    if (waiting.size() >= kMaxPendingTranslations)
+        waiting.erase(waiting.begin());
+    waiting[value] = PendingTranslation{serial, hue, font};
     return true;
 }
 
@@ -179,8 +186,7 @@ std::u16string widen(const std::string& text)
 
 void ResetSpeechState()
 {
-    LastSpeaker = LastSpeakerRecord{};
-    g_pendingTranslations.clear();
+    SpeechDisplay() = SpeechDisplayState{};
 }
 
 void ShowSystemLine(const char* text, int32_t hue, int32_t font)
@@ -195,9 +201,9 @@ void SpeakOverObject(CObj& object, const std::u16string& text, int32_t hue, int3
     // (speech of type 6) reads "You see: ..." and belongs to the open gump of the item's
     // container, which takes it along when it closes.
     CBarkGump::DeleteChain(object, true);
-    const bool label = LastSpeaker.kind == 3;
+    const bool label = lastSpeaker().kind == 3;
     TextManager::PrefixMode() = label ? 3 : 2;
-    TextManager::SpeakerName() = label ? std::string() : LastSpeaker.name;
+    TextManager::SpeakerName() = label ? std::string() : lastSpeaker().name;
     void* gump = label && object.parent != nullptr ? CGumpManager::FindGumpOfContainer(&object) : nullptr;
     auto* bark = new CUnicodeBarkGump(&object, text, hue, font, language, gump);
     if (IsLiveGump(bark))
@@ -206,7 +212,7 @@ void SpeakOverObject(CObj& object, const std::u16string& text, int32_t hue, int3
 
 void AddSystemUnicodeText(uint16_t hue, uint16_t font, const std::u16string& text, const char* language)
 {
-    LastSpeaker.kind = 1;
+    lastSpeaker().kind = 1;
     TextManager::PrefixMode() = 1;
     new CUnicodeBarkGump(nullptr, text, hue, font, language, nullptr);
 }
@@ -226,8 +232,8 @@ void DisplayUnicodeSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint1
     }
     if (IsSerialIgnored(serial))
         return;
-    LastSpeaker.name = name;
-    LastSpeaker.kind = type == 6 ? 3 : 2;
+    lastSpeaker().name = name;
+    lastSpeaker().kind = type == 6 ? 3 : 2;
     if (type != 6 && type != 7 && queueTranslation(serial, hue, font, language, text))
         return;
     SpeakOverObject(*object, text, hue, font, type == 7 ? SpeechKind::Bark : SpeechKind::Say, language);
@@ -241,7 +247,7 @@ void DisplaySpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue
         return;
     if (type == 1) {
         const std::string line = serial == kNoSerial ? "[System]: " + text : name + ": " + text;
-        LastSpeaker.kind = 1;
+        lastSpeaker().kind = 1;
         ShowSystemLine(line.c_str(), hue, font);
         return;
     }
@@ -249,14 +255,14 @@ void DisplaySpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue
         return;
     CDynamicObj* object = serial != kNoSerial ? CObjectManager::FindObject(serial) : nullptr;
     if (object == nullptr) {
-        LastSpeaker.kind = 1;
+        lastSpeaker().kind = 1;
         ShowSystemLine(text.c_str(), hue, font);
         return;
     }
     if (IsSerialIgnored(serial))
         return;
-    LastSpeaker.name = name;
-    LastSpeaker.kind = type == 6 ? 3 : 2;
+    lastSpeaker().name = name;
+    lastSpeaker().kind = type == 6 ? 3 : 2;
     const SpeechKind kind = type == 7 ? SpeechKind::Bark : type == 10 ? SpeechKind::Persistent : SpeechKind::Say;
     SpeakOverObject(*object, widen(text), hue, font, kind);
 }

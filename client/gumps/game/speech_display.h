@@ -4,6 +4,7 @@
 #include "client/core/unicode_string.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 class CGump;
@@ -19,16 +20,37 @@ enum class SpeechKind { Say, Bark, Persistent };
 struct LastSpeakerRecord {
     std::string name;
     int32_t kind = 0;
-};
-extern LastSpeakerRecord LastSpeaker;
 
-/** Forgets the last speaker and the speech waiting for its translation (a new login; tests). */
+    bool operator==(const LastSpeakerRecord&) const = default;
+};
+
+/** Speech waiting for its translation: shown over its speaker when the answer comes, if the speaker is still there. */
+struct PendingTranslation {
+    uint32_t serial = 0;
+    uint16_t hue = 0;
+    uint16_t font = 0;
+
+    bool operator==(const PendingTranslation&) const = default;
+};
+
+/** What the speech of one session leaves: the last speaker and the speech waiting for its translation, by request value. */
+struct SpeechDisplayState {
+    LastSpeakerRecord lastSpeaker;
+    std::map<int32_t, PendingTranslation> pendingTranslations;
+
+    bool operator==(const SpeechDisplayState&) const = default;
+    /** No speaker and nothing waiting: as at start-up. */
+    bool IsFresh() const { return *this == SpeechDisplayState{}; }
+};
+SpeechDisplayState& SpeechDisplay();
+
+/** Forgets the last speaker and the speech waiting for its translation (a log-out; tests). */
 void ResetSpeechState();
 
 /** A system line of 8-bit text in the game screen. */
 void ShowSystemLine(const char* text, int32_t hue, int32_t font);
 /**
- * Speech over an object: its earlier texts go and the journal names the speaker (LastSpeaker); a
+ * Speech over an object: its earlier texts go and the journal names the speaker (the last speaker); a
  * label (the last speaker of kind 3) belongs to the open gump of the item's container.
  */
 void SpeakOverObject(CObj& object, const std::u16string& text, int32_t hue, int32_t font, SpeechKind kind,

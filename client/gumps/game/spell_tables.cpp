@@ -3,6 +3,7 @@
 
 #include "client/data/language_manager.h"
 #include "client/gumps/framework/macros.h"
+#include "client/gumps/game/window_requests.h"
 
 #include <algorithm>
 #include <array>
@@ -86,6 +87,5 @@ std::string NameBeforeParen(const std::string& name)
 
 int& LastCastSpell()
 {
-    static int last = -1;
-    return last;
+    return GameWindowRequestState().lastCastSpell;
 }

@@ -14,6 +14,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/mouse_manager.h"
+#include "client/gumps/game/open_windows.h"
 #include "client/gumps/game/target_marker_gump.h"
 #include "client/gumps/game/world_view.h"
 #include "client/net/packet_builders.h"
@@ -33,7 +34,18 @@
 
 namespace {
 
-std::array<CStatusGump*, CStatusGump::kSlots> g_slots{};
+static_assert(GameWindowRegistry::kStatusSlots == CStatusGump::kSlots);
+
+/** The status bars' slots, in the registry of the open windows. */
+std::array<CStatusGump*, GameWindowRegistry::kStatusSlots>& slots()
+{
+    return OpenGameWindows().statusBars;
+}
+
+/**
+ * The next id of a group of snapped bars. Ids only tell the open bars' groups apart; the sequence
+ * runs on for the whole run, so that a bar still closing never shares one with a new group.
+ */
 int g_nextGroup = 1;
 
 constexpr int kTextFont = 1, kTextHue = 902, kSmallNameFont = 3, kSelfHue = 1153;
@@ -129,13 +141,13 @@ CStatusGump::CStatusGump(CMobile* shown, bool small)
     if (!own_) {
         const int first = party_ ? 0 : 10, last = first + 9;
         for (int s = first; s <= last && slot_ < 0; ++s)
-            if (g_slots[static_cast<size_t>(s)] == nullptr)
+            if (slots()[static_cast<size_t>(s)] == nullptr)
                 slot_ = s;
         if (slot_ < 0) {
             // All ten taken: the last one's bar gives way to this one.
-            if (CStatusGump* old = g_slots[static_cast<size_t>(last)]) {
+            if (CStatusGump* old = slots()[static_cast<size_t>(last)]) {
                 old->slot_ = -1;
-                g_slots[static_cast<size_t>(last)] = nullptr;
+                slots()[static_cast<size_t>(last)] = nullptr;
                 CGumpManager::DestroyGump(old);
             }
             slot_ = last;
@@ -143,7 +155,7 @@ CStatusGump::CStatusGump(CMobile* shown, bool small)
                 textServices().AddSystemMessage(0, 3,
                                                 "You have too many non-party status bars open, reusing old status bar for new one.");
         }
-        g_slots[static_cast<size_t>(slot_)] = this;
+        slots()[static_cast<size_t>(slot_)] = this;
     }
 
     const int fullArt = 2050, smallArt = own_ ? 2051 : 2052;
@@ -182,15 +194,15 @@ void CStatusGump::BecomePartyBar()
     if (party_ || own_)
         return;
     party_ = true;
-    if (slot_ >= 0 && g_slots[static_cast<size_t>(slot_)] == this)
-        g_slots[static_cast<size_t>(slot_)] = nullptr;
+    if (slot_ >= 0 && slots()[static_cast<size_t>(slot_)] == this)
+        slots()[static_cast<size_t>(slot_)] = nullptr;
     slot_ = -1;
     for (int s = 0; s <= 9 && slot_ < 0; ++s)
-        if (g_slots[static_cast<size_t>(s)] == nullptr)
+        if (slots()[static_cast<size_t>(s)] == nullptr)
             slot_ = s;
     if (slot_ < 0)
         slot_ = 9; // a stale table: the last party slot is shared
-    g_slots[static_cast<size_t>(slot_)] = this;
+    slots()[static_cast<size_t>(slot_)] = this;
     addCastButtons();
     dirty_ = true;
     CGumpManager::AddDirty(ScreenRect());
@@ -213,8 +225,8 @@ CStatusGump::~CStatusGump()
     const bool isPlayer = own_ || (player != nullptr && player->serial == serial_);
     if (!isPlayer && serial_ != 0 && FindTargetGump(serial_) == nullptr)
         SendStatusBarClosed(serial_);
-    if (slot_ >= 0 && g_slots[static_cast<size_t>(slot_)] == this)
-        g_slots[static_cast<size_t>(slot_)] = nullptr;
+    if (slot_ >= 0 && slots()[static_cast<size_t>(slot_)] == this)
+        slots()[static_cast<size_t>(slot_)] = nullptr;
     Ungroup();
     highlightMobile(false);
     // The mobile may have gone before the bar: the framework must not touch it then.
@@ -784,7 +796,7 @@ void CloseStatusBars(uint32_t serial)
 
 CStatusGump* StatusBarInSlot(int slot)
 {
-    return slot >= 0 && slot < CStatusGump::kSlots ? g_slots[static_cast<size_t>(slot)] : nullptr;
+    return slot >= 0 && slot < CStatusGump::kSlots ? slots()[static_cast<size_t>(slot)] : nullptr;
 }
 
 void RestoreStatusBar(int px, int py, bool small)

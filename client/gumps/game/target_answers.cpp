@@ -1,6 +1,7 @@
 /** @file The answers to a target request: a clicked land tile, object or static, or the cancel. */
 #include "client/gumps/game/target_answers.h"
 #include "client/gumps/game/target_marker_gump.h"
+#include "client/gumps/game/window_requests.h"
 
 #include "client/core/app.h"
 #include "client/gumps/framework/input_control.h"
@@ -20,17 +21,9 @@
 
 namespace {
 
-/** The command that waits for a target; its type is -1 while none waits. */
-struct TargetedCommand {
-    std::string name;
-    int type = -1;
-    int value = 0;
-};
-
 TargetedCommand& targetedCommand()
 {
-    static TargetedCommand command;
-    return command;
+    return GameWindowRequestState().targetedCommand;
 }
 
 /** The world view answers a pick through this while the command waits (see RunTargetedCommand). */

@@ -1,6 +1,7 @@
 /** @file The web page window and the desktop records of the message-line windows. */
 #include "client/gumps/game/web_page_gump.h"
 #include "client/gumps/game/open_windows.h"
+#include "client/gumps/game/window_requests.h"
 
 #include "client/core/app.h"
 #include "client/core/main_loop.h"
@@ -21,8 +22,7 @@ constexpr char16_t kLoading[] = u"<TITLE>LOADING</TITLE><BODY>Loading page, plea
 
 WebPageHistory& WebHistory()
 {
-    static WebPageHistory history;
-    return history;
+    return GameWindowRequestState().webHistory;
 }
 
 CWebPageGump::CWebPageGump(int nx, int ny, int w, int h) : HTMLGump(nx, ny, w, h, 0)

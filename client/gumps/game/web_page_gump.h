@@ -16,6 +16,8 @@ struct WebPageHistory {
     std::vector<std::u16string> ring = std::vector<std::u16string>(kSize);
     int count = 0;
     int index = -1;
+
+    bool operator==(const WebPageHistory&) const = default;
 };
 WebPageHistory& WebHistory();
 

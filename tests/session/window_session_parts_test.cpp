@@ -1,0 +1,81 @@
+/** @file The windows' parts of a session: what their windows and the packets leave, filled through the windows' own names, is gone after the part's reset. */
+#include "client/core/session_state.h"
+#include "client/gumps/framework/input_window.h"
+#include "client/gumps/game/chat_translation.h"
+#include "client/gumps/game/gm_chat_gump.h"
+#include "client/gumps/game/messenger_windows.h"
+#include "client/gumps/game/page_queue_gump.h"
+#include "client/gumps/game/skill_gump.h"
+#include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/spell_tables.h"
+#include "client/gumps/game/web_page_gump.h"
+#include "client/session/session_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const SessionStatePart* partNamed(const std::vector<SessionStatePart>& parts, const std::string& name)
+{
+    for (const SessionStatePart& part : parts)
+        if (name == part.name)
+            return &part;
+    return nullptr;
+}
+
+TEST(WindowSessionParts, WhatTheWindowsLeaveMakesTheirPartStaleAndItsResetMakesItFresh)
+{
+    const std::vector<SessionStatePart> parts = ClientSessionParts();
+    struct Case {
+        const char* part;
+        const char* what;
+        std::function<void()> fill;
+    };
+    const std::vector<Case> cases = {
+        {"window requests", "the skill window the desktop asked for", [] { SetSkillGumpPending(true); }},
+        {"window requests", "a mail request", [] { PendingMail().mode = messenger_window::kModeReply; }},
+        {"window requests", "the page queue's call", [] { CurrentPageCall().callId = 42; }},
+        {"window requests", "the last spell", [] { LastCastSpell() = 3; }},
+        {"window requests", "a game master's chat", [] { GmChat() = {12, u"Gina"}; }},
+        {"window requests", "a web page visited", [] {
+             WebHistory().ring[0] = u"news";
+             WebHistory().count = 1;
+         }},
+        {"speech", "the last speaker", [] { SpeechDisplay().lastSpeaker = {"Tessa", 2}; }},
+        {"speech", "speech waiting for its translation", [] { SpeechDisplay().pendingTranslations[1] = {0x101, 5, 3}; }},
+        {"chat translation", "a chat window's text area", [] { AddChatTranslationTarget(nullptr, nullptr); }},
+        {"macro wait", "an arm macro's pause", [] { MacroWait().ticks = 22; }},
+    };
+    for (const Case& c : cases) {
+        const SessionStatePart* part = partNamed(parts, c.part);
+        ASSERT_NE(part, nullptr) << c.part;
+        ASSERT_NE(part->reset, nullptr);
+        ASSERT_NE(part->isFresh, nullptr);
+        part->reset();
+        ASSERT_TRUE(part->isFresh()) << c.part << " starts fresh";
+        c.fill();
+        EXPECT_FALSE(part->isFresh()) << c.what << " is in the " << c.part;
+        part->reset();
+        EXPECT_TRUE(part->isFresh()) << c.what << " is gone after the reset";
+        EXPECT_EQ(part->dropWorld, nullptr) << c.part << ": a shard switch keeps it";
+    }
+}
+
+TEST(WindowSessionParts, ChatTranslationKeysAreNotReusedAfterAReset)
+{
+    // A window still closing removes its key when it goes: a new window must not have that key.
+    const uint32_t before = AddChatTranslationTarget(nullptr, nullptr);
+    ResetChatTranslations();
+    const uint32_t after = AddChatTranslationTarget(nullptr, nullptr);
+    EXPECT_GT(after, before);
+    RemoveChatTranslationTarget(before);
+    EXPECT_FALSE(ChatTranslationsFresh()) << "the old key removes nothing of the new window";
+    RemoveChatTranslationTarget(after);
+    EXPECT_TRUE(ChatTranslationsFresh());
+}
+
+} // namespace
