@@ -34,7 +34,7 @@ bool messageShowing(const std::string& text)
 }
 
 // The relay of the last session is gone with it: the next login's shard list is titled as the
-// first one was, without the last session's character, and its seed is the local host's again.
+// first one was, without the last session's character.
 TEST(ClientRelogin, TheNextLoginIsNotRelayedBeforeItsOwnRelay)
 {
     testsupport::ShardSettings settings;
