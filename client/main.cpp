@@ -113,6 +113,7 @@ void ForgetTheLastRun()
     ResetConfigRunState();
     ResetAddressRotation();
     ResetConnectionState();
+    DropMessageLine();
     ResetLoginLists();
     ResetLoginState();
     g_bInGame = false;
@@ -324,7 +325,7 @@ void RunClient(platform::Window& window)
     wiring::InputWindowClosing();
     delete g_pInputWindow;
     g_pInputWindow = nullptr;
-    NetQuietFlag = 1;
+    Connections().quiet = 1;
     ReleaseMainWindow();
     KZReport::message("WinMain: main program loop ended with code %d.\n", code);
     platform::exit(code);

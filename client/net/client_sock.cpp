@@ -18,18 +18,12 @@
 #include <cstring>
 #include <ctime>
 
-int32_t NetQuietFlag = 0;
-int32_t StayConnected = 0;
-int32_t ReconnectCountdown = 0;
-uint32_t RelayKey = 0;
-
 namespace {
 
-CClientSock* g_active = nullptr;
-CClientSock* g_lastDropped = nullptr;
-std::vector<std::unique_ptr<CClientSock>> g_connections;
-std::vector<CClientSock*> g_released;
-bool g_lostNoticeShown = false;
+/**
+ * The number the next connection takes. It outlives the session's state on purpose: an id is never
+ * reused in a run, so a menu or a switch holding an older connection's id cannot name a newer one.
+ */
 int32_t g_nextConnectionId = 1;
 
 /**
@@ -131,10 +125,11 @@ CClientSock::CClientSock()
 
 CClientSock::~CClientSock()
 {
-    if (g_active == this)
+    ConnectionState& state = Connections();
+    if (state.active == this)
         SetActiveConnection(nullptr);
-    if (g_lastDropped == this)
-        g_lastDropped = nullptr;
+    if (state.lastDropped == this)
+        state.lastDropped = nullptr;
     keepConnectionBuffer(packets_);
     keepConnectionBuffer(raw_);
     keepConnectionBuffer(send_);
@@ -171,9 +166,10 @@ int CClientSock::Connect(uint32_t address, uint16_t port)
         seeded_ = 0;
     } else {
         seeded_ = 1;
-        if (RelayKey == 0)
-            RelayKey = localHostAddress_;
-        const uint32_t seed = RelayKey;
+        uint32_t& relayKey = Connections().relayKey;
+        if (relayKey == 0)
+            relayKey = localHostAddress_;
+        const uint32_t seed = relayKey;
         loginCipher_.Setup(seed);
         const uint8_t seedBytes[4] = {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16),
                                       static_cast<uint8_t>(seed >> 8), static_cast<uint8_t>(seed)};
@@ -203,7 +199,7 @@ int CClientSock::Connect(uint32_t address, uint16_t port)
 
 void CClientSock::QueueSend(const uint8_t* bytes, size_t count)
 {
-    if (g_active == nullptr)
+    if (Connections().active == nullptr)
         return;
     if (count > kConnectionBufferSize - sendLength_) {
         KZReport::error("CClientSock::QueueSend: send buffer full (%zu pending, %zu more); packet 0x%02X dropped.\n",
@@ -221,7 +217,7 @@ void CClientSock::QueueSend(const uint8_t* bytes, size_t count)
 int CClientSock::SendPending()
 {
     if (!HasSocket()) {
-        if (NetQuietFlag == 0)
+        if (Connections().quiet == 0)
             OnConnectionLost("dunno, select with invalid socket");
         return 0;
     }
@@ -283,7 +279,7 @@ bool CClientSock::SendPacket(const uint8_t* bytes, size_t length)
 void CClientSock::SelectPoll()
 {
     if (!HasSocket()) {
-        if (NetQuietFlag == 0)
+        if (Connections().quiet == 0)
             OnConnectionLost("dunno, select with invalid socket");
         return;
     }
@@ -492,7 +488,7 @@ void CClientSock::handle(const uint8_t* packet, size_t length)
 {
     SetCurrentServerSession(FindServerSession(this));
     const uint8_t id = packet[0];
-    if (this != g_active && gamePhase != 0 && !PassesSecondaryFilter(id))
+    if (this != Connections().active && gamePhase != 0 && !PassesSecondaryFilter(id))
         return;
     packetStatistics[0].Record(id, static_cast<uint32_t>(length));
     packetCounters[0].Record(static_cast<uint32_t>(length));
@@ -503,7 +499,7 @@ void CClientSock::handle(const uint8_t* packet, size_t length)
         handler(packet, length);
     else
         ReportUnknownPacket(id);
-    LastPacketId = id;
+    Connections().lastPacketId = id;
 }
 
 void CClientSock::pauseControl(const uint8_t* packet)
@@ -518,11 +514,12 @@ void CClientSock::OnConnectionLost(const char* text)
 {
     KZReport::message("CClientSock::OnConnectionLost: %s\n", text != nullptr ? text : "");
     // The record of this connection (not whichever record was dispatched last) goes.
+    ConnectionState& state = Connections();
     if (CServerSession* record = FindServerSession(this)) {
         RemoveServerSession(record);
         Close();
         SetLastDroppedConnection(this);
-        if (this != g_active)
+        if (this != state.active)
             return;
         if (CServerSession* first = FirstServerSession()) {
             DropWorldForServerSwitch();
@@ -530,15 +527,15 @@ void CClientSock::OnConnectionLost(const char* text)
             return;
         }
     }
-    if (StayConnected == 0)
+    if (state.stayConnected == 0)
         return;
-    if (!g_lostNoticeShown) {
+    if (!state.lostNoticeShown) {
         netHost().DeleteDragGump();
         gumpManager().ShowMessageGump("Connection lost", nullptr, 1, 0, 0);
-        g_lostNoticeShown = true;
+        state.lostNoticeShown = true;
     }
-    if (--ReconnectCountdown <= 0) {
-        ReconnectCountdown = 13;
+    if (--state.reconnectCountdown <= 0) {
+        state.reconnectCountdown = 13;
         // In the world a lost connection is not re-established: the notice stays.
         if (!g_bInGame)
             ReconnectToLoginServer();
@@ -549,90 +546,113 @@ void CClientSock::OnConnectionLost(const char* text)
 
 // ---- Registry of connections ----------------------------------------------------------------
 
+ConnectionState& Connections()
+{
+    static ConnectionState state;
+    return state;
+}
+
+bool ConnectionState::IsFresh() const
+{
+    // A log-out leaves an active connection for the next login: one that has never connected.
+    const bool activeFresh = active == nullptr ||
+                             (!active->HasSocket() && active->ServerAddress() == 0 && !active->Seeded() &&
+                              active->gamePhase == 0 && active->loginCipherOff == 0 && active->relayFlag == 0 &&
+                              active->SendLength() == 0 && active->RawLength() == 0 && active->PacketLength() == 0);
+    const bool onlyActive = connections.empty() || (connections.size() == 1 && connections.front().get() == active);
+    const bool mainFollows = MainConnection() == static_cast<CPacketSink*>(active);
+    return activeFresh && onlyActive && mainFollows && released.empty() && lastDropped == nullptr &&
+           sessions.empty() && current == nullptr && chosenLoginServer.address == 0 && chosenLoginServer.port == 0 &&
+           !lostNoticeShown && quiet == 0 && stayConnected == 0 && reconnectCountdown == 0 && relayKey == 0 &&
+           relayed == 0 && lastPacketId == -1;
+}
+
+void ResetConnectionState()
+{
+    ConnectionState& state = Connections();
+    // The records go before the connections they point to; the connections go last, once the
+    // state no longer names them (their destructors look at it).
+    std::vector<std::unique_ptr<CClientSock>> connections = std::move(state.connections);
+    state = ConnectionState{};
+    SetMainConnection(nullptr);
+    connections.clear();
+}
+
 CClientSock* ActiveConnection()
 {
-    return g_active;
+    return Connections().active;
 }
 
 void SetActiveConnection(CClientSock* connection)
 {
-    g_active = connection;
+    Connections().active = connection;
     SetMainConnection(connection);
 }
 
 uint32_t ActiveConnectionHostAddress()
 {
-    return g_active != nullptr ? g_active->LocalHostAddress() : 0;
+    CClientSock* active = Connections().active;
+    return active != nullptr ? active->LocalHostAddress() : 0;
 }
 
 CClientSock* CreateConnection()
 {
-    g_connections.push_back(std::make_unique<CClientSock>());
-    return g_connections.back().get();
+    std::vector<std::unique_ptr<CClientSock>>& connections = Connections().connections;
+    connections.push_back(std::make_unique<CClientSock>());
+    return connections.back().get();
 }
 
 void ReleaseConnection(CClientSock* connection)
 {
-    if (connection == nullptr || std::find(g_released.begin(), g_released.end(), connection) != g_released.end())
+    ConnectionState& state = Connections();
+    if (connection == nullptr || std::find(state.released.begin(), state.released.end(), connection) != state.released.end())
         return;
     connection->Close();
-    if (g_active == connection)
+    if (state.active == connection)
         SetActiveConnection(nullptr);
-    if (g_lastDropped == connection)
-        g_lastDropped = nullptr;
-    g_released.push_back(connection);
+    if (state.lastDropped == connection)
+        state.lastDropped = nullptr;
+    state.released.push_back(connection);
 }
 
 void CollectReleasedConnections()
 {
-    std::vector<CClientSock*> released = std::move(g_released);
-    g_released.clear();
+    ConnectionState& state = Connections();
+    std::vector<CClientSock*> released = std::move(state.released);
+    state.released.clear();
     for (CClientSock* connection : released) {
         ForgetServerSessionsOf(connection);
-        std::erase_if(g_connections, [connection](const std::unique_ptr<CClientSock>& c) { return c.get() == connection; });
+        std::erase_if(state.connections,
+                      [connection](const std::unique_ptr<CClientSock>& c) { return c.get() == connection; });
     }
 }
 
 bool ConnectionAlive(const CClientSock* connection)
 {
-    return std::any_of(g_connections.begin(), g_connections.end(),
+    const std::vector<std::unique_ptr<CClientSock>>& connections = Connections().connections;
+    return std::any_of(connections.begin(), connections.end(),
                        [connection](const std::unique_ptr<CClientSock>& c) { return c.get() == connection; });
 }
 
 CClientSock* LastDroppedConnection()
 {
-    return g_lastDropped;
+    return Connections().lastDropped;
 }
 
 void SetLastDroppedConnection(CClientSock* connection)
 {
-    CClientSock* previous = g_lastDropped;
-    g_lastDropped = connection;
+    ConnectionState& state = Connections();
+    CClientSock* previous = state.lastDropped;
+    state.lastDropped = connection;
     // The connection dropped before is nobody's any more.
-    if (previous != nullptr && previous != connection && previous != g_active && FindServerSession(previous) == nullptr)
+    if (previous != nullptr && previous != connection && previous != state.active &&
+        FindServerSession(previous) == nullptr)
         ReleaseConnection(previous);
 }
 
 bool ConnectionLostNoticeShown()
 {
-    return g_lostNoticeShown;
-}
-
-void ResetConnectionState()
-{
-    ClearServerSessions();
-    SetActiveConnection(nullptr);
-    g_lastDropped = nullptr;
-    g_released.clear();
-    g_connections.clear();
-    delete MessageLine().socket;
-    MessageLine() = MessageLineState{};
-    g_lostNoticeShown = false;
-    NetQuietFlag = 0;
-    StayConnected = 0;
-    ReconnectCountdown = 0;
-    RelayKey = 0;
-    LastPacketId = -1;
+    return Connections().lostNoticeShown;
 }
 
 // ---- The message socket ---------------------------------------------------------------------
@@ -657,7 +677,7 @@ int CGMSSock::Connect(uint16_t /*port*/)
 void CGMSSock::SelectPoll()
 {
     if (!HasSocket()) {
-        if (NetQuietFlag == 0)
+        if (Connections().quiet == 0)
             RecreateMessageSocket("message socket without a socket");
         return;
     }
@@ -786,12 +806,16 @@ bool MessageLineState::IsFresh() const
 
 void ResetMessageLine()
 {
-    MessageLineState& line = MessageLine();
-    const bool hadSocket = line.socket != nullptr;
-    delete line.socket;
-    line = MessageLineState{};
+    const bool hadSocket = MessageLine().socket != nullptr;
+    DropMessageLine();
     if (hadSocket)
-        line.socket = new CGMSSock();
+        MessageLine().socket = new CGMSSock();
+}
+
+void DropMessageLine()
+{
+    delete MessageLine().socket;
+    MessageLine() = MessageLineState{};
 }
 
 void RecreateMessageSocket(const char* /*text*/)

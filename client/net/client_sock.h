@@ -10,6 +10,7 @@
 #include "client/core/app.h"
 #include "client/net/ciphers.h"
 #include "client/net/net_stats.h"
+#include "client/net/server_sessions.h"
 #include "platform/net/socket_wait.h"
 #include "platform/net/tcp_socket.h"
 
@@ -221,14 +222,51 @@ public:
 
 // ---- Connection state shared by the loss procedure, the login flows and the handlers --------
 
-/** Set while gumps are torn down and for good once the window closes or no login server was found. */
-extern int32_t NetQuietFlag;
-/** Set when the login starts; cleared when a login flow closes the connection itself. */
-extern int32_t StayConnected;
-/** Counts loss procedure calls down to the next reconnect attempt (starts at 0). */
-extern int32_t ReconnectCountdown;
-/** The relay key: the seed of the next connection (0: the local host address is used and kept). */
-extern uint32_t RelayKey;
+/**
+ * The connections of a session, their records, and the flags the loss procedure, the login flows
+ * and the handlers share: one instance, main thread only. A fresh one holds no connection, or only
+ * an active connection that has never connected (a log-out makes one for the next login).
+ */
+struct ConnectionState {
+    /** Every connection object alive: the registry owns them (CreateConnection). */
+    std::vector<std::unique_ptr<CClientSock>> connections;
+    /** The connections marked for deletion once no poll runs on them (ReleaseConnection). */
+    std::vector<CClientSock*> released;
+    /** The connection every sender uses; null while there is none. The core's main connection follows it. */
+    CClientSock* active = nullptr;
+    /** The connection the loss procedure closed last (the relay and login handlers read it). */
+    CClientSock* lastDropped = nullptr;
+    /** The connection list, in the order the main loop polls it. */
+    std::vector<std::unique_ptr<CServerSession>> sessions;
+    /** The entry whose connection is being polled or dispatched; null between polls. */
+    CServerSession* current = nullptr;
+    /** The login server ChooseServer picked for this session's login. */
+    ChosenServer chosenLoginServer;
+    /** Whether the "Connection lost" notice has been shown (it is shown once). */
+    bool lostNoticeShown = false;
+    /** Set while gumps are torn down and for good once the window closes or no login server was found. */
+    int32_t quiet = 0;
+    /** Set when the login starts; cleared when a login flow closes the connection itself. */
+    int32_t stayConnected = 0;
+    /** Counts loss procedure calls down to the next reconnect attempt (starts at 0). */
+    int32_t reconnectCountdown = 0;
+    /** The relay key: the seed of the next connection (0: the local host address is used and kept). */
+    uint32_t relayKey = 0;
+    /** Set once the client has sent the game login (0x91) on a game server. */
+    int32_t relayed = 0;
+    /** The id of the packet dispatched last; -1 before the first. */
+    int32_t lastPacketId = -1;
+
+    /** As a new session's: see the type's comment. */
+    bool IsFresh() const;
+};
+ConnectionState& Connections();
+/**
+ * The one reset of the connection state (a log-out, the tests, a new run in the process): every
+ * connection object is deleted, every record and flag forgotten, and the core's main connection
+ * cleared. The message line is a part of its own (ResetMessageLine).
+ */
+void ResetConnectionState();
 
 /** The message line of a session: one instance, main thread only. */
 struct MessageLineState {
@@ -250,6 +288,8 @@ struct MessageLineState {
 MessageLineState& MessageLine();
 /** The one reset of the message line (a logout): a socket made anew when there was one, nothing else kept. */
 void ResetMessageLine();
+/** No message line at all, as before the start-up makes its socket (a new run in the process; tests). */
+void DropMessageLine();
 
 /** The connection every sender uses; null while there is none. Also the core's main connection. */
 CClientSock* ActiveConnection();
@@ -278,6 +318,3 @@ void RecreateMessageSocket(const char* text);
 const char* SocketErrorText(int code);
 /** The table's code for a system error number (0 when it has none). */
 int SocketErrorCode(int systemError);
-
-/** Forgets every connection, record and flag (tests; the end of the run). */
-void ResetConnectionState();

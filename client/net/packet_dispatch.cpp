@@ -2,13 +2,12 @@
 #include "client/net/packet_dispatch.h"
 
 #include "client/core/kz_report.h"
+#include "client/net/client_sock.h"
 #include "client/net/packet_buffer.h"
 #include "client/net/packet_table.h"
 #include "platform/message_box/message_box.h"
 
 #include <cstdio>
-
-int32_t LastPacketId = -1;
 
 namespace {
 
@@ -96,7 +95,7 @@ bool PassesSecondaryFilter(uint8_t id)
 void ReportUnknownPacket(uint8_t id)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "Unknown Packet: %d (last packet %d)", id, LastPacketId);
+    std::snprintf(text, sizeof text, "Unknown Packet: %d (last packet %d)", id, Connections().lastPacketId);
     // A server can send unknown packets in a stream: a box for each would hold the client up.
     if (!g_unknownShown) {
         g_unknownShown = true;

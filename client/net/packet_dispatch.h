@@ -26,9 +26,6 @@ PacketHandler GetPacketHandler(uint8_t id);
  */
 void ResetPacketHandlers();
 
-/** The id dispatched last; -1 before the first. */
-extern int32_t LastPacketId;
-
 /** Whether a packet of this id may come through a connection other than the active one in the game phase (a background shard). */
 bool PassesSecondaryFilter(uint8_t id);
 

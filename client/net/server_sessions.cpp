@@ -18,12 +18,12 @@
 #include <cstdio>
 #include <string>
 
-ChosenServer ChosenLoginServer;
-
 namespace {
 
-std::vector<std::unique_ptr<CServerSession>> g_sessions;
-CServerSession* g_current = nullptr;
+std::vector<std::unique_ptr<CServerSession>>& sessions()
+{
+    return Connections().sessions;
+}
 
 bool sameName(const std::string& a, const char* b)
 {
@@ -55,7 +55,8 @@ bool entryAddress(const LoginServerEntry& entry, uint32_t& address, uint16_t& po
 CClientSock* connectChosen()
 {
     CClientSock* connection = CreateConnection();
-    if (connection->Connect(ChosenLoginServer.address, ChosenLoginServer.port) != 0)
+    const ChosenServer chosen = Connections().chosenLoginServer;
+    if (connection->Connect(chosen.address, chosen.port) != 0)
         return connection;
     ReleaseConnection(connection);
     return nullptr;
@@ -67,7 +68,7 @@ CClientSock* connectChosen()
 
 const std::vector<std::unique_ptr<CServerSession>>& ServerSessions()
 {
-    return g_sessions;
+    return sessions();
 }
 
 CServerSession& AddServerSession(CClientSock* connection, const char* shardName)
@@ -75,13 +76,13 @@ CServerSession& AddServerSession(CClientSock* connection, const char* shardName)
     auto session = std::make_unique<CServerSession>();
     session->connection = connection;
     session->shardName = shardName != nullptr ? shardName : "";
-    g_sessions.push_back(std::move(session));
-    return *g_sessions.back();
+    sessions().push_back(std::move(session));
+    return *sessions().back();
 }
 
 CServerSession* FindServerSession(const CClientSock* connection)
 {
-    for (const auto& session : g_sessions)
+    for (const auto& session : sessions())
         if (session->connection == connection)
             return session.get();
     return nullptr;
@@ -89,7 +90,7 @@ CServerSession* FindServerSession(const CClientSock* connection)
 
 CServerSession* FindServerSessionByName(const char* shardName)
 {
-    for (const auto& session : g_sessions)
+    for (const auto& session : sessions())
         if (sameName(session->shardName, shardName))
             return session.get();
     return nullptr;
@@ -97,14 +98,14 @@ CServerSession* FindServerSessionByName(const char* shardName)
 
 CServerSession* FirstServerSession()
 {
-    return g_sessions.empty() ? nullptr : g_sessions.front().get();
+    return sessions().empty() ? nullptr : sessions().front().get();
 }
 
 void RemoveServerSession(CServerSession* session)
 {
-    if (session == g_current)
-        g_current = nullptr;
-    std::erase_if(g_sessions, [session](const std::unique_ptr<CServerSession>& s) { return s.get() == session; });
+    if (session == Connections().current)
+        Connections().current = nullptr;
+    std::erase_if(sessions(), [session](const std::unique_ptr<CServerSession>& s) { return s.get() == session; });
 }
 
 void ForgetServerSessionsOf(const CClientSock* connection)
@@ -115,18 +116,18 @@ void ForgetServerSessionsOf(const CClientSock* connection)
 
 void ClearServerSessions()
 {
-    g_sessions.clear();
-    g_current = nullptr;
+    sessions().clear();
+    Connections().current = nullptr;
 }
 
 CServerSession* CurrentServerSession()
 {
-    return g_current;
+    return Connections().current;
 }
 
 void SetCurrentServerSession(CServerSession* session)
 {
-    g_current = session;
+    Connections().current = session;
 }
 
 // ---- The login server -----------------------------------------------------------------------
@@ -140,13 +141,13 @@ int ChooseServer(int backup)
         main->gamePhase = 0;
     }
     if (EditServerAddress != 0) {
-        ChosenLoginServer = ChosenServer{EditServerAddress, EditServerPort};
+        Connections().chosenLoginServer = ChosenServer{EditServerAddress, EditServerPort};
         return 1;
     }
     LoginServerList& list = backup != 0 ? BackupLoginServers : LoginServers;
     if (list.current < 0 || list.current >= list.count) {
         Quitting = 1;
-        NetQuietFlag = 1;
+        Connections().quiet = 1;
         return 0;
     }
     if (backup == 0 && list.current == 0)
@@ -156,13 +157,13 @@ int ChooseServer(int backup)
     uint16_t port = 0;
     if (!entryAddress(list.entries[list.current], address, port))
         return 0;
-    ChosenLoginServer = ChosenServer{address, port};
+    Connections().chosenLoginServer = ChosenServer{address, port};
     return 1;
 }
 
 int ConnectToLoginServer()
 {
-    StayConnected = 1;
+    Connections().stayConnected = 1;
     CClientSock* main = ActiveConnection();
     if (main != nullptr && main->HasSocket())
         return 1;
@@ -209,7 +210,7 @@ void ReconnectToLoginServer()
     CClientSock* connection = CreateConnection();
     SetActiveConnection(connection);
     if (ChooseServer(0) != 0)
-        connection->Connect(ChosenLoginServer.address, ChosenLoginServer.port);
+        connection->Connect(Connections().chosenLoginServer.address, Connections().chosenLoginServer.port);
     if (!connection->HasSocket())
         return;
     // The main loop polls only the connection list: the new connection joins it.
@@ -254,7 +255,7 @@ void SwitchServerSession(int32_t connectionId)
         ChooseServerSessionFromMenu(1, [](int32_t chosen) { SwitchServerSession(chosen); });
         return;
     }
-    for (const auto& session : g_sessions) {
+    for (const auto& session : sessions()) {
         if (session->connection == nullptr || session->connection->Id() != connectionId)
             continue;
         if (session->connection != ActiveConnection()) {
@@ -268,7 +269,7 @@ void SwitchServerSession(int32_t connectionId)
 void ChooseServerSessionFromMenu(int markActive, std::function<void(int32_t connectionId)> chosen)
 {
     std::vector<SessionMenuItem> items;
-    for (const auto& session : g_sessions) {
+    for (const auto& session : sessions()) {
         SessionMenuItem item;
         item.text = session->shardName;
         item.connectionId = session->connection != nullptr ? session->connection->Id() : 0;
@@ -295,7 +296,7 @@ void MarkServerSessionClosed()
 {
     ChooseServerSessionFromMenu(0, [](int32_t id) {
         // The entry is looked up again: the list may have changed while the menu was up.
-        for (const auto& session : g_sessions)
+        for (const auto& session : sessions())
             if (session->connection != nullptr && session->connection->Id() == id)
                 session->closeFlag = true;
     });
@@ -332,31 +333,32 @@ void SaveActiveSessionState()
 void PollServerSessions()
 {
     CollectReleasedConnections();
+    CServerSession*& current = Connections().current;
     std::vector<CServerSession*> walk;
-    for (const auto& session : g_sessions)
+    for (const auto& session : sessions())
         walk.push_back(session.get());
     for (CServerSession* session : walk) {
         // A handler may have removed entries: only those still listed are polled.
-        if (std::none_of(g_sessions.begin(), g_sessions.end(),
+        if (std::none_of(sessions().begin(), sessions().end(),
                          [session](const std::unique_ptr<CServerSession>& s) { return s.get() == session; }))
             continue;
-        g_current = session;
+        current = session;
         CClientSock* connection = session->connection;
         if (session->closeFlag && connection != nullptr)
             connection->Close();
         if (connection != nullptr)
             connection->SelectPoll();
         // A handler that removes entries clears the current entry, which ends the walk.
-        if (g_current == nullptr)
+        if (current == nullptr)
             break;
     }
-    g_current = nullptr;
+    current = nullptr;
     CollectReleasedConnections();
 }
 
 void AddSessionSocketsToWait(platform::SocketWaitList& list)
 {
-    for (const auto& session : g_sessions)
+    for (const auto& session : sessions())
         if (session->connection != nullptr)
             session->connection->AddToWait(list, session->connection->SendLength() > 0);
     if (MessageLine().socket != nullptr)
@@ -367,7 +369,7 @@ void PollMessageSocket()
 {
     if (MessageLine().socket != nullptr)
         MessageLine().socket->SelectPoll();
-    else if (NetQuietFlag == 0)
+    else if (Connections().quiet == 0)
         RecreateMessageSocket("no message socket");
 }
 
@@ -387,7 +389,7 @@ public:
     void SwitchServerSession(int32_t connectionId) override { ::SwitchServerSession(connectionId); }
     void MarkServerSessionClosed() override { ::MarkServerSessionClosed(); }
     void SaveActiveSessionState() override { ::SaveActiveSessionState(); }
-    void SetQuiet(bool quiet) override { NetQuietFlag = quiet ? 1 : 0; }
+    void SetQuiet(bool quiet) override { Connections().quiet = quiet ? 1 : 0; }
 };
 
 } // namespace

@@ -52,14 +52,13 @@ void ClearServerSessions();
 CServerSession* CurrentServerSession();
 void SetCurrentServerSession(CServerSession* session);
 
-/** The login server ChooseServer picked. */
+/** The login server ChooseServer picked (kept in the connection state, client_sock.h). */
 struct ChosenServer {
     uint32_t address = 0;
     uint16_t port = 0;
 };
-extern ChosenServer ChosenLoginServer;
 
-/** Fills ChosenLoginServer from the primary (or, with the flag, the backup) list; non-zero when one was found. */
+/** Fills the chosen login server from the primary (or, with the flag, the backup) list; non-zero when one was found. */
 int ChooseServer(int backup);
 /** Makes the main connection when it has no socket; 1 when it stands, 0 when every login server failed. */
 int ConnectToLoginServer();

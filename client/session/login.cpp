@@ -54,7 +54,7 @@ void saveNumber(int id, int32_t value)
 void setLoginTitle()
 {
     std::string title = std::string(AcctID) + " " + AcctLastName;
-    if (Relayed != 0) {
+    if (Connections().relayed != 0) {
         const int slot = DefaultChar >= 0 && DefaultChar < 5 ? DefaultChar : 0;
         title += " (" + lists().characters[static_cast<size_t>(slot)].name + ")";
     }
@@ -107,7 +107,7 @@ void sendHardwareSurveyWhenChanged()
 /** A refused or finished login: the connection closes once and stays closed until the player tries again. */
 void endLoginConnection()
 {
-    StayConnected = 0;
+    Connections().stayConnected = 0;
     CClientSock* connection = ActiveConnection();
     if (connection == nullptr)
         return;
@@ -212,7 +212,7 @@ void showCharactersOrCreate(int named)
 void sendGameLogin(CClientSock& connection)
 {
     uint8_t out[kMaxPacketSize];
-    BuildGameLoginPacket(out, RelayKey, AcctID, AcctPassword);
+    BuildGameLoginPacket(out, Connections().relayKey, AcctID, AcctPassword);
     connection.SendPacket(out);
 }
 
@@ -303,7 +303,7 @@ void ApplyCharacterList(const CharacterListPacket& p)
 
 void ApplyCharacterAndServerList(const CharacterAndServerListPacket& p)
 {
-    const bool beforeRelay = Relayed == 0;
+    const bool beforeRelay = Connections().relayed == 0;
     const bool characters = EditServerAddress != 0 || !beforeRelay;
     setLoginTitle();
     if (beforeRelay) {
@@ -432,7 +432,7 @@ void ApplyRelay(const RelayPacket& p)
 {
     const uint32_t address = p.address;
     const uint16_t port = p.port;
-    RelayKey = p.key;
+    Connections().relayKey = p.key;
     CServerSession* session = dispatchedSession();
     const std::string shardName = session != nullptr ? session->shardName : std::string();
     if (address == 0) {
@@ -473,14 +473,14 @@ void ApplyRelay(const RelayPacket& p)
             ClosePendingLoginGump();
             ShowLoginNotice(kCouldNotAttach, LoginGump::AccountLogin, true);
             ReleaseConnection(fresh);
-            StayConnected = 0;
+            Connections().stayConnected = 0;
             if (main != nullptr) {
                 main->Close();
                 ForgetServerSessionsOf(main);
                 ReleaseConnection(main);
             }
             SetActiveConnection(CreateConnection());
-            Relayed = 0;
+            Connections().relayed = 0;
             return;
         }
         if (main != nullptr) {
@@ -498,7 +498,7 @@ void ApplyRelay(const RelayPacket& p)
     }
     main->loginCipherOff = 1;
     sendGameLogin(*main);
-    Relayed = 1;
+    Connections().relayed = 1;
     main->gamePhase = 1;
 }
 

@@ -68,6 +68,7 @@ std::vector<SessionStatePart> ClientSessionParts()
         {"walk", Walk::ResetSession, ResetWalkState, [] { return Walk::State().IsFresh(); }},
         {"entry", ResetWorldEntryState, nullptr, [] { return WorldEntry().IsFresh(); }},
         {"messenger", Messenger::Reset, nullptr, Messenger::IsFresh},
+        {"connections", ResetConnectionState, nullptr, [] { return Connections().IsFresh(); }},
         {"line", ResetMessageLine, nullptr, [] { return MessageLine().IsFresh(); }},
         {"windows", CGumpManager::CloseWorldGumps, closeContainers, [] { return OpenGameWindows().IsFresh(); }},
         {"server gumps", ForgetOpenServerGumps, nullptr, [] { return OpenServerGumps().empty(); }},

@@ -619,6 +619,7 @@ void leaveWorld()
     WeatherManager::Stop();
     ResetSession();
     ResetConnectionState();
+    DropMessageLine();
     ClearServerSessions();
     SetCurrentServerSession(nullptr);
     ResetUnknownPacketReport();

@@ -61,6 +61,7 @@ protected:
     {
         ResetLoginState();
         ResetConnectionState();
+        DropMessageLine();
         sampleinstall::drawLoginScreenArt([this](uint32_t id, uint32_t w, uint32_t h, const std::vector<uint16_t>& px) {
             testsupport::TestImage image;
             image.width = static_cast<int>(w);
@@ -99,6 +100,7 @@ protected:
     {
         testsupport::InstallMessageGumpMaker(nullptr);
         ResetConnectionState();
+        DropMessageLine();
         ResetNetFacilities();
         ResetLoginState();
     }

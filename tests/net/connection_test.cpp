@@ -25,12 +25,12 @@ TEST_F(Connection, TheSeedGoesFirstAndAZeroRelayKeyBecomesTheLocalAddress)
     CClientSock* connection = connectActive();
     platform::FakeTcpSocket* socket = fakeOf(connection);
     EXPECT_EQ(socket->sent(), (Bytes{0x0A, 0x00, 0x00, 0x07}));
-    EXPECT_EQ(RelayKey, kLocalAddress);
+    EXPECT_EQ(Connections().relayKey, kLocalAddress);
     EXPECT_TRUE(socket->noDelay());
     EXPECT_FALSE(socket->blocking()); // blocking only for the connect and the seed
     EXPECT_EQ(connection->rateMeters[1].Totals().back(), 4);
 
-    RelayKey = 0x01020304;
+    Connections().relayKey = 0x01020304;
     CClientSock* relayed = CreateConnection();
     ASSERT_EQ(relayed->Connect(0x7F000001, 2593), 1);
     EXPECT_EQ(fakeOf(relayed)->sent(), (Bytes{1, 2, 3, 4}));
@@ -144,7 +144,7 @@ protected:
         LoginServers.entries[0].port = 2593;
         CopyConfigText(AcctID, "account");
         CopyConfigText(AcctPassword, "secret");
-        StayConnected = 1;
+        Connections().stayConnected = 1;
     }
     int sleeps() { return static_cast<int>(platform.clock().tickCount() / 76); }
 };
@@ -207,7 +207,7 @@ TEST_F(Loss, InTheWorldTheNoticeShowsAndNothingReconnects)
 
 TEST_F(Loss, WithoutStayConnectedALossShowsNothing)
 {
-    StayConnected = 0;
+    Connections().stayConnected = 0;
     CClientSock* connection = connectActive();
     fakeOf(connection)->setFailed(true);
     PollServerSessions();
@@ -249,7 +249,7 @@ TEST_F(Loss, TheQuietFlagTurnsAMissingSocketIntoNothing)
 {
     CClientSock* connection = connectActive();
     connection->Close();
-    NetQuietFlag = 1;
+    Connections().quiet = 1;
     connection->SelectPoll();
     EXPECT_EQ(connection->SendPending(), 0);
     EXPECT_NE(FindServerSession(connection), nullptr);
@@ -298,7 +298,7 @@ TEST_F(Sessions, TheFirstWorkingServerAfterTheRandomStartIsUsed)
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(ServerSessions().size(), 1u);
     EXPECT_EQ(CurrentServerSession(), ServerSessions()[0].get());
-    EXPECT_EQ(StayConnected, 1);
+    EXPECT_EQ(Connections().stayConnected, 1);
     EXPECT_EQ(ConnectToLoginServer(), 1); // a standing main connection is kept
     EXPECT_EQ(sockets.size(), 3u);
 }
@@ -346,9 +346,73 @@ TEST_F(Sessions, TheMenuListsConnectionsAndClosingMarksTheChosenOne)
     EXPECT_EQ(shown[1].text, "Away (connecting)");
     EXPECT_TRUE(shown[1].greyed);
     EXPECT_TRUE(ServerSessions()[0]->closeFlag);
-    StayConnected = 0;
+    Connections().stayConnected = 0;
     PollServerSessions(); // the main loop closes it
     EXPECT_EQ(ServerSessions().size(), 1u);
+}
+
+// The connection state's reset leaves nothing of a session, and its freshness notices each member.
+TEST_F(Sessions, TheResetForgetsEveryConnectionRecordAndFlag)
+{
+    const auto fill = [this] {
+        CClientSock* main = connectActive();
+        main->EnterGamePhase();
+        CClientSock* other = CreateConnection();
+        EXPECT_EQ(other->Connect(0x7F000001, 2594), 1);
+        SetCurrentServerSession(&AddServerSession(other, "Away"));
+        ReleaseConnection(CreateConnection());
+        SetLastDroppedConnection(other);
+        ConnectionState& state = Connections();
+        state.chosenLoginServer = ChosenServer{0x7F000001, 2593};
+        state.lostNoticeShown = true;
+        state.quiet = 1;
+        state.stayConnected = 1;
+        state.reconnectCountdown = 13;
+        state.relayKey = 0x01020304;
+        state.relayed = 1;
+        state.lastPacketId = 0x1B;
+    };
+    fill();
+    EXPECT_FALSE(Connections().IsFresh());
+    ResetConnectionState();
+    EXPECT_TRUE(Connections().IsFresh());
+    EXPECT_EQ(ActiveConnection(), nullptr);
+    EXPECT_EQ(MainConnection(), nullptr);
+    EXPECT_TRUE(ServerSessions().empty());
+
+    // Each member alone makes the state stale.
+    const struct {
+        const char* what;
+        void (*spoil)();
+    } members[] = {
+        {"a connection", [] { CreateConnection(); }},
+        {"a released one", [] { ReleaseConnection(CreateConnection()); }},
+        {"a record", [] { AddServerSession(nullptr, "Away"); }},
+        {"the chosen server", [] { Connections().chosenLoginServer.port = 2593; }},
+        {"the notice", [] { Connections().lostNoticeShown = true; }},
+        {"quiet", [] { Connections().quiet = 1; }},
+        {"staying", [] { Connections().stayConnected = 1; }},
+        {"the countdown", [] { Connections().reconnectCountdown = 13; }},
+        {"the relay key", [] { Connections().relayKey = 1; }},
+        {"relayed", [] { Connections().relayed = 1; }},
+        {"the last id", [] { Connections().lastPacketId = 0; }},
+    };
+    for (const auto& member : members) {
+        member.spoil();
+        EXPECT_FALSE(Connections().IsFresh()) << member.what;
+        ResetConnectionState();
+    }
+    // The core's main connection follows the active one.
+    CClientSock elsewhere;
+    SetMainConnection(&elsewhere);
+    EXPECT_FALSE(Connections().IsFresh());
+    ResetConnectionState();
+
+    // A log-out's new active connection counts as fresh until it connects.
+    SetActiveConnection(CreateConnection());
+    EXPECT_TRUE(Connections().IsFresh());
+    ASSERT_EQ(ActiveConnection()->Connect(0x7F000001, 2593), 1);
+    EXPECT_FALSE(Connections().IsFresh());
 }
 
 } // namespace

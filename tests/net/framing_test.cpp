@@ -43,7 +43,7 @@ protected:
     /** The game stream of these packets as the server sends it to this connection, from its first byte. */
     Bytes gameStream(const std::vector<Bytes>& packets, uint64_t& counter)
     {
-        const Bytes key = testsupport::ReceiveKeyFor(RelayKey);
+        const Bytes key = testsupport::ReceiveKeyFor(Connections().relayKey);
         Bytes stream;
         for (const Bytes& packet : packets)
             for (uint8_t byte : testsupport::HuffmanEncode(packet))
@@ -163,7 +163,7 @@ TEST_F(Framing, ASecondaryConnectionInTheGamePhasePassesOnlyItsSetOfIds)
     ASSERT_EQ(g_dispatched.size(), 1u);
     EXPECT_EQ(g_dispatched[0], extended);
     EXPECT_EQ(secondary->packetStatistics[0].Records().count(PKT_Speech), 0u);
-    EXPECT_EQ(LastPacketId, PKT_ExtendedCommand);
+    EXPECT_EQ(Connections().lastPacketId, PKT_ExtendedCommand);
 
     // The same packet on the active connection goes through.
     SetActiveConnection(secondary);
@@ -181,7 +181,7 @@ TEST_F(Framing, AnUnknownPacketShowsOneBoxThenOnlyLogsAndIsConsumed)
     EXPECT_EQ(boxes[0].caption, "Oops");
     EXPECT_EQ(boxes[0].text, "Unknown Packet: 3 (last packet -1)");
     ASSERT_EQ(g_dispatched.size(), 1u);
-    EXPECT_EQ(LastPacketId, PKT_LoginComplete);
+    EXPECT_EQ(Connections().lastPacketId, PKT_LoginComplete);
     EXPECT_NE(sandbox.read("KZReport0.log").find("Unknown Packet: 3 (last packet 3)"), std::string::npos);
 }
 
@@ -193,7 +193,7 @@ TEST_F(Framing, IgnoredIdsAreTakenWholeAndCountedWithoutABoxOrALogLine)
         deliver(MakePacket(id, IsVariableLengthId(id) ? Bytes{1, 2} : Bytes(PacketTableLength(id) - 1u, 0)));
         EXPECT_EQ(connection->RawLength(), 0u) << int{id};
         EXPECT_EQ(connection->packetStatistics[0].Records().at(id).count, 1) << int{id};
-        EXPECT_EQ(LastPacketId, id);
+        EXPECT_EQ(Connections().lastPacketId, id);
     }
     EXPECT_TRUE(sandbox.boxes().boxes().empty());
     EXPECT_EQ(sandbox.read("KZReport0.log"), logBefore);

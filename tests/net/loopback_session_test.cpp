@@ -75,7 +75,7 @@ TEST_F(Loopback, ALoginPhaseThenAGamePhaseSession)
 
     // Game: a new connection seeded with the relay key; Twofish out, Huffman and the key XOR in.
     LoopbackServer game;
-    RelayKey = 0xCAFEBABE;
+    Connections().relayKey = 0xCAFEBABE;
     CClientSock* connection = CreateConnection();
     ASSERT_EQ(connection->Connect(0x7F000001, game.port()), 1);
     connection->EnterGamePhase();

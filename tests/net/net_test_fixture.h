@@ -70,6 +70,7 @@ protected:
     NetTest()
     {
         ResetConnectionState();
+        DropMessageLine();
         ResetPacketHandlers();
         ResetUnknownPacketReport();
         ResetConfigStore();
@@ -90,6 +91,7 @@ protected:
     ~NetTest() override
     {
         ResetConnectionState();
+        DropMessageLine();
         ResetPacketHandlers();
         ResetNetFacilities();
         netHostSlot().reset();

@@ -56,6 +56,7 @@ protected:
         CGumpManager::startup();
         TextManager::startup();
         ResetConnectionState();
+        DropMessageLine();
         ResetPacketHandlers();
         ResetUnknownPacketReport();
         ResetNetFacilities();
@@ -81,7 +82,6 @@ protected:
         ResetLoginState();
         ResetWorldEntryState();
         ResetSpeechState();
-        RelayKey = 0;
         std::strcpy(AcctID, "tester");
         std::strcpy(AcctPassword, "secret");
         map.fillLand(0, 0, 63, 63, 0);
@@ -98,6 +98,7 @@ protected:
         CloseLoginScreens();
         testsupport::InstallMessageGumpMaker(nullptr);
         ResetConnectionState();
+        DropMessageLine();
         ResetPacketHandlers();
         ResetNetFacilities();
         ResetConfigStore();
@@ -105,7 +106,6 @@ protected:
         ResetLoginState();
         ResetWorldEntryState();
         ResetSpeechState();
-        RelayKey = 0;
         g_bInGame = false;
         map.close();
     }

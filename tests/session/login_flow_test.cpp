@@ -55,7 +55,7 @@ TEST_P(LoginFlow, AccountToWorldWalkAndSpeech)
     // The relay and the game login: the character list.
     SendSelectServer(lists.shards[lists.shardOrder[0]].index);
     ASSERT_TRUE(exchange(shard, [&] { return charactersListed(); })) << shard.nextStep();
-    EXPECT_EQ(Relayed, 1);
+    EXPECT_EQ(Connections().relayed, 1);
     EXPECT_EQ(shard.loginConnections(), 1);
     EXPECT_EQ(shard.gameConnections(), reuse ? 0 : 1) << "a new connection only for another address or port";
     EXPECT_EQ(lists.characters[0].name, "Tessa");

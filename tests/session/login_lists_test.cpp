@@ -270,7 +270,7 @@ TEST_F(LoginLists_, RelayToAFullShardOrADeadServer)
     ASSERT_NE(ActiveConnection(), nullptr);
     EXPECT_NE(ActiveConnection(), login);
     EXPECT_FALSE(ActiveConnection()->HasSocket());
-    EXPECT_EQ(Relayed, 0);
+    EXPECT_EQ(Connections().relayed, 0);
 }
 
 TEST_F(LoginLists_, TipsNoticesAndWebPages)

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <utility>
 
-int32_t Relayed = 0;
-
 namespace {
 
 LoginLists g_lists;
@@ -20,7 +18,6 @@ LoginLists& TheLoginLists()
 void ResetLoginLists()
 {
     g_lists = LoginLists{};
-    Relayed = 0;
 }
 
 uint8_t ShardDistance(int32_t tz, int32_t local)

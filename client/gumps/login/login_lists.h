@@ -53,7 +53,7 @@ struct LoginLists {
     bool shardListSeen = false;
 };
 LoginLists& TheLoginLists();
-/** Empties the lists and clears the relay flag. */
+/** Empties the lists. */
 void ResetLoginLists();
 
 inline constexpr const char* kShardChoiceCaption = "Sorted by time zone.  Best service likely with first selection.";
@@ -66,6 +66,3 @@ uint8_t ShardDistance(int32_t shardTimeZone, int32_t localTimeZone);
  * `skip` flag is set (time zone 50) is never picked.
  */
 void SortShardOrder(const std::vector<ShardEntry>& shards, const std::vector<bool>& skip, std::vector<size_t>& order);
-
-/** Set once the client has sent the game login (0x91) on a game server. */
-extern int32_t Relayed;

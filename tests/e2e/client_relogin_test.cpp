@@ -1,0 +1,70 @@
+/** @file The whole client against the scripted shard: a login after a logout starts its connection state afresh. */
+#include "tests/e2e/client_harness.h"
+
+#include "client/core/app.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/message_gumps.h"
+#include "client/gumps/login/login_screens.h"
+#include "client/gumps/login/login_state.h"
+#include "client/net/client_sock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using Role = testsupport::ScriptedShard::Role;
+using testsupport::ServerPacket;
+
+bool shardListShowing()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (dynamic_cast<CThalMapGump*>(g) != nullptr && !g->closing)
+            return true;
+    return false;
+}
+
+bool messageShowing(const std::string& text)
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* message = dynamic_cast<CWaitingGump*>(g); message != nullptr && !g->closing && message->Text() == text)
+            return true;
+    return false;
+}
+
+// The relay of the last session is gone with it: the next login's shard list is titled as the
+// first one was, without the last session's character.
+TEST(ClientRelogin, TheNextLoginIsNotRelayedBeforeItsOwnRelay)
+{
+    testsupport::ShardSettings settings;
+    settings.serveAgain = true;
+    e2e::ClientRun client(settings);
+    int round = 0;
+    std::string shardListTitle[2];
+    bool relayedAtLogout = true;
+    client.afterSteps = [&] {
+        if (round < 2 && shardListTitle[round].empty() && shardListShowing())
+            shardListTitle[round] = client.window().title();
+    };
+    client.enterWorld(u"tester", u"secret");
+    client.then("in the world, relayed", [] { return Connections().relayed != 0; },
+                [&] { client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()}); });
+    client.then("the closing notice", [] { return messageShowing("You entered an incorrect password.  Closing..."); },
+                [&] { client.type(u"\r"); });
+    client.then("logged out", [] { return !g_bInGame && loginState().mainMenu != nullptr; }, [&] {
+        relayedAtLogout = Connections().relayed != 0;
+        round = 1;
+    });
+    client.enterWorldAgain(u"secret");
+    client.run(6000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_FALSE(relayedAtLogout);
+    EXPECT_FALSE(shardListTitle[0].empty());
+    EXPECT_EQ(shardListTitle[0].find(" ("), std::string::npos) << shardListTitle[0];
+    EXPECT_EQ(shardListTitle[1], shardListTitle[0]);
+    EXPECT_TRUE(client.shard().failures().empty());
+}
+
+} // namespace
