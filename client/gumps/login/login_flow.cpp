@@ -200,9 +200,10 @@ void LogoutToMainMenu()
     ResetLoginProgress();
     if (CGump* pending = loginState().pending; pending != nullptr && IsLiveGump(pending))
         pending->visible = 0;
-    SetActiveConnection(CreateConnection());
-    // Every part of the session (world, game state, messenger, windows...) back to a fresh one.
+    // Every part of the session (world, game state, connections, messenger, windows...) back to a
+    // fresh one; then the connection the next login takes.
     ResetSession();
+    SetActiveConnection(CreateConnection());
     // The world view stays at the back of the gump list, hidden until the next world entry.
     if (CGump* view = GraphicManager::pMapGump)
         view->visible = 0;
