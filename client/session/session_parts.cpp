@@ -12,7 +12,9 @@
 #include "client/core/app.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/open_windows.h"
+#include "client/gumps/game/view_session.h"
 #include "client/net/client_sock.h"
+#include "client/render/scene_state.h"
 #include "client/world/game_state.h"
 #include "client/world/map_view.h"
 #include "client/world/messenger_store.h"
@@ -64,6 +66,8 @@ std::vector<SessionStatePart> ClientSessionParts()
         {"entry", ResetWorldEntryState, nullptr, [] { return WorldEntry().IsFresh(); }},
         {"messenger", Messenger::Reset, nullptr, Messenger::IsFresh},
         {"line", ResetMessageLine, nullptr, [] { return MessageLine().IsFresh(); }},
+        {"scene", ResetScene, nullptr, [] { return Scene().IsFresh(); }},
+        {"view", ResetViewSession, nullptr, [] { return ViewSession().IsFresh(); }},
         {"windows", CGumpManager::CloseWorldGumps, closeContainers, [] { return OpenGameWindows().IsFresh(); }},
     };
 }

@@ -13,7 +13,7 @@
 #include "client/gumps/game/input_gump.h"
 #include "client/world/game_state.h"
 #include "client/render/graphic_manager.h"
-#include "client/render/lights.h"
+#include "client/render/scene_state.h"
 #include "client/render/text_manager.h"
 #include "client/world/object_manager.h"
 #include "platform/window/virtual_keys.h"
@@ -372,7 +372,7 @@ TEST(ClientPlayerState, TheShardsLightLevelDarkensTheWorld)
         daylight = playAreaBrightness(client);
         client.shard().send(Role::Game, {ServerPacket(0x4F).u8(20).done()});
     });
-    client.then("night", [] { return Lights::globalLevel == 20; }, [&] { passes = 0; });
+    client.then("night", [] { return Scene().lights.globalLevel == 20; }, [&] { passes = 0; });
     client.then("drawn", [&] { return ++passes > 5; }, [&] {
         EXPECT_LT(playAreaBrightness(client), daylight / 2);
     });
