@@ -9,8 +9,6 @@
 #include "client/world/world_objects.h"
 #include "client/world/world_services.h"
 
-#include <utility>
-
 namespace {
 
 SequenceList& sequences() { return Scene().sequences; }
@@ -178,9 +176,11 @@ size_t LiveCount() { return sequences().live.size(); }
 
 void Reset()
 {
-    // Emptied before the sequences go, so that nothing their deletion reaches finds one.
-    SequenceList gone = std::move(sequences());
-    sequences() = SequenceList{};
+    SequenceList& s = sequences();
+    s.live.clear();
+    s.animations.clear();
+    s.recording = 0;
+    s.capLogged = false;
 }
 
 } // namespace Sequences

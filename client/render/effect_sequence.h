@@ -86,7 +86,7 @@ void Abandon(uint32_t id);
 void AnimationEnded(uint32_t serial);
 /** How many sequences are alive (the recording one included). */
 size_t LiveCount();
-/** Deletes every sequence, stops recording and numbers the next one 1 again (shutdown, a new session, tests). */
+/** Deletes every sequence and stops recording (shutdown and tests). */
 void Reset();
 
 } // namespace Sequences

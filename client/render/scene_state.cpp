@@ -19,9 +19,11 @@ bool SceneState::IsFresh() const
 void ResetScene()
 {
     SceneState& s = Scene();
-    // The effects first: an effect that ends drops the sequence it would have moved on.
+    // The effects first: an effect that ends drops the sequence it would have moved on. Then no
+    // effect is left to name a sequence, and the next one is numbered 1 again.
     DestroyMissileGumps();
     Sequences::Reset();
+    s.sequences.nextId = 1;
     AnimatedList::EndAll();
     s.lights = LightLevels{};
     s.view = ViewCutState{};

@@ -125,7 +125,6 @@ WeatherGumps g_weather;
 
 } // namespace
 
-
 CWeatherParticleGump::CWeatherParticleGump(int32_t handle0, bool snow, int x0, int y0)
     : CDumbGump(x0, y0, 0, kSize, kSize, 0, snow ? nullptr : rainPicture().data(), snow ? kSnowArt : -1),
       handle(handle0)
