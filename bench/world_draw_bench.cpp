@@ -92,7 +92,7 @@ public:
         DrawGrid::scrollY = (kCentreX + kCentreY) * 22 - kHeight / 2;
 
         build();
-        Scene().lights.globalLevel = 20;
+        ::Scene().lights.globalLevel = 20;
         ColoredLighting = 1;
     }
 
