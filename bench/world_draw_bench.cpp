@@ -10,6 +10,7 @@
 #include "client/render/draw_manager.h"
 #include "client/render/graphic_manager.h"
 #include "client/render/lights.h"
+#include "client/render/scene_state.h"
 #include "client/render/startup_tables.h"
 #include "client/render/world_drawing.h"
 #include "client/world/body_kind.h"
@@ -91,7 +92,7 @@ public:
         DrawGrid::scrollY = (kCentreX + kCentreY) * 22 - kHeight / 2;
 
         build();
-        Lights::globalLevel = 20;
+        ::Scene().lights.globalLevel = 20;
         ColoredLighting = 1;
     }
 

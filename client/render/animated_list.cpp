@@ -1,6 +1,8 @@
 /** @file The mobiles playing an action animation, stepped frame by frame; and the angle conversion of the moving effects. */
 #include "client/render/animated_list.h"
 
+#include "client/render/scene_state.h"
+
 #include "client/core/effect_services.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
@@ -9,21 +11,13 @@
 
 namespace {
 
-std::vector<CMobile*>& entries()
-{
-    static std::vector<CMobile*> list;
-    return list;
-}
+std::vector<CMobile*>& entries() { return Scene().animated.entries; }
 
 /**
  * Mobiles whose animation ended since the last step. A replayed sequence moves on from the
  * step, never from inside the removal, which may run while the mobile is being destroyed.
  */
-std::vector<uint32_t>& ended()
-{
-    static std::vector<uint32_t> serials;
-    return serials;
-}
+std::vector<uint32_t>& ended() { return Scene().animated.ended; }
 
 void moveSequencesOn()
 {
@@ -43,6 +37,21 @@ void changeFrame(CMobile& m, Change change)
     if (listed) m.AddToDrawList();
 }
 
+/** The mobile shows its standing frame (listed again when listed) and leaves the list. */
+void stopPlaying(CMobile& mobile)
+{
+    if (mobile.inList != 0) {
+        mobile.RemoveFromDrawList();
+        mobile.playingAction = 0;
+        mobile.AddToDrawList();
+    } else {
+        mobile.playingAction = 0;
+    }
+    auto& list = entries();
+    list.erase(std::remove(list.begin(), list.end(), &mobile), list.end());
+    mobile.anim.listMark = -1;
+}
+
 } // namespace
 
 namespace AnimatedList {
@@ -58,16 +67,7 @@ int Remove(CMobile& mobile, bool keep)
 {
     const bool deathPending = mobile.dying != 0;
     if (mobile.anim.listMark != -1) {
-        if (mobile.inList != 0) {
-            mobile.RemoveFromDrawList();
-            mobile.playingAction = 0;
-            mobile.AddToDrawList();
-        } else {
-            mobile.playingAction = 0;
-        }
-        auto& list = entries();
-        list.erase(std::remove(list.begin(), list.end(), &mobile), list.end());
-        mobile.anim.listMark = -1;
+        stopPlaying(mobile);
         ended().push_back(mobile.serial);
     }
     mobile.dying = 0;
@@ -145,6 +145,13 @@ void Clear()
     for (CMobile* m : entries()) m->anim.listMark = -1;
     entries().clear();
     ended().clear();
+}
+
+void EndAll()
+{
+    const std::vector<CMobile*> playing = entries();
+    for (CMobile* m : playing) stopPlaying(*m);
+    Clear();
 }
 
 } // namespace AnimatedList

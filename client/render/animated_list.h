@@ -34,6 +34,11 @@ void Step(CMobile& mobile);
 const std::vector<CMobile*>& Entries();
 /** Empties the list (tests, the world reset); marks every entry as out of it. */
 void Clear();
+/**
+ * Ends every animation on its standing frame and empties the list (a new session): no death is
+ * handed on and no replayed sequence moves on.
+ */
+void EndAll();
 
 } // namespace AnimatedList
 

@@ -6,6 +6,7 @@
 #include "client/render/see_through_circle.h"
 #include "client/core/config_store.h"
 #include "client/render/lights.h"
+#include "client/render/scene_state.h"
 #include "client/render/world_drawing.h"
 #include "client/world/world_objects.h"
 #include "client/world/object_manager.h"
@@ -241,7 +242,7 @@ void listShown(const std::vector<const CellEntry*>& touching, const WorldRect& d
 
 void clearForZCut(const BlitRect& rect)
 {
-    if (!WorldView::zCutMode)
+    if (!Scene().view.zCutMode)
         return;
     uint16_t* base = GetBlitTarget();
     const BlitRect surface = GetBlitTargetRect();
@@ -411,7 +412,8 @@ namespace {
 /** Land above the cut level is not picked while the z cut is on. */
 bool landPickable(const CDrawItem& land)
 {
-    return !WorldView::zCutMode || land.z <= WorldView::zCutLevel;
+    const ViewCutState& view = Scene().view;
+    return !view.zCutMode || land.z <= view.zCutLevel;
 }
 
 /** An object the see-through circle fades while the circle is on is not picked. */
@@ -552,7 +554,7 @@ void RenderWorldServices::InvalidateLightArea(const CDrawItem& item)
 
 void RenderWorldServices::AddSceneLight(int32_t delta)
 {
-    Lights::personalLevel += delta;
+    Scene().lights.personalLevel += delta;
 }
 
 void RenderWorldServices::InvalidateMobileLights(CMobile& mobile)

@@ -2,32 +2,16 @@
 #include "client/render/effect_sequence.h"
 
 #include "client/render/effects.h"
+#include "client/render/scene_state.h"
 
 #include "client/core/kz_report.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 #include "client/world/world_services.h"
 
-#include <map>
-#include <unordered_map>
-
 namespace {
 
-struct SequenceState {
-    std::map<uint32_t, std::unique_ptr<CSequence>> live;
-    uint32_t nextId = 1;
-    /** The sequence being recorded, 0 while not recording. */
-    uint32_t recording = 0;
-    /** Mobiles playing a replayed animation, and the sequence each one moves on. */
-    std::unordered_map<uint32_t, uint32_t> animations;
-    bool capLogged = false;
-};
-
-SequenceState& sequences()
-{
-    static SequenceState s;
-    return s;
-}
+SequenceList& sequences() { return Scene().sequences; }
 
 CMobile* findMobile(uint32_t serial)
 {
@@ -48,7 +32,7 @@ bool isEffectKind(int32_t kind) { return (kind >= 0 && kind <= 6) || (kind >= kN
 
 void deleteSequence(uint32_t id)
 {
-    SequenceState& s = sequences();
+    SequenceList& s = sequences();
     for (auto it = s.animations.begin(); it != s.animations.end();) {
         if (it->second == id) it = s.animations.erase(it);
         else ++it;
@@ -63,7 +47,7 @@ void deleteSequence(uint32_t id)
  */
 void run(uint32_t id, size_t index)
 {
-    SequenceState& s = sequences();
+    SequenceList& s = sequences();
     for (;;) {
         CSequence* seq = Sequences::Find(id);
         if (seq == nullptr) return;
@@ -129,7 +113,7 @@ bool IsRecording() { return sequences().recording != 0; }
 
 bool StartRecording()
 {
-    SequenceState& s = sequences();
+    SequenceList& s = sequences();
     if (s.recording != 0) return false;
     auto seq = std::make_unique<CSequence>();
     seq->id = s.nextId++;
@@ -141,7 +125,7 @@ bool StartRecording()
 
 bool StopRecording(uint8_t repeat)
 {
-    SequenceState& s = sequences();
+    SequenceList& s = sequences();
     if (s.recording == 0) return false;
     const uint32_t id = s.recording;
     s.recording = 0;
@@ -163,7 +147,7 @@ void Record(const SequenceNode& node)
 
 CSequence* Find(uint32_t id)
 {
-    SequenceState& s = sequences();
+    SequenceList& s = sequences();
     const auto it = s.live.find(id);
     return it != s.live.end() ? it->second.get() : nullptr;
 }
@@ -180,7 +164,7 @@ void Abandon(uint32_t id)
 
 void AnimationEnded(uint32_t serial)
 {
-    SequenceState& s = sequences();
+    SequenceList& s = sequences();
     const auto it = s.animations.find(serial);
     if (it == s.animations.end()) return;
     const uint32_t id = it->second;
@@ -192,7 +176,7 @@ size_t LiveCount() { return sequences().live.size(); }
 
 void Reset()
 {
-    SequenceState& s = sequences();
+    SequenceList& s = sequences();
     s.live.clear();
     s.animations.clear();
     s.recording = 0;

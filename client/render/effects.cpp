@@ -3,6 +3,7 @@
 
 #include "client/render/draw_grid.h"
 #include "client/render/effect_sequence.h"
+#include "client/render/scene_state.h"
 #include "client/render/sprite_blits.h"
 #include "client/render/startup_tables.h"
 
@@ -26,16 +27,13 @@ constexpr uint16_t kLightningFirst = 20000;
 constexpr uint16_t kLightningLast = 20009;
 constexpr int32_t kArrivalReach = 24;
 
-struct EffectState {
-    std::vector<MissileEffect*> live;
-    platform::Random* random = nullptr;
-    bool destroyingAll = false;
-};
+EffectList& effects() { return Scene().effects; }
 
-EffectState& effects()
+/** The random source of the lightning frames (null: the shared one). */
+platform::Random*& effectRandom()
 {
-    static EffectState s;
-    return s;
+    static platform::Random* random = nullptr;
+    return random;
 }
 
 MissileEffect* newEffect()
@@ -180,7 +178,7 @@ MissileEffect* makeLightning(int32_t x, int32_t y, int32_t z, bool randomFirst)
     e->firstGraphic = kLightningFirst;
     e->lastGraphic = kLightningLast;
     e->currentGraphic = randomFirst
-                            ? static_cast<uint16_t>(kLightningFirst + RandomBelow(effects().random, 10))
+                            ? static_cast<uint16_t>(kLightningFirst + RandomBelow(effectRandom(), 10))
                             : kLightningFirst;
     EffectScreenPoint(x, y, z, true, e->screenX, e->screenY);
     e->posX = e->screenX;
@@ -404,7 +402,7 @@ void MissileEffect::stepFrame()
         return;
     }
     if (randomFrames) {
-        currentGraphic = static_cast<uint16_t>(firstGraphic + RandomBelow(effects().random, lastGraphic - firstGraphic + 1));
+        currentGraphic = static_cast<uint16_t>(firstGraphic + RandomBelow(effectRandom(), lastGraphic - firstGraphic + 1));
         return;
     }
     if (firstGraphic == lastGraphic) return;
@@ -535,7 +533,7 @@ void DrawEffectArt(uint16_t graphic, uint8_t angle, const WorldRect& rect, const
 // ---- Creation and the list ----
 
 KZ_SERVICE_SLOT(EffectMaker, effectMakerSlot, "effect maker")
-void SetEffectRandom(platform::Random* random) { effects().random = random; }
+void SetEffectRandom(platform::Random* random) { effectRandom() = random; }
 
 MissileEffect* MakeEffect(const EffectRequest& r, bool hued)
 {
@@ -606,7 +604,7 @@ void ShiftMissileGumps(int32_t dx, int32_t dy)
 
 void DestroyMissileGumps()
 {
-    EffectState& s = effects();
+    EffectList& s = effects();
     s.destroyingAll = true;
     while (!s.live.empty()) {
         MissileEffect* e = s.live.back();

@@ -8,6 +8,7 @@
 #include "client/render/draw_grid.h"
 #include "client/render/draw_manager.h"
 #include "client/render/light_shade.h"
+#include "client/render/scene_state.h"
 #include "client/render/startup_tables.h"
 #include "client/render/world_drawing.h"
 #include "client/world/object_manager.h"
@@ -20,9 +21,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-
-int32_t Lights::globalLevel = 0;
-int32_t Lights::personalLevel = 0;
 
 namespace {
 
@@ -296,8 +294,9 @@ int32_t AmbientLevel()
 {
     const CMobile* p = player();
     if (p != nullptr && p->IsGhost() != 0) return 0;
-    const int32_t l = globalLevel;
-    const int32_t d = l - personalLevel;
+    const LightLevels& levels = Scene().lights;
+    const int32_t l = levels.globalLevel;
+    const int32_t d = l - levels.personalLevel;
     if (DarkNights != 0 && l != 0 && l > 12 && d * (d >> 1) > 16) return 24;
     return std::clamp(d, 0, 31);
 }

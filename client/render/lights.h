@@ -38,11 +38,10 @@ public:
 /** The light levels and the passes. Main thread only. */
 namespace Lights {
 
-/** Global light level L (0 daylight .. 31 black) and personal light P; the darkness is L - P. */
-extern int32_t globalLevel;
-extern int32_t personalLevel;
-
-/** The ambient darkness 0..31 from L, P, DarkNights and whether the player is a ghost (then 0). */
+/**
+ * The ambient darkness 0..31 from the light levels of the scene (Scene().lights: L, P), DarkNights
+ * and whether the player is a ghost (then 0).
+ */
 int32_t AmbientLevel();
 
 /** Where a light source's light stands and which light it is; false when it gives none. */

@@ -12,6 +12,7 @@
 #include "client/render/draw_grid.h"
 #include "client/render/draw_manager.h"
 #include "client/render/effects.h"
+#include "client/render/scene_state.h"
 #include "client/render/seated_figure.h"
 #include "client/render/see_through_circle.h"
 #include "client/render/sprite_blits.h"
@@ -28,14 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-int32_t WorldView::roofCutoff = 127;
-int32_t WorldView::rawRoof = 127;
-bool WorldView::zCutMode = false;
-int32_t WorldView::zCutLevel = 0;
-bool WorldView::foliageUpdate = false;
-const CDrawItem* WorldView::hoveredObject = nullptr;
-bool WorldView::recomputingFoliage = false;
 
 namespace {
 
@@ -190,7 +183,7 @@ uint16_t mobileHue(const CMobile& mobile)
 {
     if ((mobile.statusFlags & 0x80) != 0 || playerIsGhost()) return kGreyHue;
     const bool highlighted = mobile.IsPlayer() == 0 && player() != nullptr && player()->warMode != 0 &&
-                             WorldView::hoveredObject == &mobile;
+                             Scene().view.hoveredObject == &mobile;
     if (highlighted || statusHighlighted(mobile)) return WorldDrawing::GetNotorietyHue(&mobile);
     if (mobile.hue != 0) return mobile.hue;
     uint16_t tableHue = 0;
@@ -547,19 +540,21 @@ int32_t triangleTop(const CSlopedLandTile& land, const int32_t (&t)[3])
 int isHiddenLand(const CLandTile& land)
 {
     if (land.inList == 0) return 1;
-    if (!WorldView::zCutMode) return 0;
-    if (land.IsSlopedLand() == 0) return WorldView::zCutLevel < land.z ? 1 : 0;
+    const ViewCutState& view = Scene().view;
+    if (!view.zCutMode) return 0;
+    if (land.IsSlopedLand() == 0) return view.zCutLevel < land.z ? 1 : 0;
     const auto& sloped = static_cast<const CSlopedLandTile&>(land);
     int32_t tri[2][3];
     slopedTriangles(sloped, tri);
-    return WorldView::zCutLevel < triangleTop(sloped, tri[0]) && WorldView::zCutLevel < triangleTop(sloped, tri[1]) ? 1 : 0;
+    return view.zCutLevel < triangleTop(sloped, tri[0]) && view.zCutLevel < triangleTop(sloped, tri[1]) ? 1 : 0;
 }
 
 /** A land item before the item in its cell list that lies at or above (or, strictly, above) the cut level. */
 bool landBeforeAtCut(const CDrawItem& item, bool strictlyAbove)
 {
+    const int32_t level = Scene().view.zCutLevel;
     for (const CDrawItem* p = item.prevDraw; p != nullptr; p = p->prevDraw)
-        if (p->IsLand() != 0 && (strictlyAbove ? p->z > WorldView::zCutLevel : p->z >= WorldView::zCutLevel)) return true;
+        if (p->IsLand() != 0 && (strictlyAbove ? p->z > level : p->z >= level)) return true;
     return false;
 }
 
@@ -584,12 +579,13 @@ int isHiddenItem(const CObj& item)
 {
     if (item.inList == 0 || player() == nullptr) return 1;
     const uint32_t flags = item.GetTileFlags();
-    if (WorldView::zCutMode && (landBeforeAtCut(item, false) || item.z >= WorldView::zCutLevel)) return 1;
-    if ((flags & kFlagRoof) != 0 && WorldView::roofCutoff != 127) return 1;
-    if (item.z >= WorldView::roofCutoff) return 1;
+    const ViewCutState& view = Scene().view;
+    if (view.zCutMode && (landBeforeAtCut(item, false) || item.z >= view.zCutLevel)) return 1;
+    if ((flags & kFlagRoof) != 0 && view.roofCutoff != 127) return 1;
+    if (item.z >= view.roofCutoff) return 1;
     if ((flags & kFlagNoDraw) != 0) return 1;
     if ((flags & kFlagFoliage) == 0) return 0;
-    if (WorldView::recomputingFoliage) return foliageHiddenNow(item) ? 1 : 0;
+    if (view.recomputingFoliage) return foliageHiddenNow(item) ? 1 : 0;
     return item.foliageHidden;
 }
 
@@ -607,8 +603,9 @@ bool cellHasCover(int32_t x, int32_t y, int32_t z)
 
 int isHiddenMobile(const CMobile& mobile)
 {
-    if (mobile.inList == 0 || mobile.z >= WorldView::roofCutoff) return 1;
-    if (WorldView::zCutMode && landBeforeAtCut(mobile, true)) return 1;
+    const ViewCutState& view = Scene().view;
+    if (mobile.inList == 0 || mobile.z >= view.roofCutoff) return 1;
+    if (view.zCutMode && landBeforeAtCut(mobile, true)) return 1;
     const int32_t x = mobile.locX;
     const int32_t y = mobile.locY;
     const int32_t z = mobile.z;
@@ -646,8 +643,9 @@ void drawLand(CLandTile& land, const WorldRect& clip)
         v[i] = {xs[i], ys[i] - DrawGrid::scrollY, static_cast<uint8_t>(i + 1), sloped.cornerLights[i]};
     int32_t tri[2][3];
     slopedTriangles(sloped, tri);
+    const ViewCutState& view = Scene().view;
     for (const auto& t : tri) {
-        if (WorldView::zCutMode && WorldView::zCutLevel < triangleTop(sloped, t)) continue;
+        if (view.zCutMode && view.zCutLevel < triangleTop(sloped, t)) continue;
         const auto a = static_cast<size_t>(t[0]);
         const auto b = static_cast<size_t>(t[1]);
         const auto d = static_cast<size_t>(t[2]);
@@ -708,7 +706,7 @@ ItemPlan planItem(const CObj& item, const WorldRect& clip, bool translucent)
     plan.image = artId >= 0 ? GetArtImage(artId) : nullptr;
     if (plan.image == nullptr) return plan;
     uint32_t m = hue == kGreyHue ? 0 : flags & 0x60008;
-    const bool hovered = WorldView::hoveredObject == &item;
+    const bool hovered = Scene().view.hoveredObject == &item;
     const int32_t index = hue & 0x3FFF;
     if (index != 0 || hovered) {
         m += 2;
@@ -801,7 +799,7 @@ void drawSeated(CMobile& mobile, CObj& seat, const WorldRect& clip)
         // Hidden: shown only to a player of body 987.
         if (player() == nullptr || player()->graphic != 987) return;
         forcedHue = kGreyHue;
-    } else if (WorldView::hoveredObject == &mobile || statusHighlighted(mobile)) {
+    } else if (Scene().view.hoveredObject == &mobile || statusHighlighted(mobile)) {
         forcedHue = WorldDrawing::GetNotorietyHue(&mobile);
     }
     forcedHue = SeatedMarkHue(forcedHue, MarkedMobileList::Find(&mobile),
@@ -1038,25 +1036,20 @@ bool ObjectHit(const CDrawItem& item, int32_t worldX, int32_t worldY)
 
 void WorldView::Reset()
 {
-    roofCutoff = 127;
-    rawRoof = 127;
-    zCutMode = false;
-    zCutLevel = 0;
-    foliageUpdate = false;
-    hoveredObject = nullptr;
-    recomputingFoliage = false;
+    Scene().view = ViewCutState{};
 }
 
 void WorldView::startup()
 {
-    zCutMode = false;
+    Scene().view.zCutMode = false;
 }
 
 void WorldView::SetZCut(bool on, int32_t level)
 {
-    if (zCutMode == on && (!on || zCutLevel == level)) return;
-    zCutMode = on;
-    zCutLevel = level;
+    ViewCutState& view = Scene().view;
+    if (view.zCutMode == on && (!on || view.zCutLevel == level)) return;
+    view.zCutMode = on;
+    view.zCutLevel = level;
     DrawManager::RedrawAll();
 }
 
@@ -1129,8 +1122,9 @@ void WorldView::UpdateRoofCutoff()
         }
     }
     const int32_t raw = cut;
-    if (foliageUpdate) {
-        recomputingFoliage = true;
+    ViewCutState& view = Scene().view;
+    if (view.foliageUpdate) {
+        view.recomputingFoliage = true;
         for (CObj* f = World().foliage.head; f != nullptr; f = f->foliageLinks.next) {
             if (f->inList == 0) continue;
             const uint8_t now = foliageHiddenNow(*f) ? 1 : 0;
@@ -1139,13 +1133,13 @@ void WorldView::UpdateRoofCutoff()
                 f->Invalidate();
             }
         }
-        recomputingFoliage = false;
-        foliageUpdate = false;
+        view.recomputingFoliage = false;
+        view.foliageUpdate = false;
     }
     cut = std::max(cut, pz + 16);
-    if (cut != roofCutoff || raw != rawRoof) {
-        roofCutoff = cut;
-        rawRoof = raw;
+    if (cut != view.roofCutoff || raw != view.rawRoof) {
+        view.roofCutoff = cut;
+        view.rawRoof = raw;
         DrawManager::RedrawAll();
     }
 }

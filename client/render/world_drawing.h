@@ -22,24 +22,10 @@ struct ArtImage;
 // K = x - y + map width and row key R = x + y, cell (x, y, z) has its top corner at
 // (K x 22, R x 22 - z x 4). Sprites stand on the anchor (K x 22 + 1, R x 22 - z x 4 + 20).
 
-/** The cut-away state of the world view: the roof cut-off and the z-cut mode. */
+/** The cut-away state of the world view (Scene().view): the roof cut-off and the z-cut mode. */
 class WorldView {
 public:
-    /** 127 when nothing covers the player; items and mobiles at or above it are not drawn. */
-    static int32_t roofCutoff;
-    /** The cut-off before it was raised to the player's z + 16 (a change redraws the view). */
-    static int32_t rawRoof;
-    /** While on, each dirty rectangle is cleared to black and what lies at or above the cut level is cut away. */
-    static bool zCutMode;
-    static int32_t zCutLevel;
-    /** Set by the walk: the next roof update also recomputes which foliage hides the player. */
-    static bool foliageUpdate;
-    /** The object under the pointer in the world view, drawn with hue index 53 (null: none). */
-    static const CDrawItem* hoveredObject;
-    /** True while the roof update recomputes the stored foliage-hidden flags. */
-    static bool recomputingFoliage;
-
-    /** Clears everything above to its start (cut-off 127, no z cut, no hovered object). */
+    /** Clears the cut-away state to its start (cut-off 127, no z cut, no hovered object). */
     static void Reset();
     /** Clears the z-cut mode (the start-up sequence, beside DrawManager::startup). */
     static void startup();

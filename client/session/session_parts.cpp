@@ -16,8 +16,10 @@
 #include "client/gumps/game/chat_translation.h"
 #include "client/gumps/game/open_windows.h"
 #include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/view_session.h"
 #include "client/gumps/game/window_requests.h"
 #include "client/net/client_sock.h"
+#include "client/render/scene_state.h"
 #include "client/world/game_state.h"
 #include "client/world/map_view.h"
 #include "client/world/messenger_store.h"
@@ -70,6 +72,8 @@ std::vector<SessionStatePart> ClientSessionParts()
         {"messenger", Messenger::Reset, nullptr, Messenger::IsFresh},
         {"connections", ResetConnectionState, nullptr, [] { return Connections().IsFresh(); }},
         {"line", ResetMessageLine, nullptr, [] { return MessageLine().IsFresh(); }},
+        {"scene", ResetScene, nullptr, [] { return Scene().IsFresh(); }},
+        {"view", ResetViewSession, nullptr, [] { return ViewSession().IsFresh(); }},
         {"windows", CGumpManager::CloseWorldGumps, closeContainers, [] { return OpenGameWindows().IsFresh(); }},
         {"server gumps", ForgetOpenServerGumps, nullptr, [] { return OpenServerGumps().empty(); }},
         {"container cascade", CGumpManager::ResetContainerCascade, nullptr, CGumpManager::ContainerCascadeFresh},

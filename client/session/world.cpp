@@ -30,7 +30,7 @@
 #include "client/net/packet_table.h"
 #include "client/net/server_sessions.h"
 #include "client/render/draw_manager.h"
-#include "client/render/lights.h"
+#include "client/render/scene_state.h"
 #include "client/session/walk_services.h"
 #include "client/world/game_state.h"
 #include "client/world/map_view.h"
@@ -261,7 +261,7 @@ void ApplyGlobalLight(const GlobalLightPacket& p)
     if (p.level == entry.globalLightLevel)
         return;
     entry.globalLightLevel = entry.globalLightOverride ? 0 : p.level;
-    Lights::globalLevel = entry.globalLightLevel;
+    Scene().lights.globalLevel = entry.globalLightLevel;
     DrawManager::RedrawAll();
 }
 

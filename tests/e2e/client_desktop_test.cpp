@@ -12,7 +12,7 @@
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
 #include "client/net/server_sessions.h"
-#include "client/render/lights.h"
+#include "client/render/scene_state.h"
 #include "client/world/object_manager.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window.h"
@@ -286,7 +286,7 @@ TEST(ClientRoundTrip, WarModeTheLightTheDesktopAcrossALogoutAndASwitchToTheSecon
         atWar = true;
         client.shard().send(Role::Game, {ServerPacket(0x4F).u8(20).done()});
     });
-    client.then("night", [] { return Lights::globalLevel == 20; }, [&] { client.key(platform::vk::F1); });
+    client.then("night", [] { return Scene().lights.globalLevel == 20; }, [&] { client.key(platform::vk::F1); });
     client.then("pack asked for", [&] { return usesOfPack(client) == 1; }, [&] { openPack(client); });
     client.then("pack window", [] { return packWindow() != nullptr; }, [&] {
         CContainerGump& gump = *packWindow();

@@ -7,13 +7,15 @@
 #include "client/core/display_mode.h"
 #include "client/data/map_manager.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/input_gump.h"
+#include "client/gumps/login/login_state.h"
 #include "client/world/game_state.h"
 #include "client/render/graphic_manager.h"
-#include "client/render/lights.h"
+#include "client/render/scene_state.h"
 #include "client/render/text_manager.h"
 #include "client/world/object_manager.h"
 #include "platform/window/virtual_keys.h"
@@ -72,6 +74,16 @@ const CInputGump* inputLine()
         if (const auto* line = dynamic_cast<const CInputGump*>(g); line != nullptr && !g->closing)
             return line;
     return nullptr;
+}
+
+/** The shard's closing notice is showing. */
+bool closingNoticeShown()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (const auto* message = dynamic_cast<const CWaitingGump*>(g);
+            message != nullptr && !g->closing && message->Text() == "You entered an incorrect password.  Closing...")
+            return true;
+    return false;
 }
 
 bool playerAtWar()
@@ -372,7 +384,7 @@ TEST(ClientPlayerState, TheShardsLightLevelDarkensTheWorld)
         daylight = playAreaBrightness(client);
         client.shard().send(Role::Game, {ServerPacket(0x4F).u8(20).done()});
     });
-    client.then("night", [] { return Lights::globalLevel == 20; }, [&] { passes = 0; });
+    client.then("night", [] { return Scene().lights.globalLevel == 20; }, [&] { passes = 0; });
     client.then("drawn", [&] { return ++passes > 5; }, [&] {
         EXPECT_LT(playAreaBrightness(client), daylight / 2);
     });
@@ -380,6 +392,41 @@ TEST(ClientPlayerState, TheShardsLightLevelDarkensTheWorld)
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
     EXPECT_GT(daylight, 0u);
+}
+
+TEST(ClientPlayerState, TheNightOfOneSessionIsNotCarriedIntoTheNext)
+{
+    testsupport::ShardSettings settings;
+    settings.serveAgain = true;
+    e2e::ClientRun client(settings);
+    int passes = 0;
+    uint64_t daylight = 0, nextDay = 0;
+    bool freshAfterLogout = false;
+    int32_t nextLevel = -1;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++passes > 20; }, [&] {
+        daylight = playAreaBrightness(client);
+        client.shard().send(Role::Game, {ServerPacket(0x4F).u8(20).done()});
+    });
+    client.then("night", [] { return Scene().lights.globalLevel == 20; },
+                [&] { client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()}); });
+    client.then("the closing notice", [] { return closingNoticeShown(); }, [&] { client.type(u"\r"); });
+    client.then("logged out", [] { return !g_bInGame && loginState().mainMenu != nullptr; },
+                [&] { freshAfterLogout = Scene().IsFresh(); });
+    // The next session's entry sets the light to daylight (0), the level its own entry starts at.
+    client.enterWorldAgain(u"secret");
+    client.then("in the world again", [] { return g_bInGame; }, [&] { passes = 0; });
+    client.then("drawn", [&] { return ++passes > 20; }, [&] {
+        nextLevel = Scene().lights.globalLevel;
+        nextDay = playAreaBrightness(client);
+    });
+    client.run(6000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_TRUE(freshAfterLogout);
+    EXPECT_EQ(nextLevel, 0);
+    EXPECT_GT(nextDay, daylight / 2) << "the next session is not drawn at night";
 }
 
 TEST(ClientPlayerState, WithTheFrameCounterOnTheTypedLineIsRedrawnWithTheRateEachFrame)

@@ -3,6 +3,7 @@
 
 #include "client/core/app.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/game/view_session.h"
 #include "client/session/effects.h"
 #include "client/world/weather_manager.h"
 #include "platform/random/random.h"
@@ -194,6 +195,31 @@ TEST_F(WeatherDisplayTest, LeavingTheWorldStopsTheWeather)
         worldPass();
     EXPECT_EQ(WeatherManager::State().state, WeatherState::kNone);
     EXPECT_TRUE(particleGumps().empty()) << "no rain over the menus";
+}
+
+TEST_F(WeatherDisplayTest, ASessionResetStopsTheWeatherAndTheNextWeatherKeepsItsOwnGumps)
+{
+    start(true);
+    {
+        // The log-out runs inside an input event: the old gumps go only when it ends.
+        CGumpManager::PassGuard pass;
+        WeatherManager::HandleWeather(0, 40, 0);
+        ViewSession().warningSerial = 0x202;
+        ASSERT_FALSE(particleGumps().empty());
+        ResetViewSession();
+        EXPECT_TRUE(particleGumps().empty());
+        EXPECT_EQ(WeatherManager::State().state, WeatherState::kNone);
+        EXPECT_TRUE(ViewSession().IsFresh());
+        // Rain of the next session, whose handles start again before the old gumps are gone.
+        WeatherManager::HandleWeather(0, 10, 0);
+    }
+    ASSERT_EQ(particleGumps().size(), 23u);
+    worldPass();
+    expectGumpsFollowTheTable();
+    WeatherManager::Stop();
+    EXPECT_TRUE(particleGumps().empty());
+    ResetViewSession(); // a fresh one resets as well
+    EXPECT_TRUE(ViewSession().IsFresh());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "client/world/game_state.h"
 #include "client/net/packet_builders.h"
 #include "client/render/graphic_manager.h"
+#include "client/render/scene_state.h"
 #include "client/render/text_manager.h"
 #include "client/render/world_drawing.h"
 #include "client/world/draw_item.h"
@@ -596,7 +597,7 @@ TEST_F(WorldViewTest, HoverTracksLiftableObjectsAndWarModeMobilesBySerial)
     driver.move(110, 110);
     driver.pass(1);
     EXPECT_EQ(view->OnObj(), CObjectManager::FindObject(kKnife));
-    EXPECT_EQ(WorldView::hoveredObject, CObjectManager::FindObject(kKnife));
+    EXPECT_EQ(Scene().view.hoveredObject, CObjectManager::FindObject(kKnife));
     driver.move(310, 110); // too heavy to lift
     driver.pass(1);
     EXPECT_EQ(view->OnObj(), nullptr);
@@ -614,7 +615,7 @@ TEST_F(WorldViewTest, HoverTracksLiftableObjectsAndWarModeMobilesBySerial)
     driver.pass(1);
     ASSERT_TRUE(CObjectManager::DeleteObject(kKnife));
     EXPECT_EQ(view->OnObj(), nullptr);
-    EXPECT_EQ(WorldView::hoveredObject, nullptr);
+    EXPECT_EQ(Scene().view.hoveredObject, nullptr);
 }
 
 TEST_F(WorldViewTest, AnObjectDeletedUnderEachHolderIsNeverReadAgain)

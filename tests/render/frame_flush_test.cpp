@@ -5,7 +5,7 @@
 #include "client/core/gump_services.h"
 #include "client/core/main_window.h"
 #include "client/gumps/framework/gump_manager.h"
-#include "client/render/lights.h"
+#include "client/render/scene_state.h"
 #include "platform/platform.h"
 #include "platform/window/null_window.h"
 #include "tests/support/slot_check.h"
@@ -66,14 +66,14 @@ uint16_t shaded(uint16_t pixel, int32_t level)
 struct Night {
     explicit Night(int32_t level) : darkNights(DarkNights), colored(ColoredLighting)
     {
-        Lights::globalLevel = level;
-        Lights::personalLevel = 0;
+        Scene().lights.globalLevel = level;
+        Scene().lights.personalLevel = 0;
         DarkNights = 0;
         ColoredLighting = 0;
     }
     ~Night()
     {
-        Lights::globalLevel = 0;
+        Scene().lights.globalLevel = 0;
         DarkNights = darkNights;
         ColoredLighting = colored;
     }

@@ -7,6 +7,7 @@
 #include "client/render/animated_list.h"
 #include "client/render/draw_grid.h"
 #include "client/render/lights.h"
+#include "client/render/scene_state.h"
 #include "client/render/see_through_circle.h"
 #include "client/render/startup_tables.h"
 #include "client/render/textured_triangles.h"
@@ -117,8 +118,8 @@ protected:
             r.direction = static_cast<uint8_t>(1 + i * 4);
             walkers.push_back(static_cast<CMobile*>(CObjectManager::HandleMove(r)));
         }
-        Lights::globalLevel = 18;
-        Lights::personalLevel = 0;
+        Scene().lights.globalLevel = 18;
+        Scene().lights.personalLevel = 0;
         ColoredLighting = 0;
     }
 
@@ -131,7 +132,7 @@ protected:
         DrawMapThingie::Clear();
         TileData::Clear();
         thelightthingie::UseFiles(nullptr, 0, nullptr, 0);
-        Lights::globalLevel = 0;
+        Scene().lights.globalLevel = 0;
         ColoredLighting = 0;
         WorldView::Reset();
         SetWorldDrawServices(nullptr);
@@ -295,8 +296,8 @@ TEST_F(SampleSceneTest, WhatOpaqueArtInFrontCoversIsLeftOutAndTheRectanglesStill
     const int32_t cutLevel = MapManager::GetLandZ(28, 31) + 3;
     for (int32_t batch = 0; batch < 4; ++batch) {
         UseCircleTrans = batch == 1 ? 1 : 0;
-        WorldView::zCutMode = batch == 3;
-        WorldView::zCutLevel = cutLevel;
+        Scene().view.zCutMode = batch == 3;
+        Scene().view.zCutLevel = cutLevel;
         for (int32_t i = 0; i < 150; ++i) {
             const int32_t w = i % 10 == 0 ? 60 + below(20) : 1 + below(40);
             const int32_t h = i % 10 == 5 ? 60 + below(20) : 1 + below(40);
@@ -313,8 +314,8 @@ TEST_F(SampleSceneTest, WhatOpaqueArtInFrontCoversIsLeftOutAndTheRectanglesStill
         WorldView::FollowCell(28 + batch, 31, 3 * batch, 5 * batch);
     }
     UseCircleTrans = 0;
-    WorldView::zCutMode = false;
-    WorldView::zCutLevel = 0;
+    Scene().view.zCutMode = false;
+    Scene().view.zCutLevel = 0;
     SeeThroughCircle::startup();
     // Covered pixels were left out: the two DrawRect passes wrote well under twice the pixels of the scan.
     EXPECT_LT(indexed, scanned * 2 * 85 / 100) << indexed << " pixels written by DrawRect, " << scanned << " by the scan";

@@ -4,6 +4,7 @@
 #include "client/data/span_routines.h"
 #include "client/render/light_shade.h"
 #include "client/render/lights.h"
+#include "client/render/scene_state.h"
 #include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,8 @@ protected:
         thelightthingie::UseFiles(lights_.index.data(), lights_.index.size(), lights_.data.data(), lights_.data.size());
         target_.assign(static_cast<size_t>(RW * RH), 0x7FFF);
         SetBlitTarget(target_.data(), RW, RW, RH);
-        Lights::globalLevel = 31;
-        Lights::personalLevel = 0;
+        Scene().lights.globalLevel = 31;
+        Scene().lights.personalLevel = 0;
         DarkNights = 0;
         ColoredLighting = 0;
         const formats::Bytes bytes = tiles().bytes();
@@ -49,7 +50,7 @@ protected:
     {
         thelightthingie::UseFiles(nullptr, 0, nullptr, 0);
         SetBlitTarget(nullptr, 0, 0, 0);
-        Lights::globalLevel = Lights::personalLevel = 0;
+        Scene().lights.globalLevel = Scene().lights.personalLevel = 0;
         DarkNights = 0;
         ColoredLighting = 0;
         WorldScene::TearDown();
@@ -83,8 +84,8 @@ TEST_F(LightsTest, TheAmbientLevelFollowsTheLevelsDarkNightsAndAGhost)
         int32_t level;
     } cases[] = {{7, 7, 0, 0}, {20, 0, 1, 24}, {20, 0, 0, 20}, {40, 0, 0, 31}, {10, 0, 1, 10}, {5, 9, 0, 0}};
     for (const auto& c : cases) {
-        Lights::globalLevel = c.l;
-        Lights::personalLevel = c.p;
+        Scene().lights.globalLevel = c.l;
+        Scene().lights.personalLevel = c.p;
         DarkNights = c.darkNights;
         EXPECT_EQ(Lights::AmbientLevel(), c.level) << c.l << " " << c.p;
     }
@@ -94,7 +95,7 @@ TEST_F(LightsTest, TheAmbientLevelFollowsTheLevelsDarkNightsAndAGhost)
 
 TEST_F(LightsTest, AMonochromeLightBrightensItsBoxOfTheDarkenedView)
 {
-    Lights::globalLevel = 20;
+    Scene().lights.globalLevel = 20;
     lamp(G_LAMP, 100, 100, 0, 0); // box: centre (88, 44 + 43), 22 higher: {86, 63, 90, 67}
     mono();
     EXPECT_EQ(px(86, 63), 0x7FFF);       // darkness 20 - 20
@@ -105,7 +106,7 @@ TEST_F(LightsTest, AMonochromeLightBrightensItsBoxOfTheDarkenedView)
     EXPECT_EQ(px(0, 0), dim);
     // With no darkness and no light nothing changes.
     target_.assign(target_.size(), 0x1234);
-    Lights::globalLevel = 0;
+    Scene().lights.globalLevel = 0;
     thelightthingie::UseFiles(nullptr, 0, nullptr, 0);
     mono();
     EXPECT_EQ(px(88, 65), 0x1234);
@@ -195,8 +196,8 @@ TEST_F(LightsTest, BothPassesMatchTheirPlainReferencePixelForPixelOnRandomScenes
     for (int32_t scene = 0; scene < 40; ++scene) {
         for (int32_t n = below(4); n > 0; --n)
             lamp(graphics[below(std::size(graphics))], 95 + below(11), 95 + below(11), below(16), static_cast<uint8_t>(below(4)));
-        Lights::globalLevel = below(36);
-        Lights::personalLevel = below(8);
+        Scene().lights.globalLevel = below(36);
+        Scene().lights.personalLevel = below(8);
         for (uint16_t& p : pixels) p = static_cast<uint16_t>(random());
         const int32_t left = below(RW), top = below(RH);
         const BlitRect rect = scene % 4 == 0 ? BlitRect{0, 0, RW, RH}

@@ -3,6 +3,7 @@
 #include "client/data/span_routines.h"
 #include "client/world/map_view.h"
 #include "client/world/multi.h"
+#include "client/render/scene_state.h"
 #include "client/render/see_through_circle.h"
 #include "client/core/config_store.h"
 #include "tests/support/slot_check.h"
@@ -203,19 +204,19 @@ TEST_F(WorldDrawingTest, CutAwayRulesHideByRoofZCutFlagsAndCover)
     CLandTile* land = addLand(103, 100, 5);
     EXPECT_EQ(roof->IsHidden(), 0);
     EXPECT_EQ(never->IsHidden(), 1);
-    WorldView::roofCutoff = 10;
+    Scene().view.roofCutoff = 10;
     EXPECT_EQ(roof->IsHidden(), 1); // a roof while any cut-off is in force
     EXPECT_EQ(low->IsHidden(), 0);
     EXPECT_EQ(high->IsHidden(), 1);
-    WorldView::roofCutoff = 127;
-    WorldView::zCutMode = true;
-    WorldView::zCutLevel = 4;
+    Scene().view.roofCutoff = 127;
+    Scene().view.zCutMode = true;
+    Scene().view.zCutLevel = 4;
     EXPECT_EQ(land->IsHidden(), 1);
     EXPECT_EQ(low->IsHidden(), 1);
-    WorldView::zCutLevel = 9;
+    Scene().view.zCutLevel = 9;
     EXPECT_EQ(land->IsHidden(), 0);
     EXPECT_EQ(low->IsHidden(), 1); // at the level
-    WorldView::zCutMode = false;
+    Scene().view.zCutMode = false;
 
     // A mobile is hidden under cover only when its cell and the four cells down and right are covered.
     CMobile* m = addMobile(60, B_HUMAN, 110, 110, 3);
@@ -234,8 +235,8 @@ TEST_F(WorldDrawingTest, TheRoofOverThePlayerSetsTheCutOffThroughTheConnectedRoo
     addStatic(G_ROOF, 103, 101, 18); // within 6 of 24: the flood reaches it
     addStatic(G_ROOF, 105, 101, 1);  // not connected
     WorldView::UpdateRoofCutoff();
-    EXPECT_EQ(WorldView::rawRoof, 18);
-    EXPECT_EQ(WorldView::roofCutoff, 18);
+    EXPECT_EQ(Scene().view.rawRoof, 18);
+    EXPECT_EQ(Scene().view.roofCutoff, 18);
     EXPECT_TRUE(DrawManager::FullRedrawPending());
     DrawManager::ResetDirtyState();
     WorldView::UpdateRoofCutoff(); // unchanged: no redraw
@@ -243,7 +244,7 @@ TEST_F(WorldDrawingTest, TheRoofOverThePlayerSetsTheCutOffThroughTheConnectedRoo
     // A ceiling above the player's own cell lower than the roof wins; raised to at least z + 16.
     addStatic(G_POST, 100, 100, 15);
     WorldView::UpdateRoofCutoff();
-    EXPECT_EQ(WorldView::roofCutoff, 16);
+    EXPECT_EQ(Scene().view.roofCutoff, 16);
 }
 
 TEST_F(WorldDrawingTest, FoliageInFrontOfThePlayerIsDrawnTranslucent)
@@ -251,11 +252,11 @@ TEST_F(WorldDrawingTest, FoliageInFrontOfThePlayerIsDrawnTranslucent)
     CObj* bush = addStatic(G_BUSH, 100, 100, 0);   // same row as the player: not in front
     CObj* front = addStatic(G_BUSH, 101, 100, 0);  // one row nearer the viewer
     front->rect = player->rect;                    // overlapping the player
-    WorldView::foliageUpdate = true;
+    Scene().view.foliageUpdate = true;
     WorldView::UpdateRoofCutoff();
     EXPECT_EQ(bush->IsHidden(), 0);
     EXPECT_EQ(front->IsHidden(), 1);
-    EXPECT_FALSE(WorldView::foliageUpdate);
+    EXPECT_FALSE(Scene().view.foliageUpdate);
 }
 
 TEST_F(WorldDrawingTest, PickingHitsArtPixelsAndFramePixelsAndFallsThroughGaps)
@@ -485,7 +486,7 @@ TEST_F(WorldDrawingTest, TheViewFollowsTheCentreAndLooksAtTheRoofAgain)
     // Cell (102, 102)'s top corner at the middle of the play area (176 x 132).
     EXPECT_EQ(DrawGrid::scrollX, (102 - 102 + MapManager::MapWidth()) * 22 - 88);
     EXPECT_EQ(DrawGrid::scrollY, (102 + 102) * 22 - 66);
-    EXPECT_EQ(WorldView::roofCutoff, 20);
+    EXPECT_EQ(Scene().view.roofCutoff, 20);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "client/render/effect_sequence.h"
 #include "client/render/effects.h"
+#include "client/render/scene_state.h"
 #include "client/render/seated_figure.h"
 #include "client/world/weather_manager.h"
 #include "tests/support/slot_check.h"
@@ -212,6 +213,64 @@ TEST_F(WorldEffectsTest, RecordedAnimationsReplayAndTheirEndsMoveTheChainOn)
     AnimatedList::Update();
     EXPECT_EQ(sounds, (std::vector<std::string>{"9", "7"}));
     EXPECT_EQ(Sequences::LiveCount(), 0u);
+}
+
+TEST_F(WorldEffectsTest, ASceneResetEndsEveryEffectSequenceAndAnimationAndStartsTheSceneAfresh)
+{
+    EffectServices& services = effectServicesOfRenderer();
+    SetEffectServices(&services);
+    CMobile* m = addMobile(90, B_HUMAN, 101, 101, 3);
+    ASSERT_NE(m, nullptr);
+    const std::string plain = show(play(m->rect));
+
+    // An effect on the mobile, a sequence waiting for its effect, one being recorded, an animation
+    // playing, the light levels and the view's cut-away state: everything the scene holds.
+    EffectRequest on;
+    on.type = 3;
+    on.sourceSerial = 90;
+    on.graphic = G_SPARKLE;
+    on.speed = 10;
+    on.duration = 50;
+    ASSERT_NE(CreateEffect(on), nullptr);
+    ASSERT_TRUE(services.StartSequenceRecording());
+    EffectRequest flying;
+    flying.graphic = G_SPARKLE;
+    flying.sourceX = 100;
+    flying.sourceY = 100;
+    flying.targetX = 120;
+    flying.targetY = 120;
+    CreateEffect(flying);
+    ASSERT_TRUE(services.StopSequenceRecording(3));
+    m->SetAnimation(12, 3, 0, 1, 0, 0);
+    ASSERT_EQ(m->playingAction, 1);
+    ASSERT_TRUE(services.StartSequenceRecording());
+    m->SetAnimation(13, 3, 0, 1, 0, 0);
+    SceneState& scene = Scene();
+    scene.lights = {20, 2};
+    scene.view.hoveredObject = m;
+    scene.view.roofCutoff = scene.view.rawRoof = 10;
+    scene.view.zCutMode = scene.view.foliageUpdate = true;
+    scene.view.zCutLevel = 4;
+    ASSERT_EQ(LiveEffects().size(), 2u);
+    ASSERT_EQ(Sequences::LiveCount(), 2u);
+    ASSERT_FALSE(scene.IsFresh());
+
+    ResetScene();
+    EXPECT_TRUE(scene.IsFresh());
+    EXPECT_TRUE(LiveEffects().empty());
+    EXPECT_EQ(Sequences::LiveCount(), 0u);
+    EXPECT_FALSE(Sequences::IsRecording());
+    EXPECT_EQ(m->playingAction, 0) << "the animation ended on the standing frame";
+    EXPECT_EQ(show(play(m->rect)), plain) << "the effect's widening went with it";
+    // Nothing left moves a sequence on, and the next one is numbered as in a fresh scene.
+    AnimatedList::Update();
+    EXPECT_EQ(Sequences::LiveCount(), 0u);
+    ASSERT_TRUE(Sequences::StartRecording());
+    EXPECT_NE(Sequences::Find(1), nullptr);
+    ResetScene();
+    EXPECT_TRUE(scene.IsFresh());
+    ResetScene(); // a fresh scene resets as well
+    EXPECT_TRUE(scene.IsFresh());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 /** @file The weather shown over the game area: rain drops and snow flakes as picture gumps, the weather's system messages and sounds, and its step in the game tick. */
 #include "client/gumps/game/weather_display.h"
 
+#include "client/gumps/game/view_session.h"
+
 #include "client/core/app.h"
 #include "client/data/gump_art.h"
 #include "client/data/span_routines.h"
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -48,12 +51,13 @@ public:
     bool HasSnowArt() override { return GumpArtExtent(CWeatherParticleGump::kSnowPresentArt).w > 0; }
     int32_t CreateParticle(bool snow, int32_t x, int32_t y) override
     {
-        const int32_t handle = nextHandle_;
-        nextHandle_ = nextHandle_ == INT32_MAX ? 0 : nextHandle_ + 1;
+        ViewSessionState& session = ViewSession();
+        const int32_t handle = session.nextWeatherHandle;
+        session.nextWeatherHandle = handle == INT32_MAX ? 0 : handle + 1;
         auto* gump = new CWeatherParticleGump(handle, snow, x, y);
         gump->AttachToParent(nullptr);
         CGumpManager::AddDirty(gump->ScreenRect());
-        particles_[handle] = gump;
+        session.weatherParticles[handle] = gump;
         return handle;
     }
     bool ParticleInList(int32_t handle) override
@@ -76,25 +80,45 @@ public:
         CWeatherParticleGump* gump = find(handle);
         if (gump == nullptr)
             return;
-        particles_.erase(handle);
-        if (!gump->closing) {
-            CGumpManager::AddDirty(gump->ScreenRect());
-            CGumpManager::DestroyGump(gump);
-        }
+        ViewSession().weatherParticles.erase(handle);
+        destroy(gump);
     }
 
-    /** The gump of a handle is going: its handle no longer names it. */
-    void Forget(int32_t handle) { particles_.erase(handle); }
+    /** The gump is going: its handle no longer names it (nor a later particle's). */
+    static void Forget(const CWeatherParticleGump& gump)
+    {
+        auto& particles = ViewSession().weatherParticles;
+        if (const auto it = particles.find(gump.handle); it != particles.end() && it->second == &gump)
+            particles.erase(it);
+    }
+
+    /** Stops the weather shown and deletes every particle gump left; handles start at 0 again. */
+    void Clear()
+    {
+        if (WeatherManager::weatherServicesSlot().current() == this)
+            WeatherManager::Stop();
+        ViewSessionState& session = ViewSession();
+        const std::map<int32_t, CWeatherParticleGump*> left = std::exchange(session.weatherParticles, {});
+        for (const auto& [handle, gump] : left)
+            destroy(gump);
+        session.nextWeatherHandle = 0;
+    }
 
 private:
-    CWeatherParticleGump* find(int32_t handle)
+    static CWeatherParticleGump* find(int32_t handle)
     {
-        const auto it = particles_.find(handle);
-        return it != particles_.end() ? it->second : nullptr;
+        const auto& particles = ViewSession().weatherParticles;
+        const auto it = particles.find(handle);
+        return it != particles.end() ? it->second : nullptr;
     }
 
-    std::map<int32_t, CWeatherParticleGump*> particles_;
-    int32_t nextHandle_ = 0;
+    static void destroy(CWeatherParticleGump* gump)
+    {
+        if (gump->closing)
+            return;
+        CGumpManager::AddDirty(gump->ScreenRect());
+        CGumpManager::DestroyGump(gump);
+    }
 };
 
 WeatherGumps g_weather;
@@ -110,7 +134,7 @@ CWeatherParticleGump::CWeatherParticleGump(int32_t handle0, bool snow, int x0, i
 
 CWeatherParticleGump::~CWeatherParticleGump()
 {
-    g_weather.Forget(handle);
+    WeatherGumps::Forget(*this);
 }
 
 void CWeatherParticleGump::RedrawSnow()
@@ -126,6 +150,11 @@ KZ_SERVICE_SLOT(WeatherSounds, weatherSoundsSlot, "weather sounds")
 WeatherServices& WeatherDisplayServices()
 {
     return g_weather;
+}
+
+void ClearWeatherDisplay()
+{
+    g_weather.Clear();
 }
 
 void UpdateWeatherDisplay()

@@ -50,5 +50,10 @@ ServiceSlot<WeatherSounds>& weatherSoundsSlot();
  * before it is taken back the weather stops (`WeatherManager::Stop`), deleting its gumps.
  */
 WeatherServices& WeatherDisplayServices();
+/**
+ * Stops the weather while the display is installed and deletes every particle gump left; the
+ * next particle's handle is 0 again (a new session).
+ */
+void ClearWeatherDisplay();
 /** The weather's step of the game tick: nothing while the display is not installed. */
 void UpdateWeatherDisplay();

@@ -12,11 +12,13 @@
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/target_answers.h"
+#include "client/gumps/game/view_session.h"
 #include "client/gumps/game/world_view_services.h"
 #include "client/net/packet_fields.h"
 #include "client/world/game_state.h"
 #include "client/net/packet_builders.h"
 #include "client/render/graphic_manager.h"
+#include "client/render/scene_state.h"
 #include "client/render/text_manager.h"
 #include "client/render/world_drawing.h"
 #include "client/world/draw_item.h"
@@ -39,7 +41,6 @@ bool OldNotorietyMode = true;
 namespace {
 
 CMapGump* g_mapGump = nullptr;
-uint32_t g_warningSerial = 0;
 
 constexpr int kDragDistance = 4;
 constexpr int kTargetCursor = 19;
@@ -128,7 +129,7 @@ void updateHighlight(const CMapGump& view)
     const CDrawItem* shown = view.OnMobile();
     if (shown == nullptr)
         shown = view.OnObj();
-    WorldView::hoveredObject = shown;
+    Scene().view.hoveredObject = shown;
 }
 
 /** The client's own pick (a field picking a mobile) waits for a click. */
@@ -171,7 +172,7 @@ CMapGump::~CMapGump()
     KZReport::message("CMapGump::~CMapGump()\n");
     onMobile_ = 0;
     onObj_ = 0;
-    WorldView::hoveredObject = nullptr;
+    Scene().view.hoveredObject = nullptr;
     if (g_mapGump == this)
         g_mapGump = nullptr;
     if (GraphicManager::pMapGump == this)
@@ -241,8 +242,8 @@ void CMapGump::ForgetObject(uint32_t serial)
         onMobile_ = 0;
     if (onObj_ == serial)
         onObj_ = 0;
-    if (CDynamicObj* o = findDynamic(serial); o != nullptr && WorldView::hoveredObject == o)
-        WorldView::hoveredObject = nullptr;
+    if (CDynamicObj* o = findDynamic(serial); o != nullptr && Scene().view.hoveredObject == o)
+        Scene().view.hoveredObject = nullptr;
 }
 
 void CMapGump::OnMouseOver(int px, int py)
@@ -655,11 +656,11 @@ void AnswerTarget(CDrawItem* picked)
 
 void ShowTargetCriminalWarning(uint32_t serial)
 {
-    g_warningSerial = serial;
+    ViewSession().warningSerial = serial;
     ask(
         "This may flag you criminal!",
         [] {
-            if (CDynamicObj* o = findDynamic(g_warningSerial))
+            if (CDynamicObj* o = findDynamic(ViewSession().warningSerial))
                 CallTargetCallback(o);
         },
         [] { SendTargetCancel(); });
@@ -670,7 +671,7 @@ void ShowAttackWarning(uint32_t serial)
     for (CMobile* m = World().mobiles.head; m != nullptr && OldNotorietyMode; m = m->mobileLinks.next)
         if (m->highlightClass >= 100)
             OldNotorietyMode = false;
-    g_warningSerial = serial;
+    ViewSession().warningSerial = serial;
     ask(OldNotorietyMode ? "This may flag you criminal!" : "This will lower notoriety !",
-        [] { sendAttack(g_warningSerial); }, [] {});
+        [] { sendAttack(ViewSession().warningSerial); }, [] {});
 }

@@ -11,6 +11,7 @@
 #include "client/world/game_state.h"
 #include "client/render/draw_grid.h"
 #include "client/render/graphic_manager.h"
+#include "client/render/scene_state.h"
 #include "client/render/text_manager.h"
 #include "client/render/world_drawing.h"
 #include "client/world/object_manager.h"
@@ -52,8 +53,8 @@ void GameWorldGumps::ForgetObject(CDynamicObj& object)
 {
     if (CMapGump* view = MapGump())
         view->ForgetObject(object.serial);
-    if (WorldView::hoveredObject == &object)
-        WorldView::hoveredObject = nullptr;
+    if (Scene().view.hoveredObject == &object)
+        Scene().view.hoveredObject = nullptr;
     // A gump opened for the object (a plain gump of 0x24, a sign, a stack amount gump) outlives
     // it: the pointer would be read or matched after the object's memory went back.
     forgetObjectInGumps(CGumpManager::First(), &object);
