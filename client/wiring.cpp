@@ -377,9 +377,14 @@ void WindowsStarted(CInputWindow& inputWindow)
     htmlBoxServicesSlot().install(&MessageLineHtmlBoxes());
     platform::atExit([] { htmlBoxServicesSlot().reset(); });
     InstallSkillWindows();
-    // The session's parts, reset as one by a log-out and dropped by a shard switch.
+    // The session's parts, reset as one by a log-out and dropped by a shard switch. The end of a
+    // run ends its session as a log-out does, while every manager still runs, so that a later start
+    // in the same process finds nothing of it.
     InstallSessionState(ClientSessionParts());
-    platform::atExit([] { InstallSessionState({}); });
+    platform::atExit([] {
+        ResetSession();
+        InstallSessionState({});
+    });
 }
 
 void InputWindowClosing()

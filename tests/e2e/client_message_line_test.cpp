@@ -138,20 +138,27 @@ TEST(ClientMessageLine, TheMessengerTheGmChatAWebPageAndAPageCall)
         const GumpRect valid = openGump<CPopupMenuGump>()->RowRect(0);
         client.click(valid.left + 10, valid.top + 8);
     });
+    // What the session holds is read before the run ends: its end resets the session.
+    std::optional<MessageHeader> mail;
+    int unread = -1;
+    uint32_t pageTarget = 0;
     client.then("resolved", [&] {
         const std::vector<std::string> commands = textCommands(client);
         return std::find(commands.begin(), commands.end(), "219 0") != commands.end();
+    }, [&] {
+        mail = Messenger::MessageAt(0);
+        unread = Messenger::CountUnread();
+        pageTarget = Game().pageTarget;
     });
     client.run(4000);
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
-    const std::optional<MessageHeader> mail = Messenger::MessageAt(0);
     ASSERT_TRUE(mail.has_value());
     EXPECT_EQ(mail->fromName, u"Gina");
     EXPECT_EQ(mail->subject, u"Hello");
-    EXPECT_EQ(Messenger::CountUnread(), 1);
+    EXPECT_EQ(unread, 1);
     EXPECT_EQ(textCommands(client), (std::vector<std::string>{"107 vislist 0", "219 0"}));
-    EXPECT_EQ(Game().pageTarget, kNoPageTarget);
+    EXPECT_EQ(pageTarget, kNoPageTarget);
     EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
 }
 
