@@ -103,7 +103,8 @@ TEST(ClientPlayerState, CtrlShiftWAndTabAskForWarOrPeaceAndTheShardsAnswerSetsIt
         EXPECT_EQ(requests[0], (Bytes{0x72, 1, 0, 0, 4}));
         client.shard().send(Role::Game, {warModeAnswer(1)});
     });
-    client.then("at war", [] { return playerAtWar() && AppSession().warModeRequested == -1; }, [&] { ctrlShiftW(client); });
+    client.then("at war", [] { return playerAtWar() && AppSession().warModeRequested == -1; },
+                [&] { ctrlShiftW(client); });
     client.then("peace asked", [&] { return requested(2); }, [&] {
         // The toggle asks for the opposite of the player's mode, with the bytes the shard gave.
         EXPECT_EQ(requests[1], (Bytes{0x72, 0, 0, 0x32, 0}));

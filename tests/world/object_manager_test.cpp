@@ -311,7 +311,8 @@ TEST_F(ObjectManagerTest, ALogOutLeavesThePlayerAloneAndRemembersNothingOfTheSes
         {"a death link", [] { AddDeathLink(0x74 | kItemSerialBit, 0x75, 2, 0); }},
         {"a kept message", [] { World().savedMessages.push_back({0x76, "Hail", 3, 0, 0, 0, 5000}); }},
         {"a pick-up", [] { World().pickUp.serial = 0x77 | kItemSerialBit, World().pickUpPending = true; }},
-        {"the last used object", [] { World().lastUsedSerial = 0x78 | kItemSerialBit, World().lastUsedGraphic = G_KNIFE; }},
+        {"the last used object",
+         [] { World().lastUsedSerial = 0x78 | kItemSerialBit, World().lastUsedGraphic = G_KNIFE; }},
         {"the opponent", [] { World().opponentSerial = 0x79; }},
     };
     EXPECT_TRUE(CObjectManager::SessionIsFresh()) << "the player alone";

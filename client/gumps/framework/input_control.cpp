@@ -402,7 +402,8 @@ CInputControlGump* CInputControlGump::PendingPickField()
 
 void CInputControlGump::PickCallback(CObj* object)
 {
-    CInputControlGump* field = g_worldTarget.pendingPick != nullptr && IsLiveGump(g_worldTarget.pendingPick) ? g_worldTarget.pendingPick : nullptr;
+    CInputControlGump* pending = g_worldTarget.pendingPick;
+    CInputControlGump* field = pending != nullptr && IsLiveGump(pending) ? pending : nullptr;
     if (object != nullptr && object->IsMobile() != 0) {
         if (field != nullptr) {
             const uint32_t serial = object->GetSerial();
