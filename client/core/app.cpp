@@ -30,28 +30,21 @@ uint32_t GameHour = 0;
 uint32_t GameMinute = 0;
 uint32_t GameSecond = 0;
 char InstallPath[261] = {};
-int32_t SpeechRateCounter = 0;
-uint8_t WarModeBytes[3] = {0, 0, 4};
 bool g_bInGame = false;
-bool g_bTargetMode = false;
-int WarModeRequested = -1;
 
 namespace {
 
-/** A held-back line: already cut to its length, so the text's size is the length it goes out with. */
-struct QueuedLine {
-    std::string text;
-    int mode;
-};
+TargetModeState g_targetMode;
+AppSessionState g_appSession;
 
 bool g_initialized = false;
 uint32_t g_installedMaps = 0;
 uint32_t g_lastInterfaceTime = 0;
 uint32_t g_lastSecondTime = 0;
 uint32_t g_lastGameTime = 0;
+// The time base of the speech rate's decay and of the keep-alive: they pace the game tick.
 uint32_t g_speechDecayTime = 0;
 int64_t g_keepAliveTime = 0;
-std::deque<QueuedLine> g_speechQueue;
 CPacketSink* g_mainConnection = nullptr;
 char g_pathBuffer[1024];
 
@@ -102,19 +95,20 @@ void probeMaps()
 /** Lets the speech rate counter fall by SpamLimit per second of time passed. */
 void decaySpeechRate(uint32_t now)
 {
+    int32_t& counter = g_appSession.speechRateCounter;
     if (SpamLimit <= 0) {
-        SpeechRateCounter = 0;
+        counter = 0;
         g_speechDecayTime = now;
         return;
     }
     const uint64_t elapsed = now - g_speechDecayTime;
     const uint64_t decay = elapsed * static_cast<uint64_t>(SpamLimit) / 1000;
-    if (decay >= static_cast<uint64_t>(SpeechRateCounter)) {
-        SpeechRateCounter = 0;
+    if (decay >= static_cast<uint64_t>(counter)) {
+        counter = 0;
         g_speechDecayTime = now;
         return;
     }
-    SpeechRateCounter -= static_cast<int32_t>(decay);
+    counter -= static_cast<int32_t>(decay);
     // Only the time that bought whole characters is used up; the rest carries over, so short
     // world passes still add up to the full rate.
     g_speechDecayTime += static_cast<uint32_t>(decay * 1000 / static_cast<uint64_t>(SpamLimit));
@@ -127,14 +121,39 @@ void decaySpeechRate(uint32_t now)
  */
 void releaseQueuedSpeech()
 {
-    while (!g_speechQueue.empty() && IsUnderSpamLimit()) {
-        QueuedLine line = std::move(g_speechQueue.front());
-        g_speechQueue.pop_front();
+    std::deque<QueuedSpeechLine>& queue = g_appSession.speechQueue;
+    while (!queue.empty() && IsUnderSpamLimit()) {
+        QueuedSpeechLine line = std::move(queue.front());
+        queue.pop_front();
         SendSpeechRateLimited(line.text.c_str(), static_cast<int32_t>(line.text.size()), line.mode);
     }
 }
 
 } // namespace
+
+bool& g_bTargetMode = g_targetMode.active;
+
+TargetModeState& TargetMode()
+{
+    return g_targetMode;
+}
+
+void ResetTargetMode()
+{
+    if (g_targetMode.active)
+        CancelTargetMode();
+    g_targetMode = TargetModeState{};
+}
+
+AppSessionState& AppSession()
+{
+    return g_appSession;
+}
+
+void ResetAppSession()
+{
+    g_appSession = AppSessionState{};
+}
 
 namespace CApp {
 
@@ -173,11 +192,7 @@ void startup()
     macros().LoadMacros();
     LoadSpeechKeywords();
 
-    WarModeBytes[0] = 0;
-    WarModeBytes[1] = 0;
-    WarModeBytes[2] = 4;
-    g_speechQueue.clear();
-    SpeechRateCounter = 0;
+    ResetAppSession();
     g_speechDecayTime = tickClock().tickCount();
     probeMaps();
     g_initialized = true;
@@ -189,7 +204,7 @@ void shutdown()
     if (!g_initialized)
         return;
     DeleteMouseTimerLock();
-    g_speechQueue.clear();
+    g_appSession.speechQueue.clear();
     SpeechKeywords.clear();
     g_initialized = false;
     macros().FreeMacros();
@@ -235,33 +250,33 @@ int RandomBelow(int n)
 
 bool IsUnderSpamLimit()
 {
-    return SpamLimit <= 0 || SpeechRateCounter < SpamLimit;
+    return SpamLimit <= 0 || g_appSession.speechRateCounter < SpamLimit;
 }
 
 void AddSpamCount(int count)
 {
     if (SpamLimit > 0)
-        SpeechRateCounter += count;
+        g_appSession.speechRateCounter += count;
 }
 
 void QueueSpeech(const char* text, int32_t length, int mode)
 {
     if (text == nullptr || length < 0)
         return;
-    g_speechQueue.push_back({std::string(text, strnlen(text, static_cast<size_t>(length))), mode});
+    g_appSession.speechQueue.push_back({std::string(text, strnlen(text, static_cast<size_t>(length))), mode});
 }
 
 size_t QueuedSpeechLines()
 {
-    return g_speechQueue.size();
+    return g_appSession.speechQueue.size();
 }
 
 std::string SpeechQueuedNotice()
 {
     if (SpamLimit <= 0)
         return {};
-    int64_t pending = SpeechRateCounter;
-    for (const QueuedLine& line : g_speechQueue)
+    int64_t pending = g_appSession.speechRateCounter;
+    for (const QueuedSpeechLine& line : g_appSession.speechQueue)
         pending += static_cast<int64_t>(line.text.size());
     const int64_t seconds = (pending - SpamLimit) / SpamLimit;
     return "[Spam detected, speech queued for " + std::to_string(seconds < 0 ? 0 : seconds) + " seconds]";
@@ -288,10 +303,11 @@ void RequestWarMode(int flag)
     }
     if (flag == -1)
         flag = PlayerInWarMode() ? 0 : 1;
-    WarModeRequested = flag != 0 ? 1 : 0;
+    AppSessionState& session = g_appSession;
+    session.warModeRequested = flag != 0 ? 1 : 0;
     if (connection != nullptr) {
-        const uint8_t request[5] = {0x72, static_cast<uint8_t>(WarModeRequested), WarModeBytes[0], WarModeBytes[1],
-                                    WarModeBytes[2]};
+        const std::array<uint8_t, 3>& bytes = session.warModeBytes;
+        const uint8_t request[5] = {0x72, static_cast<uint8_t>(session.warModeRequested), bytes[0], bytes[1], bytes[2]};
         connection->SendPacket(request, sizeof request);
     }
     worldPlayer().AfterWarModeRequest();
@@ -429,8 +445,6 @@ void ResetGameTickState()
     g_lastInterfaceTime = g_lastSecondTime = g_lastGameTime = now;
     g_speechDecayTime = now;
     g_keepAliveTime = tickClock().wallTime();
-    SpeechRateCounter = 0;
-    g_speechQueue.clear();
-    g_bTargetMode = false;
-    WarModeRequested = -1;
+    g_targetMode = TargetModeState{};
+    ResetAppSession();
 }

@@ -3,8 +3,10 @@
 
 #include "client/core/service_slot.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -31,14 +33,46 @@ extern uint32_t GameMinute;
 extern uint32_t GameSecond;
 /** The install folder with its trailing separator (empty when the install key is missing). */
 extern char InstallPath[261];
-/** Characters spoken recently; decays by SpamLimit per second. */
-extern int32_t SpeechRateCounter;
-/** Bytes sent after the flag of a war-mode request. */
-extern uint8_t WarModeBytes[3];
 /** Set while the player is in the game world. */
 extern bool g_bInGame;
-/** Set while the cursor picks a target. */
-extern bool g_bTargetMode;
+
+/** The target cursor of the session. */
+struct TargetModeState {
+    /** Set while the cursor picks a target. */
+    bool active = false;
+    bool operator==(const TargetModeState&) const = default;
+    bool IsFresh() const { return *this == TargetModeState{}; }
+};
+TargetModeState& TargetMode();
+/** Set while the cursor picks a target: the target mode's own flag, under its long-standing name. */
+extern bool& g_bTargetMode;
+/** No target mode: the cursor goes back as CancelTargetMode leaves it; nothing is sent. */
+void ResetTargetMode();
+
+/** A line of 8-bit speech held back by the rate limit: cut to its length, and its speech mode. */
+struct QueuedSpeechLine {
+    std::string text;
+    int mode = 0;
+    bool operator==(const QueuedSpeechLine&) const = default;
+};
+
+/** What the application keeps of one session: the war-mode request and the speech rate. */
+struct AppSessionState {
+    /** Bytes sent after the flag of a war-mode request (the server's last war-mode packet). */
+    std::array<uint8_t, 3> warModeBytes{0, 0, 4};
+    /** The war flag last asked of the server: 1 war, 0 peace, -1 none asked yet. */
+    int warModeRequested = -1;
+    /** Characters spoken recently; decays by SpamLimit per second. */
+    int32_t speechRateCounter = 0;
+    /** The speech held back until the rate limit lets it go, oldest first. */
+    std::deque<QueuedSpeechLine> speechQueue;
+
+    bool operator==(const AppSessionState&) const = default;
+    bool IsFresh() const { return *this == AppSessionState{}; }
+};
+AppSessionState& AppSession();
+/** Back to a fresh one (start-up, a log-out, tests). */
+void ResetAppSession();
 
 /** The hard-disk path followed by name, in a static buffer; "./" + name when there is none. */
 const char* BuildDataPath(const char* name);
@@ -63,8 +97,6 @@ std::string SpeechQueuedNotice();
 void EnterTargetMode();
 void CancelTargetMode();
 
-/** The war flag last asked of the server: 1 war, 0 peace, -1 none asked yet. */
-extern int WarModeRequested;
 /**
  * Asks the server for war (1) or peace (0); -1 asks for the opposite of the player's present
  * mode. A dead player first reports its death status. Sent on the main connection.
@@ -140,5 +172,5 @@ public:
 ServiceSlot<GameTickServices>& gameTickSlot();
 GameTickServices& gameTick();
 
-/** Forgets the tick's timing and the speech state (start-up; tests). */
+/** Forgets the tick's timing, the target mode and the application's session state (start-up; tests). */
 void ResetGameTickState();

@@ -160,7 +160,8 @@ void onKeyDown(const platform::WindowMessage& message)
     if (key == vk::Tab && g_bInGame) {
         if (HoldTabForCombat != 0) {
             // Held Tab means war: asked once, unless war was already asked for.
-            if (WarModeRequested != 1 && (!PlayerInWarMode() || WarModeRequested == 0))
+            const int requested = AppSession().warModeRequested;
+            if (requested != 1 && (!PlayerInWarMode() || requested == 0))
                 RequestWarMode(1);
         } else if (!message.repeat) {
             RequestWarMode(-1);
@@ -397,7 +398,7 @@ void MainWndProc(const platform::WindowMessage& message)
     case Kind::KeyUp:
         // Letting go of a held Tab makes peace again.
         if (message.key == vk::Tab && HoldTabForCombat != 0 && g_bInGame &&
-            (PlayerInWarMode() || WarModeRequested == 1))
+            (PlayerInWarMode() || AppSession().warModeRequested == 1))
             RequestWarMode(0);
         break;
     case Kind::Char:

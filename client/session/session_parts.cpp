@@ -2,16 +2,18 @@
  * @file The client's session parts.
  *
  * What a log-out resets and a shard switch keeps: a shard switch drops the world only (the
- * objects, the map blocks, the walk's queue, the container windows, and the fight, targets,
- * requests, status and party of the game state). It keeps the skills, the clock, the page target,
- * what entering the world left (the player's serial is restored from the shard switched to), the
- * messenger and its line.
+ * objects but the player, the map blocks, the walk's queue, the container windows, and the fight,
+ * targets, requests, status and party of the game state). It keeps the skills, the clock, the page
+ * target, what entering the world left (the player's serial is restored from the shard switched
+ * to), the connections, the messenger and its line, the scene and the view, the windows' requests,
+ * the speech display and the chat's translations.
  */
 #include "client/session/session_parts.h"
 
 #include "client/core/app.h"
 #include "client/gumps/framework/generic_gump.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/game/chat_translation.h"
 #include "client/gumps/game/open_windows.h"
@@ -25,7 +27,9 @@
 #include "client/world/messenger_store.h"
 #include "client/world/multi.h"
 #include "client/world/object_manager.h"
+#include "client/world/path_manager.h"
 #include "client/world/walk.h"
+#include "client/world/weather_manager.h"
 #include "client/world/world_entry.h"
 
 namespace {
@@ -34,16 +38,6 @@ void cancelTargetRequest()
 {
     if (Game().target.answersClicks)
         CancelTargetMode();
-}
-
-/** Only the player, or nothing, is left of the world's objects. */
-bool onlyThePlayer()
-{
-    const WorldState& world = World();
-    for (const CDynamicObj* o = world.objects.head; o != nullptr; o = o->objectLinks.next)
-        if (o != world.player)
-            return false;
-    return true;
 }
 
 void closeContainers()
@@ -61,13 +55,20 @@ void closeContainers()
 std::vector<SessionStatePart> ClientSessionParts()
 {
     return {
+        // The target cursor goes first, before the game state's target request is dropped.
+        {"target mode", ResetTargetMode, nullptr, [] { return TargetMode().IsFresh(); }},
+        {"world target", ResetWorldTarget, nullptr, [] { return WorldTarget().IsFresh(); }},
         {"game", [] { cancelTargetRequest(), ResetGameState(); }, [] { cancelTargetRequest(), Game().DropWorld(); },
          [] { return Game().IsFresh(); }},
         {"placement", [] { PlacementPreview().Cancel(), PlacementPreview() = CPlacementPreview{}; },
          [] { PlacementPreview().Cancel(); }, [] { return PlacementPreview().IsFresh(); }},
-        {"objects", CObjectManager::DeleteAllButPlayer, CObjectManager::DeleteAllButPlayer, onlyThePlayer},
-        {"map", MapView::ResetBlockWindow, MapView::ResetBlockWindow, nullptr},
+        {"objects", CObjectManager::ResetSession, CObjectManager::DeleteAllButPlayer, CObjectManager::SessionIsFresh},
+        {"map", MapView::ResetSession, MapView::ResetBlockWindow, MapView::IsFresh},
         {"walk", Walk::ResetSession, ResetWalkState, [] { return Walk::State().IsFresh(); }},
+        {"app", ResetAppSession, nullptr, [] { return AppSession().IsFresh(); }},
+        {"path", PathManager::ResetSession, nullptr, PathManager::IsFresh},
+        {"weather", WeatherManager::Reset, nullptr, [] { return WeatherManager::State().IsFresh(); }},
+        {"marks", MarkedMobileList::Clear, nullptr, [] { return MarkedMobileList::Count() == 0; }},
         {"entry", ResetWorldEntryState, nullptr, [] { return WorldEntry().IsFresh(); }},
         {"messenger", Messenger::Reset, nullptr, Messenger::IsFresh},
         {"connections", ResetConnectionState, nullptr, [] { return Connections().IsFresh(); }},

@@ -6,8 +6,12 @@
 #include <vector>
 
 /**
- * The parts, lowest first within what a world holds, the windows last: the game state (its target
- * request cancelled first), the placement preview, the world's objects, the map blocks, the walk,
- * the world entry, the messenger's store, the message line and the game's windows.
+ * The parts, in the order their resets run: the target cursor and the world's target first, then
+ * what a world holds (the game state, the placement preview, the objects, the map view, the walk,
+ * the application's war mode and speech pacing, the path search, the weather, the marked mobiles,
+ * the world entry), the messenger's store, the connections and the message line, the renderer's
+ * scene and the world view's values, and last the windows (the game's windows, the server's
+ * windows, the containers' cascade, the macro pause, the windows' requests, the speech display
+ * and the chat's translations).
  */
 std::vector<SessionStatePart> ClientSessionParts();

@@ -204,12 +204,13 @@ void ApplyAttackTargetClear(const AttackTargetClearPacket&)
 
 void ApplyWarMode(const WarModePacket& p)
 {
+    AppSessionState& session = AppSession();
     for (size_t i = 0; i < 3; ++i)
-        WarModeBytes[i] = p.bytes[i];
+        session.warModeBytes[i] = p.bytes[i];
     const int flag = p.war ? 1 : 0;
     // The request this answers is no longer waiting.
-    if (WarModeRequested == flag)
-        WarModeRequested = -1;
+    if (session.warModeRequested == flag)
+        session.warModeRequested = -1;
     if (CPlayerMobile* player = World().player) {
         player->warMode = flag;
         player->Invalidate();

@@ -224,6 +224,30 @@ void ResetBlockWindow()
     DrawMapThingie::PurgeAll();
 }
 
+void ResetSession()
+{
+    MapManager::SetMap(0);
+    ResetBlockWindow();
+    MapManager::CenterX = MapManager::CenterY = MapManager::CenterZ = 0;
+    g_underLand = false;
+    g_cutHeight = 0;
+    // The grid's window is placed anew, with a purge of every cell, by the next centring.
+    DrawMapThingie::cornerX = DrawMapThingie::cornerY = -128;
+    DrawMapThingie::wrappedCornerX = DrawMapThingie::wrappedCornerY = 0;
+}
+
+bool IsFresh()
+{
+    const auto empty = [](int32_t id) { return id == -1; };
+    const auto unlisted = [](const CDrawItem* head) { return head == nullptr; };
+    return MapManager::MapIndex() == 0 && MapManager::CenterX == 0 && MapManager::CenterY == 0 &&
+           MapManager::CenterZ == 0 && MapManager::WindowCornerX == -9999 && MapManager::WindowCornerY == -9999 &&
+           std::all_of(g_loaded.begin(), g_loaded.end(), empty) && !g_underLand && g_cutHeight == 0 &&
+           DrawMapThingie::cornerX == -128 && DrawMapThingie::cornerY == -128 &&
+           DrawMapThingie::wrappedCornerX == 0 && DrawMapThingie::wrappedCornerY == 0 &&
+           std::all_of(DrawMapThingie::table.begin(), DrawMapThingie::table.end(), unlisted);
+}
+
 int32_t LandRadius()
 {
     return g_landRadius;

@@ -25,6 +25,12 @@ void StepView(int32_t dx, int32_t dy, int32_t z);
 void SetCenter(int32_t x, int32_t y, int32_t z);
 /** The statics window and the loaded blocks emptied (map change, world reset, server switch). */
 void ResetBlockWindow();
+/**
+ * A log-out: the block window emptied, and the map, the view centre, the under-land state and the
+ * draw grid's window as at start-up.
+ */
+void ResetSession();
+bool IsFresh();
 
 /**
  * The cells on each side of the centre whose land a refresh makes: 18, the 37 x 37 cells of the

@@ -27,17 +27,7 @@ namespace {
 
 WorldState g_world;
 
-struct DeathLink {
-    uint32_t corpse = 0;
-    uint32_t marked = 0;
-    uint32_t direction = 0;
-    uint32_t flag = 0;
-};
-std::vector<DeathLink> g_deathLinks;
-
-/** Overhead messages of deleted objects, the newest first. */
-std::vector<SavedOverheadMessage> g_savedMessages;
-
+/** The report of a mobile without step frames is made once a run. */
 bool g_movesPerTileShown = false;
 
 /** A new object of the kind its serial and graphic ask for, linked in the global list. */
@@ -239,6 +229,26 @@ void followMobile(CMobile* m)
     path.active = true;
 }
 
+/** What the world remembers of a session besides its objects. */
+void forgetSession(WorldState& w)
+{
+    w.deathLinks.clear();
+    w.savedMessages.clear();
+    w.pickUp = PickUpRecord{};
+    w.pickUpPending = false;
+    w.remembered = nullptr;
+    w.lastUsedSerial = 0;
+    w.lastUsedGraphic = 0;
+    w.opponentSerial = 0;
+}
+
+/** The list holds nothing, or only the player. */
+template <class T>
+bool onlyThePlayerIn(const List<T>& list, const CPlayerMobile* player)
+{
+    return list.count == 0 || (list.count == 1 && list.head == player);
+}
+
 } // namespace
 
 WorldState& World()
@@ -273,14 +283,8 @@ void shutdown()
     while (w.objects.head != nullptr) w.objects.head->Release();
     while (w.multiComponents.head != nullptr) w.multiComponents.head->Release();
     while (w.world.head != nullptr) w.world.head->Release();
-    g_deathLinks.clear();
+    forgetSession(w);
     MarkedMobileList::Reset();
-    w.pickUp = PickUpRecord{};
-    w.pickUpPending = false;
-    w.remembered = nullptr;
-    w.lastUsedSerial = 0;
-    w.lastUsedGraphic = 0;
-    w.opponentSerial = 0;
     SetRangePlayer(nullptr);
 }
 
@@ -508,6 +512,42 @@ void DeleteAllButPlayer()
     }
 }
 
+void ResetSession()
+{
+    WorldState& w = g_world;
+    DeleteAllButPlayer();
+    // Nothing but the player is left for the next session: what the world reset keeps on it (the
+    // layers above 25, the bank box and its contents) and the mobiles kept off the map go too.
+    if (CPlayerMobile* player = w.player) {
+        for (CObj*& slot : player->layers) {
+            CObj* item = slot;
+            slot = nullptr;
+            ReleaseHeldObject(item);
+        }
+    }
+    for (CDynamicObj* o = w.objects.head; o != nullptr;) {
+        if (o == w.player || o->parent != nullptr) {
+            o = o->objectLinks.next;
+            continue;
+        }
+        o->Release(); // with everything it holds
+        o = w.objects.head;
+    }
+    forgetSession(w);
+}
+
+bool SessionIsFresh()
+{
+    const WorldState& w = g_world;
+    const CPlayerMobile* player = w.player;
+    return onlyThePlayerIn(w.objects, player) && onlyThePlayerIn(w.world, player) &&
+           onlyThePlayerIn(w.mobiles, player) && w.lights.count == 0 && w.foliage.count == 0 &&
+           w.multiComponents.count == 0 && w.preview.count == 0 &&
+           (w.bySerial.empty() || (w.bySerial.size() == 1 && w.bySerial.begin()->second == player)) &&
+           w.pickUp == PickUpRecord{} && !w.pickUpPending && w.remembered == nullptr && w.lastUsedSerial == 0 &&
+           w.lastUsedGraphic == 0 && w.opponentSerial == 0 && w.deathLinks.empty() && w.savedMessages.empty();
+}
+
 void UpdateMovement()
 {
     WorldState& w = g_world;
@@ -705,53 +745,53 @@ void SaveOverheadMessages(CObj& object)
     for (SavedOverheadMessage& m : messages) {
         m.serial = object.GetSerial();
         m.age = 0;
-        g_savedMessages.insert(g_savedMessages.begin(), std::move(m));
+        g_world.savedMessages.insert(g_world.savedMessages.begin(), std::move(m));
     }
 }
 
 void RestoreOverheadMessages(CObj& object)
 {
     const uint32_t serial = object.GetSerial();
-    if (std::none_of(g_savedMessages.begin(), g_savedMessages.end(),
+    if (std::none_of(g_world.savedMessages.begin(), g_world.savedMessages.end(),
                      [serial](const SavedOverheadMessage& m) { return m.serial == serial; }))
         return;
     std::vector<SavedOverheadMessage> kept;
     std::vector<SavedOverheadMessage> mine;
-    for (SavedOverheadMessage& m : g_savedMessages) (m.serial == serial ? mine : kept).push_back(std::move(m));
-    g_savedMessages = std::move(kept);
+    for (SavedOverheadMessage& m : g_world.savedMessages) (m.serial == serial ? mine : kept).push_back(std::move(m));
+    g_world.savedMessages = std::move(kept);
     // The oldest is shown first, so the newest ends nearest the head as before.
     for (const SavedOverheadMessage& m : mine) overheadMessages().RestoreOverheadMessage(object, m);
 }
 
 void ExpireSavedOverheadMessages()
 {
-    for (SavedOverheadMessage& m : g_savedMessages)
+    for (SavedOverheadMessage& m : g_world.savedMessages)
         if (m.age < 255) ++m.age;
-    std::erase_if(g_savedMessages, [](const SavedOverheadMessage& m) { return m.age > 4; });
+    std::erase_if(g_world.savedMessages, [](const SavedOverheadMessage& m) { return m.age > 4; });
 }
 
 const std::vector<SavedOverheadMessage>& SavedOverheadMessages()
 {
-    return g_savedMessages;
+    return g_world.savedMessages;
 }
 
 void AddDeathLink(uint32_t corpseSerial, uint32_t markedSerial, uint32_t direction, uint32_t flag)
 {
-    for (const DeathLink& l : g_deathLinks)
+    for (const DeathLink& l : g_world.deathLinks)
         if (l.corpse == corpseSerial) return;
-    g_deathLinks.push_back({corpseSerial, markedSerial, direction, flag});
+    g_world.deathLinks.push_back({corpseSerial, markedSerial, direction, flag});
 }
 
 CObj* FindDyingMobileCorpse(uint32_t markedSerial)
 {
-    for (const DeathLink& l : g_deathLinks)
+    for (const DeathLink& l : g_world.deathLinks)
         if (l.marked == markedSerial) return CObjectManager::FindObject(l.corpse);
     return nullptr;
 }
 
 bool IsDeathLinked(uint32_t corpseSerial, uint32_t markedSerial)
 {
-    for (const DeathLink& l : g_deathLinks)
+    for (const DeathLink& l : g_world.deathLinks)
         if (l.corpse == corpseSerial || l.marked == markedSerial) return true;
     return false;
 }
@@ -759,12 +799,12 @@ bool IsDeathLinked(uint32_t corpseSerial, uint32_t markedSerial)
 void RemoveDeathLink(uint32_t corpseSerial, uint32_t markedSerial, bool keepMobile)
 {
     std::vector<DeathLink> removed;
-    auto keep = std::remove_if(g_deathLinks.begin(), g_deathLinks.end(), [&](const DeathLink& l) {
+    auto keep = std::remove_if(g_world.deathLinks.begin(), g_world.deathLinks.end(), [&](const DeathLink& l) {
         if (l.corpse != corpseSerial && l.marked != markedSerial) return false;
         removed.push_back(l);
         return true;
     });
-    g_deathLinks.erase(keep, g_deathLinks.end());
+    g_world.deathLinks.erase(keep, g_world.deathLinks.end());
     for (const DeathLink& l : removed) {
         if (CDynamicObj* corpse = CObjectManager::FindObject(l.corpse)) {
             corpse->direction = static_cast<uint8_t>((l.flag == 0 ? 0x80 : 0) | (l.direction & 7));
@@ -777,5 +817,5 @@ void RemoveDeathLink(uint32_t corpseSerial, uint32_t markedSerial, bool keepMobi
 
 size_t DeathLinkCount()
 {
-    return g_deathLinks.size();
+    return g_world.deathLinks.size();
 }

@@ -60,6 +60,15 @@ struct PickUpRecord {
     int32_t layer = 0;
     /** The container it was in, or 0. */
     uint32_t container = 0;
+    bool operator==(const PickUpRecord&) const = default;
+};
+
+/** A dying mobile and its corpse: the corpse waits to be shown until the mobile's death is played. */
+struct DeathLink {
+    uint32_t corpse = 0;
+    uint32_t marked = 0;
+    uint32_t direction = 0;
+    uint32_t flag = 0;
 };
 
 /** The world's objects; one instance, reached through World(). Main thread only. */
@@ -83,6 +92,9 @@ struct WorldState {
     uint32_t lastUsedSerial = 0;
     uint16_t lastUsedGraphic = 0;
     uint32_t opponentSerial = 0;
+    /** Dying mobiles and their corpses, and the overhead messages of deleted objects (the newest first). */
+    std::vector<DeathLink> deathLinks;
+    std::vector<SavedOverheadMessage> savedMessages;
     /**
      * The game clock and the random source of the idle animations; null: the platform's clock and
      * the shared random source. Kept as determinism seams: tests and fuzz targets run the world on
@@ -123,6 +135,15 @@ CDynamicObj* FindOrMakeObject(uint32_t serial, uint16_t graphic, uint16_t hue);
 bool DeleteObject(uint32_t serial);
 /** The world reset: everything but the player. */
 void DeleteAllButPlayer();
+/**
+ * A log-out: every object but the player released (also what the world reset keeps: the
+ * player's layers above 25 and the mobiles kept off the map), and what the world remembers of the
+ * session forgotten (the death links, the kept overhead messages, the pick-up, the last used
+ * object, the opponent). The player stays.
+ */
+void ResetSession();
+/** Nothing of a session is left: no object but the player, nothing remembered. */
+bool SessionIsFresh();
 /** The per-tick movement and range check. */
 void UpdateMovement();
 /** Picks an item up (amount 0: the whole stack, or the stack gump for a stack of 2 or more). */

@@ -37,6 +37,8 @@ public:
         head_ = 0;
     }
 
+    bool empty() const { return runs_.empty(); }
+
     PathNode* popFront()
     {
         if (head_ == runs_.size())
@@ -134,8 +136,12 @@ struct Search {
     int32_t goalX = 0, goalY = 0, goalZ = 0;
 };
 
-Search g_search;
-PathState g_state;
+/** The last search and the path being walked, which points into its nodes. */
+struct PathFinder {
+    Search search;
+    PathState state;
+};
+PathFinder g_finder;
 
 float distanceToGoal(const Search& s, int32_t x, int32_t y, int32_t z)
 {
@@ -238,20 +244,32 @@ void shutdown()
 
 void FreeLists()
 {
-    g_state = PathState{};
-    g_search.nodes.clear();
-    g_search.byCell.clear();
-    g_search.open.clear();
-    g_search.closed = PathNode{};
-    g_search.stack.clear();
+    g_finder.state = PathState{};
+    g_finder.search.nodes.clear();
+    g_finder.search.byCell.clear();
+    g_finder.search.open.clear();
+    g_finder.search.closed = PathNode{};
+    g_finder.search.stack.clear();
+}
+
+void ResetSession()
+{
+    g_finder = PathFinder{};
+}
+
+bool IsFresh()
+{
+    const Search& s = g_finder.search;
+    return g_finder.state == PathState{} && s.nodes.empty() && s.open.empty() && s.byCell.empty() && s.stack.empty() &&
+           s.closed.link == nullptr && s.expansions == 0 && s.goalX == 0 && s.goalY == 0 && s.goalZ == 0;
 }
 
 PathNode* FindPath(int32_t startX, int32_t startY, int32_t startZ, int32_t goalX, int32_t goalY, int32_t goalZ,
                    int32_t nodeLimit, int32_t tolerance)
 {
-    Search& s = g_search;
+    Search& s = g_finder.search;
     // The path being walked points into the nodes freed here.
-    g_state = PathState{};
+    g_finder.state = PathState{};
     s.nodes.clear();
     s.byCell.clear();
     s.open.clear();
@@ -288,17 +306,17 @@ PathNode* FindPath(int32_t startX, int32_t startY, int32_t startZ, int32_t goalX
 
 int32_t Expansions()
 {
-    return g_search.expansions;
+    return g_finder.search.expansions;
 }
 
 PathState& State()
 {
-    return g_state;
+    return g_finder.state;
 }
 
 } // namespace PathManager
 
 void LinkPathBackward()
 {
-    for (PathNode* n = g_state.goal; n != nullptr && n->parent != nullptr; n = n->parent) n->parent->next = n;
+    for (PathNode* n = g_finder.state.goal; n != nullptr && n->parent != nullptr; n = n->parent) n->parent->next = n;
 }

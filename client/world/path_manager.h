@@ -23,6 +23,7 @@ struct PathState {
     int32_t x = 0, y = 0, z = 0;
     int32_t direction = 0;
     PathNode* goal = nullptr;
+    bool operator==(const PathState&) const = default;
 };
 
 namespace PathManager {
@@ -40,6 +41,9 @@ PathNode* FindPath(int32_t startX, int32_t startY, int32_t startZ, int32_t goalX
                    int32_t nodeLimit, int32_t tolerance);
 /** Frees every node of the last search; the path state, which points into them, is cleared (so is it by a new search). */
 void FreeLists();
+/** A log-out: no search and no path left, as at start-up. */
+void ResetSession();
+bool IsFresh();
 /** Expansions of the last search. */
 int32_t Expansions();
 

@@ -287,6 +287,12 @@ void Stop()
     deleteAllParticles();
 }
 
+void Reset()
+{
+    Stop();
+    g = WeatherState{};
+}
+
 void Shift(int32_t dx, int32_t dy)
 {
     for (WeatherParticle& p : g.particles) {

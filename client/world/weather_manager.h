@@ -46,6 +46,7 @@ struct WeatherParticle {
     int32_t x = 0, y = 0;
     int32_t dx = 0, dy = 0;
     int32_t life = 0;
+    bool operator==(const WeatherParticle&) const = default;
 };
 
 struct WeatherState {
@@ -67,6 +68,8 @@ struct WeatherState {
     int32_t windStep = 0;
     int32_t gustDuration = 0;
     int32_t gustFrame = 0;
+    bool operator==(const WeatherState&) const = default;
+    bool IsFresh() const { return *this == WeatherState{}; }
 };
 
 namespace WeatherManager {
@@ -89,6 +92,8 @@ void HandleWeather(int32_t type, int32_t count, int32_t temperature);
 void Update();
 /** No weather: every particle deleted. */
 void Stop();
+/** A log-out: every particle deleted and the weather, its season and temperature as at start-up. */
+void Reset();
 /** Moves every particle by the view's scroll step. */
 void Shift(int32_t dx, int32_t dy);
 

@@ -140,24 +140,24 @@ TEST_F(GameTickTest, OneInGameMinuteIsTwentySeconds)
 TEST_F(GameTickTest, SpeechRateDecaysBySpamLimitPerSecond)
 {
     SpamLimit = 10;
-    SpeechRateCounter = 900;
+    AppSession().speechRateCounter = 900;
     tickAfter(1000);
-    EXPECT_EQ(SpeechRateCounter, 890);
+    EXPECT_EQ(AppSession().speechRateCounter, 890);
 
     // Short world passes add up: 13 passes of 77 ms are one second's decay.
     for (int i = 0; i < 13; ++i)
         tickAfter(77);
-    EXPECT_EQ(SpeechRateCounter, 880);
+    EXPECT_EQ(AppSession().speechRateCounter, 880);
 
-    SpeechRateCounter = 3;
+    AppSession().speechRateCounter = 3;
     tickAfter(1000);
-    EXPECT_EQ(SpeechRateCounter, 0);
+    EXPECT_EQ(AppSession().speechRateCounter, 0);
 }
 
 TEST_F(GameTickTest, QueuedSpeechGoesOutOnceUnderTheLimit)
 {
     SpamLimit = 10;
-    SpeechRateCounter = 25;
+    AppSession().speechRateCounter = 25;
     QueueSpeech("hello there", 11, 3);
     QueueSpeech("again", 99, 3); // a length past the end stops at the end
     EXPECT_FALSE(IsUnderSpamLimit());
@@ -168,11 +168,11 @@ TEST_F(GameTickTest, QueuedSpeechGoesOutOnceUnderTheLimit)
     EXPECT_TRUE(spoken_.empty());
     tickAfter(1000); // 5: the first line goes and is counted (16), which holds the second
     EXPECT_EQ(spoken_, std::vector<std::string>{"hello there"});
-    EXPECT_EQ(SpeechRateCounter, 16);
+    EXPECT_EQ(AppSession().speechRateCounter, 16);
     EXPECT_EQ(QueuedSpeechLines(), 1u);
     tickAfter(1000); // 6: the second line goes
     EXPECT_EQ(spoken_, (std::vector<std::string>{"hello there", "again"}));
-    EXPECT_EQ(SpeechRateCounter, 11);
+    EXPECT_EQ(AppSession().speechRateCounter, 11);
     EXPECT_EQ(QueuedSpeechLines(), 0u);
 }
 
@@ -181,7 +181,7 @@ TEST_F(GameTickTest, NoSpamLimitMeansNoRateLimitAndNoDivision)
     for (int32_t limit : {0, -5}) {
         SCOPED_TRACE(limit);
         SpamLimit = limit;
-        SpeechRateCounter = 0;
+        AppSession().speechRateCounter = 0;
         AddSpamCount(500);
         EXPECT_TRUE(IsUnderSpamLimit());
         QueueSpeech("queued before", 13, 3);

@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, TabAndTheWarCommandAskForWarOrPeace)
         SCOPED_TRACE(c.name);
         g_bInGame = c.inGame;
         HoldTabForCombat = c.holdTab ? 1 : 0;
-        WarModeRequested = -1;
+        AppSession().warModeRequested = -1;
         player.war = c.inWar;
         player.dead = c.dead;
         playerServicesSlot().install(&player);

@@ -199,11 +199,11 @@ TEST_F(SharedHooksTest, FullScreenSwitchesOnlyWhenTheStateDiffers)
 TEST_F(SharedHooksTest, AsciiSpeechIsWidenedAndSentWithoutTheRateCheck)
 {
     SpamLimit = 10;
-    SpeechRateCounter = 50;
+    AppSession().speechRateCounter = 50;
     SendAsciiSpeech("=tp (1 2 3)", 11, 0);
     SendAsciiSpeech("\xE9t\xE9 long", 3, 2); // bytes above 127 widen unsigned; the length cuts
     EXPECT_EQ(sent_, (std::vector<Sent>{{u"=tp (1 2 3)", 0}, {u"\u00E9t\u00E9", 2}}));
-    EXPECT_EQ(SpeechRateCounter, 50);
+    EXPECT_EQ(AppSession().speechRateCounter, 50);
     EXPECT_TRUE(notices_.empty());
 }
 
@@ -212,11 +212,11 @@ TEST_F(SharedHooksTest, RateLimitedSpeechCountsUntilTheLimitThenQueuesWithANotic
     SpamLimit = 10;
     SendSpeechRateLimited("hello there", 11, 0);
     EXPECT_EQ(sent_, (std::vector<Sent>{{u"hello there", 0}}));
-    EXPECT_EQ(SpeechRateCounter, 11);
+    EXPECT_EQ(AppSession().speechRateCounter, 11);
 
     SendSpeechRateLimited("wait for me", 4, 9);
     EXPECT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(SpeechRateCounter, 11);
+    EXPECT_EQ(AppSession().speechRateCounter, 11);
     // The notice comes before the line joins the queue: (11 - 10) / 10.
     EXPECT_EQ(notices_, std::vector<std::string>{"[Spam detected, speech queued for 0 seconds]"});
     ASSERT_EQ(QueuedSpeechLines(), 1u);
@@ -230,6 +230,6 @@ TEST_F(SharedHooksTest, RateLimitedSpeechCountsUntilTheLimitThenQueuesWithANotic
     platform_.clock().advance(2000);
     GameTick(1);
     EXPECT_EQ(spoken, std::vector<std::string>{"wait/4/9"});
-    EXPECT_EQ(SpeechRateCounter, 4);
+    EXPECT_EQ(AppSession().speechRateCounter, 4);
     EXPECT_EQ(QueuedSpeechLines(), 0u);
 }

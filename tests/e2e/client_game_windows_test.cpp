@@ -105,7 +105,7 @@ TEST(ClientGameWindows, TheSampleDesktopOfTheReadyMadeCharacterOpensItsWindowsBe
     });
     client.then("applied", [&] { return CFightingGump::Current() == nullptr && !client.sentOnGame(0x72).empty(); });
     // The shard grants the style with the war mode: the next war-mode request carries it.
-    client.then("granted", [] { return WarModeBytes[0] == 1; }, [&] {
+    client.then("granted", [] { return AppSession().warModeBytes[0] == 1; }, [&] {
         platform::WindowMessage down = platform::WindowMessage::of(platform::WindowMessage::Kind::KeyDown);
         down.key = 'W';
         down.ctrl = down.shift = true;

@@ -115,13 +115,14 @@ TEST(ClientPlayerState, CtrlShiftWAndTabAskForWarOrPeaceAndTheShardsAnswerSetsIt
         EXPECT_EQ(requests[0], (Bytes{0x72, 1, 0, 0, 4}));
         client.shard().send(Role::Game, {warModeAnswer(1)});
     });
-    client.then("at war", [] { return playerAtWar() && WarModeRequested == -1; }, [&] { ctrlShiftW(client); });
+    client.then("at war", [] { return playerAtWar() && AppSession().warModeRequested == -1; },
+                [&] { ctrlShiftW(client); });
     client.then("peace asked", [&] { return requested(2); }, [&] {
         // The toggle asks for the opposite of the player's mode, with the bytes the shard gave.
         EXPECT_EQ(requests[1], (Bytes{0x72, 0, 0, 0x32, 0}));
         client.shard().send(Role::Game, {warModeAnswer(0)});
     });
-    client.then("at peace", [] { return !playerAtWar() && WarModeRequested == -1; },
+    client.then("at peace", [] { return !playerAtWar() && AppSession().warModeRequested == -1; },
                 [&] { tab(client, Kind::KeyDown); });
     // A held Tab is war; letting it go makes peace.
     client.then("tab held", [&] { return requested(3); }, [&] {
@@ -149,11 +150,11 @@ TEST(ClientPlayerState, ALocalShardThatGrantsWarModeLetsCtrlShiftWToggleIt)
 
     client.enterWorld(u"tester", u"secret");
     client.then("war by Ctrl+Shift+W", [] { return true; }, [&] { ctrlShiftW(client); });
-    client.then("at war", [] { return playerAtWar() && WarModeRequested == -1; });
+    client.then("at war", [] { return playerAtWar() && AppSession().warModeRequested == -1; });
     // The pointer takes the war set of cursors, and the peace set again.
     client.then("war cursor", [] { return MouseManager::GetCursor() >= 0 && MouseManager::GetCursor() < MouseManager::kPeaceOffset; },
                 [&] { ctrlShiftW(client); });
-    client.then("at peace", [] { return !playerAtWar() && WarModeRequested == -1; });
+    client.then("at peace", [] { return !playerAtWar() && AppSession().warModeRequested == -1; });
     client.then("peace cursor", [] { return MouseManager::GetCursor() >= MouseManager::kPeaceOffset; });
     client.run(3000);
 

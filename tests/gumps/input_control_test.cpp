@@ -407,7 +407,7 @@ TEST_F(TextEntryTest, ADoubleClickOnAPickFieldTargetsAMobileAndAsksItsName)
     EXPECT_EQ(take(), (Events{"press", "press", "double-click"}));
     EXPECT_EQ(systemMessages, std::vector<std::string>{"Select a player."});
     EXPECT_TRUE(g_bTargetMode);
-    EXPECT_EQ(g_worldTargetKind, 2);
+    EXPECT_EQ(WorldTarget().kind, 2);
     ASSERT_EQ(g_worldTargetCallback, &CInputControlGump::PickCallback);
     EXPECT_EQ(CInputControlGump::PendingPickField(), f);
 
@@ -441,6 +441,25 @@ TEST_F(TextEntryTest, ADoubleClickWhileATargetIsUpLeavesTheTargetAlone)
     EXPECT_EQ(g_worldTargetCallback, nullptr);
     EXPECT_EQ(CInputControlGump::PendingPickField(), nullptr);
     g_bTargetMode = false;
+}
+
+TEST_F(TextEntryTest, ALogOutLeavesNoTargetModeAndNoFieldWaitingForAPick)
+{
+    CInputControlGump* f = field();
+    f->pickMobile = 1;
+    clickField(f);
+    driver.pass(50);
+    clickField(f);
+    ASSERT_TRUE(g_bTargetMode);
+    EXPECT_FALSE(WorldTarget().IsFresh());
+    const int targetCursor = MouseManager::RequestedCursor();
+    ResetTargetMode();
+    ResetWorldTarget();
+    EXPECT_TRUE(TargetMode().IsFresh());
+    EXPECT_TRUE(WorldTarget().IsFresh());
+    EXPECT_EQ(CInputControlGump::PendingPickField(), nullptr);
+    EXPECT_NE(MouseManager::RequestedCursor(), targetCursor);
+    EXPECT_EQ(MouseManager::RequestedCursor(), MouseManager::kNormalCursor) << "the cursor as a cancel leaves it";
 }
 
 TEST_F(TextEntryTest, ASlowSecondClickIsNoDoubleClick)

@@ -137,7 +137,7 @@ TEST_F(StatusPackets, BarPairs)
 TEST_F(StatusPackets, DeathAndItsMessageClose)
 {
     player->warMode = 1;
-    WarModeRequested = -1;
+    AppSession().warModeRequested = -1;
     struct AtWar final : PlayerServices {
         CPlayerMobile* player = nullptr;
         bool InWarMode() override { return player->warMode != 0; }
@@ -280,8 +280,8 @@ TEST_F(StatusPackets, CombatAndFollowState)
 
     dispatch(Pkt(0x72).u8(1).u8(0x20).u8(0x21).u8(0x22));
     EXPECT_EQ(player->warMode, 1);
-    EXPECT_EQ(WarModeBytes[0], 0x20);
-    EXPECT_EQ(WarModeBytes[2], 0x22);
+    EXPECT_EQ(AppSession().warModeBytes[0], 0x20);
+    EXPECT_EQ(AppSession().warModeBytes[2], 0x22);
 
     dispatch(Pkt(0xAA).u32(kOther));
     EXPECT_EQ(Game().combatant, kOther);

@@ -73,6 +73,24 @@ TEST_F(MapViewTest, TheWindowPlacesAndReleasesStaticsAndLandFillsTheView)
     EXPECT_EQ(landItems(), 37 * 37);
 }
 
+TEST_F(MapViewTest, ALogOutEmptiesTheViewAndPutsTheCentreAndTheGridBackAndTheNextCentringBuildsItAgain)
+{
+    MapView::Refresh();
+    EXPECT_FALSE(MapView::IsFresh());
+    // The log-out takes the objects (the player off the map) before the map.
+    CObjectManager::ResetSession();
+    MapView::ResetSession();
+    EXPECT_TRUE(MapView::IsFresh());
+    EXPECT_EQ(landItems(), 0);
+    EXPECT_EQ(CObjectManager::FindObjectSpanningZ(101, 101, 5), nullptr);
+
+    player->PlaceAt(100, 100, 0);
+    MapView::SetCenter(100, 100, 0);
+    EXPECT_EQ(landItems(), 37 * 37);
+    EXPECT_NE(CObjectManager::FindObjectSpanningZ(101, 101, 5), nullptr);
+    EXPECT_EQ(DrawMapThingie::cornerX, 100 - 32);
+}
+
 TEST_F(MapViewTest, ASmallerLandRadiusBuildsFewerCellsAndKeepsTheStaticsWindow)
 {
     MapView::SetLandRadius(2);

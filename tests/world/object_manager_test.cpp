@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -284,6 +285,47 @@ TEST_F(ObjectManagerTest, WorldResetKeepsThePlayerAndItsHighLayers)
     EXPECT_NE(CObjectManager::FindObject(0x54 | kItemSerialBit), nullptr);
     EXPECT_EQ(World().objects.count, 3u);
     EXPECT_EQ(World().mobiles.count, 1u);
+}
+
+TEST_F(ObjectManagerTest, ALogOutLeavesThePlayerAloneAndRemembersNothingOfTheSession)
+{
+    // Each case leaves one thing of a session behind; the log-out's reset takes it, the player stays.
+    struct Case {
+        const char* name;
+        std::function<void()> fill;
+    };
+    const Case cases[] = {
+        {"an item", [] { CObjectManager::HandleMove(item(0x70, G_KNIFE)); }},
+        {"the bank box and its contents",
+         [this] {
+             CDynamicObj* bank = CObjectManager::HandleMove(item(0x71, G_BACKPACK));
+             bank->EquipOn(player, 29);
+             CObjectManager::HandleContainerItem(contained(0x72, G_KNIFE, bank->serial));
+         }},
+        {"a mobile kept off the map",
+         [] {
+             CDynamicObj* m = CObjectManager::HandleMove(mobile(0x73, 17, 101, 102));
+             m->RemoveFromWorld();
+             m->live = 0;
+         }},
+        {"a death link", [] { AddDeathLink(0x74 | kItemSerialBit, 0x75, 2, 0); }},
+        {"a kept message", [] { World().savedMessages.push_back({0x76, "Hail", 3, 0, 0, 0, 5000}); }},
+        {"a pick-up", [] { World().pickUp.serial = 0x77 | kItemSerialBit, World().pickUpPending = true; }},
+        {"the last used object",
+         [] { World().lastUsedSerial = 0x78 | kItemSerialBit, World().lastUsedGraphic = G_KNIFE; }},
+        {"the opponent", [] { World().opponentSerial = 0x79; }},
+    };
+    EXPECT_TRUE(CObjectManager::SessionIsFresh()) << "the player alone";
+    for (const Case& c : cases) {
+        player->PlaceAt(100, 100, 0);
+        c.fill();
+        EXPECT_FALSE(CObjectManager::SessionIsFresh()) << c.name;
+        CObjectManager::ResetSession();
+        EXPECT_TRUE(CObjectManager::SessionIsFresh()) << c.name;
+        EXPECT_EQ(CObjectManager::FindObject(kPlayerSerial), player) << c.name;
+        EXPECT_EQ(World().objects.count, 1u) << c.name;
+        EXPECT_EQ(player->layers[29], nullptr) << c.name;
+    }
 }
 
 TEST_F(ObjectManagerTest, PickUpKeepsSerialsAndOpensTheStackGumpForStacks)

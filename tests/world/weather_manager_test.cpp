@@ -222,6 +222,17 @@ TEST_F(Weather, Type254StoresSeasonOnlyAndTheFilterIgnoresEverything)
     EXPECT_TRUE(fake.particles.empty());
 }
 
+TEST_F(Weather, ALogOutDeletesEveryParticleAndForgetsTheSeason)
+{
+    WeatherManager::HandleWeather(254, 3, 40);
+    WeatherManager::HandleWeather(2, 30, 0);
+    frames(5);
+    ASSERT_FALSE(fake.particles.empty());
+    WeatherManager::Reset();
+    EXPECT_TRUE(state().IsFresh());
+    EXPECT_TRUE(fake.particles.empty());
+}
+
 TEST_F(Weather, StoppingAndLostGumpsEmptyTheTable)
 {
     WeatherManager::HandleWeather(0, 23, 60);

@@ -16,18 +16,15 @@
 #include <algorithm>
 #include <cstring>
 
-WorldTargetCallback g_worldTargetCallback = nullptr;
-int g_worldTargetKind = 0;
-
 namespace {
+
+WorldTargetState g_worldTarget;
 
 constexpr int kCaretColour = 902;
 constexpr uint16_t kWindows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-CInputControlGump* g_pendingPick = nullptr;
 
 BlitRect wholeOf(const GumpBitmap& bitmap)
 {
@@ -40,6 +37,18 @@ bool isAsciiLetterOrDigit(int c)
 }
 
 } // namespace
+
+WorldTargetCallback& g_worldTargetCallback = g_worldTarget.callback;
+
+WorldTargetState& WorldTarget()
+{
+    return g_worldTarget;
+}
+
+void ResetWorldTarget()
+{
+    g_worldTarget = WorldTargetState{};
+}
 
 int EightBitCodeOfTypedChar(uint16_t unit)
 {
@@ -109,8 +118,8 @@ CInputControlGump::CInputControlGump(int x0, int y0, CGump* owner, Art art, int 
 CInputControlGump::~CInputControlGump()
 {
     // The keyboard focus is dropped by the base destructor.
-    if (g_pendingPick == this)
-        g_pendingPick = nullptr;
+    if (g_worldTarget.pendingPick == this)
+        g_worldTarget.pendingPick = nullptr;
 }
 
 int CInputControlGump::Length() const
@@ -379,21 +388,22 @@ void CInputControlGump::onDoubleClick()
 {
     if (pickMobile != 0 && !g_bTargetMode) {
         TextManager::AddSystemMessage(0, 3, "Select a player.");
-        g_pendingPick = this;
+        g_worldTarget.pendingPick = this;
         EnterTargetMode();
-        g_worldTargetKind = 2;
+        g_worldTarget.kind = 2;
         g_worldTargetCallback = &CInputControlGump::PickCallback;
     }
 }
 
 CInputControlGump* CInputControlGump::PendingPickField()
 {
-    return g_pendingPick;
+    return g_worldTarget.pendingPick;
 }
 
 void CInputControlGump::PickCallback(CObj* object)
 {
-    CInputControlGump* field = g_pendingPick != nullptr && IsLiveGump(g_pendingPick) ? g_pendingPick : nullptr;
+    CInputControlGump* pending = g_worldTarget.pendingPick;
+    CInputControlGump* field = pending != nullptr && IsLiveGump(pending) ? pending : nullptr;
     if (object != nullptr && object->IsMobile() != 0) {
         if (field != nullptr) {
             const uint32_t serial = object->GetSerial();
@@ -422,8 +432,8 @@ void CInputControlGump::OnFocusGained()
 
 void CInputControlGump::TakePickedName(const std::string& name0)
 {
-    CInputControlGump* field = g_pendingPick;
-    g_pendingPick = nullptr;
+    CInputControlGump* field = g_worldTarget.pendingPick;
+    g_worldTarget.pendingPick = nullptr;
     if (field == nullptr || !IsLiveGump(field))
         return;
     field->SetText(name0);

@@ -174,7 +174,21 @@ protected:
     void PaintOver(GumpBitmap& bitmap) override;
 };
 
-/** The world view's target callback and kind (2: a field picks a mobile); the world view calls and clears it. */
+/** The world view's target callback; the world view calls and clears it. */
 using WorldTargetCallback = void (*)(CObj* object);
-extern WorldTargetCallback g_worldTargetCallback;
-extern int g_worldTargetKind;
+
+/** What the world view's target cursor answers to in the session: the callback, its kind and the field a pick fills. */
+struct WorldTargetState {
+    WorldTargetCallback callback = nullptr;
+    /** 2: a field picks a mobile. */
+    int kind = 0;
+    /** The field a mobile pick fills (see CInputControlGump::PendingPickField); null when none waits. */
+    CInputControlGump* pendingPick = nullptr;
+    bool operator==(const WorldTargetState&) const = default;
+    bool IsFresh() const { return *this == WorldTargetState{}; }
+};
+WorldTargetState& WorldTarget();
+/** No callback and no field waiting for a pick. */
+void ResetWorldTarget();
+/** The world target's callback, under its long-standing name. */
+extern WorldTargetCallback& g_worldTargetCallback;
