@@ -218,14 +218,20 @@ TEST(ClientLogout, NothingOfTheOldSessionStaysForTheNextAccount)
                              ServerPacket(0x3A).u8(0xFF).u16(1).u16(500).u16(500).u8(0).done(),
                              ServerPacket(0x11).u32(settings.playerSerial).text("Tessa", 30).u16(50).u16(50).u8(0).u8(1)
                                  .u8(0).u16(50).u16(50).u16(50).u16(50).u16(50).u16(50).u16(50).u32(100).u16(0).u16(0)
-                                 .done()});
+                                 .done(),
+                             // The night, rain and a line spoken by the other character.
+                             ServerPacket(0x4F).u8(20).done(), ServerPacket(0x65).u8(0).u8(30).u8(20).done(),
+                             testsupport::ScriptedShard::UnicodeSpeechPacket(0x202, 0x190, 0, 0x3B2, 3, "ENU", "Bram",
+                                                                             u"Well met")});
         client.type(u"page\r");
     });
     client.then("every table filled", [&] {
         filled = SessionTables::read(served);
         return filled.combatant != 0 && filled.partyMember != 0 && filled.targeting && filled.statusSerial != 0 &&
                filled.hour != 0 &&
-               filled.skill != 0 && filled.pageTarget != kNoPageTarget && filled.messages == 1 && filled.addresses == 1;
+               filled.skill != 0 && filled.pageTarget != kNoPageTarget && filled.messages == 1 && filled.addresses == 1 &&
+               filled.stale.find("scene") != std::string::npos && filled.stale.find("weather") != std::string::npos &&
+               filled.stale.find("speech") != std::string::npos;
     }, [&] { client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()}); });
     client.then("the closing notice", [] { return messageShowing("You entered an incorrect password.  Closing...") != nullptr; },
                 [&] { client.type(u"\r"); });
@@ -242,7 +248,7 @@ TEST(ClientLogout, NothingOfTheOldSessionStaysForTheNextAccount)
     ASSERT_EQ(client.stoppedAt(), "") << filled.text();
     EXPECT_NE(filled.objects, 0);
     EXPECT_TRUE(afterLogout.empty()) << afterLogout.text();
-    for (const char* name : {"game", "objects", "entry", "messenger", "windows"})
+    for (const char* name : {"game", "objects", "entry", "messenger", "connections", "scene", "weather", "speech", "windows"})
         EXPECT_NE(filled.stale.find(name), std::string::npos) << name << " was filled";
     EXPECT_GE(afterLogout.parts, 9u);
     EXPECT_EQ(afterLogout.stale, "") << "every part of the session is a fresh one";
