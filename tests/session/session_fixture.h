@@ -3,6 +3,7 @@
 
 #include "client/core/app.h"
 #include "client/core/config_store.h"
+#include "client/core/session_state.h"
 #include "client/core/effect_services.h"
 #include "client/core/gump_services.h"
 #include "client/core/media_services.h"
@@ -12,6 +13,7 @@
 #include "client/net/server_sessions.h"
 #include "client/world/game_state.h"
 #include "client/session/session.h"
+#include "client/session/session_parts.h"
 #include "client/session/walk_services.h"
 #include "client/data/data_settings.h"
 #include "client/data/def_tables.h"
@@ -185,10 +187,10 @@ class GameHandlerTest : public testsupport::WorldTest, protected RecordingGameSe
 protected:
     GameHandlerTest()
     {
-        ResetGameState();
         ResetPacketHandlers();
         InstallSessionHandlers();
         testsupport::InstallWalkServices(true);
+        resetSession();
         SetMainConnection(&connection);
         ClearServerSessions();
         SetCurrentServerSession(nullptr);
@@ -200,9 +202,16 @@ protected:
         SetMainConnection(nullptr);
         DefTables::Unload();
         ResetPacketHandlers();
-        ResetGameState();
+        resetSession();
         ResetConfigStore();
-        g_bTargetMode = false;
+    }
+
+    /** Every part of the session back to a fresh one, as a log-out leaves it. */
+    static void resetSession()
+    {
+        InstallSessionState(ClientSessionParts());
+        ResetSession();
+        InstallSessionState({});
     }
 
     /** Hands the packet to its id's handler from a buffer of exactly its size. */
