@@ -1,13 +1,12 @@
 /** @file The weather shown over the game area: rain drops and snow flakes as picture gumps, the weather's system messages and sounds, and its step in the game tick. */
 #include "client/gumps/game/weather_display.h"
 
-#include "client/gumps/game/view_session.h"
-
 #include "client/core/app.h"
 #include "client/data/gump_art.h"
 #include "client/data/span_routines.h"
 #include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/game/view_session.h"
 #include "client/render/graphic_manager.h"
 #include "client/render/text_manager.h"
 #include "client/world/weather_manager.h"

@@ -29,5 +29,4 @@ void ResetLoginState()
 void ResetLoginProgress()
 {
     loginState().pendingCharacterText.clear();
-    loginState().relayed = 0;
 }

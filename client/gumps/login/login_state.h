@@ -64,8 +64,7 @@ struct LoginState {
     int loginSlot = 0;
     /** The value pair the play and create packets carry. */
     uint16_t valuePair[2] = {};
-    /** The relayed-to-game-server flag and the pending character text of the login progress. */
-    int relayed = 0;
+    /** The pending character text of the login progress (the relayed flag is the connections'). */
     std::string pendingCharacterText;
     /** Set by the button without a profession: every start city is offered. */
     int allCities = 0;
@@ -89,5 +88,5 @@ NewCharacter& newCharacter();
 
 /** Empties the state, the lists and the new character (start-up; tests). */
 void ResetLoginState();
-/** Forgets the pending character text and the relayed flag. */
+/** Forgets the pending character text. */
 void ResetLoginProgress();
