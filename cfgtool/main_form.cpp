@@ -301,8 +301,13 @@ void TForm1::FormCreate()
     const std::string backup = services_.startFolder + kBackupName;
     if (loadState_ == 1) {
         locationChanges_ = 0;
-        if (!readIni(ini_))
+        if (!readIni(ini_)) {
+            // Without kzedit.ini the field is still the load's to fill (with nothing), so the
+            // user's first change of it, typing or pasting a path, enables the location Save.
+            location_->setText("");
+            Edit3Change();
             return;
+        }
         const std::string hints = ini_.size() > kIniHintsLine ? ini_[kIniHintsLine] : std::string();
         if (hints == "hints=on" || hints == "hints=off") {
             hints_->setChecked(hints == "hints=on");

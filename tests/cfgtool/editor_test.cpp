@@ -295,6 +295,20 @@ TEST_F(Editor, AMissingIniIsReportedAndPaddedWhenWritten)
     EXPECT_EQ(dir_.read("kzedit.ini"), "\r\n\r\n\r\n\r\nhints=on\r\n");
 }
 
+TEST_F(Editor, WithoutAnIniAPathTypedSavedAndOpenedIsLoaded)
+{
+    writeConfig({"Sound=off"});
+    NullWindow& win = open();
+    ASSERT_EQ(forms_.messages().size(), 1u);
+    // One change of the field, as a pasted path makes, is the user's.
+    ASSERT_TRUE(win.entry("location").type(dir_.file("client/kz.cfg")));
+    ASSERT_TRUE(win.button("location Save").click());
+    ASSERT_TRUE(win.button("Open").click());
+    EXPECT_EQ(forms_.messages().size(), 1u);
+    EXPECT_EQ(win.radioGroup("Sound").selected(), 1);
+    EXPECT_EQ(main_->loadedFile(), dir_.file("client/kz.cfg"));
+}
+
 TEST_F(Editor, ALocationIsChosenSavedAndOpened)
 {
     writeIni();
