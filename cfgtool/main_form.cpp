@@ -6,6 +6,7 @@
 #include "platform/process/process.h"
 
 #include <cstdio>
+#include <optional>
 #include <span>
 
 namespace cfgtool {
@@ -24,22 +25,41 @@ constexpr size_t kIniHintsLine = 4;
 const char* const kPageTitles[] = {"General Properties", "Graphical Properties", "Sounds and Text", "KZ.cfg File",
                                    "Editor Options"};
 
-bool readLines(const std::string& path, std::vector<std::string>& lines)
+std::optional<std::string> readBytes(const std::string& path)
 {
     // Only a regular file of sensible size: a line naming a device such as /dev/zero would
     // otherwise be read without end.
     auto bytes = platform::readWholeFile(path, platform::kMaxConfigFileBytes);
     if (!bytes)
+        return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+/** Replaces the file whole (a temporary file renamed over it, its mode kept; a link stays one). */
+bool writeBytes(const std::string& path, const std::string& text)
+{
+    return platform::replaceFileAtomically(
+        path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool readLines(const std::string& path, std::vector<std::string>& lines)
+{
+    const auto bytes = readBytes(path);
+    if (!bytes)
         return false;
-    lines = splitLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    lines = splitLines(*bytes);
     return true;
 }
 
 bool writeLines(const std::string& path, const std::vector<std::string>& lines)
 {
-    const std::string text = joinLines(lines);
-    return platform::replaceFileAtomically(
-        path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return writeBytes(path, joinLines(lines));
+}
+
+/** The line a reset button writes: the key and "=" alone, which the client passes over. */
+std::string emptyLine(int setting)
+{
+    return std::string(settings()[static_cast<size_t>(setting)].key) + "=";
 }
 
 std::string hexDigits(const platform::forms::Rgb& c)
@@ -156,26 +176,55 @@ void TForm1::setText(int setting, const std::string& text)
     FieldChange(setting);
 }
 
-void TForm1::write(int setting, const std::string& line)
+std::vector<std::string> TForm1::workingCopy() const
 {
-    const auto s = static_cast<size_t>(setting);
-    if (found_[s]) {
-        lines_[static_cast<size_t>(foundLine_[s])] = line;
-        return;
+    std::vector<std::string> texts;
+    for (const ConfigLine& line : lines_)
+        texts.push_back(line.text);
+    return texts;
+}
+
+void TForm1::write(int setting, const std::string& text)
+{
+    // The client reads the last line of a key, so that is the one replaced; the setting's other
+    // lines go, whatever the case of their key, so no older line is read in its place.
+    bool written = false;
+    for (size_t i = lines_.size(); i-- > 0;) {
+        if (settingOfLine(lines_[i].text) != setting)
+            continue;
+        if (!written) {
+            lines_[i].text = text;
+            written = true;
+        } else {
+            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     }
-    // Insert before the first empty line (lines past the end count as empty); with none left
-    // among the scanned lines, append.
-    int at = insertionPoint_ < 0 ? static_cast<int>(lines_.size()) : insertionPoint_;
-    if (at > static_cast<int>(lines_.size()))
-        at = static_cast<int>(lines_.size());
-    lines_.insert(lines_.begin() + at, line);
-    for (int i = 0; i < kSettingCount; ++i)
-        if (found_[static_cast<size_t>(i)] && foundLine_[static_cast<size_t>(i)] >= at)
-            ++foundLine_[static_cast<size_t>(i)];
-    found_[s] = true;
-    foundLine_[s] = at;
-    if (insertionPoint_ >= 0)
-        insertionPoint_ = at + 1;
+    if (written)
+        return;
+    // A missing setting goes before the first empty line, so a second one goes right after it;
+    // without an empty line, at the end.
+    size_t at = 0;
+    while (at < lines_.size() && !lines_[at].text.empty())
+        ++at;
+    if (at == lines_.size() && at > 0 && lines_[at - 1].end.empty())
+        lines_[at - 1].end = lineEnd_; // a last line without its end would be glued to the new one
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), ConfigLine{text, lineEnd_});
+}
+
+bool TForm1::hasLine(int setting) const
+{
+    for (const ConfigLine& line : lines_)
+        if (settingOfLine(line.text) == setting)
+            return true;
+    return false;
+}
+
+void TForm1::resetLine(int setting)
+{
+    setText(setting, "");
+    // Only a setting that has a line is reset; a missing one stays missing.
+    if (hasLine(setting))
+        write(setting, emptyLine(setting));
 }
 
 void TForm1::RadioGroupClick(int setting)
@@ -243,16 +292,22 @@ void TForm1::FormCreate()
             groups_[s]->setSelected(RadioGroup::kNone);
         if (fields_[s] != nullptr)
             fields_[s]->setText("");
-        found_[s] = false;
     }
-    emptyLines_.clear();
-    insertionPoint_ = -1;
+    // Until the load succeeds nothing is loaded: a failed Open leaves no file that Save could
+    // write over the one that failed, nor the previous file's lines under empty controls.
+    lines_.clear();
+    loaded_.clear();
 
     const std::string backup = services_.startFolder + kBackupName;
     if (loadState_ == 1) {
         locationChanges_ = 0;
-        if (!readIni(ini_))
+        if (!readIni(ini_)) {
+            // Without kzedit.ini the field is still the load's to fill (with nothing), so the
+            // user's first change of it, typing or pasting a path, enables the location Save.
+            location_->setText("");
+            Edit3Change();
             return;
+        }
         const std::string hints = ini_.size() > kIniHintsLine ? ini_[kIniHintsLine] : std::string();
         if (hints == "hints=on" || hints == "hints=off") {
             hints_->setChecked(hints == "hints=on");
@@ -263,33 +318,42 @@ void TForm1::FormCreate()
         // there (after Open), so that the user's first change enables the location Save.
         location_->setText(path);
         Edit3Change();
-        std::vector<std::string> config;
-        if (!readLines(path, config)) {
+        const auto config = readBytes(path);
+        if (!config) {
             cannotOpen(path);
             return;
         }
-        if (!writeLines(backup, config)) {
+        if (!writeBytes(backup, *config)) {
             cannotCreate(backup);
             return;
         }
+        backupOf_ = path;
         loadState_ = 2;
     }
-    if (!readLines(backup, lines_)) {
+    const auto bytes = readBytes(backup);
+    if (!bytes) {
         cannotOpen(backup);
         return;
     }
-
-    for (int index = 0; index < kScannedLines; ++index) {
-        if (index >= static_cast<int>(lines_.size()) || lines_[static_cast<size_t>(index)].empty()) {
-            emptyLines_.push_back(index);
-            continue;
+    lines_ = splitConfigLines(*bytes);
+    loaded_ = backupOf_;
+    lineEnd_ = "\r\n";
+    for (const ConfigLine& line : lines_) {
+        if (!line.end.empty()) {
+            lineEnd_ = line.end;
+            break;
         }
-        const auto match = recogniseLine(lines_[static_cast<size_t>(index)]);
+    }
+
+    // The whole file is read, and the last line that sets a setting counts, as in the client.
+    std::array<std::optional<Recognised>, kSettingCount> shown;
+    for (const ConfigLine& line : lines_)
+        if (auto match = recogniseLine(line.text))
+            shown[static_cast<size_t>(match->setting)] = std::move(match);
+    for (const auto& match : shown) {
         if (!match)
             continue;
         const auto s = static_cast<size_t>(match->setting);
-        found_[s] = true;
-        foundLine_[s] = index;
         if (groups_[s] != nullptr)
             setItem(match->setting, match->item);
         else if (match->keepLine)
@@ -297,18 +361,19 @@ void TForm1::FormCreate()
         else
             setText(match->setting, match->text);
     }
-    insertionPoint_ = emptyLines_.empty() ? -1 : emptyLines_.front();
 }
 
 bool TForm1::save()
 {
-    std::vector<std::string> ini;
-    if (!readIni(ini))
+    if (loaded_.empty()) {
+        services_.forms.messageBox(window_.get(),
+                                   "No kz.cfg is loaded, so nothing was saved. Open one on the KZ.cfg File page.",
+                                   "cfgtool", MessageButtons::Ok, MessageIcon::Stop);
         return false;
-    const std::string path = ini.size() > kIniPathLine ? ini[kIniPathLine] : std::string();
-    if (writeLines(path, lines_))
+    }
+    if (writeBytes(loaded_, joinConfigLines(lines_)))
         return true;
-    cannotCreate(path);
+    cannotCreate(loaded_);
     return false;
 }
 
@@ -347,8 +412,8 @@ void TForm1::BitBtn7Click()
                                 {"JournalSaveFile", kDefaultJournalFile}};
     for (const Default& d : defaults) {
         const int i = findSetting(d.key);
-        if (found_[static_cast<size_t>(i)])
-            write(i, std::string(d.key) + "=" + d.value);
+        if (hasLine(i))
+            write(i, settingLine(i, -1, d.value));
     }
     for (const Default& d : defaults)
         setText(findSetting(d.key), d.value);
@@ -356,22 +421,14 @@ void TForm1::BitBtn7Click()
 
 void TForm1::BitBtn8Click()
 {
-    const int i = findSetting("Censoredbloodcolor");
-    setText(i, "");
-    // Only a line that is there is reset; a missing setting stays missing.
-    if (found_[static_cast<size_t>(i)])
-        write(i, "Censoredbloodcolor=");
+    resetLine(findSetting("CensoredBloodColor"));
 }
 
 void TForm1::BitBtn6Click()
 {
     for (const char* key : {"HighlightColorInnocent", "HighlightColorFriend", "HighlightColorCanAttack",
-                            "HighlightColorCriminal", "HighlightColorEnemy", "HighlightColorMurderer"}) {
-        const int i = findSetting(key);
-        setText(i, "");
-        if (found_[static_cast<size_t>(i)])
-            write(i, std::string(key) + "=");
-    }
+                            "HighlightColorCriminal", "HighlightColorEnemy", "HighlightColorMurderer"})
+        resetLine(findSetting(key));
 }
 
 void TForm1::setcolor(int setting)

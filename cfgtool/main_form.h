@@ -26,9 +26,12 @@ struct EditorServices {
 };
 
 /**
- * The main form. Every change of a control is written at once into the working copy (the
- * setting's line replaced, or a missing setting inserted at the first empty line); Save writes
- * the working copy over the file named in line 1 of kzedit.ini. Controls set by the editor
+ * The main form. Every change of a control is written at once into the working copy: the
+ * setting gets one line with the new value, in the place of its last line in the file (its other
+ * lines, in any case, are removed), or a missing setting is inserted at the first empty line.
+ * Every other line stays as it was, with its own line end. Save writes the working copy over the
+ * file it was loaded from, and only while one is loaded: a location saved but not yet opened,
+ * or a load that failed, never receives another file's settings. Controls set by the editor
  * itself run the same change handlers as the user's changes, so a recognised line is rewritten
  * in the editor's own form; a value its control cannot give back whole keeps its line as it
  * stands until the user changes that control.
@@ -62,13 +65,18 @@ public:
     void BitBtn18Click(); ///< location Save
     void Edit3Change();   ///< location field
 
-    const std::vector<std::string>& workingCopy() const { return lines_; }
+    /** The lines of the working copy, without their ends. */
+    std::vector<std::string> workingCopy() const;
+    /** The file Save writes to; empty while nothing is loaded. */
+    const std::string& loadedFile() const { return loaded_; }
 
 private:
     void buildPage(platform::forms::Container& page, Page which);
     void setItem(int setting, int item);
     void setText(int setting, const std::string& text);
     void write(int setting, const std::string& line);
+    bool hasLine(int setting) const;
+    void resetLine(int setting);
     bool readIni(std::vector<std::string>& lines);
     bool saveIni();
     void setIniLine(size_t index, const std::string& text);
@@ -83,16 +91,15 @@ private:
     TForm2* info_ = nullptr;
     std::array<platform::forms::RadioGroup*, kSettingCount> groups_{};
     std::array<platform::forms::Entry*, kSettingCount> fields_{};
-    std::array<bool, kSettingCount> found_{};
-    std::array<int, kSettingCount> foundLine_{};
     platform::forms::Entry* location_ = nullptr;
     platform::forms::CheckBox* hints_ = nullptr;
     platform::forms::Button* open_ = nullptr;
     platform::forms::Button* locationSave_ = nullptr;
-    std::vector<std::string> lines_;    // the working copy
+    std::vector<ConfigLine> lines_;     // the working copy
+    std::string lineEnd_ = "\r\n";      // the end of a new line: the file's own
+    std::string loaded_;                // the file the working copy came from; empty: none
+    std::string backupOf_;              // the file KZcfg.bak holds
     std::vector<std::string> ini_;      // kzedit.ini
-    std::vector<int> emptyLines_;
-    int insertionPoint_ = -1;           // -1: append at the end
     int loadState_ = 1;
     int locationChanges_ = 0;
 };

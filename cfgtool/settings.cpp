@@ -1,7 +1,7 @@
 /** @file The editor's setting table and the recognition of kz.cfg lines. */
 #include "cfgtool/settings.h"
 
-#include <cctype>
+#include <algorithm>
 
 namespace cfgtool {
 
@@ -27,13 +27,13 @@ constexpr std::array<Setting, kSettingCount> kSettings = {{
     {"FrameSkipping", kGraphicalPage, "Frame Skip", K::OnOff, 0},
     {"HoldTabForCombat", kGeneralPage, "Hold Tab Combat", K::OnOff, 0},
     {"NotorietyQuery", kGeneralPage, "Notoriety Query", K::OnOff, 0},
-    {"AssumePlayasGhost", kGeneralPage, "Assume as Ghost", K::YesNo, 0},
+    {"AssumePlayAsGhost", kGeneralPage, "Assume as Ghost", K::YesNo, 0},
     {"UseCircleTrans", kGraphicalPage, "Circle Transparency", K::OnOff, 0},
     {"OffsetGumps", kGraphicalPage, "Offset Gumps", K::OnOff, 0},
     {"UnicodeFont", kSoundsPage, "Unicode Font", K::OnOff, 0},
     {"UnicodeSpeech", kSoundsPage, "Unicode Speech", K::OnOff, 0},
     {"CensorBlood", kSoundsPage, "Censor Blood", K::YesNo, 0},
-    {"Censoredbloodcolor", kSoundsPage, "Censored Blood Color", K::Colour, 6},
+    {"CensoredBloodColor", kSoundsPage, "Censored Blood Color", K::Colour, 6},
     {"HighlightColorInnocent", kGraphicalPage, " Innocent:", K::Colour, 6},
     {"HighlightColorFriend", kGraphicalPage, "Friend:", K::Colour, 6},
     {"HighlightColorCanAttack", kGraphicalPage, "Aggressor:", K::Colour, 6},
@@ -51,23 +51,20 @@ constexpr std::array<Setting, kSettingCount> kSettings = {{
     {"CdRomDataPath", kGeneralPage, "  Directory for KZ:", K::Path, 0},
 }};
 
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/** Keys compare as the client compares them: A-Z as a-z, whatever the locale. */
 bool equalNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
             return false;
     return true;
-}
-
-std::string_view trimmed(std::string_view s)
-{
-    const size_t first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
 }
 
 } // namespace
@@ -85,50 +82,77 @@ int findSetting(std::string_view key)
     return -1;
 }
 
+LineParts splitLine(std::string_view line)
+{
+    constexpr std::string_view kBlanks = " \t";
+    constexpr std::string_view kKeyEnds = std::string_view(" \t=\r\f\0", 6);
+    constexpr std::string_view kValueEnds = std::string_view("\t\r\f\0", 4);
+    LineParts parts;
+    size_t at = line.find_first_not_of(kBlanks);
+    if (at == std::string_view::npos)
+        return parts;
+    const size_t keyEnd = std::min(line.find_first_of(kKeyEnds, at), line.size());
+    parts.key = line.substr(at, keyEnd - at);
+    at = std::min(line.find_first_not_of(kBlanks, keyEnd), line.size());
+    if (at < line.size() && line[at] == '=')
+        at = std::min(line.find_first_not_of(kBlanks, at + 1), line.size());
+    const size_t valueEnd = std::min(line.find_first_of(kValueEnds, at), line.size());
+    std::string_view value = line.substr(at, valueEnd - at);
+    const size_t last = value.find_last_not_of(' ');
+    parts.value = last == std::string_view::npos ? std::string_view() : value.substr(0, last + 1);
+    parts.rest = line.substr(valueEnd);
+    return parts;
+}
+
+int settingOfLine(std::string_view line)
+{
+    const std::string_view key = splitLine(line).key;
+    return key.empty() ? -1 : findSetting(key);
+}
+
 std::optional<Recognised> recogniseLine(std::string_view line)
 {
-    const size_t eq = line.find('=');
-    if (eq == std::string_view::npos)
+    const LineParts parts = splitLine(line);
+    if (parts.key.empty() || parts.value.empty())
         return std::nullopt;
-    const int index = findSetting(trimmed(line.substr(0, eq)));
+    const int index = findSetting(parts.key);
     if (index < 0)
         return std::nullopt;
-    const std::string_view value = line.substr(eq + 1);
+    const std::string_view v = parts.value;
+    // A remark after the value (behind a tab) is the user's: a field rewriting the line would drop it.
+    const bool remark = parts.rest.find_first_not_of(" \t\r") != std::string_view::npos;
     Recognised out{index, -1, {}};
     switch (kSettings[static_cast<size_t>(index)].kind) {
     case K::OnOff:
-    case K::YesNo: {
+    case K::YesNo:
         // Only the words the groups stand for: the client takes just "on" and "yes" as on, so a
         // value such as "enabled" shown as On would be saved as a switch the client never had.
-        const std::string_view v = trimmed(value);
         if (equalNoCase(v, "on") || equalNoCase(v, "yes"))
             out.item = 0;
         else if (equalNoCase(v, "off") || equalNoCase(v, "no"))
             out.item = 1;
         break;
-    }
     case K::Colour: {
         // Only a "#RRGGBB" value is the editor's: the client also stores these settings as plain
         // numbers (a hue), which the field must not show, or its change handler would rewrite
         // the number as a colour. Such a line is found but kept as it is until a colour is picked;
         // so is one with more after "#" than the six digits the field shows (it shows those six,
         // the colour it would be read as; the rest is left to the line).
-        const std::string_view v = trimmed(value);
-        const bool colour = !v.empty() && v.front() == '#';
+        const bool colour = v.front() == '#';
         if (colour)
             out.text = std::string(v.substr(1, 6));
-        out.keepLine = !colour || v.size() > 7;
+        out.keepLine = !colour || v.size() > 7 || remark;
         break;
     }
-    case K::Short: {
+    case K::Short:
         // The field's limit only stops typing, so a longer value is shown as it stands: cut to
         // the window, "CacheSize=1000" would read (and be saved) as 100.
-        out.text = std::string(trimmed(value));
-        out.keepLine = out.text.size() > kShortWindow;
+        out.text = std::string(v);
+        out.keepLine = out.text.size() > kShortWindow || remark;
         break;
-    }
     case K::Path:
-        out.text = std::string(value);
+        out.text = std::string(v);
+        out.keepLine = remark;
         break;
     }
     return out;
@@ -160,6 +184,32 @@ std::vector<std::string> splitLines(std::string_view bytes)
         lines.emplace_back(line);
     }
     return lines;
+}
+
+std::vector<ConfigLine> splitConfigLines(std::string_view bytes)
+{
+    std::vector<ConfigLine> lines;
+    while (!bytes.empty()) {
+        const size_t lf = bytes.find('\n');
+        if (lf == std::string_view::npos) {
+            lines.push_back({std::string(bytes), ""});
+            break;
+        }
+        const bool crlf = lf > 0 && bytes[lf - 1] == '\r';
+        lines.push_back({std::string(bytes.substr(0, crlf ? lf - 1 : lf)), crlf ? "\r\n" : "\n"});
+        bytes.remove_prefix(lf + 1);
+    }
+    return lines;
+}
+
+std::string joinConfigLines(const std::vector<ConfigLine>& lines)
+{
+    std::string out;
+    for (const ConfigLine& line : lines) {
+        out += line.text;
+        out += line.end;
+    }
+    return out;
 }
 
 std::string joinLines(const std::vector<std::string>& lines)

@@ -21,7 +21,7 @@ enum class SettingKind {
 enum Page { kGeneralPage, kGraphicalPage, kSoundsPage, kFilePage, kEditorPage };
 
 struct Setting {
-    const char* key; ///< as written into the file
+    const char* key; ///< as written into the file: the client's own spelling
     Page page;
     const char* caption;
     SettingKind kind;
@@ -32,9 +32,6 @@ inline constexpr int kSettingCount = 39;
 const std::array<Setting, kSettingCount>& settings();
 /** Index of the setting with this key (any case), or -1. */
 int findSetting(std::string_view key);
-
-/** Only lines 0 to 100 of the file are looked at for settings. */
-inline constexpr int kScannedLines = 101;
 
 /** Default client folder and journal file written by the system defaults button. */
 inline constexpr const char* kDefaultClientFolder = "/opt/kz";
@@ -56,12 +53,29 @@ struct Recognised {
 };
 
 /**
- * The setting a line holds: its key (the text before the first "=", blanks around it ignored)
- * must be the setting's key in any case. A radio value is one of the words on, off, yes or no in
- * any case (anything else selects nothing); a short field shows its value with blanks trimmed,
- * kept when longer than its window; a colour its six digits after "#" (nothing for a value
- * without "#", such as a hue number), kept when that is not the whole value; a path the whole
- * value.
+ * A line of kz.cfg taken apart as the client reads it. Blanks and tabs before the key are
+ * skipped; the key runs to the first blank, tab or "="; after it come blanks and tabs, at most
+ * one "=", then blanks and tabs again; the value runs from there to a tab (or a CR, FF or NUL)
+ * or the line's end, without the blanks at its end. So "Sound=on ", "Sound = on", "Sound\t=on"
+ * and "Sound on" all hold the value "on". A line with an empty value sets nothing.
+ */
+struct LineParts {
+    std::string_view key;
+    std::string_view value;
+    std::string_view rest; ///< what follows the value, from the character that ended it
+};
+LineParts splitLine(std::string_view line);
+
+/** The setting whose key the line holds (in any case, whatever its value), or -1. */
+int settingOfLine(std::string_view line);
+
+/**
+ * The setting a line sets, and what its control shows: the line's key must be the setting's
+ * key in any case, and its value must not be empty. A radio value is one of the words on, off,
+ * yes or no in any case (anything else selects nothing); a short field shows its value, kept when
+ * longer than its window; a colour its six digits after "#" (nothing for a value without "#",
+ * such as a hue number), kept when that is not the whole value; a path the whole value. A field
+ * whose line holds more after the value (a tab and a remark) keeps its line as well.
  */
 std::optional<Recognised> recogniseLine(std::string_view line);
 
@@ -72,5 +86,14 @@ std::string settingLine(int setting, int item, const std::string& text);
 std::vector<std::string> splitLines(std::string_view bytes);
 /** Lines joined with CR LF after each. */
 std::string joinLines(const std::vector<std::string>& lines);
+
+/** A line of kz.cfg with the end it had in the file: CR LF, LF, or none for a last line without one. */
+struct ConfigLine {
+    std::string text;
+    std::string end;
+};
+/** The lines of kz.cfg exactly as they are: joined again they give back the same bytes. */
+std::vector<ConfigLine> splitConfigLines(std::string_view bytes);
+std::string joinConfigLines(const std::vector<ConfigLine>& lines);
 
 } // namespace cfgtool

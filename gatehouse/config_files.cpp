@@ -35,6 +35,37 @@ bool isAccountLine(std::string_view line)
     return false;
 }
 
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/** The key of a line as the client reads it: after blanks and tabs, up to a blank, tab or "=". */
+std::string_view lineKey(std::string_view line)
+{
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos)
+        return {};
+    const size_t end = line.find_first_of(" \t=\r\f", start);
+    return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+/**
+ * A LoginServerFile line sends the client to another file than the login.cfg just written for
+ * the account's server. The client takes the key in any case, so it is matched that way.
+ */
+bool isLoginFileLine(std::string_view line)
+{
+    constexpr std::string_view kKey = "loginserverfile";
+    const std::string_view key = lineKey(line);
+    if (key.size() != kKey.size())
+        return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (lowerAscii(key[i]) != kKey[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::string LoginConfigText(const std::string& name, const std::string& ip, const std::string& port)
@@ -58,7 +89,7 @@ std::string RewriteKzConfig(const std::string& oldContent, const std::string& na
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (isComment(line) || isAccountLine(line))
+        if (isComment(line) || isAccountLine(line) || isLoginFileLine(line))
             continue;
         out += line;
         out += kEol;

@@ -18,8 +18,9 @@ std::string LoginConfigText(const std::string& name, const std::string& ip, cons
 
 /**
  * The new kz.cfg: a header naming the server, every line of the old file except comments (first
- * non-blank character ";") and the four account lines, then those four lines for the account.
- * Old lines are taken with their CR removed; every line is written with CR LF.
+ * non-blank character ";"), the four account lines and any LoginServerFile line (so the client
+ * reads the login.cfg of its own folder, the one written for the account), then the four account
+ * lines for the account. Old lines are taken with their CR removed; every line is written with CR LF.
  */
 std::string RewriteKzConfig(const std::string& oldContent, const std::string& name, const std::string& account,
                             const std::string& encodedPassword);

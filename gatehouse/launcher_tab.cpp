@@ -108,28 +108,62 @@ void CLauncherTab::OnInitDialog()
 
 void CLauncherTab::refresh()
 {
+    // Emptied first: a value that cannot be read must not leave the previous account's in its
+    // field, where Launch would write it for this account's server.
+    for (auto* e : {name_, ip_, port_, account_, password_, client_})
+        e->setText("");
+    readable_ = false;
     enableSelectionButtons();
     const int selected = list_->selected();
-    if (selected == ListBox::kNone) {
-        for (auto* e : {name_, ip_, port_, account_, password_, client_})
-            e->setText("");
+    if (selected == ListBox::kNone)
         return;
-    }
     const std::string name = list_->textAt(selected);
     const std::string key = accountKey(name);
     auto& keys = services_.keys;
-    if (!keys.keyExists(key))
-        return;
+    // The name stays, so Edit and Done can store the account again under it.
     name_->setText(name);
-    if (auto v = keys.getString(key, "Account"))
-        account_->setText(*v);
-    if (auto v = keys.getString(key, "IPAddress"))
-        ip_->setText(*v);
-    if (auto v = keys.getString(key, "Password"))
-        password_->setText(ScramblePassword(*v));
-    if (auto v = keys.getString(key, "Port"))
-        port_->setText(*v);
+    if (!keys.keyExists(key)) {
+        message("The account \"" + name +
+                    "\" cannot be read: it is no longer in the key store. Edit the account to store it again.",
+                MessageIcon::Exclamation);
+        return;
+    }
+    const auto account = keys.getString(key, "Account");
+    const auto ip = keys.getString(key, "IPAddress");
+    const auto password = keys.getString(key, "Password");
+    const auto port = keys.getString(key, "Port");
+    std::string missing;
+    for (const auto& [value, label] : {std::pair{&account, "Account"}, std::pair{&ip, "IPAddress"},
+                                       std::pair{&password, "Password"}, std::pair{&port, "Port"}}) {
+        if (!value->has_value())
+            missing += (missing.empty() ? "" : ", ") + std::string(label);
+    }
+    if (!missing.empty()) {
+        message("The account \"" + name + "\" cannot be read: its stored " + missing +
+                    " is missing or damaged. Edit the account to store it again.",
+                MessageIcon::Exclamation);
+        return;
+    }
+    account_->setText(*account);
+    ip_->setText(*ip);
+    password_->setText(ScramblePassword(*password));
+    port_->setText(*port);
     client_->setText(keys.getString(key, "Client").value_or(""));
+    readable_ = true;
+    enableSelectionButtons();
+}
+
+bool CLauncherTab::tooLongForTheClient(const std::string& account, const std::string& password)
+{
+    const char* what = account.size() > kClientLoginTextLimit    ? "account name"
+                       : password.size() > kClientLoginTextLimit ? "password"
+                                                                 : nullptr;
+    if (what == nullptr)
+        return false;
+    message(std::string("The ") + what + " is longer than the client can log in with: at most " +
+                std::to_string(kClientLoginTextLimit) + " characters.",
+            MessageIcon::Exclamation);
+    return true;
 }
 
 void CLauncherTab::enableSelectionButtons()
@@ -138,7 +172,7 @@ void CLauncherTab::enableSelectionButtons()
     const bool any = list_->selected() != ListBox::kNone;
     edit_->setEnabled(any);
     delete_->setEnabled(any);
-    launch_->setEnabled(any);
+    launch_->setEnabled(any && readable_);
 }
 
 void CLauncherTab::setFieldsEnabled(bool nameToo, bool enabled)
@@ -184,6 +218,9 @@ void CLauncherTab::OnEdit()
 
 void CLauncherTab::OnDone()
 {
+    // Refused on entry, with the fields still open: stored, it would fail at the server unexplained.
+    if (tooLongForTheClient(account_->text(), password_->text()))
+        return;
     const std::string name = name_->text();
     const std::string account = account_->text();
     const std::string ip = ip_->text();
@@ -280,6 +317,11 @@ void CLauncherTab::OnLaunch()
     const std::string ip = ip_->text();
     const std::string password = password_->text();
     const std::string& dir = clientDirectory_;
+    if (list_->selected() == ListBox::kNone || !readable_)
+        return;
+    // An account stored before the limit was checked.
+    if (tooLongForTheClient(account, password))
+        return;
     // Without a client folder the files would land in whatever folder the launcher was started
     // in, and no client is there to read them.
     if (dir.empty()) {

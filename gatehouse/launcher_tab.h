@@ -4,6 +4,7 @@
 #include "gatehouse/config_files.h"
 #include "platform/forms/forms.h"
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -20,6 +21,11 @@ inline constexpr const char* kClientInstallKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\
 inline constexpr const char* kAccountsKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillfen\\Steward Tools\\Accounts";
 /** File name of the client program in its folder. */
 inline constexpr const char* kClientProgram = "client";
+/**
+ * The longest account name and password the client logs in with: its login screen's fields take
+ * 16 characters, and a longer text from kz.cfg is cut there, so the server refuses the login.
+ */
+inline constexpr size_t kClientLoginTextLimit = 16;
 
 /** What the launcher works with; every reference outlives the page. */
 struct GatehouseServices {
@@ -33,7 +39,9 @@ struct GatehouseServices {
 /**
  * The page. Idle: the list is usable and the fields are read-only copies of the selected
  * account. New or Edit opens the fields; Done stores the account, Cancel drops the changes.
- * Edit, Delete and Launch are usable only while an account is selected.
+ * Edit, Delete and Launch are usable only while an account is selected, and Launch only while
+ * the selected account could be read whole: one that cannot be read shows only its name, with a
+ * box that says why, never the values of the account shown before it.
  */
 class CLauncherTab {
 public:
@@ -56,6 +64,7 @@ public:
 
 private:
     void refresh();
+    bool tooLongForTheClient(const std::string& account, const std::string& password);
     void setFieldsEnabled(bool nameToo, bool enabled);
     void enableSelectionButtons();
     void message(const std::string& text, platform::forms::MessageIcon icon);
@@ -78,6 +87,7 @@ private:
     platform::forms::Button* cancel_;
     platform::forms::Label* defaultClient_;
     bool editing_ = false;
+    bool readable_ = false; ///< the selected account's values were all read
     std::string clientDirectory_;
 };
 

@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto match = cfgtool::recogniseLine(line);
         if (!match)
             continue;
+        if (cfgtool::settingOfLine(line) != match->setting)
+            std::abort();
         if (match->setting < 0 || match->setting >= cfgtool::kSettingCount || match->item < -1 || match->item > 1)
             std::abort();
         // A recognised line written back is recognised as the same setting.
@@ -27,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Joining and splitting again keeps the lines (a lone CR at a line's end is the one loss).
     const auto rejoined = cfgtool::splitLines(cfgtool::joinLines(lines));
     if (rejoined.size() != lines.size())
+        std::abort();
+    // kz.cfg's lines, with their own ends, give back every byte.
+    if (cfgtool::joinConfigLines(cfgtool::splitConfigLines(bytes)) != bytes)
         std::abort();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "cfgtool/main_form.h"
 
 #include "platform/forms/null_forms.h"
+#include "platform/fs/path.h"
 #include "platform/process/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,7 +40,7 @@ protected:
         return forms_.window("cfgtool");
     }
     NullWindow& w() { return forms_.window("cfgtool"); }
-    const std::vector<std::string>& copy() const { return main_->workingCopy(); }
+    std::vector<std::string> copy() const { return main_->workingCopy(); }
 
     testsupport::TempDir dir_;
     platform::forms::NullFormKit forms_;
@@ -109,10 +110,10 @@ TEST_F(Editor, ALoadAndSaveKeepsEveryValueItsControlCannotShowByteForByte)
         {"SoundVol=  1000 ", "SoundVol", false, "1000"},
         {"LastTip=1234", "LastTip", false, "1234"},
         {"BarkTimeModifier=12 x", "BarkTimeModifier", false, "12 x"},
-        {"CircleTransRadius=40\t; wider", "CircleTransRadius", false, "40\t; wider"},
+        {"CircleTransRadius=40\t; wider", "CircleTransRadius", false, "40"},
         {"MusicVol=", "MusicVol", false, ""},
         // Colours the field cannot hold.
-        {"Censoredbloodcolor=#1234567", "Censoredbloodcolor", false, "123456"},
+        {"Censoredbloodcolor=#1234567", "CensoredBloodColor", false, "123456"},
         {"HighlightColorFriend=946", "HighlightColorFriend", false, ""},
         {"highlightcolorenemy=#00ff00 old", "HighlightColorEnemy", false, "00ff00"},
         {"HighlightColorCanAttack=", "HighlightColorCanAttack", false, ""},
@@ -124,8 +125,7 @@ TEST_F(Editor, ALoadAndSaveKeepsEveryValueItsControlCannotShowByteForByte)
         // Already in the editor's own form, paths included, whatever their length or bytes.
         {"PageFlip=on", nullptr, false, ""},
         {"CdRomDataPath=" + longPath, "CdRomDataPath", false, longPath},
-        {"JournalSaveFile= /spaced dir/K\xDC journal.txt ", "JournalSaveFile", false,
-         " /spaced dir/K\xDC journal.txt "},
+        {"JournalSaveFile=/spaced dir/K\xDC journal.txt", "JournalSaveFile", false, "/spaced dir/K\xDC journal.txt"},
         // Lines that hold no setting of the editor.
         {"; CacheSize=1000", nullptr, false, ""},
         {"", nullptr, false, ""},
@@ -135,9 +135,6 @@ TEST_F(Editor, ALoadAndSaveKeepsEveryValueItsControlCannotShowByteForByte)
     std::vector<std::string> lines;
     for (const Row& row : rows)
         lines.push_back(row.line);
-    // A setting past the scanned lines is not looked at, however long its value.
-    lines.resize(kScannedLines, "X=1");
-    lines.push_back("CacheSize=99999");
     writeIni();
     writeConfig(lines);
     NullWindow& win = open();
@@ -158,10 +155,10 @@ TEST_F(Editor, ALoadAndSaveKeepsEveryValueItsControlCannotShowByteForByte)
     ASSERT_TRUE(win.entry("CacheSize").type("2500"));
     ASSERT_TRUE(win.radioGroup("Sound").choose(1));
     forms_.answerColour(platform::forms::Rgb{0, 0, 128});
-    ASSERT_TRUE(win.button("Pick Censoredbloodcolor").click());
+    ASSERT_TRUE(win.button("Pick CensoredBloodColor").click());
     std::vector<std::string> edited = lines;
     edited[0] = "CacheSize=250";
-    edited[7] = "Censoredbloodcolor=#000080";
+    edited[7] = "CensoredBloodColor=#000080";
     edited[11] = "Sound=off";
     EXPECT_EQ(copy(), edited);
 }
@@ -189,20 +186,27 @@ TEST_F(Editor, MissingSettingsAreInsertedAtTheFirstEmptyLineAndSaved)
     EXPECT_EQ(copy(), (std::vector<std::string>{"Sound=on", "Music=off", "Footsteps=on"}));
 }
 
-TEST_F(Editor, OnlyTheFirstHundredAndOneLinesAreScannedAndAFullFileIsAppendedTo)
+TEST_F(Editor, TheWholeFileIsReadAndASettingKeepsOneLineWhereverItStands)
 {
+    // LF lines, a comment, and Sound twice in two spellings, the line the client reads past line 100.
+    std::string file = "; my settings\nSOUND=on\n";
+    for (int i = 0; i < 120; ++i)
+        file += "UnknownKey" + std::to_string(i) + "=1\n";
+    file += "sound = off\nMusic=on";
     writeIni();
-    std::vector<std::string> lines(101, "X=1");
-    lines.push_back("Sound=off");
-    writeConfig(lines);
+    dir_.write("client/kz.cfg", file);
     NullWindow& win = open();
-    EXPECT_EQ(win.radioGroup("Sound").selected(), RadioGroup::kNone);
+    EXPECT_EQ(win.radioGroup("Sound").selected(), 1);
+    EXPECT_EQ(win.radioGroup("Music").selected(), 0);
+
     ASSERT_TRUE(win.radioGroup("Sound").choose(0));
-    ASSERT_TRUE(win.radioGroup("Music").choose(0));
-    ASSERT_EQ(copy().size(), 104u);
-    EXPECT_EQ(copy()[101], "Sound=off");
-    EXPECT_EQ(copy()[102], "Sound=on");
-    EXPECT_EQ(copy()[103], "Music=on");
+    ASSERT_TRUE(win.radioGroup("Footsteps").choose(1)); // missing, no empty line: at the end
+    ASSERT_TRUE(win.button("Save").click());
+    std::string expected = "; my settings\n";
+    for (int i = 0; i < 120; ++i)
+        expected += "UnknownKey" + std::to_string(i) + "=1\n";
+    expected += "Sound=on\nMusic=on\nFootsteps=off\n";
+    EXPECT_EQ(config(), expected);
 }
 
 TEST_F(Editor, RestoreDefaultAfterSaveBringsBackTheFirstLoad)
@@ -291,6 +295,20 @@ TEST_F(Editor, AMissingIniIsReportedAndPaddedWhenWritten)
     EXPECT_EQ(dir_.read("kzedit.ini"), "\r\n\r\n\r\n\r\nhints=on\r\n");
 }
 
+TEST_F(Editor, WithoutAnIniAPathTypedSavedAndOpenedIsLoaded)
+{
+    writeConfig({"Sound=off"});
+    NullWindow& win = open();
+    ASSERT_EQ(forms_.messages().size(), 1u);
+    // One change of the field, as a pasted path makes, is the user's.
+    ASSERT_TRUE(win.entry("location").type(dir_.file("client/kz.cfg")));
+    ASSERT_TRUE(win.button("location Save").click());
+    ASSERT_TRUE(win.button("Open").click());
+    EXPECT_EQ(forms_.messages().size(), 1u);
+    EXPECT_EQ(win.radioGroup("Sound").selected(), 1);
+    EXPECT_EQ(main_->loadedFile(), dir_.file("client/kz.cfg"));
+}
+
 TEST_F(Editor, ALocationIsChosenSavedAndOpened)
 {
     writeIni();
@@ -309,6 +327,13 @@ TEST_F(Editor, ALocationIsChosenSavedAndOpened)
     EXPECT_EQ(splitLines(dir_.read("kzedit.ini")).at(1), dir_.file("other/kz.cfg"));
     EXPECT_FALSE(win.button("location Save").enabled());
 
+    // Until it is opened, the new location is not the loaded file: Save writes the file whose
+    // settings the form shows, and the new one is left alone.
+    ASSERT_TRUE(win.radioGroup("Music").choose(1));
+    ASSERT_TRUE(win.button("Save").click());
+    EXPECT_EQ(config(), "Sound=on\r\nMusic=off\r\n");
+    EXPECT_EQ(dir_.read("other/kz.cfg"), "Sound=off\r\n");
+
     ASSERT_TRUE(win.button("Open").click());
     EXPECT_FALSE(win.button("Open").enabled());
     EXPECT_EQ(win.radioGroup("Sound").selected(), 1);
@@ -319,8 +344,39 @@ TEST_F(Editor, ALocationIsChosenSavedAndOpened)
     ASSERT_TRUE(win.radioGroup("Sound").choose(0));
     ASSERT_TRUE(win.button("Save & Exit").click());
     EXPECT_EQ(dir_.read("other/kz.cfg"), "Sound=on\r\n");
-    EXPECT_EQ(config(), "Sound=on\r\n");
+    EXPECT_EQ(config(), "Sound=on\r\nMusic=off\r\n");
     EXPECT_TRUE(win.closed());
+}
+
+TEST_F(Editor, AfterAFailedOpenNothingIsSaved)
+{
+    writeIni();
+    writeConfig({"Sound=on"});
+    // One byte past the read limit: the file is refused as damaged.
+    const std::string big = "Sound=off\r\n; " + std::string(platform::kMaxConfigFileBytes, 'x') + "\r\n";
+    dir_.write("big/kz.cfg", big);
+    NullWindow& win = open();
+    ASSERT_TRUE(win.entry("location").type(dir_.file("big/kz.cfg")));
+    ASSERT_TRUE(win.button("location Save").click());
+    ASSERT_TRUE(win.button("Open").click());
+    ASSERT_EQ(forms_.messages().size(), 1u);
+    EXPECT_EQ(forms_.messages()[0].text, "Cannot open file \"" + dir_.file("big/kz.cfg") + "\".");
+    EXPECT_EQ(win.radioGroup("Sound").selected(), RadioGroup::kNone);
+    EXPECT_TRUE(copy().empty());
+
+    // Neither the file that failed nor the one loaded before receives anything.
+    ASSERT_TRUE(win.radioGroup("Sound").choose(1));
+    ASSERT_TRUE(win.button("Save & Exit").click());
+    ASSERT_EQ(forms_.messages().size(), 2u);
+    EXPECT_EQ(forms_.messages()[1].text,
+              "No kz.cfg is loaded, so nothing was saved. Open one on the KZ.cfg File page.");
+    EXPECT_FALSE(win.closed());
+    EXPECT_EQ(dir_.read("big/kz.cfg"), big);
+    EXPECT_EQ(config(), "Sound=on\r\n");
+    // Restore Default tries the named file again rather than bringing back the old one.
+    ASSERT_TRUE(win.button("Restore Default").click());
+    EXPECT_TRUE(copy().empty());
+    EXPECT_EQ(forms_.messages().size(), 3u);
 }
 
 TEST_F(Editor, AFailedSaveIsReportedAndKeepsTheFormOpen)

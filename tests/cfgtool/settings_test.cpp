@@ -29,8 +29,17 @@ TEST(Settings, LinesAreRecognisedOnlyByTheirWholeKey)
         {"Music=onward", "Music", -1, ""},
         {"FullScreen=1", "FullScreen", -1, ""},
         {"Footsteps= Off ", "Footsteps", 1, ""},
+        // Blanks and tabs around "=" are layout, and a blank may stand for it, as the client reads them.
         {"Sound =on", "Sound", 0, ""},
-        {"AssumePlayAsGhost=yes", "AssumePlayasGhost", 0, ""},
+        {"Sound=on ", "Sound", 0, ""},
+        {"Sound = on", "Sound", 0, ""},
+        {"Sound\t=on", "Sound", 0, ""},
+        {"Sound=\ton", "Sound", 0, ""},
+        {"Sound on", "Sound", 0, ""},
+        {"  Sound=off", "Sound", 1, ""},
+        {"Sound==on", "Sound", -1, ""},
+        {"Sound=on\tremark", "Sound", 0, ""},
+        {"AssumePlayasGhost=yes", "AssumePlayAsGhost", 0, ""},
         {"CacheSize= 25", "CacheSize", -1, "25"},
         {"SoundVol=5 ", "SoundVol", -1, "5"},
         {"SoundVol=  255", "SoundVol", -1, "255"},
@@ -39,14 +48,17 @@ TEST(Settings, LinesAreRecognisedOnlyByTheirWholeKey)
         // Longer than the field's window: shown whole, never cut to three characters.
         {"CacheSize=1000", "CacheSize", -1, "1000", true},
         {"HdUsage= maximum ", "HdUsage", -1, "maximum", true},
-        {"BarkTimeModifier=12\t; slower", "BarkTimeModifier", -1, "12\t; slower", true},
+        // A tab ends the value; the remark after it keeps the line as it is.
+        {"BarkTimeModifier=12\t; slower", "BarkTimeModifier", -1, "12", true},
+        {"CacheSize=25 \t ", "CacheSize", -1, "25"},
         {"HighlightColorEnemy=#FF0080", "HighlightColorEnemy", -1, "FF0080"},
-        {"Censoredbloodcolor=", "Censoredbloodcolor", -1, "", true},
+        {"Censoredbloodcolor=#00FF00", "CensoredBloodColor", -1, "00FF00"},
         {"HighlightColorFriend=63", "HighlightColorFriend", -1, "", true}, // a hue number, not a colour
         {"HighlightColorMurderer=#1234567", "HighlightColorMurderer", -1, "123456", true},
         {"HighlightColorCriminal=#abc", "HighlightColorCriminal", -1, "abc"},
         {"JournalSaveFile=/home/someone/games/kz/journals/the-long-name/kz.txt", "JournalSaveFile", -1,
          "/home/someone/games/kz/journals/the-long-name/kz.txt"},
+        {"JournalSaveFile = /spaced dir/K\xDC journal.txt  ", "JournalSaveFile", -1, "/spaced dir/K\xDC journal.txt"},
         // Other directives that share a setting's first letters are not that setting.
         {"JournalSaveUnicode=off", nullptr, -1, ""},
         {"ObsceneWord=fool", nullptr, -1, ""},
@@ -57,7 +69,10 @@ TEST(Settings, LinesAreRecognisedOnlyByTheirWholeKey)
         {"FilterPassword=abc", nullptr, -1, ""},
         {"FilterWeather=on", nullptr, -1, ""},
         {"; Sound=on", nullptr, -1, ""},
+        // Without a value a line sets nothing: the client passes over it.
         {"Sound", nullptr, -1, ""},
+        {"Sound = ", nullptr, -1, ""},
+        {"Censoredbloodcolor=", nullptr, -1, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
@@ -87,6 +102,18 @@ TEST(Settings, LinesSplitAtAnyEndAndJoinWithCrLf)
     EXPECT_EQ(splitLines("a\r\nb\n\nc"), (std::vector<std::string>{"a", "b", "", "c"}));
     EXPECT_EQ(splitLines("a\r\n"), std::vector<std::string>{"a"});
     EXPECT_EQ(joinLines({"a", ""}), "a\r\n\r\n");
+}
+
+TEST(Settings, ConfigLinesKeepTheirOwnEnds)
+{
+    const std::string bytes = "a\r\nb\n\r\n\rc\r";
+    const auto lines = splitConfigLines(bytes);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1].text, "b");
+    EXPECT_EQ(lines[1].end, "\n");
+    EXPECT_EQ(lines[3].text, "\rc\r");
+    EXPECT_EQ(lines[3].end, "");
+    EXPECT_EQ(joinConfigLines(lines), bytes);
 }
 
 } // namespace

@@ -24,7 +24,7 @@ TEST(ConfigFiles, LoginConfigIsTwoLines)
               "; login.cfg file for the Home server\r\nLoginServer=127.0.0.1,2593\r\n");
 }
 
-TEST(ConfigFiles, RewriteKeepsEverythingButCommentsAndTheAccountLines)
+TEST(ConfigFiles, RewriteKeepsEverythingButCommentsTheAccountLinesAndTheLoginFileLine)
 {
     const std::string old = "; old header\r\n"
                             "Sound=on\r\n"
@@ -36,6 +36,9 @@ TEST(ConfigFiles, RewriteKeepsEverythingButCommentsAndTheAccountLines)
                             "SavePassword=off\r\n"
                             "RememberAcctPW=off\r\n"
                             "acctid=lowercase is not ours\r\n"
+                            "LoginServerFile=elsewhere.cfg\r\n" // would send the client past login.cfg
+                            "  loginserverfile\t= other.cfg\r\n"
+                            "LoginServerFiles=not the key\r\n"
                             "\r\n"
                             "Music=off"; // last line without an end
     EXPECT_EQ(RewriteKzConfig(old, "Home", "player", "}r|"),
@@ -44,6 +47,7 @@ TEST(ConfigFiles, RewriteKeepsEverythingButCommentsAndTheAccountLines)
               "Password=ab;c\r\n"
               "FilterPassword=x;y\r\n"
               "acctid=lowercase is not ours\r\n"
+              "LoginServerFiles=not the key\r\n"
               "\r\n"
               "Music=off\r\n"
               "SavePassword=on\r\n"

@@ -4,10 +4,12 @@
 
 // The client's own reading of kz.cfg: the launcher must write what the client decodes.
 #include "client/core/config_files.h"
+#include "client/core/config_store.h"
 #include "client/core/player_files.h"
 
 #include "platform/forms/null_forms.h"
 #include "platform/platform.h"
+#include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -155,10 +157,14 @@ TEST_F(Launcher, CreateAndLaunchWritesBothFilesAndStartsTheClientInItsFolder)
 
 TEST_F(Launcher, ThePasswordTypedIsThePasswordTheClientReads)
 {
-    std::string printable; // longer than the scramble key, and every character the client can store
-    for (int c = 32; c < 127; ++c)
-        printable += static_cast<char>(c);
-    const std::string passwords[] = {"pa$s.word", "0=leading equals", "r~_@-", printable};
+    // Every character the client can store, in passwords as long as the client logs in with.
+    std::vector<std::string> passwords = {"pa$s.word", "0=leading equals", "r~_@-"};
+    for (int c = 32; c < 127; c += static_cast<int>(kClientLoginTextLimit)) {
+        std::string chunk;
+        for (int k = c; k < 127 && k < c + static_cast<int>(kClientLoginTextLimit); ++k)
+            chunk += static_cast<char>(k);
+        passwords.push_back(chunk);
+    }
     NullWindow& win = open();
     int n = 0;
     for (const std::string& password : passwords) {
@@ -190,6 +196,127 @@ TEST_F(Launcher, ThePasswordTypedIsThePasswordTheClientReads)
         ASSERT_TRUE(found);
         EXPECT_EQ(decoded, password);
     }
+}
+
+TEST_F(Launcher, AnAccountThatCannotBeReadShowsOnlyItsNameAndSaysWhy)
+{
+    struct Row {
+        const char* label;
+        void (*damage)(platform::KeyStore&, const std::string& key);
+        const char* why;
+    };
+    const Row rows[] = {
+        {"password not text",
+         [](platform::KeyStore& k, const std::string& key) {
+             const uint8_t bytes[] = {1, 2, 3};
+             k.setBinary(key, "Password", bytes);
+         },
+         "its stored Password is missing or damaged"},
+        {"no account name", [](platform::KeyStore& k, const std::string& key) { k.removeValue(key, "Account"); },
+         "its stored Account is missing or damaged"},
+        {"no server", [](platform::KeyStore& k, const std::string& key) { k.removeValue(key, "IPAddress"); },
+         "its stored IPAddress is missing or damaged"},
+        {"key gone", [](platform::KeyStore& k, const std::string& key) { k.removeKey(key); },
+         "it is no longer in the key store"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        keys().removeKey(kAccountsKey);
+        storeAccount("Alpha", "alpha-secret");
+        storeAccount("Beta", "beta-secret");
+        keys().setString(kAccount + "Beta", "IPAddress", "10.9.9.9");
+        NullWindow& win = open(); // lists both before one is damaged
+        row.damage(keys(), kAccount + "Beta");
+        forms_.clearMessages();
+        auto& list = win.listBox("accounts");
+        ASSERT_TRUE(list.choose(0));
+        EXPECT_EQ(win.entry("Password").text(), "alpha-secret");
+        EXPECT_TRUE(forms_.messages().empty());
+
+        // Nothing of Alpha stays in the fields, and Launch cannot write it for Beta's server.
+        ASSERT_TRUE(list.choose(1));
+        EXPECT_EQ(win.entry("Name").text(), "Beta");
+        for (const char* field : {"IP", "Port", "Account", "Password", "Client"})
+            EXPECT_EQ(win.entry(field).text(), "") << field;
+        ASSERT_EQ(forms_.messages().size(), 1u);
+        EXPECT_EQ(forms_.messages()[0].text,
+                  std::string("The account \"Beta\" cannot be read: ") + row.why + ". Edit the account to store it again.");
+        EXPECT_FALSE(win.button("Launch").enabled());
+        EXPECT_FALSE(win.button("Launch").click());
+        EXPECT_FALSE(std::filesystem::exists(dir_.file("login.cfg")));
+        EXPECT_TRUE(platform_.processes().spawns().empty());
+
+        // Edit stores it again under its name, and then it launches.
+        ASSERT_TRUE(win.button("Edit").click());
+        ASSERT_TRUE(win.entry("IP").type("10.9.9.9"));
+        ASSERT_TRUE(win.entry("Port").type("2593"));
+        ASSERT_TRUE(win.entry("Account").type("beta"));
+        ASSERT_TRUE(win.entry("Password").type("beta-secret"));
+        ASSERT_TRUE(win.button("Done").click());
+        EXPECT_EQ(keys().getString(kAccount + "Beta", "Password"), ScramblePassword("beta-secret"));
+        EXPECT_TRUE(win.button("Launch").enabled());
+    }
+}
+
+TEST_F(Launcher, AccountsAndPasswordsLongerThanTheClientLogsInWithAreRefused)
+{
+    const std::string longest(kClientLoginTextLimit, 'a');
+    const std::string tooLong(kClientLoginTextLimit + 1, 'a');
+    struct Row {
+        std::string account, password;
+        const char* message; // nullptr: stored
+    };
+    const Row rows[] = {
+        {tooLong, "pw", "The account name is longer than the client can log in with: at most 16 characters."},
+        {"player", tooLong, "The password is longer than the client can log in with: at most 16 characters."},
+        {longest, longest, nullptr},
+    };
+    NullWindow& win = open();
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.account + " / " + row.password);
+        forms_.clearMessages();
+        const std::string name = "Account " + std::to_string(n++);
+        createAccount(name, "127.0.0.1", "2593", row.account, row.password);
+        if (row.message == nullptr) {
+            EXPECT_TRUE(forms_.messages().empty());
+            EXPECT_EQ(keys().getString(kAccount + name, "Account"), row.account);
+            continue;
+        }
+        ASSERT_EQ(forms_.messages().size(), 1u);
+        EXPECT_EQ(forms_.messages()[0].text, row.message);
+        // Nothing stored; the fields stay open to be shortened.
+        EXPECT_FALSE(keys().keyExists(kAccount + name));
+        EXPECT_TRUE(win.entry("Account").enabled());
+        ASSERT_TRUE(win.button("Cancel").click());
+    }
+
+    // One stored before the limit was checked is refused at Launch, before any file is written.
+    storeAccount("Old", "x");
+    keys().setString(kAccount + "Old", "Password", ScramblePassword(tooLong));
+    NullWindow& again = open();
+    forms_.clearMessages();
+    ASSERT_TRUE(again.listBox("accounts").choose(again.listBox("accounts").find("Old")));
+    ASSERT_TRUE(again.button("Launch").click());
+    ASSERT_EQ(forms_.messages().size(), 1u);
+    EXPECT_EQ(forms_.messages()[0].text,
+              "The password is longer than the client can log in with: at most 16 characters.");
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("login.cfg")));
+    EXPECT_TRUE(platform_.processes().spawns().empty());
+}
+
+TEST_F(Launcher, TheClientReadsTheLoginFileTheLaunchWrote)
+{
+    testsupport::ExpectDefaults({"config effects"});
+    storeAccount("Home", "x");
+    dir_.write("kz.cfg", "LoginServerFile=elsewhere.cfg\r\nSound=on\r\nloginserverfile = other.cfg\r\n");
+    NullWindow& win = open();
+    ASSERT_TRUE(win.listBox("accounts").choose(0));
+    ASSERT_TRUE(win.button("Launch").click());
+    ResetConfigStore();
+    ApplyConfigText(dir_.read("kz.cfg"), "kz.cfg", false, true);
+    EXPECT_STREQ(LoginServerFile, "login.cfg");
+    EXPECT_EQ(Sound, 1);
 }
 
 TEST_F(Launcher, AccountsAreListedSortedAndShownWithTheirClient)

@@ -1,6 +1,7 @@
 /** @file Writes the sample install's kz.cfg and login.cfg. */
 #include "tools/sample_install/write_config_files.h"
 
+#include <system_error>
 #include <utility>
 
 namespace sampleinstall {
@@ -44,8 +45,25 @@ bool writeConfigFiles(const Layout& layout, std::string& error)
                                             {"UserLanguageCodeString", "enu"},
                                         },
                                         error);
-    return config && writeDirectives(layout.install / "login.cfg",
-                                     {{"LoginServer", "127.0.0.1," + std::to_string(kSampleLoginPort)}}, error);
+    return config &&
+           writeDirectives(layout.install / "login.cfg",
+                           {{"LoginServer", "127.0.0.1," + std::to_string(kSampleLoginPort)}}, error) &&
+           writeEditorIni(layout, error);
+}
+
+bool writeEditorIni(const Layout& layout, std::string& error)
+{
+    // cfgtool reads kzedit.ini in the folder it is started in: its second line names the kz.cfg
+    // to edit (a whole path, so the tool may be started from the install folder by any path),
+    // its fifth turns the hints on.
+    std::error_code ec;
+    const std::filesystem::path config = std::filesystem::absolute(layout.install / "kz.cfg", ec);
+    if (ec) {
+        error = "cannot write " + (layout.install / "kzedit.ini").string();
+        return false;
+    }
+    return writeWholeFile(layout.install / "kzedit.ini", "[cfgtool]\r\n" + config.string() + "\r\n\r\n\r\nhints=on\r\n",
+                          error);
 }
 
 } // namespace sampleinstall

@@ -12,9 +12,16 @@ namespace sampleinstall {
 inline constexpr uint16_t kSampleLoginPort = 2593;
 
 /**
- * Writes kz.cfg (sound, music, window, data and language settings; no account lines) and
- * login.cfg (LoginServer=127.0.0.1,kSampleLoginPort) into the install folder, CR LF lines.
+ * Writes kz.cfg (sound, music, window, data and language settings; no account lines),
+ * login.cfg (LoginServer=127.0.0.1,kSampleLoginPort) and the settings editor's kzedit.ini
+ * (writeEditorIni) into the install folder, CR LF lines.
  */
 bool writeConfigFiles(const Layout& layout, std::string& error);
+
+/**
+ * kzedit.ini in the install folder, naming that folder's kz.cfg by its whole path: cfgtool
+ * started in the install folder edits the sample's settings.
+ */
+bool writeEditorIni(const Layout& layout, std::string& error);
 
 } // namespace sampleinstall
