@@ -269,8 +269,7 @@ TEST_F(ConfigTest, CensorMasksEveryOccurrence)
 {
     const char16_t* words[] = {u"bad", u"worse"};
     for (const char16_t* w : words) {
-        std::char_traits<char16_t>::copy(ObsceneWords[ObsceneWordCount], w, std::char_traits<char16_t>::length(w) + 1);
-        ++ObsceneWordCount;
+        ObsceneWords.emplace_back(w);
     }
     char text[] = "bad, badly worse; Bad";
     CensorObsceneWords(text);
