@@ -1,6 +1,7 @@
 /** @file The player-side files (chardata.mul, ignore.lst, kzbscene.lst, speech.mul), stored-password shifting and the character-name check. */
 #include "client/core/player_files.h"
 
+#include "client/core/app.h"
 #include "client/core/config_files.h"
 #include "client/core/config_io.h"
 #include "client/core/config_store.h"
@@ -228,7 +229,8 @@ void LoadCharData()
     setCharDataDefaults();
     std::optional<std::string> bytes;
     std::string copy;
-    if (BuildCharacterFilePath("chardata.mul", copy)) bytes = ReadConfigFile(copy, "rb");
+    // Only the character in the world has its own copy in use.
+    if (g_bInGame && BuildCharacterFilePath("chardata.mul", copy)) bytes = ReadConfigFile(copy, "rb");
     if (!bytes) bytes = ReadConfigFile("chardata.mul", "rb");
     if (!bytes) {
         KZReport::print("CApp::LoadCharData: cannot open file '%s'.\n", "chardata.mul");
@@ -259,8 +261,9 @@ void SaveCharData()
     for (uint16_t hue : CharDataSpeechHues) putU16(bytes, hue);
     for (uint16_t hue : CharDataEmoteHues) putU16(bytes, hue);
     std::string copy;
-    // The character's copy when its folder exists on a search path, else the shared file.
-    if (BuildCharacterFilePath("chardata.mul", copy) && ReplaceConfigFileBytes(copy, bytes)) return;
+    // The copy of the character in the world when its folder exists on a search path, else the
+    // shared file; outside the world the names may be the last character's, whose copy stays.
+    if (g_bInGame && BuildCharacterFilePath("chardata.mul", copy) && ReplaceConfigFileBytes(copy, bytes)) return;
     if (!ReplaceConfigFileBytes("chardata.mul", bytes))
         KZReport::warning("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", "chardata.mul", "wb");
 }

@@ -2,6 +2,7 @@
 #include "tests/core/config_test_fixture.h"
 #include "tests/core/service_fakes.h"
 
+#include "client/core/app.h"
 #include "platform/fs/path.h"
 #include "platform/random/random.h"
 #include "tests/support/config_fixtures.h"
@@ -228,7 +229,9 @@ TEST_F(ConfigTest, SaveConfigOptionsAlsoRewritesTheCharacterCopy)
     RememberAcctPW = 1;
     SoundVol = 4;
     CharDataSpeechHues[0] = 1234;
+    g_bInGame = true; // Mary's own chardata.mul is hers only while she is in the world
     SaveConfigOptions();
+    g_bInGame = false;
     const std::string saved = dir_.read(copy);
     EXPECT_EQ(saved.rfind("Season=2\r\n;------------------------------\r\n", 0), 0u);
     EXPECT_EQ(countOf(saved, "AcctPassword"), 0);

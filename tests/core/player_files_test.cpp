@@ -1,6 +1,8 @@
 /** @file Tests of chardata.mul, ignore.lst, kzbscene.lst, speech.mul, stored-password shifting and the character-name check. */
 #include "tests/core/config_test_fixture.h"
 
+#include "client/core/app.h"
+
 #include "platform/fs/path.h"
 #include "tests/support/config_fixtures.h"
 
@@ -26,7 +28,16 @@ TEST_F(ConfigTest, CharDataComesFromTheCharacterCopyFirst)
     EXPECT_EQ(CurrentEmoteHue, 7);
 
     chooseCharacter("bob", "Lake", "Mary");
-    dir_.write("Desktop/bob/Lake/Mary/chardata.mul", testsupport::charDataBytes({11, 12, 13, 14, 15}, {16, 17}));
+    const auto marysCopy = testsupport::charDataBytes({11, 12, 13, 14, 15}, {16, 17});
+    dir_.write("Desktop/bob/Lake/Mary/chardata.mul", marysCopy);
+    // Named, but not in the world (the login screens after Mary was played): her copy is
+    // neither read nor written; the shared file serves.
+    LoadCharData();
+    EXPECT_EQ(CurrentSpeechHue, 2);
+    SaveCharData();
+    EXPECT_EQ(dir_.read("Desktop/bob/Lake/Mary/chardata.mul"), std::string(marysCopy.begin(), marysCopy.end()));
+
+    g_bInGame = true;
     LoadCharData();
     EXPECT_EQ(CurrentSpeechHue, 12);
     EXPECT_EQ(CurrentEmoteHue, 17);
@@ -37,6 +48,7 @@ TEST_F(ConfigTest, CharDataComesFromTheCharacterCopyFirst)
     EXPECT_EQ(dir_.read("Desktop/bob/Lake/Mary/chardata.mul").size(), 20u);
     ResetPlayerFiles();
     LoadCharData();
+    g_bInGame = false;
     EXPECT_EQ(CharDataSpeechHues[3], 0xBEEF);
     EXPECT_EQ(CharDataEmoteHues[2], 549);
 }

@@ -6,6 +6,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/login/login_screens.h"
+#include "client/gumps/login/login_list_screens.h"
 #include "client/net/net_stats.h"
 #include "platform/net/udp_socket.h"
 #include "tests/support/client_pieces.h"
@@ -391,10 +392,15 @@ TEST_F(CharacterScreen, ACharacterWithoutPasswordPlaysAtOnce)
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(field(plays[0], 5, 30), "Ann");
     EXPECT_EQ((Bytes(plays[0].begin() + 65, plays[0].begin() + 69)), (Bytes{0, 0, 0, 0}));
-    EXPECT_STREQ(PlayerName, "Ann");
     EXPECT_NE(kzCfg().find("DefaultChar=0"), std::string::npos);
     EXPECT_EQ(screen()->visible, 0);
     EXPECT_EQ(messages.back(), "Entering Thalmere...");
+    // Ann is the player, in memory and in kz.cfg, only once the server lets her in.
+    EXPECT_STRNE(PlayerName, "Ann");
+    EXPECT_EQ(kzCfg().find("PlayerName=Ann"), std::string::npos);
+    LoginScreensEnteredWorld();
+    EXPECT_STREQ(PlayerName, "Ann");
+    EXPECT_NE(kzCfg().find("PlayerName=Ann"), std::string::npos);
 }
 
 TEST_F(CharacterScreen, ACharacterWithAPasswordAsksForItFirst)

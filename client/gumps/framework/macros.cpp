@@ -133,11 +133,15 @@ void sendTextCommand(int type, const std::string& text)
     connection->SendPacket(packet.data(), packet.size());
 }
 
-/** The macro's file: the character's copy when there is one, else the client folder's. */
+/**
+ * The macro's file: the copy of the character in the world when there is one, else the client
+ * folder's. Outside the world the character's names may be the last one played: its copy is
+ * neither read nor written then.
+ */
 std::string macroFile(bool forWriting)
 {
     std::string path;
-    if (BuildCharacterFilePath("macros.txt", path) && (forWriting || ReadConfigFile(path, "r")))
+    if (g_bInGame && BuildCharacterFilePath("macros.txt", path) && (forWriting || ReadConfigFile(path, "r")))
         return path;
     return "macros.txt";
 }

@@ -1006,8 +1006,6 @@ void CCityChoiceGump::CreateStep()
                 strnlen(state.characterName, sizeof state.slotNames[slot] - 1));
     state.valuePair[0] = 90;
     state.valuePair[1] = 549;
-    CopyConfigText(PlayerName, state.characterName);
-    saveConfigDirective(CFG_PlayerName, state.characterName);
     if (RememberAcctPW != 0) {
         char stored[32];
         CopyConfigText(stored, state.characterPassword);
