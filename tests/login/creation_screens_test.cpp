@@ -91,11 +91,12 @@ TEST_F(Creation, AWholeCharacterIsMadeAndTheCreateRequestCarriesEveryChoice)
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(creates[0], expected);
     EXPECT_EQ(messages.back(), "Creating character... ");
-    EXPECT_NE(kzCfg().find("DefaultChar=0"), std::string::npos);
     EXPECT_EQ(kzCfg().find("PlayerName=Rowan"), std::string::npos) << "not before the server takes the character";
+    EXPECT_EQ(kzCfg().find("DefaultChar=0"), std::string::npos);
     LoginScreensEnteredWorld();
     EXPECT_STREQ(PlayerName, "Rowan");
     EXPECT_NE(kzCfg().find("PlayerName=Rowan"), std::string::npos);
+    EXPECT_NE(kzCfg().find("DefaultChar=0"), std::string::npos);
 }
 
 TEST_F(Creation, TheStartLocationIsTheIndexTheCityListGave)

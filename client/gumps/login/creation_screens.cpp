@@ -1012,9 +1012,6 @@ void CCityChoiceGump::CreateStep()
         EncodeStoredPassword(stored);
         saveConfigDirective(CFG_Password, stored);
     }
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", slot);
     DefaultChar = slot;
-    saveConfigDirective(CFG_DefaultChar, text);
     RequestCreateCharacter();
 }

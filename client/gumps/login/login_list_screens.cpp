@@ -11,6 +11,7 @@
 #include "client/gumps/login/login_lists.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -135,12 +136,16 @@ void EnterOnCharacterScreen()
 void LoginScreensEnteredWorld()
 {
     // The server took the character played or made: from here on it is the player, whose
-    // files the client reads and writes and whom kz.cfg names for the next start.
+    // files the client reads and writes and whom kz.cfg names, with its slot, for the next start.
     LoginState& state = loginState();
     if (state.characterName[0] != '\0') {
         CopyConfigText(PlayerName, state.characterName);
-        saveConfigDirective(CFG_PlayerName, PlayerName);
-        saveConfigDirectiveMainFile(CFG_PlayerName, PlayerName);
+        char slot[16];
+        std::snprintf(slot, sizeof slot, "%d", static_cast<int>(DefaultChar));
+        for (auto save : {saveConfigDirective, saveConfigDirectiveMainFile}) {
+            save(CFG_PlayerName, PlayerName);
+            save(CFG_DefaultChar, slot);
+        }
     }
     CloseLoginScreens();
 }
