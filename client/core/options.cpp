@@ -360,8 +360,8 @@ void CensorObsceneWordsWide(WideChar* text)
     if (text == nullptr) return;
     static const char kMask[] = "!@#$%&*";
     const int32_t length = WideStrLen(text);
-    for (int32_t w = 0; w < ObsceneWordCount && w < kMaxObsceneWords; ++w) {
-        const WideChar* word = ObsceneWords[w];
+    for (const std::u16string& listed : ObsceneWords) {
+        const WideChar* word = listed.c_str();
         const int32_t n = WideStrLen(word);
         if (n == 0) continue;
         for (int32_t i = 0; i + n <= length;) {

@@ -1,6 +1,7 @@
 /** @file The player-side files (chardata.mul, ignore.lst, kzbscene.lst, speech.mul), stored-password shifting and the character-name check. */
 #include "client/core/player_files.h"
 
+#include "client/core/app.h"
 #include "client/core/config_files.h"
 #include "client/core/config_io.h"
 #include "client/core/config_store.h"
@@ -17,11 +18,8 @@ uint16_t CharDataEmoteHues[kCharDataSlots];
 int32_t CurrentSpeechHue = 995;
 int32_t CurrentEmoteHue = 995;
 
-IgnoreEntry IgnoreList[kMaxIgnoreEntries];
-int32_t IgnoreListCount;
-
-WideChar ObsceneWords[kMaxObsceneWords][kObsceneWordLength + 1];
-int32_t ObsceneWordCount;
+std::vector<IgnoreEntry> IgnoreList;
+std::vector<std::u16string> ObsceneWords;
 
 std::multimap<std::string, uint16_t> SpeechKeywords;
 
@@ -103,26 +101,40 @@ struct MemoryUnits {
     void back() { at -= 2; }
 };
 
+/** The lists whose file exists but was not read: [0] kzbscene.lst, [1] ignore.lst. */
+bool& listRefused(int kind)
+{
+    static bool refused[2] = {};
+    return refused[kind == 1 ? 1 : 0];
+}
+
+/** The file's bytes; nullopt when it is missing or refused (then remembered, so it is not written over). */
+std::optional<std::string> readList(int kind, const char* name, const char* list)
+{
+    listRefused(kind) = false;
+    auto bytes = ReadConfigFile(name, "rb");
+    if (bytes) return bytes;
+    if (FILE* stream = OpenConfigFile(name, "rb")) {
+        CloseConfigFile(stream);
+        listRefused(kind) = true;
+        KZReport::warning("LoadFilterLists: '%s' could not be read; the %s stays empty and the file is kept as it is.\n",
+                          name, list);
+    } else {
+        KZReport::message("LoadFilterLists: no '%s'; the %s stays empty.\n", name, list);
+    }
+    return std::nullopt;
+}
+
 void loadObsceneWords()
 {
-    ObsceneWordCount = 0;
-    const auto bytes = ReadConfigFile("kzbscene.lst", "rb");
-    if (!bytes) {
-        KZReport::message("LoadFilterLists: no 'kzbscene.lst'; the word list stays empty.\n");
-        return;
-    }
-    ReadObsceneWords(*bytes);
+    ObsceneWords.clear();
+    if (const auto bytes = readList(0, "kzbscene.lst", "word list")) ReadObsceneWords(*bytes);
 }
 
 void loadIgnoreList()
 {
-    IgnoreListCount = 0;
-    const auto bytes = ReadConfigFile("ignore.lst", "rb");
-    if (!bytes) {
-        KZReport::message("LoadFilterLists: no 'ignore.lst'; the ignore list stays empty.\n");
-        return;
-    }
-    ReadIgnoreList(*bytes);
+    IgnoreList.clear();
+    if (const auto bytes = readList(1, "ignore.lst", "ignore list")) ReadIgnoreList(*bytes);
 }
 
 bool isAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -177,24 +189,21 @@ void ResetPlayerFiles()
     setCharDataDefaults();
     CurrentSpeechHue = 995;
     CurrentEmoteHue = 995;
-    IgnoreListCount = 0;
-    ObsceneWordCount = 0;
+    IgnoreList.clear();
+    ObsceneWords.clear();
+    listRefused(0) = listRefused(1) = false;
     SpeechKeywords.clear();
 }
 
 void ReadIgnoreList(const std::string& bytes)
 {
-    IgnoreListCount = 0;
+    IgnoreList.clear();
     if (bytes.size() % kIgnoreRecordSize != 0)
         KZReport::warning("LoadFilterLists: 'ignore.lst' ends in a cut record of %zu bytes; it is ignored.\n",
                           bytes.size() % kIgnoreRecordSize);
+    IgnoreList.reserve(bytes.size() / kIgnoreRecordSize);
     for (size_t at = 0; at + kIgnoreRecordSize <= bytes.size(); at += kIgnoreRecordSize) {
-        if (IgnoreListCount >= kMaxIgnoreEntries) {
-            KZReport::warning("LoadFilterLists: more than %d names in 'ignore.lst'; the rest are ignored.\n",
-                              kMaxIgnoreEntries);
-            break;
-        }
-        IgnoreEntry& e = IgnoreList[IgnoreListCount++];
+        IgnoreEntry& e = IgnoreList.emplace_back();
         std::memcpy(e.name, bytes.data() + at, kIgnoreNameLength);
         e.name[kIgnoreNameLength] = '\0';
         e.serial = getU32(bytes, at + kIgnoreNameLength);
@@ -203,17 +212,13 @@ void ReadIgnoreList(const std::string& bytes)
 
 void ReadObsceneWords(const std::string& bytes)
 {
-    ObsceneWordCount = 0;
+    ObsceneWords.clear();
     MemoryUnits units{bytes};
     while (units.at < bytes.size()) {
         const WideChar* line = readShiftedLine(units);
         if (line[0] == 0) continue;
-        if (ObsceneWordCount >= kMaxObsceneWords) {
-            KZReport::warning("LoadFilterLists: more than %d words in 'kzbscene.lst'; the rest are ignored.\n",
-                              kMaxObsceneWords);
-            break;
-        }
-        WideStrCpyBounded(ObsceneWords[ObsceneWordCount++], kObsceneWordLength + 1, line);
+        const std::u16string_view word(line);
+        ObsceneWords.emplace_back(word.substr(0, kObsceneWordLength));
     }
 }
 
@@ -224,7 +229,8 @@ void LoadCharData()
     setCharDataDefaults();
     std::optional<std::string> bytes;
     std::string copy;
-    if (BuildCharacterFilePath("chardata.mul", copy)) bytes = ReadConfigFile(copy, "rb");
+    // Only the character in the world has its own copy in use.
+    if (g_bInGame && BuildCharacterFilePath("chardata.mul", copy)) bytes = ReadConfigFile(copy, "rb");
     if (!bytes) bytes = ReadConfigFile("chardata.mul", "rb");
     if (!bytes) {
         KZReport::print("CApp::LoadCharData: cannot open file '%s'.\n", "chardata.mul");
@@ -255,8 +261,9 @@ void SaveCharData()
     for (uint16_t hue : CharDataSpeechHues) putU16(bytes, hue);
     for (uint16_t hue : CharDataEmoteHues) putU16(bytes, hue);
     std::string copy;
-    // The character's copy when its folder exists on a search path, else the shared file.
-    if (BuildCharacterFilePath("chardata.mul", copy) && ReplaceConfigFileBytes(copy, bytes)) return;
+    // The copy of the character in the world when its folder exists on a search path, else the
+    // shared file; outside the world the names may be the last character's, whose copy stays.
+    if (g_bInGame && BuildCharacterFilePath("chardata.mul", copy) && ReplaceConfigFileBytes(copy, bytes)) return;
     if (!ReplaceConfigFileBytes("chardata.mul", bytes))
         KZReport::warning("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", "chardata.mul", "wb");
 }
@@ -287,12 +294,17 @@ void LoadFilterLists()
 
 int SaveFilterList(int kind)
 {
+    if ((kind == 0 || kind == 1) && listRefused(kind)) {
+        KZReport::warning("SaveFilterList: '%s' was not read; it is not written over.\n",
+                          kind == 1 ? "ignore.lst" : "kzbscene.lst");
+        return 0;
+    }
     std::string bytes;
     const char* name = nullptr;
     if (kind == 1) {
         name = "ignore.lst";
-        for (int32_t i = 0; i < IgnoreListCount && i < kMaxIgnoreEntries; ++i) {
-            const IgnoreEntry& e = IgnoreList[i];
+        bytes.reserve(IgnoreList.size() * kIgnoreRecordSize);
+        for (const IgnoreEntry& e : IgnoreList) {
             const size_t n = strnlen(e.name, kIgnoreNameLength);
             bytes.append(e.name, n);
             bytes.append(kIgnoreNameLength - n, '\0');
@@ -300,8 +312,10 @@ int SaveFilterList(int kind)
         }
     } else if (kind == 0) {
         name = "kzbscene.lst";
-        for (int32_t i = 0; i < ObsceneWordCount && i < kMaxObsceneWords; ++i) {
-            for (const WideChar* p = ObsceneWords[i]; *p != 0; ++p) putU16(bytes, static_cast<uint16_t>(*p + kWordShift));
+        for (const std::u16string& word : ObsceneWords) {
+            // A unit 0 would end the word early when it is read back: the word ends there.
+            for (const char16_t unit : word.substr(0, word.find(u'\0')))
+                putU16(bytes, static_cast<uint16_t>(unit + kWordShift));
             putU16(bytes, '\n' + kWordShift);
         }
     } else {
@@ -312,9 +326,7 @@ int SaveFilterList(int kind)
 
 bool IsSerialIgnored(uint32_t serial)
 {
-    for (int32_t i = 0; i < IgnoreListCount && i < kMaxIgnoreEntries; ++i)
-        if (IgnoreList[i].serial == serial) return true;
-    return false;
+    return std::any_of(IgnoreList.begin(), IgnoreList.end(), [serial](const IgnoreEntry& e) { return e.serial == serial; });
 }
 
 // --- speech.mul ------------------------------------------------------------------------------

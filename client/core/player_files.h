@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 // chardata.mul: five u16 speech hues then five u16 emote hues, little-endian, one per slot.
 // ignore.lst: 34-byte records, a 30-byte NUL-padded name and a u32 serial (little-endian).
@@ -22,18 +23,16 @@ extern int32_t CurrentSpeechHue;
 extern int32_t CurrentEmoteHue;
 
 constexpr int kIgnoreNameLength = 30;
-constexpr int kMaxIgnoreEntries = 256;
 struct IgnoreEntry {
-    char name[kIgnoreNameLength + 1];  // always terminated, even for a full 30-byte name
-    uint32_t serial;
+    char name[kIgnoreNameLength + 1] = {};  // always terminated, even for a full 30-byte name
+    uint32_t serial = 0;
 };
-extern IgnoreEntry IgnoreList[kMaxIgnoreEntries];
-extern int32_t IgnoreListCount;
+/** Every record of ignore.lst, in the file's order: as many as the file holds. */
+extern std::vector<IgnoreEntry> IgnoreList;
 
+/** Every word of kzbscene.lst, in the file's order, each of at most kObsceneWordLength units. */
 constexpr int kObsceneWordLength = 30;
-constexpr int kMaxObsceneWords = 256;
-extern WideChar ObsceneWords[kMaxObsceneWords][kObsceneWordLength + 1];
-extern int32_t ObsceneWordCount;
+extern std::vector<std::u16string> ObsceneWords;
 
 /** Keyword text to keyword id, sorted by text; a text may carry several ids. */
 extern std::multimap<std::string, uint16_t> SpeechKeywords;
@@ -54,7 +53,11 @@ void SaveCharData();
 
 /** Loads kzbscene.lst and ignore.lst; a missing file leaves its list empty. */
 void LoadFilterLists();
-/** Kind 1 writes ignore.lst, kind 0 kzbscene.lst; 0 when the file cannot be written, else 1. */
+/**
+ * Kind 1 writes ignore.lst, kind 0 kzbscene.lst; 0 when the file cannot be written, else 1.
+ * A list whose file exists but was refused by the last load (over the read limit, unreadable)
+ * is not written over: 0, and the file stays as it is.
+ */
 int SaveFilterList(int kind);
 bool IsSerialIgnored(uint32_t serial);
 /** Reads speech.mul into SpeechKeywords; a truncated entry ends the list. */

@@ -102,8 +102,15 @@ void logLine(const JournalEntry& entry)
     std::FILE* f = logFile();
     if (f == nullptr) return;
     if (entry.wide == 0) {
-        if (JournalSaveUnicode != 0) writeUnits(f, std::u16string(entry.text.begin(), entry.text.end()));
-        else writeNarrow(f, entry.text);
+        if (JournalSaveUnicode != 0) {
+            // Each byte becomes the unit of its own value: "\xE9" is 00E9, never FFE9.
+            std::u16string units;
+            units.reserve(entry.text.size());
+            for (char c : entry.text) units.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+            writeUnits(f, units);
+        } else {
+            writeNarrow(f, entry.text);
+        }
         return;
     }
     if (JournalSaveUnicode != 0) {

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadIgnoreList(bytes);
     ReadObsceneWords(bytes);
     ReadSpeechKeywords(bytes);
-    for (int32_t i = 0; i < IgnoreListCount; ++i) (void)IsSerialIgnored(IgnoreList[i].serial);
+    for (const IgnoreEntry& entry : IgnoreList) (void)IsSerialIgnored(entry.serial);
     char text[] = "some text to censor";
     CensorObsceneWords(text);
     return 0;

@@ -32,13 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)keywordsSet;
-    ObsceneWordCount = 0;
-    if (!pattern.empty() && pattern.size() <= kObsceneWordLength) {
-        WideStrCpyBounded(ObsceneWords[0], kObsceneWordLength + 1, pattern.c_str());
-        ObsceneWordCount = 1;
-    }
+    ObsceneWords.clear();
+    if (!pattern.empty() && pattern.size() <= kObsceneWordLength)
+        ObsceneWords.emplace_back(pattern.c_str());
     FindSpeechKeywords(text.c_str(), count, data[0]);
     CensorWideText(text.data());
-    ObsceneWordCount = 0;
+    ObsceneWords.clear();
     return 0;
 }

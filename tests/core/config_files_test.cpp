@@ -711,10 +711,9 @@ TEST_F(ConfigTest, EveryRewriteThatFailsLeavesTheOriginalWhole)
             ResetPlayerFiles();
             if (r.character) chooseCharacter("bob", "Lake", "Mary");
             Sound = 0;
-            IgnoreListCount = 1;
+            IgnoreList.assign(1, IgnoreEntry{});
             CopyConfigText(IgnoreList[0].name, "Zed");
-            ObsceneWordCount = 1;
-            std::char_traits<char16_t>::copy(ObsceneWords[0], u"other", 6);
+            ObsceneWords.assign(1, u"other");
 
             if (readOnlyFolder) {
                 setFoldersWritable(dir_.path(), false);

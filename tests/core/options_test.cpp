@@ -2,6 +2,7 @@
 #include "tests/core/config_test_fixture.h"
 #include "tests/core/service_fakes.h"
 
+#include "client/core/app.h"
 #include "platform/fs/path.h"
 #include "platform/random/random.h"
 #include "tests/support/config_fixtures.h"
@@ -228,7 +229,9 @@ TEST_F(ConfigTest, SaveConfigOptionsAlsoRewritesTheCharacterCopy)
     RememberAcctPW = 1;
     SoundVol = 4;
     CharDataSpeechHues[0] = 1234;
+    g_bInGame = true; // Mary's own chardata.mul is hers only while she is in the world
     SaveConfigOptions();
+    g_bInGame = false;
     const std::string saved = dir_.read(copy);
     EXPECT_EQ(saved.rfind("Season=2\r\n;------------------------------\r\n", 0), 0u);
     EXPECT_EQ(countOf(saved, "AcctPassword"), 0);
@@ -269,8 +272,7 @@ TEST_F(ConfigTest, CensorMasksEveryOccurrence)
 {
     const char16_t* words[] = {u"bad", u"worse"};
     for (const char16_t* w : words) {
-        std::char_traits<char16_t>::copy(ObsceneWords[ObsceneWordCount], w, std::char_traits<char16_t>::length(w) + 1);
-        ++ObsceneWordCount;
+        ObsceneWords.emplace_back(w);
     }
     char text[] = "bad, badly worse; Bad";
     CensorObsceneWords(text);

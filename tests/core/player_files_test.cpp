@@ -1,6 +1,8 @@
 /** @file Tests of chardata.mul, ignore.lst, kzbscene.lst, speech.mul, stored-password shifting and the character-name check. */
 #include "tests/core/config_test_fixture.h"
 
+#include "client/core/app.h"
+
 #include "platform/fs/path.h"
 #include "tests/support/config_fixtures.h"
 
@@ -26,7 +28,16 @@ TEST_F(ConfigTest, CharDataComesFromTheCharacterCopyFirst)
     EXPECT_EQ(CurrentEmoteHue, 7);
 
     chooseCharacter("bob", "Lake", "Mary");
-    dir_.write("Desktop/bob/Lake/Mary/chardata.mul", testsupport::charDataBytes({11, 12, 13, 14, 15}, {16, 17}));
+    const auto marysCopy = testsupport::charDataBytes({11, 12, 13, 14, 15}, {16, 17});
+    dir_.write("Desktop/bob/Lake/Mary/chardata.mul", marysCopy);
+    // Named, but not in the world (the login screens after Mary was played): her copy is
+    // neither read nor written; the shared file serves.
+    LoadCharData();
+    EXPECT_EQ(CurrentSpeechHue, 2);
+    SaveCharData();
+    EXPECT_EQ(dir_.read("Desktop/bob/Lake/Mary/chardata.mul"), std::string(marysCopy.begin(), marysCopy.end()));
+
+    g_bInGame = true;
     LoadCharData();
     EXPECT_EQ(CurrentSpeechHue, 12);
     EXPECT_EQ(CurrentEmoteHue, 17);
@@ -37,6 +48,7 @@ TEST_F(ConfigTest, CharDataComesFromTheCharacterCopyFirst)
     EXPECT_EQ(dir_.read("Desktop/bob/Lake/Mary/chardata.mul").size(), 20u);
     ResetPlayerFiles();
     LoadCharData();
+    g_bInGame = false;
     EXPECT_EQ(CharDataSpeechHues[3], 0xBEEF);
     EXPECT_EQ(CharDataEmoteHues[2], 549);
 }
@@ -48,7 +60,7 @@ TEST_F(ConfigTest, IgnoreListKeepsFullNamesTerminated)
     bytes.insert(bytes.end(), {'x', 'y', 'z'});  // a cut-off record at the end is dropped
     dir_.write("ignore.lst", bytes);
     LoadFilterLists();
-    ASSERT_EQ(IgnoreListCount, 2);
+    ASSERT_EQ(IgnoreList.size(), 2u);
     EXPECT_STREQ(IgnoreList[0].name, "Alice");
     EXPECT_EQ(std::string(IgnoreList[1].name), full);
     EXPECT_TRUE(IsSerialIgnored(0xDEADBEEFu));
@@ -63,18 +75,62 @@ TEST_F(ConfigTest, ObsceneWordListRoundTripsAndCutsLongWords)
 {
     dir_.write("kzbscene.lst", testsupport::obsceneListBytes({u"alpha", u"", u"beta", std::u16string(40, u'q')}));
     LoadFilterLists();
-    ASSERT_EQ(ObsceneWordCount, 3);
-    EXPECT_EQ(std::u16string(ObsceneWords[0]), u"alpha");
-    EXPECT_EQ(std::u16string(ObsceneWords[1]), u"beta");
-    EXPECT_EQ(std::u16string(ObsceneWords[2]), std::u16string(30, u'q'));
+    ASSERT_EQ(ObsceneWords.size(), 3u);
+    EXPECT_EQ(ObsceneWords[0], u"alpha");
+    EXPECT_EQ(ObsceneWords[1], u"beta");
+    EXPECT_EQ(ObsceneWords[2], std::u16string(30, u'q'));
 
     ASSERT_EQ(SaveFilterList(0), 1);
     const std::string written = dir_.read("kzbscene.lst");
     const auto expected = testsupport::obsceneListBytes({u"alpha", u"beta", std::u16string(30, u'q')});
     EXPECT_EQ(written, std::string(expected.begin(), expected.end()));
-    ObsceneWordCount = 0;
+    ObsceneWords.clear();
     LoadFilterLists();
-    EXPECT_EQ(ObsceneWordCount, 3);
+    EXPECT_EQ(ObsceneWords.size(), 3u);
+}
+
+TEST_F(ConfigTest, FilterListsOfAnyLengthWriteBackWholeAndARefusedListIsNotWrittenOver)
+{
+    // 300 of each: every entry is loaded and written back as it was read.
+    std::vector<std::pair<std::string, uint32_t>> names;
+    std::vector<std::u16string> words;
+    for (int i = 0; i < 300; ++i) {
+        names.emplace_back(i == 299 ? std::string(30, 'N') : "Name" + std::to_string(i), 0x1000u + static_cast<uint32_t>(i));
+        words.push_back(i == 299 ? std::u16string(30, u'w') : u"word" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+    }
+    const auto ignoreBytes = testsupport::ignoreListBytes(names);
+    const auto wordBytes = testsupport::obsceneListBytes(words);
+    ASSERT_EQ(ignoreBytes.size(), 10200u);
+    dir_.write("ignore.lst", ignoreBytes);
+    dir_.write("kzbscene.lst", wordBytes);
+    LoadFilterLists();
+    EXPECT_EQ(IgnoreList.size(), 300u);
+    EXPECT_EQ(ObsceneWords.size(), 300u);
+    EXPECT_TRUE(IsSerialIgnored(0x1000u + 299));
+    ASSERT_EQ(SaveFilterList(1), 1);
+    ASSERT_EQ(SaveFilterList(0), 1);
+    EXPECT_EQ(dir_.read("ignore.lst"), std::string(ignoreBytes.begin(), ignoreBytes.end()));
+    EXPECT_EQ(dir_.read("kzbscene.lst"), std::string(wordBytes.begin(), wordBytes.end()));
+
+    // Over the read limit: the lists stay empty, and saving them leaves the files as they are.
+    const std::string big(2 * 1024 * 1024, 'Z');
+    dir_.write("ignore.lst", big);
+    dir_.write("kzbscene.lst", big);
+    LoadFilterLists();
+    EXPECT_TRUE(IgnoreList.empty());
+    EXPECT_TRUE(ObsceneWords.empty());
+    EXPECT_EQ(SaveFilterList(1), 0);
+    EXPECT_EQ(SaveFilterList(0), 0);
+    EXPECT_EQ(dir_.read("ignore.lst"), big);
+    EXPECT_EQ(dir_.read("kzbscene.lst"), big);
+
+    // A missing list is still created.
+    std::remove(dir_.file("ignore.lst").c_str());
+    LoadFilterLists();
+    IgnoreList.assign(1, IgnoreEntry{});
+    CopyConfigText(IgnoreList[0].name, "Zed");
+    EXPECT_EQ(SaveFilterList(1), 1);
+    EXPECT_EQ(dir_.read("ignore.lst").size(), 34u);
 }
 
 TEST_F(ConfigTest, ShiftedLinesPairLineEnds)
@@ -125,10 +181,9 @@ TEST_F(ConfigTest, TheWordListReadsTheSameFromTheFileAndFromMemory)
         dir_.write("kzbscene.lst", c.bytes);
         LoadFilterLists();
         std::vector<std::u16string> fromFile;
-        for (int32_t i = 0; i < ObsceneWordCount; ++i) fromFile.emplace_back(ObsceneWords[i]);
+        fromFile = ObsceneWords;
         ReadObsceneWords(std::string(c.bytes.begin(), c.bytes.end()));
-        std::vector<std::u16string> fromMemory;
-        for (int32_t i = 0; i < ObsceneWordCount; ++i) fromMemory.emplace_back(ObsceneWords[i]);
+        const std::vector<std::u16string> fromMemory = ObsceneWords;
         EXPECT_EQ(fromMemory, fromFile);
         EXPECT_EQ(fromMemory.empty(), c.bytes.size() < 2);
     }
@@ -161,13 +216,13 @@ TEST_F(ConfigTest, PlayerFilesOnTheCDFolderAreReadAndSavedThere)
     LoadFilterLists();
     LoadSpeechKeywords();
     EXPECT_EQ(CurrentSpeechHue, 1);
-    EXPECT_EQ(IgnoreListCount, 1);
-    EXPECT_EQ(ObsceneWordCount, 1);
+    EXPECT_EQ(IgnoreList.size(), 1u);
+    EXPECT_EQ(ObsceneWords.size(), 1u);
     EXPECT_EQ(SpeechKeywords.size(), 1u);
 
     CharDataSpeechHues[0] = 42;
     SaveCharData();
-    IgnoreListCount = 0;
+    IgnoreList.clear();
     ASSERT_EQ(SaveFilterList(1), 1);
     EXPECT_EQ(dir_.read(cd + "chardata.mul").substr(0, 2), std::string("\x2A\0", 2));
     EXPECT_EQ(dir_.read(cd + "ignore.lst"), "");

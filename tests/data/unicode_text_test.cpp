@@ -122,7 +122,7 @@ protected:
     void TearDown() override { ResetPlayerFiles(); }
     static void addWord(const std::u16string& word)
     {
-        WideStrCpyBounded(ObsceneWords[ObsceneWordCount++], kObsceneWordLength + 1, word.c_str());
+        ObsceneWords.push_back(word);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/gumps/framework/popup_menu.h"
+#include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
 #include "client/net/server_sessions.h"
@@ -173,6 +174,46 @@ TEST(ClientDesktop, ARestoredDesktopThatPutTheWindowBackLeavesItWhereThePlayerLe
     EXPECT_EQ(after.height, 480);
     EXPECT_EQ(after.bar.left, 100);
     EXPECT_EQ(after.bar.top, 100);
+}
+
+TEST(ClientDesktop, LeavingAtTheCharacterListKeepsTheLastCharacterFilesAsTheyWere)
+{
+    // Tessa was played last: kz.cfg names her, and her folder holds her desktop, macros and
+    // colours. This run logs in, comes to the character list and the window is closed there.
+    e2e::ClientRun client;
+    const std::filesystem::path folder = client.layout().install / "Desktop" / "tester" / "Brindle" / "Tessa";
+    writeDesktop(client, std::nullopt);
+    std::ofstream(folder / "macros.txt", std::ios::binary) << "F2 0 0 0\nOpen Backpack\n########\n";
+    std::ofstream(client.layout().install / "macros.txt", std::ios::binary) << "F1 0 0 0\nOpen Backpack\n########\n";
+    writeCharData(folder / "chardata.mul", 0x0123, 0x0124);
+    std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app) << "PlayerName=Tessa\r\n";
+    const std::string desktop = readFile(folder / "desktop.kzs");
+    const std::string macros = readFile(folder / "macros.txt");
+    const std::string charData = readFile(folder / "chardata.mul");
+
+    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; }, [&] {
+        client.type(u"secret\t");
+        client.type(u"tester\r");
+    });
+    client.then("shard list", [&] {
+                    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+                        if (dynamic_cast<CThalMapGump*>(g) != nullptr && !g->closing)
+                            return client.shardRan("account-login");
+                    return false;
+                },
+                [&] { client.click(150 + 74 + 4, 90 + 10 + 5); });
+    // The run ends here: the client is asked to close with the character list up.
+    client.then("character list", [&, n = 0]() mutable {
+        return client.shardRan("game-login") && loginState().characterScreen != nullptr && ++n > 10;
+    });
+    client.run(3000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_FALSE(g_bInGame);
+    EXPECT_EQ(readFile(folder / "desktop.kzs"), desktop) << "no desktop of nobody over hers";
+    EXPECT_EQ(readFile(folder / "macros.txt"), macros) << "the client folder's macros are not written over hers";
+    EXPECT_EQ(readFile(folder / "chardata.mul"), charData);
+    EXPECT_NE(readFile(client.layout().install / "kz.cfg").find("PlayerName=Tessa"), std::string::npos);
 }
 
 TEST(ClientDesktop, TheQuitSavesTheDesktopOptionsAndCharacterDataAndTheNextLoginReopensThePackWhereItStood)

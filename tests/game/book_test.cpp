@@ -242,6 +242,41 @@ TEST_F(BookWindow, ChangingOnlyTheTitleSendsTheHeaderAlone)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&headers[0][69])), "Me");
 }
 
+TEST_F(BookWindow, WritingInTheOpenBookIsSentBeforeTheServersCopyReplacesIt)
+{
+    OpenBookGump(kBook, "Notes", "Me", 2, true, true);
+    CBookGump* book = FindBookGump(kBook);
+    ASSERT_NE(book, nullptr);
+    FillBookPage(kBook, 1, {"Write here."});
+    FillBookPage(kBook, 2, {"blank"});
+    d.click(38 + 40, 62 + 2);
+    type("!");
+    d.click(224 + 6 * 11 + 2, 32 + 3); // the end of page 1's line
+    ASSERT_EQ(CGumpManager::Focus(), book);
+    type(" Mine");
+    ASSERT_TRUE(sent(0x66).empty());
+
+    // The book is used again: the server sends its header and pages as it holds them.
+    OpenBookGump(kBook, "Notes", "Me", 2, true, true);
+    FillBookPage(kBook, 1, {"Write here."});
+    FillBookPage(kBook, 2, {"blank"});
+    const std::vector<Bytes> headers = sent(0x93);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&headers[0][9])), "Notes!");
+    const std::vector<Bytes> pages = sent(0x66);
+    ASSERT_EQ(pages.size(), 1u) << "the page written in, not the one untouched";
+    EXPECT_EQ(be16(pages[0], 9), 1);
+    EXPECT_EQ(linesOf(pages[0]), std::vector<std::string>{"Write here. Mine"});
+    EXPECT_EQ(book->page(1)->lines, std::vector<std::string>{"Write here."}) << "then the server's copy is shown";
+    EXPECT_EQ(book->titleField()->Text(), "Notes");
+
+    // Sent once: closing the book sends nothing more.
+    h.packets().packets.clear();
+    delete book;
+    EXPECT_TRUE(sent(0x66).empty());
+    EXPECT_TRUE(sent(0x93).empty());
+}
+
 TEST_F(BookWindow, AReadOnlyBookShowsItsHeaderButTakesNoWriting)
 {
     OpenBookGump(kBook, "Law", "Court", 2, true, false);

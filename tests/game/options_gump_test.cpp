@@ -647,17 +647,16 @@ TEST_F(OptionsFilterTest, TheRevealAreaShowsTheWordListAndExtraCaptionsAreLeftOu
 TEST_F(OptionsFilterTest, ApplyCopiesTheSwitchesAndListsAndKeepsTheEntriesPastTheirRows)
 {
     ObscenityFilter = 1;
-    ObsceneWordCount = 85;
-    for (int i = 0; i < ObsceneWordCount; ++i) {
-        const std::u16string w = u"w" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + std::u16string(40, u'x');
-        std::copy_n(w.begin(), kObsceneWordLength, ObsceneWords[i]);
-        ObsceneWords[i][kObsceneWordLength] = 0;
-    }
-    IgnoreListCount = 25;
-    for (int i = 0; i < IgnoreListCount; ++i) {
+    // More entries than the rows hold, and more than any fixed table did: each word a whole 30 units.
+    ObsceneWords.clear();
+    for (int i = 0; i < 300; ++i)
+        ObsceneWords.push_back(u"w" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + std::u16string(28, u'x'));
+    IgnoreList.assign(300, IgnoreEntry{});
+    for (int i = 0; i < 300; ++i) {
         std::snprintf(IgnoreList[i].name, sizeof IgnoreList[i].name, "Name%d", i);
         IgnoreList[i].serial = 100 + i;
     }
+    CopyConfigText(IgnoreList[1].name, std::string(kIgnoreNameLength, 'F').c_str());
     OptionsGump* g = openFilters();
     EXPECT_EQ(g->wordList->RowCount(), 80);   // the list's limit: no room for the empty row
     EXPECT_EQ(g->ignoreList->RowCount(), 20);
@@ -668,42 +667,42 @@ TEST_F(OptionsFilterTest, ApplyCopiesTheSwitchesAndListsAndKeepsTheEntriesPastTh
     EXPECT_EQ(ObscenityFilter, 0);
     EXPECT_EQ(FilterPWOn, 1);
     // The rows (a full list keeps its last row), then the stored entries the lists had no rows for.
-    EXPECT_EQ(ObsceneWordCount, 85);
-    EXPECT_EQ(std::u16string(ObsceneWords[79]).size(), 29u);
-    EXPECT_EQ(std::u16string(ObsceneWords[84]), u"wG" + std::u16string(28, u'x'));
-    EXPECT_EQ(IgnoreListCount, 25);
+    ASSERT_EQ(ObsceneWords.size(), 300u);
+    EXPECT_EQ(ObsceneWords[79], u"wB" + std::u16string(28, u'x')) << "a word in a row keeps all 30 units";
+    EXPECT_EQ(ObsceneWords[84], u"wG" + std::u16string(28, u'x'));
+    EXPECT_EQ(ObsceneWords[299], u"wN" + std::u16string(28, u'x'));
+    ASSERT_EQ(IgnoreList.size(), 300u);
     EXPECT_STREQ(IgnoreList[0].name, "Renamed");
+    EXPECT_EQ(std::string(IgnoreList[1].name), std::string(kIgnoreNameLength, 'F')) << "a name in a row keeps all 30 bytes";
     EXPECT_STREQ(IgnoreList[19].name, "Name19");
     EXPECT_EQ(IgnoreList[19].serial, 119u);
-    EXPECT_STREQ(IgnoreList[24].name, "Name24");
-    EXPECT_EQ(IgnoreList[24].serial, 124u);
+    EXPECT_STREQ(IgnoreList[299].name, "Name299");
+    EXPECT_EQ(IgnoreList[299].serial, 399u);
     // Both lists were saved: they load back as applied.
+    const std::vector<std::u16string> appliedWords = ObsceneWords;
     ResetPlayerFiles();
     LoadFilterLists();
-    EXPECT_EQ(ObsceneWordCount, 85);
-    EXPECT_EQ(IgnoreListCount, 25);
-    EXPECT_EQ(IgnoreList[24].serial, 124u);
+    EXPECT_EQ(ObsceneWords, appliedWords);
+    ASSERT_EQ(IgnoreList.size(), 300u);
+    EXPECT_EQ(IgnoreList[299].serial, 399u);
 
     // With room, the "(new)" and the empty last rows are not entries.
     ResetPlayerFiles();
-    IgnoreListCount = 1;
+    IgnoreList.assign(1, IgnoreEntry{});
     std::strcpy(IgnoreList[0].name, "Bob");
-    ObsceneWordCount = 1;
-    std::copy_n(u"darn", 5, ObsceneWords[0]);
+    ObsceneWords.assign(1, u"darn");
     OptionsGump* small = openFilters();
     small->Apply();
-    EXPECT_EQ(IgnoreListCount, 1);
-    EXPECT_EQ(ObsceneWordCount, 1);
-    EXPECT_EQ(std::u16string(ObsceneWords[0]), u"darn");
+    EXPECT_EQ(IgnoreList.size(), 1u);
+    ASSERT_EQ(ObsceneWords.size(), 1u);
+    EXPECT_EQ(ObsceneWords[0], u"darn");
 }
 
 TEST_F(OptionsFilterTest, DefaultsOnTheFilterPageEmptyTheWordsAndKeepTheIgnoreList)
 {
     ObscenityFilter = 1;
-    ObsceneWordCount = 2;
-    std::copy_n(u"darn", 5, ObsceneWords[0]);
-    std::copy_n(u"drat", 5, ObsceneWords[1]);
-    IgnoreListCount = 1;
+    ObsceneWords = {u"darn", u"drat"};
+    IgnoreList.assign(1, IgnoreEntry{});
     std::strcpy(IgnoreList[0].name, "Bob");
     FilterPWOn = 1;
     OptionsGump* g = openFilters();
@@ -716,20 +715,18 @@ TEST_F(OptionsFilterTest, DefaultsOnTheFilterPageEmptyTheWordsAndKeepTheIgnoreLi
     EXPECT_EQ(g->ignoreList->RowCount(), 2);
     EXPECT_EQ(g->passwordLockSwitch->ticked, 1);
     g->Apply();
-    EXPECT_EQ(ObsceneWordCount, 0);
-    EXPECT_EQ(IgnoreListCount, 1);
+    EXPECT_TRUE(ObsceneWords.empty());
+    EXPECT_EQ(IgnoreList.size(), 1u);
 }
 
 TEST_F(OptionsFilterTest, DefaultsOnTheFilterPageAlsoDropTheWordsPastTheListsRows)
 {
-    ObsceneWordCount = 90;
-    for (int i = 0; i < ObsceneWordCount; ++i)
-        std::copy_n(u"darn", 5, ObsceneWords[i]);
+    ObsceneWords.assign(90, u"darn");
     OptionsGump* g = openFilters();
     g->SetTab(9);
     g->HandleButtonPress(OptionsGump::kDefaults);
     g->Apply();
-    EXPECT_EQ(ObsceneWordCount, 0);
+    EXPECT_TRUE(ObsceneWords.empty());
 }
 
 /** The macro page (tab 4) over two loaded macros. */

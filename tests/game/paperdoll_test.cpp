@@ -573,12 +573,17 @@ TEST_F(PaperdollTest, TheOwnPaperdollIsSavedOnTheDesktopAndPlacedFromIt)
     CMobile* other = makeOther();
     ASSERT_NE(other, nullptr);
     Desktop().table.push_back({0, kPlayer, 1, 0, 0, 0, 30, 40});
+    // Another's paperdoll opened first does not take the player's saved place.
+    CPaperdollGump* theirs = OpenPaperdollGump(kOther, "Bram");
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(theirs->minimized, 0);
+    EXPECT_FALSE(theirs->x == 30 && theirs->y == 40);
+    ASSERT_EQ(Desktop().table.size(), 1u);
     CPaperdollGump* doll = openOwn();
     EXPECT_EQ(doll->minimized, 1);
     EXPECT_EQ(doll->normalX, 30);
     EXPECT_EQ(doll->normalY, 40);
     EXPECT_TRUE(Desktop().table.empty()) << "the record is taken once";
-    OpenPaperdollGump(kOther, "Bram");
     DesktopRecord record;
     EXPECT_TRUE(desktop.Describe(doll, record));
     EXPECT_EQ(record.kind, 0);

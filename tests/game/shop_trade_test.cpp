@@ -100,7 +100,7 @@ protected:
         TileData::Clear();
         ResetGameState();
         loginState().characterName[0] = '\0';
-        IgnoreListCount = 0;
+        IgnoreList.clear();
     }
 
     CContainerObj* wornContainer(uint32_t serial, int layer)
@@ -547,14 +547,14 @@ TEST_F(TradeWindow, IgnoredMissingAndVanishingPartners)
     EXPECT_EQ(count(isTrade), 0u);
 
     // An ignored partner gets the cancel and nothing opens; an unknown one gets nothing.
+    IgnoreList.assign(1, IgnoreEntry{});
     IgnoreList[0].serial = kPartner;
-    IgnoreListCount = 1;
     trade(0, kPartner, kMine, kTheirs, "Bob");
     trade(0, 0x77, kMine, kTheirs, "Who");
     EXPECT_EQ(count(isTrade), 0u);
     ASSERT_EQ(sent(0x6F).size(), 1u);
     EXPECT_EQ(hex(sent(0x6F)[0]), "6F001101400003000000000000000000" "00");
-    IgnoreListCount = 0;
+    IgnoreList.clear();
 
     // The partner leaves the world: the window closes and nothing points at the partner.
     makeContainers();

@@ -147,13 +147,33 @@ TEST_F(MacrosTest, FilesReadAndWriteBackTheSame)
     EXPECT_EQ(m.actions[4].number, 2);
     EXPECT_EQ(m.actions[5].number, 1);
     EXPECT_EQ(WriteMacros(), "F1 1 0 1\nSay hello there\nWalk SE\nOpen Journal\nUseSkill Arms Lore\nCastSpell Feeblemind\n"
-                             "Arm/Disarm LeftHand\nDelay 12\nBow \n########\nA 0 1 0\nCommand \n \n########\n");
+                             "Arm/Disarm LeftHand\nDelay 12\nBow \n########\nA 0 1 0\nCommand \n \n########\n"
+                             "Pause 0 0 0\nSay skipped\n########\n")
+        << "the macro on a key the names do not hold is kept as it was";
+
+    // A name table that holds its key places it again.
+    const std::string more = buildKeyNames({{59, "F1"}, {30, "A"}, {69, "Pause"}});
+    ReadKeyNames(&more);
+    ReadMacros(WriteMacros());
+    ASSERT_EQ(Macros().macros.size(), 3u);
+    EXPECT_TRUE(Macros().unplaced.empty());
+    EXPECT_EQ(Macros().macros[2].keyData, 69u << 16);
+    EXPECT_EQ(Macros().macros[2].actions.at(0).text, "skipped");
 }
 
-TEST_F(MacrosTest, ActionsPastTheTenthAreDropped)
+TEST_F(MacrosTest, ActionsPastTheTenthDoNotRunAndAreWrittenBackAsRead)
 {
-    run(std::vector<std::string>(12, "Bow"), 0);
-    EXPECT_EQ(Macros().macros.at(0).actions.size(), 10u);
+    std::vector<std::string> actions(10, "Bow");
+    actions.push_back("Salute");
+    actions.push_back("Say  kept as  typed");
+    run(actions, 0);
+    ASSERT_EQ(Macros().macros.size(), 1u);
+    EXPECT_EQ(Macros().macros[0].actions.size(), 10u);
+    std::string expected = "F1 0 0 0\n";
+    for (int i = 0; i < 10; ++i)
+        expected += "Bow \n";
+    expected += "Salute\nSay  kept as  typed\n########\n";
+    EXPECT_EQ(WriteMacros(), expected);
 }
 
 TEST_F(MacrosTest, ASpeechCutAtItsSlotReadsBackAsItself)

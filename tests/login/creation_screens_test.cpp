@@ -2,6 +2,7 @@
 #include "client/core/config_store.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/login/creation_screens.h"
+#include "client/gumps/login/login_list_screens.h"
 #include "tests/login/login_test_fixture.h"
 
 namespace logintest {
@@ -90,6 +91,10 @@ TEST_F(Creation, AWholeCharacterIsMadeAndTheCreateRequestCarriesEveryChoice)
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(creates[0], expected);
     EXPECT_EQ(messages.back(), "Creating character... ");
+    EXPECT_EQ(kzCfg().find("PlayerName=Rowan"), std::string::npos) << "not before the server takes the character";
+    EXPECT_EQ(kzCfg().find("DefaultChar=0"), std::string::npos);
+    LoginScreensEnteredWorld();
+    EXPECT_STREQ(PlayerName, "Rowan");
     EXPECT_NE(kzCfg().find("PlayerName=Rowan"), std::string::npos);
     EXPECT_NE(kzCfg().find("DefaultChar=0"), std::string::npos);
 }

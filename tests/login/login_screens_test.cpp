@@ -6,6 +6,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/login/login_screens.h"
+#include "client/gumps/login/login_list_screens.h"
 #include "client/net/net_stats.h"
 #include "platform/net/udp_socket.h"
 #include "tests/support/client_pieces.h"
@@ -384,6 +385,12 @@ TEST_F(CharacterScreen, RemovingACharacterMovesTheLaterOnesUp)
 
 TEST_F(CharacterScreen, ACharacterWithoutPasswordPlaysAtOnce)
 {
+    // Old was played last: kz.cfg names him, and his own copy of it is not Ann's to write.
+    CopyConfigText(AcctID, "acct");
+    CopyConfigText(ShardName, "Thalmere");
+    CopyConfigText(PlayerName, "Old");
+    const std::string oldCopy = "hd/Desktop/acct/Thalmere/Old/kz.cfg";
+    harness.sandbox().dir().write(oldCopy, "Season=2\r\n");
     fill({{"Ann", ""}, {"Bob", "pw"}});
     driver.click(kSlotX, slotY(0));
     driver.click(610 + 5, 445 + 5);
@@ -391,10 +398,18 @@ TEST_F(CharacterScreen, ACharacterWithoutPasswordPlaysAtOnce)
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(field(plays[0], 5, 30), "Ann");
     EXPECT_EQ((Bytes(plays[0].begin() + 65, plays[0].begin() + 69)), (Bytes{0, 0, 0, 0}));
-    EXPECT_STREQ(PlayerName, "Ann");
-    EXPECT_NE(kzCfg().find("DefaultChar=0"), std::string::npos);
     EXPECT_EQ(screen()->visible, 0);
     EXPECT_EQ(messages.back(), "Entering Thalmere...");
+    // Ann is the player, in memory and in kz.cfg with her slot, only once the server lets her in.
+    EXPECT_STRNE(PlayerName, "Ann");
+    EXPECT_EQ(kzCfg().find("PlayerName=Ann"), std::string::npos);
+    EXPECT_EQ(kzCfg().find("DefaultChar=0"), std::string::npos);
+    LoginScreensEnteredWorld();
+    EXPECT_STREQ(PlayerName, "Ann");
+    EXPECT_NE(kzCfg().find("PlayerName=Ann"), std::string::npos);
+    EXPECT_NE(kzCfg().find("DefaultChar=0"), std::string::npos);
+    EXPECT_EQ(harness.sandbox().read(oldCopy), "Season=2\r\n");
+    AcctID[0] = ShardName[0] = PlayerName[0] = '\0';
 }
 
 TEST_F(CharacterScreen, ACharacterWithAPasswordAsksForItFirst)

@@ -103,7 +103,8 @@ TEST_F(ShardFlow, APlayerLogsInPicksAShardAndACharacterAndEntersTheWorld)
     arrow();
     ASSERT_TRUE(exchange([&] { return ran("play-character"); })) << shard->nextStep();
     EXPECT_EQ(shard->failures(), std::vector<std::string>{});
-    EXPECT_STREQ(PlayerName, "Tessa");
+    // Played: the player's name follows once the world is entered.
+    EXPECT_STREQ(loginState().characterName, "Tessa");
 }
 
 TEST_F(ShardFlow, AMachineWhoseHostNameHasNoAddressLogsInWithASeedOf0)

@@ -124,8 +124,8 @@ TEST_F(TextManagerTest, TheLogFileHoldsEachLineInTheChosenByteOrder)
         std::vector<unsigned char> bytes;
     };
     const Case cases[] = {
-        {"8-bit line, 8-bit log", false, false, {'a', 'b', 'c', 0x0A}},
-        {"8-bit line, 16-bit log", true, false, {0x61, 0, 0x62, 0, 0x63, 0, 0x0A, 0, 0x0D, 0}},
+        {"8-bit line, 8-bit log", false, false, {'a', 0xE9, 0x80, 0xFF, 0x0A}},
+        {"8-bit line, 16-bit log widens each byte", true, false, {0x61, 0, 0xE9, 0, 0x80, 0, 0xFF, 0, 0x0A, 0, 0x0D, 0}},
         {"16-bit line, 16-bit log", true, true, {0x61, 0, 0xE9, 0, 0x62, 0, 0x2D, 0x4E, 0x0A, 0, 0x0D, 0}},
         {"16-bit line, 8-bit log drops units of 128 and up", false, true, {'a', 'b', 0x0A}},
     };
@@ -135,7 +135,7 @@ TEST_F(TextManagerTest, TheLogFileHoldsEachLineInTheChosenByteOrder)
         const std::string name = std::string(c.label).substr(0, 14) + ".txt";
         logTo(name, c.unicode);
         if (c.wideLine) TextManager::AddUnicodeJournalLine(wide.c_str(), 0);
-        else TextManager::AddJournalLine("abc", 0);
+        else TextManager::AddJournalLine("a\xE9\x80\xFF", 0);
         EXPECT_EQ(bytesOf(dir_.read(name)), c.bytes);
     }
 }

@@ -19,7 +19,7 @@ protected:
         for (uint32_t i = 0; i < 3; ++i)
             CObjectManager::HandleContainerItem(contained(0x400 + i, testsupport::G_KNIFE, kPack, 10 + 5 * static_cast<int>(i), 10));
     }
-    ~TradePackets() override { IgnoreListCount = 0; }
+    ~TradePackets() override { IgnoreList.clear(); }
     static Bytes buyList(std::initializer_list<std::pair<uint32_t, std::string>> entries, uint32_t container = kPack)
     {
         Pkt p(0x74);
@@ -49,9 +49,9 @@ TEST_F(TradePackets, AnIgnoredPartnerGetsTheCancel)
     EXPECT_TRUE(connection.sent.empty());
 
     // An ignored partner gets the cancel; one not in the world gets nothing.
+    IgnoreList.assign(2, IgnoreEntry{});
     IgnoreList[0].serial = kVendor;
     IgnoreList[1].serial = kAbsent;
-    IgnoreListCount = 2;
     dispatch(Pkt(0x6F).u8(0).u32(kAbsent).u32(kPack).u32(0).u8(0));
     dispatch(Pkt(0x6F).u8(1).u32(kVendor).u32(kPack).u32(0).u8(0));
     EXPECT_TRUE(connection.sent.empty());

@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        IgnoreListCount = 0;
+        IgnoreList.clear();
         CObjectManager::shutdown();
         ResetPacketHandlers();
         ResetSpeechState();
@@ -90,12 +90,12 @@ TEST_F(SpeechShown, SpeechIsShownByTypeAndSpeaker)
     EXPECT_FALSE(bark->persistent);
     EXPECT_EQ(SpeechDisplay().lastSpeaker.name, "Tessa");
     EXPECT_EQ(SpeechDisplay().lastSpeaker.kind, 2);
+    IgnoreList.assign(1, IgnoreEntry{});
     IgnoreList[0].serial = 0x101;
-    IgnoreListCount = 1;
     dispatch(speech(0x101, 0, "Tessa", "ignored"));
     dispatch(unicodeSpeech(0x101, 6, u"ignored too"));
     EXPECT_EQ(textOver(), bark) << "an ignored speaker shows nothing";
-    IgnoreListCount = 0;
+    IgnoreList.clear();
 
     // Unicode speech: cut at 2,047 units; types 5 and 10 and above are never shown.
     dispatch(unicodeSpeech(0x101, 0, std::u16string(3000, u'a')));

@@ -534,6 +534,13 @@ std::vector<uint8_t> CGumpManager::BuildDesktop()
 void CGumpManager::SaveDesktop()
 {
     DesktopHost& host = desktopHost();
+    // The desktop and the macros are the files of the character in the world: outside it (the
+    // main menu, the login screens) the names at hand may be those of the last character
+    // played, whose files are not the ones in use, so only the options are saved.
+    if (!host.InGame()) {
+        host.SaveRelated();
+        return;
+    }
     // What the player set is saved whether or not the desktop is: SaveDesktop=off keeps only
     // the windows' places from being written.
     CApp::SaveMacros();

@@ -133,11 +133,15 @@ void sendTextCommand(int type, const std::string& text)
     connection->SendPacket(packet.data(), packet.size());
 }
 
-/** The macro's file: the character's copy when there is one, else the client folder's. */
+/**
+ * The macro's file: the copy of the character in the world when there is one, else the client
+ * folder's. Outside the world the character's names may be the last one played: its copy is
+ * neither read nor written then.
+ */
 std::string macroFile(bool forWriting)
 {
     std::string path;
-    if (BuildCharacterFilePath("macros.txt", path) && (forWriting || ReadConfigFile(path, "r")))
+    if (g_bInGame && BuildCharacterFilePath("macros.txt", path) && (forWriting || ReadConfigFile(path, "r")))
         return path;
     return "macros.txt";
 }
@@ -295,6 +299,7 @@ void ReadMacros(const std::string& text)
 {
     MacroState& s = Macros();
     s.macros.clear();
+    s.unplaced.clear();
     s.running = nullptr;
     s.delaying = s.waitingForTarget = false;
     bool skipping = false;
@@ -302,6 +307,8 @@ void ReadMacros(const std::string& text)
     for (const std::string& line : lines(text)) {
         if (line.empty())
             continue;
+        if (skipping)
+            s.unplaced.back().push_back(line);
         if (line[0] == '#') {
             skipping = false;
             current = nullptr;
@@ -310,11 +317,13 @@ void ReadMacros(const std::string& text)
         if (skipping)
             continue;
         if (current != nullptr) {
-            // Room for ten actions: further lines are dropped.
+            // Room for ten actions: further lines do not run, and are kept as they were.
             if (current->actions.size() < Macro::kMaxActions) {
                 MacroAction action;
                 ParseMacroAction(line, action);
                 current->actions.push_back(std::move(action));
+            } else {
+                current->unreadLines.push_back(line);
             }
             continue;
         }
@@ -333,6 +342,7 @@ void ReadMacros(const std::string& text)
             }
         if (scan < 0) {
             skipping = true;
+            s.unplaced.push_back({line});
             continue;
         }
         Macro m;
@@ -385,8 +395,13 @@ std::string WriteMacros()
         out += MacroKeyName(m.keyData) + " " + (m.ctrl ? "1" : "0") + " " + (m.alt ? "1" : "0") + " " + (m.shift ? "1" : "0") + "\n";
         for (const MacroAction& a : m.actions)
             out += std::string(MacroActionName(a.type)) + " " + MacroActionArgument(a) + "\n";
+        for (const std::string& line : m.unreadLines)
+            out += line + "\n";
         out += "########\n";
     }
+    for (const std::vector<std::string>& block : s.unplaced)
+        for (const std::string& line : block)
+            out += line + "\n";
     return out;
 }
 
@@ -635,6 +650,7 @@ void SaveMacros()
 void FreeMacros()
 {
     Macros().macros.clear();
+    Macros().unplaced.clear();
     Macros().running = nullptr;
     for (std::string& name : Macros().keyNames)
         name.clear();

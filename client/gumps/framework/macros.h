@@ -43,6 +43,8 @@ struct Macro {
     bool alt = false;
     bool shift = false;
     std::vector<MacroAction> actions;
+    /** Action lines read past the room for actions: never run, written back after the actions as read. */
+    std::vector<std::string> unreadLines;
 };
 
 /** The name of an action type as macros.txt writes it ("" for none). */
@@ -107,6 +109,12 @@ std::vector<std::string>& MacroSpellNames();
 struct MacroState {
     std::array<std::string, macro_keys::kScanCodes> keyNames;
     std::vector<Macro> macros;
+    /**
+     * The blocks of macros.txt the loader could not place (a key keynames.txt does not name, a
+     * line where a macro's first line belongs), each its lines as read up to its "#" line: they
+     * are written back after the macros, so another key name table may place them again.
+     */
+    std::vector<std::vector<std::string>> unplaced;
     const Macro* running = nullptr;
     size_t next = 0;
     int failures = 0;

@@ -213,34 +213,46 @@ void CBookGump::Save()
 {
     if (!editable())
         return;
-    if (headerChanged_) {
-        headerChanged_ = false;
-        if (titleField_ != nullptr && IsLiveGump(titleField_))
-            title_ = titleField_->Text();
-        if (authorField_ != nullptr && IsLiveGump(authorField_))
-            author_ = authorField_->Text();
-        std::array<uint8_t, 100> packet{};
-        BuildBookHeaderPacket(packet.data(), serial_, title_.c_str(), author_.c_str());
-        gamepackets::sendBuilt(packet.data());
-    }
-    for (size_t i = 0; i < pages_.size(); ++i) {
-        if (!pages_[i].changed)
-            continue;
-        pages_[i].changed = false;
-        // 13 bytes of head, then at most 20 lines of 79 characters and their terminators.
-        std::vector<uint8_t> packet(13 + kBookPageSlots * kBookPageLineBytes);
-        std::vector<std::string> lines(pages_[i].lines.begin(),
-                                       pages_[i].lines.begin() +
-                                           static_cast<std::ptrdiff_t>(std::min(pages_[i].lines.size(), kBookPageSlots)));
-        for (std::string& line : lines)
-            line.resize(std::min(line.size(), kBookPageLineBytes - 1));
-        BuildBookPagePacket(packet.data(), serial_, static_cast<uint16_t>(i + 1), lines);
-        gamepackets::sendBuilt(packet.data());
-    }
+    saveHeader();
+    for (size_t i = 0; i < pages_.size(); ++i)
+        savePage(i);
+}
+
+void CBookGump::saveHeader()
+{
+    if (!editable() || !headerChanged_)
+        return;
+    headerChanged_ = false;
+    if (titleField_ != nullptr && IsLiveGump(titleField_))
+        title_ = titleField_->Text();
+    if (authorField_ != nullptr && IsLiveGump(authorField_))
+        author_ = authorField_->Text();
+    std::array<uint8_t, 100> packet{};
+    BuildBookHeaderPacket(packet.data(), serial_, title_.c_str(), author_.c_str());
+    gamepackets::sendBuilt(packet.data());
+}
+
+void CBookGump::savePage(size_t slot)
+{
+    // Only a whole book is written in, so its slots are its pages in order.
+    if (!editable() || slot >= pages_.size() || !pages_[slot].changed)
+        return;
+    pages_[slot].changed = false;
+    // 13 bytes of head, then at most 20 lines of 79 characters and their terminators.
+    std::vector<uint8_t> packet(13 + kBookPageSlots * kBookPageLineBytes);
+    std::vector<std::string> lines(pages_[slot].lines.begin(),
+                                   pages_[slot].lines.begin() +
+                                       static_cast<std::ptrdiff_t>(std::min(pages_[slot].lines.size(), kBookPageSlots)));
+    for (std::string& line : lines)
+        line.resize(std::min(line.size(), kBookPageLineBytes - 1));
+    BuildBookPagePacket(packet.data(), serial_, static_cast<uint16_t>(slot + 1), lines);
+    gamepackets::sendBuilt(packet.data());
 }
 
 void CBookGump::SetHeader(const std::string& title, const std::string& author)
 {
+    // A title or author the player changed goes to the server before its copy replaces it.
+    saveHeader();
     title_ = title.substr(0, 59);
     author_ = author.substr(0, 29);
     titleField_->SetText(title_);
@@ -254,6 +266,9 @@ void CBookGump::SetPage(int number, const std::vector<std::string>& lines)
     BookPageText* slot = pageSlot(number);
     if (slot == nullptr)
         return;
+    // A page the player wrote in goes to the server before its copy replaces it.
+    if (editable())
+        savePage(static_cast<size_t>(number - 1));
     slot->lines.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), kBookPageSlots)));
     for (std::string& line : slot->lines)
         line.resize(std::min(line.size(), kBookPageLineBytes - 1));

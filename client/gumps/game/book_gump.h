@@ -59,9 +59,12 @@ public:
     /** A book sent whole and writable sends a changed title and author (0x93) and every changed page (0x66). */
     void Save();
 
-    /** A second header for the open book: the title and author shown. */
+    /** A second header for the open book: a changed title and author are sent first, then the server's are shown. */
     void SetHeader(const std::string& title, const std::string& author);
-    /** A page's lines from the server: the page's slot (a whole book's page, or one of the two shown) takes them. */
+    /**
+     * A page's lines from the server: the page's slot (a whole book's page, or one of the two
+     * shown) takes them; a page the player changed is sent first.
+     */
     void SetPage(int number, const std::vector<std::string>& lines);
 
     uint32_t serial() const { return serial_; }
@@ -88,6 +91,9 @@ public:
 
 private:
     BookPageText* pageSlot(int number);
+    /** Packet 0x93 when the title or author changed; packet 0x66 when the page of a slot changed. */
+    void saveHeader();
+    void savePage(size_t slot);
     /** Shows the pair of pages whose left page is `current` (even): saved first, the fields shown on the title page, the pages loaded. */
     void turnTo(int current);
     /** An on-demand book asks for the pages shown (page current when 1 or more, current + 1 within the count). */

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -956,10 +957,11 @@ void OptionsGump::buildFilterPage()
     ignoreList->scrollDownButton->x -= 6;
     ignoreList->page = kFilterPage;
     ignoreList->AttachToParent(this);
-    const int ignored = std::min<int>(IgnoreListCount, kMaxIgnoreEntries);
-    for (int i = 0; i < ignored; ++i)
-        ignoreList->AddEntry(IgnoreList[i].name, static_cast<int>(IgnoreList[i].serial));
-    for (int i = ignoreList->RowCount(); i < ignored; ++i)
+    // A row holds a whole name, as many bytes as a record does.
+    ignoreList->rowTextLimit = kIgnoreNameLength;
+    for (const IgnoreEntry& entry : IgnoreList)
+        ignoreList->AddEntry(entry.name, static_cast<int>(entry.serial));
+    for (size_t i = static_cast<size_t>(ignoreList->RowCount()); i < IgnoreList.size(); ++i)
         ignoredBeyondRows_.push_back(IgnoreList[i]);
     ignoreList->AddEntry("(new)", 0);
 
@@ -972,15 +974,15 @@ void OptionsGump::buildFilterPage()
     obscenitySwitch = filterSwitch(this, 128, 110, ObscenityFilter != 0 ? 1 : 0, kFilterPage);
     passwordLockSwitch = filterSwitch(this, 128, 242, FilterPWOn != 0 ? 1 : 0, kFilterPage);
 
-    wordList = new CUnicodeEditListGump(122, 141, 0, 0, 2431, kWordListRows, kObsceneWordLength - 1);
+    // A row holds a whole word.
+    wordList = new CUnicodeEditListGump(122, 141, 0, 0, 2431, kWordListRows, kObsceneWordLength);
     wordList->newRowMode = 0;
     wordList->page = kHiddenPage;
     wordList->AttachToParent(this);
-    const int words = std::min<int>(ObsceneWordCount, kMaxObsceneWords);
-    for (int i = 0; i < words; ++i)
-        wordList->AddEntry(ObsceneWords[i], 0);
-    for (int i = wordList->RowCount(); i < words; ++i)
-        wordsBeyondRows_.emplace_back(ObsceneWords[i]);
+    for (const std::u16string& word : ObsceneWords)
+        wordList->AddEntry(word.c_str(), 0);
+    for (size_t i = static_cast<size_t>(wordList->RowCount()); i < ObsceneWords.size(); ++i)
+        wordsBeyondRows_.push_back(ObsceneWords[i]);
     wordList->AddEntry(u"", 0);
 
     revealButton = new CButtonGump(122, 141, 210, 211, this, CButtonGump::Push, 0,
@@ -1058,34 +1060,26 @@ void OptionsGump::applyFilterPage()
     const EditListRow* newRow = ignoreList->LastRow();
     if (newRow != nullptr && !(newRow->control->Text() == "(new)" && newRow->control->value == 0))
         newRow = nullptr;
-    int ignored = 0;
-    for (EditListRow* r = ignoreList->FirstRow(); r != nullptr && r != newRow && ignored < kMaxIgnoreEntries; r = r->next) {
-        IgnoreEntry& entry = IgnoreList[ignored++];
-        CopyConfigText(entry.name, r->control->Text().c_str());
+    // Every entry is kept: the rows, then those the list had no rows for, as they were read.
+    std::vector<IgnoreEntry> ignored;
+    for (EditListRow* r = ignoreList->FirstRow(); r != nullptr && r != newRow; r = r->next) {
+        IgnoreEntry& entry = ignored.emplace_back();
+        const std::string text = r->control->Text();
+        std::memcpy(entry.name, text.data(), std::min(text.size(), static_cast<size_t>(kIgnoreNameLength)));
         entry.serial = static_cast<uint32_t>(r->control->value);
     }
-    for (const IgnoreEntry& kept : ignoredBeyondRows_)
-        if (ignored < kMaxIgnoreEntries)
-            IgnoreList[ignored++] = kept;
-    IgnoreListCount = ignored;
+    ignored.insert(ignored.end(), ignoredBeyondRows_.begin(), ignoredBeyondRows_.end());
+    IgnoreList = std::move(ignored);
     ObscenityFilter = obscenitySwitch->ticked != 0 ? 1 : 0;
     // Every word but the last, empty row (a full list's last row is a word).
     const UnicodeEditListRow* emptyRow = wordList->LastRow();
     if (emptyRow != nullptr && !emptyRow->field->Text().empty())
         emptyRow = nullptr;
-    int words = 0;
-    const auto keepWord = [&words](const std::u16string& word, size_t longest) {
-        if (words >= kMaxObsceneWords)
-            return;
-        const size_t n = std::min(word.size(), longest);
-        std::copy_n(word.begin(), n, ObsceneWords[words]);
-        ObsceneWords[words++][n] = 0;
-    };
+    std::vector<std::u16string> words;
     for (UnicodeEditListRow* r = wordList->FirstRow(); r != nullptr && r != emptyRow; r = r->next)
-        keepWord(r->field->Text(), kObsceneWordLength - 1);
-    for (const std::u16string& kept : wordsBeyondRows_)
-        keepWord(kept, kObsceneWordLength);
-    ObsceneWordCount = words;
+        words.push_back(r->field->Text().substr(0, kObsceneWordLength));
+    words.insert(words.end(), wordsBeyondRows_.begin(), wordsBeyondRows_.end());
+    ObsceneWords = std::move(words);
 }
 
 // ---- The macro page ------------------------------------------------------------------------------------

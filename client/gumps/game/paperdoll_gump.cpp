@@ -128,9 +128,13 @@ CPaperdollGump::CPaperdollGump(int x0, int y0, CMobile* shown, const std::string
     own_ = shown != nullptr && shown == player();
     title_ = title;
     bool startMinimized = false;
-    // A restored desktop places the first paperdoll opened after it.
+    // A restored desktop places the paperdoll it saved (the player's own) when it first opens;
+    // another's paperdoll opened before it leaves the saved place alone.
     std::vector<DesktopEntry>& table = Desktop().table;
-    const auto saved = std::find_if(table.begin(), table.end(), [](const DesktopEntry& e) { return e.kind == 0; });
+    const uint32_t shownSerial = serial_;
+    const auto saved = std::find_if(table.begin(), table.end(), [shownSerial](const DesktopEntry& e) {
+        return e.kind == 0 && shownSerial != 0 && e.serial == shownSerial;
+    });
     if (saved != table.end()) {
         x = saved->x;
         y = saved->y;

@@ -1006,17 +1006,12 @@ void CCityChoiceGump::CreateStep()
                 strnlen(state.characterName, sizeof state.slotNames[slot] - 1));
     state.valuePair[0] = 90;
     state.valuePair[1] = 549;
-    CopyConfigText(PlayerName, state.characterName);
-    saveConfigDirective(CFG_PlayerName, state.characterName);
     if (RememberAcctPW != 0) {
         char stored[32];
         CopyConfigText(stored, state.characterPassword);
         EncodeStoredPassword(stored);
         saveConfigDirective(CFG_Password, stored);
     }
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", slot);
     DefaultChar = slot;
-    saveConfigDirective(CFG_DefaultChar, text);
     RequestCreateCharacter();
 }

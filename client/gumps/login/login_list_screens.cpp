@@ -1,6 +1,8 @@
 /** @file The login screens as the login packets open, fill and close them. */
 #include "client/gumps/login/login_list_screens.h"
 
+#include "client/core/config_files.h"
+#include "client/core/config_store.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/login/creation_screens.h"
@@ -9,6 +11,7 @@
 #include "client/gumps/login/login_lists.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -132,6 +135,18 @@ void EnterOnCharacterScreen()
 
 void LoginScreensEnteredWorld()
 {
+    // The server took the character played or made: from here on it is the player, whose
+    // files the client reads and writes and whom kz.cfg names, with its slot, for the next start.
+    LoginState& state = loginState();
+    if (state.characterName[0] != '\0') {
+        CopyConfigText(PlayerName, state.characterName);
+        char slot[16];
+        std::snprintf(slot, sizeof slot, "%d", static_cast<int>(DefaultChar));
+        for (auto save : {saveConfigDirective, saveConfigDirectiveMainFile}) {
+            save(CFG_PlayerName, PlayerName);
+            save(CFG_DefaultChar, slot);
+        }
+    }
     CloseLoginScreens();
 }
 

@@ -694,22 +694,19 @@ void CLoginGump::HandleButtonPress(int id)
 
 namespace {
 
-/** Step 3 of playing: the name and slot are recorded and the play request goes out. */
+/**
+ * Step 3 of playing: the name and slot are recorded and the play request goes out. The name
+ * becomes the player's (PlayerName), and both go into kz.cfg, only once the server lets the
+ * character in.
+ */
 void playCharacter(CLoginGump* screen, const char* password)
 {
     const int slot = screen->selected;
     const std::string characterName = screen->slots[slot]->Text();
     LoginState& state = loginState();
     CopyConfigText(state.characterName, characterName.c_str());
-    CopyConfigText(PlayerName, characterName.c_str());
     state.loginSlot = screen->keys[slot];
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", slot);
     DefaultChar = slot;
-    saveConfigDirective(CFG_PlayerName, characterName.c_str());
-    saveConfigDirective(CFG_DefaultChar, text);
-    saveConfigDirectiveMainFile(CFG_PlayerName, characterName.c_str());
-    saveConfigDirectiveMainFile(CFG_DefaultChar, text);
     const int key = state.loginSlot;
     if (key >= 0 && key < 5) {
         state.valuePair[0] = screenLists().characters[key].values[0];
