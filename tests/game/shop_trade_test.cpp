@@ -14,6 +14,7 @@
 #include "client/world/object_manager.h"
 #include "client/world/tile_data.h"
 #include "client/world/world_objects.h"
+#include "tests/support/block_reuse.h"
 #include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
@@ -454,7 +455,10 @@ protected:
         r.x = 100;
         r.y = 101;
         partner = dynamic_cast<CMobile*>(CObjectManager::HandleMove(r));
+        // A trade container the server deletes takes its half with it, as in the client.
+        testsupport::InstallContainerServices(true);
     }
+    ~TradeWindow() override { testsupport::InstallContainerServices(false); }
     void makeContainers()
     {
         CObjectManager::FindOrMakeObject(kMine, kBackpack, 0)->EquipOn(player, 0);
@@ -530,6 +534,37 @@ TEST_F(TradeWindow, OpensWithBothHalvesAndShowsOnlyTheServersAcceptStates)
     EXPECT_EQ(CObjectManager::FindObject(kMine), nullptr);
     EXPECT_EQ(CObjectManager::FindObject(kTheirs), nullptr);
     EXPECT_EQ(partner->tradeGump, nullptr);
+}
+
+// The server takes the player's trade container away and another container window is made at the
+// half's address (as the allocator does in a normal run): the trade window does not take it for its
+// half, and closing the trade leaves it open.
+TEST_F(TradeWindow, AWindowMadeWhereAGoneHalfWasIsNotTheHalf)
+{
+    makeContainers();
+    trade(0, kPartner, kMine, kTheirs, "Bob");
+    CTradeGump* t = open();
+    ASSERT_NE(t, nullptr);
+    const void* halfAt = t->OwnHalf();
+    ASSERT_NE(halfAt, nullptr);
+    auto* pack = dynamic_cast<CContainerObj*>(CObjectManager::FindOrMakeObject(0x40000302, kBackpack, 0));
+    ASSERT_NE(pack, nullptr);
+    CContainerGump* packWindow = nullptr;
+    {
+        testsupport::ReuseFreedBlock reuse(sizeof(CContainerGump));
+        CObjectManager::DeleteObject(kMine);
+        packWindow = new CContainerGump(20, 20, 0, pack, 1, 80, 60, 82);
+    }
+    packWindow->AttachToParent(nullptr);
+    ASSERT_EQ(static_cast<const void*>(packWindow), halfAt);
+    EXPECT_EQ(t->OwnHalf(), nullptr);
+    EXPECT_NE(t->PartnerHalf(), nullptr);
+
+    trade(1, kTheirs, 0, 0);
+    h.drawFrame();
+    EXPECT_EQ(count(isTrade), 0u);
+    EXPECT_TRUE(IsLiveGump(packWindow));
+    EXPECT_EQ(pack->openGump, packWindow);
 }
 
 TEST_F(TradeWindow, IgnoredMissingAndVanishingPartners)
