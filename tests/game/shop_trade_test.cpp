@@ -291,15 +291,18 @@ TEST_F(ShopWindows, AcceptSignsTheBillThenSendsTheOrder)
     EXPECT_FALSE(bill->Signing());
     EXPECT_EQ(count(isShop), 1u);
 
-    // The server's answers: flag 1 empties the bill and keeps both open, other flags change nothing, 0 closes both.
+    // The server's answers: flag 1 refuses the order and keeps both windows and every line (the
+    // player lowers an amount and signs again), other flags change nothing, 0 closes both.
     ApplyBuyResult({kVendor, 1});
-    EXPECT_TRUE(shop->List().empty());
+    ASSERT_EQ(shop->List().size(), 2u);
+    EXPECT_EQ(amountOf(shop, kBottles), 2);
+    EXPECT_EQ(amountOf(shop, kOldGem), 1);
     EXPECT_EQ(count(isShop), 1u);
     EXPECT_EQ(count(isBill), 1u);
     doubleClickRow(shop, 0);
     ApplyBuyResult({kVendor, 7});
     ApplyBuyResult({kVendor + 1, 0});
-    EXPECT_EQ(shop->List().size(), 1u);
+    EXPECT_EQ(amountOf(shop, kBottles), 3);
     ApplyBuyResult({kVendor, 0});
     h.drawFrame();
     EXPECT_EQ(count(isShop), 0u);
@@ -425,6 +428,56 @@ TEST_F(ShopWindows, AGoodOfSerialZeroKeepsOnePairOfButtonsOverEveryRedraw)
     drive.click(bill->x + plusX + 3, bill->y + top + 3);
     drive.pass();
     EXPECT_EQ(amountOf(shop, 0), 2);
+}
+
+// A new buy list while the shop is open: both windows show what the total and the order use.
+TEST_F(ShopWindows, ANewBuyListIsShownInBothWindowsAtOnce)
+{
+    CShopGump* shop = openShop();
+    CBillGump* bill = shop->Bill();
+    doubleClickRow(shop, 0);
+    ASSERT_EQ(amountOf(shop, kBottles), 1);
+    const auto frames = [&] { return std::pair{shop->Frame(0)->pixels, bill->Frame(0)->pixels}; };
+    const auto before = frames();
+    // Newest first: the bottles are the container's first item.
+    BuyListPacket prices;
+    prices.container = kGoods;
+    prices.entries = {{99999, "bottle"}, {3, "bread"}};
+    ApplyBuyList(prices);
+    EXPECT_EQ(shop->Total(), 99999u);
+    const auto shown = frames();
+    shop->Redraw();
+    bill->Redraw();
+    EXPECT_EQ(shown, frames()) << "a window still shows the old price";
+    EXPECT_NE(shown, before);
+}
+
+// Two sell records of one serial are two lines, each with its own buttons.
+TEST_F(ShopWindows, EachBillLinesButtonsChangeThatLine)
+{
+    SellListPacket list;
+    list.vendor = kVendor;
+    list.records = {{0x40000200, kGem, 0, 3, 10, "ring"}, {0x40000200, kBottle, 0, 4, 60, "flask"}};
+    ApplySellList(list);
+    CShopGump* shop = findTop<CShopGump>();
+    ASSERT_NE(shop, nullptr);
+    doubleClickRow(shop, 0);
+    doubleClickRow(shop, 1);
+    ASSERT_EQ(shop->List().size(), 2u);
+    CBillGump* bill = shop->Bill();
+    const int plusX = bill->x + CBillGump::kListRight - 42 + 3, minusX = bill->x + CBillGump::kListRight - 22 + 3;
+    const int secondY = bill->y + CBillGump::kListTop + 10 + 28 + 3;
+    const auto amounts = [&] { return std::pair{shop->List()[0].amount, shop->List()[1].amount}; };
+    drive.click(plusX, secondY);
+    drive.pass();
+    EXPECT_EQ(amounts(), (std::pair<uint16_t, uint16_t>{1, 2}));
+    drive.click(minusX, secondY);
+    drive.pass();
+    drive.click(minusX, secondY);
+    drive.pass();
+    ASSERT_EQ(shop->List().size(), 1u);
+    EXPECT_EQ(shop->List()[0].record, 0);
+    EXPECT_EQ(shop->List()[0].amount, 1);
 }
 
 TEST_F(ShopWindows, ThePlayersGoldComesFromThePlayersOwnStatus)
