@@ -394,6 +394,29 @@ TEST_F(ChatTest, ConferencesKeepOneEntryEachAndTheFirstStays)
     EXPECT_EQ(chat->Conferences()[1].name, u"Den");
 }
 
+// The server changes the list while the menu is open: a row joins the conference of its label,
+// or nothing when no conference has it any more.
+TEST_F(ChatTest, AConferenceRowJoinsTheConferenceItNames)
+{
+    ChatGump* chat = open();
+    ApplyChatMessage(message(1000, u"Lobby", u"1"));
+    ApplyChatMessage(message(1000, u"Den", u"1"));
+    ChatTextBox* input = chat->InputLine();
+
+    chat->ToggleMenu(true); // [New conference, Lobby, Den]
+    ApplyChatMessage(message(1001, u"Lobby"));
+    chooseRow(chat->OpenMenu(), 1);
+    EXPECT_EQ(input->GetText(), u"") << "Lobby is gone";
+
+    ApplyChatMessage(message(1000, u"Lobby", u"1"));
+    chat->ToggleMenu(true); // [New conference, Den, Lobby]
+    ApplyChatMessage(message(1001, u"Den"));
+    ApplyChatMessage(message(1000, u"Attic", u"1"));
+    ApplyChatMessage(message(1000, u"Den", u"1")); // [New conference, Lobby, Attic, Den]
+    chooseRow(chat->OpenMenu(), 1);
+    EXPECT_EQ(input->GetText(), u"/join \"Den\" ");
+}
+
 TEST_F(ChatTest, TypedLinesMenusAndDialogsSendTheirCommands)
 {
     ChatGump* chat = open();
