@@ -378,17 +378,17 @@ void ChatGump::Resize(int w, int h, int)
 
 ChatMenu* ChatGump::OpenMenu() const
 {
-    if (conferenceMenu_ != nullptr && IsLiveGump(conferenceMenu_) && !conferenceMenu_->closing)
+    if (conferenceMenu_ != nullptr && !conferenceMenu_->closing)
         return conferenceMenu_;
-    if (commandMenu_ != nullptr && IsLiveGump(commandMenu_) && !commandMenu_->closing)
+    if (commandMenu_ != nullptr && !commandMenu_->closing)
         return commandMenu_;
     return nullptr;
 }
 
 void ChatGump::ToggleMenu(bool conferences)
 {
-    ChatMenu*& menu = conferences ? conferenceMenu_ : commandMenu_;
-    if (menu != nullptr && IsLiveGump(menu) && !menu->closing) {
+    GumpRef<ChatMenu>& menu = conferences ? conferenceMenu_ : commandMenu_;
+    if (menu != nullptr && !menu->closing) {
         CGumpManager::DestroyGump(menu);
         menu = nullptr;
         return;
@@ -421,8 +421,8 @@ void ChatGump::HandleButtonPress(int id)
 
 void ChatGump::LineChosen(const std::u16string& text, ChatTextBox* box)
 {
-    const bool fromConferences = conferenceMenu_ != nullptr && IsLiveGump(conferenceMenu_) && box == conferenceMenu_->Box();
-    const bool fromCommands = commandMenu_ != nullptr && IsLiveGump(commandMenu_) && box == commandMenu_->Box();
+    const bool fromConferences = conferenceMenu_ != nullptr && box == conferenceMenu_->Box();
+    const bool fromCommands = commandMenu_ != nullptr && box == commandMenu_->Box();
     if (fromConferences) {
         conferenceMenu_ = nullptr;
         // The menu shows the list as it was when it opened, and the server may have changed it

@@ -503,10 +503,10 @@ void CShopGump::Redraw()
 
 void CShopGump::placeThumb()
 {
-    if (thumb_ == nullptr || !IsLiveGump(thumb_))
+    if (thumb_ == nullptr)
         return;
     const int count = static_cast<int>(Goods().size());
-    static_cast<CThumbGump*>(thumb_)->SetPosition(firstShown_, count);
+    static_cast<CThumbGump*>(thumb_.get())->SetPosition(firstShown_, count);
     addDirty(*this);
 }
 
@@ -783,9 +783,9 @@ void CBillGump::layoutButtons()
 void CBillGump::placeThumb()
 {
     CShopGump* s = Shop();
-    if (thumb_ == nullptr || !IsLiveGump(thumb_) || s == nullptr)
+    if (thumb_ == nullptr || s == nullptr)
         return;
-    static_cast<CThumbGump*>(thumb_)->SetPosition(firstShown_, static_cast<int>(s->List().size()));
+    static_cast<CThumbGump*>(thumb_.get())->SetPosition(firstShown_, static_cast<int>(s->List().size()));
     addDirty(*this);
 }
 

@@ -144,7 +144,7 @@ private:
     bool tearingDown_ = false;
     bool recheck_ = false;
     GumpRef<CBillGump> bill_;
-    CGump* thumb_ = nullptr;
+    GumpRef<CGump> thumb_;
     friend class CBillGump;
 };
 
@@ -198,7 +198,7 @@ private:
     GumpBitmap signature_;
     int pressX_ = 0, pressY_ = 0;
     bool held_ = false;
-    CGump* thumb_ = nullptr;
+    GumpRef<CGump> thumb_;
     friend class CShopGump;
 };
 
