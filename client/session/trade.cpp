@@ -76,6 +76,8 @@ void ApplyBuyList(const BuyListPacket& p)
             item->price = p.entries[i].first;
             item->priceText = p.entries[i].second;
         }
+    // An open shop shows the new prices at once: its rows, the bill's lines and the total.
+    ShopPricesChanged(p.container);
 }
 
 std::vector<SellRecord> SellWindowRecords(const SellListPacket& p)

@@ -275,6 +275,16 @@ TEST_F(BulletinBoardTest, ComposingWrapsTheBodyAndPostsIt)
     for (const std::string l : {"twenty four words of text that ", "wrap along the body", "!"})
         expected.u8(static_cast<uint32_t>(l.size() + 1)).text0(l);
     EXPECT_EQ(h.packets().packets[0], expected.done());
+
+    // A post written while its board went names no board.
+    drive.click(board()->x + 40, board()->y + 200);
+    drive.pass(600);
+    compose = composeWindow();
+    ASSERT_NE(compose, nullptr);
+    CObjectManager::DeleteObject(kBoard);
+    compose->HandleButtonPress(CBBMsgGump::kSend);
+    ASSERT_EQ(h.packets().packets.size(), 2u);
+    EXPECT_EQ(h.packets().packets[1], Pkt(0x71).u8(5).u32(0).u32(0).u8(1).text0("").u8(0).done());
 }
 
 TEST_F(BulletinBoardTest, TheBoardObjectGoingClosesItsWindowAndAMessageGoingRemovesItsLine)

@@ -7,6 +7,7 @@
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/session/chat.h"
+#include "tests/support/block_reuse.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
@@ -392,6 +393,52 @@ TEST_F(ChatTest, ConferencesKeepOneEntryEachAndTheFirstStays)
     ASSERT_EQ(chat->Conferences().size(), 2u);
     EXPECT_EQ(chat->Conferences()[0].name, u"New conference");
     EXPECT_EQ(chat->Conferences()[1].name, u"Den");
+}
+
+// The server changes the list while the menu is open: a row joins the conference of its label,
+// or nothing when no conference has it any more.
+TEST_F(ChatTest, AConferenceRowJoinsTheConferenceItNames)
+{
+    ChatGump* chat = open();
+    ApplyChatMessage(message(1000, u"Lobby", u"1"));
+    ApplyChatMessage(message(1000, u"Den", u"1"));
+    ChatTextBox* input = chat->InputLine();
+
+    chat->ToggleMenu(true); // [New conference, Lobby, Den]
+    ApplyChatMessage(message(1001, u"Lobby"));
+    chooseRow(chat->OpenMenu(), 1);
+    EXPECT_EQ(input->GetText(), u"") << "Lobby is gone";
+
+    ApplyChatMessage(message(1000, u"Lobby", u"1"));
+    chat->ToggleMenu(true); // [New conference, Den, Lobby]
+    ApplyChatMessage(message(1001, u"Den"));
+    ApplyChatMessage(message(1000, u"Attic", u"1"));
+    ApplyChatMessage(message(1000, u"Den", u"1")); // [New conference, Lobby, Attic, Den]
+    chooseRow(chat->OpenMenu(), 1);
+    EXPECT_EQ(input->GetText(), u"/join \"Den\" ");
+}
+
+// The conference menu closed by someone else and the command menu made at its address: the chat
+// window takes it for the command menu it is, not for its conference menu.
+TEST_F(ChatTest, AMenuMadeWhereAClosedMenuWasIsNotTakenForIt)
+{
+    ChatGump* chat = open();
+    chat->ToggleMenu(true);
+    ChatMenu* conferences = chat->OpenMenu();
+    ASSERT_NE(conferences, nullptr);
+    ChatMenu* commands = nullptr;
+    {
+        testsupport::ReuseFreedBlock reuse(sizeof(ChatMenu));
+        delete conferences;
+        chat->ToggleMenu(false);
+        commands = chat->OpenMenu();
+    }
+    ASSERT_EQ(static_cast<void*>(commands), static_cast<void*>(conferences));
+    // The conference button opens the conference menu and leaves the command menu alone.
+    chat->ToggleMenu(true);
+    EXPECT_TRUE(IsLiveGump(commands));
+    EXPECT_NE(chat->OpenMenu(), nullptr);
+    EXPECT_NE(chat->OpenMenu(), commands);
 }
 
 TEST_F(ChatTest, TypedLinesMenusAndDialogsSendTheirCommands)

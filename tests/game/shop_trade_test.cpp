@@ -14,6 +14,7 @@
 #include "client/world/object_manager.h"
 #include "client/world/tile_data.h"
 #include "client/world/world_objects.h"
+#include "tests/support/block_reuse.h"
 #include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
@@ -290,15 +291,18 @@ TEST_F(ShopWindows, AcceptSignsTheBillThenSendsTheOrder)
     EXPECT_FALSE(bill->Signing());
     EXPECT_EQ(count(isShop), 1u);
 
-    // The server's answers: flag 1 empties the bill and keeps both open, other flags change nothing, 0 closes both.
+    // The server's answers: flag 1 refuses the order and keeps both windows and every line (the
+    // player lowers an amount and signs again), other flags change nothing, 0 closes both.
     ApplyBuyResult({kVendor, 1});
-    EXPECT_TRUE(shop->List().empty());
+    ASSERT_EQ(shop->List().size(), 2u);
+    EXPECT_EQ(amountOf(shop, kBottles), 2);
+    EXPECT_EQ(amountOf(shop, kOldGem), 1);
     EXPECT_EQ(count(isShop), 1u);
     EXPECT_EQ(count(isBill), 1u);
     doubleClickRow(shop, 0);
     ApplyBuyResult({kVendor, 7});
     ApplyBuyResult({kVendor + 1, 0});
-    EXPECT_EQ(shop->List().size(), 1u);
+    EXPECT_EQ(amountOf(shop, kBottles), 3);
     ApplyBuyResult({kVendor, 0});
     h.drawFrame();
     EXPECT_EQ(count(isShop), 0u);
@@ -426,6 +430,56 @@ TEST_F(ShopWindows, AGoodOfSerialZeroKeepsOnePairOfButtonsOverEveryRedraw)
     EXPECT_EQ(amountOf(shop, 0), 2);
 }
 
+// A new buy list while the shop is open: both windows show what the total and the order use.
+TEST_F(ShopWindows, ANewBuyListIsShownInBothWindowsAtOnce)
+{
+    CShopGump* shop = openShop();
+    CBillGump* bill = shop->Bill();
+    doubleClickRow(shop, 0);
+    ASSERT_EQ(amountOf(shop, kBottles), 1);
+    const auto frames = [&] { return std::pair{shop->Frame(0)->pixels, bill->Frame(0)->pixels}; };
+    const auto before = frames();
+    // Newest first: the bottles are the container's first item.
+    BuyListPacket prices;
+    prices.container = kGoods;
+    prices.entries = {{99999, "bottle"}, {3, "bread"}};
+    ApplyBuyList(prices);
+    EXPECT_EQ(shop->Total(), 99999u);
+    const auto shown = frames();
+    shop->Redraw();
+    bill->Redraw();
+    EXPECT_EQ(shown, frames()) << "a window still shows the old price";
+    EXPECT_NE(shown, before);
+}
+
+// Two sell records of one serial are two lines, each with its own buttons.
+TEST_F(ShopWindows, EachBillLinesButtonsChangeThatLine)
+{
+    SellListPacket list;
+    list.vendor = kVendor;
+    list.records = {{0x40000200, kGem, 0, 3, 10, "ring"}, {0x40000200, kBottle, 0, 4, 60, "flask"}};
+    ApplySellList(list);
+    CShopGump* shop = findTop<CShopGump>();
+    ASSERT_NE(shop, nullptr);
+    doubleClickRow(shop, 0);
+    doubleClickRow(shop, 1);
+    ASSERT_EQ(shop->List().size(), 2u);
+    CBillGump* bill = shop->Bill();
+    const int plusX = bill->x + CBillGump::kListRight - 42 + 3, minusX = bill->x + CBillGump::kListRight - 22 + 3;
+    const int secondY = bill->y + CBillGump::kListTop + 10 + 28 + 3;
+    const auto amounts = [&] { return std::pair{shop->List()[0].amount, shop->List()[1].amount}; };
+    drive.click(plusX, secondY);
+    drive.pass();
+    EXPECT_EQ(amounts(), (std::pair<uint16_t, uint16_t>{1, 2}));
+    drive.click(minusX, secondY);
+    drive.pass();
+    drive.click(minusX, secondY);
+    drive.pass();
+    ASSERT_EQ(shop->List().size(), 1u);
+    EXPECT_EQ(shop->List()[0].record, 0);
+    EXPECT_EQ(shop->List()[0].amount, 1);
+}
+
 TEST_F(ShopWindows, ThePlayersGoldComesFromThePlayersOwnStatus)
 {
     openShop();
@@ -454,7 +508,10 @@ protected:
         r.x = 100;
         r.y = 101;
         partner = dynamic_cast<CMobile*>(CObjectManager::HandleMove(r));
+        // A trade container the server deletes takes its half with it, as in the client.
+        testsupport::InstallContainerServices(true);
     }
+    ~TradeWindow() override { testsupport::InstallContainerServices(false); }
     void makeContainers()
     {
         CObjectManager::FindOrMakeObject(kMine, kBackpack, 0)->EquipOn(player, 0);
@@ -530,6 +587,37 @@ TEST_F(TradeWindow, OpensWithBothHalvesAndShowsOnlyTheServersAcceptStates)
     EXPECT_EQ(CObjectManager::FindObject(kMine), nullptr);
     EXPECT_EQ(CObjectManager::FindObject(kTheirs), nullptr);
     EXPECT_EQ(partner->tradeGump, nullptr);
+}
+
+// The server takes the player's trade container away and another container window is made at the
+// half's address (as the allocator does in a normal run): the trade window does not take it for its
+// half, and closing the trade leaves it open.
+TEST_F(TradeWindow, AWindowMadeWhereAGoneHalfWasIsNotTheHalf)
+{
+    makeContainers();
+    trade(0, kPartner, kMine, kTheirs, "Bob");
+    CTradeGump* t = open();
+    ASSERT_NE(t, nullptr);
+    const void* halfAt = t->OwnHalf();
+    ASSERT_NE(halfAt, nullptr);
+    auto* pack = dynamic_cast<CContainerObj*>(CObjectManager::FindOrMakeObject(0x40000302, kBackpack, 0));
+    ASSERT_NE(pack, nullptr);
+    CContainerGump* packWindow = nullptr;
+    {
+        testsupport::ReuseFreedBlock reuse(sizeof(CContainerGump));
+        CObjectManager::DeleteObject(kMine);
+        packWindow = new CContainerGump(20, 20, 0, pack, 1, 80, 60, 82);
+    }
+    packWindow->AttachToParent(nullptr);
+    ASSERT_EQ(static_cast<const void*>(packWindow), halfAt);
+    EXPECT_EQ(t->OwnHalf(), nullptr);
+    EXPECT_NE(t->PartnerHalf(), nullptr);
+
+    trade(1, kTheirs, 0, 0);
+    h.drawFrame();
+    EXPECT_EQ(count(isTrade), 0u);
+    EXPECT_TRUE(IsLiveGump(packWindow));
+    EXPECT_EQ(pack->openGump, packWindow);
 }
 
 TEST_F(TradeWindow, IgnoredMissingAndVanishingPartners)

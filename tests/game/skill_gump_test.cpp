@@ -255,7 +255,8 @@ TEST_F(SkillWindowTest, ALockCyclesUpDownLockedAndTellsTheServer)
     EXPECT_EQ(packets[0], (Bytes{0x3A, 0, 6, 0, 1, 2}));
     EXPECT_EQ(packets[1], (Bytes{0x3A, 0, 6, 0, 1, 0}));
 
-    // In another character's window the lock sends the state it shows and changes nothing.
+    // In another character's window the lock sends nothing (the packet names no character, so the
+    // server would set the player's own lock) and changes nothing.
     ApplySkills(list(1, {{2, 640, 600, 2}}));
     CSkillGump* other = nullptr;
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
@@ -268,7 +269,7 @@ TEST_F(SkillWindowTest, ALockCyclesUpDownLockedAndTellsTheServer)
     CButtonGump* otherLock = rowButton(*other, CSkillGump::kLockButtonBase + 1);
     ASSERT_NE(otherLock, nullptr);
     press(*otherLock);
-    EXPECT_EQ(sent(0x3A).back(), (Bytes{0x3A, 0, 6, 0, 1, 2}));
+    EXPECT_EQ(sent(0x3A).size(), 3u);
     EXPECT_EQ(other->LockOf(1), 2);
     EXPECT_EQ(Game().skills.values[1].lock, 1);
 }

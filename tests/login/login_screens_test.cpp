@@ -160,7 +160,7 @@ TEST_F(AccountLogin, TheProgramsMessageGumpShowsTheNoticeAndItsOkReturnsToTheFie
     CGump* field = CGumpManager::Focus();
     ASSERT_NE(field, nullptr);
     driver.typeChar(13);
-    auto* message = dynamic_cast<CWaitingGump*>(loginState().pending);
+    auto* message = dynamic_cast<CWaitingGump*>(loginState().pending.get());
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->Text(), "Couldn't connect to Tavorn Vevovo.  Please try again in a few moments.");
     EXPECT_EQ(message->Owner(), login);

@@ -466,12 +466,13 @@ void ChatTextBox::EndEditOnFocusLoss()
 void ChatTextBox::submit()
 {
     const std::u16string text = GetText();
-    if (owner_ != nullptr && owner_->Submit(text, this) && IsLiveGump(this)) {
+    const GumpRef<CGump> self = this;
+    if (owner_ != nullptr && owner_->Submit(text, this) && self != nullptr) {
         const Line& last = lines_.back();
         AddLine(u"", last.colour, last.second, -1, -1, nullptr);
         return;
     }
-    if (IsLiveGump(this))
+    if (self != nullptr)
         changed();
 }
 
@@ -693,10 +694,11 @@ void ChatMenu::LineChosen(const std::u16string& text, ChatTextBox*)
     CChatFrameGump* owner = owner_;
     ChatTextBox* box = box_;
     CGumpManager::AddDirty(TreeRect());
+    const GumpRef<CGump> self = this;
     if (owner != nullptr)
         owner->LineChosen(text, box);
-    if (IsLiveGump(this))
-        CGumpManager::DestroyGump(this);
+    if (self != nullptr)
+        CGumpManager::DestroyGump(self);
 }
 
 void ChatMenu::ScrollChanged(int position, int total, int)
@@ -804,6 +806,7 @@ void ChatDialog::Finish(bool ok)
     const std::u16string first = input_ != nullptr ? input_->GetText() : std::u16string();
     const std::u16string second = second_ != nullptr ? second_->GetText() : std::u16string();
     CGumpManager::AddDirty(TreeRect());
+    const GumpRef<CGump> self = this;
     if (owner_ != nullptr) {
         if (ok)
             owner_->DialogDone(this, first, second_ != nullptr ? &second : nullptr);
@@ -812,8 +815,8 @@ void ChatDialog::Finish(bool ok)
     } else if (ok && doneWithoutOwner) {
         doneWithoutOwner(first);
     }
-    if (IsLiveGump(this))
-        CGumpManager::DestroyGump(this);
+    if (self != nullptr)
+        CGumpManager::DestroyGump(self);
 }
 
 void ChatDialog::HandleButtonPress(int buttonId)

@@ -837,9 +837,9 @@ void OpenServerGump(const ServerGumpDescription& description)
 
 void CloseGenericGumps(uint32_t gumpId, uint32_t buttonId)
 {
-    const std::vector<GenericGump*> open = OpenServerGumps();
+    const std::vector<GumpRef<GenericGump>> open(OpenServerGumps().begin(), OpenServerGumps().end());
     for (GenericGump* gump : open)
-        if (IsLiveGump(gump) && gump->Parent() == nullptr)
+        if (gump != nullptr && gump->Parent() == nullptr)
             gump->CloseById(gumpId, buttonId);
 }
 

@@ -807,12 +807,13 @@ void HTMLBox::OnLButtonUp(int px, int py)
         MouseManager::SetCapture(nullptr);
     const bool moved = moving_;
     moving_ = resizing_ = false;
+    const GumpRef<CGump> self = this;
     if (moved) {
         htmlBoxServices().RememberPlacement(this);
     } else if ((flags_ & (html_flags::NoMarkup | html_flags::NoLinks)) == 0) {
         followLink(px, py);
     }
-    if (IsLiveGump(this))
+    if (self != nullptr)
         passToTextParent(false, px, py);
 }
 

@@ -132,9 +132,10 @@ void CHueControl::selectAt(int px, int py)
 void CHueControl::OnClick(int px, int py)
 {
     selectAt(px, py);
-    if (owner != nullptr && IsLiveGump(owner))
+    const GumpRef<CGump> self = this;
+    if (owner != nullptr)
         owner->OnChildChanged(this);
-    if (IsLiveGump(this))
+    if (self != nullptr)
         DrawSwatches();
 }
 
@@ -144,7 +145,7 @@ void CHueControl::OnDrag(int px, int py)
         return;
     selectAt(px, py);
     DrawSwatches();
-    if (owner != nullptr && IsLiveGump(owner))
+    if (owner != nullptr)
         owner->OnChildChanged(this);
 }
 

@@ -275,10 +275,11 @@ void TextFieldCore<Char>::placeCaret(int px, int py)
 template <typename Char>
 void TextFieldCore<Char>::OnLButtonDown(int px, int py)
 {
+    const GumpRef<CGump> self = this;
     if (CGump* owner = Parent()) {
         owner->BringToFront(false);
         owner->OnChildPress(this);
-        if (!IsLiveGump(this))
+        if (self == nullptr)
             return;
     }
     const Flags f = flags();
@@ -289,7 +290,7 @@ void TextFieldCore<Char>::OnLButtonDown(int px, int py)
     } else if (f.dropDown && !f.locked) {
         if (CGump* owner = Parent())
             owner->OnDropDown(this);
-        if (!IsLiveGump(this))
+        if (self == nullptr)
             return;
     }
     countClick();

@@ -15,6 +15,7 @@
 #include "client/net/packet_fields.h"
 #include "client/net/packets_windows.h"
 #include "client/world/game_state.h"
+#include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 #include "platform/platform.h"
 
@@ -574,7 +575,9 @@ void CBBMsgGump::HandleButtonPress(int buttonId)
         if (compose_) {
             uint8_t packet[kMaxPacketSize];
             const std::string subject = subjectField_ != nullptr ? subjectField_->Text() : subject_;
-            BuildBulletinBoardPostPacket(packet, 5, board_, replyTo_, subject, body_.Lines());
+            // A board the world let go is named as 0.
+            const uint32_t board = CObjectManager::FindObject(board_) != nullptr ? board_ : 0;
+            BuildBulletinBoardPostPacket(packet, 5, board, replyTo_, subject, body_.Lines());
             gamepackets::sendBuilt(packet);
             CGumpManager::DestroyGump(this);
         } else if (CBBGump* b = FindBoardGump(board_)) {

@@ -302,8 +302,9 @@ bool CBookGump::HitTest(int px, int py)
 
 void CBookGump::OnLButtonDown(int px, int py)
 {
+    const GumpRef<CGump> self = this;
     CDraggableGump::OnLButtonDown(px, py);
-    if (IsLiveGump(this))
+    if (self != nullptr)
         placeCaret(px, py);
 }
 

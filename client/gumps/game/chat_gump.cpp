@@ -378,17 +378,17 @@ void ChatGump::Resize(int w, int h, int)
 
 ChatMenu* ChatGump::OpenMenu() const
 {
-    if (conferenceMenu_ != nullptr && IsLiveGump(conferenceMenu_) && !conferenceMenu_->closing)
+    if (conferenceMenu_ != nullptr && !conferenceMenu_->closing)
         return conferenceMenu_;
-    if (commandMenu_ != nullptr && IsLiveGump(commandMenu_) && !commandMenu_->closing)
+    if (commandMenu_ != nullptr && !commandMenu_->closing)
         return commandMenu_;
     return nullptr;
 }
 
 void ChatGump::ToggleMenu(bool conferences)
 {
-    ChatMenu*& menu = conferences ? conferenceMenu_ : commandMenu_;
-    if (menu != nullptr && IsLiveGump(menu) && !menu->closing) {
+    GumpRef<ChatMenu>& menu = conferences ? conferenceMenu_ : commandMenu_;
+    if (menu != nullptr && !menu->closing) {
         CGumpManager::DestroyGump(menu);
         menu = nullptr;
         return;
@@ -421,18 +421,24 @@ void ChatGump::HandleButtonPress(int id)
 
 void ChatGump::LineChosen(const std::u16string& text, ChatTextBox* box)
 {
-    const bool fromConferences = conferenceMenu_ != nullptr && IsLiveGump(conferenceMenu_) && box == conferenceMenu_->Box();
-    const bool fromCommands = commandMenu_ != nullptr && IsLiveGump(commandMenu_) && box == commandMenu_->Box();
+    const bool fromConferences = conferenceMenu_ != nullptr && box == conferenceMenu_->Box();
+    const bool fromCommands = commandMenu_ != nullptr && box == commandMenu_->Box();
     if (fromConferences) {
         conferenceMenu_ = nullptr;
-        const int index = box->GetSelectedLine();
-        if (index == 0) {
+        // The menu shows the list as it was when it opened, and the server may have changed it
+        // since: the first row is always the new conference, any other is the conference of its
+        // label, and a label no conference has any more joins nothing.
+        if (box->GetSelectedLine() == 0) {
             const std::u16string password = ChatText(20);
             new ChatDialog(this, -1, ChatText(18), ChatText(19), &password, colour(ChatColorMenuOption),
                            ChatColorDialogBackground);
-        } else if (index > 0 && static_cast<size_t>(index) < conferences_.size()) {
-            input_->SetText(conferences_[static_cast<size_t>(index)].command);
+            return;
         }
+        for (size_t i = 1; i < conferences_.size(); ++i)
+            if (conferences_[i].name == text) {
+                input_->SetText(conferences_[i].command);
+                break;
+            }
         return;
     }
     if (fromCommands) {

@@ -144,8 +144,8 @@ private:
     ChatScrollBar* userBar_ = nullptr;
     CGump* resizeHandle_ = nullptr;
     CGump* splitHandle_ = nullptr;
-    ChatMenu* conferenceMenu_ = nullptr;
-    ChatMenu* commandMenu_ = nullptr;
+    GumpRef<ChatMenu> conferenceMenu_;
+    GumpRef<ChatMenu> commandMenu_;
     bool firstLineArt_ = false;
 };
 

@@ -151,13 +151,13 @@ CContainerGump::CContainerGump(int x0, int y0, int /*ignored*/, CContainerObj* s
 CContainerGump::~CContainerGump()
 {
     // The texts over items inside (labels given with this gump) go with it.
-    std::vector<CBarkGump*> texts;
+    std::vector<GumpRef<CBarkGump>> texts;
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
         if (g->IsBarkGump() != 0 && !g->closing)
             if (auto* text = dynamic_cast<CBarkGump*>(g); text != nullptr && text->Extra() == this)
                 texts.push_back(text);
     for (CBarkGump* text : texts)
-        if (IsLiveGump(text) && !text->closing)
+        if (text != nullptr && !text->closing)
             text->Close();
     CContainerObj* c = container();
     if (c != nullptr) {

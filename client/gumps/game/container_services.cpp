@@ -54,7 +54,7 @@ public:
     void CloseContainersOutOfReach() override
     {
         // Collected first: closing one gump may take others (its texts) with it.
-        std::vector<CGump*> going;
+        std::vector<GumpRef<CGump>> going;
         for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling()) {
             if (g->IsContainerGump() == 0 || g->closing)
                 continue;
@@ -64,7 +64,7 @@ public:
                 going.push_back(open);
         }
         for (CGump* g : going)
-            if (IsLiveGump(g) && !g->closing)
+            if (g != nullptr && !g->closing)
                 CGumpManager::DestroyGump(g);
         next->CloseContainersOutOfReach();
     }

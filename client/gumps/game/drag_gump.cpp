@@ -255,9 +255,9 @@ void CDragGump::forwardRightButton(bool down)
 {
     rightHeld = down ? 1 : 0;
     int vx = 0, vy = 0;
-    if (CGump* view = worldViewUnderPointer(vx, vy)) {
+    if (const GumpRef<CGump> view = worldViewUnderPointer(vx, vy); view != nullptr) {
         view->OnMouseOver(vx, vy);
-        if (!IsLiveGump(view))
+        if (view == nullptr)
             return;
         if (down)
             view->OnRButtonDown(vx, vy);

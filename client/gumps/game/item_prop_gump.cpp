@@ -138,12 +138,12 @@ GumpTraits CItemPropGump::Traits() const
 
 void CloseItemPropGumps(uint32_t serial)
 {
-    std::vector<CItemPropGump*> closing;
+    std::vector<GumpRef<CItemPropGump>> closing;
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
         if (auto* props = dynamic_cast<CItemPropGump*>(g);
             props != nullptr && !g->closing && props->Speaker() != nullptr && props->Speaker()->GetSerial() == serial)
             closing.push_back(props);
     for (CItemPropGump* props : closing)
-        if (IsLiveGump(props))
+        if (props != nullptr)
             props->Close();
 }

@@ -55,12 +55,12 @@ void MobileWindowWorldGumps::RefreshPaperdolls(CMobile& mobile)
 
 void MobileWindowWorldGumps::DeleteGumpsOfMobile(CMobile& mobile)
 {
-    std::vector<CGump*> going;
+    std::vector<GumpRef<CGump>> going;
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
         if (g->IsPaperdollGump() != 0 && !g->closing && static_cast<CPaperdollGump*>(g)->serial() == mobile.serial)
             going.push_back(g);
     for (CGump* g : going)
-        if (IsLiveGump(g) && !g->closing)
+        if (g != nullptr && !g->closing)
             CGumpManager::DestroyGump(g);
     next->DeleteGumpsOfMobile(mobile);
 }

@@ -174,13 +174,13 @@ CPaperdollGump::~CPaperdollGump()
     // The mobile may have gone before the gump: the framework must not touch it then.
     object = mobile();
     // The scroll and mailbag barks it made go with it.
-    std::vector<CGump*> barks;
+    std::vector<GumpRef<CBarkGump>> barks;
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
         if (g->IsBarkGump() != 0 && static_cast<CBarkGump*>(g)->Extra() == this)
-            barks.push_back(g);
-    for (CGump* g : barks)
-        if (IsLiveGump(g))
-            static_cast<CBarkGump*>(g)->Close();
+            barks.push_back(static_cast<CBarkGump*>(g));
+    for (CBarkGump* bark : barks)
+        if (bark != nullptr)
+            bark->Close();
 }
 
 void CPaperdollGump::addButton(int id, int by, int normal, int pressed, int hover)

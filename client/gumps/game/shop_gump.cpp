@@ -357,16 +357,16 @@ void CShopGump::ChangeAmount(const Good& good, int delta)
     afterListChange();
 }
 
-void CShopGump::ChangeAmountOf(uint32_t serial, int delta)
+void CShopGump::ChangeAmountOf(uint32_t key, int delta)
 {
     for (const Good& g : Goods())
-        if (g.serial == serial) {
+        if (LineKey({g.layer, g.serial, g.record, 0}) == key) {
             ChangeAmount(g, delta);
             return;
         }
     // A good no longer shown leaves the list.
     for (size_t i = 0; i < list_.size(); ++i)
-        if (list_[i].serial == serial && delta < 0) {
+        if (LineKey(list_[i]) == key && delta < 0) {
             removeEntry(i);
             afterListChange();
             return;
@@ -503,10 +503,10 @@ void CShopGump::Redraw()
 
 void CShopGump::placeThumb()
 {
-    if (thumb_ == nullptr || !IsLiveGump(thumb_))
+    if (thumb_ == nullptr)
         return;
     const int count = static_cast<int>(Goods().size());
-    static_cast<CThumbGump*>(thumb_)->SetPosition(firstShown_, count);
+    static_cast<CThumbGump*>(thumb_.get())->SetPosition(firstShown_, count);
     addDirty(*this);
 }
 
@@ -739,10 +739,11 @@ void CBillGump::layoutButtons()
         const auto& entries = s->List();
         int top = kListTop + 10;
         for (size_t i = static_cast<size_t>(firstShown_); i < entries.size() && top < kListBottom - 2; ++i, top += kBillRow)
-            shown.push_back(entries[i].serial);
+            shown.push_back(s->LineKey(entries[i]));
     }
-    // Buttons are made, moved or closed to match the shown lines; their id is the good's serial.
-    // A line's buttons are known by what they do, not by their id: a serial may well be 0.
+    // Buttons are made, moved or closed to match the shown lines; their id is the line's key (two
+    // sell records may share a serial, never a record). A line's buttons are known by what they
+    // do, not by their id: a serial may well be 0.
     const auto plus = static_cast<ButtonCallback>(&CBillGump::Plus);
     const auto minus = static_cast<ButtonCallback>(&CBillGump::Minus);
     std::vector<CButtonGump*> keep;
@@ -782,9 +783,9 @@ void CBillGump::layoutButtons()
 void CBillGump::placeThumb()
 {
     CShopGump* s = Shop();
-    if (thumb_ == nullptr || !IsLiveGump(thumb_) || s == nullptr)
+    if (thumb_ == nullptr || s == nullptr)
         return;
-    static_cast<CThumbGump*>(thumb_)->SetPosition(firstShown_, static_cast<int>(s->List().size()));
+    static_cast<CThumbGump*>(thumb_.get())->SetPosition(firstShown_, static_cast<int>(s->List().size()));
     addDirty(*this);
 }
 
@@ -962,8 +963,19 @@ void ShopOrderAnswered(uint32_t vendor, uint8_t flag)
         if (flag == 0)
             CGumpManager::DestroyGump(s);
         else if (flag == 1)
-            s->ClearList();
+            s->RedrawBoth();
     }
+}
+
+void ShopPricesChanged(uint32_t container)
+{
+    // The shop containers are worn by the vendor.
+    const CDynamicObj* priced = CObjectManager::FindObject(container);
+    if (priced == nullptr || priced->parent == nullptr)
+        return;
+    for (CShopGump* s : ShopsOfVendor(priced->parent->GetSerial()))
+        if (!s->SellMode())
+            s->RedrawBoth();
 }
 
 void ShopGoldChanged()

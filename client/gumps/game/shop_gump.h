@@ -71,9 +71,19 @@ public:
 
     /** Adds delta to the entry of the good (made when missing), within the rules; the bill is redrawn. */
     void ChangeAmount(const Good& good, int delta);
-    /** As ChangeAmount for the list entry of this serial. */
-    void ChangeAmountOf(uint32_t serial, int delta);
-    /** Empties the list (the server's flag 1, the bill's clear). */
+    /**
+     * As ChangeAmount for the list entry of this line key (LineKey): the good's serial in buy mode,
+     * its sell record's index in sell mode, where one serial may stand on two records.
+     */
+    void ChangeAmountOf(uint32_t key, int delta);
+    /** What tells the entry's line from every other one: buy mode the serial, sell mode the record. */
+    uint32_t LineKey(const Entry& entry) const
+    {
+        return sellMode_ ? static_cast<uint32_t>(entry.record) : entry.serial;
+    }
+    /** Draws the goods and the bill again (new prices, the server's refusal). */
+    void RedrawBoth() { afterListChange(); }
+    /** Empties the list (the bill's clear). */
     void ClearList();
     /**
      * The world changed an item or let it go: a good on the list that is no longer in its shop
@@ -134,13 +144,13 @@ private:
     bool tearingDown_ = false;
     bool recheck_ = false;
     GumpRef<CBillGump> bill_;
-    CGump* thumb_ = nullptr;
+    GumpRef<CGump> thumb_;
     friend class CBillGump;
 };
 
 /**
  * The bill: the chosen goods with amounts and prices, plus and minus buttons per line (their id
- * is the good's serial), the total (and in buy mode the player's gold), accept and clear. Accept
+ * is the line's key: the good's serial, or in sell mode its record), the total (and in buy mode the player's gold), accept and clear. Accept
  * signs the bill with the player's name, 6 pixels a tick, then the shop sends its order.
  */
 class CBillGump : public CGump {
@@ -188,7 +198,7 @@ private:
     GumpBitmap signature_;
     int pressX_ = 0, pressY_ = 0;
     bool held_ = false;
-    CGump* thumb_ = nullptr;
+    GumpRef<CGump> thumb_;
     friend class CShopGump;
 };
 
@@ -196,8 +206,13 @@ private:
 CGump* MakeShopGump(const GumpOpenRequest& request);
 /** A sell list arrived: an open shop of the vendor closes and a sell-mode shop opens at 100, 0. */
 CShopGump* OpenSellWindow(uint32_t vendor, std::vector<SellRecord> records);
-/** The server's 0x3B: flag 0 closes the vendor's shops, flag 1 empties their bills; other flags do nothing. */
+/**
+ * The server's 0x3B: flag 0 closes the vendor's shops; flag 1 (the order refused) draws their goods
+ * and bills again and keeps every line, so the player can mend the order; other flags do nothing.
+ */
 void ShopOrderAnswered(uint32_t vendor, uint8_t flag);
+/** A buy list (0x74) priced the goods of this container: the shops showing it draw both windows again. */
+void ShopPricesChanged(uint32_t container);
 /** The player's gold changed: the open bills show it. */
 void ShopGoldChanged();
 /** The shop windows of a vendor, front-most first. */

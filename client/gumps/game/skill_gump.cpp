@@ -569,12 +569,13 @@ void CSkillGump::lockPressed(size_t skill)
 {
     if (skill >= kSlots)
         return;
-    uint8_t lock = LockOf(skill);
-    if (!showsOther_) {
-        // Up, down, locked, up again.
-        lock = static_cast<uint8_t>((lock + 1) % 3);
-        Game().skills.values[skill].lock = lock;
-    }
+    // Another character's locks are not the player's to set, and the packet names no character:
+    // the server would set the player's own lock to what this window shows.
+    if (showsOther_)
+        return;
+    // Up, down, locked, up again.
+    const auto lock = static_cast<uint8_t>((LockOf(skill) + 1) % 3);
+    Game().skills.values[skill].lock = lock;
     uint8_t packet[16];
     BuildSkillLockPacket(packet, static_cast<uint16_t>(skill), lock);
     gamepackets::sendBuilt(packet);

@@ -21,7 +21,7 @@ class CToggleControlGump;
  * a use button. A press on a skill and a drag move it to the group under the pointer; a click
  * left of a header folds it, further right selects it, a click on the selected group renames it
  * in place; Delete deletes the selected group; the button at the bottom adds one. A window that
- * shows another character keeps that character's values, and its lock buttons change nothing.
+ * shows another character keeps that character's values, and its lock buttons change and send nothing.
  * Main thread only.
  */
 class CSkillGump final : public CColumnWindow, public CFocusedControl {

@@ -94,27 +94,27 @@ public:
     ~GumpInputLineDisplay() override { Close(); }
     void Show(const char* text, int32_t hue, int32_t font) override
     {
-        if (gump_ == nullptr || !IsLiveGump(gump_))
+        if (gump_ == nullptr)
             gump_ = new CInputGump(text, hue, font);
         else
             gump_->Redraw(text, hue, font);
     }
     void ShowUnicode(const char16_t* text, int32_t hue) override
     {
-        if (gump_ == nullptr || !IsLiveGump(gump_))
+        if (gump_ == nullptr)
             gump_ = new CInputGump(text, hue);
         else
             gump_->RedrawUnicode(text, hue);
     }
     void Close() override
     {
-        if (gump_ != nullptr && IsLiveGump(gump_))
+        if (gump_ != nullptr)
             CGumpManager::DestroyGump(gump_);
         gump_ = nullptr;
     }
 
 private:
-    CInputGump* gump_ = nullptr;
+    GumpRef<CInputGump> gump_;
 };
 
 BarkOverheadMessages g_overhead;

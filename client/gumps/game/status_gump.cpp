@@ -572,10 +572,11 @@ void CStatusGump::OnLButtonDown(int px, int py)
     held_ = true;
     grabX = px;
     grabY = py;
+    const GumpRef<CGump> self = this;
     if (TargetCursorUp() && CGumpManager::Modal() == nullptr)
         if (CMobile* m = mobile())
             AnswerTarget(m);
-    if (!IsLiveGump(this))
+    if (self == nullptr)
         return;
     raiseGroup();
     if (clicks_.press(px, py, tickNow(), MouseManager::DoubleClickTime()) == GumpClickState::Event::DoubleClick)
@@ -660,9 +661,10 @@ void CStatusGump::OnRButtonUp(int, int)
     if (MouseManager::Capture() == this)
         MouseManager::SetCapture(nullptr);
     // The whole group, from a list taken first: each close changes the group.
-    const std::vector<CStatusGump*> members = groupOf(*this);
+    const std::vector<CStatusGump*> group = groupOf(*this);
+    const std::vector<GumpRef<CStatusGump>> members(group.begin(), group.end());
     for (CStatusGump* b : members)
-        if (IsLiveGump(b) && !b->closing)
+        if (b != nullptr && !b->closing)
             CGumpManager::DestroyGump(b);
 }
 

@@ -86,9 +86,8 @@ CContainerGump* CTradeGump::makeHalf(uint32_t serial, int hx, int hy, bool partn
 CTradeGump::~CTradeGump()
 {
     // The halves go first (they forget their contents), then the trade containers themselves.
-    for (CContainerGump** half : {&ownHalf_, &partnerHalf_}) {
-        if (*half != nullptr && IsLiveGump(*half))
-            delete *half;
+    for (GumpRef<CContainerGump>* half : {&ownHalf_, &partnerHalf_}) {
+        delete half->get();
         *half = nullptr;
     }
     for (uint32_t serial : {ownSerial_, partnerSerial_})
@@ -101,12 +100,12 @@ CTradeGump::~CTradeGump()
 
 CContainerGump* CTradeGump::OwnHalf() const
 {
-    return ownHalf_ != nullptr && IsLiveGump(ownHalf_) ? ownHalf_ : nullptr;
+    return ownHalf_.get();
 }
 
 CContainerGump* CTradeGump::PartnerHalf() const
 {
-    return partnerHalf_ != nullptr && IsLiveGump(partnerHalf_) ? partnerHalf_ : nullptr;
+    return partnerHalf_.get();
 }
 
 bool CTradeGump::OwnAccepted() const

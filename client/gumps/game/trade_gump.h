@@ -48,8 +48,8 @@ private:
     uint32_t partner_ = 0;
     uint32_t ownSerial_ = 0, partnerSerial_ = 0;
     std::string partnerName_;
-    CContainerGump* ownHalf_ = nullptr;
-    CContainerGump* partnerHalf_ = nullptr;
+    GumpRef<CContainerGump> ownHalf_;
+    GumpRef<CContainerGump> partnerHalf_;
     CToggleControlGump* ownBox_ = nullptr;
     CToggleControlGump* partnerBox_ = nullptr;
     int pressX_ = 0, pressY_ = 0;

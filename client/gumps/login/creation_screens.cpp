@@ -728,7 +728,7 @@ void CCharCreationGump::OnChildPress(CGump* child)
 
 void CCharCreationGump::OnDropDown(CGump* child)
 {
-    if (styleList != nullptr && IsLiveGump(styleList))
+    if (styleList != nullptr)
         CGumpManager::DestroyGump(styleList);
     const bool hair = child == hairField;
     auto* field = static_cast<CInputControlGump*>(child);

@@ -129,7 +129,7 @@ public:
     CPanelChoiceGump* facialPanel = nullptr;
     CButtonGump* maleButton = nullptr;
     CButtonGump* femaleButton = nullptr;
-    CScrollChoiceGump* styleList = nullptr;
+    GumpRef<CScrollChoiceGump> styleList;
 };
 
 /** The hair styles: text, item graphic, male and female preview art (0 = none). */

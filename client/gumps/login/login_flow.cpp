@@ -88,7 +88,7 @@ void ClosePendingLoginGump()
 {
     CGump* pending = loginState().pending;
     loginState().pending = nullptr;
-    if (pending != nullptr && IsLiveGump(pending))
+    if (pending != nullptr)
         CGumpManager::DestroyGump(pending);
 }
 
@@ -198,7 +198,7 @@ void LogoutToMainMenu()
     ClearServerSessions();
     g_bInGame = false;
     ResetLoginProgress();
-    if (CGump* pending = loginState().pending; pending != nullptr && IsLiveGump(pending))
+    if (CGump* pending = loginState().pending)
         pending->visible = 0;
     // Every part of the session (world, game state, connections, messenger, windows...) back to a
     // fresh one; then the connection the next login takes.

@@ -154,11 +154,11 @@ void CloseLoginScreens()
 {
     LoginState& state = loginState();
     ClosePendingLoginGump();
-    CGump* screens[] = {state.mainMenu, state.characterScreen, state.profession, state.creation, state.city};
+    const GumpRef<CGump> screens[] = {state.mainMenu, state.characterScreen, state.profession, state.creation, state.city};
     for (CGump* gump : screens)
         closeGump(gump);
     // A closed gump may be deleted at once: the shard screens are gathered first, then closed.
-    std::vector<CGump*> shardScreens;
+    std::vector<GumpRef<CGump>> shardScreens;
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
         if (dynamic_cast<CThalMapGump*>(g) != nullptr)
             shardScreens.push_back(g);

@@ -1,11 +1,12 @@
 /** @file The login flow's state: the screens the client keeps, the lists the login server sent, the values of a new character. */
 #pragma once
 
+#include "client/gumps/framework/gump.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class CGump;
 class CMainMenuGump;
 class CAcctLoginGump;
 class CLoginGump;
@@ -48,7 +49,7 @@ struct LoginState {
     char accountName[32] = {};
     char password[32] = {};
     /** The pending progress gump or message gump of the login flow; null when none. */
-    CGump* pending = nullptr;
+    GumpRef<CGump> pending;
     CMainMenuGump* mainMenu = nullptr;
     CAcctLoginGump* acctLogin = nullptr;
     CLoginGump* characterScreen = nullptr;
