@@ -307,7 +307,7 @@ void RunClient(platform::Window& window)
     CheckMenuItem(IDM_OBSCENITY_FILTER, ObscenityFilter != 0);
     CheckMenuItem(IDM_MUSIC, Music != 0);
     CheckMenuItem(IDM_SOUND, Sound != 0);
-    MusicManager::PlaySong(8, 1, 0);
+    MusicManager::PlaySong(kTitleSong, 1, 0);
     platform::atExit([] {
         ShuttingDown = 1;
         CDHDCache::SetShutdownSequenceStarted(true);

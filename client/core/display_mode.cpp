@@ -340,6 +340,9 @@ void PlayIntroMovie()
     mouseManager().EnableSoftwareCursor(1);
     IntroPlaying = 0;
     musicManager().Enable(music ? 1 : 0);
+    // The movie silenced the music: the title song plays on after it.
+    if (music)
+        musicManager().PlaySong(kTitleSong, 1, 1);
 }
 
 void PlayStartupIntro()

@@ -605,6 +605,9 @@ int IntroWindowHook()
         return 0;
     case Kind::KeyDown:
     case Kind::SysKeyDown:
+        // The key only ends the movie: the character it types must not reach the login form.
+        g_window->dropNextChar();
+        return 1;
     case Kind::LButtonDown:
     case Kind::RButtonDown:
         return 1;

@@ -11,6 +11,9 @@
  * its player when the music manager is made; until then music is off and does nothing.
  * Main thread only.
  */
+/** The song of the title screen. */
+inline constexpr int kTitleSong = 8;
+
 class MusicServices {
 public:
     virtual ~MusicServices() = default;

@@ -226,8 +226,11 @@ void SetVolume(int volume)
 void Enable(int on)
 {
     g_music.on = on != 0 ? 1 : 0;
-    if (on == 0)
+    if (on == 0) {
+        // The song is closed, not kept: once music is on again, the same number starts afresh.
         closeSong();
+        g_music.s.currentSong = -1;
+    }
 }
 
 bool IsEnabled()

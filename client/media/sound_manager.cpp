@@ -61,11 +61,16 @@ float masterOf(int channel)
 /** Sets a channel's volume from a level on the -2500..0 scale. */
 void setChannelLevel(int channel, int32_t level)
 {
-    if (platform::AudioBuffer* buffer = bufferOf(channel))
+    if (platform::AudioBuffer* buffer = bufferOf(channel)) {
+        g_sound.channels[static_cast<size_t>(channel)]->requestedVolume = level;
         buffer->setVolume(CStreamBuf::ScaledVolume(level, masterOf(channel)));
+    }
 }
 
-/** Every channel gets the master factor volume / 255 and is rescaled from its present volume. */
+/**
+ * Every channel gets the master factor volume / 255 and is scaled again from the volume its sound
+ * asked for: the same master volume set twice changes nothing, and full volume restores it.
+ */
 void rescaleChannels()
 {
     for (int i = 0; i < SoundManager::kChannels; ++i) {
@@ -73,9 +78,7 @@ void rescaleChannels()
         if (channel == nullptr || channel->buffer() == nullptr)
             continue;
         channel->masterFactor = static_cast<float>(g_sound.volume) / 255.0f;
-        int32_t present = 0;
-        channel->buffer()->volume(present);
-        channel->buffer()->setVolume(CStreamBuf::ScaledVolume(present, channel->masterFactor));
+        channel->buffer()->setVolume(CStreamBuf::ScaledVolume(channel->requestedVolume, channel->masterFactor));
     }
 }
 
@@ -207,22 +210,27 @@ int32_t PlaySound(int32_t sound, int32_t pan, int32_t volume, int32_t loop, int3
             sound = table->PickAlternate(static_cast<uint16_t>(sound), 0);
     if (g_sound.on == 0 || sound < 0 || sound >= kSoundCount || !g_sound.primary)
         return -1;
+    // The same sound already playing keeps its channel; a looped request is not answered by the
+    // sound playing once (that one ends, and the loop with it).
     if (restart == 0)
-        for (int i = 0; i < kChannels; ++i)
-            if (g_sound.channels[static_cast<size_t>(i)] != nullptr &&
-                g_sound.channels[static_cast<size_t>(i)]->soundNumber == static_cast<uint32_t>(sound))
+        for (int i = 0; i < kChannels; ++i) {
+            const CStreamBuf* channel = g_sound.channels[static_cast<size_t>(i)].get();
+            if (channel != nullptr && channel->soundNumber == static_cast<uint32_t>(sound) &&
+                (loop == 0 || channel->loop != 0))
                 return i;
+        }
 
     int chosen = -1;
     for (int i = 0; i < kChannels && chosen < 0; ++i)
         if (bufferOf(i) != nullptr && g_sound.channels[static_cast<size_t>(i)]->soundNumber == CStreamBuf::kIdle)
             chosen = i;
     if (chosen < 0) {
-        // The quietest channel, not the looping sound's; the last of equally quiet ones.
+        // The quietest channel, neither the looping sound's nor the one fading out (its fade
+        // would end the new sound); the last of equally quiet ones.
         int32_t lowest = 0;
         for (int i = 0; i < kChannels; ++i) {
             platform::AudioBuffer* buffer = bufferOf(i);
-            if (buffer == nullptr || i == g_sound.current.channel)
+            if (buffer == nullptr || i == g_sound.current.channel || i == g_sound.fading.channel)
                 continue;
             int32_t level = 0;
             buffer->volume(level);

@@ -64,6 +64,9 @@ void SetSoundRecords(SoundRecords* records)
 
 int32_t CStreamBuf::ScaledVolume(int32_t volume, float master)
 {
+    // Sound volume 0 is silence, as music volume 0 is.
+    if (master <= 0.0f)
+        return platform::kAudioVolumeMin;
     // Rounded, not truncated: a level set again at the same master factor stays where it was.
     return static_cast<int32_t>(std::lround(-2500.0 * (1.0 - (1.0 + volume / 2500.0) * static_cast<double>(master))));
 }
@@ -170,6 +173,7 @@ bool CStreamBuf::Play(int32_t sound, int32_t pan, int32_t volume, int32_t loopFl
         ReportDirectSoundError("DirectSound SetPan failed.", result, "");
         return notStarted();
     }
+    requestedVolume = volume;
     result = buffer_->setVolume(ScaledVolume(volume, masterFactor));
     if (result != platform::AudioResult::Ok) {
         ReportDirectSoundError("DirectSound SetVolume failed.", result, "");

@@ -65,7 +65,10 @@ public:
     void Stop();
 
     platform::AudioBuffer* buffer() const { return buffer_.get(); }
-    /** The buffer volume for a requested volume v: -2500 x (1 - (1 + v / 2500) x master). */
+    /**
+     * The buffer volume for a requested volume v: -2500 x (1 - (1 + v / 2500) x master); silence
+     * at master 0.
+     */
     static int32_t ScaledVolume(int32_t volume, float master);
 
     // Channel state, in the order the game keeps it.
@@ -80,6 +83,8 @@ public:
     int32_t firstHalfSilent = 1;
     int32_t secondHalfSilent = 1;
     float masterFactor = 1.0f;
+    /** The volume the sound asked for (before the master factor): every rescale starts from it. */
+    int32_t requestedVolume = 0;
 
 private:
     /** Copies samples into dest from the read position on, looping or padding with silence. */

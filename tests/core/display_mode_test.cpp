@@ -78,6 +78,7 @@ TEST_F(IntroMovieTest, PlaysWithMusicAndTheSoftwareCursorOffThenRestoresBoth)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fakes_.music.enabled = c.musicBefore;
+        fakes_.music.songs.clear();
         player_.played.clear();
         PlayIntroMovie();
         ASSERT_EQ(player_.played, std::vector<std::string>{install_ + "music/intro.wve"});
@@ -86,6 +87,8 @@ TEST_F(IntroMovieTest, PlaysWithMusicAndTheSoftwareCursorOffThenRestoresBoth)
         EXPECT_EQ(player_.introFlagDuringPlay, 1);
         EXPECT_TRUE(player_.hookGiven);
         EXPECT_EQ(fakes_.music.enabled, c.musicBefore);
+        EXPECT_EQ(fakes_.music.songs, c.musicBefore ? std::vector<int>{kTitleSong} : std::vector<int>{})
+            << "the title song plays on after the movie";
         EXPECT_EQ(fakes_.mouse.softwareCursor(), 1);
         EXPECT_EQ(IntroPlaying, 0);
     }

@@ -562,6 +562,7 @@ TEST_F(MainWindowTest, TheIntroHookStopsOnAPressOrTheQuitAndPassesTheRestOn)
         {"a paint shows it again", {platform::WindowMessage::of(Kind::Paint)}, 0, 1},
         {"a typed character goes on", {character('x')}, 0, 0},
         {"a key stops", {keyDown('A')}, 1, 0},
+        {"a space stops, and the character it types is not typed", {keyDown(' '), character(' ')}, 1, 0},
         {"a left button stops", {platform::WindowMessage::of(Kind::LButtonDown)}, 1, 0},
         {"a right button stops", {platform::WindowMessage::of(Kind::RButtonDown)}, 1, 0},
         {"the quit stops and stays queued", {quit}, 1, 0},

@@ -163,6 +163,8 @@ public:
     void Enable(int on) override { enabled = on != 0; }
     bool IsEnabled() const override { return enabled; }
     void PlayNextSong() override { ++songsAdvanced; }
+    std::vector<int> songs;
+    void PlaySong(int song, int, int) override { songs.push_back(song); }
 };
 
 class FakeSound final : public SoundServices {

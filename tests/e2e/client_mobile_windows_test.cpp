@@ -135,6 +135,128 @@ TEST(ClientMobileWindows, ThePaperdollOpensOnTheSelfTakesACloakAndItsScrollForms
     EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
 }
 
+// What the player wears is the player's own: the cloak put on comes off the paperdoll into the
+// backpack, and so does the shirt the player started in; the hair stays.
+TEST(ClientMobileWindows, AWornCloakAndTheShirtComeOffThePaperdollIntoTheBackpack)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::AddMobileWindowExtras(settings);
+    e2e::ClientRun client(settings);
+    int settled = 0;
+    Point press, target;
+    const auto wearing = [](uint32_t serial) {
+        for (const CObj* worn : World().player->layers)
+            if (worn != nullptr && worn->GetSerial() == serial)
+                return true;
+        return false;
+    };
+    const auto lift = [&](Point from) {
+        client.moveTo(from.x, from.y);
+        client.leftDown(from.x, from.y);
+        client.moveTo(from.x + 8, from.y);
+    };
+    // Lifted: carried over the target, and let go there once the pointer has been seen over it.
+    const auto carry = [&](const std::string& what, uint32_t serial, std::function<Point()> to) {
+        client.then(what + " lifted", [&, serial] { return client.shard().lifted() == serial && CDragGump::Current(); },
+                    [&, to] {
+                        target = to();
+                        client.moveTo(target.x, target.y);
+                        client.moveTo(target.x + 1, target.y);
+                    });
+        // A few frames over the target before the release, as a hand would.
+        client.then(what + " carried", [frames = 0]() mutable { return ++frames > 5; },
+                    [&] { client.leftUp(target.x + 1, target.y); });
+    };
+    const auto dollPoint = [](int dx, int dy) {
+        const CPaperdollGump* doll = openGump<CPaperdollGump>();
+        return Point{doll->x + dx, doll->y + dy};
+    };
+    // A point of the paperdoll where a layer shows on top.
+    const auto layerPoint = [](int layer) {
+        const CPaperdollGump* doll = openGump<CPaperdollGump>();
+        for (int y = 0; y < doll->height; y += 2)
+            for (int x = 0; x < doll->width; x += 2)
+                if (doll->GetLayerAt(x, y, false) == layer)
+                    return Point{doll->x + x, doll->y + y};
+        return Point{-1, -1};
+    };
+    const auto packPoint = [] {
+        const CContainerGump* pack = openGump<CContainerGump>();
+        return Point{pack->x + 60, pack->y + 70};
+    };
+    const auto inPack = [&](uint32_t serial) {
+        const testsupport::ScriptedShard::Item* it = client.shard().item(serial);
+        return it != nullptr && it->container == kBackpack && !wearing(serial) && CDragGump::Current() == nullptr;
+    };
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 30; }, [&] { doubleClick(client, onWorldObject(settings.playerSerial, true)); });
+    client.then("paperdoll open", [] { return openGump<CPaperdollGump>() != nullptr; }, [&] {
+        doubleClick(client, onWorldObject(kBackpack, true));
+    });
+    client.then("backpack open", [] { return openGump<CContainerGump>() != nullptr; }, [&] {
+        lift(onItemInGump(*openGump<CContainerGump>(), testsupport::kShardCloak));
+    });
+    carry("cloak", testsupport::kShardCloak, [&] { return dollPoint(90, 205); });
+    client.then("cloak worn", [&] { return wearing(testsupport::kShardCloak) && CDragGump::Current() == nullptr; },
+                [&] { lift(layerPoint(20)); });
+    carry("cloak off", testsupport::kShardCloak, packPoint);
+    client.then("cloak in the pack", [&] { return inPack(testsupport::kShardCloak); },
+                [&] { lift(layerPoint(5)); });
+    carry("shirt", testsupport::ScriptedShard::kPlayerShirt, packPoint);
+    bool hairStays = false;
+    client.then("shirt in the pack", [&] { return inPack(testsupport::ScriptedShard::kPlayerShirt); },
+                [&] { hairStays = wearing(testsupport::ScriptedShard::kPlayerHair); });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_TRUE(hairStays);
+    EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
+}
+
+// One record of the player answers every status: the shop's, a purchase's and the sheet's own
+// request agree, so no stat "changes" and the gold is the shard's.
+TEST(ClientMobileWindows, EveryStatusAnswerOfTheShardSaysTheSameOfThePlayer)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::AddMobileWindowExtras(settings);
+    testsupport::AddShardVendor(settings);
+    e2e::ClientRun client(settings);
+    int settled = 0;
+    size_t asked = 0;
+    std::vector<StatusBlock> seen;
+    const auto playerStatus = [&] {
+        return Game().status.serial == settings.playerSerial && Game().status.name[0] != 0;
+    };
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 30; }, [&] {
+        asked = client.sentOnGame(0x34).size();
+        Game().status = {};
+        desktopHost().SendStatusRequest(4, settings.playerSerial);
+    });
+    client.then("status answered", [&] { return client.sentOnGame(0x34).size() > asked && playerStatus(); }, [&] {
+        seen.push_back(Game().status);
+        Game().status = {};
+        client.type(u"buy\r");
+    });
+    int32_t strength = -1;
+    client.then("shop status", [&] { return playerStatus(); }, [&] {
+        seen.push_back(Game().status);
+        strength = World().player->strength;
+    });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0].gold, 500u);
+    EXPECT_EQ(strength, seen[0].strength);
+    EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
+}
+
 // The other character may be renamed as a pet; once it is a party member its bar shows its name,
 // with no name field over the bars and the quick-cast buttons.
 TEST(ClientMobileWindows, APartyMembersBarShowsItsNameWithoutANameField)

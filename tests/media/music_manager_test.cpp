@@ -192,6 +192,18 @@ TEST_F(MusicManagerTest, RequestsThatChangeNothing)
     ShuttingDown = 0;
 }
 
+TEST_F(MusicManagerTest, MusicSwitchedOffAndOnAgainStartsTheSameSongAfresh)
+{
+    EXPECT_EQ(PlaySong(8, 1, 0), 1);
+    MusicManager::Enable(0);
+    MusicManager::Enable(1);
+    EXPECT_FALSE(midi.playing);
+    EXPECT_EQ(PlaySong(8, 1, 1), 1);
+    EXPECT_EQ(midi.opened.size(), 2u);
+    EXPECT_TRUE(midi.playing);
+    EXPECT_EQ(CurrentState().currentSong, 8);
+}
+
 TEST_F(MusicManagerTest, AFadeLowersTheVolumeByTenAnUpdateThenStartsThePendingSong)
 {
     PlaySong(8, 1, 0);

@@ -227,17 +227,57 @@ TEST_F(SoundManagerTest, SwitchingSoundOffAndOnRestartsTheLoopOnlyWhenItHasNoCha
     EXPECT_EQ(soundOn(SoundManager::CurrentLoop().channel), 7u);
 }
 
-TEST_F(SoundManagerTest, TheMasterVolumeRescalesEveryChannelFromItsPresentVolume)
+TEST_F(SoundManagerTest, TheMasterVolumeScalesEveryChannelFromTheVolumeItsSoundAskedFor)
 {
     const int32_t channel = SoundManager::PlaySound(1, 0, -1000, 0, 0, 0);
     EXPECT_EQ(buffer(channel).volumeValue, -1000);
     SoundManager::SetVolume(0);
-    EXPECT_EQ(buffer(channel).volumeValue, -2500);
+    EXPECT_EQ(buffer(channel).volumeValue, platform::kAudioVolumeMin) << "volume 0 is silence";
+    EXPECT_EQ(buffer(SoundManager::PlaySound(2, 0, 0, 0, 0, 0)).volumeValue, platform::kAudioVolumeMin)
+        << "and so is a new sound at volume 0";
     SoundManager::SetVolume(255);
-    EXPECT_EQ(buffer(channel).volumeValue, -2500) << "lowering then raising compounds";
+    EXPECT_EQ(buffer(channel).volumeValue, -1000) << "full volume restores";
+    for (int i = 0; i < 3; ++i) {
+        SoundManager::SetVolume(128);
+        EXPECT_EQ(buffer(channel).volumeValue, -1747) << "the same volume again changes nothing";
+    }
     SoundManager::SetVolume(51);
     EXPECT_EQ(SoundManager::Channel(3)->masterFactor, 0.2f);
-    EXPECT_EQ(buffer(SoundManager::PlaySound(2, 0, 0, 0, 0, 0)).volumeValue, -2000) << "a new sound at a fifth";
+    EXPECT_EQ(buffer(SoundManager::PlaySound(3, 0, 0, 0, 0, 0)).volumeValue, -2000) << "a new sound at a fifth";
+}
+
+TEST_F(SoundManagerTest, TheFadingLoopsChannelIsNeverTakenByANewSound)
+{
+    for (int32_t sound = 1; sound <= 6; ++sound)
+        SoundManager::PlaySound(sound, 0, 0, 0, 0, 0);
+    SoundManager::SetLoopSound(7);
+    SoundManager::SetLoopSound(8); // 7 fades out on its channel while 8 fades in
+    const int32_t fading = SoundManager::FadingLoop().channel, looping = SoundManager::CurrentLoop().channel;
+    ASSERT_EQ(fading, 6);
+    ASSERT_EQ(looping, 7);
+    buffer(fading).volumeValue = -2500; // the quietest, and still not taken
+    const int32_t taken = SoundManager::PlaySound(10, 0, 0, 0, 0, 0);
+    EXPECT_NE(taken, fading);
+    EXPECT_NE(taken, looping);
+    for (int i = 0; i < 30; ++i)
+        SoundManager::Update();
+    EXPECT_EQ(soundOn(taken), 10u) << "the fade ended the old loop, not the new sound";
+}
+
+TEST_F(SoundManagerTest, ALoopAskedForWhileItsSoundPlaysOnceLoopsOnAChannelOfItsOwn)
+{
+    ASSERT_EQ(SoundManager::PlaySound(3, 0, -300, 0, 0, 0), 0);
+    SoundManager::SetLoopSound(3);
+    const int32_t loop = SoundManager::CurrentLoop().channel;
+    ASSERT_GE(loop, 0);
+    EXPECT_NE(loop, 0);
+    EXPECT_NE(SoundManager::Channel(loop)->loop, 0);
+    // The sound played once ends; the next sound on its channel keeps its own volume.
+    SoundManager::Channel(0)->Stop();
+    ASSERT_EQ(SoundManager::PlaySound(5, 0, -500, 0, 0, 0), 0);
+    for (int i = 0; i < 5; ++i)
+        SoundManager::Update();
+    EXPECT_EQ(buffer(0).volumeValue, -500);
 }
 
 TEST_F(SoundManagerTest, FootstepsAsTheWorldAsksForThem)

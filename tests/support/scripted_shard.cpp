@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 namespace testsupport {
 
@@ -996,10 +997,7 @@ void ScriptedShard::handleStatusRequest(const Bytes& packet)
 {
     const uint32_t serial = be32(packet, 6);
     if (serial == settings_.playerSerial) {
-        ServerPacket p(0x11);
-        p.u32(serial).text(playing_, 30).u16(52).u16(60).u8(0).u8(1).u8(0);
-        p.u16(45).u16(35).u16(20).u16(48).u16(50).u16(18).u16(20).u32(1234).u16(12).u16(90);
-        send(Role::Game, {p.done()});
+        send(Role::Game, {StatusPacket()});
         return;
     }
     for (const ShardObject& o : settings_.objects)
@@ -1155,6 +1153,15 @@ void ScriptedShard::resetItems()
         items_.push_back({g.serial, g.graphic, g.amount, 0, 0, 0, 0, settings_.vendorGoods, g.name});
         prices_.emplace_back(g.serial, g.price);
     }
+    // What the player wears is the player's too: it can be taken off and put on again.
+    const ShardSettings::Looks& looks = settings_.looks;
+    for (const auto& [serial, graphic, hue, layer] :
+         {std::tuple{kPlayerHair, looks.hair, looks.hairHue, uint8_t{11}},
+          std::tuple{kPlayerBeard, looks.beard, looks.beardHue, uint8_t{16}},
+          std::tuple{kPlayerShirt, looks.shirt, looks.shirtHue, uint8_t{5}},
+          std::tuple{kPlayerPants, looks.pants, looks.pantsHue, uint8_t{4}}})
+        if (graphic != 0)
+            items_.push_back({serial, graphic, 1, hue, 0, 0, 0, settings_.playerSerial, "", layer});
     for (const ShardObject& object : settings_.objects) {
         if (object.mobile)
             continue;
@@ -1223,8 +1230,10 @@ void ScriptedShard::handlePickUp(const Bytes& packet)
     const uint32_t serial = be32(packet, 1);
     const uint16_t amount = be16(packet, 5);
     auto it = std::find_if(items_.begin(), items_.end(), [&](const Item& i) { return i.serial == serial; });
-    // Reason 0: the item cannot be lifted (unknown, or something is on the pointer already).
-    if (it == items_.end() || lifted_ != 0 || amount > it->amount) {
+    // Reason 0: the item cannot be lifted (unknown, hair or a beard, or something is on the
+    // pointer already).
+    const bool grown = it != items_.end() && it->container == settings_.playerSerial && (it->layer == 11 || it->layer == 16);
+    if (it == items_.end() || grown || lifted_ != 0 || amount > it->amount) {
         send(Role::Game, {ServerPacket(0x27).u8(0).done()});
         return;
     }
@@ -1327,10 +1336,13 @@ void ScriptedShard::handleEquip(const Bytes& packet)
     auto it = std::find_if(items_.begin(), items_.end(), [&](const Item& i) { return i.serial == serial; });
     if (it == items_.end())
         return;
-    const Item worn = *it;
-    items_.erase(it);
-    // The item is worn: the wearer's equipment update.
-    send(Role::Game, {ServerPacket(0x2E).u32(worn.serial).u16(worn.graphic).u8(0).u8(packet[5]).u32(be32(packet, 6))
+    // The item is worn, and still the wearer's: it can be taken off again.
+    it->container = be32(packet, 6);
+    it->layer = packet[5];
+    it->x = it->y = 0;
+    it->z = 0;
+    const Item& worn = *it;
+    send(Role::Game, {ServerPacket(0x2E).u32(worn.serial).u16(worn.graphic).u8(0).u8(worn.layer).u32(worn.container)
                           .u16(worn.hue).done()});
 }
 
@@ -1367,9 +1379,12 @@ void AddShardVendor(ShardSettings& s)
 
 Bytes ScriptedShard::StatusPacket() const
 {
+    // One record of the player answers every status request, the shop's and the trade's alike.
+    const ShardSettings::Status& st = settings_.status;
     return ServerPacket(0x11)
-        .u32(settings_.playerSerial).text(playing_, 30).u16(50).u16(50).u8(0).u8(1)
-        .u8(0).u16(50).u16(50).u16(50).u16(50).u16(50).u16(50).u16(50).u32(gold_).u16(0).u16(0)
+        .u32(settings_.playerSerial).text(playing_, 30).u16(st.hits).u16(st.maxHits).u8(0).u8(1)
+        .u8(0).u16(st.str).u16(st.dex).u16(st.intel).u16(st.stamina).u16(st.maxStamina).u16(st.mana)
+        .u16(st.maxMana).u32(gold_).u16(st.armor).u16(st.weight)
         .done();
 }
 

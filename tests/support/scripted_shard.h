@@ -131,6 +131,16 @@ struct ShardSettings {
     /** The player's gold, sent in the player's status and kept through buying and selling. */
     uint32_t gold = 0;
     /**
+     * The player's status as every status answer sends it (with `gold`): hit points, strength,
+     * dexterity, intelligence, stamina, mana, armour and weight.
+     */
+    struct Status {
+        uint16_t hits = 52, maxHits = 60;
+        uint16_t str = 45, dex = 35, intel = 20;
+        uint16_t stamina = 48, maxStamina = 50, mana = 18, maxMana = 20;
+        uint16_t armor = 12, weight = 90;
+    } status;
+    /**
      * A mobile of the objects the player trades with (0: none): a line with "trade", or an item
      * dropped on it, opens a trade in which it offers an item; it accepts once the player has.
      */
@@ -396,8 +406,10 @@ public:
         uint16_t hue = 0;
         uint16_t x = 0, y = 0;
         int8_t z = 0;
+        /** The container, or the mobile that wears it (then `layer` is its layer). */
         uint32_t container = 0;
         std::string name;
+        uint8_t layer = 0;
     };
     /** The item of a serial, or null. */
     const Item* item(uint32_t serial) const;
