@@ -49,6 +49,8 @@ struct LoginState {
     char password[32] = {};
     /** The pending progress gump or message gump of the login flow; null when none. */
     CGump* pending = nullptr;
+    /** The "Connecting... " progress gump while a connect to a login server is under way; null otherwise. */
+    CGump* connecting = nullptr;
     CMainMenuGump* mainMenu = nullptr;
     CAcctLoginGump* acctLogin = nullptr;
     CLoginGump* characterScreen = nullptr;
