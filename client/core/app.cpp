@@ -125,7 +125,9 @@ void releaseQueuedSpeech()
     while (!queue.empty() && IsUnderSpamLimit()) {
         QueuedSpeechLine line = std::move(queue.front());
         queue.pop_front();
-        SendSpeechRateLimited(line.text.c_str(), static_cast<int32_t>(line.text.size()), line.mode);
+        const auto length = static_cast<int32_t>(line.text.size());
+        sharedFunctions().SendUnicodeSpeech(line.text.c_str(), length, line.mode);
+        AddSpamCount(length);
     }
 }
 
@@ -263,7 +265,15 @@ void QueueSpeech(const char* text, int32_t length, int mode)
 {
     if (text == nullptr || length < 0)
         return;
-    g_appSession.speechQueue.push_back({std::string(text, strnlen(text, static_cast<size_t>(length))), mode});
+    std::u16string wide;
+    for (size_t i = 0, n = strnlen(text, static_cast<size_t>(length)); i < n; ++i)
+        wide.push_back(static_cast<unsigned char>(text[i]));
+    g_appSession.speechQueue.push_back({std::move(wide), mode});
+}
+
+void QueueUnicodeSpeech(const std::u16string& text, int mode)
+{
+    g_appSession.speechQueue.push_back({text, mode});
 }
 
 size_t QueuedSpeechLines()

@@ -49,9 +49,9 @@ extern bool& g_bTargetMode;
 /** No target mode: the cursor goes back as CancelTargetMode leaves it; nothing is sent. */
 void ResetTargetMode();
 
-/** A line of 8-bit speech held back by the rate limit: cut to its length, and its speech mode. */
+/** A line of speech held back by the rate limit: its 16-bit text, cut to its length, and its speech mode. */
 struct QueuedSpeechLine {
-    std::string text;
+    std::u16string text;
     int mode = 0;
     bool operator==(const QueuedSpeechLine&) const = default;
 };
@@ -86,10 +86,12 @@ bool IsUnderSpamLimit();
 void AddSpamCount(int count);
 /**
  * Holds a line of 8-bit speech back until the rate limit lets it go: its first `length` bytes
- * (up to its end) and the speech mode it is sent with. The game tick sends it through
- * SendAsciiSpeech, without counting it again.
+ * (up to its end) and the speech mode it is sent with. The game tick sends it as 16-bit speech
+ * once the limit allows it, and counts it then.
  */
 void QueueSpeech(const char* text, int32_t length, int mode);
+/** The same for a line of 16-bit speech: it goes out whole, every unit as it was typed. */
+void QueueUnicodeSpeech(const std::u16string& text, int mode);
 size_t QueuedSpeechLines();
 /** "[Spam detected, speech queued for N seconds]"; empty when there is no limit. */
 std::string SpeechQueuedNotice();

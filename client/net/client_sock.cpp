@@ -145,6 +145,8 @@ int CClientSock::Connect(uint32_t address, uint16_t port)
     rawLength_ = 0;
     packetLength_ = 0;
     bitPosition_ = 0;
+    connecting_ = false;
+    connectFailed_ = nullptr;
     Close();
 
     socket_ = netFacilities().makeTcpSocket ? netFacilities().makeTcpSocket() : nullptr;
@@ -153,13 +155,19 @@ int CClientSock::Connect(uint32_t address, uint16_t port)
         return 0;
     }
     socket_->setNoDelay(true);
-    socket_->setBlocking(true);
-    if (socket_->connect(address, port).status != platform::NetStatus::Ok) {
+    // Never blocking: the connect goes on while the main loop runs, and SelectPoll sees it end.
+    socket_->setBlocking(false);
+    platform::NetResult started = socket_->connect(address, port);
+    if (started.status == platform::NetStatus::WouldBlock)
+        started = socket_->connect(address, port); // a near server may have answered already
+    if (started.status != platform::NetStatus::Ok && started.status != platform::NetStatus::WouldBlock) {
         Close();
         return 0;
     }
     serverAddress_ = address;
     serverPort_ = port;
+    connecting_ = started.status == platform::NetStatus::WouldBlock;
+    connectStarted_ = platform::current().clock->tickCount();
 
     if (EditServerAddress != 0) {
         // A fixed edit server: no seed, no cipher, no Huffman coding.
@@ -171,28 +179,56 @@ int CClientSock::Connect(uint32_t address, uint16_t port)
             relayKey = localHostAddress_;
         const uint32_t seed = relayKey;
         loginCipher_.Setup(seed);
+        // The seed leads the send buffer, plain: it goes out first, as soon as the connection stands.
         const uint8_t seedBytes[4] = {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16),
                                       static_cast<uint8_t>(seed >> 8), static_cast<uint8_t>(seed)};
-        size_t sent = 0;
-        while (sent < sizeof seedBytes) {
-            const platform::NetResult r = socket_->send(seedBytes + sent, sizeof seedBytes - sent);
-            if (r.status == platform::NetStatus::Ok) {
-                sent += r.bytes;
-                continue;
-            }
-            if (r.status == platform::NetStatus::WouldBlock)
-                continue; // blocking mode: only an interrupted call lands here
-            Close();
-            OnConnectionLost("socket error in send");
-            return 0;
-        }
-        rateMeters[1].Record(sizeof seedBytes);
+        std::memcpy(send_.get(), seedBytes, sizeof seedBytes);
+        sendLength_ = sizeof seedBytes;
+        encryptedPrefix_ = sizeof seedBytes;
         gameCipher_.SetKey(seedBytes);
         DeriveReceiveKey(gameCipher_.KeystreamBlock(), receiveKey_);
         receiveCounter_ = 0;
+        if (!connecting_) {
+            Flush(); // the seed, as far as the socket takes it now
+            if (!HasSocket())
+                return 0; // the seed's send failed: the loss procedure has run
+        }
     }
-    socket_->setBlocking(false);
     return 1;
+}
+
+void CClientSock::OnConnectFailed(std::function<void()> failed)
+{
+    connectFailed_ = std::move(failed);
+}
+
+bool CClientSock::pollConnect()
+{
+    const platform::NetResult r = socket_->connect(serverAddress_, serverPort_);
+    if (r.status == platform::NetStatus::Ok) {
+        connecting_ = false;
+        connectFailed_ = nullptr;
+        // The seed (and what waits behind it) goes out at once, as far as the socket takes it.
+        Flush();
+        return HasSocket();
+    }
+    if (r.status == platform::NetStatus::WouldBlock &&
+        platform::current().clock->tickCount() - connectStarted_ < kConnectTimeoutMs)
+        return false;
+    KZReport::message("CClientSock::SelectPoll: the connect to %08x:%u %s.\n", serverAddress_, serverPort_,
+                      r.status == platform::NetStatus::WouldBlock ? "timed out" : "failed");
+    connecting_ = false;
+    Close();
+    sendLength_ = 0;
+    encryptedPrefix_ = 0;
+    if (connectFailed_) {
+        const std::function<void()> failed = std::move(connectFailed_);
+        connectFailed_ = nullptr;
+        failed();
+    } else if (Connections().quiet == 0) {
+        OnConnectionLost("connect failed");
+    }
+    return false;
 }
 
 // ---- Sending --------------------------------------------------------------------------------
@@ -221,7 +257,7 @@ int CClientSock::SendPending()
             OnConnectionLost("dunno, select with invalid socket");
         return 0;
     }
-    if (gamePhase != 0 && encryptedPrefix_ < sendLength_) {
+    if (coded() && encryptedPrefix_ < sendLength_) {
         gameCipher_.Crypt(send_.get() + encryptedPrefix_, sendLength_ - encryptedPrefix_);
         encryptedPrefix_ = sendLength_;
     }
@@ -283,6 +319,8 @@ void CClientSock::SelectPoll()
             OnConnectionLost("dunno, select with invalid socket");
         return;
     }
+    if (connecting_ && !pollConnect())
+        return;
     const platform::Readiness ready = socket_->poll(sendLength_ > 0);
     if (ready.failed) {
         Close();
@@ -306,7 +344,7 @@ void CClientSock::SelectPoll()
                 OnConnectionLost("Exiting due to closed connection.");
                 return;
             }
-            if (gamePhase != 0)
+            if (coded())
                 ApplyReceiveKey(receiveKey_, receiveCounter_, at, r.bytes);
             rateMeters[0].Record(static_cast<uint32_t>(r.bytes));
             rawLength_ += r.bytes;
@@ -323,18 +361,22 @@ void CClientSock::SelectPoll()
         decodeAndFrame();
 }
 
+void CClientSock::decode()
+{
+    size_t out = packetLength_;
+    const size_t bit = HuffmanDecode(raw_.get(), rawLength_, static_cast<size_t>(bitPosition_), packets_.get(), out,
+                                     kConnectionBufferSize);
+    packetLength_ = out;
+    const size_t whole = bit / 8;
+    std::memmove(raw_.get(), raw_.get() + whole, rawLength_ - whole);
+    rawLength_ -= whole;
+    bitPosition_ = static_cast<int>(bit % 8);
+}
+
 void CClientSock::decodeAndFrame()
 {
-    if (gamePhase != 0) {
-        size_t out = packetLength_;
-        const size_t bit = HuffmanDecode(raw_.get(), rawLength_, static_cast<size_t>(bitPosition_), packets_.get(),
-                                         out, kConnectionBufferSize);
-        packetLength_ = out;
-        const size_t whole = bit / 8;
-        std::memmove(raw_.get(), raw_.get() + whole, rawLength_ - whole);
-        rawLength_ -= whole;
-        bitPosition_ = static_cast<int>(bit % 8);
-    }
+    if (coded())
+        decode();
     frame();
 }
 
@@ -412,21 +454,11 @@ void CClientSock::frame()
             DispatchPacket(start, packetLength);
             continue;
         }
-        const int32_t phase = gamePhase;
+        const bool wasCoded = coded();
         DispatchPacket(start, packetLength);
         consumed += packetLength;
-        if (gamePhase != phase) {
-            // The relay turned this connection to the game phase: the packets read so far leave
-            // the login-phase buffer, and what follows them arrives coded.
-            uint8_t* old = phase != 0 ? packets_.get() : raw_.get();
-            size_t& oldLength = phase != 0 ? packetLength_ : rawLength_;
-            consumed = std::min(consumed, oldLength);
-            std::memmove(old, old + consumed, oldLength - consumed);
-            oldLength -= consumed;
-            if (gamePhase != 0 && rawLength_ > 0) {
-                ApplyReceiveKey(receiveKey_, receiveCounter_, raw_.get(), rawLength_);
-                decodeAndFrame();
-            }
+        if (coded() != wasCoded) {
+            enterCodedStream(consumed, true);
             return;
         }
         if (paused_ != 0) {
@@ -446,20 +478,44 @@ void CClientSock::hold(size_t offset, size_t length)
     heldBytes_ += length;
 }
 
+void CClientSock::enterCodedStream(size_t consumed, bool andFrame)
+{
+    // Only a plain stream turns coded: the packets read so far leave the raw buffer, and what
+    // follows them arrived coded.
+    consumed = std::min(consumed, rawLength_);
+    std::memmove(raw_.get(), raw_.get() + consumed, rawLength_ - consumed);
+    rawLength_ -= consumed;
+    if (!coded() || rawLength_ == 0)
+        return;
+    ApplyReceiveKey(receiveKey_, receiveCounter_, raw_.get(), rawLength_);
+    decode();
+    if (andFrame)
+        frame();
+}
+
 void CClientSock::release()
 {
-    // The held packets are dispatched in arrival order while they still lie at their offsets.
+    // The held packets are dispatched in arrival order while they still lie at their offsets, in
+    // the buffer they were framed in: a held relay may turn the stream coded on the way.
+    const bool wasCoded = coded();
+    const uint8_t* buffer = frameBuffer();
     std::vector<HeldPacket> held;
     held.swap(held_);
     for (const HeldPacket& packet : held)
-        handle(frameBuffer() + packet.offset, packet.length);
+        handle(buffer + packet.offset, packet.length);
     // The list keeps its room for the next pause (unless a handler held packets meanwhile).
     if (held_.empty()) {
         held.clear();
         held_.swap(held);
     }
-    removeHead(heldBytes_);
+    const size_t released = heldBytes_;
     heldBytes_ = 0;
+    if (!wasCoded && coded()) {
+        // The framing goes on in the packet buffer, from its start.
+        enterCodedStream(released, false);
+        return;
+    }
+    removeHead(released);
 }
 
 void CClientSock::DispatchPacket(size_t offset, size_t length)
@@ -531,7 +587,8 @@ void CClientSock::OnConnectionLost(const char* text)
         return;
     if (!state.lostNoticeShown) {
         netHost().DeleteDragGump();
-        gumpManager().ShowMessageGump("Connection lost", nullptr, 1, 0, 0);
+        // In the world the notice's OK goes back to the main menu: nothing there goes on.
+        state.lostNotice = gumpManager().ShowMessageGump("Connection lost", nullptr, 1, g_bInGame ? 1 : 0, 0);
         state.lostNoticeShown = true;
     }
     if (--state.reconnectCountdown <= 0) {
@@ -540,6 +597,10 @@ void CClientSock::OnConnectionLost(const char* text)
         if (!g_bInGame)
             ReconnectToLoginServer();
     }
+    // Outside the world the active connection stays listed while it has no socket, so the next
+    // poll runs this procedure again and the countdown reaches the next attempt.
+    if (!g_bInGame && state.active != nullptr && FindServerSession(state.active) == nullptr)
+        AddServerSession(state.active, nullptr);
     netHost().DrawFrame();
     platform::current().clock->sleep(76);
 }
@@ -563,7 +624,7 @@ bool ConnectionState::IsFresh() const
     const bool mainFollows = MainConnection() == static_cast<CPacketSink*>(active);
     return activeFresh && onlyActive && mainFollows && released.empty() && lastDropped == nullptr &&
            sessions.empty() && current == nullptr && chosenLoginServer.address == 0 && chosenLoginServer.port == 0 &&
-           !lostNoticeShown && quiet == 0 && stayConnected == 0 && reconnectCountdown == 0 && relayKey == 0 &&
+           !lostNoticeShown && lostNotice == nullptr && quiet == 0 && stayConnected == 0 && reconnectCountdown == 0 && relayKey == 0 &&
            relayed == 0 && lastPacketId == -1;
 }
 

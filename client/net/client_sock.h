@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,11 @@
 // There is no network thread: the main loop polls every open connection once per idle pass
 // and all packet handling runs inside that poll. Main thread only.
 
+class CGump;
+
 inline constexpr size_t kConnectionBufferSize = 65536;
+/** How long one connect may take before it counts as failed (the next server of a retry order is tried then). */
+inline constexpr uint32_t kConnectTimeoutMs = 10000;
 
 /** The socket handle and the traffic meters: [0] received, [1] sent. */
 class CSocket {
@@ -71,8 +76,18 @@ public:
     CClientSock();
     ~CClientSock() override;
 
-    /** Connects (blocking), sends the seed and keys the ciphers; 1 connected, 0 failed. */
+    /**
+     * Starts the connection without blocking, keys the ciphers and puts the seed in front of the
+     * send buffer (sent at once when the connection stands already). 1 when it stands or is under
+     * way, 0 when it failed at once. A connect under way ends in a later SelectPoll: it stands, or
+     * it failed or took longer than kConnectTimeoutMs, which closes the socket and runs the
+     * failure callback (OnConnectFailed) or, without one, the loss procedure.
+     */
     int Connect(uint32_t address, uint16_t port);
+    /** Whether a connect is under way. */
+    bool Connecting() const { return connecting_ && HasSocket(); }
+    /** What a connect under way does when it fails, instead of the loss procedure (once). */
+    void OnConnectFailed(std::function<void()> failed);
     /** One poll: receive, decode, dispatch, send. Never blocks. */
     void SelectPoll();
     /** Appends to the send buffer through the login-phase cipher while it is on; an overflow drops the bytes. */
@@ -137,10 +152,25 @@ public:
     int32_t gamePhase = 0;
 
 private:
+    /** Huffman-decodes the raw buffer onto the end of the packet buffer. */
+    void decode();
     void decodeAndFrame();
+    /** A connect under way: true once it stands; false while it goes on or when it failed (handled). */
+    bool pollConnect();
     void frame();
-    uint8_t* frameBuffer() { return gamePhase != 0 ? packets_.get() : raw_.get(); }
-    size_t& frameLength() { return gamePhase != 0 ? packetLength_ : rawLength_; }
+    /**
+     * Whether the received stream is XORed and Huffman-coded (and what is sent enciphered): a
+     * seeded connection in the game phase. An edit-server connection stays plain throughout.
+     */
+    bool coded() const { return gamePhase != 0 && seeded_ != 0; }
+    uint8_t* frameBuffer() { return coded() ? packets_.get() : raw_.get(); }
+    size_t& frameLength() { return coded() ? packetLength_ : rawLength_; }
+    /**
+     * The relay turned this connection to the game phase after `consumed` bytes of the plain
+     * buffer were dispatched: they leave it, and what follows them is read as the coded stream
+     * (decoded into the packet buffer; framed too when `andFrame` is set).
+     */
+    void enterCodedStream(size_t consumed, bool andFrame);
     void removeHead(size_t count);
     void hold(size_t offset, size_t length);
     void release();
@@ -152,6 +182,9 @@ private:
     void dropStream(const char* why, int value);
 
     int32_t id_;
+    bool connecting_ = false;
+    uint32_t connectStarted_ = 0;
+    std::function<void()> connectFailed_;
     size_t encryptedPrefix_ = 0;
     std::unique_ptr<uint8_t[]> packets_;
     size_t packetLength_ = 0;
@@ -242,8 +275,13 @@ struct ConnectionState {
     CServerSession* current = nullptr;
     /** The login server ChooseServer picked for this session's login. */
     ChosenServer chosenLoginServer;
-    /** Whether the "Connection lost" notice has been shown (it is shown once). */
+    /**
+     * Whether the "Connection lost" notice has been shown for the loss under way (it is shown once
+     * a loss), and the notice itself; both are forgotten when a login reaches the world (the notice
+     * closes then) or a login flow closes the connection itself.
+     */
     bool lostNoticeShown = false;
+    CGump* lostNotice = nullptr;
     /** Set while gumps are torn down and for good once the window closes or no login server was found. */
     int32_t quiet = 0;
     /** Set when the login starts; cleared when a login flow closes the connection itself. */

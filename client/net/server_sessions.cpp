@@ -161,36 +161,74 @@ int ChooseServer(int backup)
     return 1;
 }
 
-int ConnectToLoginServer()
+namespace {
+
+/**
+ * Tries the login servers from `index` on, `tries` of them at most, until a connect stands or is
+ * under way; that connection becomes the main one. A connect that fails later goes on with the
+ * next server. `done` runs once, with whether a connection came to stand.
+ */
+int tryLoginServers(int index, int tries, const std::function<void(bool connected)>& done)
+{
+    const int count = LoginServers.count;
+    for (; tries > 0; --tries) {
+        LoginServers.current = index;
+        index = (index + 1) % count;
+        if (ChooseServer(0) == 0)
+            continue;
+        CClientSock* connection = connectChosen();
+        if (connection == nullptr)
+            continue;
+        if (CClientSock* main = ActiveConnection(); main != nullptr && main != connection) {
+            ForgetServerSessionsOf(main);
+            ReleaseConnection(main);
+        }
+        connection->loginCipherOff = 0;
+        connection->gamePhase = 0;
+        CServerSession& session = AddServerSession(connection, nullptr);
+        SetActiveConnection(connection);
+        SetCurrentServerSession(&session);
+        if (!connection->Connecting()) {
+            if (done)
+                done(true);
+            return 1;
+        }
+        connection->OnConnectFailed([connection, index, tries, done] {
+            ForgetServerSessionsOf(connection);
+            ReleaseConnection(connection);
+            if (tryLoginServers(index, tries - 1, done) == 0 && done)
+                done(false);
+        });
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int ConnectToLoginServer(std::function<void(bool connected)> done)
 {
     Connections().stayConnected = 1;
     CClientSock* main = ActiveConnection();
-    if (main != nullptr && main->HasSocket())
+    if (main != nullptr && main->HasSocket()) {
+        // Standing or under way: what is sent meanwhile waits for it.
+        if (done)
+            done(true);
         return 1;
+    }
     const int count = LoginServers.count;
     if (count <= 0) {
         LoginServers.current = -1;
         ChooseServer(0); // no login server: this ends the run quietly
+        if (done)
+            done(false);
         return 0;
     }
-    int index = RandomBelow(count);
-    CClientSock* connection = nullptr;
-    for (int tries = 0; tries < count && connection == nullptr; ++tries) {
-        LoginServers.current = index;
-        if (ChooseServer(0) != 0)
-            connection = connectChosen();
-        index = (index + 1) % count;
-    }
-    if (connection == nullptr)
-        return 0;
-    if (main != nullptr)
-        ReleaseConnection(main);
-    connection->loginCipherOff = 0;
-    connection->gamePhase = 0;
-    CServerSession& session = AddServerSession(connection, nullptr);
-    SetActiveConnection(connection);
-    SetCurrentServerSession(&session);
-    return 1;
+    if (tryLoginServers(RandomBelow(count), count, done) != 0)
+        return 1;
+    if (done)
+        done(false);
+    return 0;
 }
 
 void SendAccountLogin(const char* account, const char* password, uint8_t flag)
@@ -211,11 +249,11 @@ void ReconnectToLoginServer()
     SetActiveConnection(connection);
     if (ChooseServer(0) != 0)
         connection->Connect(Connections().chosenLoginServer.address, Connections().chosenLoginServer.port);
-    if (!connection->HasSocket())
-        return;
-    // The main loop polls only the connection list: the new connection joins it.
+    // The main loop polls only the connection list: the new connection joins it, also when its
+    // connect failed (its poll then runs the loss procedure again, which counts to the next try).
     AddServerSession(connection, nullptr);
-    SendAccountLogin(AcctID, AcctPassword, NextLoginKey);
+    if (connection->HasSocket())
+        SendAccountLogin(AcctID, AcctPassword, NextLoginKey);
 }
 
 // ---- Shard connections ----------------------------------------------------------------------
@@ -360,7 +398,8 @@ void AddSessionSocketsToWait(platform::SocketWaitList& list)
 {
     for (const auto& session : sessions())
         if (session->connection != nullptr)
-            session->connection->AddToWait(list, session->connection->SendLength() > 0);
+            session->connection->AddToWait(list,
+                                           session->connection->SendLength() > 0 || session->connection->Connecting());
     if (MessageLine().socket != nullptr)
         MessageLine().socket->AddToWait(list, MessageLine().socket->SendLength() > 0);
 }

@@ -60,8 +60,14 @@ struct ChosenServer {
 
 /** Fills the chosen login server from the primary (or, with the flag, the backup) list; non-zero when one was found. */
 int ChooseServer(int backup);
-/** Makes the main connection when it has no socket; 1 when it stands, 0 when every login server failed. */
-int ConnectToLoginServer();
+/**
+ * Makes the main connection when it has no socket, trying the login servers in turn from a random
+ * one. 1 when it stands or its connect is under way, 0 when every login server failed at once.
+ * `done` runs once with whether the connection came to stand: at once when that is known, else
+ * from the poll that sees the last connect under way end. With a connect still under way (or no
+ * `done`) the main connection stands in the connection list meanwhile.
+ */
+int ConnectToLoginServer(std::function<void(bool connected)> done = {});
 /** The loss procedure's reconnect: a new main connection to the chosen login server and the account login again. */
 void ReconnectToLoginServer();
 /** Sends the account login (0x80) with the stored account name and password on the main connection. */

@@ -216,6 +216,41 @@ void sendGameLogin(CClientSock& connection)
     connection.SendPacket(out);
 }
 
+/** The relay's game server could not be reached: the notice, and the login starts over. */
+void couldNotAttach(CClientSock* fresh)
+{
+    ClosePendingLoginGump();
+    ShowLoginNotice(kCouldNotAttach, LoginGump::AccountLogin, true);
+    Connections().stayConnected = 0;
+    fresh->Close();
+    ForgetServerSessionsOf(fresh);
+    ReleaseConnection(fresh);
+    SetLastDroppedConnection(nullptr);
+    SetActiveConnection(CreateConnection());
+    Connections().relayed = 0;
+}
+
+/**
+ * Connects to the relay's game server, trying `tries` times; true once a connect stands or is
+ * under way. One under way that fails later tries again (the game login is sent anew), and after
+ * the last try the login starts over (couldNotAttach).
+ */
+bool connectToGameServer(CClientSock* fresh, uint32_t address, uint16_t port, int tries)
+{
+    for (; tries > 0; --tries) {
+        if (fresh->Connect(address, port) == 0)
+            continue;
+        fresh->OnConnectFailed([fresh, address, port, tries] {
+            if (connectToGameServer(fresh, address, port, tries - 1))
+                sendGameLogin(*fresh);
+            else
+                couldNotAttach(fresh);
+        });
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool HWProfilesMatch(const HWProfile& a, const HWProfile& b)
@@ -466,10 +501,7 @@ void ApplyRelay(const RelayPacket& p)
                       main->ServerPort() == port;
     if (!same) {
         CClientSock* fresh = CreateConnection();
-        bool connected = false;
-        for (int tries = 0; tries < 3 && !connected; ++tries)
-            connected = fresh->Connect(address, port) != 0;
-        if (!connected) {
+        if (!connectToGameServer(fresh, address, port, 3)) {
             ClosePendingLoginGump();
             ShowLoginNotice(kCouldNotAttach, LoginGump::AccountLogin, true);
             ReleaseConnection(fresh);

@@ -11,6 +11,7 @@
 #include "client/render/text_manager.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -19,11 +20,23 @@ void askForChat(std::u16string_view rest)
 {
     if (FindGMChatGump() != nullptr)
         return; // one session at a time: a second request is ignored
+    // One question at a time: a newer request closes the one still open and asks anew.
+    std::vector<CGump*> asked;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* box = dynamic_cast<CMessengerBoxGump*>(g);
+            box != nullptr && !g->closing && box->IsQuestion() && box->Kind() == kGmChatQuestion)
+            asked.push_back(g);
+    for (CGump* g : asked)
+        CGumpManager::DestroyGump(g);
     ParseGmChatRequest(rest, GmChat().id, GmChat().name, CGMChatGump::kMaxName);
     // No chat window exists yet to centre the question on: it stands in the middle of the game area.
     CMessengerBoxGump* box = OpenQuestionBox(nullptr, kGmChatQuestion, u"A GM is requesting a chat session.",
                                              CGumpManager::GameArea());
-    box->answered = [] { OpenGMChatGump(); };
+    // The yes joins the session this question was about.
+    box->answered = [session = GmChat()] {
+        GmChat() = session;
+        OpenGMChatGump();
+    };
 }
 
 void endChat()

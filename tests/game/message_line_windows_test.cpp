@@ -177,6 +177,37 @@ TEST_F(MessageLineWindows, AGameMasterChatFromRequestToEnd)
     EXPECT_EQ(FindGMChatGump(), nullptr);
 }
 
+// Requests that come while a question is open: the newest replaces it, and its yes joins that session.
+TEST_F(MessageLineWindows, ANewChatRequestReplacesTheOpenQuestionAndItsYesJoinsItsOwnSession)
+{
+    InjectedMessageSocket socket;
+    socket.onLine = [](const std::u16string& line) { HandleGMSMessage(line.data(), line.size()); };
+    const auto questions = [] {
+        int count = 0;
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (auto* box = dynamic_cast<CMessengerBoxGump*>(g); box != nullptr && !g->closing && box->IsQuestion())
+                ++count;
+        return count;
+    };
+    for (int i = 0; i < 50; ++i) {
+        const std::string id = std::to_string(100 + i);
+        socket.feed(u"/i" + std::u16string(id.begin(), id.end()) + u" Mallory");
+    }
+    EXPECT_EQ(questions(), 1);
+    socket.feed(u"/i12 Gina");
+    EXPECT_EQ(questions(), 1);
+    CMessengerBoxGump* gina = findTop<CMessengerBoxGump>();
+    ASSERT_NE(gina, nullptr);
+    // Its yes joins the session it asked about, whatever the shared record says by then.
+    GmChat() = {99, u"Mallory"};
+    socket.clearQueued();
+    gina->HandleButtonPress(CMessengerBoxGump::kYes);
+    ASSERT_NE(FindGMChatGump(), nullptr);
+    EXPECT_EQ(FindGMChatGump()->SessionId(), 12u);
+    EXPECT_EQ(socket.queued(), (std::vector<std::u16string>{u"/i 12 Gina\r\n", u"/i 12 Gina\r\n"}));
+    EXPECT_EQ(questions(), 0);
+}
+
 TEST_F(MessageLineWindows, WithManualTranslationAClickOnATaggedChatLineAsksForItsTranslation)
 {
     testsupport::TranslationSeam helper;

@@ -4,6 +4,7 @@
 #include "client/core/player_files.h"
 #include "client/core/shared_functions.h"
 #include "client/gumps/framework/input_window.h"
+#include "client/gumps/framework/speech_sender.h"
 #include "client/world/game_state.h"
 #include "client/render/text_manager.h"
 #include "client/world/object_manager.h"
@@ -99,6 +100,27 @@ TEST_F(InputLine, TheFirstCharactersChooseTheSpeechMode)
     spoken.clear();
     driver.typeChar(13);
     EXPECT_TRUE(spoken.empty());
+}
+
+TEST_F(InputLine, UnicodeSpeechHeldBackByTheRateLimitGoesOutWhole)
+{
+    // The game tick that releases the line also runs the music, the sound and the desktop queue.
+    testsupport::ExpectDefaults({"music", "sound", "desktop host"});
+    start(6);
+    UnicodeSpeech = 1;
+    SpamLimit = 10;
+    AppSession().speechRateCounter = 40;
+    SpeakUnicode(u"\u041F\u0440\u0438\u0432\u0435\u0442", 0); // over the limit: held back
+    EXPECT_TRUE(spoken.empty());
+    ASSERT_EQ(QueuedSpeechLines(), 1u);
+    harness.clock().advance(5000);
+    GameTick(1);
+    ASSERT_EQ(spoken.size(), 1u);
+    EXPECT_EQ(spoken[0].text, u"\u041F\u0440\u0438\u0432\u0435\u0442");
+    EXPECT_EQ(spoken[0].mode, 0);
+    UnicodeSpeech = 0;
+    SpamLimit = 0;
+    ResetAppSession();
 }
 
 TEST_F(InputLine, TheShownLineCarriesTheModePrefixAndTheCaret)

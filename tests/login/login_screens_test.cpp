@@ -5,6 +5,7 @@
 #include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/login/login_list_screens.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_list_screens.h"
 #include "client/net/net_stats.h"
@@ -13,7 +14,10 @@
 #include "tests/support/borrowed_udp_socket.h"
 #include "tests/login/login_test_fixture.h"
 #include "tests/support/movie_fixtures.h"
+#include "tests/support/slot_check.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -465,6 +469,166 @@ TEST_F(CharacterScreen, DeletingAsksAndSendsTheDeleteRequest)
     EXPECT_EQ(field(deletes[0], 1, 30), "pa");
     EXPECT_EQ(deletes[0][34], 0);
     EXPECT_EQ(messages.back(), "Deleting character... ");
+}
+
+
+TEST_F(AccountLogin, ConnectingGoesOnWhileTheLoopRunsAndItsCancelActsAtOnce)
+{
+    // A login server that never answers.
+    bool answers = false;
+    netFacilities().makeTcpSocket = [&] {
+        auto socket = std::make_unique<platform::FakeTcpSocket>();
+        if (!answers)
+            socket->scriptConnect(std::vector<platform::NetStatus>(1000, platform::NetStatus::WouldBlock));
+        return socket;
+    };
+    CAcctLoginGump* login = openAndType(1, "player", "secret");
+    driver.typeChar(13);
+    ASSERT_NE(lastMessage, nullptr);
+    EXPECT_EQ(lastMessage->text, "Connecting... ");
+    CClientSock* main = ActiveConnection();
+    ASSERT_NE(main, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        harness.clock().advance(100);
+        PollServerSessions();
+    }
+    EXPECT_TRUE(main->Connecting());
+    EXPECT_EQ(login->visible, 0);
+
+    // Cancel: the connect is abandoned there and then, and nothing of it comes back later.
+    lastMessage->Ok();
+    EXPECT_FALSE(main->HasSocket());
+    EXPECT_EQ(login->visible, 1);
+    for (int i = 0; i < 3; ++i) {
+        harness.clock().advance(kConnectTimeoutMs);
+        PollServerSessions();
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{"Connecting... "});
+    EXPECT_TRUE(ServerSessions().empty());
+
+    // Left to run, the connect gives up after its time-out and the player may try again.
+    driver.typeChar(13);
+    harness.clock().advance(kConnectTimeoutMs);
+    PollServerSessions();
+    ASSERT_NE(lastMessage, nullptr);
+    EXPECT_EQ(lastMessage->text, "Couldn't connect to Tavorn Vevovo.  Please try again in a few moments.");
+    lastMessage->Ok();
+    EXPECT_EQ(login->visible, 1);
+    answers = true;
+    driver.typeChar(13);
+    EXPECT_EQ(sentWithId(0x80).size(), 1u);
+}
+
+/** The login screens left and re-entered by the player, with a connection that is lost meanwhile. */
+class LeavingLogin : public LoginScreensTest {
+protected:
+    platform::FakeTcpSocket* fakeOf(CClientSock* connection)
+    {
+        return static_cast<platform::FakeTcpSocket*>(connection->Socket());
+    }
+    int notices()
+    {
+        return static_cast<int>(std::count(messages.begin(), messages.end(), std::string("Connection lost")));
+    }
+};
+
+TEST_F(LeavingLogin, BackAndEscapeCloseTheConnectionForGoodWithoutALossOrALogin)
+{
+    const struct {
+        const char* way;
+        std::function<void()> leave;
+    } ways[] = {
+        {"the shard screen's back",
+         [this] {
+             OpenShardScreen();
+             driver.click(586 + 5, 445 + 5);
+             driver.pass();
+         }},
+        {"the character screen's escape",
+         [] {
+             screenLists().characters[0].name = "Tessa";
+             OpenCharacterScreen();
+             loginState().characterScreen->OnChildEscape();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ResetConnectionState();
+        connect();
+        Connections().stayConnected = 1;
+        messages.clear();
+        int made = 0;
+        const auto make = netFacilities().makeTcpSocket;
+        netFacilities().makeTcpSocket = [&] {
+            ++made;
+            return make();
+        };
+        way.leave();
+        for (int i = 0; i < 30; ++i)
+            PollServerSessions();
+        netFacilities().makeTcpSocket = make;
+        EXPECT_EQ(notices(), 0);
+        EXPECT_EQ(made, 0) << "no login again behind the main menu";
+        EXPECT_TRUE(ServerSessions().empty());
+        EXPECT_NE(loginState().mainMenu, nullptr);
+    }
+}
+
+TEST_F(LeavingLogin, ALogOutWhoseFarewellsFailEndsAtTheMainMenuWithoutALoss)
+{
+    connect();
+    CClientSock* home = ActiveConnection();
+    ServerSessions()[0]->shardName = "Brindle";
+    CClientSock* away = CreateConnection();
+    ASSERT_EQ(away->Connect(0x7F000001, 2594), 1);
+    AddServerSession(away, "Farwater");
+    CClientSock* full = CreateConnection(); // closed after "is full", still listed
+    ASSERT_EQ(full->Connect(0x7F000001, 2595), 1);
+    full->Close();
+    AddServerSession(full, "Gloam");
+    Connections().stayConnected = 1;
+    g_bInGame = true;
+    fakeOf(home)->failNextSend(ECONNRESET); // the server reset the connection just before the click
+    fakeOf(away)->failNextSend(ECONNRESET);
+
+    LogoutToMainMenu();
+    EXPECT_FALSE(g_bInGame);
+    EXPECT_TRUE(ServerSessions().empty());
+    EXPECT_NE(loginState().mainMenu, nullptr);
+    for (int i = 0; i < 20; ++i)
+        PollServerSessions();
+    EXPECT_EQ(notices(), 0);
+    ASSERT_NE(ActiveConnection(), nullptr); // the next login's, not connected
+    EXPECT_FALSE(ActiveConnection()->HasSocket());
+}
+
+TEST_F(LeavingLogin, EachLossShowsOneNoticeAndEnteringTheWorldClosesTheOpenOne)
+{
+    testsupport::ExpectDefaults({"net host"}); // the loss procedure's frame is not drawn here
+    g_bInGame = false;
+    connect();
+    Connections().stayConnected = 1;
+    fakeOf(ActiveConnection())->closeFromPeer(); // lost at the login screens: reconnected at once
+    for (int i = 0; i < 5; ++i)
+        PollServerSessions();
+    ASSERT_EQ(notices(), 1);
+    TestMessageGump* first = lastMessage;
+    EXPECT_EQ(first->returnToMainMenu, 0);
+    ASSERT_NE(ActiveConnection(), nullptr);
+    EXPECT_TRUE(ActiveConnection()->HasSocket());
+
+    LoginScreensEnteredWorld();
+    EXPECT_FALSE(IsLiveGump(first));
+    g_bInGame = true;
+    fakeOf(ActiveConnection())->closeFromPeer(); // lost in the world: a notice of its own
+    for (int i = 0; i < 5; ++i)
+        PollServerSessions();
+    ASSERT_EQ(notices(), 2);
+    // Nothing goes on in the world: its OK goes back to the main menu.
+    EXPECT_EQ(lastMessage->returnToMainMenu, 1);
+    lastMessage->Ok();
+    EXPECT_FALSE(g_bInGame);
+    EXPECT_NE(loginState().mainMenu, nullptr);
 }
 
 } // namespace

@@ -134,6 +134,58 @@ TEST_F(Connection, ABlockedSocketIsNoLoss)
     EXPECT_NE(FindServerSession(connection), nullptr);
 }
 
+TEST_F(Connection, AConnectUnderWayNeverBlocksAndEndsInAPollThatSendsTheSeedFirst)
+{
+    // Answered on the fourth look: under way until then.
+    nextConnectAnswers = {platform::NetStatus::WouldBlock, platform::NetStatus::WouldBlock,
+                          platform::NetStatus::WouldBlock};
+    CClientSock* connection = connectActive();
+    platform::FakeTcpSocket* socket = fakeOf(connection);
+    EXPECT_TRUE(connection->Connecting());
+    EXPECT_FALSE(socket->blocking());
+    uint8_t packet[8];
+    BuildPingPacket(packet, 5);
+    connection->SendPacket(packet); // waits behind the seed
+    EXPECT_TRUE(socket->sent().empty());
+    connection->SelectPoll();
+    EXPECT_TRUE(connection->Connecting());
+    EXPECT_TRUE(socket->sent().empty());
+    connection->SelectPoll();
+    EXPECT_FALSE(connection->Connecting());
+    Bytes sent = socket->sent();
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 4), (Bytes{0x0A, 0x00, 0x00, 0x07}));
+    Bytes ping(sent.begin() + 4, sent.end());
+    testsupport::LoginKeystream(kLocalAddress).apply(ping.data(), ping.size());
+    EXPECT_EQ(ping, (Bytes{PKT_Ping, 5}));
+    EXPECT_FALSE(socket->blocking());
+    EXPECT_TRUE(gumps.messages.empty());
+}
+
+TEST_F(Connection, AConnectThatIsNeverAnsweredFailsAfterItsTimeOutWithoutBlocking)
+{
+    const uint32_t start = platform.clock().tickCount();
+    nextConnectAnswers.assign(100, platform::NetStatus::WouldBlock);
+    CClientSock* connection = CreateConnection();
+    ASSERT_EQ(connection->Connect(0x7F000001, 2593), 1);
+    int failures = 0;
+    connection->OnConnectFailed([&] { ++failures; });
+    for (int i = 0; i < 9; ++i) {
+        platform.clock().advance(kConnectTimeoutMs / 10);
+        connection->SelectPoll();
+    }
+    EXPECT_TRUE(connection->Connecting());
+    platform.clock().advance(kConnectTimeoutMs / 10);
+    connection->SelectPoll();
+    EXPECT_FALSE(connection->HasSocket());
+    EXPECT_EQ(failures, 1);
+    connection->SelectPoll(); // no socket, no record: nothing more
+    EXPECT_EQ(failures, 1);
+    // Only the test moved the clock: nothing waited.
+    EXPECT_EQ(platform.clock().tickCount() - start, kConnectTimeoutMs);
+    EXPECT_TRUE(gumps.messages.empty());
+}
+
 class Loss : public nettest::NetTest {
 protected:
     Loss()
@@ -191,6 +243,62 @@ TEST_F(Loss, TheNoticeShowsOnceAndReconnectsComeOnTheFirstAndEveryThirteenthCall
     EXPECT_EQ(reconnects, (std::vector<int>{1, 14, 27}));
     EXPECT_EQ(gumps.messages.size(), 1u);
     EXPECT_EQ(sleeps(), 27);
+}
+
+TEST_F(Loss, AReconnectThatFailsStaysListedAndIsTriedAgainUntilTheServerIsBack)
+{
+    bool down = false;
+    netFacilities().makeTcpSocket = [&] {
+        auto socket = std::make_unique<platform::FakeTcpSocket>();
+        if (down)
+            socket->scriptConnect({platform::NetStatus::Error});
+        sockets.push_back(socket.get());
+        return socket;
+    };
+    CClientSock* first = connectActive();
+    fakeOf(first)->closeFromPeer();
+    down = true; // the login server went down with the connection
+    std::vector<int> attempts;
+    for (int call = 1; call <= 45; ++call) {
+        if (call == 31)
+            down = false; // and is back before the fourth attempt
+        const size_t before = sockets.size();
+        PollServerSessions();
+        if (sockets.size() != before)
+            attempts.push_back(call);
+    }
+    EXPECT_EQ(attempts, (std::vector<int>{1, 14, 27, 40}));
+    EXPECT_EQ(gumps.messages, std::vector<std::string>{"Connection lost"});
+    CClientSock* back = ActiveConnection();
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->HasSocket());
+    ASSERT_EQ(ServerSessions().size(), 1u);
+    EXPECT_EQ(ServerSessions()[0]->connection, back);
+    Bytes sent = sentAfterSeed(fakeOf(back));
+    testsupport::LoginKeystream(kLocalAddress).apply(sent.data(), sent.size());
+    ASSERT_EQ(sent.size(), 62u);
+    EXPECT_EQ(sent[0], PKT_AccountLogin);
+}
+
+TEST_F(Loss, AReconnectUnderWayThatTimesOutCountsAsTheNextCall)
+{
+    CClientSock* first = connectActive();
+    fakeOf(first)->closeFromPeer();
+    nextConnectAnswers.assign(100, platform::NetStatus::WouldBlock); // the reconnect is never answered
+    PollServerSessions();
+    CClientSock* reconnect = ActiveConnection();
+    ASSERT_NE(reconnect, first);
+    EXPECT_TRUE(reconnect->Connecting());
+    const uint32_t afterLoss = platform.clock().tickCount();
+    for (int i = 0; i < 5; ++i)
+        PollServerSessions();
+    EXPECT_EQ(platform.clock().tickCount(), afterLoss) << "a connect under way neither sleeps nor counts";
+    platform.clock().advance(kConnectTimeoutMs);
+    PollServerSessions();
+    EXPECT_FALSE(reconnect->HasSocket());
+    EXPECT_EQ(Connections().reconnectCountdown, 12);
+    EXPECT_EQ(gumps.messages, std::vector<std::string>{"Connection lost"});
+    EXPECT_EQ(ServerSessions().size(), 1u) << "still listed: the next poll counts on";
 }
 
 TEST_F(Loss, InTheWorldTheNoticeShowsAndNothingReconnects)
@@ -301,6 +409,58 @@ TEST_F(Sessions, TheFirstWorkingServerAfterTheRandomStartIsUsed)
     EXPECT_EQ(Connections().stayConnected, 1);
     EXPECT_EQ(ConnectToLoginServer(), 1); // a standing main connection is kept
     EXPECT_EQ(sockets.size(), 3u);
+}
+
+TEST_F(Sessions, LoginServersThatNeverAnswerAreGivenUpOneAfterTheOtherFromTheLoop)
+{
+    for (uint16_t port : {2001, 2002, 2003})
+        addServer(port);
+    // The first two never answer; the third stands at once.
+    netFacilities().makeTcpSocket = [this] {
+        auto socket = std::make_unique<platform::FakeTcpSocket>();
+        if (sockets.size() < 2)
+            socket->scriptConnect(std::vector<platform::NetStatus>(100, platform::NetStatus::WouldBlock));
+        sockets.push_back(socket.get());
+        return socket;
+    };
+    std::vector<bool> outcomes;
+    ASSERT_EQ(ConnectToLoginServer([&](bool connected) { outcomes.push_back(connected); }), 1);
+    const int start = LoginServers.current; // the entry tried first
+    EXPECT_TRUE(outcomes.empty());
+    ASSERT_EQ(ServerSessions().size(), 1u) << "a connect under way is polled from the list";
+    std::vector<int> ports{ActiveConnection()->ServerPort()};
+    for (int i = 0; i < 4 && outcomes.empty(); ++i) {
+        platform.clock().advance(kConnectTimeoutMs);
+        PollServerSessions();
+        ports.push_back(ActiveConnection() != nullptr ? ActiveConnection()->ServerPort() : 0);
+    }
+    EXPECT_EQ(outcomes, std::vector<bool>{true});
+    EXPECT_EQ(sockets.size(), 3u);
+    EXPECT_EQ(ports, (std::vector<int>{2001 + start, 2001 + (start + 1) % 3, 2001 + (start + 2) % 3}));
+    ASSERT_EQ(ServerSessions().size(), 1u);
+    EXPECT_EQ(ServerSessions()[0]->connection, ActiveConnection());
+    EXPECT_TRUE(ActiveConnection()->HasSocket());
+    EXPECT_TRUE(gumps.messages.empty());
+
+    // None answers: the outcome is a failure, and nothing is left behind.
+    ResetConnectionState();
+    sockets.clear();
+    netFacilities().makeTcpSocket = [this] {
+        auto socket = std::make_unique<platform::FakeTcpSocket>();
+        socket->scriptConnect(std::vector<platform::NetStatus>(100, platform::NetStatus::WouldBlock));
+        sockets.push_back(socket.get());
+        return socket;
+    };
+    outcomes.clear();
+    ASSERT_EQ(ConnectToLoginServer([&](bool connected) { outcomes.push_back(connected); }), 1);
+    for (int i = 0; i < 5; ++i) {
+        platform.clock().advance(kConnectTimeoutMs);
+        PollServerSessions();
+    }
+    EXPECT_EQ(outcomes, std::vector<bool>{false});
+    EXPECT_EQ(sockets.size(), 3u);
+    EXPECT_TRUE(ServerSessions().empty());
+    EXPECT_TRUE(gumps.messages.empty());
 }
 
 TEST_F(Sessions, OpeningAConnectedShardSwitchesToItAndSaysSo)

@@ -1,5 +1,6 @@
 /** @file Tests of framing and dispatch on a connection fed by a fake socket: one-byte packets, splits, pauses, the secondary filter, the ignored ids, bad streams. */
 #include "client/net/packet_buffer.h"
+#include "client/net/packet_builders.h"
 #include "client/net/packet_table.h"
 #include "tests/net/net_test_fixture.h"
 #include "tests/support/loopback_server.h"
@@ -102,6 +103,55 @@ TEST_F(Framing, PausedPacketsRunAfterTheResumeInArrivalOrder)
     EXPECT_EQ(connection->RawLength(), 0u);
     // Only the pause is counted: the resume and the discarded pause are handled inside the pause.
     EXPECT_EQ(connection->packetStatistics[0].Records().at(PKT_PauseControl).count, 1);
+}
+
+// A relay to the very same server turns this connection to the game phase while it is paused:
+// the packets held behind the relay still run, from where they were framed, and what follows the
+// resume is read as the coded stream.
+TEST_F(Framing, PacketsHeldBehindARelayThatTurnsTheStreamCodedRunAfterTheResume)
+{
+    SetPacketHandler(PKT_RelayToGameServer, [](const uint8_t* packet, size_t length) {
+        record(packet, length);
+        ActiveConnection()->EnterGamePhase();
+    });
+    const Bytes relay = MakePacket(PKT_RelayToGameServer, {127, 0, 0, 1, 0x0A, 0x21, 0, 0, 0, 9});
+    const Bytes removed = MakePacket(PKT_DeleteObject, {0x40, 0, 0, 1});
+    Bytes stream = {PKT_PauseControl, 1};
+    stream.insert(stream.end(), relay.begin(), relay.end());
+    stream.insert(stream.end(), removed.begin(), removed.end());
+    stream.insert(stream.end(), {PKT_PauseControl, 0});
+    uint64_t counter = 0;
+    const Bytes coded = gameStream({Bytes{PKT_LoginComplete}}, counter);
+    stream.insert(stream.end(), coded.begin(), coded.end());
+    deliver(stream);
+    ASSERT_EQ(g_dispatched.size(), 3u);
+    EXPECT_EQ(g_dispatched[0], relay);
+    EXPECT_EQ(g_dispatched[1], removed);
+    EXPECT_EQ(g_dispatched[2], Bytes{PKT_LoginComplete});
+    EXPECT_EQ(connection->RawLength(), 0u);
+    EXPECT_EQ(connection->PacketLength(), 0u);
+}
+
+// An edit server's connection is never seeded: in the game phase too its stream is plain both ways.
+TEST_F(Framing, AnEditServerConnectionStaysPlainInTheGamePhase)
+{
+    EditServerAddress = 0x7F000001;
+    CClientSock* edit = CreateConnection();
+    ASSERT_EQ(edit->Connect(0x7F000001, 2593), 1);
+    SetActiveConnection(edit);
+    AddServerSession(edit, nullptr);
+    edit->EnterGamePhase();
+    platform::FakeTcpSocket* plain = fakeOf(edit);
+    const Bytes removed = MakePacket(PKT_DeleteObject, {0x40, 0, 0, 1});
+    plain->pushIncoming(removed);
+    edit->SelectPoll();
+    ASSERT_EQ(g_dispatched.size(), 1u);
+    EXPECT_EQ(g_dispatched[0], removed);
+    uint8_t packet[8];
+    BuildPingPacket(packet, 3);
+    edit->SendPacket(packet);
+    edit->SelectPoll();
+    EXPECT_EQ(plain->sent(), (Bytes{PKT_Ping, 3}));
 }
 
 TEST_F(Framing, APacketThatWouldNotFitBehindTheHeldOnesReleasesThem)

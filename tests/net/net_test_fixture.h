@@ -80,8 +80,7 @@ protected:
         netFacilities().makeTcpSocket = [this] {
             auto socket = std::make_unique<platform::FakeTcpSocket>();
             sockets.push_back(socket.get());
-            for (platform::NetStatus answer : nextConnectAnswers)
-                socket->scriptConnect({answer});
+            socket->scriptConnect(nextConnectAnswers);
             nextConnectAnswers.clear();
             return socket;
         };

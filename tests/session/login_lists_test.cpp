@@ -271,6 +271,37 @@ TEST_F(LoginLists_, RelayToAFullShardOrADeadServer)
     EXPECT_NE(ActiveConnection(), login);
     EXPECT_FALSE(ActiveConnection()->HasSocket());
     EXPECT_EQ(Connections().relayed, 0);
+
+    // A game server that never answers: each try gives up after its time-out, from the loop, and
+    // after the third the player is told as before; nothing waited meanwhile.
+    netFacilities().makeTcpSocket = [] { return std::make_unique<platform::FakeTcpSocket>(); };
+    login = connectActive();
+    Connections().stayConnected = 1;
+    int made = 0;
+    netFacilities().makeTcpSocket = [&made] {
+        ++made;
+        auto socket = std::make_unique<platform::FakeTcpSocket>();
+        socket->scriptConnect(std::vector<platform::NetStatus>(1000, platform::NetStatus::WouldBlock));
+        return socket;
+    };
+    notices.clear();
+    dispatch(ServerPacket(PKT_RelayToGameServer).u32(0x0A000009).u16(2594).u32(9).done());
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(Connections().relayed, 1);
+    const uint32_t startTick = platform.clock().tickCount();
+    for (int i = 0; i < 3; ++i) {
+        PollServerSessions();
+        platform.clock().advance(kConnectTimeoutMs);
+        PollServerSessions();
+    }
+    EXPECT_EQ(made, 3);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices.back().toMainMenu, 1);
+    EXPECT_EQ(Connections().relayed, 0);
+    EXPECT_EQ(Connections().stayConnected, 0);
+    EXPECT_TRUE(ServerSessions().empty());
+    EXPECT_EQ(platform.clock().tickCount() - startTick, 3 * kConnectTimeoutMs);
 }
 
 TEST_F(LoginLists_, TipsNoticesAndWebPages)

@@ -38,9 +38,5 @@ void SpeakUnicode(const std::u16string& text, uint8_t mode)
         return;
     }
     TextManager::AddSystemMessage(0, 3, SpeechQueuedNotice().c_str());
-    // The queue holds 8-bit lines: units above 255 go out as '?'.
-    std::string narrow;
-    for (char16_t unit : text)
-        narrow.push_back(unit < 256 ? static_cast<char>(unit) : '?');
-    QueueSpeech(narrow.c_str(), static_cast<int32_t>(narrow.size()), mode);
+    QueueUnicodeSpeech(text, mode);
 }

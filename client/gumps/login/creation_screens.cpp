@@ -529,10 +529,10 @@ void CProfessionGump::HandleButtonPress(int id)
         if (screen != nullptr && screen->count > 0) {
             screen->visible = 1;
         } else {
-            if (CClientSock* main = ActiveConnection())
-                main->Close();
-            if (ConnectWithProgress(screen))
+            CloseLoginConnection();
+            ConnectWithProgress(screen, [] {
                 SendAccountLoginWithProgress(loginState().accountName, loginState().password);
+            });
         }
         CGumpManager::DestroyGump(this);
         loginState().profession = nullptr;

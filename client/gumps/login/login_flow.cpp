@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 void SendOnMainConnection(const uint8_t* packet)
@@ -98,6 +99,11 @@ void MessageGumpOkCallback(CGump* message, CGump* owner, int returnToMainMenu)
         owner->visible = 1;
     if (loginState().pending == message)
         loginState().pending = nullptr;
+    if (message != nullptr && loginState().connecting == message) {
+        // Cancel while connecting: the connect under way is abandoned at once.
+        loginState().connecting = nullptr;
+        CloseLoginConnection();
+    }
     if (returnToMainMenu != 0) {
         if (message != nullptr && IsLiveGump(message))
             CGumpManager::DestroyGump(message);
@@ -117,20 +123,27 @@ MessageGumpOk& LoginMessageGumpOk()
     return ok;
 }
 
-bool ConnectWithProgress(CGump* owner)
+void ConnectWithProgress(CGump* owner, std::function<void()> connected)
 {
-    ShowLoginMessage("Connecting... ", loginState().mainMenu, 0);
-    // The connect blocks: this is the last frame until it returns.
-    CGumpManager::DrawAllGumps(0, 0, 640, 480, 1);
-    const int connected = ConnectToLoginServer();
-    ClosePendingLoginGump();
-    if (connected == 0) {
-        if (owner != nullptr)
-            owner->visible = 0;
-        ShowLoginMessage("Couldn't connect to Tavorn Vevovo.  Please try again in a few moments.", owner, 1);
-        return false;
-    }
-    return true;
+    // The connect goes on while the loop runs: the progress gump's Cancel abandons it.
+    CGump* progress = ShowLoginMessage("Connecting... ", owner != nullptr ? owner : loginState().mainMenu, 0);
+    loginState().connecting = progress;
+    ConnectToLoginServer([owner, progress, connected = std::move(connected)](bool stands) {
+        if (loginState().connecting != progress)
+            return; // abandoned meanwhile
+        loginState().connecting = nullptr;
+        if (loginState().pending == progress)
+            ClosePendingLoginGump();
+        if (!stands) {
+            CGump* shown = owner != nullptr && IsLiveGump(owner) ? owner : nullptr;
+            if (shown != nullptr)
+                shown->visible = 0;
+            ShowLoginMessage("Couldn't connect to Tavorn Vevovo.  Please try again in a few moments.", shown, 1);
+            return;
+        }
+        if (connected)
+            connected();
+    });
 }
 
 void RunLoginStep(CAcctLoginGump* gump)
@@ -146,56 +159,87 @@ void RunLoginStep(CAcctLoginGump* gump)
     GlobalQueue = 0;
     saveConfigDirective(CFG_GlobalQueue, "off");
 
+    auto login = [gump, ticked, save] {
+        const LoginState& entered = loginState();
+        CopyConfigText(AcctID, entered.accountName);
+        CopyConfigText(AcctPassword, entered.password);
+        SendAccountLoginWithProgress(entered.accountName, entered.password);
+        saveConfigDirective(CFG_AcctID, entered.accountName);
+        if (PasswordNoStore != 0) {
+            RememberAcctPW = 0;
+            saveConfigDirective(CFG_RememberAcctPW, "no");
+            saveConfigDirective(CFG_AcctPassword, "");
+        } else if (save) {
+            char stored[32];
+            CopyConfigText(stored, entered.password);
+            EncodeStoredPassword(stored);
+            saveConfigDirective(CFG_RememberAcctPW, "yes");
+            saveConfigDirective(CFG_AcctPassword, stored);
+        } else {
+            saveConfigDirective(CFG_RememberAcctPW, "no");
+            saveConfigDirective(CFG_AcctPassword, "");
+        }
+        RememberAcctPW = ticked ? 1 : 0;
+        if (IsLiveGump(gump))
+            gump->visible = 0;
+    };
     CClientSock* main = ActiveConnection();
     if (main == nullptr || !main->HasSocket()) {
         gump->visible = 0;
-        if (!ConnectWithProgress(gump))
-            return;
+        ConnectWithProgress(gump, std::move(login));
+        return;
     }
-    CopyConfigText(AcctID, state.accountName);
-    CopyConfigText(AcctPassword, state.password);
-    SendAccountLoginWithProgress(state.accountName, state.password);
-    saveConfigDirective(CFG_AcctID, state.accountName);
-    if (PasswordNoStore != 0) {
-        RememberAcctPW = 0;
-        saveConfigDirective(CFG_RememberAcctPW, "no");
-        saveConfigDirective(CFG_AcctPassword, "");
-    } else if (save) {
-        char stored[32];
-        CopyConfigText(stored, state.password);
-        EncodeStoredPassword(stored);
-        saveConfigDirective(CFG_RememberAcctPW, "yes");
-        saveConfigDirective(CFG_AcctPassword, stored);
-    } else {
-        saveConfigDirective(CFG_RememberAcctPW, "no");
-        saveConfigDirective(CFG_AcctPassword, "");
-    }
-    RememberAcctPW = ticked ? 1 : 0;
-    gump->visible = 0;
+    login();
 }
 
 void ReturnToMainMenu(CGump* caller)
 {
     freshMainMenu(caller);
     ResetLoginProgress();
-    if (CClientSock* main = ActiveConnection())
-        main->Close();
+    CloseLoginConnection();
     SetMainWindowTitle("");
+}
+
+void CloseLoginConnection()
+{
+    ConnectionState& state = Connections();
+    state.stayConnected = 0;
+    loginState().connecting = nullptr;
+    if (CGump* notice = state.lostNotice; notice != nullptr && IsLiveGump(notice))
+        CGumpManager::DestroyGump(notice);
+    state.lostNotice = nullptr;
+    state.lostNoticeShown = false;
+    if (CClientSock* main = ActiveConnection()) {
+        main->Close();
+        ForgetServerSessionsOf(main);
+        ReleaseConnection(main);
+    }
+    // The connection the next login takes.
+    SetActiveConnection(CreateConnection());
 }
 
 void LogoutToMainMenu()
 {
-    for (const auto& session : ServerSessions()) {
-        if (session->connection == nullptr)
-            continue;
-        uint8_t packet[8];
-        BuildDisconnectPacket(packet);
-        session->connection->SendPacket(packet, PacketTableLength(packet[0]));
-        // Sent before the connection goes: released, its queued bytes would go with it.
-        session->connection->Flush();
-        ReleaseConnection(session->connection);
-    }
+    // The client leaves on its own: no failed farewell may count as a loss (which would change
+    // the list under this walk, or switch to another shard), so the list is emptied first and
+    // stay-connected cleared.
+    std::vector<CClientSock*> connections;
+    for (const auto& session : ServerSessions())
+        if (session->connection != nullptr &&
+            std::find(connections.begin(), connections.end(), session->connection) == connections.end())
+            connections.push_back(session->connection);
     ClearServerSessions();
+    Connections().stayConnected = 0;
+    for (CClientSock* connection : connections) {
+        if (connection->HasSocket()) {
+            uint8_t packet[8];
+            BuildDisconnectPacket(packet);
+            connection->SendPacket(packet, PacketTableLength(packet[0]));
+            // Sent before the connection goes: released, its queued bytes would go with it.
+            connection->Flush();
+        }
+        ReleaseConnection(connection);
+    }
     g_bInGame = false;
     ResetLoginProgress();
     if (CGump* pending = loginState().pending)
@@ -228,16 +272,16 @@ void AskToLogOut()
 
 void ReplayIntro(CGump* caller)
 {
-    if (CClientSock* main = ActiveConnection()) {
+    if (CClientSock* main = ActiveConnection(); main != nullptr && main->HasSocket()) {
+        Connections().stayConnected = 0;
         uint8_t packet[8];
         BuildDisconnectPacket(packet);
         SendOnMainConnection(packet);
         main->Flush();
-        ReleaseConnection(main);
     }
+    CloseLoginConnection();
     g_bInGame = false;
     ResetLoginProgress();
-    SetActiveConnection(CreateConnection());
     CGump* menu = loginState().mainMenu;
     if (caller != nullptr && caller != menu && !(menu != nullptr && caller->IsDescendantOf(menu)))
         CGumpManager::DestroyGump(caller);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct CreateCharacterFields;
 
@@ -28,8 +29,19 @@ MessageGumpOk& LoginMessageGumpOk();
 
 /** The login step of the account login gump (arrow button, Enter). */
 void RunLoginStep(CAcctLoginGump* loginGump);
-/** "Connecting... ", a connect to a login server, and on failure the message owned by owner; true when connected. */
-bool ConnectWithProgress(CGump* owner);
+/**
+ * "Connecting... " (its Cancel abandons the connect) while the main connection to a login server
+ * is made without blocking; once it stands `connected` runs, when every login server failed the
+ * message "Couldn't connect..." owned by owner shows instead. Runs `connected` at once when the
+ * connection stands already at the call.
+ */
+void ConnectWithProgress(CGump* owner, std::function<void()> connected);
+/**
+ * A login flow closes the main connection itself: stay-connected is cleared (what follows is no
+ * loss), the connection is closed, its records forgotten and the connection released; a fresh
+ * connection that has never connected becomes the active one for the next login.
+ */
+void CloseLoginConnection();
 /** Escape and the back buttons: deletes the calling gump and opens a fresh main menu, closing the connection. */
 void ReturnToMainMenu(CGump* caller);
 /**

@@ -9,6 +9,7 @@
 #include "client/gumps/login/login_flow.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_lists.h"
+#include "client/net/client_sock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -148,6 +149,12 @@ void LoginScreensEnteredWorld()
         }
     }
     CloseLoginScreens();
+    // The "Connection lost" notice of an earlier loss closes: the next loss shows its own.
+    ConnectionState& connections = Connections();
+    if (CGump* notice = connections.lostNotice; notice != nullptr && IsLiveGump(notice))
+        CGumpManager::DestroyGump(notice);
+    connections.lostNotice = nullptr;
+    connections.lostNoticeShown = false;
 }
 
 void CloseLoginScreens()

@@ -635,7 +635,9 @@ void CLoginGump::OnChildEscape()
 {
     CGumpManager::DestroyGump(this);
     loginState().characterScreen = nullptr;
-    if (CClientSock* main = ActiveConnection()) {
+    if (CClientSock* main = ActiveConnection(); main != nullptr && main->HasSocket()) {
+        // The client leaves on its own: a failed farewell is no loss.
+        Connections().stayConnected = 0;
         uint8_t packet[8];
         BuildDisconnectPacket(packet);
         SendOnMainConnection(packet);
@@ -648,8 +650,7 @@ void CLoginGump::OnChildEscape()
     loginState().mainMenu = nullptr;
     (new CMainMenuGump())->AttachToParent(nullptr);
     ResetLoginProgress();
-    if (CClientSock* main = ActiveConnection())
-        main->Close();
+    CloseLoginConnection();
     SetMainWindowTitle("");
 }
 
@@ -682,10 +683,8 @@ void CLoginGump::HandleButtonPress(int id)
         PlaySelected();
         break;
     case kBack:
-        if (CClientSock* main = ActiveConnection())
-            main->Close();
-        if (ConnectWithProgress(this))
-            SendAccountLoginWithProgress(loginState().accountName, loginState().password);
+        CloseLoginConnection();
+        ConnectWithProgress(this, [] { SendAccountLoginWithProgress(loginState().accountName, loginState().password); });
         break;
     default:
         CLoginScreenGump::HandleButtonPress(id);

@@ -50,6 +50,8 @@ struct LoginState {
     char password[32] = {};
     /** The pending progress gump or message gump of the login flow; null when none. */
     GumpRef<CGump> pending;
+    /** The "Connecting... " progress gump while a connect to a login server is under way; null otherwise. */
+    GumpRef<CGump> connecting;
     CMainMenuGump* mainMenu = nullptr;
     CAcctLoginGump* acctLogin = nullptr;
     CLoginGump* characterScreen = nullptr;
