@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -1009,10 +1010,8 @@ void CCityChoiceGump::CreateStep()
     CopyConfigText(PlayerName, state.characterName);
     saveConfigDirective(CFG_PlayerName, state.characterName);
     if (RememberAcctPW != 0) {
-        char stored[32];
-        CopyConfigText(stored, state.characterPassword);
-        EncodeStoredPassword(stored);
-        saveConfigDirective(CFG_Password, stored);
+        const std::string stored = EncodeStoredPassword(state.characterPassword);
+        saveConfigDirective(CFG_Password, stored.c_str());
     }
     char text[16];
     std::snprintf(text, sizeof text, "%d", slot);

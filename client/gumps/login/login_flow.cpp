@@ -161,11 +161,9 @@ void RunLoginStep(CAcctLoginGump* gump)
         saveConfigDirective(CFG_RememberAcctPW, "no");
         saveConfigDirective(CFG_AcctPassword, "");
     } else if (save) {
-        char stored[32];
-        CopyConfigText(stored, state.password);
-        EncodeStoredPassword(stored);
+        const std::string stored = EncodeStoredPassword(state.password);
         saveConfigDirective(CFG_RememberAcctPW, "yes");
-        saveConfigDirective(CFG_AcctPassword, stored);
+        saveConfigDirective(CFG_AcctPassword, stored.c_str());
     } else {
         saveConfigDirective(CFG_RememberAcctPW, "no");
         saveConfigDirective(CFG_AcctPassword, "");
