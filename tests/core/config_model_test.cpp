@@ -105,30 +105,31 @@ TEST_F(ConfigTest, AFileThatCouldNotBeReadIsNeverWrittenOver)
     const std::string lines = configText({"AcctID=tessa", "SoundVol=40", "MusicVol=30", "HdUsage=max",
                                           "UserLanguageCodeString=DEU", "LastServerID=1"});
     const std::string huge = lines + std::string(platform::kMaxConfigFileBytes, ';') + "\r\n";
-    struct Case {
-        const char* label;
-        std::string name;
-        std::string bytes;
-    };
-    const Case cases[] = {{"over the read limit", "kz.cfg", huge}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        testsupport::ReportSandbox sandbox;
-        dir_.write(c.name, c.bytes);
-        ResetConfigStore();
-        EXPECT_FALSE(ReadConfig("kz.cfg", true));
-        EXPECT_EQ(SoundVol, 255); // defaults stay
-        saveConfigDirective(CFG_LastServerID, "3");
-        saveConfigDirective(CFG_Sound, "off");
-        EXPECT_FALSE(SaveConfigOptionsOldWay());
-        SaveConfigOptions();
-        ResetConfigRunState(false); // the first-login rule would save the filter switch
-        EXPECT_FALSE(ReadConfig("kz.cfg", true));
-        EXPECT_EQ(dir_.read(c.name), c.bytes);
-        const std::string log = sandbox.read("KZReport0.log");
-        EXPECT_EQ(countOf(log, "'kz.cfg' is there but could not be read; it is not written"), 1u) << log;
-        ResetConfigRunState(true);
-    }
+    testsupport::ReportSandbox sandbox;
+    dir_.write("kz.cfg", huge);
+    EXPECT_FALSE(ReadConfig("kz.cfg", true));
+    EXPECT_EQ(SoundVol, 255); // defaults stay
+    // Every writer an exit or a login runs: a directive, the option block, the first-login rule.
+    saveConfigDirective(CFG_LastServerID, "3");
+    saveConfigDirective(CFG_Sound, "off");
+    EXPECT_FALSE(SaveConfigOptionsOldWay());
+    SaveConfigOptions();
+    ResetConfigRunState(false);
+    EXPECT_FALSE(ReadConfig("kz.cfg", true));
+    EXPECT_EQ(dir_.read("kz.cfg"), huge);
+    const std::string log = sandbox.read("KZReport0.log");
+    EXPECT_EQ(countOf(log, "'kz.cfg' is there but could not be read; it is not written"), 1u) << log;
+
+    // A character's copy over the limit is left alone too; kz.cfg takes what the copy cannot.
+    ResetConfigRunState(true);
+    dir_.write("kz.cfg", lines);
+    const std::string hugeCopy = "SoundVol=10\r\n" + std::string(platform::kMaxConfigFileBytes, ';') + "\r\n";
+    dir_.write("Desktop/acct/Shard/Ann/kz.cfg", hugeCopy);
+    chooseCharacter("acct", "Shard", "Ann");
+    ASSERT_TRUE(ReadConfig("kz.cfg", true));
+    EXPECT_EQ(SoundVol, 40);
+    SaveConfigOptions();
+    EXPECT_EQ(dir_.read("Desktop/acct/Shard/Ann/kz.cfg"), hugeCopy);
 }
 
 TEST_F(ConfigTest, ACharacterStartsWithItsOwnOptionsNotThoseOfTheCharacterBefore)
