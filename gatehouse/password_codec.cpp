@@ -21,12 +21,21 @@ std::string ScramblePassword(const std::string& password)
 
 std::string EncodeConfigPassword(const std::string& password)
 {
-    std::string out = password;
-    for (char& ch : out) {
-        unsigned c = (static_cast<unsigned char>(ch) + 13u) & 0xFFu;
-        if (c > 127)
-            c -= 95;
-        ch = static_cast<char>(c);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(password.size());
+    for (const char ch : password) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 32 && c <= 126) {
+            unsigned shifted = c + 13u;
+            if (shifted > 127)
+                shifted -= 95;
+            out += static_cast<char>(shifted);
+        } else {
+            out += '\xFF';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
     }
     return out;
 }

@@ -12,9 +12,10 @@ namespace gatehouse {
 std::string ScramblePassword(const std::string& password);
 
 /**
- * The form in which the client stores a password in kz.cfg: every byte c becomes c + 13
- * (modulo 256), less 95 when that is above 127, exactly the client's own rule, so the client's
- * decoder gives back every printable character.
+ * The form in which the client stores a password in kz.cfg, exactly the client's own rule:
+ * every byte from 32 to 126 becomes c + 13, less 95 when that is above 127; every other byte
+ * becomes the byte 0xFF and its two upper-case hexadecimal digits. So the client's decoder
+ * gives back every character, accented ones too.
  */
 std::string EncodeConfigPassword(const std::string& password);
 

@@ -3,6 +3,7 @@
 
 #include "client/core/config_color.h"
 #include "client/core/config_io.h"
+#include "client/core/config_line.h"
 #include "client/core/config_store.h"
 #include "client/core/file_manager.h"
 #include "client/core/kz_report.h"
@@ -16,8 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -30,18 +32,20 @@ const ConfigDirective ConfigDirectives[kNumConfigDirectives] = {
 
 namespace {
 
-constexpr std::string_view kKeyDelimiters = std::string_view(" \t\n\r\f=", 6);
-constexpr std::string_view kValueDelimiters = std::string_view("\t\n\r\f", 4);
-
-/** The part of a line the tokenizer sees: at most the line limit, and nothing after a NUL. */
-std::string_view visiblePart(std::string_view line)
-{
-    line = line.substr(0, std::min(line.size(), kMaxConfigLineLength));
-    const size_t nul = line.find('\0');
-    return nul == std::string_view::npos ? line : line.substr(0, nul);
-}
-
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+/**
+ * A text value goes whole into its buffer or not at all: cut, a path or name would name
+ * another one. A value that does not fit is logged and the setting keeps what it had.
+ */
+bool fitsText(const char* what, size_t capacity, const char* value)
+{
+    if (std::strlen(value) < capacity) return true;
+    KZReport::warning("CApp::readConfig: the value of '%s' is %zu bytes long, longer than the %zu it may have; it is "
+                      "not used.\n",
+                      what, std::strlen(value), capacity - 1);
+    return false;
+}
 
 bool isSwitchOn(const char* v) { return EqualsNoCase(v, "on") || EqualsNoCase(v, "yes"); }
 bool isSwitchOnOrTrue(const char* v) { return isSwitchOn(v) || EqualsNoCase(v, "true"); }
@@ -139,15 +143,28 @@ void appendLoginServer(LoginServerList& list, const char* value)
         return;
     }
     LoginServerEntry entry;
-    if (!(IsNumericAddress(value) && parseNumericAddress(value, entry.address, entry.port)))
+    if (!(IsNumericAddress(value) && parseNumericAddress(value, entry.address, entry.port))) {
+        if (!fitsText("LoginServer", sizeof entry.host, value)) return;
         CopyConfigText(entry.host, value);
+    }
     list.entries[list.count++] = entry;
     if (list.current < 0) list.current = 0;
 }
 
-void applyText(char* out, size_t capacity, const char* value)
+/** Copies a text value that is not empty and fits; false when it was not taken. */
+bool applyText(int id, char* out, size_t capacity, const char* value)
 {
-    if (value[0] != '\0') CopyConfigText(out, capacity, value);
+    const char* name = ConfigDirectiveName(id);
+    if (value[0] == '\0' || !fitsText(name != nullptr ? name : "?", capacity, value)) return false;
+    CopyConfigText(out, capacity, value);
+    return true;
+}
+
+/** A stored password: decoded first, then taken whole when it fits. */
+void applyPassword(int id, char* out, size_t capacity, const char* value)
+{
+    const std::string plain = DecodeStoredPassword(std::string_view(value));
+    applyText(id, out, capacity, plain.c_str());
 }
 
 /**
@@ -198,24 +215,12 @@ bool readRow(const SettingRow& row, const char* value)
         break;
     case SettingRead::Number: *number = readNumber(row.id, value, row.low, row.high); break;
     case SettingRead::Color: *number = ParseColorValue(value); break;
-    case SettingRead::Text: applyText(static_cast<char*>(row.target), row.capacity, value); break;
+    case SettingRead::Text: applyText(row.id, static_cast<char*>(row.target), row.capacity, value); break;
     case SettingRead::Custom:
     case SettingRead::Ignored: return false;
     }
     RunSettingReadHook(row);
     return true;
-}
-
-/** Directives a character's copy never sets: they belong to the installation. */
-bool isInstallationOnly(int id)
-{
-    switch (id) {
-    case CFG_FullScreen: case CFG_RememberAcctPW: case CFG_GlobalQueue: case CFG_AcctPassword:
-    case CFG_NextLoginKey: case CFG_NumPassTries: case CFG_ClientLogin:
-        return true;
-    default:
-        return id >= CFG_TranslationServer && id <= CFG_TranslationServerLexaraDocumentType;
-    }
 }
 
 bool isPasswordDirective(int id)
@@ -227,19 +232,26 @@ bool isPasswordDirective(int id)
  * Reads the file a read or a save of kz.cfg goes to: the character's copy when it opens, else
  * the main file, both found through the file manager. file receives the name that was read.
  */
-std::optional<std::string> readChosenConfigFile(const char* mainName, bool allowCopy, std::string& file, bool& isCopy)
+ConfigFileRead readChosenConfigFile(const char* mainName, bool allowCopy, std::string& file, bool& isCopy)
 {
     isCopy = false;
     std::string copy;
     if (allowCopy && BuildCharacterFilePath("kz.cfg", copy)) {
-        if (auto content = ReadConfigFile(copy, "r")) {
+        ConfigFileRead read = ReadConfigFileState(copy, "r");
+        if (read.state == ConfigFileState::Read) {
             isCopy = true;
             file = copy;
-            return content;
+            return read;
         }
     }
     file = mainName;
-    return ReadConfigFile(mainName, "r");
+    return ReadConfigFileState(mainName, "r");
+}
+
+std::set<std::string>& refusedWritesTold()
+{
+    static std::set<std::string> told;
+    return told;
 }
 
 /** Calls fn(lineStart, lineEnd) for each line; lineEnd is past its LF. */
@@ -289,13 +301,30 @@ void saveDirective(int id, const char* value, bool allowCopy)
         KZReport::error("saveConfigDirective: code would have asserted because id %d is no directive.\n", id);
         return;
     }
+    // A directive a copy never supplies would be lost there: it goes to kz.cfg itself.
+    if (IsInstallationDirective(id)) allowCopy = false;
     bool isCopy = false;
     std::string file;
-    const auto content = readChosenConfigFile("kz.cfg", allowCopy, file, isCopy);
-    if (!content) KZReport::error("saveConfigDirective: cannot open 'kz.cfg'.\n");
+    const ConfigFileRead read = readChosenConfigFile("kz.cfg", allowCopy, file, isCopy);
+    if (read.state == ConfigFileState::Refused) {
+        ReportRefusedConfigWrite("saveConfigDirective", file);
+        return;
+    }
+    std::optional<std::string> content;
+    if (read.state == ConfigFileState::Read) content = read.bytes;
+    else KZReport::error("saveConfigDirective: cannot open 'kz.cfg'.\n");
     const bool dropOnly = (isCopy || PasswordNoStore) && isPasswordDirective(id);
     const std::optional<std::string> bytes = RewriteConfigText(content, id, value, dropOnly);
     if (bytes && !ReplaceConfigFileBytes(file, *bytes)) reportSaveFailure(name);
+
+    // A password line never stays in a character's copy, where it is never read.
+    std::string copy;
+    if (isPasswordDirective(id) && BuildCharacterFilePath("kz.cfg", copy)) {
+        const ConfigFileRead copyRead = ReadConfigFileState(copy, "r");
+        if (copyRead.state != ConfigFileState::Read) return;
+        if (const auto dropped = RewriteConfigText(copyRead.bytes, id, "", true))
+            if (!ReplaceConfigFileBytes(copy, *dropped)) reportSaveFailure(name);
+    }
 }
 
 } // namespace
@@ -342,32 +371,32 @@ const char* ConfigDirectiveName(int id)
     return nullptr;
 }
 
-std::string_view ConfigLineKey(std::string_view line)
+bool IsConfigListDirective(int id)
 {
-    line = visiblePart(line);
-    const size_t start = line.find_first_not_of(kKeyDelimiters);
-    if (start == std::string_view::npos) return {};
-    const size_t end = line.find_first_of(kKeyDelimiters, start);
-    return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    return id == CFG_LoginServer || id == CFG_BackupLoginServer || id == CFG_FileManagerAddSearchPath ||
+           id == CFG_ObsceneWord;
 }
+
+bool IsInstallationDirective(int id)
+{
+    switch (id) {
+    case CFG_FullScreen: case CFG_RememberAcctPW: case CFG_GlobalQueue: case CFG_AcctPassword:
+    case CFG_NextLoginKey: case CFG_NumPassTries: case CFG_ClientLogin:
+        return true;
+    default:
+        return id >= CFG_TranslationServer && id <= CFG_TranslationServerLexaraDocumentType;
+    }
+}
+
+std::string_view ConfigLineKey(std::string_view line) { return ReadConfigLine(line).key; }
 
 bool SplitConfigLine(std::string_view line, std::string& key, std::string& value)
 {
-    line = visiblePart(line);
-    const size_t start = line.find_first_not_of(kKeyDelimiters);
-    if (start == std::string_view::npos) return false;
-    const size_t keyEnd = line.find_first_of(kKeyDelimiters, start);
-    if (keyEnd == std::string_view::npos) return false;
-    key.assign(line.substr(start, keyEnd - start));
-    // The value starts after the one delimiter that ended the key, as a tokenizer that cuts
-    // the line in place would see it: a blank or "=" there belongs to the value.
-    const std::string_view rest = line.substr(keyEnd + 1);
-    const size_t valueStart = rest.find_first_not_of(kValueDelimiters);
-    if (valueStart == std::string_view::npos) return false;
-    const size_t valueEnd = rest.find_first_of(kValueDelimiters, valueStart);
-    value.assign(rest.substr(valueStart, valueEnd == std::string_view::npos ? std::string_view::npos
-                                                                           : valueEnd - valueStart));
-    return !value.empty();
+    const ConfigLine read = ReadConfigLine(line);
+    if (read.key.empty() || read.value.empty()) return false;
+    key.assign(read.key);
+    value.assign(read.value);
+    return true;
 }
 
 bool IsNumericAddress(const char* text)
@@ -417,18 +446,11 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
     if (const SettingRow* row = rowOf(id); row != nullptr && readRow(*row, value)) return;
     switch (id) {
     case CFG_HdUsage: HdUsage = EqualsNoCase(value, "max") ? 1 : 0; break;
-    case CFG_Password:
-        applyText(Password, sizeof Password, value);
-        DecodeStoredPassword(Password);
-        break;
-    case CFG_FilterPassword:
-        applyText(FilterPassword, sizeof FilterPassword, value);
-        DecodeStoredPassword(FilterPassword);
-        break;
+    case CFG_Password: applyPassword(id, Password, sizeof Password, value); break;
+    case CFG_FilterPassword: applyPassword(id, FilterPassword, sizeof FilterPassword, value); break;
     case CFG_AcctPassword:
         if (PasswordNoStore) break;
-        applyText(AcctPassword, sizeof AcctPassword, value);
-        DecodeStoredPassword(AcctPassword);
+        applyPassword(id, AcctPassword, sizeof AcctPassword, value);
         break;
     case CFG_PageFlip:
         if (!GDIFullScreenGiven) GDIFullScreen = 0;
@@ -444,7 +466,7 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
         GDIFullScreenGiven = 1;
         break;
     case CFG_GamePlayWindowSize: {
-        applyText(GamePlayWindowSize, sizeof GamePlayWindowSize, value);
+        if (!applyText(id, GamePlayWindowSize, sizeof GamePlayWindowSize, value)) break;
         const char* p = GamePlayWindowSize;
         int64_t w = 0, h = 0;
         if (scanNumber(p, w) && *p++ == 'x' && scanNumber(p, h))
@@ -496,7 +518,7 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
         SaveJournalGiven = 1;
         break;
     case CFG_JournalSaveFile:
-        applyText(JournalSaveFile, sizeof JournalSaveFile, value);
+        if (!applyText(id, JournalSaveFile, sizeof JournalSaveFile, value)) break;
         // A file named alone means saving it; a SaveJournal line, before or after, says so itself.
         if (SaveJournalGiven == 0) SaveJournal = 1;
         break;
@@ -573,53 +595,54 @@ std::optional<std::string> RewriteConfigText(const std::optional<std::string>& c
 {
     const char* name = ConfigDirectiveName(id);
     if (name == nullptr) return std::nullopt;
-    // A value never spans lines: a line break in it would write a second directive.
-    std::string safeValue = value != nullptr ? value : "";
-    safeValue = safeValue.substr(0, safeValue.find_first_of("\r\n"));
-    const std::string newLine = std::string(name) + "=" + safeValue + "\r\n";
-
-    size_t foundStart = std::string::npos, foundEnd = 0;
-    bool holdsValue = false;
-    if (content) {
-        forEachLine(*content, [&](size_t start, size_t end) {
-            const std::string_view line(content->data() + start, end - start);
-            if (FindConfigDirective(ConfigLineKey(line)) != id) return true;
-            foundStart = start;
-            foundEnd = end;
-            std::string key, current;
-            holdsValue = SplitConfigLine(line, key, current) && current == safeValue;
-            return false;
-        });
-    }
-
-    if (foundStart != std::string::npos) {
-        // A line that already says so is left alone: a read-only install starts as well as any.
-        if (holdsValue && !dropOnly) return std::nullopt;
-        return content->substr(0, foundStart) + (dropOnly ? std::string() : newLine) + content->substr(foundEnd);
-    }
-    if (dropOnly) return std::nullopt;
-    std::string bytes = content.value_or(std::string());
-    // Appending right after a last line without its line end would glue the two together.
-    if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
-    bytes += newLine;
+    ConfigFileText text(content.value_or(std::string()));
+    const std::string_view wanted = value != nullptr ? value : "";
+    if (dropOnly) text.remove(name);
+    else if (IsConfigListDirective(id)) text.add(name, wanted);
+    else text.set(name, wanted);
+    std::string bytes = text.bytes();
+    if (content && bytes == *content) return std::nullopt;
+    if (!content && dropOnly) return std::nullopt;
     return bytes;
 }
+
+namespace {
+
+/**
+ * A character's copy holds the options that differ from their defaults: before it is read,
+ * those options go back to their defaults, so that nothing of the character read before stays.
+ * The settings of the installation and those that need a restart keep their values.
+ */
+void resetCharacterOptions()
+{
+    for (const SettingRow& row : SettingRows()) {
+        if (row.id < 0 || row.option == SettingOption::None || row.option == SettingOption::Restart) continue;
+        if (IsInstallationDirective(row.id) || SettingNeedsRestart(row)) continue;
+        ResetSettingValue(row);
+        if (row.id >= CFG_HighlightColorInnocent && row.id <= CFG_HighlightColorMurderer)
+            HighlightColorTable[row.id - CFG_HighlightColorInnocent + kNotorietyInnocent] = HighlightColorEntry{};
+    }
+}
+
+} // namespace
 
 bool ReadConfig(const char* fileName, bool perCharacterFlag)
 {
     bool isCopy = false;
     std::string file;
-    const auto content = readChosenConfigFile(fileName, perCharacterFlag, file, isCopy);
-    if (!content) {
+    const ConfigFileRead read = readChosenConfigFile(fileName, perCharacterFlag, file, isCopy);
+    if (read.state != ConfigFileState::Read) {
         KZReport::error("File:%s, Function:CApp::readConfig: cannot open file ''.\n", __FILE__);
         return false;
     }
-    ApplyConfigText(*content, file, isCopy, perCharacterFlag);
+    if (isCopy) resetCharacterOptions();
+    ApplyConfigText(read.bytes, file, isCopy, perCharacterFlag);
 
     // A new installation starts with the obscenity filter off; the first logins save that.
+    // A filter the player has switched on or off stays as chosen.
     if (!obscenityRuleDone()) {
         obscenityRuleDone() = true;
-        if (ClientLogin <= 1) {
+        if (ClientLogin <= 1 && ConfigFileText(read.bytes).count("ObscenityFilter") == 0) {
             ObscenityFilter = 0;
             saveConfigDirective(CFG_ObscenityFilter, "off");
         }
@@ -634,9 +657,6 @@ void ApplyConfigText(const std::string& content, const std::string& file, bool i
     forEachLine(content, [&](size_t start, size_t end) {
         ++lineNumber;
         const std::string_view line(content.data() + start, end - start);
-        if (line.find_last_not_of("\r\n") + 1 > kMaxConfigLineLength)
-            KZReport::warning("CApp::readConfig: line %d of '%s' is longer than %zu bytes; the rest of it is ignored.\n",
-                              lineNumber, file.c_str(), kMaxConfigLineLength);
         if (!SplitConfigLine(line, key, value)) {
             // Blank and comment lines are skipped quietly; a directive without a value is a damaged line.
             const std::string_view lineKey = ConfigLineKey(line);
@@ -647,7 +667,7 @@ void ApplyConfigText(const std::string& content, const std::string& file, bool i
         }
         const int id = FindConfigDirective(key);
         if (id < 0) return true;
-        if (isCopy && isInstallationOnly(id)) return true;
+        if (isCopy && IsInstallationDirective(id)) return true;
         ApplyConfigDirective(id, value.c_str(), perCharacterFlag);
         return true;
     });
@@ -659,14 +679,23 @@ void ResetConfigRunState(bool firstLoginRuleDone)
 {
     obscenityRuleDone() = firstLoginRuleDone;
     saveFailureShown() = false;
+    refusedWritesTold().clear();
+}
+
+void ReportRefusedConfigWrite(const char* writer, const std::string& file)
+{
+    if (!refusedWritesTold().insert(file).second) return;
+    KZReport::error("%s: '%s' is there but could not be read; it is not written, and settings changed in this run "
+                    "hold only until the client ends.\n",
+                    writer, file.c_str());
 }
 
 bool getKZCfgDirective(int id, char* buffer, size_t size)
 {
     bool isCopy = false;
     std::string file;
-    const auto content = readChosenConfigFile("kz.cfg", true, file, isCopy);
-    return content && FindConfigTextDirective(*content, id, buffer, size);
+    const ConfigFileRead read = readChosenConfigFile("kz.cfg", true, file, isCopy);
+    return read.state == ConfigFileState::Read && FindConfigTextDirective(read.bytes, id, buffer, size);
 }
 
 bool FindConfigTextDirective(const std::string& content, int id, char* buffer, size_t size)
@@ -677,8 +706,14 @@ bool FindConfigTextDirective(const std::string& content, int id, char* buffer, s
         if (!SplitConfigLine(std::string_view(content.data() + start, end - start), key, value)) return true;
         KZReport::print("getKZCfgDirective: found '%s'.\n", key.c_str());
         if (FindConfigDirective(key) != id) return true;
-        CopyConfigText(buffer, size, value.c_str());
         found = true;
+        if (value.size() >= size) {
+            KZReport::warning("getKZCfgDirective: the value of '%s' is longer than %zu bytes; it is not used.\n",
+                              key.c_str(), size - 1);
+            found = false;
+            return true;
+        }
+        CopyConfigText(buffer, size, value.c_str());
         return true;
     });
     return found;

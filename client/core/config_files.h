@@ -9,10 +9,16 @@
 #include <string>
 #include <string_view>
 
-// Both files are 8-bit text with one directive per line. The key is the first token of a line
-// split on blank, tab, LF, CR, FF and "="; the value is the next token split on tab, LF, CR and
-// FF only. So "Sound = on" reads the value "= on" (which is not "on"), and a value may hold
-// blanks but ends at a tab. Stored files rely on these rules, so they stay as they are.
+// Both files are 8-bit text with one directive per line, read by ReadConfigLine (config_line.h):
+// the key runs to the first blank, tab or "="; blanks and tabs, at most one "=" and blanks and
+// tabs again lead to the value, which ends at a tab or the line's end, without its final blanks.
+// So "Sound=on", "Sound = on" and "Sound on" all read "on"; a value may hold blanks.
+//
+// The writers hold the file as its lines (ConfigFileText): every line they do not change is
+// written back byte for byte. A single-value directive has one line once written (the reader
+// keeps the last line's value; the writer gives that line the new value and removes the
+// others); a list directive (LoginServer, BackupLoginServer, FileManagerAddSearchPath,
+// ObsceneWord) keeps every line. A file that is there but could not be read is never written.
 
 /** The id of every directive (settings_list.h); the names are those written in the files. */
 enum ConfigDirectiveId : int {
@@ -31,9 +37,6 @@ constexpr int kNumConfigDirectives = 0 KZ_CONFIG_SETTINGS(KZ_COUNT_DIRECTIVE);
 /** The table in search order (a few ids are out of order; id 22 does not exist). */
 extern const ConfigDirective ConfigDirectives[kNumConfigDirectives];
 
-/** Longest line the reader looks at; the rest of a longer line is ignored. */
-constexpr size_t kMaxConfigLineLength = 1024;
-
 /** Equality ignoring the case of A-Z, as directive names and switch words compare. */
 bool EqualsNoCase(std::string_view a, std::string_view b);
 /** Id of the first directive whose name equals the key ignoring case, or -1. */
@@ -41,12 +44,16 @@ int FindConfigDirective(std::string_view key);
 /** Name of the directive with that id, or null. */
 const char* ConfigDirectiveName(int id);
 
-/** The key of a line: its first token, or empty when the line has none. */
+/** True for a directive that may have several lines, each adding an entry. */
+bool IsConfigListDirective(int id);
+/** True for a directive a character's copy never supplies: it is read from and saved to kz.cfg itself. */
+bool IsInstallationDirective(int id);
+
+/** The key of a line (ReadConfigLine), or empty when the line has none. */
 std::string_view ConfigLineKey(std::string_view line);
 /**
- * Splits a line into key and value by the rules above. False when the line has no key or its
- * value is missing or empty. Only the first kMaxConfigLineLength bytes and the text before a
- * NUL count.
+ * Splits a line into key and value by ReadConfigLine. False when the line has no key or its
+ * value is empty.
  */
 bool SplitConfigLine(std::string_view line, std::string& key, std::string& value);
 
@@ -102,9 +109,10 @@ bool ReadConfig(const char* fileName, bool perCharacterFlag);
  */
 void ApplyConfigText(const std::string& content, const std::string& file, bool isCopy, bool perCharacterFlag);
 /**
- * The text saveConfigDirective writes for directive id set to value: the first line of the
- * directive replaced (removed with dropOnly), or the line appended. nullopt when nothing is
- * to be written: the line already holds the value, or there is no line to remove.
+ * The text saveConfigDirective writes for directive id set to value: the directive's one line
+ * with that value (its other lines removed), every line of it removed with dropOnly; a list
+ * directive gets the line added unless one holds the value. nullopt when nothing is to be
+ * written: the file already says so, or there is no line to remove.
  */
 std::optional<std::string> RewriteConfigText(const std::optional<std::string>& content, int id, const char* value,
                                              bool dropOnly);
@@ -112,25 +120,32 @@ std::optional<std::string> RewriteConfigText(const std::optional<std::string>& c
 /**
  * Sets whether the once-per-run rule of the first logins (switch the obscenity filter off and
  * save that) counts as done, and forgets that the player was told of a setting that could not
- * be saved; the start-up state is not done (tests).
+ * be saved or of a file left alone; the start-up state is not done (tests).
  */
 void ResetConfigRunState(bool firstLoginRuleDone = false);
 
 /**
+ * Logs, once per file and run, that a writer leaves alone a file that is there but could not
+ * be read (writing it would replace what was never seen).
+ */
+void ReportRefusedConfigWrite(const char* writer, const std::string& file);
+
+/**
  * Copies the raw value of the last line with that id (from the character's copy when it
- * exists, else kz.cfg) into buffer, cut to size. True when found.
+ * exists, else kz.cfg) into buffer. True when found; a value too long for the buffer is not
+ * cut but refused (logged, false).
  */
 bool getKZCfgDirective(int id, char* buffer, size_t size);
 /** getKZCfgDirective on text already read. */
 bool FindConfigTextDirective(const std::string& content, int id, char* buffer, size_t size);
 
 /**
- * Writes one directive: the first line of that directive is replaced by "Name=value" CR LF,
- * or the line is appended when there is none. Goes to the character's copy when it exists,
- * else to kz.cfg. In the copy, and while PasswordNoStore is set, RememberAcctPW, AcctPassword
- * and NumPassTries are only removed, never written. The file the read found is replaced as a
- * whole, wherever it lies (a temporary file renamed over it), so a failed write leaves the
- * old file intact; a missing kz.cfg is created in the install folder.
+ * Writes one directive (RewriteConfigText). Goes to the character's copy when it exists, else
+ * to kz.cfg; a directive a copy never supplies (IsInstallationDirective) always goes to kz.cfg.
+ * While PasswordNoStore is set, RememberAcctPW, AcctPassword and NumPassTries are only removed,
+ * never written. The file the read found is replaced as a whole, wherever it lies (a temporary
+ * file renamed over it), so a failed write leaves the old file intact; a missing kz.cfg is
+ * created in the install folder; a file that is there but could not be read is left alone.
  */
 void saveConfigDirective(int id, const char* value);
 /** saveConfigDirective on kz.cfg alone. */

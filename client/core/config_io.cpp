@@ -53,6 +53,18 @@ std::optional<std::string> writeTarget(std::string_view name)
     return std::nullopt;
 }
 
+/** True when a file of that name is on a search path (or in the pinned folder), readable or not. */
+bool configFileExists(std::string_view name)
+{
+    if (isPinned()) return platform::fileExists(platform::resolveCase(pinnedPath(name)).value_or(pinnedPath(name)));
+    const std::string given = platform::normalizeSeparators(name);
+    for (int i = 0; i < FileManager::numSearchPaths(); ++i) {
+        const std::string candidate = platform::normalizeSeparators(FileManager::searchPath(i)) + given;
+        if (platform::fileExists(platform::resolveCase(candidate).value_or(candidate))) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void SetConfigFolder(std::string_view folder)
@@ -83,11 +95,25 @@ void CloseConfigFile(FILE* stream)
     else FileManager::close(stream);
 }
 
-std::optional<std::string> ReadConfigFile(std::string_view name, const char* mode)
+ConfigFileRead ReadConfigFileState(std::string_view name, const char* mode)
 {
-    if (ConfigFileStore* store = installedStore()) return store->read(platform::normalizeSeparators(name));
+    ConfigFileRead result;
+    if (ConfigFileStore* store = installedStore()) {
+        if (auto bytes = store->read(platform::normalizeSeparators(name))) {
+            result.state = ConfigFileState::Read;
+            result.bytes = std::move(*bytes);
+        }
+        return result;
+    }
     FILE* stream = OpenConfigFile(name, mode);
-    if (stream == nullptr) return std::nullopt;
+    if (stream == nullptr) {
+        if (configFileExists(name)) {
+            KZReport::error("ReadConfigFile: '%.*s' is there but cannot be opened; not read.\n",
+                            static_cast<int>(name.size()), name.data());
+            result.state = ConfigFileState::Refused;
+        }
+        return result;
+    }
     // A device (/dev/zero), pipe or huge file is no configuration: refused like a damaged one.
     // The open stream says what it reads: no second look up of the name.
     const std::optional<uint64_t> regular = platform::regularFileSize(stream);
@@ -98,13 +124,31 @@ std::optional<std::string> ReadConfigFile(std::string_view name, const char* mod
         KZReport::error("ReadConfigFile: '%s' is not a regular file of at most %zu bytes; not read.\n", path.c_str(),
                         platform::kMaxConfigFileBytes);
         CloseConfigFile(stream);
-        return std::nullopt;
+        result.state = ConfigFileState::Refused;
+        return result;
     }
     const uint64_t size = *regular;
     std::string bytes(static_cast<size_t>(size), '\0');
-    if (!bytes.empty()) bytes.resize(FileManager::read(bytes.data(), 1, bytes.size(), stream));
+    const size_t got = bytes.empty() ? 0 : FileManager::read(bytes.data(), 1, bytes.size(), stream);
+    const bool failed = std::ferror(stream) != 0;
     CloseConfigFile(stream);
-    return bytes;
+    if (failed) {
+        KZReport::error("ReadConfigFile: '%.*s' could not be read whole; not read.\n", static_cast<int>(name.size()),
+                        name.data());
+        result.state = ConfigFileState::Refused;
+        return result;
+    }
+    bytes.resize(got);
+    result.state = ConfigFileState::Read;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+std::optional<std::string> ReadConfigFile(std::string_view name, const char* mode)
+{
+    ConfigFileRead read = ReadConfigFileState(name, mode);
+    if (read.state != ConfigFileState::Read) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 bool ReplaceConfigFileBytes(std::string_view name, std::string_view bytes)

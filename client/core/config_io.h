@@ -30,6 +30,19 @@ void SetConfigFolder(std::string_view folder);
  */
 std::optional<std::string> ReadConfigFile(std::string_view name, const char* mode);
 
+/** What reading a file found. */
+enum class ConfigFileState {
+    Read,     // bytes holds the whole file
+    Missing,  // no file of that name
+    Refused,  // a file is there but was not read (too large, no regular file, unreadable): never write over it
+};
+struct ConfigFileRead {
+    ConfigFileState state = ConfigFileState::Missing;
+    std::string bytes;
+};
+/** ReadConfigFile that tells a missing file from one that is there but could not be read. */
+ConfigFileRead ReadConfigFileState(std::string_view name, const char* mode);
+
 /** Opens a file for reading as ReadConfigFile finds it; null when missing. Give it back with CloseConfigFile. */
 FILE* OpenConfigFile(std::string_view name, const char* mode);
 void CloseConfigFile(FILE* stream);

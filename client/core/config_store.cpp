@@ -2,9 +2,12 @@
 #include "client/core/config_store.h"
 
 #include "client/core/file_manager.h"
+#include "client/core/kz_report.h"
 #include "client/core/settings_table.h"
+#include "platform/fs/path.h"
 
 #include <cstring>
+#include <string>
 
 #define KZ_DEFINE_SETTING_None(name)
 #define KZ_DEFINE_SETTING_Byte(name) uint8_t name;
@@ -87,6 +90,17 @@ KZ_SERVICE_SLOT(ConfigEffects, configEffectsSlot, "config effects")
 
 void ConfigEffects::AddSearchPath(const char* path)
 {
+    // kz.cfg is read again at every login: a folder already on the list stays where it is.
+    const std::string wanted = platform::normalizeSeparators(path);
+    for (int i = 0; i < FileManager::numSearchPaths(); ++i)
+        if (platform::normalizeSeparators(FileManager::searchPath(i)) == wanted) return;
+    // The file manager ends the client on a path it cannot hold; a line of kz.cfg is only skipped.
+    if (wanted.size() >= FileManager::MAX_PATH_LENGTH ||
+        FileManager::numSearchPaths() + 1 >= FileManager::MAX_SEARCH_PATHS) {
+        KZReport::warning("CApp::readConfig: the search path '%s' is not added: it is too long or there are already %d.\n",
+                          path, FileManager::numSearchPaths());
+        return;
+    }
     FileManager::addSearchPath(path);
 }
 

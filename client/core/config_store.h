@@ -14,7 +14,7 @@
 // red highest, or a negative hue number as the colour parser gives it), texts NUL-terminated
 // and always cut to their buffer. Main thread only.
 
-constexpr size_t kConfigPathLength = 261;  // CdRomDataPath, LoginServerFile, JournalSaveFile
+constexpr size_t kConfigPathLength = 4096; // CdRomDataPath, LoginServerFile, JournalSaveFile: a whole path
 constexpr size_t kConfigNameLength = 32;   // account, player, password and shard texts
 constexpr size_t kConfigSizeLength = 16;   // "640x480"
 constexpr size_t kConfigTextLength = 256;  // other free texts

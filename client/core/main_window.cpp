@@ -4,6 +4,7 @@
 #include "client/core/shared_functions.h"
 
 #include "client/core/app.h"
+#include "client/core/config_files.h"
 #include "client/core/config_store.h"
 #include "client/core/display_lock.h"
 #include "client/core/display_mode.h"
@@ -199,10 +200,15 @@ void sendMenuTextCommand()
     connection->SendPacket(packet, sizeof packet);
 }
 
-void toggleSwitch(uint8_t& value, uint32_t command)
+/**
+ * A switch of the key commands changes and is saved at once, as the options window's APPLY
+ * saves: the reload of kz.cfg at the next login then reads what the player chose.
+ */
+void toggleSwitch(uint8_t& value, uint32_t command, int directive)
 {
     value = value != 0 ? 0 : 1;
     CheckMenuItem(command, value != 0);
+    saveConfigDirective(directive, value != 0 ? "on" : "off");
 }
 
 void onCommand(uint32_t command)
@@ -227,11 +233,11 @@ void onCommand(uint32_t command)
         DisplaySwitchInProgress = 0;
         break;
     case IDM_MUSIC:
-        toggleSwitch(Music, command);
+        toggleSwitch(Music, command, CFG_Music);
         musicManager().Enable(Music);
         break;
     case IDM_SOUND:
-        toggleSwitch(Sound, command);
+        toggleSwitch(Sound, command, CFG_Sound);
         soundManager().Enable(Sound);
         break;
     case IDM_WARMODE:
@@ -247,13 +253,14 @@ void onCommand(uint32_t command)
             gumpManager().OpenGump(nullptr, 5010, nullptr, 0);
         break;
     case IDM_OBSCENITY_FILTER:
-        toggleSwitch(ObscenityFilter, command);
+        toggleSwitch(ObscenityFilter, command, CFG_ObscenityFilter);
         break;
     case IDM_HELP_REQUEST:
         gumpManager().SendHelpRequest();
         break;
     case IDM_FOOTSTEPS:
         Footsteps = Footsteps != 0 ? 0 : 1;
+        saveConfigDirective(CFG_Footsteps, Footsteps != 0 ? "on" : "off");
         break;
     default:
         break;

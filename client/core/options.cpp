@@ -4,6 +4,7 @@
 #include "client/core/app.h"
 #include "client/core/config_files.h"
 #include "client/core/config_io.h"
+#include "client/core/config_line.h"
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
 #include "client/core/input_services.h"
@@ -15,6 +16,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <utility>
 #include <vector>
 
 uint8_t RestartNeededFlag;
@@ -58,65 +61,80 @@ int slotIndex() { return DefaultChar >= 0 && DefaultChar < kCharDataSlots ? Defa
 constexpr SettingOption kBlockOrder[] = {SettingOption::Bool, SettingOption::Restart, SettingOption::Color,
                                          SettingOption::Number, SettingOption::Font, SettingOption::Choice};
 
-/** True for a key of the option block: the separator, an option name's prefix, a pseudo-option, the filter password. */
-bool isOptionKey(std::string_view key)
+/** A key in lower case, as the option names are matched. */
+std::string lowerKey(std::string_view key)
 {
-    if (key.empty()) return false;
-    if (key == kSeparator || pseudoColorIndex(key) >= 0) return true;
-    if (EqualsNoCase(key, "FilterPassword")) return true;
-    // A restart option's line is found with or without its "$".
-    if (FindOptionRow(SettingOption::Restart, std::string(key) + "$") != nullptr) return true;
-    for (SettingOption table : kBlockOrder)
-        if (FindOptionRow(table, key) != nullptr) return true;
-    return false;
-}
-
-bool isPasswordLine(std::string_view line)
-{
-    return line.starts_with("AcctPassword") || line.starts_with("RememberAcctPW") || line.starts_with("NumPassTries");
+    std::string out(key);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 /**
- * The rewritten file: the kept lines of the old one, the separator and the option block.
- * dropPasswords also leaves the password lines and the RememberAcctPW option out.
+ * True for a key of the option block, its case ignored: the separator, an option's name (a
+ * restart option's with or without its "$"), a directive that sets an option under a shorter
+ * name (Mouse for MouseThread, OrderCache for OrderCacheOnStartup), a pseudo-option, the filter
+ * password. Any other line is the player's and is kept as it is.
+ */
+bool isOptionKey(std::string_view key)
+{
+    static const std::set<std::string, std::less<>> names = [] {
+        std::set<std::string, std::less<>> n = {lowerKey("FilterPassword")};
+        for (SettingOption table : kBlockOrder)
+            for (const SettingRow* row : OptionRows(table)) {
+                n.insert(lowerKey(row->optionName));
+                if (table == SettingOption::Restart) n.insert(lowerKey(row->optionName) + "$");
+            }
+        std::vector<std::string> aliases;
+        for (const ConfigDirective& d : ConfigDirectives)
+            for (const std::string& option : n)
+                if (option.size() > std::strlen(d.name) && option.starts_with(lowerKey(d.name)))
+                    aliases.push_back(lowerKey(d.name));
+        n.insert(aliases.begin(), aliases.end());
+        return n;
+    }();
+    if (key.empty()) return false;
+    if (key == kSeparator || pseudoColorIndex(key) >= 0) return true;
+    return names.contains(lowerKey(key));
+}
+
+bool isPasswordKey(std::string_view key)
+{
+    const int id = FindConfigDirective(key);
+    return id == CFG_AcctPassword || id == CFG_RememberAcctPW || id == CFG_NumPassTries;
+}
+
+/**
+ * The rewritten file: the kept lines of the old one as they were, the separator and the
+ * option block (in the line end the file uses). dropPasswords also leaves the password lines
+ * and the RememberAcctPW option out.
  */
 std::string buildOptionFile(const std::string& old, bool dropPasswords)
 {
-    std::vector<std::string_view> kept;
-    size_t pos = 0;
-    while (pos < old.size()) {
-        const size_t lf = old.find('\n', pos);
-        std::string_view line(old.data() + pos, (lf == std::string::npos ? old.size() : lf) - pos);
-        pos = lf == std::string::npos ? old.size() : lf + 1;
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (isOptionKey(ConfigLineKey(line))) continue;
-        if (dropPasswords && isPasswordLine(line)) continue;
-        kept.push_back(line);
-    }
-    while (!kept.empty() && kept.back().empty()) kept.pop_back();
-
-    std::string out;
-    for (std::string_view line : kept) {
-        out += line;
-        out += "\r\n";
-    }
-    out += kSeparator;
-    out += "\r\n";
+    ConfigFileText text(old);
+    text.removeIf([&](std::string_view key, std::string_view) {
+        return isOptionKey(key) || (dropPasswords && isPasswordKey(key));
+    });
+    text.dropTrailingEmptyLines();
+    text.append(kSeparator);
     for (SettingOption table : kBlockOrder) {
         for (const SettingRow* row : OptionRows(table)) {
             if (!OptionBlockHolds(*row)) continue;
             if (dropPasswords && std::strcmp(row->optionName, "RememberAcctPW") == 0) continue;
-            out += std::string(row->optionName) + "=" + FormatOptionValue(*row) + "\r\n";
+            text.append(std::string(row->optionName) + "=" + FormatOptionValue(*row));
         }
     }
-    // The filter password goes with its lock switch, in the shifted form stored passwords take.
-    if (FilterPassword[0] != '\0') {
-        char stored[sizeof FilterPassword];
-        CopyConfigText(stored, FilterPassword);
-        EncodeStoredPassword(stored);
-        out += std::string("FilterPassword=") + stored + "\r\n";
-    }
-    return out;
+    // The filter password goes with its lock switch, in the form stored passwords take.
+    if (FilterPassword[0] != '\0') text.append("FilterPassword=" + EncodeStoredPassword(FilterPassword));
+    return text.bytes();
+}
+
+/** A file of that name that is there but could not be read is never written over. */
+bool refusedFile(const ConfigFileRead& read, const std::string& name)
+{
+    if (read.state != ConfigFileState::Refused) return false;
+    ReportRefusedConfigWrite("SaveConfigOptions", name);
+    return true;
 }
 
 /** One mode switch, also when an earlier one is still on its way to the window. */
@@ -317,9 +335,10 @@ std::string BuildConfigOptionsText(const std::string& old, bool dropPasswords)
 
 bool SaveConfigOptionsOldWay()
 {
-    const std::string old = ReadConfigFile("kz.cfg", "rb").value_or(std::string());
+    const ConfigFileRead read = ReadConfigFileState("kz.cfg", "rb");
+    if (refusedFile(read, "kz.cfg")) return false;
     KZReport::print("SaveConfigOptionsOldWay: strip any trailing empty lines.\n");
-    if (ReplaceConfigFileBytes("kz.cfg", buildOptionFile(old, PasswordNoStore != 0))) return true;
+    if (ReplaceConfigFileBytes("kz.cfg", buildOptionFile(read.bytes, PasswordNoStore != 0))) return true;
     KZReport::error("SaveConfigOptionsOldWay: cannot write 'kz.cfg'; it keeps its old content.\n");
     return false;
 }
@@ -338,16 +357,26 @@ void SaveConfigOptions()
         KZReport::print("Servername or CApp::name no good, returning.\n");
         return;
     }
-    const auto old = ReadConfigFile(copy, "r");
-    if (!old) return;
+    const ConfigFileRead read = ReadConfigFileState(copy, "r");
+    if (read.state != ConfigFileState::Read) {
+        refusedFile(read, copy);
+        return;
+    }
     KZReport::print("SaveConfigOptions: strip any trailing empty lines.\n");
-    if (!ReplaceConfigFileBytes(copy, buildOptionFile(*old, true)))
+    if (!ReplaceConfigFileBytes(copy, buildOptionFile(read.bytes, true)))
         KZReport::error("SaveConfigOptions: cannot write '%s'; it keeps its old content.\n", copy.c_str());
 }
 
 void ReloadConfigAndRefreshDisplay()
 {
+    // What the reload changes reaches the devices as a change in the options window would
+    // (sound and music switched, volumes): the file may say otherwise than memory did.
+    std::vector<std::pair<const SettingRow*, int32_t>> before;
+    for (const SettingRow& row : SettingRows())
+        if (SettingHasDeviceHook(row)) before.emplace_back(&row, GetSettingValue(row));
     ReadConfig("kz.cfg", true);
+    for (const auto& [row, value] : before)
+        if (GetSettingValue(*row) != value) RunSettingDeviceHook(*row);
     macros().LoadMacros();
     AllowWindowResize = 1;
     configEffects().RefreshDisplayAfterReload();

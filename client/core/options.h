@@ -72,10 +72,12 @@ void SetSavedRadioConfigOption(const char* name, const char* value);
 void ResetOptionsState();
 
 /**
- * Rewrites kz.cfg: every line that is no option line is kept (trailing empty lines dropped),
- * then the separator ";------------------------------" and the option block, which ends in
- * the filter password (shifted as stored passwords are) when one is set. False when the
- * file could not be replaced (the old one then stays whole).
+ * Rewrites kz.cfg: every line that is no option line is kept byte for byte (trailing empty
+ * lines dropped), then the separator ";------------------------------" and the option block
+ * in the file's line end, which ends in the filter password (in the stored form) when one is
+ * set. An option line is one whose key names an option in any case. False when the file could
+ * not be replaced (the old one then stays whole) or is there but could not be read (it is then
+ * left alone).
  */
 bool SaveConfigOptionsOldWay();
 /** The kz.cfg text the option save writes over old (password lines dropped with dropPasswords). */

@@ -364,24 +364,65 @@ void ReadSpeechKeywords(const std::string& b)
 
 // --- Stored passwords ------------------------------------------------------------------------
 
-void EncodeStoredPassword(char* text)
+namespace {
+
+constexpr unsigned char kPasswordEscape = 0xFF;
+
+int hexValue(char c)
 {
-    if (text == nullptr) return;
-    for (; *text != 0; ++text) {
-        int c = (static_cast<unsigned char>(*text) + 13) & 0xFF;
-        if (c > 127) c -= 95;
-        *text = static_cast<char>(c);
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string EncodeStoredPassword(std::string_view text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 32 && c <= 126) {
+            int shifted = c + 13;
+            if (shifted > 127) shifted -= 95;
+            out += static_cast<char>(shifted);
+        } else {
+            out += static_cast<char>(kPasswordEscape);
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
     }
+    return out;
+}
+
+std::string DecodeStoredPassword(std::string_view stored)
+{
+    std::string out;
+    out.reserve(stored.size());
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const auto c = static_cast<unsigned char>(stored[i]);
+        if (c == kPasswordEscape && i + 2 < stored.size() && hexValue(stored[i + 1]) >= 0 &&
+            hexValue(stored[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(stored[i + 1]) * 16 + hexValue(stored[i + 2]));
+            i += 2;
+            continue;
+        }
+        int plain = (c - 13) & 0xFF;
+        if (plain < 32) plain += 95;
+        out += static_cast<char>(plain);
+    }
+    return out;
 }
 
 void DecodeStoredPassword(char* text)
 {
     if (text == nullptr) return;
-    for (; *text != 0; ++text) {
-        int c = (static_cast<unsigned char>(*text) - 13) & 0xFF;
-        if (c < 32) c += 95;
-        *text = static_cast<char>(c);
-    }
+    const std::string plain = DecodeStoredPassword(std::string_view(text));
+    // Never longer than the stored form, so it fits where that was.
+    std::memcpy(text, plain.c_str(), plain.size() + 1);
 }
 
 // --- Character names -------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // chardata.mul: five u16 speech hues then five u16 emote hues, little-endian, one per slot.
@@ -80,11 +81,15 @@ void ReadSpeechKeywords(const std::string& bytes);
 const WideChar* ReadShiftedWideLine(FILE* file);
 
 /**
- * The shift passwords are stored with: each byte + 13 (mod 256), minus 95 when above 127.
- * Printable ASCII 32-126 maps one to one onto 33-127; other bytes do not survive a round trip.
+ * The form passwords are stored in: each byte from 32 to 126 takes the shift + 13 (mod 256),
+ * minus 95 when above 127, which maps them one to one onto 33-127; every other byte is written
+ * as the byte 0xFF and its two upper-case hexadecimal digits. The shift never gives 0xFF, nor a
+ * blank, tab or line end, so every stored password reads back as typed.
  */
-void EncodeStoredPassword(char* text);
-/** The inverse on encoded printable text: each byte - 13 (mod 256), plus 95 when below 32. */
+std::string EncodeStoredPassword(std::string_view text);
+/** The inverse: 0xFF and two hexadecimal digits give that byte, any other byte is shifted back (- 13, + 95 below 32). */
+std::string DecodeStoredPassword(std::string_view stored);
+/** DecodeStoredPassword in place (the text only gets shorter). */
 void DecodeStoredPassword(char* text);
 
 /** Blank, "-", "." and the apostrophe. */

@@ -222,6 +222,24 @@ void ResetSettingValue(const SettingRow& row)
     else intOf(row) = row.defaultValue;
 }
 
+bool SettingHasDeviceHook(const SettingRow& row)
+{
+    switch (row.hook) {
+    case SettingHook::SoundSwitch: case SettingHook::MusicSwitch:
+    case SettingHook::SoundVolume: case SettingHook::MusicVolume:
+        return row.target != nullptr;
+    default: return false;
+    }
+}
+
+void RunSettingDeviceHook(const SettingRow& row)
+{
+    if (!SettingHasDeviceHook(row)) return;
+    const int32_t value = GetSettingValue(row);
+    runHookBeforeSet(row.hook, value);
+    runHookAfterSet(row, value);
+}
+
 void RunSettingReadHook(const SettingRow& row)
 {
     switch (row.hook) {

@@ -123,6 +123,10 @@ inline SettingHook SettingLiveHook(const SettingRow& row) { return row.hook; }
 
 /** Stores the row's default in its global (ResetConfigStore). */
 void ResetSettingValue(const SettingRow& row);
+/** True for a row whose set hook tells a device (sound and music switches and volumes). */
+bool SettingHasDeviceHook(const SettingRow& row);
+/** Tells the device of a row's current value, as a set does (a reload changed it). */
+void RunSettingDeviceHook(const SettingRow& row);
 /** Runs the row's hook for a value just read from kz.cfg (hooks that fire on a set only do nothing). */
 void RunSettingReadHook(const SettingRow& row);
 /** The effective value of a restart row (pending, else live). */

@@ -1,5 +1,6 @@
 /** @file Fuzz target: kz.cfg text through the applier, the raw directive read and both rewriters, in memory. */
 #include "client/core/config_files.h"
+#include "client/core/config_line.h"
 #include "client/core/kz_report.h"
 #include "client/core/config_store.h"
 #include "client/core/options.h"
@@ -66,9 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 1:
-        // A rewrite holds the directive's line whole, however the text around it looks.
-        if (const auto rewritten = RewriteConfigText(text, CFG_PlayerName, "Fuzz", false))
-            if (rewritten->find("PlayerName=Fuzz\r\n") == std::string::npos) std::abort();
+        // A rewrite leaves the directive one line that reads the value, however the text around it looks.
+        if (const auto rewritten = RewriteConfigText(text, CFG_PlayerName, "Fuzz", false)) {
+            const ConfigFileText written(*rewritten);
+            if (written.count("PlayerName") != 1 || written.value("PlayerName") != "Fuzz") std::abort();
+        }
         RewriteConfigText(text, id, "x", copy);
         break;
     default:

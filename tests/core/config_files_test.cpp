@@ -20,7 +20,7 @@ namespace {
 using testsupport::ConfigTest;
 using testsupport::configText;
 
-TEST(ConfigLineTokenizer, SplitsLikeTheStoredFilesExpect)
+TEST(ConfigLineTokenizer, BlanksAndOneEqualsAroundTheKeyAreLayout)
 {
     struct Case {
         const char* label;
@@ -31,18 +31,22 @@ TEST(ConfigLineTokenizer, SplitsLikeTheStoredFilesExpect)
     };
     const Case cases[] = {
         {"plain", "Sound=on", true, "Sound", "on"},
-        {"blanks around equals keep the equals", "Sound = on", true, "Sound", "= on"},
-        {"blank after equals stays", "Sound= on", true, "Sound", " on"},
-        {"double equals", "Sound==on", true, "Sound", "=on"},
+        {"blanks after the value", "Sound=on  ", true, "Sound", "on"},
+        {"blanks around equals", "Sound = on", true, "Sound", "on"},
+        {"tab before equals", "Sound\t=on", true, "Sound", "on"},
+        {"blank alone", "Sound on", true, "Sound", "on"},
+        {"blank after equals", "Sound= on\r\n", true, "Sound", "on"},
+        {"only one equals is layout", "Sound==on", true, "Sound", "=on"},
         {"value keeps blanks", "AcctLastName=Van Dyke", true, "AcctLastName", "Van Dyke"},
         {"tab ends the value", "AcctLastName=Van\tDyke", true, "AcctLastName", "Van"},
         {"tabs before the value are skipped", "Sound=\t\ton", true, "Sound", "on"},
         {"leading blanks before the key", "  \tSound=on\r\n", true, "Sound", "on"},
         {"CR ends the value", "PlayerName=Bob\r\n", true, "PlayerName", "Bob"},
+        {"bytes above 127 are value", "AcctLastName=M\xFCller\n", true, "AcctLastName", "M\xFCller"},
         {"key alone", "Sound", false, "", ""},
         {"empty value", "Sound=\r\n", false, "", ""},
+        {"blanks only", "Sound =  \r\n", false, "", ""},
         {"blank line", "\r\n", false, "", ""},
-        {"text after a NUL is not seen", std::string("Sound\0=on", 9), false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -56,12 +60,12 @@ TEST(ConfigLineTokenizer, SplitsLikeTheStoredFilesExpect)
     EXPECT_EQ(ConfigLineKey("\r\n"), "");
 }
 
-TEST(ConfigLineTokenizer, OverlongLineIsCutNotOverflowed)
+TEST(ConfigLineTokenizer, ALongLineIsReadWhole)
 {
-    const std::string line = "PlayerName=" + std::string(5000, 'x') + "\r\n";
+    const std::string line = "JournalSaveFile=" + std::string(5000, 'x') + "\r\n";
     std::string key, value;
     ASSERT_TRUE(SplitConfigLine(line, key, value));
-    EXPECT_EQ(value.size(), kMaxConfigLineLength - 11);
+    EXPECT_EQ(value.size(), 5000u);
 }
 
 TEST(ConfigDirectiveTable, NamesAndIdsAreConsistent)
@@ -136,7 +140,7 @@ TEST_F(ConfigTest, AppliesEachValueKind)
     const Case cases[] = {
         {"Sound=ON", [] { return Sound; }, 1},
         {"Sound=true", [] { return Sound; }, 0},
-        {"Sound = on", [] { return Sound; }, 0},
+        {"Sound = on", [] { return Sound; }, 1},
         {"EnableMessenger=true", [] { return EnableMessenger; }, 1},
         {"EnableMessenger=1", [] { return EnableMessenger; }, 0},
         {"PopupHelpSticky=1", [] { return PopupHelpSticky; }, 1},
@@ -253,22 +257,34 @@ TEST_F(ConfigTest, AllowWindowResizeIsThreeWay)
     EXPECT_EQ(AllowWindowResize, 0);
 }
 
-TEST_F(ConfigTest, TextsArePasswordsDecodedAndCut)
+TEST_F(ConfigTest, TextsArePasswordsDecodedAndNeverCutIntoAnotherText)
 {
-    char stored[] = "Secret pw";
-    EncodeStoredPassword(stored);
-    dir_.write("kz.cfg", configText({std::string("AcctPassword=") + stored, "AcctLastName=Van Dyke",
-                                     "PlayerName=" + std::string(100, 'n'), "CdRomDataPath=" + std::string(400, 'p')}));
+    // A path longer than 260 bytes is kept whole; a name too long for its buffer is refused
+    // (with a logged reason) rather than cut into another name.
+    const std::string longPath = "/tmp/" + std::string(265, 'd') + "/Journal.txt";
+    const std::string password(31, '\xE9'); // its stored form is three times as long
+    dir_.write("kz.cfg", configText({"AcctPassword=" + EncodeStoredPassword(password), "AcctLastName=Van Dyke",
+                                     "PlayerName=Bob", "PlayerName=" + std::string(100, 'n'),
+                                     "CdRomDataPath=" + std::string(400, 'p'), "JournalSaveFile=" + longPath,
+                                     "LoginServerFile=" + longPath + ".cfg"}));
     ASSERT_TRUE(ReadConfig("kz.cfg", true));
-    EXPECT_STREQ(AcctPassword, "Secret pw");
+    EXPECT_EQ(std::string(AcctPassword), password);
     EXPECT_STREQ(AcctLastName, "Van Dyke");
-    EXPECT_EQ(std::string(PlayerName), std::string(kConfigNameLength - 1, 'n'));
-    EXPECT_EQ(std::string(CdRomDataPath).size(), 260u);
+    EXPECT_STREQ(PlayerName, "Bob");
+    EXPECT_EQ(std::string(CdRomDataPath), std::string(400, 'p'));
+    EXPECT_EQ(std::string(JournalSaveFile), longPath);
+    EXPECT_EQ(std::string(LoginServerFile), longPath + ".cfg");
 
     ResetConfigStore();
     PasswordNoStore = 1;
     ASSERT_TRUE(ReadConfig("kz.cfg", true));
     EXPECT_STREQ(AcctPassword, "");
+
+    ResetConfigStore();
+    dir_.write("kz.cfg", configText({"JournalSaveFile=/" + std::string(kConfigPathLength, 'd')}));
+    ASSERT_TRUE(ReadConfig("kz.cfg", true));
+    EXPECT_STREQ(JournalSaveFile, "");
+    EXPECT_EQ(SaveJournal, 0);
 }
 
 TEST_F(ConfigTest, PageFlipAndGdiFullScreenDependOnOrder)
@@ -371,8 +387,7 @@ TEST_F(ConfigTest, CharacterCopyIsReadInsteadButKeepsInstallationDirectives)
 {
     chooseCharacter("acct", "Shard One", "A.B");
     dir_.write("kz.cfg", configText({"SoundVol=1", "FullScreen=on"}));
-    char pw[] = "fromcopy";
-    EncodeStoredPassword(pw);
+    const std::string pw = EncodeStoredPassword("fromcopy");
     dir_.write("Desktop/acct/Shard One/A_B_/kz.cfg",
                configText({"SoundVol=2", "FullScreen=on", std::string("AcctPassword=") + pw, "ClientLogin=9"}));
     ASSERT_TRUE(ReadConfig("kz.cfg", true));
@@ -417,18 +432,20 @@ TEST_F(ConfigTest, NamesFromTheServerCannotLeaveTheDesktopTree)
 TEST_F(ConfigTest, FirstLoginsSwitchTheObscenityFilterOffOnce)
 {
     ResetConfigRunState(false);
-    dir_.write("kz.cfg", configText({"ClientLogin=1", "ObscenityFilter=on"}));
+    dir_.write("kz.cfg", configText({"ClientLogin=1"}));
     ASSERT_TRUE(ReadConfig("kz.cfg", true));
     EXPECT_EQ(ObscenityFilter, 0);
     EXPECT_EQ(dir_.read("kz.cfg"), configText({"ClientLogin=1", "ObscenityFilter=off"}));
 
-    ASSERT_TRUE(ReadConfig("kz.cfg", true));  // once per run: the file now says off and stays so
-    dir_.write("kz.cfg", configText({"ClientLogin=1", "ObscenityFilter=on"}));
+    ASSERT_TRUE(ReadConfig("kz.cfg", true));  // once per run
+    dir_.write("kz.cfg", configText({"ClientLogin=1"}));
+    ObscenityFilter = 1;
     ASSERT_TRUE(ReadConfig("kz.cfg", true));
     EXPECT_EQ(ObscenityFilter, 1);
+    EXPECT_EQ(dir_.read("kz.cfg"), configText({"ClientLogin=1"}));
 
     ResetConfigRunState(false);
-    dir_.write("kz.cfg", configText({"ClientLogin=2", "ObscenityFilter=on"}));
+    dir_.write("kz.cfg", configText({"ClientLogin=2"}));
     ASSERT_TRUE(ReadConfig("kz.cfg", true));
     EXPECT_EQ(ObscenityFilter, 1);
 }
@@ -442,7 +459,7 @@ TEST_F(ConfigTest, RawDirectiveReadTakesTheLastLine)
     EXPECT_FALSE(getKZCfgDirective(CFG_Season, buffer, sizeof buffer));
 }
 
-TEST_F(ConfigTest, SaveReplacesTheFirstMatchingLineAndKeepsTheRest)
+TEST_F(ConfigTest, SaveLeavesOneLineOfTheKeyAndKeepsTheRest)
 {
     struct Case {
         const char* label;
@@ -452,13 +469,15 @@ TEST_F(ConfigTest, SaveReplacesTheFirstMatchingLineAndKeepsTheRest)
         std::string after;
     };
     const Case cases[] = {
-        {"first of two lines", "A=1\r\nsound=off\r\nSound=on\r\n", CFG_Sound, "on",
-         "A=1\r\nSound=on\r\nSound=on\r\n"},
+        {"two lines of any case become the one the reader kept", "A=1\r\nsound=off\r\nSound=on\r\n", CFG_Sound, "on",
+         "A=1\r\nSound=on\r\n"},
+        {"the last of two lines takes the value", "sound=on\r\nA=1\r\nSound=on\r\n", CFG_Sound, "off",
+         "A=1\r\nSound=off\r\n"},
         {"MouseThread, not Mouse", "Mouse=slow\nMouseThread=off\n", CFG_MouseThread, "on",
-         "Mouse=slow\nMouseThread=on\r\n"},
+         "Mouse=slow\nMouseThread=on\n"},
         {"appended with CR LF", "Sound=on\r\n", CFG_SoundVol, "20", "Sound=on\r\nSoundVol=20\r\n"},
         {"last line without its end", "Sound=on", CFG_SoundVol, "20", "Sound=on\r\nSoundVol=20\r\n"},
-        {"replaced last line without its end", "A=1\r\nSound=off", CFG_Sound, "on", "A=1\r\nSound=on\r\n"},
+        {"replaced last line without its end", "A=1\r\nSound=off", CFG_Sound, "on", "A=1\r\nSound=on"},
         {"line break in the value is cut", "", CFG_PlayerName, "Bob\r\nSound=off", "PlayerName=Bob\r\n"},
     };
     for (const Case& c : cases) {
@@ -491,9 +510,10 @@ TEST_F(ConfigTest, PasswordDirectivesAreOnlyRemovedWhereTheyMustNotBeStored)
     saveConfigDirective(CFG_AcctPassword, "abc");
     saveConfigDirective(CFG_RememberAcctPW, "yes");
     saveConfigDirective(CFG_SoundVol, "7");
+    // The password directives belong to kz.cfg: there they are saved, from the copy they go.
     EXPECT_EQ(dir_.read(copy), "Sound=on\r\nSoundVol=7\r\n");
     saveConfigDirectiveMainFile(CFG_SoundVol, "8");
-    EXPECT_EQ(dir_.read("kz.cfg"), "Sound=on\r\nSoundVol=8\r\n");
+    EXPECT_EQ(dir_.read("kz.cfg"), "Sound=on\r\nAcctPassword=abc\r\nRememberAcctPW=yes\r\nSoundVol=8\r\n");
 }
 
 TEST_F(ConfigTest, FilesAreFoundOnTheSearchPathsAndRewrittenWhereTheyLie)
@@ -595,11 +615,11 @@ TEST_F(ConfigTest, AReadOnlyInstallStartsWhenItsLinesAlreadyHoldTheValues)
 
     // A line that differs must be written; failing that, the value still holds for the run.
     ResetConfigRunState(false);
-    dir_.write("kz.cfg", configText({"ClientLogin=1", "ObscenityFilter=on"}));
+    dir_.write("kz.cfg", configText({"ClientLogin=1", "Sound=on"}));
     ASSERT_TRUE(ReadConfig("kz.cfg", true));
     EXPECT_EQ(ObscenityFilter, 0);
     EXPECT_EQ(sandbox.boxes().count(), 1u);
-    EXPECT_EQ(dir_.read("kz.cfg"), configText({"ClientLogin=1", "ObscenityFilter=on"}));
+    EXPECT_EQ(dir_.read("kz.cfg"), configText({"ClientLogin=1", "Sound=on"}));
 }
 
 TEST_F(ConfigTest, MissingAndDamagedFilesAreLogged)
@@ -618,10 +638,11 @@ TEST_F(ConfigTest, MissingAndDamagedFilesAreLogged)
              dir_.write("kz.cfg", configText({"Sound=", "; a note", "Sound=on"}));
              ReadConfig("kz.cfg", true);
          }, "CApp::readConfig: line 1 of 'kz.cfg': 'Sound' has no value; the line is skipped.\n"},
-        {"an overlong line", [&] {
+        {"a value too long for its setting", [&] {
              dir_.write("kz.cfg", configText({"AcctLastName=" + std::string(2000, 'x')}));
              ReadConfig("kz.cfg", true);
-         }, "CApp::readConfig: line 1 of 'kz.cfg' is longer than 1024 bytes; the rest of it is ignored.\n"},
+         }, "CApp::readConfig: the value of 'AcctLastName' is 2000 bytes long, longer than the 31 it may have; it is not "
+            "used.\n"},
         {"chardata.mul missing", [&] { remove("chardata.mul"); LoadCharData(); },
          "CApp::LoadCharData: cannot open file 'chardata.mul'.\n"},
         {"chardata.mul short", [&] {

@@ -2,6 +2,7 @@
 #include "client/core/main_loop.h"
 
 #include "client/core/app.h"
+#include "client/core/config_io.h"
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
 #include "client/core/main_window.h"
@@ -11,10 +12,12 @@
 #include "platform/window/virtual_keys.h"
 #include "tests/support/core_service_fakes.h"
 #include "tests/core/service_fakes.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,6 +89,8 @@ TEST_F(MainLoopTest, TicksEvery50MsUntilTheWindowClosesThenSavesAndReturnsZero)
 
 TEST_F(MainLoopTest, AcceleratorKeysSendTheirCommandAndStillReachTheWindowAsKeys)
 {
+    testsupport::TempDir dir;
+    SetConfigFolder(dir.path().string()); // the switch is saved to kz.cfg there
     const uint8_t musicBefore = Music;
     platform::WindowMessage key = platform::WindowMessage::of(platform::WindowMessage::Kind::KeyDown);
     key.key = 'M';
@@ -100,6 +105,8 @@ TEST_F(MainLoopTest, AcceleratorKeysSendTheirCommandAndStillReachTheWindowAsKeys
 
     EXPECT_NE(Music, musicBefore);
     EXPECT_EQ(MenuItemChecked(IDM_MUSIC), Music != 0);
+    EXPECT_NE(dir.read("kz.cfg").find(Music != 0 ? "Music=on" : "Music=off"), std::string::npos);
+    SetConfigFolder("");
 }
 
 TEST_F(MainLoopTest, ServicesTheLinkAfterEachMessageAndOncePerQuietPass)

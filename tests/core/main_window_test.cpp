@@ -2,7 +2,9 @@
 #include "client/core/main_window.h"
 
 #include "client/core/app.h"
+#include "client/core/config_files.h"
 #include "client/core/config_io.h"
+#include "client/core/config_line.h"
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
 #include "platform/message_box/message_box.h"
@@ -365,18 +367,28 @@ TEST_F(MainWindowTest, PasteTypesAtMostTheLimitOfTheFocus)
 TEST_F(MainWindowTest, MenuCommandsToggleTheirSwitchesAndCloseTheWindow)
 {
     create();
+    ResetConfigRunState(true);
+    testsupport::FakeConfigEffects config; // kz.cfg is read back below
     struct Case {
         uint32_t id;
         uint8_t* value;
-    } const toggles[] = {{IDM_MUSIC, &Music}, {IDM_SOUND, &Sound}, {IDM_OBSCENITY_FILTER, &ObscenityFilter},
-                         {IDM_FOOTSTEPS, &Footsteps}};
+        const char* key;
+    } const toggles[] = {{IDM_MUSIC, &Music, "Music"}, {IDM_SOUND, &Sound, "Sound"},
+                         {IDM_OBSCENITY_FILTER, &ObscenityFilter, "ObscenityFilter"},
+                         {IDM_FOOTSTEPS, &Footsteps, "Footsteps"}};
     for (const Case& c : toggles) {
         SCOPED_TRACE(c.id);
         const uint8_t before = *c.value;
         MainWndProc(command(c.id));
         EXPECT_NE(*c.value, before);
+        // Saved at once, so the reload of kz.cfg at the next login reads the new value.
+        EXPECT_EQ(ConfigFileText(dir_.read("kz.cfg")).value(c.key), before != 0 ? "off" : "on");
+        ResetConfigStore();
+        ASSERT_TRUE(ReadConfig("kz.cfg", true));
+        EXPECT_NE(*c.value, before);
         MainWndProc(command(c.id));
         EXPECT_EQ(*c.value, before);
+        EXPECT_EQ(ConfigFileText(dir_.read("kz.cfg")).value(c.key), before != 0 ? "on" : "off");
     }
     Music = 0;
     MainWndProc(command(IDM_MUSIC));

@@ -149,20 +149,23 @@ TEST_F(ConfigTest, OptionBlockReplacesTheOldOneAndKeepsOtherLines)
     HighlightHueTable[kNotorietyMurderer] = 35;
     CopyConfigText(Language, "Deutsch");
     SetBoolOption(u"UnicodeSpeech$", 1);
+    use565 = 1; // as reading the file's use565 line leaves it
 
     ASSERT_TRUE(SaveConfigOptionsOldWay());
     const std::string once = dir_.read("kz.cfg");
     ASSERT_TRUE(SaveConfigOptionsOldWay());
     EXPECT_EQ(dir_.read("kz.cfg"), once);
 
-    EXPECT_EQ(once.rfind("AcctID=bob\r\nuse565=on\r\n; my notes\r\n;------------------------------\r\nSound=on\r\n", 0), 0u);
+    // The option lines go whatever the case of their keys ("use565" is the Use565 option); the block holds them.
+    EXPECT_EQ(once.rfind("AcctID=bob\r\n; my notes\r\n;------------------------------\r\nSound=on\r\n", 0), 0u);
+    EXPECT_EQ(countOf(once, "se565"), 1);
     EXPECT_EQ(countOf(once, ";------------------------------"), 1);
     EXPECT_EQ(countOf(once, "Sound=on"), 1);
     EXPECT_EQ(countOf(once, "Mouse"), 0);
     EXPECT_EQ(countOf(once, "%SpeechHue"), 0);
     for (const char* line : {"ChatColorInput=#f8f8f8\r\n", "ChatColorSelfText=#f8f8f0\r\n", "SoundVol=100\r\n",
                              "HighlightColorMurderer=35\r\n", "Language=Deutsch\r\n", "UnicodeSpeech=on\r\n",
-                             "RememberAcctPW=off\r\n", "FullScreen=off\r\n"})
+                             "RememberAcctPW=off\r\n", "FullScreen=off\r\n", "Use565=on\r\n"})
         EXPECT_EQ(countOf(once, line), 1) << line;
     EXPECT_EQ(countOf(once, "ChatColorText="), 0);  // back at its default
     EXPECT_EQ(countOf(once, "MusicVol="), 0);
@@ -198,14 +201,12 @@ TEST_F(ConfigTest, PasswordLinesLeaveTheSavedFilesWhereTheyMustNotStay)
 TEST_F(ConfigTest, TheFilterPasswordIsSavedShiftedAndReadsBack)
 {
     dir_.write("kz.cfg", configText({"filterpassword=Vhbqds", "AcctID=bob"}));
-    for (const char* password : {"a b~C", "r", ""}) {
+    for (const char* password : {"a b~C", "r", "caf\xE9", ""}) {
         SCOPED_TRACE(password);
         CopyConfigText(FilterPassword, password);
         ASSERT_TRUE(SaveConfigOptionsOldWay());
         const std::string saved = dir_.read("kz.cfg");
-        char stored[64];
-        CopyConfigText(stored, password);
-        EncodeStoredPassword(stored);
+        const std::string stored = EncodeStoredPassword(password);
         EXPECT_EQ(countOf(saved, "ilterpassword"), 0); // the old line goes
         EXPECT_EQ(countOf(saved, "FilterPassword"), password[0] != 0 ? 1 : 0);
         if (password[0] != 0) {
@@ -258,14 +259,24 @@ TEST_F(ConfigTest, ReloadReadsTheCharacterConfigurationAndAllowsResizing)
     testsupport::ScopedServiceFakes services;
     int refreshed = 0;
     config_.refreshDisplayAfterReload = [&] { ++refreshed; };
+    std::vector<int> volumes;
+    config_.soundSetVolume = [&](int v) { volumes.push_back(v); };
     chooseCharacter("bob", "Lake", "Mary");
     dir_.write("kz.cfg", configText({"SoundVol=1"}));
-    dir_.write("Desktop/bob/Lake/Mary/kz.cfg", configText({"SoundVol=2"}));
+    dir_.write("Desktop/bob/Lake/Mary/kz.cfg", configText({"SoundVol=2", "Music=off"}));
+    Music = 1;
+    services.music.enabled = true;
+    services.sound.enabled = true;
     ReloadConfigAndRefreshDisplay();
     EXPECT_EQ(SoundVol, 2);
     EXPECT_EQ(AllowWindowResize, 1);
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(services.macros.loads, 1);
+    // What the reload changed reaches the devices; what it left alone is not touched again.
+    EXPECT_EQ(Music, 0);
+    EXPECT_FALSE(services.music.enabled);
+    EXPECT_TRUE(services.sound.enabled);
+    EXPECT_EQ(volumes, std::vector<int>{2});
 }
 
 TEST_F(ConfigTest, CensorMasksEveryOccurrence)

@@ -233,23 +233,40 @@ TEST(StoredPasswords, ShiftMapsPrintableTextOneToOne)
 {
     const std::pair<int, int> cases[] = {{114, 127}, {115, 33}, {32, 45}, {126, 44}, {65, 78}};
     for (const auto& [plain, stored] : cases) {
-        char text[2] = {static_cast<char>(plain), 0};
-        EncodeStoredPassword(text);
+        const std::string text = EncodeStoredPassword(std::string(1, static_cast<char>(plain)));
+        ASSERT_EQ(text.size(), 1u) << plain;
         EXPECT_EQ(static_cast<unsigned char>(text[0]), stored) << plain;
-        DecodeStoredPassword(text);
-        EXPECT_EQ(static_cast<unsigned char>(text[0]), plain) << plain;
+        EXPECT_EQ(DecodeStoredPassword(text), std::string(1, static_cast<char>(plain))) << plain;
     }
     for (int c = 32; c <= 126; ++c) {
-        char text[2] = {static_cast<char>(c), 0};
-        EncodeStoredPassword(text);
+        const std::string text = EncodeStoredPassword(std::string(1, static_cast<char>(c)));
+        ASSERT_EQ(text.size(), 1u) << c;
         const int stored = static_cast<unsigned char>(text[0]);
         EXPECT_TRUE(stored >= 33 && stored <= 127) << c;
     }
-    // Bytes outside printable ASCII do not survive: stored files were written this way.
-    char accented[] = "\xE9";
-    EncodeStoredPassword(accented);
-    DecodeStoredPassword(accented);
-    EXPECT_NE(static_cast<unsigned char>(accented[0]), 0xE9);
+}
+
+// The same passwords as the launcher's test of the form it writes: every character the login
+// field takes reads back as typed, and the stored form holds nothing that ends or trims a value.
+TEST(StoredPasswords, EveryCharacterTheLoginFieldTakesReadsBackAsTyped)
+{
+    std::string high;
+    for (int c = 0x80; c <= 0xFF; ++c) high += static_cast<char>(c);
+    const std::string passwords[] = {"caf\xE9", "se\xF3r", "gr\xFCn", "\xA0lead and trail\xA0", "\x80\xFF\x9F",
+                                     "r r", high, "\xFF" "41"};
+    for (const std::string& password : passwords) {
+        SCOPED_TRACE(password);
+        const std::string stored = EncodeStoredPassword(password);
+        EXPECT_EQ(stored.find_first_of(std::string(" \t\r\n\0", 5)), std::string::npos);
+        EXPECT_EQ(DecodeStoredPassword(stored), password);
+        char inPlace[1024];
+        CopyConfigText(inPlace, stored.c_str());
+        DecodeStoredPassword(inPlace);
+        EXPECT_EQ(std::string(inPlace), password);
+    }
+    EXPECT_EQ(EncodeStoredPassword("caf\xE9"), "pns\xFF" "E9");
+    // A stored form written before the escape (printable text only) reads as it always did.
+    EXPECT_EQ(DecodeStoredPassword(std::string_view("`r\x7f")), "Se" "r");
 }
 
 TEST(CharacterNames, FollowTheNamingRules)

@@ -260,8 +260,10 @@ protected:
 
 TEST_F(SettingsRoundTrip, EveryFixtureReadsAndWritesTheSameBytes)
 {
-    // Digests of what each step gave before the settings were gathered into one table; a
-    // mismatch prints the text it now gives.
+    // Digests of what each step gave before the settings were gathered into one table, since
+    // changed where the reading and writing of kz.cfg were mended (blanks around "=" are layout,
+    // a too long text is refused, option keys match in any case, lines keep their own line end,
+    // a key keeps one line); a mismatch prints the text it now gives.
     const Expected expected[] = {
         // empty
         {0x70a3a15148f182b7ull, 0x70a3a15148f182b7ull, 0xfbb46e26efdc56fbull, 0x898d1f67f9011fc5ull, 0xb90e4fc127c0ccc5ull},
@@ -270,7 +272,7 @@ TEST_F(SettingsRoundTrip, EveryFixtureReadsAndWritesTheSameBytes)
         // sample install as the end-to-end tests extend it
         {0x54cc4ba46d3c9afdull, 0x54cc4ba46d3c9afdull, 0x9b80bbb6692082d8ull, 0xd16c8a0a12e137b6ull, 0x278eb928a36aa104ull},
         // an option block with notes and pseudo options
-        {0x467d6d5d2b62d994ull, 0x467d6d5d2b62d994ull, 0x260324af031c8330ull, 0x6db4098ac78371eeull, 0x43aedeb359e88a05ull},
+        {0x467d6d5d2b62d994ull, 0x467d6d5d2b62d994ull, 0x78e4cfd38bc7d938ull, 0xc0dd93c8046715f6ull, 0x43aedeb359e88a05ull},
         // password lines
         {0xcf916a8d61efdd10ull, 0x832d278c8a9b9134ull, 0xcf1aa248c4d45bcdull, 0xd03e79dc4d7a0262ull, 0x1f054386836d073full},
         // password lines, remembering off
@@ -278,14 +280,14 @@ TEST_F(SettingsRoundTrip, EveryFixtureReadsAndWritesTheSameBytes)
         // character copy
         {0x3c789be57c71bf71ull, 0x1786f82e93c0cd9eull, 0x683cbbc828dc8239ull, 0xdcb51546dcada347ull, 0x63ffb93cb315ed5eull},
         // LF lines, the last one open
-        {0xa036c6f7b00a0971ull, 0xa036c6f7b00a0971ull, 0xcc577fe550ad7672ull, 0x025e89490200c408ull, 0x30b5b7babe22274dull},
+        {0xa036c6f7b00a0971ull, 0xa036c6f7b00a0971ull, 0x1066b0f387f0fcd1ull, 0x7b573a7d6ec80702ull, 0xe4b47d01afc26306ull},
         // every directive (saved: the block ends in the filter password, and ChatColorSelfName keeps its -hue
         // form, since both read back as they were only so)
-        {0x0d0bd94a1e9e8122ull, 0x72c5322ddbf6f4e1ull, 0xd2ab8b55a3644039ull, 0x937380dffa90ccc4ull, 0x513a3dc34fa914a8ull},
+        {0x0d0bd94a1e9e8122ull, 0x72c5322ddbf6f4e1ull, 0x2cde0b8f97375ac3ull, 0xccdce14654f04622ull, 0x513a3dc34fa914a8ull},
         // every directive, twice, in lower case
-        {0x9ff79f815d443769ull, 0x91aefce7470a9ef2ull, 0xd73a57b26c6f2011ull, 0x44281c2b34e7fe26ull, 0xdb6596c53f24f66cull},
+        {0x9ff79f815d443769ull, 0x91aefce7470a9ef2ull, 0x4e9eb88208fabb55ull, 0x3ba1656272a1f89eull, 0x44137c29cfbd9d77ull},
         // damaged and odd lines
-        {0x23c1a96da86c3a8cull, 0x23c1a96da86c3a8cull, 0x788a591fa1dc310cull, 0xbdace13a25423642ull, 0x4d1749799a003d40ull},
+        {0xd49ddc525ac53169ull, 0xd49ddc525ac53169ull, 0xe3025d8b26ebc49full, 0xea81a7c4970d6845ull, 0x4d1749799a003d40ull},
         // options saved by an earlier run
         {0x69681a9498265df4ull, 0x69681a9498265df4ull, 0xd9b2e495ad3d00edull, 0x6dd86d9d001ef6dbull, 0x670dd6b37050dc08ull},
     };

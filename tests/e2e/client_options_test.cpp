@@ -11,6 +11,7 @@
 #include "client/gumps/game/options_gump.h"
 #include "client/gumps/login/login_state.h"
 #include "client/core/config_store.h"
+#include "client/core/media_services.h"
 #include "platform/window/virtual_keys.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,27 @@ TEST(ClientOptions, ASwitchChangedAtTheMainMenuIsWrittenOnExit)
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
     const std::string written = readFile(cfg);
     EXPECT_NE(written.find("Music=off\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\nMusic=on"), std::string::npos) << written;
+}
+
+TEST(ClientOptions, ASwitchChangedAtTheMainMenuSurvivesALoginAndAnExit)
+{
+    e2e::ClientRun client;
+    const std::filesystem::path cfg = client.layout().install / "kz.cfg";
+    ASSERT_NE(readFile(cfg).find("Music=on"), std::string::npos);
+    client.then("menu key", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                [&] { musicKey(client); });
+    client.then("music off", [] { return Music == 0; });
+    client.enterWorld(u"tester", u"secret");
+    // The login reads kz.cfg again: the switch the player chose holds, and the music with it.
+    int settled = 0;
+    client.then("music still off in the world",
+                [&] { return ++settled > 10 && Music == 0 && !musicManager().IsEnabled(); });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    const std::string written = readFile(cfg);
+    EXPECT_NE(written.find("\nMusic=off\r\n"), std::string::npos) << written;
     EXPECT_EQ(written.find("\nMusic=on"), std::string::npos) << written;
 }
 

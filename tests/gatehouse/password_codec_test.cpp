@@ -1,6 +1,8 @@
 /** @file The launcher's scramble and its kz.cfg password code against the client's decoding rule. */
 #include "gatehouse/password_codec.h"
 
+#include "client/core/player_files.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,17 +12,8 @@ namespace {
 using gatehouse::EncodeConfigPassword;
 using gatehouse::ScramblePassword;
 
-// The client's stored-password decoder: c - 13 modulo 256, plus 95 when that is below 32.
-std::string clientDecode(std::string text)
-{
-    for (char& ch : text) {
-        unsigned c = (static_cast<unsigned char>(ch) - 13u) & 0xFFu;
-        if (c < 32)
-            c += 95;
-        ch = static_cast<char>(c);
-    }
-    return text;
-}
+// The client's own decoder reads what the launcher writes.
+std::string clientDecode(const std::string& text) { return DecodeStoredPassword(text); }
 
 TEST(PasswordCodec, ScrambleIsItsOwnInverseAtAnyLength)
 {
@@ -49,7 +42,9 @@ TEST(PasswordCodec, EncodeFollowsTheClientRuleForEveryCharacter)
     };
     const Row rows[] = {
         {"!", "."}, {"\"", "/"}, {"0", "="}, {"9", "F"}, {"A", "N"}, {"Z", "g"}, {"a", "n"}, {"q", "~"},
-        {"r", "\x7f"}, {"s", "!"}, {"z", "("}, {"\xA4", "R"},
+        {"r", "\x7f"}, {"s", "!"}, {"z", "("},
+        // What the shift cannot carry goes as 0xFF and two hexadecimal digits.
+        {"\xA4", "\xFF" "A4"}, {"caf\xE9", "pns\xFF" "E9"}, {"\x7F", "\xFF" "7F"}, {"\x01", "\xFF" "01"},
         // Characters a narrower table would have turned into blanks.
         {"$", "1"}, {"@", "M"}, {"_", "l"}, {"-", ":"}, {".", ";"}, {" ", "-"}, {"~", ","},
     };
@@ -65,6 +60,23 @@ TEST(PasswordCodec, EveryPrintablePasswordRoundTripsThroughTheClientDecoder)
     const std::string encoded = EncodeConfigPassword(printable);
     EXPECT_EQ(encoded.find(' '), std::string::npos);
     EXPECT_EQ(clientDecode(encoded), printable);
+}
+
+// The same passwords as the client's own test of its stored form: what the login field takes
+// reads back as typed, and the stored form holds nothing that ends or trims a kz.cfg value.
+TEST(PasswordCodec, EveryCharacterTheLoginFieldTakesRoundTripsThroughTheClientDecoder)
+{
+    std::string high;
+    for (int c = 0x80; c <= 0xFF; ++c)
+        high += static_cast<char>(c);
+    const std::string passwords[] = {"caf\xE9", "se\xF3r", "gr\xFCn", "\xA0lead and trail\xA0", "\x80\xFF\x9F",
+                                     "r r", high, "\xFF" "41"};
+    for (const std::string& password : passwords) {
+        SCOPED_TRACE(password);
+        const std::string encoded = EncodeConfigPassword(password);
+        EXPECT_EQ(encoded.find_first_of(std::string(" \t\r\n\0", 5)), std::string::npos);
+        EXPECT_EQ(clientDecode(encoded), password);
+    }
 }
 
 } // namespace

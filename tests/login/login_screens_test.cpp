@@ -79,8 +79,7 @@ TEST_F(AccountLogin, TypedAccountAndPasswordGoOutAndTheAccountLinesAreWritten)
     EXPECT_EQ(messages, (std::vector<std::string>{"Connecting... ", "Verifying Account..."}));
     EXPECT_EQ(login->visible, 0);
 
-    char stored[32] = "secret";
-    EncodeStoredPassword(stored);
+    const std::string stored = EncodeStoredPassword("secret");
     const std::string cfg = kzCfg();
     EXPECT_NE(cfg.find("AcctID=player"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("RememberAcctPW=yes"), std::string::npos) << cfg;

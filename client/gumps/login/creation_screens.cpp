@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -1007,10 +1008,8 @@ void CCityChoiceGump::CreateStep()
     state.valuePair[0] = 90;
     state.valuePair[1] = 549;
     if (RememberAcctPW != 0) {
-        char stored[32];
-        CopyConfigText(stored, state.characterPassword);
-        EncodeStoredPassword(stored);
-        saveConfigDirective(CFG_Password, stored);
+        const std::string stored = EncodeStoredPassword(state.characterPassword);
+        saveConfigDirective(CFG_Password, stored.c_str());
     }
     DefaultChar = slot;
     RequestCreateCharacter();

@@ -128,14 +128,14 @@ void ConnectWithProgress(CGump* owner, std::function<void()> connected)
     // The connect goes on while the loop runs: the progress gump's Cancel abandons it.
     CGump* progress = ShowLoginMessage("Connecting... ", owner != nullptr ? owner : loginState().mainMenu, 0);
     loginState().connecting = progress;
-    ConnectToLoginServer([owner, progress, connected = std::move(connected)](bool stands) {
+    ConnectToLoginServer([owner = GumpRef<CGump>(owner), progress, connected = std::move(connected)](bool stands) {
         if (loginState().connecting != progress)
             return; // abandoned meanwhile
         loginState().connecting = nullptr;
         if (loginState().pending == progress)
             ClosePendingLoginGump();
         if (!stands) {
-            CGump* shown = owner != nullptr && IsLiveGump(owner) ? owner : nullptr;
+            CGump* shown = owner.get();
             if (shown != nullptr)
                 shown->visible = 0;
             ShowLoginMessage("Couldn't connect to Tavorn Vevovo.  Please try again in a few moments.", shown, 1);
@@ -159,7 +159,7 @@ void RunLoginStep(CAcctLoginGump* gump)
     GlobalQueue = 0;
     saveConfigDirective(CFG_GlobalQueue, "off");
 
-    auto login = [gump, ticked, save] {
+    auto login = [form = GumpRef<CAcctLoginGump>(gump), ticked, save] {
         const LoginState& entered = loginState();
         CopyConfigText(AcctID, entered.accountName);
         CopyConfigText(AcctPassword, entered.password);
@@ -170,18 +170,17 @@ void RunLoginStep(CAcctLoginGump* gump)
             saveConfigDirective(CFG_RememberAcctPW, "no");
             saveConfigDirective(CFG_AcctPassword, "");
         } else if (save) {
-            char stored[32];
-            CopyConfigText(stored, entered.password);
-            EncodeStoredPassword(stored);
+            const std::string stored = EncodeStoredPassword(entered.password);
             saveConfigDirective(CFG_RememberAcctPW, "yes");
-            saveConfigDirective(CFG_AcctPassword, stored);
+            saveConfigDirective(CFG_AcctPassword, stored.c_str());
         } else {
             saveConfigDirective(CFG_RememberAcctPW, "no");
             saveConfigDirective(CFG_AcctPassword, "");
         }
         RememberAcctPW = ticked ? 1 : 0;
-        if (IsLiveGump(gump))
-            gump->visible = 0;
+        // The connect may have taken a while: the form is shown only while it is still there.
+        if (CAcctLoginGump* shown = form.get())
+            shown->visible = 0;
     };
     CClientSock* main = ActiveConnection();
     if (main == nullptr || !main->HasSocket()) {
