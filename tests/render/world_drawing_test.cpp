@@ -488,6 +488,22 @@ TEST_F(DamagedBodyTest, ADamagedBodyRecordDrawsNothingAndIsLoggedOnce)
     EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
 }
 
+TEST_F(WorldDrawingTest, AWornItemWhoseAnimationTheInstallLacksDrawsNoFramesAndRaisesNoAlarm)
+{
+    // Animation 433 of the 175-record layout: records 40775 and on, far past the index's end.
+    TileData::MutableItem(G_SHIRT).animationId = 433;
+    CDynamicObj* worn = addItem(30, G_SHIRT, 100, 101, 0);
+    ASSERT_NE(worn, nullptr);
+    worn->RemoveFromWorld();
+    worn->EquipOn(player, 20);
+    player->RemoveFromDrawList();
+    player->AddToDrawList();
+    redraw();
+    EXPECT_EQ(GetAnimRecord(40778), nullptr);
+    EXPECT_EQ(GetAnimFrame(40808, 0), nullptr);
+    EXPECT_EQ(install_.log().find("code would have crashed"), std::string::npos);
+}
+
 } // namespace
 
 namespace {
