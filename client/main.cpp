@@ -80,6 +80,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -134,6 +135,13 @@ void ForgetTheLastRun()
 void RunClient(platform::Window& window)
 {
     ForgetTheLastRun();
+    // The lock files that keep one client a user need a folder of the user's own: without one
+    // nothing here can be trusted, and the client does not start.
+    std::string runtimeFolderProblem;
+    if (!platform::prepareRuntimeDirectory(&runtimeFolderProblem)) {
+        platform::showMessageBox("KZ", runtimeFolderProblem, platform::BoxIcon::Error);
+        platform::exitProcess(1);
+    }
     KZReport::start();
     platform::atExit(KZReport::stop);
     KZReport::message("reached winmain!\n");

@@ -529,6 +529,14 @@ const std::string& CDHDCache::CachePath()
     return g_cachePath;
 }
 
+bool CDHDCache::HasIndexEntry(int32_t i, int32_t d, int32_t e)
+{
+    if (!validFile(i) || !validFile(d) || e < 0) return false;
+    if (kzdata::dataSettings().useVerData && g_patches.find(d, e) != nullptr) return true;
+    const FileState& is = g_files[static_cast<size_t>(i)];
+    return is.base != nullptr && static_cast<uint64_t>(e) * kIndexRecordSize + kIndexRecordSize <= is.size;
+}
+
 bool CDHDCache::IsDirect(int32_t fileId)
 {
     return validFile(fileId) && g_files[static_cast<size_t>(fileId)].direct;

@@ -29,6 +29,12 @@ public:
     /** Entry e of data file d through index file i, with its length and extra; null with size 0 when absent. */
     static const uint8_t* GetCacheItem(int32_t indexFileId, int32_t dataFileId, int32_t entry, int32_t* size,
                                        int32_t* extra);
+    /**
+     * Whether entry e of data file d has an index record: among the patches, or within index
+     * file i. An entry past the index's end is one the install does not have (a plain miss, which
+     * readers check first), not an inconsistency of the cache.
+     */
+    static bool HasIndexEntry(int32_t indexFileId, int32_t dataFileId, int32_t entry);
     /** Stores a server-sent replacement in the installed files (direct files only). */
     static void AddVersionedItem(int32_t indexFileId, int32_t dataFileId, int32_t entry, int32_t extra,
                                  const uint8_t* data, int32_t length);

@@ -2,6 +2,7 @@
 #include "client/data/gump_art.h"
 
 #include "client/core/byte_reader.h"
+#include "client/core/display_mode.h"
 #include "client/core/kz_report.h"
 #include "client/data/cdhd_cache.h"
 #include "client/data/data_files.h"
@@ -27,17 +28,18 @@ bool GumpArtImage::decode(const uint8_t* data, size_t size, uint32_t extra)
     return true;
 }
 
-void GumpArtImage::expandRow(int32_t y, uint16_t* out) const
+void GumpArtImage::expandRow(int32_t y, uint16_t* out, int32_t count) const
 {
-    std::fill(out, out + width_, 0);
+    count = std::clamp(count, 0, width_);
+    std::fill(out, out + count, 0);
     if (y < 0 || y >= height_) return;
     ByteReader entry(data_, words_ * 4);
     size_t word = entry.u32leAt(static_cast<size_t>(y) * 4);
     int32_t x = 0;
-    while (x < width_ && word < words_) {
+    while (x < count && word < words_) {
         const uint32_t run = entry.u32leAt(word * 4);
         ++word;
-        const int32_t n = std::min<int32_t>(static_cast<int32_t>(run >> 16), width_ - x);
+        const int32_t n = std::min<int32_t>(static_cast<int32_t>(run >> 16), count - x);
         std::fill(out + x, out + x + n, static_cast<uint16_t>(run & 0xFFFF));
         x += n;
     }
@@ -137,14 +139,17 @@ void DrawGumpArtImage(CombineFunc combine, const GumpArtImage& image, const Clip
     }
 }
 
-bool ExpandGumpArt(int32_t gumpId, std::vector<uint16_t>& pixels, int32_t& width, int32_t& height)
+bool ExpandGumpArt(int32_t gumpId, std::vector<uint16_t>& pixels, int32_t& width, int32_t& height, int32_t maxWidth,
+                   int32_t maxHeight)
 {
     GumpArtImage image;
     if (!loadImage(gumpId, image)) return false;
-    width = image.width();
-    height = image.height();
+    // The row table bounds the height, but rows may share their runs, so a small entry can name a
+    // size of 65535 x 65535: the pixels are held to what is shown, and never past the screen.
+    width = std::min({image.width(), std::max(maxWidth, 1), std::max(ScreenWidth, 1)});
+    height = std::min({image.height(), std::max(maxHeight, 1), std::max(ScreenHeight, 1)});
     pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int32_t y = 0; y < height; ++y) image.expandRow(y, pixels.data() + static_cast<size_t>(y) * width);
+    for (int32_t y = 0; y < height; ++y) image.expandRow(y, pixels.data() + static_cast<size_t>(y) * width, width);
     return true;
 }
 

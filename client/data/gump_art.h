@@ -29,7 +29,9 @@ public:
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     /** Expands row y into width() pixels. */
-    void expandRow(int32_t y, uint16_t* out) const;
+    void expandRow(int32_t y, uint16_t* out) const { expandRow(y, out, width_); }
+    /** Expands the first count (at most width()) pixels of row y. */
+    void expandRow(int32_t y, uint16_t* out, int32_t count) const;
     /** Colour of pixel x of row y (0 transparent or outside). */
     uint16_t pixel(int32_t x, int32_t y) const;
 
@@ -51,8 +53,13 @@ void DrawGumpArtClipped(CombineFunc combine, int32_t gumpId, const ClipRect& cli
 /** Draws an already decoded image the same way (used by the two above). */
 void DrawGumpArtImage(CombineFunc combine, const GumpArtImage& image, const ClipRect* clip, int32_t x, int32_t y,
                       uint16_t* surface, int32_t pitch, int32_t surfaceHeight);
-/** Every row of a gump art expanded (width x height pixels); false, and nothing, when it has none. */
-bool ExpandGumpArt(int32_t gumpId, std::vector<uint16_t>& pixels, int32_t& width, int32_t& height);
+/**
+ * The top-left part of a gump art expanded, width x height pixels: the art's size held to
+ * maxWidth x maxHeight (what the caller can show of it) and to the screen, whatever size a
+ * damaged index names; false, and nothing, when it has none.
+ */
+bool ExpandGumpArt(int32_t gumpId, std::vector<uint16_t>& pixels, int32_t& width, int32_t& height, int32_t maxWidth,
+                   int32_t maxHeight);
 /** Draws art that ExpandGumpArt expanded exactly as DrawGumpArtImage draws the art (art drawn many times, once expanded). */
 void DrawGumpArtPixels(CombineFunc combine, const uint16_t* pixels, int32_t width, int32_t height, const ClipRect* clip,
                        int32_t x, int32_t y, uint16_t* surface, int32_t pitch, int32_t surfaceHeight);

@@ -89,6 +89,9 @@ const AnimRecord* GetAnimRecord(int32_t record)
     if (record < 0) return nullptr;
     auto& kept = records();
     if (const auto found = kept.find(record); found != kept.end()) return found->second.get();
+    // A record past the index's end is an animation the install lacks: no frames, as for an
+    // empty entry.
+    if (!CDHDCache::HasIndexEntry(FILE_ANIMIDX, FILE_ANIM, record)) return kept.emplace(record, nullptr).first->second.get();
     int32_t size = 0;
     int32_t extra = 0;
     const uint8_t* data = CDHDCache::GetCacheItem(FILE_ANIMIDX, FILE_ANIM, record, &size, &extra);

@@ -40,6 +40,8 @@ constexpr uint32_t kFlagFoliage = 0x20000;
 constexpr uint32_t kFlagRoof = 0x10000000;
 constexpr uint32_t kFlagWall = 0x4;
 constexpr uint16_t kGreyHue = 995;
+/** Rows below the foot line that a frame's runs can reach (their row offsets are signed 10-bit). */
+constexpr int32_t kRunRowsBelowFoot = 512;
 
 const CMobile* player()
 {
@@ -883,9 +885,13 @@ void addBody(CContainerObj& owner)
     } else {
         foot = WorldDrawing::RowKey(owner.locX, owner.locY) * 22 - owner.z * 4 + 20;
     }
+    // A run's row offset is a signed 10-bit value, so no pixel lies 512 or more rows below the
+    // foot line whatever a frame's header says: the bands stop there, at most 12 of them, and
+    // never wrap round the grid's 64 cells into the owner's own cell.
+    const int32_t bottom = std::min(owner.rect.bottom, foot + kRunRowsBelowFoot);
     int32_t g = 1;
-    for (int32_t t = foot; t < owner.rect.bottom; t += 44, ++g) {
-        auto* band = new CBigMobComponent(x + g, y + g, t, std::min(owner.rect.bottom, t + 44), &owner);
+    for (int32_t t = foot; t < bottom; t += 44, ++g) {
+        auto* band = new CBigMobComponent(x + g, y + g, t, std::min(bottom, t + 44), &owner);
         band->LinkIntoDrawList();
     }
 }

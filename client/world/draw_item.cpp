@@ -268,20 +268,25 @@ namespace {
 void purge(int32_t index, bool landOnly)
 {
     CDrawItem* player = nullptr;
-    CDrawItem* item = DrawMapThingie::table[static_cast<size_t>(index)];
+    CDrawItem* const& head = DrawMapThingie::table[static_cast<size_t>(index)];
+    CDrawItem* item = head;
     while (item != nullptr) {
-        CDrawItem* next = item->nextDraw; // read before the item may go
         const bool take = landOnly ? item->IsLand() != 0 : item->IsPurgeable() != 0 || item->IsLand() != 0;
-        if (take) {
-            item->UnlinkQuietly();
-            if (item->IsPlayer() != 0) {
-                worldDraw().RedrawAll();
-                player = item;
-            } else if (item->IsMobile() == 0 || item->IsPartyMember() == 0) {
-                item->Release();
-            }
+        if (!take) {
+            item = item->nextDraw;
+            continue;
         }
-        item = next;
+        item->UnlinkQuietly();
+        if (item->IsPlayer() != 0) {
+            worldDraw().RedrawAll();
+            player = item;
+        } else if (item->IsMobile() == 0 || item->IsPartyMember() == 0) {
+            item->Release();
+        }
+        // A release may free other items of this very cell (a body frees its bands), so no link
+        // read before it is trusted: the walk starts again at the head, where only kept items
+        // stand before the next one to take.
+        item = head;
     }
     if (player != nullptr) player->AddToDrawList();
 }

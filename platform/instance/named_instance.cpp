@@ -55,6 +55,12 @@ struct flock wholeFileWriteLock()
     return lock;
 }
 
+/** The folder under /tmp, taken when neither variable names one. */
+std::string sharedTmpFallback()
+{
+    return "/tmp/kz-" + std::to_string(::getuid());
+}
+
 } // namespace
 
 std::string runtimeDirectory()
@@ -65,8 +71,59 @@ std::string runtimeDirectory()
     dir = environment("XDG_RUNTIME_DIR");
     if (!dir.empty())
         return dir + "/kz";
-    return "/tmp/kz-" + std::to_string(::getuid());
+    return sharedTmpFallback();
 }
+
+bool preparePrivateFolder(const std::string& dir, std::string* why)
+{
+    const auto refuse = [&](const std::string& reason) {
+        if (why)
+            *why = "The folder " + dir + ", where KZ keeps its lock files, " + reason +
+                   ": KZ does not use it. Remove it, or set XDG_RUNTIME_DIR or KZ_RUNTIME_DIR to a folder of your own.";
+        return false;
+    };
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return refuse("cannot be made");
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0)
+        return refuse("cannot be read");
+    if (!S_ISDIR(st.st_mode))
+        return refuse("is not a folder");
+    if (st.st_uid != ::getuid())
+        return refuse("belongs to another user");
+    if ((st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return refuse(std::string("is open to other users (mode ") + mode + ")");
+    }
+    return true;
+}
+
+bool prepareRuntimeDirectory(std::string* why)
+{
+    const std::string dir = runtimeDirectory();
+    if (dir == sharedTmpFallback())
+        return preparePrivateFolder(dir, why);
+    if (!isDirectory(dir)) {
+        makeDirectories(dir);
+        ::chmod(dir.c_str(), 0700); // holds only our lock files; others have no business there
+    }
+    return true;
+}
+
+namespace {
+
+/** True when the runtime folder is the shared fallback and not this user's own private folder. */
+bool untrustedFallback()
+{
+    const std::string dir = runtimeDirectory();
+    if (dir != sharedTmpFallback())
+        return false;
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0;
+}
+
+} // namespace
 
 std::string NamedInstance::lockFilePath(std::string_view name)
 {
@@ -80,11 +137,8 @@ std::unique_ptr<NamedInstance> NamedInstance::create(std::string_view name, bool
 {
     if (alreadyExisted)
         *alreadyExisted = false;
-    const std::string dir = runtimeDirectory();
-    if (!isDirectory(dir)) {
-        makeDirectories(dir);
-        ::chmod(dir.c_str(), 0700); // holds only our lock files; others have no business there
-    }
+    if (!prepareRuntimeDirectory(nullptr))
+        return nullptr;
     const std::string path = lockFilePath(name);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -103,6 +157,9 @@ std::unique_ptr<NamedInstance> NamedInstance::create(std::string_view name, bool
 
 bool NamedInstance::exists(std::string_view name)
 {
+    // What lies in a folder another user could have made says nothing about this user's programs.
+    if (untrustedFallback())
+        return false;
     const int fd = ::open(lockFilePath(name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false; // never created, so never held

@@ -45,4 +45,18 @@ private:
  */
 std::string runtimeDirectory();
 
+/**
+ * Makes the runtime folder ready for the lock files: created (mode 0700) when missing. The
+ * folder under /tmp, which anyone can make first, must besides be a folder (not a link) of this
+ * user that no one else may enter; otherwise false with the reason in *why (when given), and
+ * no name is taken there (create() gives nullptr, exists() false).
+ */
+bool prepareRuntimeDirectory(std::string* why);
+
+/**
+ * The check of the folder under /tmp, for any folder: made with mode 0700 when missing; false,
+ * with the reason, when it is not a folder, belongs to another user or is open to others.
+ */
+bool preparePrivateFolder(const std::string& dir, std::string* why);
+
 } // namespace platform

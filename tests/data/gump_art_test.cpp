@@ -1,4 +1,5 @@
 /** @file Tests of gump art access: size, clipped drawing, pixel tests, damaged entries and raw image blits. */
+#include "client/core/display_mode.h"
 #include "client/data/data_files.h"
 #include "client/data/gump_art.h"
 #include "tests/core/report_sandbox.h"
@@ -40,6 +41,12 @@ protected:
         formats::LeWriter longRun;
         longRun.u32(1).u32(0xFFFF0007);
         install.indexed(FILE_GUMPART).add(7, longRun.data(), 4u << 16 | 1);
+        // Entry 8, 256 KB naming 65535 x 65535: every row of the table starts at the one run after
+        // it, 65535 pixels of colour 0x1234.
+        formats::LeWriter huge;
+        for (uint32_t row = 0; row < 0xFFFF; ++row) huge.u32(0xFFFF);
+        huge.u32(0xFFFF1234);
+        install.indexed(FILE_GUMPART).add(8, huge.data(), 0xFFFFFFFFu);
         install.write();
     }
     std::vector<uint16_t> draw(int32_t id, int32_t x, int32_t y, const ClipRect* clip = nullptr)
@@ -144,11 +151,11 @@ TEST_F(GumpArtTest, ExpandedArtDrawsAsTheArtItself)
         testsupport::ScopedDataCache cache(dir.path(), options);
         std::vector<uint16_t> pixels;
         int32_t w = 0, h = 0;
-        ASSERT_TRUE(ExpandGumpArt(5, pixels, w, h));
+        ASSERT_TRUE(ExpandGumpArt(5, pixels, w, h, 100, 100));
         EXPECT_EQ(w, 12);
         EXPECT_EQ(h, 2);
-        EXPECT_FALSE(ExpandGumpArt(99, pixels, w, h));
-        ASSERT_TRUE(ExpandGumpArt(5, pixels, w, h));
+        EXPECT_FALSE(ExpandGumpArt(99, pixels, w, h, 100, 100));
+        ASSERT_TRUE(ExpandGumpArt(5, pixels, w, h, 100, 100));
         const ClipRect clips[] = {{0, 0, 8, 4}, {3, 1, 5, 2}, {1, 0, 7, 3}, {20, 20, 30, 30}};
         for (const CombineFunc combine : {copyRow, transparentRow})
             for (const int32_t x : {-10, -3, 0, 2, 7})
@@ -160,6 +167,23 @@ TEST_F(GumpArtTest, ExpandedArtDrawsAsTheArtItself)
                         ASSERT_EQ(got, expected) << use565 << " " << x << "," << y << " clip " << clip.left;
                     }
     }
+}
+
+TEST_F(GumpArtTest, ASizeNamedByADamagedIndexIsExpandedNoFurtherThanItIsShown)
+{
+    testsupport::ScopedDataCache cache(dir.path());
+    EXPECT_EQ(GumpArtWidth(8), 65535);
+    std::vector<uint16_t> pixels;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(ExpandGumpArt(8, pixels, w, h, 65535, 65535));
+    EXPECT_EQ(w, ScreenWidth);
+    EXPECT_EQ(h, ScreenHeight);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
+    EXPECT_EQ(pixels.back(), 0x1234);
+    ASSERT_TRUE(ExpandGumpArt(8, pixels, w, h, 30, 20));
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 20);
+    EXPECT_EQ(pixels.size(), 600u);
 }
 
 TEST(BlitImageRows, CutsOnEverySide)

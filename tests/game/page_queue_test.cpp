@@ -214,6 +214,28 @@ TEST_F(PageQueueTest, ACallOpensTheDetailsAndMarksTheCustomer)
     EXPECT_EQ(Game().pageTarget, 0x9999u);
 }
 
+TEST_F(PageQueueTest, WhatTheCustomerWroteIsShownAsItCameAndNeverReadAsMarkup)
+{
+    PageCallFields f;
+    f.customerName = "<B>Eve";
+    f.shardName = "Brin\"dle";
+    f.tag = "<I>";
+    f.text = u"<A HREF=\"http://x\">click</A> \\ \"<BR>\" done";
+    receive(testsupport::PageQueueCallBytes(f));
+    HTMLBox* box = FindPageDetails();
+    ASSERT_NE(box, nullptr);
+    const HtmlDocument& doc = box->Document();
+    EXPECT_TRUE(doc.links.empty());
+    std::u16string shown;
+    for (const HtmlElement& e : doc.elements) {
+        EXPECT_EQ(e.style, doc.elements.front().style) << "no tag of theirs styles the text";
+        shown += e.text;
+    }
+    EXPECT_NE(shown.find(u"Customer: <B>Eve 4660"), std::u16string::npos);
+    EXPECT_NE(shown.find(u"Coords: Brin\"dle (1500"), std::u16string::npos);
+    EXPECT_NE(shown.find(u"[<I>] <A HREF=\"http://x\">click</A> \\ \"<BR>\" done"), std::u16string::npos);
+}
+
 TEST_F(PageQueueTest, ACallOfAnotherShardGoesThereOrSaysItCannot)
 {
     CopyConfigText(ShardName, "Brindle");

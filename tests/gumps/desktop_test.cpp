@@ -1,4 +1,5 @@
 /** @file Tests of the desktop file: reading and writing it, restoring windows and the re-request queue, and saving. */
+#include "client/core/display_mode.h"
 #include "client/core/app.h"
 #include "client/core/config_io.h"
 #include "client/core/config_store.h"
@@ -200,7 +201,7 @@ TEST_F(DesktopTest, LoadingRequestsAndOpensWhatTheRecordsName)
     KindGump* journal = find<KindGump>(2);
     ASSERT_NE(journal, nullptr);
     EXPECT_EQ(journal->x, 70);
-    EXPECT_EQ(journal->width, 120);
+    EXPECT_EQ(journal->width, 40) << "the journal keeps its own width";
     KindGump* options = find<KindGump>(6);
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->minimized, 1);
@@ -254,6 +255,35 @@ TEST_F(DesktopTest, PlacesFromTheFileAreHeldToTheScreenRange)
     KindGump* journal = find<KindGump>(2);
     ASSERT_NE(journal, nullptr);
     EXPECT_LE(std::abs(journal->y), 32767);
+}
+
+TEST_F(DesktopTest, RestoredSizesStayWithinWhatTheWindowsAllowOnTheScreen)
+{
+    // The journal: its own width, from 220 rows to 20 above the bottom of the 480-row screen.
+    struct Case {
+        int32_t top;
+        int64_t width;
+        int64_t height;
+        int expected;
+    };
+    const Case cases[] = {{10, 4000, 4000, 450}, {10, 40, 100, 220}, {10, 40, 300, 300}, {400, 40, 300, 220}, {-50, 65535, 65535, 460}};
+    for (const Case& c : cases) {
+        CGumpManager::LoadDesktop(DesktopFileBuilder(kPlayer).record(2, {{4, 5}, {4, c.top}, {1, 0}, {2, c.width}, {2, c.height}}).bytes(),
+                                  false);
+        KindGump* journal = find<KindGump>(2);
+        ASSERT_NE(journal, nullptr);
+        EXPECT_EQ(journal->width, 40) << c.top << " " << c.height;
+        EXPECT_EQ(journal->height, c.expected) << c.top << " " << c.height;
+        CGumpManager::CloseWorldGumps();
+        testsupport::GumpEventDriver(harness).pass();
+    }
+    // The chat window opens later at the remembered size: never larger than the screen.
+    CGumpManager::LoadDesktop(DesktopFileBuilder(kPlayer)
+                                  .record(10, {{4, 0}, {4, 0}, {4, 32767}, {4, 32767}, {4, 0}, {4, 0}, {4, 0}, {4, 0}})
+                                  .bytes(),
+                              false);
+    EXPECT_EQ(Desktop().chat[2], ScreenWidth);
+    EXPECT_EQ(Desktop().chat[3], ScreenHeight);
 }
 
 TEST_F(DesktopTest, ForeignSerialsGhostsAndEmptyFiles)
@@ -323,7 +353,7 @@ TEST_F(DesktopTest, TheQueueAsksForOneObjectEveryThreeTicks)
 TEST_F(DesktopTest, ASavedDesktopRestoresTheSameWindowsInTheSamePlaces)
 {
     CGumpManager::OpenGump(nullptr, 7, nullptr, 0, 0)->MoveBy(123, 45, true, nullptr, true);
-    find<KindGump>(2)->Resize(150, 110, 0);
+    find<KindGump>(2)->Resize(40, 300, 0);
     CGumpManager::OpenGump(nullptr, 5000, nullptr, 0, 0)->MoveBy(200, 210, true, nullptr, true);
     // Containers: the inner pouch in front of the backpack, a spellbook inside the backpack.
     (new KindGump(5, 60, 70, kBook))->AttachToParent(nullptr);
@@ -351,7 +381,7 @@ TEST_F(DesktopTest, ASavedDesktopRestoresTheSameWindowsInTheSamePlaces)
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(journal->x, 123);
     EXPECT_EQ(journal->y, 45);
-    EXPECT_EQ(journal->width, 150);
+    EXPECT_EQ(journal->height, 300);
     EXPECT_EQ(options->x, 200);
     EXPECT_EQ(options->y, 210);
     EXPECT_EQ(Desktop().queue, (std::deque<uint32_t>{kBackpack, kPouch, kBook}));

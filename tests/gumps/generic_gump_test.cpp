@@ -519,4 +519,44 @@ TEST_F(GenericGumpTest, HtmlBoxesAreChildrenShownWithTheirPage)
     EXPECT_EQ(e[1]->html->Document().textColour, 0x7BDE);
 }
 
+TEST_F(GenericGumpTest, HtmlBoxesAreHeldToTheGameAreaAndMakeTheirBitmapsWhenTheirPageShows)
+{
+    GenericGump* g = open("{button 0 0 200 201 0 2 0}{page 1}{htmlgump 0 10 4096 4096 0 0 0}{page 2}{htmlgump 0 10 4096 4096 0 0 0}",
+                          {u"text"});
+    ASSERT_NE(g, nullptr);
+    HTMLBox* first = g->Elements().at(1)->html;
+    HTMLBox* second = g->Elements().at(2)->html;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const auto size = [](HTMLBox* box) {
+        const GumpBitmap* b = box->Frame(0);
+        return b == nullptr ? std::pair<int, int>{0, 0} : std::pair<int, int>{b->width, b->height};
+    };
+    const std::pair<int, int> gameArea{ScreenWidth, ScreenHeight};
+    EXPECT_EQ(first->width, ScreenWidth);
+    EXPECT_EQ(first->height, ScreenHeight);
+    EXPECT_EQ(size(first), gameArea);
+    EXPECT_EQ(size(second), (std::pair<int, int>{1, 1})) << "a box of a page not shown holds no bitmap of its size";
+    driver.click(101, 51);
+    ASSERT_EQ(g->currentPage, 2);
+    EXPECT_EQ(second->visible, 1);
+    EXPECT_EQ(size(second), gameArea);
+    EXPECT_EQ(size(first), (std::pair<int, int>{1, 1}));
+    EXPECT_EQ(second->Document().elements.at(0).text, u"text");
+}
+
+TEST_F(GenericGumpTest, TheHtmlBoxesOfAGumpHoldTogetherAFewGameAreasAndThoseBeyondAreLeftOutAndLogged)
+{
+    // Every box is a whole game area, each on a page of its own: four are made, the rest are not.
+    std::string layout;
+    for (int page = 1; page <= 6; ++page)
+        layout += "{page " + std::to_string(page) + "}{htmlgump 0 0 4096 4096 0 0 0}";
+    GenericGump* g = open(layout, {u"text"});
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->Elements().size(), 6u);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(g->Elements()[i]->html != nullptr, i < 4) << "box " << i;
+    EXPECT_EQ(harness.logCount("is left out: the gump's boxes would pass"), 2u);
+}
+
 } // namespace

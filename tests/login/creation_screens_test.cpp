@@ -99,6 +99,31 @@ TEST_F(Creation, AWholeCharacterIsMadeAndTheCreateRequestCarriesEveryChoice)
     EXPECT_NE(kzCfg().find("DefaultChar=0"), std::string::npos);
 }
 
+TEST_F(Creation, AProfessionPastTheTotalsIsBroughtToThemBeforeTheSlidersAndThePacket)
+{
+    // Every value within its slider's range, but 135 for the stats and 150 for the skills.
+    harness.sandbox().dir().write("hd/prof.txt", "Begin\r\n\tName\tGreedy\r\n\tDesc\t1\r\n\tTopLevel\ttrue\r\n"
+                                                 "\tSkill\tMagery 50\r\n\tSkill\tMining 50\r\n\tSkill\tTactics 50\r\n"
+                                                 "\tStat\tStr 45\r\n\tStat\tDex 45\r\n\tStat\tInt 45\r\nEnd\r\n");
+    startWithoutCharacters();
+    ASSERT_NE(profession(), nullptr);
+    pressPageButton(0);
+    ASSERT_EQ(profession()->statPage, 1);
+    // As if the first slider had moved: the other two give the excess up between them.
+    const auto values = [](CSliderGump* const (&sliders)[3]) {
+        return std::vector<int>{sliders[0]->range.value, sliders[1]->range.value, sliders[2]->range.value};
+    };
+    EXPECT_EQ(values(profession()->stats), (std::vector<int>{45, 10, 10}));
+    EXPECT_EQ(values(profession()->skillSliders), (std::vector<int>{50, 25, 25}));
+    arrow();
+    type("Rowan");
+    arrow();
+    arrow();
+    const std::vector<Bytes> creates = sentWithId(0x00);
+    ASSERT_EQ(creates.size(), 1u);
+    EXPECT_EQ(Bytes(creates[0].begin() + 71, creates[0].begin() + 80), (Bytes{45, 10, 10, 25, 50, 45, 25, 27, 25}));
+}
+
 TEST_F(Creation, TheStartLocationIsTheIndexTheCityListGave)
 {
     screenLists().haveCities = true;

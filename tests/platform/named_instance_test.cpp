@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/process/process.h"
 #include "tests/platform/platform_test_env.h"
 #include "tests/support/temp_dir.h"
@@ -82,5 +88,46 @@ TEST_F(NamedInstanceTest, AnotherProcessHoldsTheNameUntilItEnds)
         EXPECT_FALSE(existed);
         EXPECT_TRUE(mine->holdsName());
         mine.reset();
+    }
+}
+
+TEST(PrivateFolder, IsMadeForTheUserAloneAndAFolderOfAnotherOrOpenToOthersIsRefused)
+{
+    testsupport::TempDir dir;
+    const auto mode = [](const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    };
+    std::string why;
+    const std::string fresh = dir.file("fresh");
+    EXPECT_TRUE(platform::preparePrivateFolder(fresh, &why)) << why;
+    EXPECT_EQ(mode(fresh), 0700);
+    EXPECT_TRUE(platform::preparePrivateFolder(fresh, &why)) << "a folder of its own is used again";
+
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"open", [](const std::string& p) { ::mkdir(p.c_str(), 0700); ::chmod(p.c_str(), 0777); }, "is open to other users (mode 0777)"},
+        {"readable", [](const std::string& p) { ::mkdir(p.c_str(), 0700); ::chmod(p.c_str(), 0750); }, "is open to other users (mode 0750)"},
+        {"link", [&](const std::string& p) { ASSERT_EQ(::symlink(fresh.c_str(), p.c_str()), 0); }, "is not a folder"},
+        {"file", [&](const std::string&) { dir.write("file", "x"); }, "is not a folder"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(c.name);
+        c.make(path);
+        why.clear();
+        EXPECT_FALSE(platform::preparePrivateFolder(path, &why)) << c.name;
+        EXPECT_NE(why.find(path + ", where KZ keeps its lock files, " + c.reason), std::string::npos) << why;
+    }
+    // Another user's folder: only a process that may give it away can make one.
+    if (::geteuid() == 0) {
+        const std::string theirs = dir.file("theirs");
+        ::mkdir(theirs.c_str(), 0700);
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(platform::preparePrivateFolder(theirs, &why));
+        EXPECT_NE(why.find("belongs to another user"), std::string::npos) << why;
     }
 }

@@ -27,6 +27,7 @@
 #include "tools/sample_install/sample_install.h"
 #include "tools/sample_install/write_art_files.h"
 #include "tools/sample_install/write_data_files.h"
+#include "tools/sample_install/write_mobile_art.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,31 @@ TEST_F(SampleSceneTest, TheSampleWorldRendersToItsPinnedFrame)
     ColoredLighting = 1;
     redrawAll();
     EXPECT_TRUE(frame() == mono);
+}
+
+TEST_F(SampleSceneTest, TheSampleCloakWornShowsOnTheFigure)
+{
+    Scene().lights.globalLevel = 0;
+    const uint16_t cloakBlue = 8 << 10 | 8 << 5 | 18; // the blue of the cloak's item art
+    redrawAll();
+    const std::vector<uint16_t> before = frame();
+    EXPECT_EQ(std::count(before.begin(), before.end(), cloakBlue), 0);
+    ObjectRecord r;
+    r.serial = 200 | kItemSerialBit;
+    r.graphic = sampleinstall::kSampleCloak;
+    r.amount = 1;
+    r.x = 28;
+    r.y = 32;
+    CDynamicObj* cloak = CObjectManager::HandleMove(r);
+    ASSERT_NE(cloak, nullptr);
+    cloak->RemoveFromWorld();
+    cloak->EquipOn(player, sampleinstall::kCloakLayer);
+    player->RemoveFromDrawList();
+    player->AddToDrawList();
+    redrawAll();
+    const std::vector<uint16_t> worn = frame();
+    EXPECT_GT(std::count(worn.begin(), worn.end(), cloakBlue), 50);
+    EXPECT_EQ(install_.log().find("code would have crashed"), std::string::npos);
 }
 
 TEST_F(SampleSceneTest, AnIncrementalRedrawAfterScrollsAndDirtyRectanglesEqualsAFullRedraw)

@@ -20,6 +20,10 @@ const testsupport::SuiteDefaults kWorldDrawingTestDefaults("WorldDrawingTest", {
 // windows.
 const testsupport::SuiteDefaults kDamagedBodyTestDefaults("DamagedBodyTest", {"placement preview", "world gumps"});
 
+// The defaults these tests mean: no placement preview shows; the world's objects come and go without the game
+// windows.
+const testsupport::SuiteDefaults kDeepBodyTestDefaults("DeepBodyTest", {"placement preview", "world gumps"});
+
 using rendertest::WorldScene;
 using namespace rendertest;
 
@@ -160,6 +164,38 @@ TEST_F(WorldDrawingTest, AWideBodyIsListedToTheRightAndItsFeetAreCarriedByBandsI
     beast->framesLeft = 0;
     beast->AddToDrawList();
     EXPECT_EQ(beast->listCell, DrawMapThingie::CellIndex(100 + beast->cellShift, 102 - beast->cellShift));
+}
+
+class DeepBodyTest : public WorldScene {
+protected:
+    void writeData(testsupport::DataInstall& data) override
+    {
+        WorldScene::writeData(data);
+        // Body 2 standing, facing 3: a header that puts the frame 3000 rows below the feet; its one
+        // run, as any run, lies within 512 rows of them.
+        data.indexed(FILE_ANIM).add(2 * 110 + 3, formats::encodeBodyAnimation(indexPalette(), {numberedFrame(0, -3000, 1, 1, 1)}));
+    }
+};
+
+TEST_F(DeepBodyTest, BandsStopWhereRunsCanReachAndTheCellsAroundThemPurgeCleanly)
+{
+    CMobile* deep = addMobile(60, 2, 100, 102, 6);
+    int32_t foot = 0;
+    int32_t x = 0;
+    WorldDrawing::GetSpriteAnchor(*deep, x, foot);
+    ASSERT_EQ(deep->rect.bottom, foot + 3000);
+    int32_t bands = 0;
+    int32_t lowest = foot;
+    for (const CBigMobComponent* b = deep->bigMobComponents; b != nullptr; b = b->next) {
+        ++bands;
+        lowest = std::max(lowest, b->bandBottom);
+        EXPECT_NE(b->listCell, deep->listCell);
+    }
+    EXPECT_EQ(bands, 12);
+    EXPECT_EQ(lowest, foot + 512);
+    // The view moves away: every cell the body and its bands stand in is purged.
+    DrawMapThingie::PurgeAll();
+    EXPECT_EQ(DrawMapThingie::CountListed(), 1); // the player alone
 }
 
 TEST_F(WorldDrawingTest, LandItemsAndFramesArePaintedPixelForPixel)
@@ -450,6 +486,22 @@ TEST_F(DamagedBodyTest, ADamagedBodyRecordDrawsNothingAndIsLoggedOnce)
     const std::string line = "animation record 35000 is damaged";
     ASSERT_NE(log.find(line), std::string::npos);
     EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
+}
+
+TEST_F(WorldDrawingTest, AWornItemWhoseAnimationTheInstallLacksDrawsNoFramesAndRaisesNoAlarm)
+{
+    // Animation 433 of the 175-record layout: records 40775 and on, far past the index's end.
+    TileData::MutableItem(G_SHIRT).animationId = 433;
+    CDynamicObj* worn = addItem(30, G_SHIRT, 100, 101, 0);
+    ASSERT_NE(worn, nullptr);
+    worn->RemoveFromWorld();
+    worn->EquipOn(player, 20);
+    player->RemoveFromDrawList();
+    player->AddToDrawList();
+    redraw();
+    EXPECT_EQ(GetAnimRecord(40778), nullptr);
+    EXPECT_EQ(GetAnimFrame(40808, 0), nullptr);
+    EXPECT_EQ(install_.log().find("code would have crashed"), std::string::npos);
 }
 
 } // namespace

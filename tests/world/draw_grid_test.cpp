@@ -246,6 +246,33 @@ TEST_F(DrawGridTest, PurgeKeepsThePlayerPartyMembersAndStatics)
     EXPECT_EQ(cell(4, 4), (std::vector<int>{1, 4}));
 }
 
+TEST_F(DrawGridTest, APurgeGoesOnPastAnItemWhoseReleaseFreesTheOneAfterIt)
+{
+    // As a body frees its bands: releasing the first item deletes the item listed right after it.
+    class Owner : public TestItem {
+    public:
+        using TestItem::TestItem;
+        void Release() override
+        {
+            TestItem::Release();
+            delete piece;
+            piece = nullptr;
+        }
+        TestItem* piece = nullptr;
+    };
+    Owner owner(1, 4, 4, 0);
+    owner.piece = new TestItem(2, 4, 4, 1);
+    TestItem statik(3, 4, 4, 2, {.purgeable = false});
+    TestItem stranger(4, 4, 4, 3, {.mobile = true});
+    for (TestItem* i : {static_cast<TestItem*>(&owner), owner.piece, &statik, &stranger}) i->AddToDrawList();
+    ASSERT_EQ(cell(4, 4), (std::vector<int>{1, 2, 3, 4}));
+    DrawMapThingie::PurgeCell(DrawMapThingie::CellIndex(4, 4));
+    EXPECT_EQ(owner.released, 1);
+    EXPECT_EQ(owner.piece, nullptr);
+    EXPECT_EQ(stranger.released, 1); // the walk went on past the freed item
+    EXPECT_EQ(cell(4, 4), (std::vector<int>{3}));
+}
+
 TEST_F(DrawGridTest, VisibleOrderRunsBackToFront)
 {
     DrawMapThingie::BuildVisibleOrder();

@@ -141,7 +141,8 @@ void drawWorldArt(formats::IndexedFileWriter& art)
 formats::IndexedFileWriter drawAnimations()
 {
     formats::IndexedFileWriter anim;
-    // Palette: 1 skin, 2 torso, 3 legs, 4 feet, 5 shirt, 6 pants, 7 hair, 8 outline.
+    // Palette: 1 skin, 2 torso, 3 legs, 4 feet, 5 shirt, 6 pants, 7 hair, 8 outline, 9 cloak (the
+    // blue of the cloak's item art).
     std::array<uint16_t, 256> palette{};
     palette[1] = rgb(28, 21, 16);
     palette[2] = rgb(24, 18, 14);
@@ -151,8 +152,9 @@ formats::IndexedFileWriter drawAnimations()
     palette[6] = rgb(12, 8, 4);
     palette[7] = rgb(20, 12, 2);
     palette[8] = rgb(2, 2, 2);
+    palette[9] = rgb(8, 8, 18);
     // One frame of 20 x 60 standing on its anchor (centre x 10, feet on the foot line).
-    enum class Part { Body, FemaleBody, Shirt, Pants, Hair };
+    enum class Part { Body, FemaleBody, Shirt, Pants, Hair, Cloak };
     auto frame = [&](Part part, int32_t step, int32_t direction) {
         formats::BodyFrame f{10, 0, 20, 60, std::vector<uint8_t>(20 * 60, 0), false};
         auto put = [&](int32_t x, int32_t y, uint8_t c) {
@@ -186,12 +188,23 @@ formats::IndexedFileWriter drawAnimations()
                 case Part::Hair:
                     if (head && y < 5 + (x + lean) % 3) put(x, y, 7);
                     break;
+                case Part::Cloak: {
+                    // Open at the front: a band over the shoulders and two panels that widen
+                    // down to the knees, swinging a little with the step.
+                    const int32_t centre = 10 + lean / 2;
+                    const int32_t half = 6 + (y - 12) / 19 + (y >= 35 ? swing / 4 : 0);
+                    const bool shoulders = y >= 12 && y < 16 && x >= centre - 6 && x <= centre + 6;
+                    const bool panels = y >= 12 && y < 50 && (std::abs(x - (centre - half)) <= 1 || std::abs(x - (centre + half)) <= 1);
+                    if (shoulders || panels) put(x, y, 9);
+                    break;
+                }
                 }
             }
         return f;
     };
     const std::pair<int32_t, Part> bodies[] = {
-        {400, Part::Body}, {401, Part::FemaleBody}, {kShirtAnimation, Part::Shirt}, {kPantsAnimation, Part::Pants}, {kHairAnimation, Part::Hair}};
+        {400, Part::Body},           {401, Part::FemaleBody},          {kShirtAnimation, Part::Shirt},
+        {kPantsAnimation, Part::Pants}, {kHairAnimation, Part::Hair}, {kCloakAnimation, Part::Cloak}};
     // The frame a figure shows at rest: an idle mobile's frame counter is 3.
     constexpr int32_t kRestingStep = 3;
     for (const auto& [body, part] : bodies)

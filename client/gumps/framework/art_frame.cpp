@@ -44,7 +44,9 @@ bool DrawArtFrame(GumpBitmap& bitmap, int base, int left, int top, int width, in
                 if (tx + s.w > clip.left) {
                     if (!expanded) {
                         expanded = true;
-                        if (!ExpandGumpArt(base + index, pixels, w, h))
+                        // Every tile shows at most the part of the piece from its corner to the
+                        // clip's far edges seen from the first tile.
+                        if (!ExpandGumpArt(base + index, pixels, w, h, clip.right - l, clip.bottom - t))
                             pixels.clear();
                     }
                     if (!pixels.empty())

@@ -82,10 +82,15 @@ DesktopRecord withinScreenRange(DesktopRecord r)
         placeFields = 6;
     for (size_t i = 0; i < placeFields; ++i)
         r.v[i] = std::clamp<int64_t>(r.v[i], -kPlaceLimit, kPlaceLimit);
-    if (r.kind == 2 || r.kind == 4) { // the text and skill windows' sizes
-        r.v[3] = std::min<int64_t>(r.v[3], kPlaceLimit);
-        r.v[4] = std::min<int64_t>(r.v[4], kPlaceLimit);
-    }
+    // A window's size is made into its bitmap: no window is larger than the screen.
+    const auto holdSize = [&r](size_t w, size_t h) {
+        r.v[w] = std::min<int64_t>(r.v[w], std::max(ScreenWidth, 1));
+        r.v[h] = std::min<int64_t>(r.v[h], std::max(ScreenHeight, 1));
+    };
+    if (r.kind == 2 || r.kind == 4) // the text and skill windows
+        holdSize(3, 4);
+    else if (r.kind == 10 || r.kind == 12 || r.kind == 13 || r.kind == 14) // the chat and message line windows
+        holdSize(2, 3);
     return r;
 }
 
@@ -362,7 +367,10 @@ int CGumpManager::LoadDesktop(const std::vector<uint8_t>& bytes, bool newbie)
                                   "return value from 'CGumpManager::OpenGump(NULL,7,NULL,FALSE);'. It is NULL!\n");
                 break;
             }
-            journal->Resize(static_cast<int>(v[3]), static_cast<int>(v[4]), 0);
+            // As its resize handle allows: its own width, and from 220 rows to 20 above the
+            // screen's bottom below the top the record gives.
+            const int top = static_cast<int>(std::clamp<int64_t>(v[1], 0, ScreenHeight));
+            journal->Resize(journal->width, std::clamp(static_cast<int>(v[4]), 220, std::max(220, ScreenHeight - top - 20)), 0);
             place(journal, v[0], v[1], v[2] == 1);
             break;
         }

@@ -80,10 +80,17 @@ void forEachElement(const std::vector<std::unique_ptr<GenericElement>>& list, co
     }
 }
 
+/** The size of an element's HTML box: its own, held to the game area (as the gump's bitmap is). */
+std::pair<int, int> htmlBoxSize(const GenericElement& e)
+{
+    return {std::clamp(e.width, 1, std::max(ScreenWidth, 1)), std::clamp(e.height, 1, std::max(ScreenHeight, 1))};
+}
+
 void layOutHtmlBox(HTMLBox& box, const GenericElement& e, int32_t textColour)
 {
     box.SetText(e.text, textColour);
-    box.ResizeTo({e.x, e.y, e.x + e.width, e.y + e.height});
+    const auto [w, h] = htmlBoxSize(e);
+    box.ResizeTo({e.x, e.y, e.x + w, e.y + h});
 }
 
 HtmlBoxLayout g_htmlBoxLayout = &layOutHtmlBox;
@@ -349,12 +356,29 @@ bool GenericGump::parseRecord(std::string_view record, const std::vector<std::u1
             return false;
         const int background = number(5), scrollbar = number(6);
         GenericElement* made = add(std::move(e));
-        if (made != nullptr) {
+        if (made != nullptr && takeHtmlPixels(*made)) {
             const uint32_t flags = (background != 0 ? 0x2002u : 0x2082u) | (scrollbar == 0 ? 4u : 0u);
             made->html = new HTMLBox(this, 0, flags, false, true);
+            // Hidden until the layout shows its page, so that no box makes a bitmap for a page not shown.
+            made->html->visible = 0;
             g_htmlBoxLayout(*made->html, *made, scrollbar != 0 && background == 0 ? 0x7BDE : 1);
         }
     }
+    return true;
+}
+
+bool GenericGump::takeHtmlPixels(const GenericElement& e)
+{
+    const auto [w, h] = htmlBoxSize(e);
+    const int64_t area = static_cast<int64_t>(std::max(ScreenWidth, 1)) * std::max(ScreenHeight, 1);
+    const int64_t bound = kMaxHtmlAreas * area;
+    if (htmlPixels_ + static_cast<int64_t>(w) * h > bound) {
+        KZReport::warning("Server gump %u of serial 0x%08X: the HTML box of %d x %d at (%d, %d) is left out: the gump's "
+                          "boxes would pass %lld pixels.\n",
+                          gumpId, serial, w, h, e.x, e.y, static_cast<long long>(bound));
+        return false;
+    }
+    htmlPixels_ += static_cast<int64_t>(w) * h;
     return true;
 }
 
@@ -516,7 +540,7 @@ void GenericGump::layoutList(const std::vector<std::unique_ptr<GenericElement>>&
         const bool show = e->page == 0 || e->page == listPage;
         if (e->type == GenericElement::HtmlBox) {
             if (e->html != nullptr)
-                e->html->visible = show ? 1 : 0;
+                e->html->SetShown(show);
             continue;
         }
         if (e->type == GenericElement::Group) {
@@ -525,7 +549,7 @@ void GenericGump::layoutList(const std::vector<std::unique_ptr<GenericElement>>&
             else
                 forEachElement(e->children, [](const GenericElement& c) {
                     if (c.html != nullptr)
-                        c.html->visible = 0;
+                        c.html->SetShown(false);
                 });
             continue;
         }

@@ -72,6 +72,8 @@ public:
     static constexpr size_t kMaxElements = 4096;
     static constexpr int kMaxDepth = 32;
     static constexpr int kMaxFramePixels = 959998;
+    /** The HTML boxes of one gump hold together at most this many game areas of pixels; boxes past it are left out. */
+    static constexpr int64_t kMaxHtmlAreas = 4;
 
     /** Builds the gump from its description; check Failed() before showing it. Not attached. */
     explicit GenericGump(const ServerGumpDescription& description);
@@ -134,6 +136,8 @@ private:
     GenericElement* findGroup(int group);
     GenericElement* add(std::unique_ptr<GenericElement> element);
     bool shown(const GenericElement& element) const;
+    /** Counts an HTML element's box against the gump's bound; false (logged) when it would pass it. */
+    bool takeHtmlPixels(const GenericElement& element);
     /**
      * Draws the element clipped to the size the bitmap had reached when it came (reachedW x
      * reachedH) and to the area being drawn.
@@ -152,6 +156,8 @@ private:
     std::string error_;
     std::vector<std::unique_ptr<GenericElement>> elements_;
     size_t elementCount_ = 0;
+    /** Pixels of the HTML boxes made so far (each at its size held to the game area). */
+    int64_t htmlPixels_ = 0;
     int layoutPage_ = 0;
     int currentGroup_ = 0;
     bool pressed_ = false;

@@ -448,8 +448,31 @@ void HTMLBox::Redraw()
     paint();
 }
 
+void HTMLBox::SetShown(bool shown)
+{
+    if ((visible != 0) == shown)
+        return;
+    visible = shown ? 1 : 0;
+    if (shown) {
+        paint();
+        return;
+    }
+    MakeFrame(0, 1, 1);
+    paintedFrom_ = {};
+    inkedBitmap_ = nullptr;
+    inked_ = {};
+}
+
 void HTMLBox::paint()
 {
+    if (visible == 0) {
+        // Nothing of a hidden box is seen: its bitmap waits until it is shown.
+        paintedFrom_ = {};
+        scrollRange_ = std::max(contentHeight_ - area_.height(), 1);
+        if (scrollBar_ != nullptr)
+            scrollBar_->SetPosition(scrollPosition_, scrollRange_);
+        return;
+    }
     // The bitmap is kept while the box keeps its size (scrolling redraws it at every step).
     GumpBitmap* bitmap = Frame(0);
     if (bitmap != nullptr && (bitmap->width != width || bitmap->height != height))

@@ -62,8 +62,13 @@ public:
     void SetText(std::u16string_view text, int32_t textColour);
     /** Moves to the rectangle's corner with its size, lays out the text area and the scroll bar, redraws. */
     void ResizeTo(const GumpRect& rect);
-    /** Lays the text out in the text area again and draws the box. */
+    /** Lays the text out in the text area again and draws the box (a hidden box only lays it out). */
     void Redraw();
+    /**
+     * Shows or hides the box. A hidden box holds no bitmap of its size: the bitmap is made and
+     * painted when the box is shown, and let go when it is hidden.
+     */
+    void SetShown(bool shown);
     void SetScroll(int position, int range);
     /** Draws only the first element of the document (the rest is kept), or every element again. */
     void SetFirstElementOnly(bool only);

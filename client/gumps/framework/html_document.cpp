@@ -410,3 +410,30 @@ HtmlDocument ParseHtmlDocument(std::u16string_view text, uint32_t flags, int32_t
     BodyParser(doc, extra).parse(text);
     return doc;
 }
+
+namespace {
+
+template <class Char>
+std::basic_string<Char> plainText(std::basic_string_view<Char> text)
+{
+    std::basic_string<Char> out;
+    out.reserve(text.size());
+    for (const Char c : text) {
+        if (c == Char('\\') || c == Char('"') || c == Char('<'))
+            out.push_back(Char('\\'));
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+std::u16string HtmlPlainText(std::u16string_view text)
+{
+    return plainText(text);
+}
+
+std::string HtmlPlainText(std::string_view text)
+{
+    return plainText(text);
+}

@@ -97,3 +97,10 @@ struct HtmlDocument {
 
 /** Parses a text into a document for a box with these flags and that default text colour. */
 HtmlDocument ParseHtmlDocument(std::u16string_view text, uint32_t flags, int32_t textColour);
+
+/**
+ * Text to be shown as it is inside markup: a backslash before every backslash, double quote and
+ * "<", so that nothing in it is read as a tag or changes how what follows is read.
+ */
+std::u16string HtmlPlainText(std::u16string_view text);
+std::string HtmlPlainText(std::string_view text);

@@ -207,15 +207,16 @@ std::u16string BuildPageDetailsText(const PageQueueCallPacket& call)
 {
     std::u16string text;
     const bool offline = call.mobileSerial == kCustomerOffline;
-    appendWide(text, line("Customer: %s %u (%u) %s<BR>", call.customerName.c_str(), call.customerSerial, call.account,
-                          offline ? "Offline" : ""));
-    appendWide(text, line("Coords: %s (%u,%u,%d) map %s<BR>", call.shardName.c_str(), call.x, call.y, call.z,
-                          PageMapName(call.map)));
+    // What the customer and the server wrote is shown as it came, never read as markup.
+    appendWide(text, line("Customer: %s %u (%u) %s<BR>", HtmlPlainText(call.customerName).c_str(), call.customerSerial,
+                          call.account, offline ? "Offline" : ""));
+    appendWide(text, line("Coords: %s (%u,%u,%d) map %s<BR>", HtmlPlainText(call.shardName).c_str(), call.x, call.y,
+                          call.z, PageMapName(call.map)));
     appendWide(text, line("ID: %u  Rank: %u  Volume: %u<BR>", call.callId, call.rank, call.volume));
     appendWide(text, line("Type: %s", PageCallTypeWord(call.callType)));
     appendWide(text, line("Call Time: %s<BR>", FormatPageCallTime(call.callTime).c_str()));
-    appendWide(text, line("<BR>[%s] ", call.tag.c_str()));
-    for (char16_t unit : call.text) {
+    appendWide(text, line("<BR>[%s] ", HtmlPlainText(call.tag).c_str()));
+    for (char16_t unit : HtmlPlainText(call.text)) {
         if (text.size() >= kMaxPageDetailsUnits)
             break;
         text.push_back(unit);

@@ -362,6 +362,10 @@ void CProfessionGump::ShowPage(int p)
             skillSliders[i]->range.value = std::clamp(record.skills[i].second, 0, 50);
             chosenSkills[i] = std::max(record.skills[i].first, 0);
         }
+        // Each value alone is within its slider's range; together they are brought to their
+        // group's total as if the group's first slider had moved.
+        rebalance(0, 0);
+        rebalance(1, 0);
         for (int i = 0; i < 3; ++i) {
             stats[i]->PlaceThumb();
             skillSliders[i]->PlaceThumb();
@@ -446,17 +450,23 @@ void CProfessionGump::ChooseNoProfession()
     Render();
 }
 
-void CProfessionGump::SliderMoved(int group, int index)
+void CProfessionGump::rebalance(int group, int moved)
 {
     CSliderGump** sliders = group == 0 ? stats : skillSliders;
     SliderValue values[3] = {sliders[0]->range, sliders[1]->range, sliders[2]->range};
     const int total = group == 0 ? 65 : 100;
-    RebalanceSliders(values, index, total, total);
-    for (int i = 0; i < 3; ++i) {
+    RebalanceSliders(values, moved, total, total);
+    for (int i = 0; i < 3; ++i)
         sliders[i]->range = values[i];
+}
+
+void CProfessionGump::SliderMoved(int group, int index)
+{
+    rebalance(group, index);
+    CSliderGump** sliders = group == 0 ? stats : skillSliders;
+    for (int i = 0; i < 3; ++i)
         if (i != index)
             sliders[i]->PlaceThumb();
-    }
     StoreValues();
     Render();
 }

@@ -85,6 +85,8 @@ public:
 
 private:
     void build();
+    /** Brings the values of group 0 (stats) or 1 (skills) to the group's total after slider moved. */
+    void rebalance(int group, int moved);
 };
 
 /** The names the skill choice list offers, in skill order (stealth, remove trap and necromancy left out). */
