@@ -462,7 +462,19 @@ void StartPathfindTo(int32_t x, int32_t y, int32_t z)
     std::snprintf(text, sizeof text, "%d %d %d", x, y, z);
     Walk::walkServicesSlot().get().SayOverPlayer(text);
     const WalkPlayer player = Walk::walkServicesSlot().get().Player();
-    PathNode* goal = PathManager::FindPath(player.x, player.y, player.z, x, y, z, 500, 1);
+    // The server names a cell past the world's seam by its wrapped coordinates; the view holds it
+    // beyond the wrap edge, next to the player, and the search runs in the view's coordinates.
+    int32_t goalX = x, goalY = y;
+    if (MapManager::CenterX < MapManager::WrapWidth()) {
+        const auto nextTo = [](int32_t v, int32_t at, int32_t size) {
+            if (v - at > size / 2) return v - size;
+            if (at - v > size / 2) return v + size;
+            return v;
+        };
+        goalX = nextTo(x, player.x, MapManager::WrapWidth());
+        goalY = nextTo(y, player.y, MapManager::WrapHeight());
+    }
+    PathNode* goal = PathManager::FindPath(player.x, player.y, player.z, goalX, goalY, z, 500, 1);
     PathState& path = PathManager::State();
     if (goal == nullptr) {
         path = PathState{};

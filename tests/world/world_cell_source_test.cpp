@@ -2,6 +2,7 @@
 #include "client/world/world_cell_source.h"
 
 #include "client/data/map_manager.h"
+#include "client/world/path_manager.h"
 #include "client/world/walk.h"
 #include "client/world/world_objects.h"
 #include "tests/world/world_test_fixture.h"
@@ -114,6 +115,45 @@ TEST_F(LiveWorldHeights, TwoStepsAcrossTheWorldsSeamFindTheLandTheViewHoldsPastI
             land->RemoveFromDrawList();
             land->Release();
         }
+    }
+    MapManager::CenterX = 100;
+    MapManager::CenterY = 100;
+}
+
+TEST_F(LiveWorldHeights, APathTheServerAsksForAcrossTheSeamIsFoundThroughTheCellsTheViewHoldsPastIt)
+{
+    std::vector<CLandTile*> held;
+    for (int32_t y = 2; y <= 8; ++y)
+        for (int32_t x = 5115; x < 5125; ++x) {
+            held.push_back(NewLandTile(3, x, y, 0));
+            held.back()->AddToDrawList();
+        }
+    SeamWalk walk;
+    walk.player.x = 5119;
+    Walk::SetServices(&walk);
+    Walk::State() = WalkState{};
+    PathManager::startup();
+    MapManager::CenterX = 5119;
+    MapManager::CenterY = 5;
+    // The server names the cell three east of the player by its wrapped x, 2.
+    for (int i = 0; i < 19; ++i) StartPathfindTo(2, 5, 0);
+    const PathState& path = PathManager::State();
+    EXPECT_TRUE(path.active);
+    int32_t steps = 0;
+    const PathNode* last = path.current;
+    for (; last != nullptr && last->next != nullptr; last = last->next) {
+        EXPECT_EQ(last->next->x, last->x + 1) << "each step one cell east, over the seam";
+        ++steps;
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->x, 5121) << "within one cell of the goal, where the search stops";
+    EXPECT_EQ(steps, 2);
+    PathManager::shutdown();
+    Walk::State() = WalkState{};
+    Walk::SetServices(nullptr);
+    for (CLandTile* land : held) {
+        land->RemoveFromDrawList();
+        land->Release();
     }
     MapManager::CenterX = 100;
     MapManager::CenterY = 100;
