@@ -58,6 +58,44 @@ void clearRect(const BlitRect& r)
     DrawManager::VisitRows(r, [](uint16_t* pixels, int32_t count) { std::fill_n(pixels, count, uint16_t{0}); });
 }
 
+/**
+ * After the ring's offset moved by shift pixels (play-area pixel k now shows what pixel k - shift
+ * showed): clears the pixels the scroll carried out of the play area. The ring is the whole
+ * screen, and what lies around the play area is shown black.
+ */
+void clearCarriedOutOfPlayArea(int64_t shift, const BlitRect& area)
+{
+    const uint64_t total = DrawManager::RingSize();
+    const int64_t w = ringWidth();
+    if (total == 0 || (area.right >= w && area.bottom >= ScreenHeight))
+        return;
+    const auto size = static_cast<int64_t>(total);
+    const int64_t o = ringOffset(total);
+    uint16_t* ring = BackBuffer.data();
+    // Pixels are counted from the play area's origin, row after row of the ring.
+    const auto clearRun = [&](int64_t from, int64_t count) {
+        const int64_t at = (o + from) % size;
+        const int64_t first = std::min(count, size - at);
+        std::fill_n(ring + at, first, uint16_t{0});
+        if (count > first)
+            std::fill_n(ring, count - first, uint16_t{0});
+    };
+    for (int64_t y = 0; y < area.bottom; ++y) {
+        // Where the old row of the play area lies now, cut at the ring's row ends.
+        int64_t at = ((y * w + shift) % size + size) % size;
+        for (int64_t left = area.right; left > 0;) {
+            const int64_t row = at / w;
+            const int64_t column = at % w;
+            const int64_t n = std::min(left, w - column);
+            const int64_t from = row < area.bottom ? std::max<int64_t>(column, area.right) : column;
+            if (from < column + n)
+                clearRun(row * w + from, column + n - from);
+            at = (at + n) % size;
+            left -= n;
+        }
+    }
+}
+
 /** The whole-view redraw of RedrawAll and of a full list. */
 void redrawWholeView()
 {
@@ -244,8 +282,10 @@ void DrawManager::ScrollBuffer(int32_t dx, int32_t dy)
             offset += size;
         ViewBufferOffset = static_cast<uint32_t>(offset);
         // Every pixel of the frame moves.
-        if (shift != 0)
+        if (shift != 0) {
             framedamage::MarkWhole();
+            clearCarriedOutOfPlayArea(shift, area);
+        }
         // The pixels the scroll brings into view held whatever lay beyond the old edges.
         if (dx > 0)
             clearRect(clampTo({0, 0, dx, area.bottom}, area));

@@ -469,7 +469,7 @@ WorldRect MissileEffect::ScreenRect() const
     r.right = r.left + width;
     r.top = screenY - height;
     r.bottom = screenY;
-    if (angle != 0) GetRotatedBounds(angle, r);
+    r = TurnedFrameBounds(angle, r);
     return {r.left + DrawGrid::scrollX, r.top + DrawGrid::scrollY, r.right + DrawGrid::scrollX,
             r.bottom + DrawGrid::scrollY};
 }
@@ -517,7 +517,15 @@ void DrawEffectArt(uint16_t graphic, uint8_t angle, const WorldRect& rect, const
         RotatedPixel kind = RotatedPixel::Copy;
         if (hueIndex >= 0) kind = plain ? RotatedPixel::HuedGrey : RotatedPixel::HuedBlend;
         else if (!plain) kind = RotatedPixel::Blend;
-        BlitRotated(kind, image, c, x, y, angle, hueIndex);
+        // The turned frame is centred on the rectangle: on an effect's own rectangle (its turned
+        // frame's bounds) exactly, and nothing is drawn outside the rectangle.
+        const BlitRect turned = TurnedFrameBounds(angle, BlitRect{0, 0, image->width, image->height});
+        const auto half = [](int32_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
+        const int32_t turnedX = half(r.left + r.right - turned.left - turned.right);
+        const int32_t turnedY = half(r.top + r.bottom - turned.top - turned.bottom);
+        const BlitRect inside{std::max(c.left, r.left), std::max(c.top, r.top), std::min(c.right, r.right),
+                              std::min(c.bottom, r.bottom)};
+        BlitRotated(kind, image, inside, turnedX, turnedY, angle, hueIndex);
         return;
     }
     SpanRoutine span = CopySpan;

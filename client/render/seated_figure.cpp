@@ -440,10 +440,30 @@ BlitRect CalcSeatedRect(const CMobile& mobile, int32_t anchorX, int32_t footY)
         if (animation >= 0 && frameOf(animation, facing, frame)) add(frame);
     }
     if (!any) return r;
+    const BlitRect frames = r;
     r.left -= 16;
     r.right += 16;
     r.top -= 16;
     r.bottom += 32;
+    // The seat's offset and the remap table move the figure further than the margins when they
+    // lower it most: the rectangle takes in where they put the frames' pixels.
+    struct Reach {
+        int32_t rowMin, rowMax, columnMin, columnMax, cornerRows;
+    };
+    static constexpr Reach kReach[4] = {{26, 26, 0, 3, 26}, {8, 12, 0, 8, 12}, {8, 12, -8, 0, 12}, {26, 26, -3, 0, 26}};
+    const Reach& reach = kReach[static_cast<size_t>(facing / 2)];
+    const int32_t offset = SkipDrawHandler::SeatOffset(SkipDrawHandler::RememberedRow(), facing);
+    const auto take = [&r](const BlitRect& piece) {
+        r = BlitRect{std::min(r.left, piece.left), std::min(r.top, piece.top), std::max(r.right, piece.right),
+                     std::max(r.bottom, piece.bottom)};
+    };
+    take({frames.left + reach.columnMin, frames.top + reach.rowMin + offset, frames.right + reach.columnMax,
+          frames.bottom + reach.rowMax + offset});
+    // The rows above the first the table reads repeat the composition's top-left pixel across the box.
+    const int32_t boxX = anchorX - SkipDrawHandler::kWidth / 2;
+    const int32_t boxY = footY - 80 + offset;
+    if (frames.left <= boxX && frames.right > boxX && frames.top <= footY - 80 && frames.bottom > footY - 80)
+        take({boxX, boxY, boxX + SkipDrawHandler::kWidth, boxY + reach.cornerRows});
     WidenForAttachedEffects(mobile.GetSerial(), r.left, r.top, r.right, r.bottom);
     return r;
 }

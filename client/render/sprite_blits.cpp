@@ -157,7 +157,21 @@ void BlitRotated(RotatedPixel kind, const ArtImage* image, const BlitRect& clip,
 {
     if (image == nullptr)
         return;
-    blitTurned(kind, *image, BlitRect{0, 0, image->width, image->height}, x, y, angle, clip, hueIndex, true);
+    // The box walked is the turned frame's: the box of the image's size would cut off what the
+    // turn carries past its edges and draw what it carries past the turned frame's.
+    const BlitRect box = TurnedFrameBounds(angle, BlitRect{x, y, x + image->width, y + image->height});
+    const BlitRect source{box.left - x, box.top - y, box.right - x, box.bottom - y};
+    blitTurned(kind, *image, source, box.left, box.top, angle, clip, hueIndex, true);
+}
+
+BlitRect TurnedFrameBounds(uint8_t angle, BlitRect rect)
+{
+    if (angle == 0)
+        return rect;
+    GetRotatedBounds(angle, rect);
+    // The corners are turned as points, and each turned pixel is rounded down on its way back
+    // to the image: the pixels along the turned edges reach up to two further.
+    return BlitRect{rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2};
 }
 
 void BlitRotatedSource(RotatedPixel kind, const ArtImage* image, const BlitRect& source, int32_t x, int32_t y,

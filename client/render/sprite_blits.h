@@ -21,8 +21,10 @@ enum class RotatedPixel : uint8_t {
 };
 
 /**
- * The whole image turned by the angle (256 steps to a turn) about its centre, in the box of
- * the image's size whose top-left corner is (x, y); angle 0 is a plain copy. Transparent are
+ * The whole image turned by the angle (256 steps to a turn) about its centre, the image's
+ * top-left corner at (x, y) before the turn, in the box TurnedFrameBounds gives for the image's
+ * rectangle there (every pixel of the turned image, nothing outside the box); angle 0 is a plain
+ * copy. Transparent are
  * the pixels outside every run; a 0 inside a run is drawn. hueIndex is a 0-based index into the
  * hue table; an index outside it draws as the unhued twin (HuedBlend as Blend, HuedGrey as Copy).
  */
@@ -39,6 +41,13 @@ void BlitRotatedSource(RotatedPixel kind, const ArtImage* image, const BlitRect&
 
 /** Replaces a rectangle by the bounding box of its corners turned by the angle about its centre. */
 void GetRotatedBounds(uint8_t angle, BlitRect& rect);
+
+/**
+ * The pixels a frame in the rectangle covers once turned by the angle about the rectangle's
+ * centre: its turned bounds with the pixels beside the turned corners; angle 0 keeps the
+ * rectangle. Moving the rectangle moves the result by as much.
+ */
+BlitRect TurnedFrameBounds(uint8_t angle, BlitRect rect);
 
 /**
  * The land diamond of an art id (0 .. 0x3FFF) with its top-left corner at (x, y): a missing

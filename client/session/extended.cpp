@@ -7,7 +7,6 @@
 #include "client/gumps/game/messenger_mail.h"
 #include "client/gumps/game/party_gump.h"
 #include "client/gumps/game/status_gump.h"
-#include "client/data/map_manager.h"
 #include "client/net/client_sock.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packet_fields.h"
@@ -15,6 +14,7 @@
 #include "client/net/packets_extended.h"
 #include "client/net/server_sessions.h"
 #include "client/world/game_state.h"
+#include "client/world/map_view.h"
 #include "client/world/object_manager.h"
 #include "client/world/walk.h"
 
@@ -171,7 +171,10 @@ void ApplyExtendedCommand(const ExtendedCommandPacket& p)
             Game().mapIndex = p.map;
         else if (CServerSession* session = CurrentServerSession())
             session->mapIndex = p.map;
-        MapManager::SetMap(Game().mapIndex);
+        if (MapView::SetMap(Game().mapIndex)) {
+            if (CPlayerMobile* mobile = World().player)
+                MapView::SetCenter(mobile->locX, mobile->locY, mobile->z);
+        }
         break;
     case kExtendedItemProperties: showItemProperties(p.item); break;
     default: break;

@@ -268,7 +268,7 @@ void ApplyGlobalLight(const GlobalLightPacket& p)
 void ApplyId76(const Id76Packet& p)
 {
     std::copy(std::begin(p.extents), std::end(p.extents), WorldEntry().mapExtents.begin());
-    MapManager::SetMap(p.map);
+    MapView::SetMap(p.map);
     if (CPlayerMobile* mobile = player())
         MapView::SetCenter(mobile->locX, mobile->locY, mobile->z);
 }

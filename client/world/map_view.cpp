@@ -6,6 +6,7 @@
 #include "client/world/map_cell_source.h"
 #include "client/world/object_manager.h"
 #include "client/world/tile_data.h"
+#include "client/world/walk.h"
 #include "client/world/world_draw_services.h"
 #include "client/world/world_objects.h"
 
@@ -89,6 +90,24 @@ void createLand(LandCellReader& cells, int32_t x, int32_t y, bool wrapped)
     if (land != nullptr) land->AddToDrawList();
 }
 
+/** Releases the statics the window placed for which leave(static) holds. */
+template <typename Leave>
+void releaseStatics(Leave leave)
+{
+    WorldState& w = World();
+    for (CObj* obj = w.world.head; obj != nullptr;) {
+        CObj* next = obj->worldLinks.next;
+        // Statics only: an object of the server's keeps its place in the object lists also when
+        // the server gave it serial 0 (as a login may give the player), and is never released here.
+        if (obj->GetSerial() == 0 && dynamic_cast<const CDynamicObj*>(obj) == nullptr && !obj->IsMultiComponent() &&
+            leave(*obj)) {
+            obj->RemoveFromWorld();
+            obj->Release();
+        }
+        obj = next;
+    }
+}
+
 } // namespace
 
 namespace MapView {
@@ -114,18 +133,7 @@ void LoadStaticsWindow()
     const int32_t cornerY = (MapManager::CenterY - kViewRadius) >> 3;
     if (cornerX == MapManager::WindowCornerX && cornerY == MapManager::WindowCornerY) return;
 
-    WorldState& w = World();
-    for (CObj* obj = w.world.head; obj != nullptr;) {
-        CObj* next = obj->worldLinks.next;
-        // Statics only: an object of the server's keeps its place in the object lists also when
-        // the server gave it serial 0 (as a login may give the player), and is never released here.
-        if (obj->GetSerial() == 0 && dynamic_cast<const CDynamicObj*>(obj) == nullptr && !obj->IsMultiComponent() &&
-            !inWindow(obj->locX >> 3, obj->locY >> 3, cornerX, cornerY)) {
-            obj->RemoveFromWorld();
-            obj->Release();
-        }
-        obj = next;
-    }
+    releaseStatics([&](const CObj& obj) { return !inWindow(obj.locX >> 3, obj.locY >> 3, cornerX, cornerY); });
     const int32_t blocksHigh = MapManager::BlocksHigh();
     for (int32_t& id : g_loaded)
         if (id >= 0 && !inWindow(id / blocksHigh, id % blocksHigh, cornerX, cornerY)) id = -1;
@@ -219,9 +227,21 @@ void SetCenter(int32_t x, int32_t y, int32_t z)
 
 void ResetBlockWindow()
 {
+    // The next window loads every block again: the statics of this one go first.
+    releaseStatics([](const CObj&) { return true; });
     MapManager::ResetBlockWindow();
     g_loaded.fill(-1);
     DrawMapThingie::PurgeAll();
+}
+
+bool SetMap(int32_t index)
+{
+    const int32_t before = MapManager::MapIndex();
+    MapManager::SetMap(index);
+    if (MapManager::MapIndex() == before) return false;
+    ResetBlockWindow();
+    ResetWalkState();
+    return true;
 }
 
 void ResetSession()

@@ -26,6 +26,12 @@ void SetCenter(int32_t x, int32_t y, int32_t z);
 /** The statics window and the loaded blocks emptied (map change, world reset, server switch). */
 void ResetBlockWindow();
 /**
+ * Selects the map (2 is map 2, any other index map 0). A change of map empties the statics
+ * window, purges the draw grid and resets the walk: nothing of the old map stays in the world.
+ * True when the map changed; the caller centres the view on the new map.
+ */
+bool SetMap(int32_t index);
+/**
  * A log-out: the block window emptied, and the map, the view centre, the under-land state and the
  * draw grid's window as at start-up.
  */

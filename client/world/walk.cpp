@@ -192,12 +192,21 @@ bool CheckStep(WalkRequest& request, int32_t* outZ, bool move)
     int32_t direction = request.direction & 7;
     request.direction = direction;
 
+    // In the wrapping world every step's cell wraps around the world's seam, the queued ones as
+    // the one asked for.
+    const bool wraps = MapManager::CenterX < MapManager::WrapWidth();
+    const auto wrapped = [wraps](int32_t& cx, int32_t& cy) {
+        if (!wraps) return;
+        cx = wrapOnce(cx, MapManager::WrapWidth());
+        cy = wrapOnce(cy, MapManager::WrapHeight());
+    };
     int32_t x = MapManager::CenterX, y = MapManager::CenterY, z = MapManager::CenterZ;
     for (int32_t i = 0; i < g.count; ++i) {
         const WalkStep& step = g.queue[i];
         if (step.acknowledged != 0 || !step.IsMove()) continue;
         x += kDirDx[step.direction & 7];
         y += kDirDy[step.direction & 7];
+        wrapped(x, y);
         z = step.z;
     }
     *outZ = z;
@@ -209,14 +218,10 @@ bool CheckStep(WalkRequest& request, int32_t* outZ, bool move)
     };
     if (!move) return turn(direction);
 
-    const bool wraps = x < 5120;
     auto target = [&](int32_t d, int32_t& tx, int32_t& ty) {
         tx = x + kDirDx[d];
         ty = y + kDirDy[d];
-        if (wraps) {
-            tx = wrapOnce(tx, MapManager::WrapWidth());
-            ty = wrapOnce(ty, MapManager::WrapHeight());
-        }
+        wrapped(tx, ty);
     };
     auto passes = [&](int32_t d, int32_t& resultZ) {
         int32_t tx = 0, ty = 0;
@@ -457,7 +462,19 @@ void StartPathfindTo(int32_t x, int32_t y, int32_t z)
     std::snprintf(text, sizeof text, "%d %d %d", x, y, z);
     Walk::walkServicesSlot().get().SayOverPlayer(text);
     const WalkPlayer player = Walk::walkServicesSlot().get().Player();
-    PathNode* goal = PathManager::FindPath(player.x, player.y, player.z, x, y, z, 500, 1);
+    // The server names a cell past the world's seam by its wrapped coordinates; the view holds it
+    // beyond the wrap edge, next to the player, and the search runs in the view's coordinates.
+    int32_t goalX = x, goalY = y;
+    if (MapManager::CenterX < MapManager::WrapWidth()) {
+        const auto nextTo = [](int32_t v, int32_t at, int32_t size) {
+            if (v - at > size / 2) return v - size;
+            if (at - v > size / 2) return v + size;
+            return v;
+        };
+        goalX = nextTo(x, player.x, MapManager::WrapWidth());
+        goalY = nextTo(y, player.y, MapManager::WrapHeight());
+    }
+    PathNode* goal = PathManager::FindPath(player.x, player.y, player.z, goalX, goalY, z, 500, 1);
     PathState& path = PathManager::State();
     if (goal == nullptr) {
         path = PathState{};

@@ -245,7 +245,9 @@ void HandleWeather(int32_t type, int32_t count, int32_t temperature)
         return;
     }
     if (count > g.remembered) {
-        for (int32_t i = g.remembered; i < count; ++i) addParticle(type != 0);
+        // A storm is rain: rain and storms add drops, snow adds flakes, a brewing storm adds nothing.
+        if (type == 0 || type == 1 || type == 2)
+            for (int32_t i = g.remembered; i < count; ++i) addParticle(type == 2);
     } else {
         deleteFirstParticles(g.remembered - count);
     }

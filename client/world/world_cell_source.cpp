@@ -1,6 +1,7 @@
 /** @file The walk rules' view of the live world. */
 #include "client/world/world_cell_source.h"
 
+#include "client/data/map_manager.h"
 #include "client/world/draw_item.h"
 #include "client/world/object_manager.h"
 #include "client/world/tile_data.h"
@@ -41,13 +42,27 @@ CellThing itemThing(const CObj& obj)
     return t;
 }
 
+/**
+ * Whether a thing held at (heldX, heldY) stands in cell (x, y). Near the world's seam the view
+ * holds the cells past it at coordinates beyond the wrap edge (x plus or less the wrap size), as
+ * it draws them, while the walk asks for their wrapped cells. The wrap sizes are whole numbers
+ * of draw-grid columns and rows, so both lie in the same grid cell.
+ */
+bool inCell(int32_t heldX, int32_t heldY, int32_t x, int32_t y)
+{
+    if (heldX == x && heldY == y) return true;
+    if (MapManager::CenterX >= MapManager::WrapWidth()) return false;
+    const auto same = [](int32_t held, int32_t v, int32_t size) { return held == v || held == v + size || held == v - size; };
+    return same(heldX, x, MapManager::WrapWidth()) && same(heldY, y, MapManager::WrapHeight());
+}
+
 } // namespace
 
 void WorldCellSource::VisitCell(int32_t x, int32_t y, CellVisitor& visitor)
 {
     for (CDrawItem* item = DrawMapThingie::table[static_cast<size_t>(DrawMapThingie::CellIndex(x, y))];
          item != nullptr; item = item->nextDraw) {
-        if (item->locX != x || item->locY != y || item->IsMobile()) continue;
+        if (!inCell(item->locX, item->locY, x, y) || item->IsMobile()) continue;
         if (item->IsLand()) {
             if (!visitor.Visit(landThing(*item))) return;
         } else if (item->IsEffect()) {
@@ -60,7 +75,7 @@ void WorldCellSource::VisitCell(int32_t x, int32_t y, CellVisitor& visitor)
     }
     const CPlayerMobile* player = World().player;
     for (CMobile* m = World().mobiles.head; m != nullptr; m = m->mobileLinks.next) {
-        if (m == player || m->locX != x || m->locY != y) continue;
+        if (m == player || !inCell(m->locX, m->locY, x, y)) continue;
         CellThing t;
         t.kind = CellThing::Kind::Mobile;
         t.bottom = t.top = m->z;

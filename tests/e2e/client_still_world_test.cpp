@@ -1,4 +1,4 @@
-/** @file The whole client in a still world with figures while its clock jumps as on a busy machine: every frame presented shows the game area as a whole redraw of the same state draws it, with every figure in it. */
+/** @file The whole client in a still world with figures while its clock jumps as on a busy machine: every frame presented shows the game area as a whole redraw of the same state draws it, with every figure in it; and walking in a window larger than its game area, every frame after a scroll shows the whole window as a whole redraw leaves it. */
 #include "tests/e2e/client_harness.h"
 
 #include "client/core/display_mode.h"
@@ -9,6 +9,7 @@
 #include "client/render/draw_manager.h"
 #include "client/render/lights.h"
 #include "client/world/object_manager.h"
+#include "client/world/walk.h"
 #include "client/world/world_objects.h"
 #include "platform/random/random.h"
 
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,93 @@ TEST(ClientStillWorld, EveryFramePresentedUnderAJumpingClockIsTheWholeRedrawWith
     EXPECT_GT(framesWithAGesture, 0);
     EXPECT_EQ(framesMissingAFigure, 0);
     EXPECT_EQ(framesDiffering, 0);
+}
+
+} // namespace
+
+namespace {
+
+/**
+ * Screen pixels of the frame shown that differ from a whole redraw over the whole window: the
+ * game area as the whole redraw draws it, black around it (what windows and the pointer cover
+ * aside). The first one is kept.
+ */
+int differingPixelsOverTheWindow(const std::vector<uint16_t>& shown, int& firstX, int& firstY)
+{
+    const std::vector<uint16_t> whole = playAreaRedrawnWhole();
+    const BlitRect area = DrawManager::PlayArea();
+    int differ = 0;
+    for (int sy = 0; sy < ScreenHeight; ++sy)
+        for (int sx = 0; sx < ScreenWidth; ++sx) {
+            const int x = sx - ViewScrollX;
+            const int y = sy - ViewScrollY;
+            const bool play = x >= 0 && x < area.right && y >= 0 && y < area.bottom;
+            const uint16_t expected =
+                play ? whole[static_cast<size_t>(y) * static_cast<size_t>(ScreenWidth) + static_cast<size_t>(x)] : 0;
+            if (shown[static_cast<size_t>(sy) * static_cast<size_t>(ScreenWidth) + static_cast<size_t>(sx)] != expected &&
+                !coveredOnScreen(sx, sy) && differ++ == 0) {
+                firstX = sx;
+                firstY = sy;
+            }
+        }
+    return differ;
+}
+
+TEST(ClientStillWorld, AWalkOutAndBackPresentsAfterEveryScrollTheWholeRedrawOverTheWholeWindow)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    e2e::ClientRun client(settings);
+    // With the game area's frame on, the back buffer is the window's: an 800 x 600 window holds
+    // the 640 x 480 game area at its corner.
+    std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app) << "AllowWindowResize=on\r\n";
+    bool watching = false;
+    int scrolls = 0;
+    int framesDiffering = 0;
+    std::string firstDifference;
+    uint32_t offset = 0;
+
+    client.enterWorld(u"tester", u"secret");
+    int ringPixels = 0, playPixels = 0;
+    client.then("in the world", [&, settled = 0]() mutable { return ++settled > 20; }, [&] {
+        platform::WindowMessage size = platform::WindowMessage::of(platform::WindowMessage::Kind::Size);
+        size.width = 800;
+        size.height = 600;
+        client.window().postMessage(size);
+    });
+    // The new back buffer holds nothing yet: the view is drawn again whole, as the options' Apply draws it.
+    client.then("resized", [] { return ScreenWidth == 800; }, [] { DrawManager::RedrawAll(); });
+    client.then("settled", [&, settled = 0]() mutable { return ++settled > 20; }, [&] {
+        ringPixels = ScreenWidth * ScreenHeight;
+        playPixels = DrawManager::PlayArea().right * DrawManager::PlayArea().bottom;
+        offset = ViewBufferOffset;
+        watching = true;
+        client.rightDown(420, 330);
+    });
+    // Out down and to the right, then back up and to the left.
+    client.then("walked out", [&] { return client.shard().stepsAccepted() >= 4; }, [&] { client.rightUp(420, 330); });
+    client.then("stood", [] { return Walk::State().count == 0 && Walk::State().unacknowledged == 0; },
+                [&] { client.rightDown(220, 150); });
+    client.then("walked back", [&] { return client.shard().stepsAccepted() >= 8; }, [&] { client.rightUp(220, 150); });
+    client.then("stood again", [] { return Walk::State().count == 0 && Walk::State().unacknowledged == 0; });
+    client.afterPresent() = [&] {
+        if (!watching || ViewBufferOffset == offset)
+            return;
+        offset = ViewBufferOffset;
+        ++scrolls;
+        int x = -1, y = -1;
+        const int differ = differingPixelsOverTheWindow(client.window().lastFrame(), x, y);
+        if (differ != 0 && framesDiffering++ == 0)
+            firstDifference = std::to_string(differ) + " pixels, the first at " + std::to_string(x) + ", " +
+                              std::to_string(y) + " (scroll " + std::to_string(scrolls) + ")";
+    };
+    EXPECT_EQ(client.run(4000), 0);
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(client.shard().stepsRejected(), 0);
+    // The window is larger than the game area, so that the scrolls carry the world past its edges.
+    EXPECT_GT(ringPixels, playPixels);
+    EXPECT_GT(scrolls, 20);
+    EXPECT_EQ(framesDiffering, 0) << firstDifference;
 }
 
 } // namespace

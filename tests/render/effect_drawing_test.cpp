@@ -7,6 +7,7 @@
 #include "client/data/art_image.h"
 #include "client/render/draw_grid.h"
 #include "client/render/sprite_blits.h"
+#include "client/render/startup_tables.h"
 #include "tests/support/art_builder.h"
 #include "tests/support/data_fixtures.h"
 #include "tests/support/slot_check.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -87,9 +90,11 @@ TEST_F(EffectDrawingTest, TheFrameStandsOnTheEffectsPointAndIsDrawnByHueAndMode)
     EXPECT_EQ(px(8, 17), 0x7001);
     EXPECT_EQ(px(11, 19), 0x7000 + 12);
 
-    // Turned: the rotated copy of the whole frame at the same corner.
+    // Turned: the rotated copy of the whole frame at the same corner, in the turned rectangle.
     std::fill(surface_.begin(), surface_.end(), uint16_t{0x001F});
-    DrawEffectArt(kGraphic, 128, r, clip, 0, 0);
+    effect.angle = 128;
+    DrawEffectArt(kGraphic, 128, effect.ScreenRect(), clip, 0, 0);
+    effect.angle = 0;
     std::vector<uint16_t> turned = surface_;
     std::fill(surface_.begin(), surface_.end(), uint16_t{0x001F});
     BlitRotated(RotatedPixel::Copy, GetArtImage(kGraphic + 0x4000), BlitRect{0, 0, W, W}, 8, 17, 128);
@@ -108,6 +113,72 @@ TEST_F(EffectDrawingTest, TheFrameStandsOnTheEffectsPointAndIsDrawnByHueAndMode)
     DrawEffectArt(kGraphic, 0, r, WorldRect{5, 7, 10 + 5, W + 7}, 0, 0);
     EXPECT_EQ(px(9, 17), 0x0400 | 2 << 5);
     EXPECT_EQ(px(10, 17), 0x001F);
+}
+
+TEST_F(EffectDrawingTest, ATurnedFrameIsDrawnWholeAndInsideItsRectangle)
+{
+    // An arrow (24 x 2) and a frame of odd sizes (7 x 5), each pixel of its own colour.
+    struct Frame {
+        uint16_t graphic;
+        int32_t width, height;
+    };
+    const Frame frames[] = {{0x3001, 24, 2}, {0x3002, 7, 5}};
+    cache_.reset();
+    testsupport::DataInstall install(dir_.path());
+    for (const Frame& f : frames) {
+        std::vector<uint16_t> bitmap;
+        for (int i = 0; i < f.width * f.height; ++i) bitmap.push_back(static_cast<uint16_t>(0x0400 + i));
+        install.indexed(FILE_ART).add(f.graphic + 0x4000,
+                                      testsupport::buildArtRecordFromBitmap(static_cast<uint16_t>(f.width),
+                                                                            static_cast<uint16_t>(f.height), bitmap));
+    }
+    install.write();
+    cache_ = std::make_unique<testsupport::ScopedDataCache>(dir_.path());
+    BuildStartupTables();
+
+    constexpr int32_t S = 64;
+    constexpr uint16_t kBackground = 0x001F;
+    std::vector<uint16_t> drawn(S * S), whole(S * S);
+    for (const Frame& f : frames) {
+        const ArtImage* image = GetArtImage(f.graphic + 0x4000);
+        ASSERT_NE(image, nullptr);
+        MissileEffect effect;
+        effect.currentGraphic = f.graphic;
+        effect.screenX = 32;
+        effect.screenY = 32;
+        for (int angle = 1; angle < 256; ++angle) {
+            SCOPED_TRACE(std::to_string(f.width) + " x " + std::to_string(f.height) + ", angle " + std::to_string(angle));
+            effect.angle = static_cast<uint8_t>(angle);
+            const WorldRect r = effect.ScreenRect();
+            std::fill(drawn.begin(), drawn.end(), kBackground);
+            SetBlitTarget(drawn.data(), S, S, S);
+            DrawEffectArt(f.graphic, effect.angle, r, WorldRect{0, 0, S, S}, 0, 0);
+            // The whole turned frame: the same turn walked over a box far larger than the frame.
+            std::fill(whole.begin(), whole.end(), kBackground);
+            SetBlitTarget(whole.data(), S, S, S);
+            const int32_t left = 32 - f.width / 2, top = 32 - f.height;
+            BlitRotatedSource(RotatedPixel::Copy, image, BlitRect{-20, -20, f.width + 20, f.height + 20}, left - 20,
+                              top - 20, effect.angle, BlitRect{0, 0, S, S});
+            ASSERT_EQ(drawn, whole);
+            for (int32_t y = 0; y < S; ++y) {
+                for (int32_t x = 0; x < S; ++x) {
+                    if (whole[static_cast<size_t>(y * S + x)] != kBackground) {
+                        ASSERT_TRUE(x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                            << "pixel " << x << ", " << y << " outside the rectangle";
+                    }
+                }
+            }
+            std::vector<bool> seen(static_cast<size_t>(f.width * f.height), false);
+            for (uint16_t p : drawn)
+                if (p != kBackground) seen[p - 0x0400u] = true;
+            if (angle % 64 == 0) {
+                EXPECT_EQ(std::count(seen.begin(), seen.end(), true), f.width * f.height) << "a quarter turn shows every pixel";
+            }
+            // Both ends of the arrow's rows show at every angle.
+            EXPECT_TRUE(seen[0] || seen[static_cast<size_t>(f.width)]) << "the tail";
+            EXPECT_TRUE(seen[static_cast<size_t>(f.width - 1)] || seen[static_cast<size_t>(2 * f.width - 1)]) << "the head";
+        }
+    }
 }
 
 TEST_F(EffectDrawingTest, AFixedEffectsDrawItemPaintsItsFrameInTheGrid)

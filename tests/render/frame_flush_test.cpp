@@ -170,6 +170,45 @@ TEST_F(FlushTest, AfterAnySeriesOfScrollsAndMarksTheRingHoldsTheWholeViewAsIfDra
     }
 }
 
+TEST_F(FlushTest, AroundAGameAreaSmallerThanTheScreenTheRingStaysBlackThroughEveryScroll)
+{
+    // The ring is the whole screen; a scroll moves its every pixel, those the world drew too.
+    struct Case {
+        int32_t screenWidth, screenHeight;
+    };
+    for (const Case c : {Case{800, 600}, Case{640, 600}, Case{800, 480}}) {
+        SCOPED_TRACE("a 640 x 480 game area on " + std::to_string(c.screenWidth) + " x " + std::to_string(c.screenHeight));
+        useRing(c.screenWidth, c.screenHeight);
+        SelfDescribingWorld world;
+        DrawManager::RedrawAll();
+        DrawManager::RedrawDirtyRects();
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int32_t> step(-44, 44);
+        for (int frame = 0; frame < 16; ++frame) {
+            // Out and back: the world's pixels are carried past every edge of the game area.
+            const int32_t dx = step(random);
+            const int32_t dy = step(random);
+            world.scroll(dx, dy);
+            DrawManager::RedrawDirtyRects();
+            world.scroll(-dx, -dy / 2);
+            DrawManager::RedrawDirtyRects();
+            int differ = 0;
+            int firstX = -1, firstY = -1;
+            for (int32_t y = 0; y < c.screenHeight; ++y)
+                for (int32_t x = 0; x < c.screenWidth; ++x) {
+                    const bool play = x < 640 && y < 480;
+                    const uint16_t expected =
+                        play ? SelfDescribingWorld::value(x + DrawGrid::scrollX, y + DrawGrid::scrollY) : 0;
+                    if (at(x, y) != expected && differ++ == 0) {
+                        firstX = x;
+                        firstY = y;
+                    }
+                }
+            ASSERT_EQ(differ, 0) << "frame " << frame << ", the first at " << firstX << ", " << firstY;
+        }
+    }
+}
+
 TEST_F(FlushTest, ThePreviewIsPlacedBeforeTheRectanglesAndClearedAfterWithTheBigList)
 {
     std::vector<std::string> calls;

@@ -362,3 +362,85 @@ TEST(SeatedMarks, MarkedMobilesAndThePageTargetTakeTheirHues)
 }
 
 } // namespace
+
+namespace {
+
+/** An animation record whose frame 0 fills its whole rectangle (centre and size as given) with palette index 1. */
+std::vector<uint8_t> filledRecord(int16_t centreX, int16_t centreY, uint16_t width, uint16_t height)
+{
+    std::vector<uint8_t> out;
+    for (uint16_t c : countingPalette()) {
+        out.push_back(static_cast<uint8_t>(c));
+        out.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    auto put16 = [&out](uint16_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    for (uint16_t v : {uint16_t{1}, uint16_t{0}, uint16_t{8}, uint16_t{0}, static_cast<uint16_t>(centreX),
+                       static_cast<uint16_t>(centreY), width, height})
+        put16(v);
+    std::vector<std::pair<std::pair<int, int>, std::vector<uint8_t>>> rows;
+    for (int y = -centreY - height; y < -centreY; ++y) rows.push_back({{-centreX, y}, std::vector<uint8_t>(width, 1)});
+    const std::vector<uint8_t> runs = runList(rows);
+    out.insert(out.end(), runs.begin(), runs.end());
+    return out;
+}
+
+TEST_F(SeatedFigureTest, TheRectangleHoldsEveryPixelTheSeatedFigureDraws)
+{
+    // Three figures: one standing on its foot line, one that reaches the composition's top-left
+    // corner only, one that fills the whole composition.
+    struct Figure {
+        uint16_t body;
+        int16_t centreX, centreY;
+        uint16_t width, height;
+    };
+    const Figure figures[] = {{400, 20, 0, 40, 70}, {401, 32, 76, 4, 4}, {404, 32, -48, 64, 128}};
+    testsupport::TempDir folder;
+    testsupport::DataInstall data(folder.path());
+    for (const Figure& f : figures) {
+        std::vector<int32_t> added;
+        for (int32_t facing = 0; facing < 8; ++facing) {
+            const int32_t index = SeatedRecordIndex(f.body, facing);
+            if (std::find(added.begin(), added.end(), index) != added.end()) continue;
+            added.push_back(index);
+            data.indexed(FILE_ANIM).add(index, filledRecord(f.centreX, f.centreY, f.width, f.height));
+        }
+    }
+    data.write();
+    testsupport::ScopedDataCache cache(folder.path());
+    auto* m = static_cast<CMobile*>(CObjectManager::HandleMove(mobile(0x40, 400, 102, 101)));
+    ASSERT_NE(m, nullptr);
+
+    constexpr int32_t S = 300, kAnchorX = 150, kFootY = 150;
+    std::vector<uint16_t> screen(S * S);
+    SetBlitTarget(screen.data(), S, S, S);
+    for (const Figure& f : figures) {
+        m->graphic = f.body;
+        for (int32_t row = 0; row < SkipDrawHandler::kSeatRows; ++row) {
+            for (int32_t facing = 0; facing < 8; ++facing) {
+                SCOPED_TRACE("body " + std::to_string(f.body) + " on seat " +
+                             std::to_string(SkipDrawHandler::SeatTable()[static_cast<size_t>(row)].graphic) +
+                             " facing " + std::to_string(facing));
+                m->direction = static_cast<uint8_t>(facing);
+                SkipDrawHandler::RememberRow(row);
+                const BlitRect r = CalcSeatedRect(*m, kAnchorX, kFootY);
+                std::fill(screen.begin(), screen.end(), uint16_t{0});
+                DrawSeatedFigure(*m, kAnchorX, kFootY, BlitRect{0, 0, S, S}, 0, false);
+                int outside = 0, drawn = 0;
+                for (int32_t y = 0; y < S; ++y)
+                    for (int32_t x = 0; x < S; ++x) {
+                        if (screen[static_cast<size_t>(y * S + x)] == 0) continue;
+                        ++drawn;
+                        outside += x < r.left || x >= r.right || y < r.top || y >= r.bottom;
+                    }
+                ASSERT_GT(drawn, 0);
+                ASSERT_EQ(outside, 0) << "rectangle " << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom;
+            }
+        }
+    }
+    SkipDrawHandler::RememberRow(-1);
+}
+
+} // namespace

@@ -5,6 +5,11 @@
 #include "client/core/unicode_string.h"
 #include "client/data/language_manager.h"
 #include "client/data/map_manager.h"
+#include "client/world/map_view.h"
+#include "client/world/object_manager.h"
+#include "client/world/walk.h"
+#include "tests/support/data_fixtures.h"
+#include "tools/formats/data_formats.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/item_prop_gump.h"
 #include "client/gumps/login/login_state.h"
@@ -80,6 +85,59 @@ TEST_F(ExtendedPackets, GumpCloseAndMap)
     EXPECT_EQ(Game().mapIndex, 2);
     EXPECT_EQ(MapManager::MapIndex(), 2);
     MapManager::SetMap(0);
+}
+
+TEST_F(ExtendedPackets, AMapChangeTakesTheOldMapsLandStaticsAndWalkAway)
+{
+    // Map 0's land and a wall around the player; map 2 (fewer blocks a column) reads other blocks there.
+    testsupport::TempDir dir;
+    testsupport::DataInstall data(dir.path(), 64);
+    for (uint32_t y = 70; y < 130; ++y)
+        for (uint32_t x = 70; x < 130; ++x) data.map().setCell(x, y, 3, 0);
+    data.indexed(2).add((101 >> 3) * 512 + (101 >> 3), formats::encodeStatics({{testsupport::G_WALL, 101 & 7, 101 & 7, 0, 0}}));
+    data.write();
+    testsupport::ScopedDataCache cache(data.folder());
+    player->PlaceAt(100, 100, 0);
+    MapView::SetCenter(100, 100, 0);
+    ASSERT_NE(CObjectManager::FindObjectSpanningZ(101, 101, 5), nullptr);
+    const auto landAt = [](int32_t x, int32_t y) -> const CLandTile* {
+        for (CDrawItem* item = DrawMapThingie::table[static_cast<size_t>(DrawMapThingie::CellIndex(x, y))];
+             item != nullptr; item = item->nextDraw)
+            if (item->IsLand() && item->locX == x && item->locY == y) return static_cast<const CLandTile*>(item);
+        return nullptr;
+    };
+    ASSERT_NE(landAt(100, 100), nullptr);
+    EXPECT_EQ(landAt(100, 100)->landGraphic, 3);
+    Walk::State().count = 1; // a step on its way
+    Walk::State().blocked = true;
+
+    dispatch(ext(8).u8(2));
+    EXPECT_EQ(MapManager::MapIndex(), 2);
+    EXPECT_EQ(CObjectManager::FindObjectSpanningZ(101, 101, 5), nullptr) << "the old map's wall is gone";
+    const CLandTile* land = landAt(100, 100);
+    ASSERT_NE(land, nullptr) << "the view is built again around the player";
+    EXPECT_EQ(land->landGraphic, MapManager::GetLandTileId(100, 100) & 0x7FFF);
+    EXPECT_NE(land->landGraphic, 3);
+    EXPECT_EQ(Walk::State().count, 0);
+    EXPECT_FALSE(Walk::State().blocked);
+    EXPECT_EQ(World().player, player);
+    EXPECT_EQ(player->inList, 1);
+
+    // The same map again changes nothing.
+    Walk::State().count = 1;
+    dispatch(ext(8).u8(2));
+    EXPECT_EQ(Walk::State().count, 1);
+    Walk::State().count = 0;
+
+    // The other packet that changes the map: back on map 0, its land and its one wall.
+    dispatch(Pkt(0x76).zeros(6).u8(0).zeros(8));
+    EXPECT_EQ(MapManager::MapIndex(), 0);
+    ASSERT_NE(landAt(100, 100), nullptr);
+    EXPECT_EQ(landAt(100, 100)->landGraphic, 3);
+    int walls = 0;
+    for (CObj* o = World().world.head; o != nullptr; o = o->worldLinks.next)
+        walls += o->graphic == testsupport::G_WALL && o->locX == 101 && o->locY == 101;
+    EXPECT_EQ(walls, 1);
 }
 
 TEST_F(ExtendedPackets, PartyMemberListsAndLeader)

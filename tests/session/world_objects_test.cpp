@@ -6,6 +6,7 @@
 #include "client/render/world_drawing.h"
 #include "client/world/object_manager.h"
 #include "client/world/pace_table.h"
+#include "client/world/walk.h"
 #include "client/world/weather_manager.h"
 #include "client/data/map_manager.h"
 #include "client/net/packets_status.h"
@@ -241,6 +242,32 @@ TEST_F(WorldObjects, StepFramesMoveTheViewWithThePlayer)
     UpdatePlayerWalk();
     UpdatePlayerWalk();
     EXPECT_EQ(draw.follows.back(), (F{31, 30, 0, 0, true}));
+}
+
+TEST_F(WorldObjects, AStepAcrossTheSeamEndsWithThePlayerOnTheCentreWhicheverComesFirstItsAcknowledgementOrItsLastFrame)
+{
+    // Past the seam the player stands at x 5120 until the acknowledgement moves the view and
+    // everything in it by the wrap width: then at 0, where the centre is.
+    for (const bool acknowledgedFirst : {false, true}) {
+        SCOPED_TRACE(acknowledgedFirst ? "acknowledged first" : "animated first");
+        Walk::State() = WalkState{};
+        player->MoveTo(5119, 30, 0);
+        player->direction = 2;
+        MapManager::CenterX = 5119;
+        MapManager::CenterY = 30;
+        ASSERT_TRUE(RequestWalk(3, 0, true));
+        const uint8_t sequence = Walk::State().queue[0].sequence;
+        if (acknowledgedFirst) HandleWalkAck(sequence);
+        for (int frame = 0; frame < 4; ++frame) UpdatePlayerWalk();
+        if (!acknowledgedFirst) {
+            EXPECT_EQ(player->locX, 5120) << "one cell east of the centre, before the seam's shift";
+            HandleWalkAck(sequence);
+        }
+        EXPECT_EQ(Walk::State().count, 0);
+        EXPECT_EQ(MapManager::CenterX, 0);
+        EXPECT_EQ(player->locX, 0);
+        EXPECT_EQ(player->locY, 30);
+    }
 }
 
 /** The player's walk over the network's walk services: the player at (30, 30) facing east on flat ground. */

@@ -91,6 +91,21 @@ TEST_F(MapViewTest, ALogOutEmptiesTheViewAndPutsTheCentreAndTheGridBackAndTheNex
     EXPECT_EQ(DrawMapThingie::cornerX, 100 - 32);
 }
 
+TEST_F(MapViewTest, AnEmptiedWindowTakesItsStaticsAndTheNextCentringPlacesEachOnce)
+{
+    MapView::Refresh();
+    ASSERT_NE(CObjectManager::FindObjectSpanningZ(101, 101, 5), nullptr);
+    // A season change: the window emptied and built again at the same centre.
+    MapView::ResetBlockWindow();
+    EXPECT_EQ(CObjectManager::FindObjectSpanningZ(101, 101, 5), nullptr);
+    EXPECT_EQ(World().player, player);
+    MapView::SetCenter(100, 100, 0);
+    int walls = 0;
+    for (CObj* o = World().world.head; o != nullptr; o = o->worldLinks.next)
+        walls += o->graphic == G_WALL && o->locX == 101 && o->locY == 101;
+    EXPECT_EQ(walls, 1);
+}
+
 TEST_F(MapViewTest, ASmallerLandRadiusBuildsFewerCellsAndKeepsTheStaticsWindow)
 {
     MapView::SetLandRadius(2);

@@ -286,6 +286,22 @@ TEST_F(Walking, TurnsAndPredictedPositions)
     EXPECT_EQ(fake.sent.back().direction, 2);
 }
 
+TEST_F(Walking, StepsQueuedAcrossTheWorldsSeamAreCheckedOnTheOtherSide)
+{
+    // Facing east at the last column of the wrapping world: the cells east of it are x 0, 1, ...
+    fake.player.x = 5119;
+    fake.player.direction = 2;
+    open();
+    ASSERT_TRUE(request(2));
+    ASSERT_TRUE(request(2)) << "the second step is checked at (1, 5), not in the region past the seam";
+    ASSERT_EQ(fake.sent.size(), 2u);
+    EXPECT_EQ(fake.sent[1].direction, 2);
+    WalkRequest r{2, true};
+    int32_t z = 0;
+    EXPECT_TRUE(CheckStep(r, &z, true));
+    EXPECT_TRUE(r.move);
+}
+
 TEST_F(Walking, FallsSayOuchFromMoreThan21)
 {
     struct Case {

@@ -129,6 +129,25 @@ TEST_F(Weather, RainStartsWith23DropsAndMovesTowardTheTarget)
     EXPECT_EQ(state().live, 42) << "the first ten of the table go";
 }
 
+TEST_F(Weather, DuringRainAStormAddsDropsSnowAddsFlakesAndABrewingStormAddsNothing)
+{
+    struct Case {
+        int32_t type;
+        int32_t rain, snow; // particles once the count rose from 23 to 60
+    };
+    const Case cases[] = {{0, 60, 0}, {1, 60, 0}, {2, 23, 37}, {3, 23, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("rain, then type " + std::to_string(c.type));
+        WeatherManager::HandleWeather(0, 23, 60);
+        ASSERT_EQ(state().live, 23);
+        WeatherManager::HandleWeather(c.type, 60, 60);
+        EXPECT_EQ(fake.count(false), c.rain);
+        EXPECT_EQ(fake.count(true), c.snow);
+        EXPECT_EQ(state().remembered, 60);
+        WeatherManager::Stop();
+    }
+}
+
 TEST_F(Weather, RainFadesOutAfterTwelvePeriods)
 {
     WeatherManager::HandleWeather(0, 23, 60);

@@ -1,6 +1,9 @@
 /** @file Tests of the walk rules over the live world: land and statics from the draw grid, mobiles from the mobiles list, the player's state. */
 #include "client/world/world_cell_source.h"
 
+#include "client/data/map_manager.h"
+#include "client/world/path_manager.h"
+#include "client/world/walk.h"
 #include "client/world/world_objects.h"
 #include "tests/world/world_test_fixture.h"
 
@@ -67,4 +70,94 @@ TEST_F(LiveWorldHeights, StaticsMobilesAndThePlayersStateDecide)
     player->graphic = 400;
 }
 
+/** The player's walk with the services a move request needs, counting the moves sent. */
+class SeamWalk final : public WalkServices {
+public:
+    bool HasPlayer() override { return true; }
+    WalkPlayer Player() override { return player; }
+    bool GameConnected() override { return true; }
+    void SendMoveRequest(uint8_t direction, uint8_t, uint32_t) override { sent.push_back(direction); }
+    WalkPlayer player{0, 5, 0, 0, 400, false, false, false};
+    std::vector<uint8_t> sent;
+};
+
+TEST_F(LiveWorldHeights, TwoStepsAcrossTheWorldsSeamFindTheLandTheViewHoldsPastIt)
+{
+    // The view holds the cells past the seam at coordinates beyond it, as it draws them: with
+    // the centre at x 5119 the cells 0, 1 ... at 5120, 5121 ...; at x 0 the cells 5119 ... at -1 ...
+    struct Case {
+        const char* label;
+        int32_t centreX, firstX, direction;
+    };
+    const Case cases[] = {{"east from 5119", 5119, 5115, 2}, {"west from 0", 0, -5, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<CLandTile*> held;
+        for (int32_t y = 2; y <= 8; ++y)
+            for (int32_t x = c.firstX; x < c.firstX + 10; ++x) {
+                held.push_back(NewLandTile(3, x, y, 0));
+                held.back()->AddToDrawList();
+            }
+        SeamWalk walk;
+        walk.player.x = c.centreX;
+        walk.player.direction = c.direction;
+        Walk::SetServices(&walk);
+        Walk::State() = WalkState{};
+        MapManager::CenterX = c.centreX;
+        MapManager::CenterY = 5;
+        MapManager::CenterZ = 0;
+        EXPECT_TRUE(RequestWalk(c.direction + 1, 0, true));
+        EXPECT_TRUE(RequestWalk(c.direction + 1, 0, true)) << "the second step, before the first's acknowledgement";
+        EXPECT_EQ(walk.sent, (std::vector<uint8_t>{static_cast<uint8_t>(c.direction), static_cast<uint8_t>(c.direction)}));
+        Walk::State() = WalkState{};
+        Walk::SetServices(nullptr);
+        for (CLandTile* land : held) {
+            land->RemoveFromDrawList();
+            land->Release();
+        }
+    }
+    MapManager::CenterX = 100;
+    MapManager::CenterY = 100;
+}
+
+TEST_F(LiveWorldHeights, APathTheServerAsksForAcrossTheSeamIsFoundThroughTheCellsTheViewHoldsPastIt)
+{
+    std::vector<CLandTile*> held;
+    for (int32_t y = 2; y <= 8; ++y)
+        for (int32_t x = 5115; x < 5125; ++x) {
+            held.push_back(NewLandTile(3, x, y, 0));
+            held.back()->AddToDrawList();
+        }
+    SeamWalk walk;
+    walk.player.x = 5119;
+    Walk::SetServices(&walk);
+    Walk::State() = WalkState{};
+    PathManager::startup();
+    MapManager::CenterX = 5119;
+    MapManager::CenterY = 5;
+    // The server names the cell three east of the player by its wrapped x, 2.
+    for (int i = 0; i < 19; ++i) StartPathfindTo(2, 5, 0);
+    const PathState& path = PathManager::State();
+    EXPECT_TRUE(path.active);
+    int32_t steps = 0;
+    const PathNode* last = path.current;
+    for (; last != nullptr && last->next != nullptr; last = last->next) {
+        EXPECT_EQ(last->next->x, last->x + 1) << "each step one cell east, over the seam";
+        ++steps;
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->x, 5121) << "within one cell of the goal, where the search stops";
+    EXPECT_EQ(steps, 2);
+    PathManager::shutdown();
+    Walk::State() = WalkState{};
+    Walk::SetServices(nullptr);
+    for (CLandTile* land : held) {
+        land->RemoveFromDrawList();
+        land->Release();
+    }
+    MapManager::CenterX = 100;
+    MapManager::CenterY = 100;
+}
+
 } // namespace
+
