@@ -32,12 +32,6 @@ using platform::forms::NullWindow;
 // The client's reader tells its effects (colours resolved, volumes) to a slot the tools do not fill.
 const testsupport::SuiteDefaults kDefaults("ConfigLines", {"config effects"});
 
-/**
- * Whether the client's reader takes blanks and tabs around "=" (and after the value) as layout.
- * The rows marked layout hold such lines; the client's reading of them is checked only when it does.
- */
-constexpr bool kClientReadsLayoutAroundEquals = false;
-
 /** The value the client reads for a setting, in the table's terms: "on"/"off" for a switch. */
 std::string clientReads(const std::string& file, const char* key)
 {
@@ -94,16 +88,16 @@ struct LineCase {
     const char* key;        ///< the setting, as the editor spells it
     std::string value;      ///< what both read: "on" or "off" for a switch, the field's text otherwise
     std::string changeTo;   ///< a field's new text (a switch is flipped)
-    bool layout = false;    ///< blanks or tabs around "=" or after the value
 };
 
 const LineCase kLineTable[] = {
     {"plain", "Sound=on\r\n", "Sound", "on", ""},
-    {"blank after the value", "Sound=on \r\n", "Sound", "on", "", true},
-    {"blanks around =", "Sound = on\r\n", "Sound", "on", "", true},
-    {"tab before =", "Sound\t=on\r\n", "Sound", "on", "", true},
+    {"blank after the value", "Sound=on \r\n", "Sound", "on", ""},
+    {"blanks around =", "Sound = on\r\n", "Sound", "on", ""},
+    {"tab before =", "Sound\t=on\r\n", "Sound", "on", ""},
     {"blank for =", "Sound on\r\n", "Sound", "on", ""},
-    {"blank after =", "Footsteps= off\r\n", "Footsteps", "off", "", true},
+    {"indented key", "  Sound=on\r\n", "Sound", "on", ""},
+    {"blank after =", "Footsteps= off\r\n", "Footsteps", "off", ""},
     {"comments around", "; Sound=off\r\nSound=on\r\n;Sound=off\r\n", "Sound", "on", ""},
     {"twice, other case last", "Music=on\r\nMUSIC=off\r\n", "Music", "off", ""},
     {"twice, other case first", "music=off\r\nMusic=on\r\n", "Music", "on", ""},
@@ -111,7 +105,7 @@ const LineCase kLineTable[] = {
     {"LF lines, unknown keys", "Foo=1\nShowTips=yes\nBar=2\n", "ShowTips", "on", ""},
     {"past line 100", pastLineOneHundred(), "Footsteps", "off", ""},
     {"the editor's old spelling", "AssumePlayasGhost=yes\r\n", "AssumePlayAsGhost", "on", ""},
-    {"number with blanks", "SoundVol = 200 \r\n", "SoundVol", "200", "42", true},
+    {"number with blanks", "SoundVol = 200 \r\n", "SoundVol", "200", "42"},
     {"number and a remark", "CacheSize=25\t; a quarter\r\n", "CacheSize", "25", "30"},
     {"path above byte 127", "JournalSaveFile=/home/j\xFCrgen/kz \xE9t\xE9.txt\r\n", "JournalSaveFile",
      "/home/j\xFCrgen/kz \xE9t\xE9.txt", "/home/\xC5sa/kz.txt"},
@@ -159,9 +153,7 @@ TEST_F(ConfigLines, TheEditorAndTheClientReadEveryLineAlike)
         const Setting& setting = settings()[static_cast<size_t>(index)];
         NullWindow& win = open(row.file);
         EXPECT_EQ(shown(win, setting), row.value);
-        if (kClientReadsLayoutAroundEquals || !row.layout) {
-            EXPECT_EQ(clientReads(row.file, row.key), clientForm(setting, row.value));
-        }
+        EXPECT_EQ(clientReads(row.file, row.key), clientForm(setting, row.value));
     }
 }
 
