@@ -6,7 +6,8 @@
  * targets, requests, status and party of the game state). It keeps the skills, the clock, the page
  * target, what entering the world left (the player's serial is restored from the shard switched
  * to), the connections, the messenger and its line, the scene and the view, the windows' requests,
- * the speech display and the chat's translations.
+ * the speech display and the chat's translations, the skills' names, what the macros remember and
+ * the typed line.
  */
 #include "client/session/session_parts.h"
 
@@ -16,6 +17,7 @@
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/game/chat_translation.h"
+#include "client/gumps/game/macro_host.h"
 #include "client/gumps/game/open_windows.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/view_session.h"
@@ -60,6 +62,7 @@ std::vector<SessionStatePart> ClientSessionParts()
         {"world target", ResetWorldTarget, nullptr, [] { return WorldTarget().IsFresh(); }},
         {"game", [] { cancelTargetRequest(), ResetGameState(); }, [] { cancelTargetRequest(), Game().DropWorld(); },
          [] { return Game().IsFresh(); }},
+        {"skill names", ResetSkillNames, nullptr, [] { return !SkillNames().fromServer; }},
         {"placement", [] { PlacementPreview().Cancel(), PlacementPreview() = CPlacementPreview{}; },
          [] { PlacementPreview().Cancel(); }, [] { return PlacementPreview().IsFresh(); }},
         {"objects", CObjectManager::ResetSession, CObjectManager::DeleteAllButPlayer, CObjectManager::SessionIsFresh},
@@ -79,6 +82,9 @@ std::vector<SessionStatePart> ClientSessionParts()
         {"server gumps", ForgetOpenServerGumps, nullptr, [] { return OpenServerGumps().empty(); }},
         {"container cascade", CGumpManager::ResetContainerCascade, nullptr, CGumpManager::ContainerCascadeFresh},
         {"macro wait", [] { MacroWait() = {}; }, nullptr, [] { return MacroWait().IsFresh(); }},
+        {"macro host", ResetMacroHostSession, nullptr, [] { return MacroHostSession().IsFresh(); }},
+        {"input line", [] { if (g_pInputWindow != nullptr) g_pInputWindow->ResetSession(); }, nullptr,
+         [] { return g_pInputWindow == nullptr || g_pInputWindow->SessionIsFresh(); }},
         {"window requests", ResetGameWindowRequests, nullptr, [] { return GameWindowRequestState().IsFresh(); }},
         {"speech", ResetSpeechState, nullptr, [] { return SpeechDisplay().IsFresh(); }},
         {"chat translation", ResetChatTranslations, nullptr, ChatTranslationsFresh},

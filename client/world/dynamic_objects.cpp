@@ -430,8 +430,11 @@ void CMobile::SetPersonalLight(int32_t level)
 
 void CMobile::PlayDeathAnimation(uint32_t corpseSerial, uint32_t flag)
 {
-    SetSerial(serial | kDyingSerialBit);
-    if (corpseSerial != 0) AddDeathLink(corpseSerial, serial, direction, flag);
+    // The marked serial names the dying mobile in its death link. The player keeps its own: the
+    // records that follow its death still find it by that serial.
+    const uint32_t marked = serial | kDyingSerialBit;
+    if (IsPlayer() == 0) SetSerial(marked);
+    if (corpseSerial != 0) AddDeathLink(corpseSerial, marked, direction, flag);
     switch (GetBodyKind(graphic)) {
     case 0: SetAnimation(flag != 0 ? 2 : 3, 5, 0, 1, 0, 0); break;
     case 1: SetAnimation(8, 15, 0, 1, 0, 0); break;
@@ -499,6 +502,37 @@ void CMobile::PlayFootstep()
 // ---------------------------------------------------------------- the player
 
 CPlayerMobile::CPlayerMobile(uint32_t serial_, uint16_t graphic_, int8_t offset) : CMobile(serial_, graphic_, offset) {}
+
+void CPlayerMobile::ForgetSession()
+{
+    if (playingAction != 0)
+        StopAction();
+    else if (anim.listMark != -1)
+        worldDraw().AnimatedListRemove(*this);
+    // Each as a new player has it; the layers are empty already.
+    mounted = 0;
+    handsBusy = 0;
+    framesLeft = stepValue = running = idle = warMode = 0;
+    lastMoveTime = WorldNow();
+    moveQueue = {};
+    queueCount = 0;
+    prevX = prevY = prevZ = stepOffsetX = stepOffsetY = 0;
+    stepDrop = dropAmount = 0;
+    frameCount = frameDelay = action = frameCounter = 0;
+    animValues = {};
+    anim = ActionAnimation{};
+    walkFrame = mark = dying = highlightClass = 0;
+    effectId = -1;
+    statusFlags = 0;
+    lightLevel = 0;
+    statusPairs = {};
+    strength = dexterity = intelligence = -1;
+    following = 0;
+    followedSerial = 0;
+    walkKeys = {};
+    updateRange = 18;
+    highlightedStatus = 0;
+}
 
 CPlayerMobile::~CPlayerMobile()
 {

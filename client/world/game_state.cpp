@@ -110,3 +110,9 @@ size_t LoadSkillNames()
     table.SortByName();
     return count;
 }
+
+void ResetSkillNames()
+{
+    SkillNames().SetPlaceholders();
+    LoadSkillNames();
+}

@@ -121,6 +121,8 @@ SkillNameTable& SkillNames();
  * records, or a table the server has named, is left as it is. Returns the count read (0 for none).
  */
 size_t LoadSkillNames();
+/** A new session's names: the server's are forgotten and the install's (or the placeholders) stand again. */
+void ResetSkillNames();
 
 /** Everything the game-phase handlers keep; one instance, main thread only. */
 struct GameState {

@@ -116,6 +116,7 @@ void CDynamicObj::PlaceComponents(int32_t x, int32_t y, int32_t zz)
 {
     if (multiComponents == nullptr) return;
     for (CMultiCompList::Node& n : multiComponents->nodes) {
+        if (n.object == nullptr) continue; // released by a world reset
         if (n.object->offMap == 0) n.object->RemoveFromWorld();
         n.object->PlaceAt(x + n.dx, y + n.dy, zz + n.dz);
     }

@@ -502,8 +502,17 @@ void DeleteAllButPlayer()
             ReleaseHeldObject(item);
         }
     }
-    for (CDynamicObj* o = w.objects.head; o != nullptr; o = o->objectLinks.next)
-        if (o->multiComponents != nullptr) o->multiComponents->SetKeepComponents(true);
+    // The pieces of each multi outlive it and go through the world list; those the range check took
+    // off the map are in no world list, so they go here with their multi.
+    for (CDynamicObj* o = w.objects.head; o != nullptr; o = o->objectLinks.next) {
+        if (o->multiComponents == nullptr) continue;
+        for (CMultiCompList::Node& n : o->multiComponents->nodes)
+            if (n.object != nullptr && n.object->offMap != 0) {
+                n.object->Release();
+                n.object = nullptr;
+            }
+        o->multiComponents->SetKeepComponents(true);
+    }
     for (;;) {
         CObj* o = w.world.head;
         if (o != nullptr && o == player) o = o->worldLinks.next;
@@ -534,6 +543,7 @@ void ResetSession()
         o = w.objects.head;
     }
     forgetSession(w);
+    if (CPlayerMobile* player = w.player) player->ForgetSession();
 }
 
 bool SessionIsFresh()

@@ -417,6 +417,12 @@ public:
     int IsOutsideClasses4To6() const override { return 1; }
     void SetUpdateRange(int32_t range) { updateRange = static_cast<uint8_t>(range); }
     void ResetUpdateRange() { updateRange = 18; }
+    /**
+     * A log-out, with the player off the map: what the session left on it (its action and steps,
+     * war mode, personal light, flags, follow, status, walk keys and highlights) is a new player's
+     * again. Its serial and body stay.
+     */
+    void ForgetSession();
 
     std::array<int32_t, 6> statusPairs{};
     int32_t strength = -1;

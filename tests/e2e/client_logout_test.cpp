@@ -6,7 +6,12 @@
 #include "client/core/session_state.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/input_window.h"
+#include "client/gumps/framework/macros.h"
 #include "client/gumps/framework/message_gumps.h"
+#include "client/gumps/game/macro_host.h"
+#include "client/gumps/game/view_session.h"
+#include "client/gumps/game/world_view.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
 #include "client/net/message_line.h"
@@ -202,9 +207,26 @@ TEST(ClientLogout, NothingOfTheOldSessionStaysForTheNextAccount)
     SessionTables filled, afterLogout, nextSession;
     bool lineAnew = false;
     int settled = 0;
+    // What the player leaves: a typed line, the server's skill names, a skill used, a weapon put
+    // away and the attack warning worded for the new rules.
+    std::string installSkill;
+    struct Left {
+        std::u16string line;
+        uint8_t mode = 0;
+        std::string skill;
+        int lastSkill = -1;
+        uint32_t rightHand = 0;
+        bool oldNotoriety = true;
+    } left, leftAfterLogout;
+    const auto readLeft = [] {
+        return Left{g_pInputWindow->Line(),        g_pInputWindow->SpeechMode(), SkillNames().Name(0),
+                    MacroHostSession().lastSkill,  MacroHostSession().rightHand, ViewSession().oldNotorietyMode};
+    };
+    constexpr uint32_t kBackpack = 0x40000001, kBottle = 0x40000005, kOther = 0x202;
 
     client.enterWorld(u"tester", u"secret");
     client.then("settled", [&] { return ++settled > 30; }, [&] {
+        installSkill = SkillNames().Name(0);
         // The message service's list and address book, the combat, the party, a target request,
         // the clock, a skill and a page call: every table the session fills.
         Messenger::Reset();
@@ -222,8 +244,15 @@ TEST(ClientLogout, NothingOfTheOldSessionStaysForTheNextAccount)
                              // The night, rain and a line spoken by the other character.
                              ServerPacket(0x4F).u8(20).done(), ServerPacket(0x65).u8(0).u8(30).u8(20).done(),
                              testsupport::ScriptedShard::UnicodeSpeechPacket(0x202, 0x190, 0, 0x3B2, 3, "ENU", "Bram",
-                                                                             u"Well met")});
-        client.type(u"page\r");
+                                                                             u"Well met"),
+                             // The server names the skills; the backpack worn and a bottle in the right hand.
+                             ServerPacket(0x3A).u8(0xFE).u16(2).u8(1).u8(8).text("Tracking", 8).u8(1).u8(7)
+                                 .text("Fishing", 7).done(),
+                             ServerPacket(0x2E).u32(kBackpack).u16(0x0E75).u8(0).u8(21).u32(settings.playerSerial).u16(0)
+                                 .done(),
+                             ServerPacket(0x2E).u32(kBottle).u16(0x0F0E).u8(0).u8(1).u32(settings.playerSerial).u16(0)
+                                 .done()});
+        client.type(u"page\r; my secret");
     });
     client.then("every table filled", [&] {
         filled = SessionTables::read(served);
@@ -231,12 +260,29 @@ TEST(ClientLogout, NothingOfTheOldSessionStaysForTheNextAccount)
                filled.hour != 0 &&
                filled.skill != 0 && filled.pageTarget != kNoPageTarget && filled.messages == 1 && filled.addresses == 1 &&
                filled.stale.find("scene") != std::string::npos && filled.stale.find("weather") != std::string::npos &&
-               filled.stale.find("speech") != std::string::npos;
-    }, [&] { client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()}); });
+               filled.stale.find("speech") != std::string::npos && SkillNames().fromServer &&
+               World().player->layers[1] != nullptr && World().player->layers[21] != nullptr;
+    }, [&] {
+        // A skill used and the weapon put away through the macros' host; a mobile of the new rules
+        // words the attack warning.
+        macroHost().TextCommand(36, "2 0");
+        macroHost().ArmDisarm(1);
+        if (auto* other = dynamic_cast<CMobile*>(CObjectManager::FindObject(kOther)))
+            other->highlightClass = 101;
+        ShowAttackWarning(kOther);
+    });
+    client.then("the player's leavings", [&] {
+        return World().player->layers[1] == nullptr && !ViewSession().oldNotorietyMode;
+    }, [&] {
+        filled = SessionTables::read(served);
+        left = readLeft();
+        client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()});
+    });
     client.then("the closing notice", [] { return messageShowing("You entered an incorrect password.  Closing...") != nullptr; },
                 [&] { client.type(u"\r"); });
     client.then("logged out", [] { return !g_bInGame && loginState().mainMenu != nullptr; }, [&] {
         afterLogout = SessionTables::read(served);
+        leftAfterLogout = readLeft();
         lineAnew = MessageLine().socket != nullptr && MessageLine().socket->SendLength() == 0 && !MessageSocketConnected();
         // Another account logs in.
         client.shard().setAccount("second");
@@ -248,8 +294,22 @@ TEST(ClientLogout, NothingOfTheOldSessionStaysForTheNextAccount)
     ASSERT_EQ(client.stoppedAt(), "") << filled.text();
     EXPECT_NE(filled.objects, 0);
     EXPECT_TRUE(afterLogout.empty()) << afterLogout.text();
-    for (const char* name : {"game", "objects", "entry", "messenger", "connections", "scene", "weather", "speech", "windows"})
+    for (const char* name : {"game", "objects", "entry", "messenger", "connections", "scene", "weather", "speech", "windows",
+                             "input line", "skill names", "macro host", "view"})
         EXPECT_NE(filled.stale.find(name), std::string::npos) << name << " was filled";
+    EXPECT_EQ(left.line, u"my secret");
+    EXPECT_EQ(left.mode, CInputWindow::Whisper);
+    EXPECT_EQ(left.skill, "Tracking");
+    EXPECT_EQ(left.lastSkill, 2);
+    EXPECT_EQ(left.rightHand, kBottle);
+    EXPECT_FALSE(left.oldNotoriety);
+    EXPECT_EQ(leftAfterLogout.line, u"");
+    EXPECT_EQ(leftAfterLogout.mode, CInputWindow::Say);
+    EXPECT_EQ(leftAfterLogout.skill, installSkill) << "the install's name again";
+    EXPECT_NE(installSkill, "Tracking");
+    EXPECT_EQ(leftAfterLogout.lastSkill, -1);
+    EXPECT_EQ(leftAfterLogout.rightHand, 0u);
+    EXPECT_TRUE(leftAfterLogout.oldNotoriety);
     EXPECT_GE(afterLogout.parts, 9u);
     EXPECT_EQ(afterLogout.stale, "") << "every part of the session is a fresh one";
     EXPECT_TRUE(lineAnew) << "the message socket is made anew";

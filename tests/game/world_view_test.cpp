@@ -5,6 +5,7 @@
 
 #include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/status_gump.h"
+#include "client/gumps/game/view_session.h"
 #include "client/gumps/framework/list_box.h"
 #include "tests/gumps/recording_gump.h"
 
@@ -567,7 +568,7 @@ TEST_F(WorldViewTest, WarModeDoubleClickAttacksOrAsksFirstForAnInnocent)
     EXPECT_EQ(asked(), "This will lower notoriety !");
     answerYes();
     EXPECT_EQ(takeIds(), std::vector<uint8_t>{0x05});
-    OldNotorietyMode = true;
+    ViewSession().oldNotorietyMode = true;
     NotorietyQuery = 0;
 }
 

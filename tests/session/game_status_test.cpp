@@ -315,6 +315,21 @@ TEST_F(StatusPackets, AnimationsReachTheMobile)
     EXPECT_TRUE(IsDeathLinked(0x40000500, other->serial));
 }
 
+TEST_F(StatusPackets, ThePlayersDeathKeepsThePlayerFoundByItsSerial)
+{
+    constexpr uint32_t kCorpse = 0x40000501;
+    const size_t mobiles = World().mobiles.count;
+    dispatch(Pkt(0xAF).u32(kPlayerSerial).u32(kCorpse).u32(0));
+    EXPECT_EQ(player->serial, kPlayerSerial);
+    EXPECT_EQ(CObjectManager::FindObject(kPlayerSerial), player);
+    EXPECT_TRUE(IsDeathLinked(0, kPlayerSerial | kDyingSerialBit)) << "the death link names the marked serial";
+    EXPECT_EQ(player->dying, 1);
+    // The next record for the player's serial is the player's, not a second mobile's.
+    dispatch(Pkt(0x77).u32(kPlayerSerial).u16(402).u16(100).u16(100).u8(0).u8(2).u16(0).u8(0).u8(1));
+    EXPECT_EQ(World().mobiles.count, mobiles);
+    EXPECT_EQ(CObjectManager::FindObject(kPlayerSerial), player);
+}
+
 TEST_F(StatusPackets, AnAnimationArrivingWhileASequenceRecordsBecomesANode)
 {
     dispatch(Pkt(0x7B).u8(0));

@@ -3,16 +3,20 @@
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/game/chat_translation.h"
 #include "client/gumps/game/gm_chat_gump.h"
+#include "client/gumps/game/macro_host.h"
 #include "client/gumps/game/messenger_windows.h"
 #include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/skill_gump.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/spell_tables.h"
+#include "client/gumps/game/view_session.h"
 #include "client/gumps/game/web_page_gump.h"
 #include "client/session/session_parts.h"
+#include "client/world/game_state.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +34,12 @@ const SessionStatePart* partNamed(const std::vector<SessionStatePart>& parts, co
 TEST(WindowSessionParts, WhatTheWindowsLeaveMakesTheirPartStaleAndItsResetMakesItFresh)
 {
     const std::vector<SessionStatePart> parts = ClientSessionParts();
+    // The typed line of the game screen, for the time of the test.
+    struct InstalledLine {
+        CInputWindow line;
+        InstalledLine() { g_pInputWindow = &line; }
+        ~InstalledLine() { g_pInputWindow = nullptr; }
+    } installed;
     struct Case {
         const char* part;
         const char* what;
@@ -49,6 +59,16 @@ TEST(WindowSessionParts, WhatTheWindowsLeaveMakesTheirPartStaleAndItsResetMakesI
         {"speech", "speech waiting for its translation", [] { SpeechDisplay().pendingTranslations[1] = {0x101, 5, 3}; }},
         {"chat translation", "a chat window's text area", [] { AddChatTranslationTarget(nullptr, nullptr); }},
         {"macro wait", "an arm macro's pause", [] { MacroWait().ticks = 22; }},
+        {"macro host", "the last skill", [] { MacroHostSession().lastSkill = 2; }},
+        {"macro host", "a weapon the right hand put away", [] { MacroHostSession().rightHand = 0x40000010; }},
+        {"macro host", "a weapon the left hand put away", [] { MacroHostSession().leftHand = 0x40000011; }},
+        {"input line", "a typed line in whisper mode", [] { g_pInputWindow->SetLine(u"my secret", CInputWindow::Whisper); }},
+        {"skill names", "the server's names", [] {
+             SkillNameTable& names = SkillNames();
+             std::strcpy(names.names[0].name, "Tracking");
+             names.fromServer = true;
+         }},
+        {"view", "the attack warning's wording for the new rules", [] { ViewSession().oldNotorietyMode = false; }},
     };
     for (const Case& c : cases) {
         const SessionStatePart* part = partNamed(parts, c.part);
@@ -63,6 +83,9 @@ TEST(WindowSessionParts, WhatTheWindowsLeaveMakesTheirPartStaleAndItsResetMakesI
         EXPECT_TRUE(part->isFresh()) << c.what << " is gone after the reset";
         EXPECT_EQ(part->dropWorld, nullptr) << c.part << ": a shard switch keeps it";
     }
+    EXPECT_EQ(std::string(SkillNames().Name(0)), "Magic Defense") << "the names of an install without skill files";
+    EXPECT_TRUE(installed.line.Line().empty());
+    EXPECT_EQ(installed.line.SpeechMode(), CInputWindow::Say);
 }
 
 TEST(WindowSessionParts, ChatTranslationKeysAreNotReusedAfterAReset)

@@ -486,6 +486,12 @@ void ScriptedShard::restart()
     expectedSequence_ = 0;
     walkKeys_.clear();
     resetItems();
+    // The next login may be another player's: the skills, the chat and the party of the last one go.
+    skills_.clear();
+    chatName_.clear();
+    chatConference_.clear();
+    party_.clear();
+    partyAddPending_ = false;
 }
 
 void ScriptedShard::play(const std::string& name)

@@ -144,6 +144,33 @@ TEST_F(MultiTest, PiecesComeAndGoWithTheRangeAndOutliveAResetThroughTheWorldList
     EXPECT_EQ(World().multiComponents.count, 0u);
 }
 
+TEST_F(MultiTest, PiecesTheRangeTookOffTheMapGoWithAWorldResetAndALogOut)
+{
+    struct Case {
+        const char* name;
+        void (*reset)();
+    };
+    for (const Case& c : {Case{"world reset", CObjectManager::DeleteAllButPlayer},
+                          Case{"log-out", CObjectManager::ResetSession}}) {
+        player->PlaceAt(100, 100, 0);
+        CDynamicObj* house = CObjectManager::HandleMove(multi(4, kHouse, 115, 100));
+        ASSERT_NE(house, nullptr) << c.name;
+        player->MoveTo(96, 100, 0);
+        CObjectManager::UpdateMovement();
+        int offMap = 0;
+        for (CObj* piece : pieces(house)) offMap += piece->offMap;
+        ASSERT_EQ(offMap, 2) << c.name << ": the pieces at x 115 and 117 are out of range";
+        c.reset();
+        EXPECT_EQ(World().multiComponents.count, 0u) << c.name;
+        // Walking back brings nothing of the old house.
+        player->PlaceAt(100, 100, 0);
+        CObjectManager::UpdateMovement();
+        EXPECT_EQ(World().world.count, 1u) << c.name << ": the player alone";
+        EXPECT_EQ(World().multiComponents.count, 0u) << c.name;
+    }
+    EXPECT_TRUE(CObjectManager::SessionIsFresh());
+}
+
 TEST_F(MultiTest, KeptComponentsSurviveTheirListAndItsNodesGo)
 {
     CDynamicObj* shed = CObjectManager::HandleMove(multi(5, kShed));

@@ -210,7 +210,7 @@ bool CInputWindow::OnKeyDown(uint32_t virtualKey, uint32_t flags)
     const platform::KeyModifiers mods = window != nullptr ? window->modifiers() : platform::KeyModifiers{};
     if (mods.alt && (virtualKey == 0x73 || virtualKey == vk::Tab))
         return false;
-    if (!g_bInGame || CGumpManager::Modal() != nullptr || !line_.empty())
+    if (!g_bInGame || CGumpManager::Modal() != nullptr || !s_.line.empty())
         return true;
     static constexpr struct {
         uint32_t key;
@@ -223,9 +223,9 @@ bool CInputWindow::OnKeyDown(uint32_t virtualKey, uint32_t flags)
             return true;
         }
     if (mods.ctrl && virtualKey == 'Q') {
-        line_ = lastLine_;
-        mode_ = lastMode_;
-        swallowNext_ = true;
+        s_.line = s_.lastLine;
+        s_.mode = s_.lastMode;
+        s_.swallowNext = true;
         Refresh();
         return true;
     }
@@ -234,7 +234,7 @@ bool CInputWindow::OnKeyDown(uint32_t virtualKey, uint32_t flags)
 
 bool CInputWindow::Fits(char16_t character) const
 {
-    if (line_.size() >= kMaxLine)
+    if (s_.line.size() >= kMaxLine)
         return false;
     // The width of the line with the character is the line's width and the character's (the
     // line holds no character below 32), so the line is not copied for each key.
@@ -245,7 +245,7 @@ bool CInputWindow::Fits(char16_t character) const
         UnicodeSetFont(std::clamp<int32_t>(BarkFontNumber, 0, kUnicodeFontCount - 1));
         const char16_t alone[2] = {character, 0};
         const bool fits = UnicodeHasGlyph(character) &&
-                          UnicodeGetStringWidth(line_.c_str()) + UnicodeGetStringWidth(alone) < kMaxWidth;
+                          UnicodeGetStringWidth(s_.line.c_str()) + UnicodeGetStringWidth(alone) < kMaxWidth;
         UnicodeSetFont(saved);
         return fits;
     }
@@ -253,9 +253,9 @@ bool CInputWindow::Fits(char16_t character) const
         return false;
     // The line as the 8-bit font draws it (no unit is 0; those past 255 show as '?').
     char bytes[kMaxLine];
-    for (size_t i = 0; i < line_.size(); ++i)
-        bytes[i] = line_[i] < 256 ? static_cast<char>(line_[i]) : '?';
-    return FontManager::GetStringWidthN(kInputFont, static_cast<int32_t>(line_.size()), bytes) +
+    for (size_t i = 0; i < s_.line.size(); ++i)
+        bytes[i] = s_.line[i] < 256 ? static_cast<char>(s_.line[i]) : '?';
+    return FontManager::GetStringWidthN(kInputFont, static_cast<int32_t>(s_.line.size()), bytes) +
                FontManager::GetCharWidth(kInputFont, character) <
            kMaxWidth;
 }
@@ -264,66 +264,66 @@ void CInputWindow::OnChar(uint16_t character)
 {
     if (!g_bInGame)
         return;
-    if (swallowNext_) {
-        swallowNext_ = false;
+    if (s_.swallowNext) {
+        s_.swallowNext = false;
         return;
     }
     const char16_t c = static_cast<char16_t>(character);
     if (c == 8) {
-        if (!line_.empty())
-            line_.pop_back();
-        if (line_.empty())
-            mode_ = Say;
+        if (!s_.line.empty())
+            s_.line.pop_back();
+        if (s_.line.empty())
+            s_.mode = Say;
     } else if (c == 13 || c == 10) {
-        if (line_.empty())
+        if (s_.line.empty())
             return;
         Send();
-    } else if (c == u' ' && line_.size() == 1 &&
-               (line_[0] == u'!' || line_[0] == u'\'' || line_[0] == u':' || line_[0] == u';')) {
-        switch (line_[0]) {
-        case u'!': mode_ = Yell; break;
-        case u':': mode_ = Emote; break;
-        case u';': mode_ = Whisper; break;
-        default: mode_ = Say; break;
+    } else if (c == u' ' && s_.line.size() == 1 &&
+               (s_.line[0] == u'!' || s_.line[0] == u'\'' || s_.line[0] == u':' || s_.line[0] == u';')) {
+        switch (s_.line[0]) {
+        case u'!': s_.mode = Yell; break;
+        case u':': s_.mode = Emote; break;
+        case u';': s_.mode = Whisper; break;
+        default: s_.mode = Say; break;
         }
-        line_.clear();
-    } else if (c == u'/' && line_.empty()) {
-        mode_ = Party;
-    } else if ((c == u'.' || c == u'=') && line_.empty() && playerIsCommandBody()) {
-        mode_ = Command;
-    } else if ((c == u'+' || c == u'-') && swallowCount > 0) {
-        --swallowCount;
+        s_.line.clear();
+    } else if (c == u'/' && s_.line.empty()) {
+        s_.mode = Party;
+    } else if ((c == u'.' || c == u'=') && s_.line.empty() && playerIsCommandBody()) {
+        s_.mode = Command;
+    } else if ((c == u'+' || c == u'-') && s_.swallowCount > 0) {
+        --s_.swallowCount;
         return;
     } else if (c < 32 || !Fits(c)) {
         return;
     } else {
-        line_.push_back(c);
+        s_.line.push_back(c);
     }
     Refresh();
 }
 
 void CInputWindow::Send()
 {
-    lastLine_ = line_;
-    lastMode_ = mode_;
+    s_.lastLine = s_.line;
+    s_.lastMode = s_.mode;
     if (Game().prompt.active) {
-        const std::string text = narrow(line_);
+        const std::string text = narrow(s_.line);
         if (UnicodeSpeech != 0 && Game().prompt.unicode)
             ReplyToPrompt(1, nullptr);
         else
             ReplyToPrompt(1, text.c_str());
         return;
     }
-    if (mode_ == Party) {
+    if (s_.mode == Party) {
         SendPartyLine();
-    } else if (mode_ == Command) {
+    } else if (s_.mode == Command) {
         if (!playerIsCommandBody()) {
             // The body changed since the mode was chosen: nothing is sent.
         } else if (!DoSessionCommand()) {
-            Speak(u"=" + line_, Say);
+            Speak(u"=" + s_.line, Say);
         }
     } else {
-        Speak(line_, mode_);
+        Speak(s_.line, s_.mode);
     }
     Clear();
 }
@@ -340,36 +340,43 @@ void CInputWindow::Speak(const std::u16string& text, uint8_t mode)
 
 void CInputWindow::Clear()
 {
-    line_.clear();
-    mode_ = Say;
+    s_.line.clear();
+    s_.mode = Say;
     Refresh();
+}
+
+void CInputWindow::ResetSession()
+{
+    s_ = Session{};
+    shown_.clear();
+    shownHue_ = 0;
 }
 
 void CInputWindow::SetLine(const std::u16string& text, uint8_t mode)
 {
-    line_ = text.substr(0, kMaxLine);
-    mode_ = mode;
+    s_.line = text.substr(0, kMaxLine);
+    s_.mode = mode;
     Refresh();
 }
 
 void CInputWindow::SetSpeechMode(uint8_t mode)
 {
-    mode_ = mode;
+    s_.mode = mode;
     Refresh();
 }
 
 bool CInputWindow::AppendPrefix(std::u16string& out) const
 {
-    switch (mode_) {
+    switch (s_.mode) {
     case Broadcast: out += u"Broadcast: "; return false;
     case Emote: out += u"Emote: "; return false;
     case Command: out += u"C: "; return false;
     case Whisper: out += u"Whisper: "; return false;
     case Yell: out += u"Yell: "; return false;
     case Party: {
-        const size_t space = line_.find(u' ');
+        const size_t space = s_.line.find(u' ');
         const int number =
-            space != std::u16string::npos ? FindTypedCommand(std::u16string_view(line_).substr(0, space)) : -1;
+            space != std::u16string::npos ? FindTypedCommand(std::u16string_view(s_.line).substr(0, space)) : -1;
         if (number >= 227 && number <= 236) {
             const PartyMember& m = Game().party.members[static_cast<size_t>(number - 227)];
             if (m.serial != 0) {
@@ -388,7 +395,7 @@ bool CInputWindow::AppendPrefix(std::u16string& out) const
 
 int32_t CInputWindow::ModeHue() const
 {
-    switch (mode_) {
+    switch (s_.mode) {
     case Broadcast:
     case Command: return kSystemHue;
     case Emote: return CurrentEmoteHue;
@@ -403,9 +410,9 @@ void CInputWindow::Refresh()
     shown_.clear();
     if (AppendPrefix(shown_)) {
         // A tell shows the words after the member number.
-        shown_.append(line_, line_.find(u' ') + 1);
+        shown_.append(s_.line, s_.line.find(u' ') + 1);
     } else {
-        shown_ += line_;
+        shown_ += s_.line;
     }
     if (CGumpManager::Focus() == nullptr)
         shown_ += u'_';
@@ -425,7 +432,7 @@ void CInputWindow::ReplyToPrompt(int send, const char* text)
     PromptState& prompt = Game().prompt;
     uint8_t buffer[kMaxPacketSize];
     if (prompt.unicode) {
-        std::u16string reply = text != nullptr ? widen(text) : line_;
+        std::u16string reply = text != nullptr ? widen(text) : s_.line;
         if (reply.size() > 254)
             reply.resize(254);
         char language[4] = {};
@@ -446,15 +453,15 @@ void CInputWindow::ReplyToPrompt(int send, const char* text)
     gamepackets::sendBuilt(buffer);
     prompt.active = false;
     prompt.unicode = false;
-    line_.clear();
-    mode_ = Say;
+    s_.line.clear();
+    s_.mode = Say;
     Refresh();
 }
 
 void CInputWindow::SendPartyLine()
 {
     std::u16string wordWide, rest;
-    splitFirstWord(line_, wordWide, rest);
+    splitFirstWord(s_.line, wordWide, rest);
     const std::string word = lower(narrow(wordWide));
     const int number = FindTypedCommand(word);
     PartyState& party = Game().party;
@@ -502,15 +509,15 @@ void CInputWindow::SendPartyLine()
         return;
     }
     if (inParty())
-        SendPartyMessageAll(line_);
+        SendPartyMessageAll(s_.line);
     else
-        systemText("Note to self: " + narrow(line_));
+        systemText("Note to self: " + narrow(s_.line));
 }
 
 bool CInputWindow::DoSessionCommand()
 {
     std::u16string wordWide, rest;
-    splitFirstWord(line_, wordWide, rest);
+    splitFirstWord(s_.line, wordWide, rest);
     const std::string word = lower(narrow(wordWide));
     if (word == "next") {
         const std::string text = narrow(rest);

@@ -70,15 +70,18 @@ public:
     /** A connection command of command mode; true when it took the line. */
     bool DoSessionCommand();
 
-    uint8_t SpeechMode() const { return mode_; }
-    const std::u16string& Line() const { return line_; }
+    uint8_t SpeechMode() const { return s_.mode; }
+    const std::u16string& Line() const { return s_.line; }
     /** The shown text of the last refresh (prefix, line and caret) and its hue. */
     const std::u16string& ShownText() const { return shown_; }
     int32_t ShownHue() const { return shownHue_; }
     /** Shows the words and arguments of party commands as system texts. */
     bool echoPartyCommands = false;
-    /** The '+' and '-' characters still to be swallowed. */
-    int swallowCount = 0;
+
+    /** Back to the line of a new session: empty, in say mode, with no last line to recall. */
+    void ResetSession();
+    /** Whether the line holds nothing of a session. */
+    bool SessionIsFresh() const { return s_ == Session{}; }
 
 private:
     void Send();
@@ -89,11 +92,21 @@ private:
     bool AppendPrefix(std::u16string& out) const;
     int32_t ModeHue() const;
 
-    std::u16string line_;
-    uint8_t mode_ = Say;
-    std::u16string lastLine_;
-    uint8_t lastMode_ = Say;
-    bool swallowNext_ = false;
+    /** What a session leaves in the line; the default values are a new session's. */
+    struct Session {
+        std::u16string line;
+        uint8_t mode = Say;
+        /** The line Enter sent last and its mode (Ctrl+Q brings them back). */
+        std::u16string lastLine;
+        uint8_t lastMode = Say;
+        /** The character after Ctrl+Q is not typed. */
+        bool swallowNext = false;
+        /** The '+' and '-' characters still to be swallowed. */
+        int swallowCount = 0;
+
+        bool operator==(const Session&) const = default;
+    };
+    Session s_;
     std::u16string shown_;
     int32_t shownHue_ = 0;
 };

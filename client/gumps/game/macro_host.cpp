@@ -39,6 +39,17 @@ bool onScreen(const CObj& object)
 
 } // namespace
 
+MacroHostState& MacroHostSession()
+{
+    static MacroHostState state;
+    return state;
+}
+
+void ResetMacroHostSession()
+{
+    MacroHostSession() = MacroHostState{};
+}
+
 void MacroHostOfTheWorld::Walk(int direction)
 {
     // The macro's directions (NW, N, NE ... W) are the walk's screen direction codes; running
@@ -84,7 +95,7 @@ void MacroHostOfTheWorld::TextCommand(int type, const std::string& text)
 {
     // Skills and spells used remember themselves for the "last" actions.
     if (type == kUseSkillCommand)
-        lastSkill_ = std::atoi(text.c_str());
+        MacroHostSession().lastSkill = std::atoi(text.c_str());
     else if (type == kCastSpellCommand)
         LastCastSpell() = std::atoi(text.c_str()) - 1;
     MacroHost::TextCommand(type, text);
@@ -92,7 +103,7 @@ void MacroHostOfTheWorld::TextCommand(int type, const std::string& text)
 
 int MacroHostOfTheWorld::LastSkill()
 {
-    return lastSkill_;
+    return MacroHostSession().lastSkill;
 }
 
 int MacroHostOfTheWorld::LastSpell()
@@ -159,7 +170,7 @@ int MacroHostOfTheWorld::ArmDisarm(int layer)
     CPlayerMobile* player = World().player;
     if (player == nullptr || (layer != 1 && layer != 2))
         return 2;
-    uint32_t& remembered = layer == 1 ? rightHand_ : leftHand_;
+    uint32_t& remembered = layer == 1 ? MacroHostSession().rightHand : MacroHostSession().leftHand;
     CObj* held = player->layers[static_cast<size_t>(layer)];
     CDynamicObj* stored = remembered != 0 ? CObjectManager::FindObject(remembered) : nullptr;
     uint8_t packet[kMaxPacketSize];

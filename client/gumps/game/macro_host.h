@@ -6,6 +6,22 @@
 #include <cstdint>
 #include <string>
 
+/** What the macros remember of one session. One instance, main thread only. */
+struct MacroHostState {
+    /** The skill used last, -1 for none. */
+    int lastSkill = -1;
+    /** The weapons put away by the hands (right: layer 1, left: layer 2). */
+    uint32_t rightHand = 0;
+    uint32_t leftHand = 0;
+
+    bool operator==(const MacroHostState&) const = default;
+    /** Nothing remembered: as at start-up. */
+    bool IsFresh() const { return *this == MacroHostState{}; }
+};
+MacroHostState& MacroHostSession();
+/** Forgets the last skill and the weapons put away (a log-out). */
+void ResetMacroHostSession();
+
 /**
  * What macros do in the world: walking, the player's windows, the last used object, skill and
  * spell, the names on screen, the target cursor's answers, the hands and the last target.
@@ -28,10 +44,4 @@ public:
     void AttackLast() override;
     void ToggleSeeThroughCircle() override;
     void SystemMessage(const std::string& text) override;
-
-private:
-    int lastSkill_ = -1;
-    /** The weapons put away by the hands (right: layer 1, left: layer 2). */
-    uint32_t rightHand_ = 0;
-    uint32_t leftHand_ = 0;
 };

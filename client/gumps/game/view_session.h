@@ -1,4 +1,4 @@
-/** @file What the world view's windows keep of one session: the serial a warning asks about and the weather's falling particles. */
+/** @file What the world view's windows keep of one session: the serial a warning asks about, the warning's wording and the weather's falling particles. */
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@ struct ViewSessionState {
     std::map<int32_t, CWeatherParticleGump*> weatherParticles;
     /** The handle the next particle gets. */
     int32_t nextWeatherHandle = 0;
+    /** The attack warning's wording: the old rules' until a mobile shows a highlight value of 100 or more. */
+    bool oldNotorietyMode = true;
 
     bool operator==(const ViewSessionState&) const = default;
     bool IsFresh() const { return *this == ViewSessionState{}; }

@@ -36,8 +36,6 @@
 #include <functional>
 #include <vector>
 
-bool OldNotorietyMode = true;
-
 namespace {
 
 CMapGump* g_mapGump = nullptr;
@@ -668,10 +666,11 @@ void ShowTargetCriminalWarning(uint32_t serial)
 
 void ShowAttackWarning(uint32_t serial)
 {
-    for (CMobile* m = World().mobiles.head; m != nullptr && OldNotorietyMode; m = m->mobileLinks.next)
+    bool& oldRules = ViewSession().oldNotorietyMode;
+    for (CMobile* m = World().mobiles.head; m != nullptr && oldRules; m = m->mobileLinks.next)
         if (m->highlightClass >= 100)
-            OldNotorietyMode = false;
+            oldRules = false;
     ViewSession().warningSerial = serial;
-    ask(OldNotorietyMode ? "This may flag you criminal!" : "This will lower notoriety !",
+    ask(oldRules ? "This may flag you criminal!" : "This will lower notoriety !",
         [] { sendAttack(ViewSession().warningSerial); }, [] {});
 }

@@ -120,8 +120,6 @@ void AnswerTarget(CDrawItem* picked);
 /** The two yes/no warnings of the world view (by serial; the object is looked up again on Yes). */
 void ShowTargetCriminalWarning(uint32_t serial);
 void ShowAttackWarning(uint32_t serial);
-/** The attack warning's wording: set until any mobile shows a highlight value of 100 or more. */
-extern bool OldNotorietyMode;
 
 /**
  * One of the four strips around the game area (0 top, 1 bottom, 2 left, 3 right) while window
