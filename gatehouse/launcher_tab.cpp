@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace gatehouse {
@@ -27,12 +28,21 @@ std::string accountKey(const std::string& name)
     return std::string(kAccountsKey) + "\\" + name;
 }
 
-bool writeWholeFile(const std::string& path, const std::string& bytes, bool& opened)
+bool writeWholeFile(const std::string& path, const std::string& bytes, bool& opened,
+                    std::optional<std::filesystem::perms> mode = std::nullopt)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     opened = f != nullptr;
     if (f == nullptr)
         return false;
+    // Given its mode before anything is written, so a private file's content is never open to others.
+    std::error_code ec;
+    if (mode)
+        std::filesystem::permissions(path, *mode, ec);
+    if (ec) {
+        std::fclose(f);
+        return false;
+    }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && written;
 }
@@ -351,8 +361,15 @@ void CLauncherTab::OnLaunch()
         return;
     }
 
+    // The new kz.cfg keeps the old one's permissions: it holds the password, and a file the user
+    // made private stays so.
+    std::error_code statError;
+    const auto status = std::filesystem::status(target, statError);
+    const std::optional<std::filesystem::perms> mode =
+        statError ? std::nullopt : std::optional(status.permissions() & std::filesystem::perms::all);
     const std::string temporary = target.substr(0, target.find_last_of('/') + 1) + "kz.caliper";
-    if (!writeWholeFile(temporary, RewriteKzConfig(old, name, account, EncodeConfigPassword(password)), opened)) {
+    if (!writeWholeFile(temporary, RewriteKzConfig(old, name, account, EncodeConfigPassword(password)), opened,
+                        mode)) {
         // A temporary file cut short (a full disk) must never replace the client's settings.
         if (opened)
             std::remove(temporary.c_str());

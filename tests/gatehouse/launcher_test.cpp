@@ -587,3 +587,27 @@ TEST_F(Launcher, BrowseFillsTheClientFieldAndCloseEndsTheSheet)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Launcher, KzCfgKeepsItsPermissionsAcrossALaunch)
+{
+    // kz.cfg holds the account's password: one the user made private must not come back readable by all.
+    namespace fs = std::filesystem;
+    storeAccount("Home", "x");
+    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        dir_.write("kz.cfg", "Sound=on\r\n");
+        fs::permissions(dir_.file("kz.cfg"), mode);
+        NullWindow& win = open();
+        ASSERT_TRUE(win.listBox("accounts").choose(0));
+        ASSERT_TRUE(win.button("Launch").click());
+        EXPECT_TRUE(forms_.messages().empty());
+        EXPECT_EQ(fs::status(dir_.file("kz.cfg")).permissions() & fs::perms::all, mode);
+        const auto text = lines(dir_.read("kz.cfg"));
+        EXPECT_NE(std::find(text.begin(), text.end(), "AcctID=acct-Home\r\n"), text.end());
+    }
+}
+
+} // namespace
