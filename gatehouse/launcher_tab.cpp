@@ -35,9 +35,10 @@ bool writeWholeFile(const std::string& path, const std::string& bytes, bool& ope
     opened = f != nullptr;
     if (f == nullptr)
         return false;
-    // Given its mode before anything is written, so a private file's content is never open to others.
+    // Given its mode before anything is written, so a private file's content is never open to
+    // others; only a regular file: a path that leads to a device is no file of ours to change.
     std::error_code ec;
-    if (mode)
+    if (mode && std::filesystem::is_regular_file(std::filesystem::status(path, ec)))
         std::filesystem::permissions(path, *mode, ec);
     if (ec) {
         std::fclose(f);
@@ -342,14 +343,9 @@ void CLauncherTab::OnLaunch()
         return;
     }
 
-    // A login.cfg cut short (a full disk) would send the client to no server: it fails like one
-    // that cannot be opened.
-    bool opened = false;
-    if (!writeWholeFile(dir + "login.cfg", LoginConfigText(name, ip, port), opened)) {
-        message("Could not open login.cfg file for writing.", MessageIcon::Exclamation);
-        return;
-    }
-
+    // kz.cfg is read and its new content written aside before login.cfg changes: kz.cfg holds the
+    // account launched before, and a login.cfg of this account's server beside it would have the
+    // client send that account's password here. The two files change together or not at all.
     // A kz.cfg that is a link stays one: the file it leads to is the one replaced, from a
     // temporary file in that file's folder (a rename cannot carry it to another file system).
     const std::string named = dir + "kz.cfg";
@@ -368,6 +364,7 @@ void CLauncherTab::OnLaunch()
     const std::optional<std::filesystem::perms> mode =
         statError ? std::nullopt : std::optional(status.permissions() & std::filesystem::perms::all);
     const std::string temporary = target.substr(0, target.find_last_of('/') + 1) + "kz.caliper";
+    bool opened = false;
     if (!writeWholeFile(temporary, RewriteKzConfig(old, name, account, EncodeConfigPassword(password)), opened,
                         mode)) {
         // A temporary file cut short (a full disk) must never replace the client's settings.
@@ -377,8 +374,34 @@ void CLauncherTab::OnLaunch()
         return;
     }
 
+    // A login.cfg cut short (a full disk) would send the client to no server: it fails like one
+    // that cannot be opened. Whatever fails from here puts the old login.cfg back.
+    const std::string login = dir + "login.cfg";
+    std::error_code loginError;
+    const bool loginExisted =
+        std::filesystem::symlink_status(login, loginError).type() != std::filesystem::file_type::not_found;
+    std::string oldLogin;
+    const bool loginRead = readWholeFile(login, oldLogin);
+    const auto undo = [&] {
+        std::remove(temporary.c_str());
+        bool ignored = false;
+        if (loginRead)
+            writeWholeFile(login, oldLogin, ignored);
+        else if (!loginExisted)
+            std::remove(login.c_str());
+    };
+    if (!writeWholeFile(login, LoginConfigText(name, ip, port), opened)) {
+        undo();
+        message("Could not open login.cfg file for writing.", MessageIcon::Exclamation);
+        return;
+    }
+
     ReplaceContext context{services_.files, services_.clock, services_.forms, &window_};
-    ReplaceConfigFile(temporary, target, context);
+    if (!ReplaceConfigFile(temporary, target, context)) {
+        undo();
+        message("Could not replace kz.cfg: the client was not started.", MessageIcon::Exclamation);
+        return;
+    }
 
     std::string program = client_->text().empty() ? dir + kClientProgram : client_->text();
     if (program.find('/') == std::string::npos)

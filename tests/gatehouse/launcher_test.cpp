@@ -427,7 +427,11 @@ TEST_F(Launcher, FileErrorsStopBeforeTheClientStarts)
         const char* message;
     };
     const Row rows[] = {
-        {"login.cfg", [](const testsupport::TempDir& d) { std::filesystem::create_directory(d.file("login.cfg")); },
+        {"login.cfg",
+         [](const testsupport::TempDir& d) {
+             d.write("kz.cfg", "Sound=on\r\n");
+             std::filesystem::create_directory(d.file("login.cfg"));
+         },
          "Could not open login.cfg file for writing."},
         {"kz.cfg", [](const testsupport::TempDir&) {}, "Could not open kz.cfg file from reading."},
         {"temporary",
@@ -438,7 +442,10 @@ TEST_F(Launcher, FileErrorsStopBeforeTheClientStarts)
          "Could not open temporary file for writing."},
         // Files that open but cannot be written whole (a full disk) fail the same way.
         {"login.cfg full",
-         [](const testsupport::TempDir& d) { std::filesystem::create_symlink("/dev/full", d.file("login.cfg")); },
+         [](const testsupport::TempDir& d) {
+             d.write("kz.cfg", "Sound=on\r\n");
+             std::filesystem::create_symlink("/dev/full", d.file("login.cfg"));
+         },
          "Could not open login.cfg file for writing."},
         {"temporary full",
          [](const testsupport::TempDir& d) {
@@ -448,6 +455,7 @@ TEST_F(Launcher, FileErrorsStopBeforeTheClientStarts)
          "Could not open temporary file for writing."},
     };
     storeAccount("Home", "x");
+    const auto device = std::filesystem::status("/dev/full").permissions();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         testsupport::TempDir client;
@@ -467,29 +475,58 @@ TEST_F(Launcher, FileErrorsStopBeforeTheClientStarts)
         }
         EXPECT_EQ(forms_.messages()[0].icon, MessageIcon::Exclamation);
         EXPECT_TRUE(platform_.processes().spawns().empty());
-        if (std::string(row.label).starts_with("temporary")) {
+        if (std::string(row.label) != "kz.cfg") {
             EXPECT_EQ(client.read("kz.cfg"), "Sound=on\r\n");
             EXPECT_FALSE(std::filesystem::is_regular_file(client.file("kz.caliper")));
         }
+        // A temporary path that leads to a device is written to, never given kz.cfg's mode.
+        EXPECT_EQ(std::filesystem::status("/dev/full").permissions(), device);
     }
 }
 
-TEST_F(Launcher, ABlockedReplaceLeavesKzCfgWholeAndStillStartsTheClient)
+TEST_F(Launcher, AKzCfgThatCannotBeReplacedLeavesBothFilesAsTheyWereAndStartsNoClient)
 {
+    // kz.cfg still holds the account launched before: a login.cfg of this account's server beside
+    // it would have the client send that account's password to this server.
+    const std::string before = "; login.cfg file for the Away server\r\nLoginServer=10.9.9.9,2593\r\n";
+    const std::string kz = "AcctID=acct-Away\r\nAcctPassword=zzz\r\n";
     storeAccount("Home", "x");
-    dir_.write("kz.cfg", "Sound=on\r\n");
-    NullWindow& win = open();
-    ASSERT_TRUE(win.listBox("accounts").choose(0));
-    files_.failing = true;
-    forms_.answerMessage(MessageResult::No); // no renaming of the old file either
-    ASSERT_TRUE(win.button("Launch").click());
+    struct Row {
+        const char* label;
+        bool loginExisted;
+        bool unreadable; // kz.cfg missing rather than blocked
+    };
+    for (const Row row : {Row{"blocked", true, false}, Row{"blocked, no login.cfg yet", false, false},
+                          Row{"kz.cfg missing", true, true}}) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove(dir_.file("login.cfg"));
+        std::filesystem::remove(dir_.file("kz.cfg"));
+        if (row.loginExisted)
+            dir_.write("login.cfg", before);
+        if (!row.unreadable)
+            dir_.write("kz.cfg", kz);
+        forms_.clearMessages();
+        NullWindow& win = open();
+        ASSERT_TRUE(win.listBox("accounts").choose(0));
+        files_.failing = !row.unreadable;
+        forms_.answerMessage(MessageResult::No); // no renaming of the old file either
+        ASSERT_TRUE(win.button("Launch").click());
+        files_.failing = false;
 
-    EXPECT_EQ(dir_.read("kz.cfg"), "Sound=on\r\n");
-    EXPECT_EQ(dir_.read("login.cfg"), "; login.cfg file for the Home server\r\nLoginServer=10.1.2.3,2593\r\n");
-    ASSERT_EQ(forms_.messages().size(), 1u);
-    EXPECT_EQ(forms_.messages()[0].icon, MessageIcon::Question);
-    EXPECT_EQ(platform_.clock().tickCount(), 2000u); // four pauses of 500 ms between five tries
-    ASSERT_EQ(platform_.processes().spawns().size(), 1u);
+        if (!row.unreadable) {
+            EXPECT_EQ(dir_.read("kz.cfg"), kz);
+            ASSERT_EQ(forms_.messages().size(), 2u);
+            EXPECT_EQ(forms_.messages()[0].icon, MessageIcon::Question);
+            EXPECT_EQ(forms_.messages()[1].text, "Could not replace kz.cfg: the client was not started.");
+        }
+        if (row.loginExisted)
+            EXPECT_EQ(dir_.read("login.cfg"), before);
+        else
+            EXPECT_FALSE(std::filesystem::exists(dir_.file("login.cfg")));
+        EXPECT_FALSE(std::filesystem::exists(dir_.file("kz.caliper")));
+        EXPECT_TRUE(platform_.processes().spawns().empty());
+    }
+    EXPECT_EQ(platform_.clock().tickCount(), 4000u); // four pauses of 500 ms between five tries, twice
 }
 
 TEST_F(Launcher, AKzCfgThatIsALinkStaysOneAndTheFileItLeadsToGetsTheAccount)
