@@ -164,6 +164,29 @@ void CLauncherTab::refresh()
     enableSelectionButtons();
 }
 
+bool CLauncherTab::unreadableByTheClient(const std::string& name, const std::string& ip, const std::string& port,
+                                         const std::string& account)
+{
+    // A line break would start a line of the text's own in kz.cfg or login.cfg. The account is
+    // written as typed, and the client ends a value at a tab and drops the blanks around it, so
+    // such an account would not be sent as typed (the password is written encoded).
+    const auto breaksLines = [](const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; };
+    std::string refusal;
+    if (breaksLines(account) || account.find('\t') != std::string::npos ||
+        (!account.empty() && (account.front() == ' ' || account.back() == ' '))) {
+        refusal = "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client "
+                  "would not read it as typed.";
+    } else {
+        for (const auto& [text, label] : {std::pair{&name, "name"}, std::pair{&ip, "IP"}, std::pair{&port, "Port"}})
+            if (refusal.empty() && breaksLines(*text))
+                refusal = std::string("The ") + label + " cannot hold a line break.";
+    }
+    if (refusal.empty())
+        return false;
+    message(refusal, MessageIcon::Exclamation);
+    return true;
+}
+
 bool CLauncherTab::tooLongForTheClient(const std::string& account, const std::string& password)
 {
     const char* what = account.size() > kClientLoginTextLimit    ? "account name"
@@ -230,7 +253,8 @@ void CLauncherTab::OnEdit()
 void CLauncherTab::OnDone()
 {
     // Refused on entry, with the fields still open: stored, it would fail at the server unexplained.
-    if (tooLongForTheClient(account_->text(), password_->text()))
+    if (unreadableByTheClient(name_->text(), ip_->text(), port_->text(), account_->text()) ||
+        tooLongForTheClient(account_->text(), password_->text()))
         return;
     const std::string name = name_->text();
     const std::string account = account_->text();
@@ -330,8 +354,8 @@ void CLauncherTab::OnLaunch()
     const std::string& dir = clientDirectory_;
     if (list_->selected() == ListBox::kNone || !readable_)
         return;
-    // An account stored before the limit was checked.
-    if (tooLongForTheClient(account, password))
+    // An account stored before these were checked.
+    if (unreadableByTheClient(name, ip, port, account) || tooLongForTheClient(account, password))
         return;
     // Without a client folder the files would land in whatever folder the launcher was started
     // in, and no client is there to read them.

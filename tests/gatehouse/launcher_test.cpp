@@ -305,6 +305,51 @@ TEST_F(Launcher, AccountsAndPasswordsLongerThanTheClientLogsInWithAreRefused)
     EXPECT_TRUE(platform_.processes().spawns().empty());
 }
 
+TEST_F(Launcher, TextTheClientWouldNotReadBackAsTypedIsRefused)
+{
+    // A line break would start a line of its own in kz.cfg or login.cfg (a LoginServerFile line
+    // sends the client elsewhere); the client ends a value at a tab and drops blanks around it. The
+    // password is written encoded, so its characters are the encoding's to carry.
+    struct Row {
+        const char* label;
+        std::string name, ip, account, password;
+        const char* message; // nullptr: stored
+    };
+    const Row rows[] = {
+        {"line break in the account", "A", "127.0.0.1", "me\nLoginServerFile=x", "pw",
+         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
+         "read it as typed."},
+        {"tab in the account", "B", "127.0.0.1", "m\te", "pw",
+         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
+         "read it as typed."},
+        {"blank after the account", "C", "127.0.0.1", "me ", "pw",
+         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
+         "read it as typed."},
+        {"blank before the account", "D", "127.0.0.1", " me", "pw",
+         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
+         "read it as typed."},
+        {"line break in the address", "E", "127.0.0.1\r\nLoginServer=10.6.6.6", "me", "pw",
+         "The IP cannot hold a line break."},
+        {"line break in the name", "F\nLoginServerFile=x", "127.0.0.1", "me", "pw", "The name cannot hold a line break."},
+        {"blanks inside", "G", "127.0.0.1", "my name", " p\tw ", nullptr},
+    };
+    NullWindow& win = open();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        forms_.clearMessages();
+        createAccount(row.name, row.ip, "2593", row.account, row.password);
+        if (row.message == nullptr) {
+            EXPECT_TRUE(forms_.messages().empty());
+            EXPECT_EQ(keys().getString(kAccount + row.name, "Account"), row.account);
+            continue;
+        }
+        ASSERT_EQ(forms_.messages().size(), 1u);
+        EXPECT_EQ(forms_.messages()[0].text, row.message);
+        EXPECT_FALSE(keys().keyExists(kAccount + row.name));
+        ASSERT_TRUE(win.button("Cancel").click());
+    }
+}
+
 TEST_F(Launcher, TheClientReadsTheLoginFileTheLaunchWrote)
 {
     testsupport::ExpectDefaults({"config effects"});
