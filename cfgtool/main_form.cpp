@@ -354,7 +354,9 @@ void TForm1::FormCreate()
         if (!match)
             continue;
         const auto s = static_cast<size_t>(match->setting);
-        if (groups_[s] != nullptr)
+        if (groups_[s] != nullptr && match->keepLine)
+            groups_[s]->setSelected(match->item); // shown only: the remark stays until the user changes it
+        else if (groups_[s] != nullptr)
             setItem(match->setting, match->item);
         else if (match->keepLine)
             fields_[s]->setText(match->text); // shown only: the line stays until the user edits

@@ -131,6 +131,7 @@ std::optional<Recognised> recogniseLine(std::string_view line)
             out.item = 0;
         else if (equalNoCase(v, "off") || equalNoCase(v, "no"))
             out.item = 1;
+        out.keepLine = remark;
         break;
     case K::Colour: {
         // Only a "#RRGGBB" value is the editor's: the client also stores these settings as plain

@@ -74,7 +74,7 @@ int settingOfLine(std::string_view line);
  * key in any case, and its value must not be empty. A radio value is one of the words on, off,
  * yes or no in any case (anything else selects nothing); a short field shows its value, kept when
  * longer than its window; a colour its six digits after "#" (nothing for a value without "#",
- * such as a hue number), kept when that is not the whole value; a path the whole value. A field
+ * such as a hue number), kept when that is not the whole value; a path the whole value. A control
  * whose line holds more after the value (a tab and a remark) keeps its line as well.
  */
 std::optional<Recognised> recogniseLine(std::string_view line);

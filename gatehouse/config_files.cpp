@@ -4,7 +4,6 @@
 #include "platform/clock/clock.h"
 #include "platform/forms/forms.h"
 
-#include <array>
 #include <ctime>
 #include <filesystem>
 #include <string_view>
@@ -23,18 +22,6 @@ bool isComment(std::string_view line)
     return first != std::string_view::npos && line[first] == ';';
 }
 
-bool isAccountLine(std::string_view line)
-{
-    // Matched anywhere in the line and with case, as the launcher always has: these are the
-    // lines it writes itself at the end.
-    static constexpr std::array<std::string_view, 4> kAccountKeys = {"SavePassword=", "AcctID=", "AcctPassword=",
-                                                                     "RememberAcctPW"};
-    for (std::string_view key : kAccountKeys)
-        if (line.find(key) != std::string_view::npos)
-            return true;
-    return false;
-}
-
 char lowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -50,20 +37,38 @@ std::string_view lineKey(std::string_view line)
     return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
+/** Whether the line's key is this one (given in lower case), in any case, as the client matches keys. */
+bool hasKey(std::string_view line, std::string_view lowerKey)
+{
+    const std::string_view key = lineKey(line);
+    if (key.size() != lowerKey.size())
+        return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (lowerAscii(key[i]) != lowerKey[i])
+            return false;
+    return true;
+}
+
+/**
+ * The lines the launcher writes itself at the end: any other line of these keys, in whatever case
+ * or layout, is the same setting, and would keep another account's values in the file. A line
+ * that merely holds one of the names inside its value is the user's.
+ */
+bool isAccountLine(std::string_view line)
+{
+    for (std::string_view key : {"savepassword", "acctid", "acctpassword", "rememberacctpw"})
+        if (hasKey(line, key))
+            return true;
+    return false;
+}
+
 /**
  * A LoginServerFile line sends the client to another file than the login.cfg just written for
  * the account's server. The client takes the key in any case, so it is matched that way.
  */
 bool isLoginFileLine(std::string_view line)
 {
-    constexpr std::string_view kKey = "loginserverfile";
-    const std::string_view key = lineKey(line);
-    if (key.size() != kKey.size())
-        return false;
-    for (size_t i = 0; i < key.size(); ++i)
-        if (lowerAscii(key[i]) != kKey[i])
-            return false;
-    return true;
+    return hasKey(line, "loginserverfile");
 }
 
 } // namespace

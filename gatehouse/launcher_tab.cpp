@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace gatehouse {
@@ -27,12 +28,22 @@ std::string accountKey(const std::string& name)
     return std::string(kAccountsKey) + "\\" + name;
 }
 
-bool writeWholeFile(const std::string& path, const std::string& bytes, bool& opened)
+bool writeWholeFile(const std::string& path, const std::string& bytes, bool& opened,
+                    std::optional<std::filesystem::perms> mode = std::nullopt)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     opened = f != nullptr;
     if (f == nullptr)
         return false;
+    // Given its mode before anything is written, so a private file's content is never open to
+    // others; only a regular file: a path that leads to a device is no file of ours to change.
+    std::error_code ec;
+    if (mode && std::filesystem::is_regular_file(std::filesystem::status(path, ec)))
+        std::filesystem::permissions(path, *mode, ec);
+    if (ec) {
+        std::fclose(f);
+        return false;
+    }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && written;
 }
@@ -153,6 +164,29 @@ void CLauncherTab::refresh()
     enableSelectionButtons();
 }
 
+bool CLauncherTab::unreadableByTheClient(const std::string& name, const std::string& ip, const std::string& port,
+                                         const std::string& account)
+{
+    // A line break would start a line of the text's own in kz.cfg or login.cfg. The account is
+    // written as typed, and the client ends a value at a tab and drops the blanks around it, so
+    // such an account would not be sent as typed (the password is written encoded).
+    const auto breaksLines = [](const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; };
+    std::string refusal;
+    if (breaksLines(account) || account.find('\t') != std::string::npos ||
+        (!account.empty() && (account.front() == ' ' || account.back() == ' '))) {
+        refusal = "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client "
+                  "would not read it as typed.";
+    } else {
+        for (const auto& [text, label] : {std::pair{&name, "name"}, std::pair{&ip, "IP"}, std::pair{&port, "Port"}})
+            if (refusal.empty() && breaksLines(*text))
+                refusal = std::string("The ") + label + " cannot hold a line break.";
+    }
+    if (refusal.empty())
+        return false;
+    message(refusal, MessageIcon::Exclamation);
+    return true;
+}
+
 bool CLauncherTab::tooLongForTheClient(const std::string& account, const std::string& password)
 {
     const char* what = account.size() > kClientLoginTextLimit    ? "account name"
@@ -219,7 +253,8 @@ void CLauncherTab::OnEdit()
 void CLauncherTab::OnDone()
 {
     // Refused on entry, with the fields still open: stored, it would fail at the server unexplained.
-    if (tooLongForTheClient(account_->text(), password_->text()))
+    if (unreadableByTheClient(name_->text(), ip_->text(), port_->text(), account_->text()) ||
+        tooLongForTheClient(account_->text(), password_->text()))
         return;
     const std::string name = name_->text();
     const std::string account = account_->text();
@@ -319,8 +354,8 @@ void CLauncherTab::OnLaunch()
     const std::string& dir = clientDirectory_;
     if (list_->selected() == ListBox::kNone || !readable_)
         return;
-    // An account stored before the limit was checked.
-    if (tooLongForTheClient(account, password))
+    // An account stored before these were checked.
+    if (unreadableByTheClient(name, ip, port, account) || tooLongForTheClient(account, password))
         return;
     // Without a client folder the files would land in whatever folder the launcher was started
     // in, and no client is there to read them.
@@ -332,14 +367,9 @@ void CLauncherTab::OnLaunch()
         return;
     }
 
-    // A login.cfg cut short (a full disk) would send the client to no server: it fails like one
-    // that cannot be opened.
-    bool opened = false;
-    if (!writeWholeFile(dir + "login.cfg", LoginConfigText(name, ip, port), opened)) {
-        message("Could not open login.cfg file for writing.", MessageIcon::Exclamation);
-        return;
-    }
-
+    // kz.cfg is read and its new content written aside before login.cfg changes: kz.cfg holds the
+    // account launched before, and a login.cfg of this account's server beside it would have the
+    // client send that account's password here. The two files change together or not at all.
     // A kz.cfg that is a link stays one: the file it leads to is the one replaced, from a
     // temporary file in that file's folder (a rename cannot carry it to another file system).
     const std::string named = dir + "kz.cfg";
@@ -351,8 +381,16 @@ void CLauncherTab::OnLaunch()
         return;
     }
 
+    // The new kz.cfg keeps the old one's permissions: it holds the password, and a file the user
+    // made private stays so.
+    std::error_code statError;
+    const auto status = std::filesystem::status(target, statError);
+    const std::optional<std::filesystem::perms> mode =
+        statError ? std::nullopt : std::optional(status.permissions() & std::filesystem::perms::all);
     const std::string temporary = target.substr(0, target.find_last_of('/') + 1) + "kz.caliper";
-    if (!writeWholeFile(temporary, RewriteKzConfig(old, name, account, EncodeConfigPassword(password)), opened)) {
+    bool opened = false;
+    if (!writeWholeFile(temporary, RewriteKzConfig(old, name, account, EncodeConfigPassword(password)), opened,
+                        mode)) {
         // A temporary file cut short (a full disk) must never replace the client's settings.
         if (opened)
             std::remove(temporary.c_str());
@@ -360,8 +398,34 @@ void CLauncherTab::OnLaunch()
         return;
     }
 
+    // A login.cfg cut short (a full disk) would send the client to no server: it fails like one
+    // that cannot be opened. Whatever fails from here puts the old login.cfg back.
+    const std::string login = dir + "login.cfg";
+    std::error_code loginError;
+    const bool loginExisted =
+        std::filesystem::symlink_status(login, loginError).type() != std::filesystem::file_type::not_found;
+    std::string oldLogin;
+    const bool loginRead = readWholeFile(login, oldLogin);
+    const auto undo = [&] {
+        std::remove(temporary.c_str());
+        bool ignored = false;
+        if (loginRead)
+            writeWholeFile(login, oldLogin, ignored);
+        else if (!loginExisted)
+            std::remove(login.c_str());
+    };
+    if (!writeWholeFile(login, LoginConfigText(name, ip, port), opened)) {
+        undo();
+        message("Could not open login.cfg file for writing.", MessageIcon::Exclamation);
+        return;
+    }
+
     ReplaceContext context{services_.files, services_.clock, services_.forms, &window_};
-    ReplaceConfigFile(temporary, target, context);
+    if (!ReplaceConfigFile(temporary, target, context)) {
+        undo();
+        message("Could not replace kz.cfg: the client was not started.", MessageIcon::Exclamation);
+        return;
+    }
 
     std::string program = client_->text().empty() ? dir + kClientProgram : client_->text();
     if (program.find('/') == std::string::npos)

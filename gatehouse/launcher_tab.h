@@ -64,6 +64,8 @@ public:
 
 private:
     void refresh();
+    bool unreadableByTheClient(const std::string& name, const std::string& ip, const std::string& port,
+                               const std::string& account);
     bool tooLongForTheClient(const std::string& account, const std::string& password);
     void setFieldsEnabled(bool nameToo, bool enabled);
     void enableSelectionButtons();

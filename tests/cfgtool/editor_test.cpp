@@ -428,4 +428,23 @@ TEST_F(Editor, TheInformationBoxHoldsTheMainFormAndOpensLinks)
     EXPECT_EQ(spawns[1].argv, (std::vector<std::string>{"xdg-open", "mailto:cfgtool@kz.example.org?subject="}));
 }
 
+
+TEST_F(Editor, ASwitchLineWithARemarkIsKeptUntilTheSwitchIsChanged)
+{
+    writeIni();
+    const std::string file = "Sound=on\t; loud, for the caves\nsound=off\t; old\nFootsteps=NO\t; quiet\nMusic=off";
+    dir_.write("client/kz.cfg", file);
+    NullWindow& win = open();
+    EXPECT_EQ(win.radioGroup("Sound").selected(), 1);
+    EXPECT_EQ(win.radioGroup("Footsteps").selected(), 1);
+    ASSERT_TRUE(win.button("Save").click());
+    EXPECT_EQ(config(), file);
+
+    // Changed, the switch gets its one line in the editor's form.
+    ASSERT_TRUE(win.radioGroup("Sound").choose(0));
+    ASSERT_TRUE(win.button("Save").click());
+    EXPECT_EQ(config(), "Sound=on\nFootsteps=NO\t; quiet\nMusic=off");
+    EXPECT_TRUE(forms_.messages().empty());
+}
+
 } // namespace

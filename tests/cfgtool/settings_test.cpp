@@ -38,7 +38,7 @@ TEST(Settings, LinesAreRecognisedOnlyByTheirWholeKey)
         {"Sound on", "Sound", 0, ""},
         {"  Sound=off", "Sound", 1, ""},
         {"Sound==on", "Sound", -1, ""},
-        {"Sound=on\tremark", "Sound", 0, ""},
+        {"Sound=on\tremark", "Sound", 0, "", true},
         {"AssumePlayasGhost=yes", "AssumePlayAsGhost", 0, ""},
         {"CacheSize= 25", "CacheSize", -1, "25"},
         {"SoundVol=5 ", "SoundVol", -1, "5"},

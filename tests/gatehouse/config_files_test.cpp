@@ -35,7 +35,7 @@ TEST(ConfigFiles, RewriteKeepsEverythingButCommentsTheAccountLinesAndTheLoginFil
                             "AcctPassword=zzz\r\n"
                             "SavePassword=off\r\n"
                             "RememberAcctPW=off\r\n"
-                            "acctid=lowercase is not ours\r\n"
+                            "acctid=lowercase is the same key\r\n"
                             "LoginServerFile=elsewhere.cfg\r\n" // would send the client past login.cfg
                             "  loginserverfile\t= other.cfg\r\n"
                             "LoginServerFiles=not the key\r\n"
@@ -46,7 +46,6 @@ TEST(ConfigFiles, RewriteKeepsEverythingButCommentsTheAccountLinesAndTheLoginFil
               "Sound=on\r\n"
               "Password=ab;c\r\n"
               "FilterPassword=x;y\r\n"
-              "acctid=lowercase is not ours\r\n"
               "LoginServerFiles=not the key\r\n"
               "\r\n"
               "Music=off\r\n"
@@ -56,6 +55,30 @@ TEST(ConfigFiles, RewriteKeepsEverythingButCommentsTheAccountLinesAndTheLoginFil
               "RememberAcctPW=on\r\n");
     EXPECT_EQ(RewriteKzConfig("", "S", "a", "p"),
               "; KZ.CFG for the S server\r\nSavePassword=on\r\nAcctID=a\r\nAcctPassword=p\r\nRememberAcctPW=on\r\n");
+}
+
+TEST(ConfigFiles, TheAccountLinesAreReplacedByTheirKeyInAnyCaseAndLayout)
+{
+    // The client takes these keys in any case and with blanks or tabs around "=": such a line is the
+    // same setting, and another account's password must not stay behind in it. A line that only holds
+    // one of the keys inside its value is the user's.
+    const std::string old = "acctid=olduser\r\n"
+                            "  ACCTPASSWORD = zzz\r\n"
+                            "AcctPassword\tyyy\r\n"
+                            "savepassword=off\r\n"
+                            "rememberacctpw off\r\n"
+                            "JournalSaveFile=/home/u/AcctID=x/kz.txt\r\n"
+                            "LastTip=RememberAcctPW\r\n"
+                            "AcctIDs=not the key\r\n";
+    EXPECT_EQ(RewriteKzConfig(old, "Home", "player", "}r|"),
+              "; KZ.CFG for the Home server\r\n"
+              "JournalSaveFile=/home/u/AcctID=x/kz.txt\r\n"
+              "LastTip=RememberAcctPW\r\n"
+              "AcctIDs=not the key\r\n"
+              "SavePassword=on\r\n"
+              "AcctID=player\r\n"
+              "AcctPassword=}r|\r\n"
+              "RememberAcctPW=on\r\n");
 }
 
 /** Real renames, except that the first `failures` of them fail. */

@@ -305,6 +305,51 @@ TEST_F(Launcher, AccountsAndPasswordsLongerThanTheClientLogsInWithAreRefused)
     EXPECT_TRUE(platform_.processes().spawns().empty());
 }
 
+TEST_F(Launcher, TextTheClientWouldNotReadBackAsTypedIsRefused)
+{
+    // A line break would start a line of its own in kz.cfg or login.cfg (a LoginServerFile line
+    // sends the client elsewhere); the client ends a value at a tab and drops blanks around it. The
+    // password is written encoded, so its characters are the encoding's to carry.
+    struct Row {
+        const char* label;
+        std::string name, ip, account, password;
+        const char* message; // nullptr: stored
+    };
+    const Row rows[] = {
+        {"line break in the account", "A", "127.0.0.1", "me\nLoginServerFile=x", "pw",
+         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
+         "read it as typed."},
+        {"tab in the account", "B", "127.0.0.1", "m\te", "pw",
+         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
+         "read it as typed."},
+        {"blank after the account", "C", "127.0.0.1", "me ", "pw",
+         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
+         "read it as typed."},
+        {"blank before the account", "D", "127.0.0.1", " me", "pw",
+         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
+         "read it as typed."},
+        {"line break in the address", "E", "127.0.0.1\r\nLoginServer=10.6.6.6", "me", "pw",
+         "The IP cannot hold a line break."},
+        {"line break in the name", "F\nLoginServerFile=x", "127.0.0.1", "me", "pw", "The name cannot hold a line break."},
+        {"blanks inside", "G", "127.0.0.1", "my name", " p\tw ", nullptr},
+    };
+    NullWindow& win = open();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        forms_.clearMessages();
+        createAccount(row.name, row.ip, "2593", row.account, row.password);
+        if (row.message == nullptr) {
+            EXPECT_TRUE(forms_.messages().empty());
+            EXPECT_EQ(keys().getString(kAccount + row.name, "Account"), row.account);
+            continue;
+        }
+        ASSERT_EQ(forms_.messages().size(), 1u);
+        EXPECT_EQ(forms_.messages()[0].text, row.message);
+        EXPECT_FALSE(keys().keyExists(kAccount + row.name));
+        ASSERT_TRUE(win.button("Cancel").click());
+    }
+}
+
 TEST_F(Launcher, TheClientReadsTheLoginFileTheLaunchWrote)
 {
     testsupport::ExpectDefaults({"config effects"});
@@ -427,7 +472,11 @@ TEST_F(Launcher, FileErrorsStopBeforeTheClientStarts)
         const char* message;
     };
     const Row rows[] = {
-        {"login.cfg", [](const testsupport::TempDir& d) { std::filesystem::create_directory(d.file("login.cfg")); },
+        {"login.cfg",
+         [](const testsupport::TempDir& d) {
+             d.write("kz.cfg", "Sound=on\r\n");
+             std::filesystem::create_directory(d.file("login.cfg"));
+         },
          "Could not open login.cfg file for writing."},
         {"kz.cfg", [](const testsupport::TempDir&) {}, "Could not open kz.cfg file from reading."},
         {"temporary",
@@ -438,7 +487,10 @@ TEST_F(Launcher, FileErrorsStopBeforeTheClientStarts)
          "Could not open temporary file for writing."},
         // Files that open but cannot be written whole (a full disk) fail the same way.
         {"login.cfg full",
-         [](const testsupport::TempDir& d) { std::filesystem::create_symlink("/dev/full", d.file("login.cfg")); },
+         [](const testsupport::TempDir& d) {
+             d.write("kz.cfg", "Sound=on\r\n");
+             std::filesystem::create_symlink("/dev/full", d.file("login.cfg"));
+         },
          "Could not open login.cfg file for writing."},
         {"temporary full",
          [](const testsupport::TempDir& d) {
@@ -448,6 +500,7 @@ TEST_F(Launcher, FileErrorsStopBeforeTheClientStarts)
          "Could not open temporary file for writing."},
     };
     storeAccount("Home", "x");
+    const auto device = std::filesystem::status("/dev/full").permissions();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         testsupport::TempDir client;
@@ -467,29 +520,58 @@ TEST_F(Launcher, FileErrorsStopBeforeTheClientStarts)
         }
         EXPECT_EQ(forms_.messages()[0].icon, MessageIcon::Exclamation);
         EXPECT_TRUE(platform_.processes().spawns().empty());
-        if (std::string(row.label).starts_with("temporary")) {
+        if (std::string(row.label) != "kz.cfg") {
             EXPECT_EQ(client.read("kz.cfg"), "Sound=on\r\n");
             EXPECT_FALSE(std::filesystem::is_regular_file(client.file("kz.caliper")));
         }
+        // A temporary path that leads to a device is written to, never given kz.cfg's mode.
+        EXPECT_EQ(std::filesystem::status("/dev/full").permissions(), device);
     }
 }
 
-TEST_F(Launcher, ABlockedReplaceLeavesKzCfgWholeAndStillStartsTheClient)
+TEST_F(Launcher, AKzCfgThatCannotBeReplacedLeavesBothFilesAsTheyWereAndStartsNoClient)
 {
+    // kz.cfg still holds the account launched before: a login.cfg of this account's server beside
+    // it would have the client send that account's password to this server.
+    const std::string before = "; login.cfg file for the Away server\r\nLoginServer=10.9.9.9,2593\r\n";
+    const std::string kz = "AcctID=acct-Away\r\nAcctPassword=zzz\r\n";
     storeAccount("Home", "x");
-    dir_.write("kz.cfg", "Sound=on\r\n");
-    NullWindow& win = open();
-    ASSERT_TRUE(win.listBox("accounts").choose(0));
-    files_.failing = true;
-    forms_.answerMessage(MessageResult::No); // no renaming of the old file either
-    ASSERT_TRUE(win.button("Launch").click());
+    struct Row {
+        const char* label;
+        bool loginExisted;
+        bool unreadable; // kz.cfg missing rather than blocked
+    };
+    for (const Row row : {Row{"blocked", true, false}, Row{"blocked, no login.cfg yet", false, false},
+                          Row{"kz.cfg missing", true, true}}) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove(dir_.file("login.cfg"));
+        std::filesystem::remove(dir_.file("kz.cfg"));
+        if (row.loginExisted)
+            dir_.write("login.cfg", before);
+        if (!row.unreadable)
+            dir_.write("kz.cfg", kz);
+        forms_.clearMessages();
+        NullWindow& win = open();
+        ASSERT_TRUE(win.listBox("accounts").choose(0));
+        files_.failing = !row.unreadable;
+        forms_.answerMessage(MessageResult::No); // no renaming of the old file either
+        ASSERT_TRUE(win.button("Launch").click());
+        files_.failing = false;
 
-    EXPECT_EQ(dir_.read("kz.cfg"), "Sound=on\r\n");
-    EXPECT_EQ(dir_.read("login.cfg"), "; login.cfg file for the Home server\r\nLoginServer=10.1.2.3,2593\r\n");
-    ASSERT_EQ(forms_.messages().size(), 1u);
-    EXPECT_EQ(forms_.messages()[0].icon, MessageIcon::Question);
-    EXPECT_EQ(platform_.clock().tickCount(), 2000u); // four pauses of 500 ms between five tries
-    ASSERT_EQ(platform_.processes().spawns().size(), 1u);
+        if (!row.unreadable) {
+            EXPECT_EQ(dir_.read("kz.cfg"), kz);
+            ASSERT_EQ(forms_.messages().size(), 2u);
+            EXPECT_EQ(forms_.messages()[0].icon, MessageIcon::Question);
+            EXPECT_EQ(forms_.messages()[1].text, "Could not replace kz.cfg: the client was not started.");
+        }
+        if (row.loginExisted)
+            EXPECT_EQ(dir_.read("login.cfg"), before);
+        else
+            EXPECT_FALSE(std::filesystem::exists(dir_.file("login.cfg")));
+        EXPECT_FALSE(std::filesystem::exists(dir_.file("kz.caliper")));
+        EXPECT_TRUE(platform_.processes().spawns().empty());
+    }
+    EXPECT_EQ(platform_.clock().tickCount(), 4000u); // four pauses of 500 ms between five tries, twice
 }
 
 TEST_F(Launcher, AKzCfgThatIsALinkStaysOneAndTheFileItLeadsToGetsTheAccount)
@@ -584,6 +666,30 @@ TEST_F(Launcher, BrowseFillsTheClientFieldAndCloseEndsTheSheet)
 
     win.requestClose();
     EXPECT_TRUE(win.closed());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Launcher, KzCfgKeepsItsPermissionsAcrossALaunch)
+{
+    // kz.cfg holds the account's password: one the user made private must not come back readable by all.
+    namespace fs = std::filesystem;
+    storeAccount("Home", "x");
+    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        dir_.write("kz.cfg", "Sound=on\r\n");
+        fs::permissions(dir_.file("kz.cfg"), mode);
+        NullWindow& win = open();
+        ASSERT_TRUE(win.listBox("accounts").choose(0));
+        ASSERT_TRUE(win.button("Launch").click());
+        EXPECT_TRUE(forms_.messages().empty());
+        EXPECT_EQ(fs::status(dir_.file("kz.cfg")).permissions() & fs::perms::all, mode);
+        const auto text = lines(dir_.read("kz.cfg"));
+        EXPECT_NE(std::find(text.begin(), text.end(), "AcctID=acct-Home\r\n"), text.end());
+    }
 }
 
 } // namespace
