@@ -147,6 +147,7 @@ int CClientSock::Connect(uint32_t address, uint16_t port)
     bitPosition_ = 0;
     connecting_ = false;
     connectFailed_ = nullptr;
+    connectStood_ = nullptr;
     Close();
 
     socket_ = netFacilities().makeTcpSocket ? netFacilities().makeTcpSocket() : nullptr;
@@ -202,14 +203,25 @@ void CClientSock::OnConnectFailed(std::function<void()> failed)
     connectFailed_ = std::move(failed);
 }
 
+void CClientSock::OnConnected(std::function<void()> stood)
+{
+    connectStood_ = std::move(stood);
+}
+
 bool CClientSock::pollConnect()
 {
     const platform::NetResult r = socket_->connect(serverAddress_, serverPort_);
     if (r.status == platform::NetStatus::Ok) {
         connecting_ = false;
         connectFailed_ = nullptr;
+        const std::function<void()> stood = std::move(connectStood_);
+        connectStood_ = nullptr;
         // The seed (and what waits behind it) goes out at once, as far as the socket takes it.
         Flush();
+        if (!HasSocket())
+            return false;
+        if (stood)
+            stood();
         return HasSocket();
     }
     if (r.status == platform::NetStatus::WouldBlock &&
@@ -218,6 +230,7 @@ bool CClientSock::pollConnect()
     KZReport::message("CClientSock::SelectPoll: the connect to %08x:%u %s.\n", serverAddress_, serverPort_,
                       r.status == platform::NetStatus::WouldBlock ? "timed out" : "failed");
     connecting_ = false;
+    connectStood_ = nullptr;
     Close();
     sendLength_ = 0;
     encryptedPrefix_ = 0;

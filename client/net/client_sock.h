@@ -88,6 +88,8 @@ public:
     bool Connecting() const { return connecting_ && HasSocket(); }
     /** What a connect under way does when it fails, instead of the loss procedure (once). */
     void OnConnectFailed(std::function<void()> failed);
+    /** What a connect under way does once it stands and its seed is sent (once). */
+    void OnConnected(std::function<void()> stood);
     /** One poll: receive, decode, dispatch, send. Never blocks. */
     void SelectPoll();
     /** Appends to the send buffer through the login-phase cipher while it is on; an overflow drops the bytes. */
@@ -185,6 +187,7 @@ private:
     bool connecting_ = false;
     uint32_t connectStarted_ = 0;
     std::function<void()> connectFailed_;
+    std::function<void()> connectStood_;
     size_t encryptedPrefix_ = 0;
     std::unique_ptr<uint8_t[]> packets_;
     size_t packetLength_ = 0;

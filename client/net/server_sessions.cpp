@@ -193,6 +193,11 @@ int tryLoginServers(int index, int tries, const std::function<void(bool connecte
                 done(true);
             return 1;
         }
+        // A connect under way: the caller goes on once it stands, or the next server is tried.
+        connection->OnConnected([done] {
+            if (done)
+                done(true);
+        });
         connection->OnConnectFailed([connection, index, tries, done] {
             ForgetServerSessionsOf(connection);
             ReleaseConnection(connection);

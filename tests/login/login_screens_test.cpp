@@ -518,6 +518,29 @@ TEST_F(AccountLogin, ConnectingGoesOnWhileTheLoopRunsAndItsCancelActsAtOnce)
     EXPECT_EQ(sentWithId(0x80).size(), 1u);
 }
 
+TEST_F(AccountLogin, AConnectThatStandsAFewPollsLaterSendsTheLoginAndClosesItsProgress)
+{
+    // A login server farther away: its connect stands only on the third poll.
+    netFacilities().makeTcpSocket = [] {
+        auto socket = std::make_unique<platform::FakeTcpSocket>();
+        socket->scriptConnect({platform::NetStatus::WouldBlock, platform::NetStatus::WouldBlock,
+                               platform::NetStatus::WouldBlock});
+        return socket;
+    };
+    openAndType(1, "player", "secret");
+    driver.typeChar(13);
+    ASSERT_TRUE(ActiveConnection()->Connecting());
+    EXPECT_TRUE(sentWithId(0x80).empty());
+    for (int i = 0; i < 10; ++i) {
+        harness.clock().advance(100);
+        PollServerSessions();
+    }
+    EXPECT_FALSE(ActiveConnection()->Connecting());
+    EXPECT_EQ(sentWithId(0x80).size(), 1u);
+    EXPECT_FALSE(lastMessage != nullptr && IsLiveGump(lastMessage) && lastMessage->text == "Connecting... ")
+        << "the progress closes once the connect stands";
+}
+
 /** The login screens left and re-entered by the player, with a connection that is lost meanwhile. */
 class LeavingLogin : public LoginScreensTest {
 protected:
@@ -628,6 +651,26 @@ TEST_F(LeavingLogin, EachLossShowsOneNoticeAndEnteringTheWorldClosesTheOpenOne)
     lastMessage->Ok();
     EXPECT_FALSE(g_bInGame);
     EXPECT_NE(loginState().mainMenu, nullptr);
+}
+
+TEST_F(LeavingLogin, ANoticeThePlayerAnsweredIsForgottenAndTheNextLossShowsOneAgain)
+{
+    testsupport::ExpectDefaults({"net host"});
+    g_bInGame = false;
+    connect();
+    Connections().stayConnected = 1;
+    fakeOf(ActiveConnection())->closeFromPeer();
+    for (int i = 0; i < 5; ++i)
+        PollServerSessions();
+    ASSERT_EQ(notices(), 1);
+    lastMessage->Ok();
+    EXPECT_EQ(Connections().lostNotice, nullptr) << "no pointer to the gone notice is kept";
+    ASSERT_TRUE(ActiveConnection()->HasSocket());
+    fakeOf(ActiveConnection())->closeFromPeer();
+    for (int i = 0; i < 5; ++i)
+        PollServerSessions();
+    EXPECT_EQ(notices(), 2);
+    EXPECT_NE(Connections().lostNotice, nullptr);
 }
 
 } // namespace

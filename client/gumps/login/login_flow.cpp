@@ -99,6 +99,11 @@ void MessageGumpOkCallback(CGump* message, CGump* owner, int returnToMainMenu)
         owner->visible = 1;
     if (loginState().pending == message)
         loginState().pending = nullptr;
+    // The "Connection lost" notice answered: the connections forget it, and the next loss shows one again.
+    if (ConnectionState& connections = Connections(); message != nullptr && connections.lostNotice == message) {
+        connections.lostNotice = nullptr;
+        connections.lostNoticeShown = false;
+    }
     if (message != nullptr && loginState().connecting == message) {
         // Cancel while connecting: the connect under way is abandoned at once.
         loginState().connecting = nullptr;
