@@ -199,15 +199,16 @@ TEST_F(StreamBufTest, PanVolumeAndFrequencyReachTheBuffer)
     EXPECT_EQ(buffer.frequencyValue, 23000u);
 }
 
-TEST(StreamBufVolume, TheScaleRunsFromMinus2500ToFullAndMasterZeroIsTheQuietest)
+TEST(StreamBufVolume, TheScaleRunsFromMinus2500ToFullAndMasterZeroIsSilence)
 {
     struct Case {
         int32_t volume;
         float master;
         int32_t expected;
     };
-    for (const Case& c : {Case{0, 1.0f, 0}, Case{-2500, 1.0f, -2500}, Case{-1000, 1.0f, -1000}, Case{0, 0.0f, -2500},
-                          Case{-2500, 0.0f, -2500}, Case{0, 0.5f, -1250}}) {
+    for (const Case& c : {Case{0, 1.0f, 0}, Case{-2500, 1.0f, -2500}, Case{-1000, 1.0f, -1000},
+                          Case{0, 0.0f, platform::kAudioVolumeMin}, Case{-2500, 0.0f, platform::kAudioVolumeMin},
+                          Case{0, 0.5f, -1250}}) {
         EXPECT_EQ(CStreamBuf::ScaledVolume(c.volume, c.master), c.expected) << c.volume << " " << c.master;
     }
 }
