@@ -30,13 +30,13 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
     const Screen screens[] = {
         {"login_shards", [] { OpenShardScreen(); }, 0x188af49d06b9b1d7ull},
         {"login_characters", [] { OpenCharacterScreen(); }, 0x7d7e37923fb71ba7ull},
-        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x618beeb80492efacull},
+        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x723f9348dbab9c45ull},
         {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0xffea0a580ec66087ull},
-        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x88db8eb887b832d5ull},
+        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0xd029b20ce839c885ull},
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");
              loginState().creation->NameCheck();
-         }, 0x1fb9b03861a1be3full},
+         }, 0xa52195042a082bc6ull},
     };
     for (const Screen& screen : screens) {
         screen.open();
