@@ -110,15 +110,16 @@ TEST_F(ScreenLayout, CreationTextsStandClearOfBoxesMarkersAndFrames)
     professions->HandleButtonPress(CProfessionGump::kArrow);
     driver.pass();
     ASSERT_NE(loginState().creation, nullptr);
-    {
+    for (CPanelChoiceGump* panel : {loginState().creation->skinPanel, loginState().creation->facialPanel}) {
         Lines lines;
-        CPanelChoiceGump* panel = loginState().creation->skinPanel;
         panel->Render();
-        const TextLineDraw& caption = lines.find(u"Skin Tone");
-        const int rimX = GumpArtExtent(3503).w, rimY = GumpArtExtent(3507).h;
-        EXPECT_GE(caption.ink.left, rimX);
-        EXPECT_GE(caption.ink.top, rimY);
-        EXPECT_LE(caption.ink.right, panel->width - rimX);
+        ASSERT_EQ(lines.drawn.size(), 1u);
+        const TextLineDraw& caption = lines.drawn.front();
+        SCOPED_TRACE(std::string(caption.text.begin(), caption.text.end()));
+        EXPECT_FALSE(caption.shortened);
+        EXPECT_GE(caption.ink.left, GumpArtExtent(3503).w);
+        EXPECT_GE(caption.ink.top, GumpArtExtent(3507).h);
+        EXPECT_LE(caption.ink.right, panel->width - GumpArtExtent(3505).w);
     }
 
     loginState().creation->nameField->SetText("Rowan");

@@ -157,10 +157,11 @@ void CPanelChoiceGump::Render()
     std::fill(bitmap->pixels.begin(), bitmap->pixels.end(), 0);
     DrawFrameInto(*bitmap, frameArt, 0, 0, width, height);
     // Its one row starts inside the frame's rim at its corner (the rim is as deep as the frame's
-    // bottom piece, as wide as its left piece), cut to the width inside the rims.
-    const int rimX = GumpArtExtent(frameArt + 3).w + 2, rimY = GumpArtExtent(frameArt + 7).h;
-    DrawTextInto(*bitmap, 9, hovered != 0 ? 33 : colour != 0 ? colour : 902, rimX, rimY,
-                 CutToWidth(9, text, std::max(width - 2 * rimX, 1)).c_str());
+    // bottom piece, its sides as wide as the side pieces), cut to the width between the sides.
+    const int left = GumpArtExtent(frameArt + 3).w, right = GumpArtExtent(frameArt + 5).w;
+    const int top = GumpArtExtent(frameArt + 7).h;
+    DrawTextInto(*bitmap, 9, hovered != 0 ? 33 : colour != 0 ? colour : 902, left, top,
+                 CutToWidth(9, text, std::max(width - left - right, 1)).c_str());
     CGumpManager::AddDirty(ScreenRect());
 }
 
