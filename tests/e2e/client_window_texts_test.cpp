@@ -43,29 +43,11 @@ class TextWatch {
 public:
     explicit TextWatch(e2e::ClientRun& client)
     {
-        client.afterPresent() = [this] {
-            for (auto& [key, problem] : testsupport::WindowTextProblems(recorder_.lines))
-                problems.emplace(key, problem);
-            for (const testsupport::DrawnLine& d : recorder_.lines)
-                drawnOn.insert(d.surface.pixels);
-            recorder_.lines.clear();
-        };
+        client.afterPresent() = [this] { judge.afterPresent(recorder_.lines); };
     }
 
-    /** Whether the window (or a window of its tree) drew a line since the last clear. */
-    bool drewText(const CGump* g) const
-    {
-        for (int i = 0; i < g->FrameCount(); ++i)
-            if (GumpBitmap* f = const_cast<CGump*>(g)->Frame(i); f != nullptr && drawnOn.count(f->pixels.data()) != 0)
-                return true;
-        for (const CGump* c = g->FirstChild(); c != nullptr; c = c->NextSibling())
-            if (drewText(c))
-                return true;
-        return false;
-    }
-
-    std::map<std::string, std::string> problems;
-    std::set<const uint16_t*> drawnOn;
+    testsupport::WindowTextJudge judge;
+    std::map<std::string, std::string>& problems = judge.problems;
 
 private:
     testsupport::LineRecorder recorder_;
@@ -216,7 +198,7 @@ TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadable)
             client.then(w.name + " " + std::to_string(k), [&, k] {
                 if (k == 0) {
                     before = topWindows(true);
-                    watch.drawnOn.clear();
+                    watch.judge.withText.clear();
                 }
                 return true;
             }, [&, k] { w.acts[k](client); });
@@ -233,7 +215,7 @@ TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadable)
             std::string shown;
             for (CGump* g : topWindows(true))
                 if (before.count(g) == 0) {
-                    text = text || watch.drewText(g);
+                    text = text || watch.judge.withText.count(g) != 0;
                     shown += " " + testsupport::WindowName(g);
                 }
             // Closing one may close others (a shop takes its bill along).

@@ -1,10 +1,14 @@
 /** @file The window-text rules over recorded lines. */
 #include "tests/support/window_text_checks.h"
 
+#include "client/data/gump_art.h"
+#include "client/data/span_routines.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/list_box.h"
 #include "client/gumps/framework/thumb_gump.h"
+#include "client/gumps/framework/toggle_control_gump.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +109,7 @@ bool isControl(const CGump* g)
 {
     auto* m = const_cast<CGump*>(g);
     return dynamic_cast<const CButtonGump*>(g) != nullptr || dynamic_cast<const CThumbGump*>(g) != nullptr ||
+           dynamic_cast<const CToggleControlGump*>(g) != nullptr || dynamic_cast<const CListBoxControlGump*>(g) != nullptr ||
            m->AsFocusedControl() != nullptr;
 }
 
@@ -116,10 +121,16 @@ bool holds(const CGump* holder, const CGump* g)
     return false;
 }
 
+/** Whether the window draws this child: it is visible and on no page or on its holder's page. */
+bool drawnHere(const CGump* g)
+{
+    return g->visible != 0 && !g->closing && (g->Parent() == nullptr || g->page == 0 || g->page == g->Parent()->page);
+}
+
 bool shown(const CGump* g)
 {
     for (; g != nullptr; g = g->Parent())
-        if (g->visible == 0 || g->closing)
+        if (!drawnHere(g))
             return false;
     return true;
 }
@@ -127,7 +138,7 @@ bool shown(const CGump* g)
 /** The controls of a window's tree that are shown. */
 void controlsOf(const CGump* g, std::vector<const CGump*>& out)
 {
-    if (g->visible == 0 || g->closing)
+    if (!drawnHere(g))
         return;
     if (isControl(g))
         out.push_back(g);
@@ -288,9 +299,22 @@ std::map<std::string, std::string> WindowTextProblems(const std::vector<DrawnLin
         for (const CGump* c : controls) {
             if (holds(c, j.owner))
                 continue;
+            // A control with a frame of its own covers its frame's pixels; one that draws its art
+            // straight to the screen (a button) covers its rectangle.
             GumpBitmap* f = const_cast<CGump*>(c)->Frame(c->frameIndex);
-            if (f == nullptr || f->width == 0)
-                continue;
+            GumpBitmap drawnArt;
+            if (f == nullptr || f->width == 0) {
+                // A button without frames of its own draws its art straight to the screen.
+                const auto* b = dynamic_cast<const CButtonGump*>(c);
+                const int id = b != nullptr && b->artId > 0 ? b->artId : b != nullptr ? b->pressedArt : 0;
+                if (id <= 0 || GumpArtWidth(id) <= 0)
+                    continue;
+                drawnArt.width = static_cast<uint16_t>(GumpArtWidth(id));
+                drawnArt.height = static_cast<uint16_t>(GumpArtHeight(id));
+                drawnArt.pixels.assign(static_cast<size_t>(drawnArt.stride()) * drawnArt.height, 0);
+                DrawGumpArt(CopySpanTransparent, id, 0, 0, drawnArt.pixels.data(), drawnArt.stride(), drawnArt.height);
+                f = &drawnArt;
+            }
             const auto [cx, cy] = originOf(c);
             bool touching = false;
             for (const auto& [x, y] : j.screenInk)
@@ -305,6 +329,47 @@ std::map<std::string, std::string> WindowTextProblems(const std::vector<DrawnLin
         }
     }
     return problems;
+}
+
+void WindowTextJudge::afterPresent(std::vector<DrawnLine>& drawn)
+{
+    // A surface drawn again holds the lines of its last drawing.
+    std::set<const uint16_t*> redrawn;
+    for (DrawnLine& d : drawn) {
+        if (redrawn.insert(d.surface.pixels).second)
+            kept_[d.surface.pixels].clear();
+        kept_[d.surface.pixels].push_back(std::move(d));
+    }
+    drawn.clear();
+    // The windows whose text changed or came into sight: each of their lines judged again.
+    std::set<const CGump*> windows;
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        const CGump* owner = ownerOf(it->first);
+        GumpBitmap* frame = nullptr;
+        for (int i = 0; owner != nullptr && i < owner->FrameCount() && frame == nullptr; ++i)
+            if (GumpBitmap* f = const_cast<CGump*>(owner)->Frame(i); f != nullptr && f->pixels.data() == it->first)
+                frame = f;
+        if (frame == nullptr || frame->stride() != it->second.front().surface.pitch) {
+            it = kept_.erase(it); // its window is gone
+            continue;
+        }
+        const bool now = shown(owner);
+        bool& was = inSight_[it->first];
+        if (redrawn.count(it->first) != 0 || (now && !was))
+            windows.insert(topOf(owner));
+        was = now;
+        ++it;
+    }
+    if (windows.empty())
+        return;
+    std::vector<DrawnLine> lines;
+    for (const auto& [surface, list] : kept_)
+        if (const CGump* owner = ownerOf(surface); owner != nullptr && windows.count(topOf(owner)) != 0)
+            lines.insert(lines.end(), list.begin(), list.end());
+    for (auto& [key, problem] : WindowTextProblems(lines))
+        problems.emplace(key, problem);
+    for (const CGump* w : windows)
+        withText.insert(w);
 }
 
 } // namespace testsupport

@@ -49,12 +49,32 @@ std::string Narrow(const std::u16string& text);
  * The window-text rules over the lines drawn in one pass: each line of a window's frames (or of
  * the back buffer) reads at 4.5 : 1 or better against the art behind it (its window's pixels, or
  * its parents' where the window's own are clear), keeps its whole ink inside its field, is not
- * shortened, touches no other line of the same window and no control (button, check box, text
- * field, scroll thumb) that is not its own or one of its holders. Lines on no window's frame and
+ * shortened, touches no other line of the same window and no control (button, check box, list,
+ * text field, scroll thumb) that is not its own or one of its holders. Lines on no window's frame and
  * lines with nothing behind them but the world are not judged. Returns one problem for each
  * window, text and rule, keyed by "window|text|rule", with the window's class name first.
  */
 std::map<std::string, std::string> WindowTextProblems(const std::vector<DrawnLine>& lines);
+
+/**
+ * Keeps the lines last drawn on each window surface and judges a window's lines again whenever
+ * one of its surfaces is drawn or comes into sight (a page's captions drawn while another page
+ * showed are judged when their page is shown).
+ */
+class WindowTextJudge {
+public:
+    /** Takes the lines drawn since the last present (and empties the list). */
+    void afterPresent(std::vector<DrawnLine>& drawn);
+
+    /** Each window, text and rule once (see WindowTextProblems). */
+    std::map<std::string, std::string> problems;
+    /** The top-level windows that showed text. */
+    std::set<const CGump*> withText;
+
+private:
+    std::map<const uint16_t*, std::vector<DrawnLine>> kept_;
+    std::map<const uint16_t*, bool> inSight_;
+};
 
 /** The class name of a window (for reports). */
 std::string WindowName(const CGump* gump);
