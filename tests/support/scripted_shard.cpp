@@ -1327,12 +1327,13 @@ void ScriptedShard::handleDrop(const Bytes& packet)
         send(Role::Game, {ServerPacket(0x1D).u32(gone).done(), PlacedItemPacket(joined)});
         return;
     }
-    // Not a container nor a stack: it lands beside the target, in the same place (on the ground
-    // too: the client is told, or it would show the item where it was lifted from).
+    // Not a container nor a stack: it lands in the target's place, on the ground on top of it
+    // (drawn over it, not hidden under it); the client is told, or it would show the item where
+    // it was lifted from.
     dropped->container = onto->container;
     dropped->x = onto->x;
     dropped->y = onto->y;
-    dropped->z = onto->z;
+    dropped->z = static_cast<int8_t>(onto->container == 0 ? std::min(onto->z + 1, 127) : onto->z);
     send(Role::Game, {PlacedItemPacket(*dropped)});
 }
 
