@@ -8,6 +8,7 @@
 #include "tests/support/config_fixtures.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -179,6 +180,42 @@ TEST_F(ConfigTest, SettingsOfTheInstallationAreSavedToKzCfgWhateverCharacterIsCh
     EXPECT_EQ(NextLoginKey, 9);
     EXPECT_EQ(RememberAcctPW, 0);
     EXPECT_STREQ(AcctPassword, "");
+}
+
+TEST_F(ConfigTest, OutsideTheWorldTheWritersLeaveTheLastCharactersCopyAlone)
+{
+    const std::string copy = "Desktop/acct/Shard/Ann/kz.cfg";
+    const std::string annLines = configText({";------------------------------", "Sound=on", "SoundVol=100"});
+    struct Case {
+        const char* label;
+        std::function<void()> write;
+        const char* inKzCfg;
+    };
+    const Case cases[] = {
+        {"the shard chosen", [] { saveConfigDirective(CFG_LastServerID, "3"); }, "LastServerID=3"},
+        {"a new character's password", [] { saveConfigDirective(CFG_Password, "Dnhld"); }, "Password=Dnhld"},
+        {"a switch at the menu", [] { saveConfigDirective(CFG_Sound, "off"); }, "Sound=off"},
+        {"a password forgotten", [] { saveConfigDirective(CFG_AcctPassword, ""); }, nullptr},
+        {"the option block of an exit or a display switch", [] { SoundVol = 7; SaveConfigOptions(); }, "SoundVol=7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ResetConfigStore();
+        dir_.write("kz.cfg", configText({"AcctID=acct", "AcctPassword=" + EncodeStoredPassword("pw")}));
+        dir_.write(copy, annLines + configText({"AcctPassword=" + EncodeStoredPassword("pw")}));
+        // The names of the last character played, no one in the world.
+        chooseCharacter("acct", "Shard", "Ann");
+        g_bInGame = false;
+        c.write();
+        EXPECT_EQ(dir_.read(copy), annLines + configText({"AcctPassword=" + EncodeStoredPassword("pw")}));
+        if (c.inKzCfg != nullptr) {
+            EXPECT_EQ(countOf(dir_.read("kz.cfg"), c.inKzCfg), 1u) << dir_.read("kz.cfg");
+        }
+    }
+    // In the world the copy takes her settings.
+    chooseCharacter("acct", "Shard", "Ann");
+    saveConfigDirective(CFG_Sound, "off");
+    EXPECT_EQ(countOf(dir_.read(copy), "Sound=off"), 1u);
 }
 
 TEST_F(ConfigTest, TheFirstLoginRuleLeavesAFilterThePlayerChose)

@@ -32,6 +32,7 @@ TEST_F(ConfigTest, CharDataComesFromTheCharacterCopyFirst)
     dir_.write("Desktop/bob/Lake/Mary/chardata.mul", marysCopy);
     // Named, but not in the world (the login screens after Mary was played): her copy is
     // neither read nor written; the shared file serves.
+    g_bInGame = false;
     LoadCharData();
     EXPECT_EQ(CurrentSpeechHue, 2);
     SaveCharData();
