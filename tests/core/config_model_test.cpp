@@ -6,6 +6,7 @@
 #include "client/core/settings_table.h"
 #include "platform/fs/path.h"
 #include "tests/support/config_fixtures.h"
+#include "tests/support/unreadable_file.h"
 
 #include <filesystem>
 #include <functional>
@@ -36,7 +37,10 @@ TEST_F(ConfigTest, TheWritersKeepThePlayersLinesAndWhatTheyWriteReadsBack)
         std::string value;
         std::string saved;      // kz.cfg after that save
         std::vector<std::string> playersLines; // lines no writer owns: each stays byte for byte
+        enum { Readable, OverTheLimit, NoPermission } access = Readable; // an unread file stays as it was
     };
+    const std::string overTheLimit = configText({"AcctID=tessa", "SoundVol=40", "Sound=on"}) +
+                                     std::string(platform::kMaxConfigFileBytes, ';') + "\r\n";
     const Case cases[] = {
         {"comments and unknown keys", "; my settings\r\nNoSuchKey = 7\r\nSound=on\r\n[odd line\r\n", CFG_Sound, "off",
          "; my settings\r\nNoSuchKey = 7\r\nSound=off\r\n[odd line\r\n",
@@ -61,12 +65,38 @@ TEST_F(ConfigTest, TheWritersKeepThePlayersLinesAndWhatTheyWriteReadsBack)
           "ObsceneWord=heck\r\n"}},
         {"a last line without its end", "; end", CFG_Sound, "off", "; end\r\nSound=off\r\n", {}},
         {"no file yet", "", CFG_Music, "off", "Music=off\r\n", {}},
+        {"a file over the read limit", overTheLimit, CFG_Sound, "off", overTheLimit, {}, Case::OverTheLimit},
+        {"a file that may not be read", "; mine\r\nSound=on\r\n", CFG_Sound, "off", "; mine\r\nSound=on\r\n", {},
+         Case::NoPermission},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ResetConfigStore();
         if (c.file.empty()) std::filesystem::remove(dir_.file("kz.cfg"));
         else dir_.write("kz.cfg", c.file);
+
+        if (c.access != Case::Readable) {
+            // Every reader and writer an exit or a login runs: none reads it, none writes it.
+            const auto noneTouchesIt = [&] {
+                std::vector<char> raw(c.value.size() + 1);
+                bool untouched = !ReadConfig("kz.cfg", true);
+                saveConfigDirective(c.id, c.value.c_str());
+                untouched = !SaveConfigOptionsOldWay() && untouched;
+                chooseCharacter("acct", "Shard", "Ann");
+                SaveConfigOptions();
+                g_bInGame = false;
+                return !getKZCfgDirective(c.id, raw.data(), raw.size()) && untouched;
+            };
+            if (c.access == Case::OverTheLimit) {
+                EXPECT_TRUE(noneTouchesIt());
+            } else {
+                testsupport::UnreadableFile unreadable(dir_.path(), dir_.file("kz.cfg"));
+                EXPECT_EXIT({ testsupport::giveUpSuperuser(); std::_Exit(noneTouchesIt() ? 0 : 1); },
+                            ::testing::ExitedWithCode(0), "");
+            }
+            EXPECT_EQ(dir_.read("kz.cfg"), c.saved);
+            continue;
+        }
 
         saveConfigDirective(c.id, c.value.c_str());
         const std::string saved = dir_.read("kz.cfg");
