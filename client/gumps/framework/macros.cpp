@@ -655,7 +655,7 @@ void LoadMacros()
 void SaveMacros()
 {
     const std::string path = macroFile(true);
-    if (path == refusedMacroFile() || ReadConfigFileState(path, "r").state == ConfigFileState::Refused) {
+    if (path == refusedMacroFile()) {
         ReportRefusedConfigWrite("CApp::SaveMacros", path);
         return;
     }
