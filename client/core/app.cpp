@@ -29,7 +29,7 @@ uint32_t GameTickCount = 0;
 uint32_t GameHour = 0;
 uint32_t GameMinute = 0;
 uint32_t GameSecond = 0;
-char InstallPath[261] = {};
+std::string InstallPath;
 bool g_bInGame = false;
 
 namespace {
@@ -46,7 +46,8 @@ uint32_t g_lastGameTime = 0;
 uint32_t g_speechDecayTime = 0;
 int64_t g_keepAliveTime = 0;
 CPacketSink* g_mainConnection = nullptr;
-char g_pathBuffer[1024];
+// The last path joined; a path is never cut to a size (it would name another file).
+std::string g_pathBuffer;
 
 platform::Clock& tickClock()
 {
@@ -69,8 +70,8 @@ const char* joinPath(const char* base, const char* name)
 {
     const size_t length = std::strlen(base);
     const char* separator = (length > 0 && base[length - 1] != '/' && base[length - 1] != '\\') ? "/" : "";
-    std::snprintf(g_pathBuffer, sizeof g_pathBuffer, "%s%s%s", base, separator, name);
-    return g_pathBuffer;
+    g_pathBuffer = std::string(base) + separator + name;
+    return g_pathBuffer.c_str();
 }
 
 void probeMaps()
@@ -181,10 +182,8 @@ void startup()
                                  platform::BoxIcon::Error);
         return;
     }
-    std::string path = exePath->substr(0, 260);
-    const size_t cut = path.find_last_of("/\\");
-    path = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-    CopyConfigText(InstallPath, path.c_str());
+    const size_t cut = exePath->find_last_of("/\\");
+    InstallPath = cut == std::string::npos ? std::string() : exePath->substr(0, cut + 1);
 
     NextLoginKey = 0;
     DefaultChar = 0;
@@ -232,8 +231,8 @@ const char* BuildDataPath(const char* name)
 {
     const char* base = FileManager::isStarted() ? FileManager::getHDPath() : "";
     if (base[0] == '\0') {
-        std::snprintf(g_pathBuffer, sizeof g_pathBuffer, "./%s", name);
-        return g_pathBuffer;
+        g_pathBuffer = std::string("./") + name;
+        return g_pathBuffer.c_str();
     }
     return joinPath(base, name);
 }

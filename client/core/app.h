@@ -31,8 +31,8 @@ extern uint32_t GameTickCount;
 extern uint32_t GameHour;
 extern uint32_t GameMinute;
 extern uint32_t GameSecond;
-/** The install folder with its trailing separator (empty when the install key is missing). */
-extern char InstallPath[261];
+/** The install folder with its trailing separator, whole (empty when the install key is missing). */
+extern std::string InstallPath;
 /** Set while the player is in the game world. */
 extern bool g_bInGame;
 

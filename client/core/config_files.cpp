@@ -1,6 +1,7 @@
 /** @file kz.cfg and login.cfg: the directive table, the line tokenizer, the reader, the applier and the single-directive writers. */
 #include "client/core/config_files.h"
 
+#include "client/core/app.h"
 #include "client/core/config_color.h"
 #include "client/core/config_io.h"
 #include "client/core/config_line.h"
@@ -22,6 +23,7 @@
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 const ConfigDirective ConfigDirectives[kNumConfigDirectives] = {
@@ -273,6 +275,13 @@ bool& obscenityRuleDone()
     return done;
 }
 
+/** The settings the player changed outside the world since the last login, in the order changed. */
+std::vector<std::pair<int, std::string>>& choicesOutsideWorld()
+{
+    static std::vector<std::pair<int, std::string>> held;
+    return held;
+}
+
 bool& saveFailureShown()
 {
     static bool shown = false;
@@ -301,8 +310,10 @@ void saveDirective(int id, const char* value, bool allowCopy)
         KZReport::error("saveConfigDirective: code would have asserted because id %d is no directive.\n", id);
         return;
     }
-    // A directive a copy never supplies would be lost there: it goes to kz.cfg itself.
-    if (IsInstallationDirective(id)) allowCopy = false;
+    // A directive a copy never supplies would be lost there: it goes to kz.cfg itself. Outside
+    // the world the names at hand are those of the last character played, whose copy is not
+    // the one in use: kz.cfg alone takes the value then.
+    if (IsInstallationDirective(id) || !g_bInGame) allowCopy = false;
     bool isCopy = false;
     std::string file;
     const ConfigFileRead read = readChosenConfigFile("kz.cfg", allowCopy, file, isCopy);
@@ -319,7 +330,7 @@ void saveDirective(int id, const char* value, bool allowCopy)
 
     // A password line never stays in a character's copy, where it is never read.
     std::string copy;
-    if (isPasswordDirective(id) && BuildCharacterFilePath("kz.cfg", copy)) {
+    if (isPasswordDirective(id) && g_bInGame && BuildCharacterFilePath("kz.cfg", copy)) {
         const ConfigFileRead copyRead = ReadConfigFileState(copy, "r");
         if (copyRead.state != ConfigFileState::Read) return;
         if (const auto dropped = RewriteConfigText(copyRead.bytes, id, "", true))
@@ -678,6 +689,7 @@ void ApplyConfigText(const std::string& content, const std::string& file, bool i
 void ResetConfigRunState(bool firstLoginRuleDone)
 {
     obscenityRuleDone() = firstLoginRuleDone;
+    choicesOutsideWorld().clear();
     saveFailureShown() = false;
     refusedWritesTold().clear();
 }
@@ -722,3 +734,22 @@ bool FindConfigTextDirective(const std::string& content, int id, char* buffer, s
 void saveConfigDirective(int id, const char* value) { saveDirective(id, value, true); }
 
 void saveConfigDirectiveMainFile(int id, const char* value) { saveDirective(id, value, false); }
+
+void SavePlayerChoice(int id, const char* value)
+{
+    saveConfigDirective(id, value);
+    if (g_bInGame || ConfigDirectiveName(id) == nullptr || value == nullptr) return;
+    auto& held = choicesOutsideWorld();
+    std::erase_if(held, [id](const auto& choice) { return choice.first == id; });
+    held.emplace_back(id, value);
+}
+
+void ApplyChoicesMadeOutsideWorld()
+{
+    const std::vector<std::pair<int, std::string>> held = std::move(choicesOutsideWorld());
+    choicesOutsideWorld().clear();
+    for (const auto& [id, value] : held) {
+        ApplyConfigDirective(id, value.c_str(), false);
+        saveConfigDirective(id, value.c_str());
+    }
+}

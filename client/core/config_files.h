@@ -140,8 +140,10 @@ bool getKZCfgDirective(int id, char* buffer, size_t size);
 bool FindConfigTextDirective(const std::string& content, int id, char* buffer, size_t size);
 
 /**
- * Writes one directive (RewriteConfigText). Goes to the character's copy when it exists, else
- * to kz.cfg; a directive a copy never supplies (IsInstallationDirective) always goes to kz.cfg.
+ * Writes one directive (RewriteConfigText). Goes to the copy of the character in the world
+ * when it exists, else to kz.cfg; a directive a copy never supplies (IsInstallationDirective)
+ * always goes to kz.cfg, and so does every directive while no character is in the world (the
+ * names at hand are then the last character's, whose copy is not in use).
  * While PasswordNoStore is set, RememberAcctPW, AcctPassword and NumPassTries are only removed,
  * never written. The file the read found is replaced as a whole, wherever it lies (a temporary
  * file renamed over it), so a failed write leaves the old file intact; a missing kz.cfg is
@@ -150,3 +152,16 @@ bool FindConfigTextDirective(const std::string& content, int id, char* buffer, s
 void saveConfigDirective(int id, const char* value);
 /** saveConfigDirective on kz.cfg alone. */
 void saveConfigDirectiveMainFile(int id, const char* value);
+
+/**
+ * Saves a setting the player changed by a key command (saveConfigDirective). Outside the world
+ * the value is also held for the next login: it is the player's choice for the session of
+ * whatever character she picks, so it must win over that character's copy of kz.cfg.
+ */
+void SavePlayerChoice(int id, const char* value);
+/**
+ * Applies the settings held by SavePlayerChoice since the last login over what the login's
+ * reading of kz.cfg gave, and saves each into the character's copy (or kz.cfg without one);
+ * then forgets them. The login's reload calls it after reading.
+ */
+void ApplyChoicesMadeOutsideWorld();

@@ -85,6 +85,16 @@ FILE* OpenConfigFile(std::string_view name, const char* mode)
         KZReport::message("OpenConfigFile: '%s' is no longer at '%s'.\n", given.c_str(), known.actualName);
         return nullptr;
     }
+    // Nor is one the user has since made unreadable: it is refused as it would be at its first read.
+    if (known.found) {
+        FILE* probe = platform::openFile(known.actualName, mode);
+        if (probe == nullptr) {
+            KZReport::message("OpenConfigFile: '%s' at '%s' can no longer be opened.\n", given.c_str(),
+                              known.actualName);
+            return nullptr;
+        }
+        std::fclose(probe);
+    }
     return FileManager::open(given.c_str(), mode);
 }
 

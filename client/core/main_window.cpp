@@ -202,13 +202,14 @@ void sendMenuTextCommand()
 
 /**
  * A switch of the key commands changes and is saved at once, as the options window's APPLY
- * saves: the reload of kz.cfg at the next login then reads what the player chose.
+ * saves; one changed outside the world also wins over the copy of kz.cfg of the character the
+ * next login picks.
  */
 void toggleSwitch(uint8_t& value, uint32_t command, int directive)
 {
     value = value != 0 ? 0 : 1;
     CheckMenuItem(command, value != 0);
-    saveConfigDirective(directive, value != 0 ? "on" : "off");
+    SavePlayerChoice(directive, value != 0 ? "on" : "off");
 }
 
 void onCommand(uint32_t command)
@@ -260,7 +261,7 @@ void onCommand(uint32_t command)
         break;
     case IDM_FOOTSTEPS:
         Footsteps = Footsteps != 0 ? 0 : 1;
-        saveConfigDirective(CFG_Footsteps, Footsteps != 0 ? "on" : "off");
+        SavePlayerChoice(CFG_Footsteps, Footsteps != 0 ? "on" : "off");
         break;
     default:
         break;

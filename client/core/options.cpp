@@ -353,7 +353,9 @@ void SaveConfigOptions()
     KZReport::print("SaveConfigOptions: saved character specific info.\n");
 
     std::string copy;
-    if (!BuildCharacterFilePath("kz.cfg", copy)) {
+    // Only the character in the world has its copy in use: outside it the names at hand are
+    // those of the last character played, whose copy holds her options, not these.
+    if (!g_bInGame || !BuildCharacterFilePath("kz.cfg", copy)) {
         KZReport::print("Servername or CApp::name no good, returning.\n");
         return;
     }
@@ -375,6 +377,9 @@ void ReloadConfigAndRefreshDisplay()
     for (const SettingRow& row : SettingRows())
         if (SettingHasDeviceHook(row)) before.emplace_back(&row, GetSettingValue(row));
     ReadConfig("kz.cfg", true);
+    // A key pressed at the main menu chose the value for this session, whatever the
+    // character's copy says.
+    ApplyChoicesMadeOutsideWorld();
     for (const auto& [row, value] : before)
         if (GetSettingValue(*row) != value) RunSettingDeviceHook(*row);
     macros().LoadMacros();

@@ -112,15 +112,18 @@ bool& listRefused(int kind)
 std::optional<std::string> readList(int kind, const char* name, const char* list)
 {
     listRefused(kind) = false;
-    auto bytes = ReadConfigFile(name, "rb");
-    if (bytes) return bytes;
-    if (FILE* stream = OpenConfigFile(name, "rb")) {
-        CloseConfigFile(stream);
+    ConfigFileRead read = ReadConfigFileState(name, "rb");
+    switch (read.state) {
+    case ConfigFileState::Read: return std::move(read.bytes);
+    case ConfigFileState::Refused:
+        // There but unreadable (too large, no permission, no regular file): never written over.
         listRefused(kind) = true;
         KZReport::warning("LoadFilterLists: '%s' could not be read; the %s stays empty and the file is kept as it is.\n",
                           name, list);
-    } else {
+        break;
+    case ConfigFileState::Missing:
         KZReport::message("LoadFilterLists: no '%s'; the %s stays empty.\n", name, list);
+        break;
     }
     return std::nullopt;
 }

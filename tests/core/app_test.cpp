@@ -244,7 +244,7 @@ TEST(AppStartup, ReadsTheInstallPathAndProbesTheMapFiles)
 
     CApp::startup();
     EXPECT_TRUE(CApp::Initialized());
-    EXPECT_EQ(std::string(InstallPath), install);
+    EXPECT_EQ(InstallPath, install);
     EXPECT_EQ(GetInstalledMapsMask(), 0b111u);
     EXPECT_EQ(TickInterval, 50u);
     EXPECT_EQ(SpamLimit, 12);
@@ -260,6 +260,32 @@ TEST(AppStartup, ReadsTheInstallPathAndProbesTheMapFiles)
     EXPECT_TRUE(SpeechKeywords.empty());
     FileManager::shutdown();
     SetConfigFolder("");
+}
+
+TEST(AppStartup, AnInstallPathOfAnyLengthIsKeptWhole)
+{
+    testsupport::ExpectDefaults({"config effects"});
+    platform::ScopedPlatform platform;
+    testsupport::ScopedServiceFakes services;
+    testsupport::TempDir dir;
+    // About 330 bytes: past the 260 a path once had room for, within what a search path may hold.
+    const std::string install = dir.path().string() + "/" + std::string(150, 'd') + "/" + std::string(150, 'e') + "/";
+    const std::string relative = std::string(150, 'd') + "/" + std::string(150, 'e') + "/";
+    dir.write(relative + "client", "");
+    dir.write(relative + "kz.cfg", "SpamLimit=12\r\n");
+    platform.keyStore().setString(FileManager::INSTALL_KEY, "ExePath", install + "client");
+    ResetConfigStore();
+    FileManager::startup();
+
+    CApp::startup();
+    EXPECT_EQ(InstallPath, install);
+    EXPECT_EQ(SpamLimit, 12);
+    // A data path longer than any buffer it once went through.
+    const std::string name = std::string(200, 'f') + "/" + std::string(200, 'g') + "/" + std::string(200, 'h') + ".mul";
+    EXPECT_EQ(std::string(BuildDataPath(name.c_str())), install + name);
+
+    CApp::shutdown();
+    FileManager::shutdown();
 }
 
 TEST(AppStartup, MissingInstallKeyShowsTheReinstallBoxAndGoesOnWithoutConfiguration)

@@ -6,13 +6,13 @@
 #include "platform/exit/exit.h"
 #include "platform/fs/path.h"
 #include "tests/support/config_fixtures.h"
+#include "tests/support/unreadable_file.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -690,12 +690,7 @@ void setFoldersWritable(const std::filesystem::path& root, bool writable)
         if (entry.is_directory()) fs::permissions(entry.path(), mode);
 }
 
-/** The superuser may write into any folder: a process that must not becomes an ordinary user. */
-void giveUpSuperuser()
-{
-    if (::geteuid() != 0) return;
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(3);
-}
+using testsupport::giveUpSuperuser;
 
 TEST_F(ConfigTest, EveryRewriteThatFailsLeavesTheOriginalWhole)
 {

@@ -6,8 +6,10 @@
 #include "client/core/settings_table.h"
 #include "platform/fs/path.h"
 #include "tests/support/config_fixtures.h"
+#include "tests/support/unreadable_file.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +37,10 @@ TEST_F(ConfigTest, TheWritersKeepThePlayersLinesAndWhatTheyWriteReadsBack)
         std::string value;
         std::string saved;      // kz.cfg after that save
         std::vector<std::string> playersLines; // lines no writer owns: each stays byte for byte
+        enum { Readable, OverTheLimit, NoPermission } access = Readable; // an unread file stays as it was
     };
+    const std::string overTheLimit = configText({"AcctID=tessa", "SoundVol=40", "Sound=on"}) +
+                                     std::string(platform::kMaxConfigFileBytes, ';') + "\r\n";
     const Case cases[] = {
         {"comments and unknown keys", "; my settings\r\nNoSuchKey = 7\r\nSound=on\r\n[odd line\r\n", CFG_Sound, "off",
          "; my settings\r\nNoSuchKey = 7\r\nSound=off\r\n[odd line\r\n",
@@ -60,12 +65,38 @@ TEST_F(ConfigTest, TheWritersKeepThePlayersLinesAndWhatTheyWriteReadsBack)
           "ObsceneWord=heck\r\n"}},
         {"a last line without its end", "; end", CFG_Sound, "off", "; end\r\nSound=off\r\n", {}},
         {"no file yet", "", CFG_Music, "off", "Music=off\r\n", {}},
+        {"a file over the read limit", overTheLimit, CFG_Sound, "off", overTheLimit, {}, Case::OverTheLimit},
+        {"a file that may not be read", "; mine\r\nSound=on\r\n", CFG_Sound, "off", "; mine\r\nSound=on\r\n", {},
+         Case::NoPermission},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ResetConfigStore();
         if (c.file.empty()) std::filesystem::remove(dir_.file("kz.cfg"));
         else dir_.write("kz.cfg", c.file);
+
+        if (c.access != Case::Readable) {
+            // Every reader and writer an exit or a login runs: none reads it, none writes it.
+            const auto noneTouchesIt = [&] {
+                std::vector<char> raw(c.value.size() + 1);
+                bool untouched = !ReadConfig("kz.cfg", true);
+                saveConfigDirective(c.id, c.value.c_str());
+                untouched = !SaveConfigOptionsOldWay() && untouched;
+                chooseCharacter("acct", "Shard", "Ann");
+                SaveConfigOptions();
+                g_bInGame = false;
+                return !getKZCfgDirective(c.id, raw.data(), raw.size()) && untouched;
+            };
+            if (c.access == Case::OverTheLimit) {
+                EXPECT_TRUE(noneTouchesIt());
+            } else {
+                testsupport::UnreadableFile unreadable(dir_.path(), dir_.file("kz.cfg"));
+                EXPECT_EXIT({ testsupport::giveUpSuperuser(); std::_Exit(noneTouchesIt() ? 0 : 1); },
+                            ::testing::ExitedWithCode(0), "");
+            }
+            EXPECT_EQ(dir_.read("kz.cfg"), c.saved);
+            continue;
+        }
 
         saveConfigDirective(c.id, c.value.c_str());
         const std::string saved = dir_.read("kz.cfg");
@@ -179,6 +210,42 @@ TEST_F(ConfigTest, SettingsOfTheInstallationAreSavedToKzCfgWhateverCharacterIsCh
     EXPECT_EQ(NextLoginKey, 9);
     EXPECT_EQ(RememberAcctPW, 0);
     EXPECT_STREQ(AcctPassword, "");
+}
+
+TEST_F(ConfigTest, OutsideTheWorldTheWritersLeaveTheLastCharactersCopyAlone)
+{
+    const std::string copy = "Desktop/acct/Shard/Ann/kz.cfg";
+    const std::string annLines = configText({";------------------------------", "Sound=on", "SoundVol=100"});
+    struct Case {
+        const char* label;
+        std::function<void()> write;
+        const char* inKzCfg;
+    };
+    const Case cases[] = {
+        {"the shard chosen", [] { saveConfigDirective(CFG_LastServerID, "3"); }, "LastServerID=3"},
+        {"a new character's password", [] { saveConfigDirective(CFG_Password, "Dnhld"); }, "Password=Dnhld"},
+        {"a switch at the menu", [] { saveConfigDirective(CFG_Sound, "off"); }, "Sound=off"},
+        {"a password forgotten", [] { saveConfigDirective(CFG_AcctPassword, ""); }, nullptr},
+        {"the option block of an exit or a display switch", [] { SoundVol = 7; SaveConfigOptions(); }, "SoundVol=7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ResetConfigStore();
+        dir_.write("kz.cfg", configText({"AcctID=acct", "AcctPassword=" + EncodeStoredPassword("pw")}));
+        dir_.write(copy, annLines + configText({"AcctPassword=" + EncodeStoredPassword("pw")}));
+        // The names of the last character played, no one in the world.
+        chooseCharacter("acct", "Shard", "Ann");
+        g_bInGame = false;
+        c.write();
+        EXPECT_EQ(dir_.read(copy), annLines + configText({"AcctPassword=" + EncodeStoredPassword("pw")}));
+        if (c.inKzCfg != nullptr) {
+            EXPECT_EQ(countOf(dir_.read("kz.cfg"), c.inKzCfg), 1u) << dir_.read("kz.cfg");
+        }
+    }
+    // In the world the copy takes her settings.
+    chooseCharacter("acct", "Shard", "Ann");
+    saveConfigDirective(CFG_Sound, "off");
+    EXPECT_EQ(countOf(dir_.read(copy), "Sound=off"), 1u);
 }
 
 TEST_F(ConfigTest, TheFirstLoginRuleLeavesAFilterThePlayerChose)

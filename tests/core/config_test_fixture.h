@@ -1,6 +1,7 @@
 /** @file A test base that gives the configuration code a fresh temporary install folder and fresh globals. */
 #pragma once
 
+#include "client/core/app.h"
 #include "client/core/config_files.h"
 #include "client/core/config_io.h"
 #include "client/core/config_store.h"
@@ -37,11 +38,13 @@ protected:
         ResetConfigRunState(true);
         ResetAddressRotation();
         FullScreenActive = 0;
+        g_bInGame = false;
     }
 
     void TearDown() override
     {
         FullScreenActive = 0;
+        g_bInGame = false;
         FileManager::shutdown();
     }
 
@@ -54,12 +57,13 @@ protected:
         return folder + "/client/";
     }
 
-    /** Chooses a character so that the per-character copy paths apply. */
+    /** Puts a character in the world, so that the per-character copy paths apply. */
     void chooseCharacter(const char* account, const char* shard, const char* player)
     {
         CopyConfigText(AcctID, account);
         CopyConfigText(ShardName, shard);
         CopyConfigText(PlayerName, player);
+        g_bInGame = true;
     }
 
     TempDir dir_;

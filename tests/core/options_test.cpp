@@ -279,6 +279,56 @@ TEST_F(ConfigTest, ReloadReadsTheCharacterConfigurationAndAllowsResizing)
     EXPECT_EQ(volumes, std::vector<int>{2});
 }
 
+TEST_F(ConfigTest, AKeyAtTheMainMenuWinsOverTheCopyOfTheCharacterTheLoginPicks)
+{
+    testsupport::ScopedServiceFakes services;
+    const std::string ann = "Desktop/bob/Lake/Ann/kz.cfg";
+    const std::string mary = "Desktop/bob/Lake/Mary/kz.cfg";
+    dir_.write("kz.cfg", configText({"Music=on", "Sound=on", "ObscenityFilter=on"}));
+    dir_.write(ann, configText({";------------------------------", "Music=on", "Sound=on", "ObscenityFilter=on"}));
+    dir_.write(mary, configText({";------------------------------", "Music=on", "Sound=on", "ObscenityFilter=on"}));
+    ASSERT_TRUE(ReadConfig("kz.cfg", true));
+    services.music.enabled = true;
+
+    // At the main menu, the names of the last character played (Mary) still at hand: the music
+    // switched off, then the filter off and on and off again.
+    CopyConfigText(AcctID, "bob");
+    CopyConfigText(ShardName, "Lake");
+    CopyConfigText(PlayerName, "Mary");
+    SavePlayerChoice(CFG_Music, "off");
+    Music = 0;
+    services.music.enabled = false;
+    for (const char* filter : {"off", "on", "off"}) SavePlayerChoice(CFG_ObscenityFilter, filter);
+    ObscenityFilter = 0;
+    EXPECT_EQ(dir_.read(mary), configText({";------------------------------", "Music=on", "Sound=on", "ObscenityFilter=on"}));
+
+    // The login picks Ann, whose copy says on: her session and her copy take what was chosen.
+    chooseCharacter("bob", "Lake", "Ann");
+    ReloadConfigAndRefreshDisplay();
+    EXPECT_EQ(Music, 0);
+    EXPECT_EQ(ObscenityFilter, 0);
+    EXPECT_EQ(Sound, 1);
+    EXPECT_FALSE(services.music.enabled);
+    const std::string annSaved = dir_.read(ann);
+    EXPECT_EQ(countOf(annSaved, "Music=off"), 1) << annSaved;
+    EXPECT_EQ(countOf(annSaved, "ObscenityFilter=off"), 1) << annSaved;
+    EXPECT_EQ(countOf(annSaved, "Music=on"), 0) << annSaved;
+    // The exit and a second reload (a full-screen login reads twice) keep it.
+    SaveConfigOptions();
+    ReloadConfigAndRefreshDisplay();
+    EXPECT_EQ(Music, 0);
+    EXPECT_EQ(countOf(dir_.read(ann), "Music=off"), 1);
+
+    // The choice was for that session: after a log-out, Mary's login reads her own copy.
+    g_bInGame = false;
+    ShardName[0] = '\0';
+    chooseCharacter("bob", "Lake", "Mary");
+    ReloadConfigAndRefreshDisplay();
+    EXPECT_EQ(Music, 1);
+    EXPECT_TRUE(services.music.enabled);
+    EXPECT_EQ(countOf(dir_.read("kz.cfg"), "Music=off"), 1);
+}
+
 TEST_F(ConfigTest, CensorMasksEveryOccurrence)
 {
     const char16_t* words[] = {u"bad", u"worse"};

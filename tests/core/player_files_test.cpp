@@ -5,6 +5,7 @@
 
 #include "platform/fs/path.h"
 #include "tests/support/config_fixtures.h"
+#include "tests/support/unreadable_file.h"
 
 #include <cstdio>
 #include <string>
@@ -32,6 +33,7 @@ TEST_F(ConfigTest, CharDataComesFromTheCharacterCopyFirst)
     dir_.write("Desktop/bob/Lake/Mary/chardata.mul", marysCopy);
     // Named, but not in the world (the login screens after Mary was played): her copy is
     // neither read nor written; the shared file serves.
+    g_bInGame = false;
     LoadCharData();
     EXPECT_EQ(CurrentSpeechHue, 2);
     SaveCharData();
@@ -123,6 +125,27 @@ TEST_F(ConfigTest, FilterListsOfAnyLengthWriteBackWholeAndARefusedListIsNotWritt
     EXPECT_EQ(SaveFilterList(0), 0);
     EXPECT_EQ(dir_.read("ignore.lst"), big);
     EXPECT_EQ(dir_.read("kzbscene.lst"), big);
+
+    // No permission to read them: the same.
+    for (const char* name : {"ignore.lst", "kzbscene.lst"}) {
+        SCOPED_TRACE(name);
+        dir_.write("ignore.lst", ignoreBytes);
+        dir_.write("kzbscene.lst", wordBytes);
+        const std::string before = dir_.read(name);
+        {
+            testsupport::UnreadableFile unreadable(dir_.path(), dir_.file(name));
+            EXPECT_EXIT(
+                {
+                    testsupport::giveUpSuperuser();
+                    LoadFilterLists();
+                    IgnoreList.assign(1, IgnoreEntry{});
+                    ObsceneWords.assign(1, u"other");
+                    std::_Exit(SaveFilterList(name[0] == 'i' ? 1 : 0) == 0 ? 0 : 1);
+                },
+                ::testing::ExitedWithCode(0), "");
+        }
+        EXPECT_EQ(dir_.read(name), before);
+    }
 
     // A missing list is still created.
     std::remove(dir_.file("ignore.lst").c_str());

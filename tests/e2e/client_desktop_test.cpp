@@ -187,7 +187,9 @@ TEST(ClientDesktop, LeavingAtTheCharacterListKeepsTheLastCharacterFilesAsTheyWer
     std::ofstream(client.layout().install / "macros.txt", std::ios::binary) << "F1 0 0 0\nOpen Backpack\n########\n";
     writeCharData(folder / "chardata.mul", 0x0123, 0x0124);
     std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app) << "PlayerName=Tessa\r\n";
+    std::ofstream(folder / "kz.cfg", std::ios::binary) << ";------------------------------\r\nSound=off\r\nSoundVol=40\r\n";
     const std::string desktop = readFile(folder / "desktop.kzs");
+    const std::string copy = readFile(folder / "kz.cfg");
     const std::string macros = readFile(folder / "macros.txt");
     const std::string charData = readFile(folder / "chardata.mul");
 
@@ -213,7 +215,9 @@ TEST(ClientDesktop, LeavingAtTheCharacterListKeepsTheLastCharacterFilesAsTheyWer
     EXPECT_EQ(readFile(folder / "desktop.kzs"), desktop) << "no desktop of nobody over hers";
     EXPECT_EQ(readFile(folder / "macros.txt"), macros) << "the client folder's macros are not written over hers";
     EXPECT_EQ(readFile(folder / "chardata.mul"), charData);
+    EXPECT_EQ(readFile(folder / "kz.cfg"), copy) << "the shard chosen and the exit's options go to kz.cfg alone";
     EXPECT_NE(readFile(client.layout().install / "kz.cfg").find("PlayerName=Tessa"), std::string::npos);
+    EXPECT_NE(readFile(client.layout().install / "kz.cfg").find("LastServerID="), std::string::npos);
 }
 
 TEST(ClientDesktop, TheQuitSavesTheDesktopOptionsAndCharacterDataAndTheNextLoginReopensThePackWhereItStood)

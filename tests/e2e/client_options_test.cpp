@@ -210,23 +210,39 @@ TEST(ClientOptions, ASwitchChangedAtTheMainMenuIsWrittenOnExit)
 
 TEST(ClientOptions, ASwitchChangedAtTheMainMenuSurvivesALoginAndAnExit)
 {
-    e2e::ClientRun client;
-    const std::filesystem::path cfg = client.layout().install / "kz.cfg";
-    ASSERT_NE(readFile(cfg).find("Music=on"), std::string::npos);
-    client.then("menu key", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
-                [&] { musicKey(client); });
-    client.then("music off", [] { return Music == 0; });
-    client.enterWorld(u"tester", u"secret");
-    // The login reads kz.cfg again: the switch the player chose holds, and the music with it.
-    int settled = 0;
-    client.then("music still off in the world",
-                [&] { return ++settled > 10 && Music == 0 && !musicManager().IsEnabled(); });
-    client.run(3000);
+    for (const bool ownCopy : {false, true}) {
+        SCOPED_TRACE(ownCopy ? "Tessa has her own kz.cfg" : "kz.cfg alone");
+        e2e::ClientRun client;
+        const std::filesystem::path cfg = client.layout().install / "kz.cfg";
+        const std::filesystem::path copy = client.layout().install / "Desktop" / "tester" / "Brindle" / "Tessa" / "kz.cfg";
+        ASSERT_NE(readFile(cfg).find("Music=on"), std::string::npos);
+        if (ownCopy) {
+            // The last character played, with her own settings: the menu's names are hers.
+            std::ofstream(cfg, std::ios::binary | std::ios::app) << "PlayerName=Tessa\r\n";
+            std::filesystem::create_directories(copy.parent_path());
+            std::ofstream(copy, std::ios::binary) << ";------------------------------\r\nMusic=on\r\nSoundVol=40\r\n";
+        }
+        client.then("menu key", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                    [&] { musicKey(client); });
+        client.then("music off", [] { return Music == 0; });
+        client.enterWorld(u"tester", u"secret");
+        // The login reads kz.cfg (or her copy) again: the switch the player chose holds, and the music with it.
+        int settled = 0;
+        client.then("music still off in the world",
+                    [&] { return ++settled > 10 && Music == 0 && !musicManager().IsEnabled(); });
+        client.run(3000);
 
-    EXPECT_EQ(client.stoppedAt(), "") << client.log();
-    const std::string written = readFile(cfg);
-    EXPECT_NE(written.find("\nMusic=off\r\n"), std::string::npos) << written;
-    EXPECT_EQ(written.find("\nMusic=on"), std::string::npos) << written;
+        EXPECT_EQ(client.stoppedAt(), "") << client.log();
+        const std::string written = readFile(cfg);
+        EXPECT_NE(written.find("\nMusic=off\r\n"), std::string::npos) << written;
+        EXPECT_EQ(written.find("\nMusic=on"), std::string::npos) << written;
+        if (ownCopy) {
+            const std::string hers = readFile(copy);
+            EXPECT_NE(hers.find("\nMusic=off\r\n"), std::string::npos) << hers;
+            EXPECT_EQ(hers.find("\nMusic=on"), std::string::npos) << hers;
+            EXPECT_NE(hers.find("\nSoundVol=40\r\n"), std::string::npos) << hers;
+        }
+    }
 }
 
 TEST(ClientOptions, ASwitchChangedInTheWorldIsWrittenOnExitWithSaveDesktopOff)

@@ -10,6 +10,7 @@
 #include "tests/support/skill_names.h"
 #include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unreadable_file.h"
 #include "tools/sample_install/sample_install.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +367,22 @@ TEST_F(MacrosTest, LoadAndSaveGoThroughTheCharactersFolder)
     EXPECT_EQ(ReadConfigFile("macros.txt", "r").value_or(""), plain);
     CApp::LoadMacros();
     EXPECT_EQ(Macros().macros.at(0).actions.at(0).type, MA_Salute);
+
+    // Her file there but unreadable: the client folder's macros stand in, and hers stays as it was.
+    const std::string hers = ReadConfigFile("Desktop/acct/Shard/Hero/macros.txt", "r").value_or("");
+    {
+        testsupport::UnreadableFile unreadable(dir.path(), dir.file("Desktop/acct/Shard/Hero/macros.txt"));
+        EXPECT_EXIT(
+            {
+                testsupport::giveUpSuperuser();
+                CApp::LoadMacros();
+                CApp::SaveMacros();
+                std::_Exit(Macros().macros.size() == 1 && Macros().macros[0].actions.at(0).type == MA_Bow ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    EXPECT_EQ(ReadConfigFile("Desktop/acct/Shard/Hero/macros.txt", "r").value_or(""), hers);
+    EXPECT_EQ(ReadConfigFile("macros.txt", "r").value_or(""), plain);
     ShardName[0] = PlayerName[0] = AcctID[0] = '\0';
     SetConfigFolder("");
 }

@@ -141,9 +141,20 @@ void sendTextCommand(int type, const std::string& text)
 std::string macroFile(bool forWriting)
 {
     std::string path;
-    if (g_bInGame && BuildCharacterFilePath("macros.txt", path) && (forWriting || ReadConfigFile(path, "r")))
+    if (g_bInGame && BuildCharacterFilePath("macros.txt", path) &&
+        (forWriting || ReadConfigFileState(path, "r").state != ConfigFileState::Missing))
         return path;
     return "macros.txt";
+}
+
+/**
+ * The file the last load found there but could not read: the macros in use are not its, so
+ * it is never written over.
+ */
+std::string& refusedMacroFile()
+{
+    static std::string path;
+    return path;
 }
 
 /** The macro keys the window procedure searches: those of the loaded macros, in their order. */
@@ -632,13 +643,22 @@ void LoadMacros()
 {
     const std::optional<std::string> names = ReadConfigFile("keynames.txt", "r");
     ReadKeyNames(names ? &*names : nullptr);
-    const std::optional<std::string> text = ReadConfigFile(macroFile(false), "r");
-    ReadMacros(text ? *text : std::string());
+    const std::string path = macroFile(false);
+    ConfigFileRead read = ReadConfigFileState(path, "r");
+    refusedMacroFile() = read.state == ConfigFileState::Refused ? path : std::string();
+    // The character's own file that is there but unreadable: the client folder's macros stand in.
+    if (read.state == ConfigFileState::Refused && path != "macros.txt")
+        read = ReadConfigFileState("macros.txt", "r");
+    ReadMacros(read.state == ConfigFileState::Read ? read.bytes : std::string());
 }
 
 void SaveMacros()
 {
     const std::string path = macroFile(true);
+    if (path == refusedMacroFile()) {
+        ReportRefusedConfigWrite("CApp::SaveMacros", path);
+        return;
+    }
     if (path != "macros.txt") {
         std::string folder = path.substr(0, path.rfind('/'));
         MakeConfigFolders(folder);

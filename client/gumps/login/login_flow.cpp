@@ -198,6 +198,8 @@ void RunLoginStep(CAcctLoginGump* gump)
 
 void ReturnToMainMenu(CGump* caller)
 {
+    // No shard is chosen any more: nothing may take the one left behind for the character's files.
+    ShardName[0] = 0;
     freshMainMenu(caller);
     ResetLoginProgress();
     CloseLoginConnection();
