@@ -543,6 +543,8 @@ void PresentFrame()
     const uint64_t total = static_cast<uint64_t>(ScreenWidth) * static_cast<uint64_t>(ScreenHeight);
     if (total == 0 || BackBuffer.size() != total)
         return;
+    // The frame shows the cursor asked for now, whether or not the mouse timer has run since.
+    mouseManager().UpdateCursorShape();
     mouseManager().PollCursor();
     platform::FrameSurface surface;
     if (g_window->lockSurface(surface)) {
