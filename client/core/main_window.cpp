@@ -123,10 +123,11 @@ void updateSystemCursor()
     }
 }
 
-void onSize(int width, int height)
+/** Fits the back buffer to the window's client area; true when a new (black) back buffer was made. */
+bool onSize(int width, int height)
 {
     if (width <= 0 || height <= 0 || FullScreenActive != 0)
-        return;
+        return false;
     int playWidth = 0;
     int playHeight = 0;
     GetPlaySize(playWidth, playHeight);
@@ -141,12 +142,15 @@ void onSize(int width, int height)
         ViewScrollX = 0;
         ViewScrollY = 0;
     }
+    bool made = false;
     if (screenWidth != ScreenWidth || screenHeight != ScreenHeight || BackBuffer.empty()) {
         ScreenWidth = screenWidth;
         ScreenHeight = screenHeight;
         RecreateBackBuffer();
+        made = true;
     }
     gumpManager().ResetDC();
+    return made;
 }
 
 uint32_t keyFlags(const platform::WindowMessage& message)
@@ -387,7 +391,9 @@ void MainWndProc(const platform::WindowMessage& message)
         }
         break;
     case Kind::Size:
-        onSize(message.width, message.height);
+        // A window resized by the player gets a new, black back buffer: the view is drawn again at once.
+        if (onSize(message.width, message.height))
+            sharedFunctions().RedrawAll();
         break;
     case Kind::Activate:
         if (message.active && g_bTargetMode)
