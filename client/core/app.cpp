@@ -446,6 +446,11 @@ void GameTickServices::DrawFrame()
     gumpManager().DrawAllGumps(0, 0, ScreenWidth, ScreenHeight, 1);
 }
 
+void RestartGameTickPeriods()
+{
+    g_lastInterfaceTime = g_lastSecondTime = g_lastGameTime = tickClock().tickCount();
+}
+
 void ResetGameTickState()
 {
     const uint32_t now = tickClock().tickCount();

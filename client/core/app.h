@@ -176,3 +176,9 @@ GameTickServices& gameTick();
 
 /** Forgets the tick's timing, the target mode and the application's session state (start-up; tests). */
 void ResetGameTickState();
+
+/**
+ * The interface and world passes count their periods from now (the entry into the world): a
+ * session's frames then fall on the same ticks of its own, whatever ran before it.
+ */
+void RestartGameTickPeriods();

@@ -123,10 +123,11 @@ void updateSystemCursor()
     }
 }
 
-void onSize(int width, int height)
+/** Fits the back buffer to the window's client area; true when a new (black) back buffer was made. */
+bool onSize(int width, int height)
 {
     if (width <= 0 || height <= 0 || FullScreenActive != 0)
-        return;
+        return false;
     int playWidth = 0;
     int playHeight = 0;
     GetPlaySize(playWidth, playHeight);
@@ -141,12 +142,15 @@ void onSize(int width, int height)
         ViewScrollX = 0;
         ViewScrollY = 0;
     }
+    bool made = false;
     if (screenWidth != ScreenWidth || screenHeight != ScreenHeight || BackBuffer.empty()) {
         ScreenWidth = screenWidth;
         ScreenHeight = screenHeight;
         RecreateBackBuffer();
+        made = true;
     }
     gumpManager().ResetDC();
+    return made;
 }
 
 uint32_t keyFlags(const platform::WindowMessage& message)
@@ -388,7 +392,9 @@ void MainWndProc(const platform::WindowMessage& message)
         }
         break;
     case Kind::Size:
-        onSize(message.width, message.height);
+        // A window resized by the player gets a new, black back buffer: the view is drawn again at once.
+        if (onSize(message.width, message.height))
+            sharedFunctions().RedrawAll();
         break;
     case Kind::Activate:
         if (message.active && g_bTargetMode)
@@ -544,6 +550,8 @@ void PresentFrame()
     const uint64_t total = static_cast<uint64_t>(ScreenWidth) * static_cast<uint64_t>(ScreenHeight);
     if (total == 0 || BackBuffer.size() != total)
         return;
+    // The frame shows the cursor asked for now, whether or not the mouse timer has run since.
+    mouseManager().UpdateCursorShape();
     mouseManager().PollCursor();
     platform::FrameSurface surface;
     if (g_window->lockSurface(surface)) {

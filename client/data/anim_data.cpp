@@ -29,6 +29,8 @@ void readRecord(AnimTileRecord& r, const uint8_t* p)
     r.count = std::min<uint8_t>(p[65], 64);
     // A current frame outside the cycle would index past the offsets; start such a record at 0.
     r.current = r.count == 0 || p[64] >= r.count ? 0 : p[64];
+    r.first = r.current;
+    r.stamp = 0;
     r.interval = p[66];
     r.delay = p[67];
 }
@@ -129,6 +131,28 @@ const AnimTileRecord& animCrap::Record(uint16_t graphic)
 uint32_t animCrap::Counter()
 {
     return g_counter;
+}
+
+void animCrap::RestartCycles()
+{
+    g_counter = 0;
+    for (std::unique_ptr<Group>& group : g_groups) {
+        if (!group) continue;
+        for (AnimTileRecord& r : *group) {
+            r.current = r.first;
+            r.stamp = 0;
+        }
+    }
+}
+
+bool animCrap::CyclesFresh()
+{
+    if (g_counter != 0) return false;
+    for (const std::unique_ptr<Group>& group : g_groups)
+        if (group)
+            for (const AnimTileRecord& r : *group)
+                if (r.current != r.first || r.stamp != 0) return false;
+    return true;
 }
 
 void animCrap::AddObject(AnimatedObject* object)

@@ -14,6 +14,7 @@ inline constexpr uint8_t kDefaultAnimInterval = 8;
 struct AnimTileRecord {
     std::array<int8_t, 64> offsets{};
     uint8_t current = 0;
+    uint8_t first = 0; // the frame the cycle starts from, as read
     uint8_t count = 0; // 0: not animated
     uint8_t interval = kDefaultAnimInterval;
     uint8_t delay = 0;
@@ -50,6 +51,14 @@ public:
 
     static const AnimTileRecord& Record(uint16_t graphic);
     static uint32_t Counter();
+
+    /**
+     * The cycles start again: the tick counter back to 0 and every record on the frame it was
+     * read with, as at start-up (a session's reset; the table itself stays as read).
+     */
+    static void RestartCycles();
+    /** Whether no tick has run since the start or the last restart. */
+    static bool CyclesFresh();
 
     /** The animated-object list; objects take themselves off before they go away. */
     static void AddObject(AnimatedObject* object);

@@ -71,9 +71,11 @@ int Remove(CMobile& mobile, bool keep)
         ended().push_back(mobile.serial);
     }
     mobile.dying = 0;
-    if (deathPending && mobile.IsPlayer() == 0) {
-        // Last: without the keep flag this releases the mobile.
-        RemoveDeathLink(0, mobile.serial, keep);
+    if (deathPending) {
+        // Last: without the keep flag this releases the mobile. The player is never released and
+        // keeps its own serial; its link names the marked one.
+        const bool player = mobile.IsPlayer() != 0;
+        RemoveDeathLink(0, mobile.serial | kDyingSerialBit, keep || player);
         return 1;
     }
     return 0;

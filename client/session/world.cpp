@@ -19,6 +19,7 @@
 #include "client/core/hw_profile.h"
 #include "client/core/main_window.h"
 #include "client/core/options.h"
+#include "client/data/anim_data.h"
 #include "client/data/language_manager.h"
 #include "client/data/map_manager.h"
 #include "client/data/seasonal_art.h"
@@ -187,7 +188,9 @@ void ApplyLoginConfirm(const LoginConfirmPacket& p)
     MapView::SetCenter(p.x, p.y, p.z);
     mobile->MoveTo(p.x, p.y, p.z);
 
-    // 4. In the world.
+    // 4. In the world. Its ticks and the tiles' animation cycles start here, as in a new run.
+    RestartGameTickPeriods();
+    animCrap::RestartCycles();
     LoginScreensEnteredWorld();
     EnterWorldView();
     ShowSystemLine("Welcome to Tavorn Vevovo!", 0, 3);

@@ -537,6 +537,8 @@ void CPlayerMobile::ForgetSession()
 CPlayerMobile::~CPlayerMobile()
 {
     WorldState& w = World();
+    // The player's death link names its marked serial, which the mobile's own removal does not.
+    RemoveDeathLink(0, serial | kDyingSerialBit, true);
     if (offMap == 0 && parent == nullptr && lightLevel != 0) worldDraw().AddSceneLight(-lightLevel);
     if (w.player == this) {
         w.player = nullptr;

@@ -1,6 +1,7 @@
 /** @file The world side of the map blocks. */
 #include "client/world/map_view.h"
 
+#include "client/core/effect_services.h"
 #include "client/data/map_manager.h"
 #include "client/world/draw_item.h"
 #include "client/world/map_cell_source.h"
@@ -241,6 +242,8 @@ bool SetMap(int32_t index)
     if (MapManager::MapIndex() == before) return false;
     ResetBlockWindow();
     ResetWalkState();
+    // The effects under way stand on the old map's cells: none of them goes on over the new one.
+    effectServices().DestroyMissileGumps();
     return true;
 }
 

@@ -142,14 +142,17 @@ TEST_F(MainWindowTest, SizeMessagesSetTheScreenSizeByTheResizeRule)
         uint8_t allowResize;
         int width, height;
         int screenWidth, screenHeight;
+        bool redrawn; // a new back buffer: the view drawn again whole
     } const cases[] = {
-        {"resizable: raised to multiples of 4", 1, 701, 523, 704, 524},
-        {"resizable: never below the play size", 1, 500, 300, 640, 480},
-        {"fixed: always the play size", 0, 701, 523, 640, 480},
+        {"resizable: raised to multiples of 4", 1, 701, 523, 704, 524, true},
+        {"resizable: never below the play size", 1, 500, 300, 640, 480, true},
+        {"fixed: always the play size", 0, 701, 523, 640, 480, false},
     };
     create();
+    shared_.redrawAll = [this] { ++redraws_; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        redraws_ = 0;
         AllowWindowResize = c.allowResize;
         ViewScrollX = -5;
         platform::WindowMessage m = platform::WindowMessage::of(Kind::Size);
@@ -160,6 +163,7 @@ TEST_F(MainWindowTest, SizeMessagesSetTheScreenSizeByTheResizeRule)
         EXPECT_EQ(ScreenHeight, c.screenHeight);
         EXPECT_EQ(BackBuffer.size(), static_cast<size_t>(c.screenWidth) * static_cast<size_t>(c.screenHeight));
         EXPECT_EQ(ViewScrollX, 0);
+        EXPECT_EQ(redraws_, c.redrawn ? 1 : 0);
     }
 }
 

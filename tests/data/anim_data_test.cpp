@@ -158,6 +158,39 @@ TEST_F(AnimDataTest, ObjectsOfOneGraphicShowTheSameFrameEveryTick)
     EXPECT_EQ(a.log, "-+-+-+-+");
 }
 
+TEST_F(AnimDataTest, ARestartPlaysTheCyclesAgainAsFromTheStart)
+{
+    // Graphic 9 starts on its second frame; graphic 5 moves every other tick, delayed by one.
+    formats::AnimGroup g0{}, g1{};
+    g0[5] = cycle(2, 2, 0, 1);
+    g1[1] = cycle(3, 1, 1);
+    formats::Bytes file = formats::encodeAnimGroup(g0);
+    const formats::Bytes second = formats::encodeAnimGroup(g1);
+    file.insert(file.end(), second.begin(), second.end());
+    animCrap::LoadAnimDataFrom(file.data(), file.size());
+    animCrap::RestartCycles(); // the counter other tests moved
+    EXPECT_TRUE(animCrap::CyclesFresh());
+    FakeObject a(5), b(9);
+    animCrap::AddObject(&a);
+    animCrap::AddObject(&b);
+    const auto play = [&] {
+        std::vector<int> frames;
+        for (int tick = 0; tick < 7; ++tick) {
+            animCrap::Update();
+            frames.push_back(a.offset * 100 + b.offset);
+        }
+        return frames;
+    };
+    // Seven ticks: an odd count, after which neither cycle stands where it started.
+    const std::vector<int> first = play();
+    EXPECT_FALSE(animCrap::CyclesFresh());
+    animCrap::RestartCycles();
+    EXPECT_TRUE(animCrap::CyclesFresh());
+    EXPECT_EQ(animCrap::Counter(), 0u);
+    a.offset = b.offset = -1;
+    EXPECT_EQ(play(), first);
+}
+
 TEST_F(AnimDataTest, RecordsThatMustNotAnimateStayStill)
 {
     FakeObject noInterval(2), noFrames(3), hidden(1);

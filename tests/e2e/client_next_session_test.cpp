@@ -1,4 +1,4 @@
-/** @file The whole client against the scripted shard: after a first session that leaves everything a player can leave behind and a log-out, another account's session sends what the same session sends in a fresh process. */
+/** @file The whole client against the scripted shard: after a first session that leaves everything a player can leave behind and a log-out, another account's session sends and shows what the same session sends and shows in a fresh process. */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -34,10 +35,12 @@ using testsupport::ServerPacket;
 
 constexpr uint32_t kBackpack = 0x40000001, kBottle = 0x40000005, kHouse = 0x40000E01;
 
-/** What the second session sent on its game connection. */
+/** What the second session sent on its game connection and the frames it presented. */
 struct SessionRecord {
     /** Each packet in hexadecimal. */
     std::vector<std::string> sent;
+    /** A hash of each frame presented, in hexadecimal. */
+    std::vector<std::string> frames;
     /** The step the run stopped at ("" when every step ran) and what the shard found wrong. */
     std::string stoppedAt, failures;
 
@@ -47,6 +50,9 @@ struct SessionRecord {
         out << stoppedAt << '\n' << failures << '\n' << sent.size() << '\n';
         for (const std::string& packet : sent)
             out << packet << '\n';
+        out << frames.size() << '\n';
+        for (const std::string& frame : frames)
+            out << frame << '\n';
     }
     static SessionRecord read(const std::filesystem::path& file)
     {
@@ -60,6 +66,11 @@ struct SessionRecord {
         std::getline(in, line);
         for (size_t i = 0; i < count && std::getline(in, line); ++i)
             r.sent.push_back(line);
+        count = 0;
+        in >> count;
+        std::getline(in, line);
+        for (size_t i = 0; i < count && std::getline(in, line); ++i)
+            r.frames.push_back(line);
         return r;
     }
 };
@@ -87,6 +98,18 @@ void writeMacros(e2e::ClientRun& client)
            "F5 0 0 0\nArm/Disarm RightHand\n########\n"
            "F6 0 0 0\nOpen Skills\n########\n"
            "F7 0 0 0\nOpen Chat\n########\n";
+}
+
+/** FNV-1a over a frame's pixels. */
+std::string frameHash(const std::vector<uint16_t>& pixels)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (const uint16_t pixel : pixels)
+        for (const uint8_t byte : {static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 8)})
+            h = (h ^ byte) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
 }
 
 void key(e2e::ClientRun& client, int function)
@@ -176,9 +199,13 @@ void playFirstSession(e2e::ClientRun& client, const testsupport::ShardSettings& 
  * brought back and sent, the last skill and spell, the right hand, the skills window, and four
  * steps east, which bring the cells where the house stood into range.
  */
-void playSecondSession(e2e::ClientRun& client, const std::string& round, size_t& sentFrom)
+void playSecondSession(e2e::ClientRun& client, const std::string& round, size_t& sentFrom,
+                       std::vector<std::string>& frames)
 {
-    client.then("recording " + round, [] { return true; }, [&] { sentFrom = client.shard().received().size(); });
+    client.then("recording " + round, [] { return true; }, [&client, &sentFrom, &frames] {
+        sentFrom = client.shard().received().size();
+        client.afterPresent() = [&client, &frames] { frames.push_back(frameHash(client.window().lastFrame())); };
+    });
     client.then("second settled", [n = 0]() mutable { return ++n > 20; }, [&client] {
         client.type(u"\r");
         client.window().setModifiers({.ctrl = true, .shift = false, .alt = false});
@@ -206,9 +233,10 @@ void playSecondSession(e2e::ClientRun& client, const std::string& round, size_t&
 }
 
 /** Reads what the run recorded of the second session. */
-SessionRecord recordOf(e2e::ClientRun& client, size_t sentFrom)
+SessionRecord recordOf(e2e::ClientRun& client, size_t sentFrom, std::vector<std::string> frames)
 {
     SessionRecord r;
+    r.frames = std::move(frames);
     r.stoppedAt = client.stoppedAt();
     for (const std::string& failure : client.shard().failures())
         r.failures += failure + "; ";
@@ -228,11 +256,12 @@ TEST(ClientNextSession, AfterAFullSessionAndALogOutAnotherAccountSendsWhatItSend
         e2e::ClientRun client(shardSettings());
         writeMacros(client);
         size_t sentFrom = 0;
+        std::vector<std::string> frames;
         client.shard().setAccount("second");
         client.enterWorld(u"second", u"secret");
-        playSecondSession(client, "alone", sentFrom);
+        playSecondSession(client, "alone", sentFrom, frames);
         client.run(4000);
-        recordOf(client, sentFrom).write(recordFile);
+        recordOf(client, sentFrom, frames).write(recordFile);
         return true;
     });
     ASSERT_TRUE(fresh.ready());
@@ -246,17 +275,26 @@ TEST(ClientNextSession, AfterAFullSessionAndALogOutAnotherAccountSendsWhatItSend
     e2e::ClientRun client(settings);
     writeMacros(client);
     size_t sentFrom = 0;
+    std::vector<std::string> frames;
     playFirstSession(client, settings);
     client.enterWorldAgainAs(u"second", u"secret", "second account");
-    playSecondSession(client, "after", sentFrom);
+    playSecondSession(client, "after", sentFrom, frames);
     client.run(9000);
-    const SessionRecord after = recordOf(client, sentFrom);
+    const SessionRecord after = recordOf(client, sentFrom, frames);
 
     ASSERT_EQ(after.stoppedAt, "") << client.log();
     EXPECT_EQ(after.failures, "");
     ASSERT_EQ(after.sent.size(), alone.sent.size());
     for (size_t i = 0; i < after.sent.size(); ++i)
         EXPECT_EQ(after.sent[i], alone.sent[i]) << "packet " << i;
+    // What the player saw: every frame presented from the entry into the world on.
+    ASSERT_FALSE(alone.frames.empty());
+    ASSERT_EQ(after.frames.size(), alone.frames.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < after.frames.size(); ++i)
+        if (after.frames[i] != alone.frames[i] && ++differing <= 5)
+            ADD_FAILURE() << "frame " << i << " of " << after.frames.size() << " differs";
+    EXPECT_EQ(differing, 0u);
 }
 
 } // namespace

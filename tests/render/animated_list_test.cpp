@@ -78,6 +78,46 @@ TEST_F(AnimatedListTest, ADyingMobileThatGoesAwayIsNotReleasedTwice)
     EXPECT_TRUE(AnimatedList::Entries().empty());
 }
 
+TEST_F(AnimatedListTest, TheEndOfADeathShowsTheCorpseAndEndsTheLinkForThePlayerAsForOthers)
+{
+    struct Case {
+        const char* who;
+        bool isPlayer;
+    };
+    for (const Case& c : {Case{"another mobile", false}, Case{"the player", true}}) {
+        SCOPED_TRACE(c.who);
+        CMobile* m = c.isPlayer ? static_cast<CMobile*>(player) : addMobile(40, B_HUMAN, 101, 100, 3);
+        const uint32_t serial = m->serial;
+        m->direction = 5;
+        CDynamicObj* corpse = addItem(0x500, 0x2006, 101, 101, 0);
+        corpse->direction = 0;
+        m->PlayDeathAnimation(corpse->serial, 0);
+        ASSERT_EQ(DeathLinkCount(), 1u);
+        for (int i = 0; i < 200 && !AnimatedList::Entries().empty(); ++i) AnimatedList::Update();
+        EXPECT_EQ(DeathLinkCount(), 0u);
+        EXPECT_EQ(corpse->direction, 0x80 | 5) << "the corpse shows once the death is played";
+        if (c.isPlayer) {
+            EXPECT_EQ(CObjectManager::FindObject(serial), player);
+            EXPECT_EQ(player->dying, 0);
+        } else {
+            EXPECT_EQ(CObjectManager::FindObject(serial), nullptr) << "the dying mobile is released";
+        }
+        EXPECT_TRUE(CObjectManager::DeleteObject(corpse->serial));
+    }
+}
+
+TEST_F(AnimatedListTest, ThePlayerReplacedWhileItsDeathPlaysLeavesNoLink)
+{
+    CDynamicObj* corpse = addItem(0x500, 0x2006, 101, 101, 0);
+    player->direction = 2;
+    player->PlayDeathAnimation(corpse->serial, 1);
+    ASSERT_EQ(DeathLinkCount(), 1u);
+    player = CObjectManager::CreatePlayer(1, B_HUMAN);
+    player->PlaceAt(100, 100, 0);
+    EXPECT_EQ(DeathLinkCount(), 0u);
+    EXPECT_EQ(corpse->direction, 2);
+}
+
 TEST(RadiansToAngle256, ScalesAndTruncatesTowardZero)
 {
     EXPECT_EQ(RadiansToAngle256(3.14152f), 128);

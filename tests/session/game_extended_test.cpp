@@ -2,6 +2,7 @@
 #include "tests/session/session_fixture.h"
 
 #include "client/core/config_store.h"
+#include "client/core/effect_services.h"
 #include "client/core/unicode_string.h"
 #include "client/data/language_manager.h"
 #include "client/data/map_manager.h"
@@ -85,6 +86,22 @@ TEST_F(ExtendedPackets, GumpCloseAndMap)
     EXPECT_EQ(Game().mapIndex, 2);
     EXPECT_EQ(MapManager::MapIndex(), 2);
     MapManager::SetMap(0);
+}
+
+TEST_F(ExtendedPackets, AMapChangeEndsTheEffectsUnderWayAndTheSameMapAgainKeepsThem)
+{
+    struct CountingEffects final : EffectServices {
+        int ended = 0;
+        void DestroyMissileGumps() override { ++ended; }
+    } counting;
+    SetEffectServices(&counting);
+    dispatch(ext(8).u8(2));
+    EXPECT_EQ(counting.ended, 1);
+    dispatch(ext(8).u8(2)); // the map the player is on already
+    EXPECT_EQ(counting.ended, 1);
+    dispatch(ext(8).u8(0));
+    EXPECT_EQ(counting.ended, 2);
+    SetEffectServices(nullptr);
 }
 
 TEST_F(ExtendedPackets, AMapChangeTakesTheOldMapsLandStaticsAndWalkAway)
