@@ -84,6 +84,16 @@ Bytes readFile(const std::filesystem::path& path)
 
 } // namespace
 
+// One allocation may hold at most 64 MB, the limit scripts/fuzz.sh gives libFuzzer
+// (-malloc_limit_mb): a sound input's largest allocation, a 32-bit frame of 3840 x 2160 (33 MB),
+// stays under it, and a length or size read from an input that asks for more is a finding
+// (an allocation-size error) rather than memory the replay quietly gets. ASAN_OPTIONS still
+// overrides it.
+extern "C" const char* __asan_default_options()
+{
+    return "max_allocation_size_mb=64";
+}
+
 int main(int argc, char** argv)
 {
     long runs = 1000;

@@ -14,6 +14,10 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DKZ_FUZZ=ON -DKZ_TESTS=OFF -DKZ_BENCH=OFF
 cmake --build "$build" -j "${KZ_FUZZ_JOBS:-$(nproc)}"
 (( build_only )) && exit 0
+# One allocation may hold at most 64 MB (the test build's replay has the same limit, in
+# fuzz/replay_driver.cpp): a sound input's largest, a 32-bit frame of 3840 x 2160, needs 33 MB;
+# a size taken from an input that asks for more is reported as a finding.
+malloc_limit_mb=64
 status=0
 for target in $(find "$build/fuzz" -maxdepth 2 -type f -perm -u+x -name 'fuzz_*' | sort); do
   name=$(basename "$target")
@@ -21,7 +25,7 @@ for target in $(find "$build/fuzz" -maxdepth 2 -type f -perm -u+x -name 'fuzz_*'
   mkdir -p "$corpus"
   seeds="$root/fuzz/corpus/$name"
   echo "== $name ($seconds s)"
-  if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ); then
+  if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb="$malloc_limit_mb" "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ); then
     echo "fuzz: $name found a failure" >&2
     status=1
   fi

@@ -103,7 +103,7 @@ const ArtImage* GetArtImage(int32_t artId)
     if (const auto kept = images.find(artId); kept != images.end()) return kept->second.get();
     int32_t size = 0;
     int32_t extra = 0;
-    const uint8_t* data = CDHDCache::GetCacheItem(FILE_ARTIDX, FILE_ART, artId, &size, &extra);
+    const uint8_t* data = CDHDCache::GetListedItem(FILE_ARTIDX, FILE_ART, artId, &size, &extra);
     if (data == nullptr || size <= 0) return nullptr;
     std::unique_ptr<ArtImage> image = ParseArtImage(data, static_cast<size_t>(size));
     if (!image) return nullptr;

@@ -537,6 +537,15 @@ bool CDHDCache::HasIndexEntry(int32_t i, int32_t d, int32_t e)
     return is.base != nullptr && static_cast<uint64_t>(e) * kIndexRecordSize + kIndexRecordSize <= is.size;
 }
 
+const uint8_t* CDHDCache::GetListedItem(int32_t i, int32_t d, int32_t e, int32_t* size, int32_t* extra)
+{
+    if (!HasIndexEntry(i, d, e)) {
+        if (size != nullptr) *size = 0;
+        return nullptr;
+    }
+    return GetCacheItem(i, d, e, size, extra);
+}
+
 bool CDHDCache::IsDirect(int32_t fileId)
 {
     return validFile(fileId) && g_files[static_cast<size_t>(fileId)].direct;

@@ -35,6 +35,13 @@ public:
      * readers check first), not an inconsistency of the cache.
      */
     static bool HasIndexEntry(int32_t indexFileId, int32_t dataFileId, int32_t entry);
+    /**
+     * GetCacheItem for the readers of installed art, animations, textures, multis, sounds,
+     * statics and skills: an entry past the index's end is a plain miss (null with size 0)
+     * without the cache's alarm, which stays for a real inconsistency.
+     */
+    static const uint8_t* GetListedItem(int32_t indexFileId, int32_t dataFileId, int32_t entry, int32_t* size,
+                                        int32_t* extra);
     /** Stores a server-sent replacement in the installed files (direct files only). */
     static void AddVersionedItem(int32_t indexFileId, int32_t dataFileId, int32_t entry, int32_t extra,
                                  const uint8_t* data, int32_t length);

@@ -65,7 +65,7 @@ namespace {
 bool loadImage(int32_t gumpId, GumpArtImage& image)
 {
     int32_t size = 0, extra = 0;
-    const uint8_t* data = CDHDCache::GetCacheItem(FILE_GUMPIDX, FILE_GUMPART, gumpId, &size, &extra);
+    const uint8_t* data = CDHDCache::GetListedItem(FILE_GUMPIDX, FILE_GUMPART, gumpId, &size, &extra);
     if (data == nullptr || size <= 0) return false;
     if (!image.decode(data, static_cast<size_t>(size), static_cast<uint32_t>(extra))) {
         KZReport::warning("DrawGumpArt: gump art %d has a damaged row table; not drawn.\n", gumpId);
@@ -102,7 +102,7 @@ void combineRow(CombineFunc combine, uint16_t* dest, const uint16_t* src, int32_
 void GetGumpArtSize(int32_t gumpId, int32_t* width, int32_t* height)
 {
     int32_t size = 0, extra = 0;
-    const uint8_t* data = CDHDCache::GetCacheItem(FILE_GUMPIDX, FILE_GUMPART, gumpId, &size, &extra);
+    const uint8_t* data = CDHDCache::GetListedItem(FILE_GUMPIDX, FILE_GUMPART, gumpId, &size, &extra);
     const bool present = data != nullptr && size > 0;
     if (width != nullptr) *width = present ? static_cast<int32_t>(static_cast<uint32_t>(extra) >> 16) : 0;
     if (height != nullptr) *height = present ? static_cast<int32_t>(extra & 0xFFFF) : 0;

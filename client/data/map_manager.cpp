@@ -194,7 +194,7 @@ uint16_t MapManager::GetLandTileId(int32_t x, int32_t y)
 const uint8_t* MapManager::GetStaticsBlock(int32_t n, int32_t* size, int32_t* extra)
 {
     int32_t length = 0;
-    const uint8_t* data = CDHDCache::GetCacheItem(FILE_STAIDX0, FILE_STATICS0, n, &length, extra);
+    const uint8_t* data = CDHDCache::GetListedItem(FILE_STAIDX0, FILE_STATICS0, n, &length, extra);
     if (data == nullptr) length = 0;
     if (length % kStaticsRecordSize != 0)
         KZReport::warning("MapManager::GetStaticsBlock: block %d has %d bytes of statics; reading whole records only.\n",

@@ -49,7 +49,7 @@ std::vector<SkillRecord> LoadSkillFiles()
         return records;
     for (size_t i = 0; i < kFileRecords; ++i) {
         int32_t size = 0, extra = 0;
-        const uint8_t* bytes = CDHDCache::GetCacheItem(FILE_SKILLSIDX, FILE_SKILLS, static_cast<int32_t>(i), &size, &extra);
+        const uint8_t* bytes = CDHDCache::GetListedItem(FILE_SKILLSIDX, FILE_SKILLS, static_cast<int32_t>(i), &size, &extra);
         if (bytes != nullptr && size > 0)
             records[i] = DecodeSkillRecord(bytes, static_cast<size_t>(size));
     }

@@ -32,7 +32,7 @@ public:
     const uint8_t* Record(int32_t sound, int32_t& length) override
     {
         length = 0;
-        return CDHDCache::GetCacheItem(kSoundIndexFile, kSoundDataFile, sound, &length, nullptr);
+        return CDHDCache::GetListedItem(kSoundIndexFile, kSoundDataFile, sound, &length, nullptr);
     }
 };
 

@@ -306,7 +306,7 @@ std::span<const uint8_t> animationRecord(int32_t record)
 {
     int32_t size = 0;
     int32_t extra = 0;
-    const uint8_t* data = CDHDCache::GetCacheItem(FILE_ANIMIDX, FILE_ANIM, record, &size, &extra);
+    const uint8_t* data = CDHDCache::GetListedItem(FILE_ANIMIDX, FILE_ANIM, record, &size, &extra);
     if (data == nullptr || size <= 0) return {};
     return {data, static_cast<size_t>(size)};
 }

@@ -120,9 +120,9 @@ bool readLandTile(int32_t artId, std::array<uint16_t, kLandTilePixels>& tile, in
     }
     int32_t size = 0;
     int32_t extra = 0;
-    const uint8_t* data = CDHDCache::GetCacheItem(FILE_ARTIDX, FILE_ART, artId, &size, &extra);
+    const uint8_t* data = CDHDCache::GetListedItem(FILE_ARTIDX, FILE_ART, artId, &size, &extra);
     if (data == nullptr || size <= 0)
-        data = CDHDCache::GetCacheItem(FILE_ARTIDX, FILE_ART, 0, &size, &extra);
+        data = CDHDCache::GetListedItem(FILE_ARTIDX, FILE_ART, 0, &size, &extra);
     if (data == nullptr || size <= 0)
         return false;
     // The record is copied at once: the cache may reuse its memory on the next request.

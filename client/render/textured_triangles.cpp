@@ -267,7 +267,7 @@ const uint16_t* GetLandTexture(int32_t textureId, int32_t& sizeFlag)
         KeptTexture t;
         int32_t size = 0;
         int32_t extra = 0;
-        const uint8_t* data = CDHDCache::GetCacheItem(FILE_TEXIDX, FILE_TEXMAPS, textureId, &size, &extra);
+        const uint8_t* data = CDHDCache::GetListedItem(FILE_TEXIDX, FILE_TEXMAPS, textureId, &size, &extra);
         if (data != nullptr && (size == 64 * 64 * 2 || size == 128 * 128 * 2)) {
             t.sizeFlag = size == 64 * 64 * 2 ? 0 : 1;
             t.texels.resize(static_cast<size_t>(size) / 2);

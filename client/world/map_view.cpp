@@ -5,6 +5,7 @@
 #include "client/data/map_manager.h"
 #include "client/world/draw_item.h"
 #include "client/world/map_cell_source.h"
+#include "client/world/multi.h"
 #include "client/world/object_manager.h"
 #include "client/world/tile_data.h"
 #include "client/world/walk.h"
@@ -192,10 +193,18 @@ void StepView(int32_t dx, int32_t dy, int32_t z)
         MapManager::CenterY = y + shiftY;
         if (shiftX != 0 || shiftY != 0) {
             worldDraw().RedrawAll();
-            // Every listed item moves with the centre and goes back into its (new) cell list.
+            // Every listed item moves with the centre and goes back into its (new) cell list. A
+            // body's bands are not collected while the body is listed: taking the body off frees
+            // them, and putting it back makes them anew at its new place.
             std::vector<CDrawItem*> items;
             for (CDrawItem* head : DrawMapThingie::table)
-                for (CDrawItem* item = head; item != nullptr; item = item->nextDraw) items.push_back(item);
+                for (CDrawItem* item = head; item != nullptr; item = item->nextDraw) {
+                    if (item->IsBigMobComponent() != 0) {
+                        const CContainerObj* owner = static_cast<const CBigMobComponent*>(item)->owner;
+                        if (owner != nullptr && owner->inList != 0) continue;
+                    }
+                    items.push_back(item);
+                }
             for (CDrawItem* item : items) {
                 item->RemoveFromDrawList();
                 item->locX = static_cast<int16_t>(item->locX + shiftX);

@@ -52,7 +52,7 @@ std::vector<MultiRecord> ReadMultiRecords(int32_t multiId)
 {
     int32_t size = 0;
     int32_t extra = 0;
-    const uint8_t* data = CDHDCache::GetCacheItem(FILE_MULTIIDX, FILE_MULTI, multiId, &size, &extra);
+    const uint8_t* data = CDHDCache::GetListedItem(FILE_MULTIIDX, FILE_MULTI, multiId, &size, &extra);
     if (data == nullptr || size <= 0) return {};
     return DecodeMultiRecords(data, static_cast<size_t>(size));
 }

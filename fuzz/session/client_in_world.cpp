@@ -92,6 +92,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+// The leak checker's entry, present when the build has one (the sanitizer builds).
+extern "C" __attribute__((weak)) void __lsan_do_leak_check();
+
 namespace worldfuzz {
 
 namespace {
@@ -155,7 +158,8 @@ platform::ManualClock* manualClock()
 
 /**
  * The wiring's services: installed at start-up and again after the client ended itself (a
- * deliberate exit runs the exit list, which takes them back), so that the next input finds them.
+ * deliberate exit runs the exit list, which takes back every install, the windows' among them),
+ * so that the next input finds the whole client again.
  */
 void wire()
 {
@@ -171,6 +175,7 @@ void wire()
     wiring::MusicStarted();
     wiring::SoundStarted();
     wiring::PathsStarting();
+    wiring::WindowsStarted(*g_pInputWindow);
 }
 
 /**
@@ -408,10 +413,14 @@ void startClientOnce()
     std::filesystem::current_path(launchFolder);
     // As the client does, the process ends without the destructors of the managers' statics,
     // which reach each other in no fixed order: registered last, this runs first at the exit.
+    // What the client still holds is reachable from them then, so the leak check runs first and
+    // finds only what no one holds any more (it ends the process with its own code on a leak).
     std::atexit([] {
         std::error_code ec;
         std::filesystem::remove_all(installRoot(), ec);
         std::fflush(nullptr);
+        if (__lsan_do_leak_check != nullptr)
+            __lsan_do_leak_check();
         std::_Exit(0);
     });
     // The handlers save numbers into kz.cfg: kept in memory from here on, emptied after each input.
@@ -654,10 +663,3 @@ int runFamily(const char* family, const uint8_t* data, size_t size)
 
 } // namespace worldfuzz
 
-// The client keeps what it made for the rest of the run and ends without freeing it (as its exit
-// does): a leak check after each input would find the same kept memory again and again, and
-// scanning for it costs more than the input.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}

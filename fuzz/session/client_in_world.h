@@ -56,8 +56,10 @@ void forEachRun(const uint8_t* data, size_t size, Packets&& packets);
 
 /**
  * Runs a step of an input unless the client has ended itself during the input: a deliberate end
- * (code 0: the server's refusal of a character outside the character screen) ends the input, the
- * wiring's services are installed again for the next; any other end is a failure.
+ * (code 0: the server's refusal of a character outside the character screen) ends the input, and
+ * every install of the wiring the exit list took back (the windows' services and gump factories
+ * among them) is made again, so that the next input finds the whole client; any other end is a
+ * failure.
  */
 void guarded(const std::function<void()>& step);
 

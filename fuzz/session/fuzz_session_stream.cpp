@@ -1,4 +1,5 @@
 /** @file Fuzz target: a stream of mixed server packets, coded as the game server codes them, through the game connection, the dispatcher and every applier, into a client standing in a world, with client actions between the packets. */
+#include "client/core/config_store.h"
 #include "client/net/client_sock.h"
 #include "client/net/huffman.h"
 #include "fuzz/net/net_fuzz_setup.h"
@@ -40,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Byte 0: the windows open in the world (see enterWorld), and in its low bits the size of the
     // slices the stream arrives in.
     CClientSock* connection = worldfuzz::enterWorld(data[0]);
+    // Every other input (an odd length) comes as from an edit server, whose data packets (tile
+    // data among them) are taken only then; the connection keeps the game stream's coding.
+    EditServerAddress = (size & 1) != 0 ? 0x7F000001 : 0;
     const size_t slice = static_cast<size_t>(data[0] & 0x0F) * 64 + 1;
     static std::vector<uint8_t> stream; // keeps its room from input to input
     size_t sent = 0;                    // bytes of the stream so far, for the receive key's XOR
@@ -56,5 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         worldfuzz::guarded([&] { netfuzz::feed(connection, stream.data(), stream.size(), slice); });
     });
     worldfuzz::leaveWorld();
+    EditServerAddress = 0;
     return 0;
 }

@@ -166,6 +166,25 @@ TEST_F(WorldDrawingTest, AWideBodyIsListedToTheRightAndItsFeetAreCarriedByBandsI
     EXPECT_EQ(beast->listCell, DrawMapThingie::CellIndex(100 + beast->cellShift, 102 - beast->cellShift));
 }
 
+TEST_F(WorldDrawingTest, AStepAcrossTheWrapEdgeMovesEveryListedItemOnceBandsIncluded)
+{
+    const int32_t wrap = MapManager::WrapWidth();
+    MapManager::CenterX = wrap - 1;
+    player->PlaceAt(wrap - 1, 100, 0);
+    CMobile* beast = addMobile(50, B_BEAST, wrap - 1, 102, 6);
+    ASSERT_NE(beast->bigMobComponents, nullptr);
+    // The body's cell comes before its bands' in the grid: moving the body frees the bands listed
+    // after it, and makes them anew where it stands.
+    MapView::StepView(1, 0, 0);
+    EXPECT_EQ(MapManager::CenterX, 0);
+    EXPECT_EQ(player->locX, -1);
+    // The jump re-centres the grid, which lets the body go with its bands: none is left behind.
+    int32_t bandsListed = 0;
+    for (CDrawItem* head : DrawMapThingie::table)
+        for (CDrawItem* item = head; item != nullptr; item = item->nextDraw) bandsListed += item->IsBigMobComponent();
+    EXPECT_EQ(bandsListed, 0);
+}
+
 class DeepBodyTest : public WorldScene {
 protected:
     void writeData(testsupport::DataInstall& data) override
