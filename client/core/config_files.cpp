@@ -230,6 +230,13 @@ bool isPasswordDirective(int id)
     return id == CFG_RememberAcctPW || id == CFG_AcctPassword || id == CFG_NumPassTries;
 }
 
+/** Set at world entry until the login's reload has looked for the character's copy. */
+bool& copyAwaitsReading()
+{
+    static bool awaits = false;
+    return awaits;
+}
+
 /**
  * Reads the file a read or a save of kz.cfg goes to: the character's copy when it opens, else
  * the main file, both found through the file manager. file receives the name that was read.
@@ -239,6 +246,7 @@ ConfigFileRead readChosenConfigFile(const char* mainName, bool allowCopy, std::s
     isCopy = false;
     std::string copy;
     if (allowCopy && BuildCharacterFilePath("kz.cfg", copy)) {
+        copyAwaitsReading() = false;
         ConfigFileRead read = ReadConfigFileState(copy, "r");
         if (read.state == ConfigFileState::Read) {
             isCopy = true;
@@ -752,4 +760,14 @@ void ApplyChoicesMadeOutsideWorld()
         ApplyConfigDirective(id, value.c_str(), false);
         saveConfigDirective(id, value.c_str());
     }
+}
+
+void CharacterCopyAwaitsReading()
+{
+    copyAwaitsReading() = true;
+}
+
+bool CharacterCopyInUse()
+{
+    return g_bInGame && !copyAwaitsReading();
 }

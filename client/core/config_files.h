@@ -165,3 +165,12 @@ void SavePlayerChoice(int id, const char* value);
  * then forgets them. The login's reload calls it after reading.
  */
 void ApplyChoicesMadeOutsideWorld();
+
+/**
+ * Called as the character enters the world: until the login's reload has read her copy of
+ * kz.cfg, what memory holds is not hers, and a save of the options leaves her copy alone.
+ */
+void CharacterCopyAwaitsReading();
+
+/** True when the character in the world has her copy of kz.cfg read into memory. */
+bool CharacterCopyInUse();

@@ -354,8 +354,9 @@ void SaveConfigOptions()
 
     std::string copy;
     // Only the character in the world has its copy in use: outside it the names at hand are
-    // those of the last character played, whose copy holds her options, not these.
-    if (!g_bInGame || !BuildCharacterFilePath("kz.cfg", copy)) {
+    // those of the last character played, whose copy holds her options, not these; and between
+    // the entry and the login's reload memory still holds what was there before.
+    if (!CharacterCopyInUse() || !BuildCharacterFilePath("kz.cfg", copy)) {
         KZReport::print("Servername or CApp::name no good, returning.\n");
         return;
     }

@@ -14,6 +14,7 @@
 #include "client/gumps/game/world_view_services.h"
 
 #include "client/core/app.h"
+#include "client/core/config_files.h"
 #include "client/core/config_store.h"
 #include "client/core/gump_services.h"
 #include "client/core/hw_profile.h"
@@ -196,6 +197,7 @@ void ApplyLoginConfirm(const LoginConfirmPacket& p)
     ShowSystemLine("Welcome to Tavorn Vevovo!", 0, 3);
     WorldEntry().entered = true;
     g_bInGame = true;
+    CharacterCopyAwaitsReading();
 
     // 5. The enter-world requests, in this order.
     CClientSock* connection = ActiveConnection();

@@ -329,6 +329,25 @@ TEST_F(ConfigTest, AKeyAtTheMainMenuWinsOverTheCopyOfTheCharacterTheLoginPicks)
     EXPECT_EQ(countOf(dir_.read("kz.cfg"), "Music=off"), 1);
 }
 
+TEST_F(ConfigTest, ASaveBetweenTheWorldEntryAndTheReloadKeepsTheCharactersCopy)
+{
+    testsupport::ScopedServiceFakes services;
+    const std::string ann = "Desktop/bob/Lake/Ann/kz.cfg";
+    dir_.write("kz.cfg", configText({"Music=on", "Sound=on"}));
+    dir_.write(ann, configText({";------------------------------", "Music=off", "Sound=off"}));
+    ASSERT_TRUE(ReadConfig("kz.cfg", true));
+    // The world is entered; before the server's acceptance reloads the settings, the display
+    // is switched (which saves the options).
+    chooseCharacter("bob", "Lake", "Ann");
+    CharacterCopyAwaitsReading();
+    SaveConfigOptions();
+    ReloadConfigAndRefreshDisplay();
+    EXPECT_EQ(Music, 0);
+    EXPECT_EQ(Sound, 0);
+    const std::string saved = dir_.read(ann);
+    EXPECT_EQ(countOf(saved, "Music=on"), 0) << saved;
+}
+
 TEST_F(ConfigTest, CensorMasksEveryOccurrence)
 {
     const char16_t* words[] = {u"bad", u"worse"};
