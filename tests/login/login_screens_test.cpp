@@ -10,6 +10,7 @@
 #include "client/gumps/login/login_list_screens.h"
 #include "client/net/net_stats.h"
 #include "platform/net/udp_socket.h"
+#include "tests/support/block_reuse.h"
 #include "tests/support/client_pieces.h"
 #include "tests/support/borrowed_udp_socket.h"
 #include "tests/login/login_test_fixture.h"
@@ -671,6 +672,43 @@ TEST_F(LeavingLogin, ANoticeThePlayerAnsweredIsForgottenAndTheNextLossShowsOneAg
         PollServerSessions();
     EXPECT_EQ(notices(), 2);
     EXPECT_NE(Connections().lostNotice, nullptr);
+}
+
+TEST_F(LeavingLogin, ANoticeClosedAnotherWayLeavesNoPointerThatALaterWindowAtItsAddressAnswersTo)
+{
+    testsupport::ExpectDefaults({"net host"});
+    const struct {
+        const char* check;
+        void (*run)();
+    } checks[] = {
+        {"the connection closed", [] { CloseLoginConnection(); }},
+        {"the world entered", [] { LoginScreensEnteredWorld(); }},
+    };
+    for (const auto& c : checks) {
+        SCOPED_TRACE(c.check);
+        g_bInGame = false;
+        connect();
+        Connections().stayConnected = 1;
+        fakeOf(ActiveConnection())->closeFromPeer();
+        for (int i = 0; i < 5; ++i)
+            PollServerSessions();
+        CGump* notice = lastMessage;
+        ASSERT_NE(notice, nullptr);
+        ASSERT_EQ(Connections().lostNotice, notice);
+        CGump* other = nullptr;
+        {
+            testsupport::ReuseFreedBlock reuse(sizeof(TestMessageGump));
+            CGumpManager::DestroyGump(notice); // closed by the gump manager, not by its OK
+            other = CGumpManager::ShowMessageGump("Another window", nullptr, 1, 0, 0);
+        }
+        ASSERT_EQ(other, notice) << "the next window sits at the gone notice's address";
+        EXPECT_EQ(Connections().lostNotice, nullptr);
+        c.run();
+        EXPECT_TRUE(IsLiveGump(other)) << "a window that is not the notice stays";
+        if (IsLiveGump(other))
+            CGumpManager::DestroyGump(other);
+        CloseLoginConnection();
+    }
 }
 
 } // namespace

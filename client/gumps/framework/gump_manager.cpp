@@ -9,6 +9,7 @@
 #include "client/core/effect_services.h"
 #include "client/core/unicode_string.h"
 #include "client/data/language_manager.h"
+#include "client/net/client_sock.h"
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/server_gump_packet.h"
@@ -274,6 +275,10 @@ void CGumpManager::ForgetDyingGump(CGump* gump)
     std::erase(s.closing, gump);
     if (gump->object != nullptr)
         forgetGump(gump->object, gump);
+    // The connections hold the "Connection lost" notice by address: however it closes, a later
+    // window made at that address is not taken for it.
+    if (ConnectionState& connections = Connections(); connections.lostNotice == gump)
+        connections.lostNotice = nullptr;
 }
 
 bool CGumpManager::SetDeleting(bool on)
