@@ -138,6 +138,59 @@ TEST_F(ContainerShard, ADropOnAnItemOnTheGroundIsShownWhereTheShardPutsIt)
     EXPECT_TRUE(shard.failures().empty()) << shard.failures().front();
 }
 
+TEST_F(ContainerShard, AHuedItemDroppedOnTheGroundKeepsItsHue)
+{
+    // A hued gem and hued coins, each put down: on the ground, on the lamp post, onto a stack there.
+    constexpr uint32_t kPack = 0x40000001, kCoins = 0x40000002, kLamp = 0x40000003, kGem = 0x40000006;
+    constexpr uint16_t kGemHue = 0x0035, kCoinHue = 0x0044;
+    ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    for (auto& content : settings.objects.front().contents)
+        content.hue = content.serial == kGem ? kGemHue : content.serial == kCoins ? kCoinHue : 0;
+    ScriptedShard shard(settings);
+    ASSERT_TRUE(enterWorld(shard, [] { return CObjectManager::FindObject(kGem) != nullptr; }));
+    ASSERT_EQ(CObjectManager::FindObject(kGem)->hue, kGemHue);
+    uint8_t packet[14];
+    const auto onGround = [](uint32_t serial, int x) {
+        CDynamicObj* o = CObjectManager::FindObject(serial);
+        return o != nullptr && o->parent == nullptr && (x < 0 || o->locX == x);
+    };
+
+    struct Step {
+        const char* name;
+        uint32_t serial;
+        uint16_t amount, x, y;
+        uint32_t target;
+        uint16_t hue;
+    };
+    const Step steps[] = {
+        {"gem on the ground", kGem, 0, 31, 24, 0xFFFFFFFF, kGemHue},
+        {"gem on the lamp post", kGem, 0, 0, 0, kLamp, kGemHue},
+        {"50 coins on the ground", kCoins, 50, 33, 24, 0xFFFFFFFF, kCoinHue},
+    };
+    for (const Step& s : steps) {
+        pickUp(s.serial, s.amount);
+        ASSERT_TRUE(exchange(shard, [&] { return shard.lifted() == s.serial; })) << s.name;
+        BuildDropItemPacket(packet, s.serial, s.x, s.y, 0, s.target);
+        send(packet);
+        ASSERT_TRUE(exchange(shard, [&] { return onGround(s.serial, s.target == 0xFFFFFFFF ? s.x : -1); })) << s.name;
+        EXPECT_EQ(CObjectManager::FindObject(s.serial)->hue, s.hue) << s.name;
+    }
+    // The other 70 coins onto those on the ground: the joined stack keeps the hue.
+    const uint32_t rest = shard.contentsOf(kPack).back().serial;
+    ASSERT_NE(rest, kCoins);
+    pickUp(rest, 0);
+    ASSERT_TRUE(exchange(shard, [&] { return shard.lifted() == rest; }));
+    BuildDropItemPacket(packet, rest, 33, 24, 0, kCoins);
+    send(packet);
+    ASSERT_TRUE(exchange(shard, [&] {
+        CDynamicObj* coins = CObjectManager::FindObject(kCoins);
+        return coins != nullptr && coins->amount == 120;
+    }));
+    EXPECT_EQ(CObjectManager::FindObject(kCoins)->hue, kCoinHue) << "joined stack";
+    EXPECT_TRUE(shard.failures().empty()) << shard.failures().front();
+}
+
 } // namespace
 
 namespace {

@@ -1156,7 +1156,9 @@ Bytes ScriptedShard::PlacedItemPacket(const Item& item)
     p.u32(item.serial | (item.amount != 1 ? 0x80000000u : 0)).u16(item.graphic);
     if (item.amount != 1)
         p.u16(item.amount);
-    p.u16(item.x).u16(item.y).u8(static_cast<uint8_t>(item.z));
+    p.u16(item.x).u16(static_cast<uint32_t>(item.y) | (item.hue != 0 ? 0x8000u : 0)).u8(static_cast<uint8_t>(item.z));
+    if (item.hue != 0)
+        p.u16(item.hue);
     return p.done();
 }
 
@@ -1264,12 +1266,7 @@ void ScriptedShard::handlePickUp(const Bytes& packet)
     rest.amount = static_cast<uint16_t>(it->amount - amount);
     it->amount = amount;
     items_.push_back(rest);
-    if (rest.container != 0)
-        send(Role::Game, {ContainerItemPacket(rest)});
-    else
-        send(Role::Game, {ServerPacket(0x1A)
-                              .u32(rest.serial | 0x80000000u).u16(rest.graphic).u16(rest.amount).u16(rest.x)
-                              .u16(rest.y).u8(static_cast<uint8_t>(rest.z)).done()});
+    send(Role::Game, {PlacedItemPacket(rest)});
 }
 
 void ScriptedShard::handleDrop(const Bytes& packet)
