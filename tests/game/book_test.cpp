@@ -316,3 +316,30 @@ TEST_F(BookWindow, ASecondHeaderRetitlesTheOpenBookAndPageCountsAreCapped)
 }
 
 } // namespace
+
+namespace {
+
+// A title typed past the first line wraps onto the second; a character that would start a third is
+// refused, Enter adds nothing, and the header sent holds what the field shows.
+TEST_F(BookWindow, ALongTitleTypedFillsTwoLinesAndIsSentAsShown)
+{
+    OpenBookGump(kBook, "", "Me", 2, true, true);
+    CBookGump* book = FindBookGump(kBook);
+    ASSERT_NE(book, nullptr);
+    d.click(38 + 40, 62 + 2);
+    ASSERT_EQ(CGumpManager::Focus(), book->titleField());
+    type(std::string(30, 'a') + " " + std::string(40, 'b'));
+    d.typeChar(13);
+    const std::string title = book->titleField()->Text();
+    EXPECT_GT(title.size(), 26u) << "the second line takes characters";
+    EXPECT_LE(title.size(), 52u) << "no third line";
+    EXPECT_EQ(title.find('\n'), std::string::npos);
+    EXPECT_EQ(title.find('\r'), std::string::npos);
+    d.rightClick(300, 120);
+    d.pass();
+    const std::vector<Bytes> headers = sent(0x93);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&headers[0][9])), title);
+}
+
+} // namespace

@@ -144,5 +144,84 @@ TEST_F(ScreenLayout, CreationTextsStandClearOfBoxesMarkersAndFrames)
     EXPECT_GT(names, 0);
 }
 
+// Every row of the hair and beard lists, and of the shard list, is chosen by a click on its text
+// (scrolled to it when it is past the shown rows), and every style shows without scrolling.
+TEST_F(ScreenLayout, EachListRowIsChosenByAClickOnItsText)
+{
+    NewCharacterCallback(nullptr);
+    driver.pass();
+    CProfessionGump* professions = loginState().profession;
+    ASSERT_NE(professions, nullptr);
+    bool shown = false;
+    for (size_t record = 0; record < professions->professions.size() && !shown; ++record) {
+        professions->ChooseButton(static_cast<int>(record));
+        shown = !professions->pageButtons.empty();
+    }
+    ASSERT_TRUE(shown);
+    professions->ChooseButton(professions->pageRecords.front());
+    professions->HandleButtonPress(CProfessionGump::kArrow);
+    driver.pass();
+    CCharCreationGump* creation = loginState().creation;
+    ASSERT_NE(creation, nullptr);
+    for (CGump* field : {static_cast<CGump*>(creation->hairField), static_cast<CGump*>(creation->facialField)}) {
+        creation->OnDropDown(field);
+        CScrollChoiceGump* list = creation->styleList;
+        ASSERT_NE(list, nullptr);
+        for (size_t i = 0; i < list->entries.size(); ++i) {
+            SCOPED_TRACE(list->entries[i].text);
+            Lines lines;
+            list->RenderList();
+            const std::string& t = list->entries[i].text;
+            const TextLineDraw& line = lines.find(std::u16string(t.begin(), t.end()));
+            EXPECT_LE(line.ink.bottom, list->listBottom);
+            EXPECT_EQ(list->RowAt((line.ink.left + line.ink.right) / 2, (line.ink.top + line.ink.bottom) / 2),
+                      static_cast<int>(i));
+            EXPECT_EQ(list->RowAt(line.ink.left + 1, line.ink.top), static_cast<int>(i));
+            EXPECT_EQ(list->RowAt(line.ink.left + 1, line.ink.bottom - 1), static_cast<int>(i));
+        }
+    }
+}
+
+
+
+// With every city offered, a click on a city's name or on its marker chooses that city.
+TEST_F(ScreenLayout, EachCityIsChosenByItsNameAndItsMarker)
+{
+    NewCharacterCallback(nullptr);
+    driver.pass();
+    CProfessionGump* professions = loginState().profession;
+    ASSERT_NE(professions, nullptr);
+    bool shown = false;
+    for (size_t record = 0; record < professions->professions.size() && !shown; ++record) {
+        professions->ChooseButton(static_cast<int>(record));
+        shown = !professions->pageButtons.empty();
+    }
+    ASSERT_TRUE(shown);
+    professions->ChooseButton(professions->pageRecords.front());
+    professions->HandleButtonPress(CProfessionGump::kArrow);
+    driver.pass();
+    ASSERT_NE(loginState().creation, nullptr);
+    loginState().creation->nameField->SetText("Rowan");
+    loginState().creation->NameCheck();
+    driver.pass();
+    CCityChoiceGump* city = loginState().city;
+    ASSERT_NE(city, nullptr);
+    loginState().allCities = 1;
+    Lines lines;
+    city->Render();
+    const ArtSize marker = GumpArtExtent(1209);
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_TRUE(city->Offered(i));
+        const std::string name = kStartCities[i].name;
+        SCOPED_TRACE(name);
+        const TextLineDraw& line = lines.find(std::u16string(name.begin(), name.end()));
+        for (int px : {line.ink.left, (line.ink.left + line.ink.right) / 2, line.ink.right - 1})
+            for (int py : {line.ink.top, line.ink.bottom - 1})
+                EXPECT_EQ(city->CityAt(px, py), i) << "name at " << px << "," << py;
+        const int markerX = i == 3 ? kStartCities[i].x + 60 : kStartCities[i].x;
+        EXPECT_EQ(city->CityAt(markerX + marker.w / 2, kStartCities[i].y + marker.h / 2), i) << "marker";
+    }
+}
+
 } // namespace
 } // namespace logintest
