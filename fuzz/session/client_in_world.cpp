@@ -4,6 +4,7 @@
 #include "client/wiring.h"
 #include "client/core/app.h"
 #include "client/core/config_io.h"
+#include "client/core/config_store.h"
 #include "client/core/display_mode.h"
 #include "client/core/hw_profile.h"
 #include "client/core/file_manager.h"
@@ -649,6 +650,9 @@ int runFamily(const char* family, const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     enterWorld(data[0]);
+    // As in the stream target, every other input (an odd length) comes as from an edit server,
+    // without which the edit family's data packets are passed over by their appliers.
+    EditServerAddress = (size & 1) != 0 ? 0x7F000001 : 0;
     forEachRun(data + 1, size - 1, [](const uint8_t* run, size_t length) {
         for (size_t at = 0; at < length;) {
             const size_t n = framedLength(run + at, length - at);
@@ -658,6 +662,7 @@ int runFamily(const char* family, const uint8_t* data, size_t size)
         }
     });
     leaveWorld();
+    EditServerAddress = 0;
     return 0;
 }
 
