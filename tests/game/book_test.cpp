@@ -157,10 +157,13 @@ TEST_F(BookWindow, ABookReadOnDemandAsksForThePagesItShowsOnEveryTurn)
 TEST_F(BookWindow, TheCornersAreDrawnOnlyWhereThereIsATurn)
 {
     OpenBookGump(kBook, "Tales", "Ann", 3, false, false);
+    // The frame shows the pointer too: it stands away from the corners looked at.
+    d.move(kBookWidth / 2, kBookHeight - 10);
     h.drawFrame();
     EXPECT_EQ(h.framePixel(5, 5), kBookColour) << "no previous corner on the title page";
     EXPECT_EQ(h.framePixel(kBookWidth - 5, 5), kCornerColour);
     singleClick(kBookWidth - 5, 5);
+    d.move(kBookWidth / 2, kBookHeight - 10);
     h.drawFrame();
     EXPECT_EQ(h.framePixel(5, 5), kCornerColour);
     EXPECT_EQ(h.framePixel(kBookWidth - 5, 5), kBookColour) << "pages 2 and 3 are the last";
