@@ -350,9 +350,11 @@ void drawLoginScreenArt(const AddGumpArt& add)
     add(214, 28, 12, panel(28, 12, rgb(8, 8, 8), rgb(14, 14, 14)));
     add(215, 8, 12, panel(8, 12, rgb(8, 8, 8), rgb(14, 14, 14)));
     add(216, 6, 12, plate(6, 12, rgb(28, 24, 8)));
-    // The password question and the delete question.
+    // The password question and the delete question; 1141 is the one-line field of the password
+    // question, the text query and the party manifest's rows, which all write dark text in it: a
+    // dark rim round a light inside.
     add(1140, 330, 240, panel(330, 240, rgb(12, 9, 4), rgb(20, 17, 12)));
-    add(1141, 200, 24, panel(200, 24, rgb(6, 6, 6), rgb(2, 2, 2)));
+    add(1141, 200, 24, panel(200, 24, rgb(12, 9, 4), kParchment));
     addLabelledButton(add, {1144, 1145, 1146}, 60, 22, rgb(6, 0, 0), "CANCEL");
     addLabelledButton(add, {1147, 1148, 1149}, 60, 22, rgb(0, 6, 0), "OK");
     // The message box's button (OK; CANCEL while it waits) and the delete question's yes and no.
