@@ -1,6 +1,7 @@
 /** @file The sample install's text box frames: near-black text reads inside them, and the colour panels stay open over their colour bars. */
 #include "client/data/gump_art.h"
 #include "client/data/hue_manager.h"
+#include "client/gumps/framework/input_control.h"
 #include "client/gumps/game/item_prop_gump.h"
 #include "client/gumps/framework/html_box.h"
 #include "client/gumps/framework/html_document.h"
@@ -100,6 +101,20 @@ TEST_F(SampleTextBoxArtTest, TheItemWindowsTitleReadsOnTheOpenBackpack)
             ASSERT_GE((std::max(art, title) + 0.05) / (std::min(art, title) + 0.05), 4.5) << x << ", " << y;
         }
     HueManager::LoadFrom(nullptr, 0);
+}
+
+// The one-line field art (the password question's, the text query's) holds its field's text, from
+// the field's margins down a line of the fonts (12 rows), on its light inside: no rim cuts its top.
+TEST_F(SampleTextBoxArtTest, TheOneLineFieldsTextStandsOnItsLightInside)
+{
+    std::vector<uint16_t> pixels;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(ExpandGumpArt(1141, pixels, w, h, 640, 480));
+    const CInputControlGump margins(0, 0, nullptr, 10, 10, CInputControlGump::ModeText, 10, 1, 902, 1, 0, 0);
+    ASSERT_GE(h, margins.topMargin + 12);
+    for (int32_t y = margins.topMargin; y < margins.topMargin + 12; ++y)
+        for (int32_t x = margins.leftMargin; x < w - margins.leftMargin; ++x)
+            ASSERT_GE(brightness(pixels[static_cast<size_t>(y * w + x)]), 60) << x << ", " << y;
 }
 
 // A colour panel of the creation screen writes its caption at its corner in a light hue over the
