@@ -1991,4 +1991,35 @@ bool ScriptedShard::handleColumnWindowPacket(const Bytes& packet)
     }
 }
 
+void AddSampleWorld(ShardSettings& settings)
+{
+    settings.objects = DefaultShardObjects(settings);
+    // A vendor near the player that sells and buys, and trading with the other character.
+    AddShardVendor(settings);
+    // A cloak in the backpack to put on through the paperdoll.
+    AddMobileWindowExtras(settings);
+    // Chat (the paperdoll's chat button) with two conferences, and party lines answered.
+    AddChatService(settings);
+    // The other character's name can be changed from its status bar.
+    AddRenamableMobile(settings);
+    // Two books (one to write in, one read page by page) and a spellbook in the backpack; casts show an effect.
+    AddBookExtras(settings);
+    // The tip the client asks for at login, a bulletin board west of the player, and the profiles.
+    AddColumnWindowExtras(settings);
+    // Picker menus and text queries on request ("pick", "choose", "ask"), and a menu answering the help request.
+    AddGameWindowExtras(settings);
+    // A click on an item shows its properties over it.
+    AddItemPropertyExtras(settings);
+    // The game master's page queue on request ("pages", "page", "page farwater", "page none").
+    AddPageQueueExtras(settings);
+    // The player's skills (the paperdoll's skills button), their locks and their use.
+    AddSkillExtras(settings);
+    // The mobile beside the player answers what the player says.
+    settings.answeringMobile = 0x00000202;
+    // War mode (Ctrl+Shift+W, Tab) is granted as the player asks.
+    settings.grantsWarMode = true;
+    // Farwater has a world of its own: a player there can hold both shards and switch.
+    settings.serveSecondShard = true;
+}
+
 } // namespace testsupport

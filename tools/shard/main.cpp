@@ -106,33 +106,8 @@ int main(int argc, char** argv)
         else
             return usage();
     }
-    settings.objects = testsupport::DefaultShardObjects(settings);
-    // A vendor near the player that sells and buys, and trading with the other character.
-    testsupport::AddShardVendor(settings);
-    // A cloak in the backpack to put on through the paperdoll.
-    testsupport::AddMobileWindowExtras(settings);
-    // Chat (the paperdoll's chat button) with two conferences, and party lines answered.
-    testsupport::AddChatService(settings);
-    // The other character's name can be changed from its status bar.
-    testsupport::AddRenamableMobile(settings);
-    // Two books (one to write in, one read page by page) and a spellbook in the backpack; casts show an effect.
-    testsupport::AddBookExtras(settings);
-    // The tip the client asks for at login, a bulletin board west of the player, and the profiles.
-    testsupport::AddColumnWindowExtras(settings);
-    // Picker menus and text queries on request ("pick", "choose", "ask"), and a menu answering the help request.
-    testsupport::AddGameWindowExtras(settings);
-    // A click on an item shows its properties over it.
-    testsupport::AddItemPropertyExtras(settings);
-    // The game master's page queue on request ("pages", "page", "page farwater", "page none").
-    testsupport::AddPageQueueExtras(settings);
-    // The player's skills (the paperdoll's skills button), their locks and their use.
-    testsupport::AddSkillExtras(settings);
-    // The mobile beside the player answers what the player says.
-    settings.answeringMobile = 0x00000202;
-    // War mode (Ctrl+Shift+W, Tab) is granted as the player asks.
-    settings.grantsWarMode = true;
-    // Farwater has a world of its own: a player there can hold both shards and switch.
-    settings.serveSecondShard = true;
+    // Everything the sample world offers (the end-to-end readability test opens the same).
+    testsupport::AddSampleWorld(settings);
 
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);

@@ -637,6 +637,15 @@ void CGumpManager::UnregisterGumpFactory(int gumpId)
     state().factories.erase(gumpId);
 }
 
+std::vector<int> CGumpManager::RegisteredGumpIds()
+{
+    std::vector<int> ids;
+    for (const auto& [id, factory] : state().factories)
+        if (factory)
+            ids.push_back(id);
+    return ids;
+}
+
 namespace {
 
 CGump* raise(CGump* gump)

@@ -1,0 +1,288 @@
+/** @file The whole client on the sample install against the local shard's world: every window it can open draws every line of text readable, inside its field and clear of other lines and controls. */
+#include "tests/e2e/client_harness.h"
+#include "tests/e2e/world_points.h"
+#include "tests/support/window_text_checks.h"
+
+#include "client/core/app.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/input_window.h"
+#include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/mobile_windows.h"
+#include "client/gumps/game/options_gump.h"
+#include "client/gumps/game/paperdoll_gump.h"
+#include "client/gumps/game/party_gump.h"
+#include "client/gumps/login/login_screens.h"
+#include "client/gumps/login/login_state.h"
+#include "client/world/object_manager.h"
+#include "client/world/world_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using e2e::openGump;
+
+constexpr uint32_t kPlayer = 0x00000101, kOther = 0x00000202, kVendor = 0x00000303;
+constexpr uint32_t kBackpack = 0x40000001, kCoins = 0x40000002, kGem = 0x40000006;
+/** A window that no factory makes (a server's window, a screen, a menu). */
+constexpr int kNoFactory = INT_MIN;
+
+/**
+ * Judges the lines of every frame the client presents, and keeps what it found (each window,
+ * text and rule once) and which windows drew text.
+ */
+class TextWatch {
+public:
+    explicit TextWatch(e2e::ClientRun& client)
+    {
+        client.afterPresent() = [this] { judge.afterPresent(recorder_.lines); };
+    }
+
+    testsupport::WindowTextJudge judge;
+    std::map<std::string, std::string>& problems = judge.problems;
+
+private:
+    testsupport::LineRecorder recorder_;
+};
+
+/** One problem a line, for the failure message. */
+std::string listed(const std::map<std::string, std::string>& problems)
+{
+    std::string out;
+    for (const auto& [key, problem] : problems)
+        out += "\n  " + problem;
+    return out;
+}
+
+bool isWindow(const CGump* g)
+{
+    return !g->closing && g->IsBarkGump() == 0;
+}
+
+std::set<CGump*> topWindows(bool withBarks = false)
+{
+    std::set<CGump*> out;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (isWindow(g) || (withBarks && !g->closing))
+            out.insert(g);
+    return out;
+}
+
+CObj* object(uint32_t serial)
+{
+    return CObjectManager::FindObject(serial);
+}
+
+/**
+ * One window of the sample as the player opens it: the first act opens it, each further act
+ * (a page) follows a few frames later; `kind` is the factory id it stands for.
+ */
+struct WindowCase {
+    std::string name;
+    int kind;
+    std::vector<std::function<void(e2e::ClientRun&)>> acts;
+    /** The window draws text (a radar draws none). */
+    bool text = true;
+};
+
+std::vector<WindowCase> worldCases()
+{
+    const auto open = [](CObj* (*what)(), int id, int containerFlag = 0) {
+        return [what, id, containerFlag](e2e::ClientRun&) { CGumpManager::OpenGump(what(), id, nullptr, containerFlag, 0); };
+    };
+    const auto showStatus = [](uint32_t serial) {
+        return [serial](e2e::ClientRun&) {
+            if (auto* m = dynamic_cast<CMobile*>(object(serial)))
+                ShowStatusBarOf(*m);
+        };
+    };
+    // An item of the backpack used once the backpack is open.
+    const auto usedInPack = [](uint32_t serial) {
+        return std::vector<std::function<void(e2e::ClientRun&)>>{
+            [](e2e::ClientRun&) { CObjectManager::DoubleClick(object(kBackpack)); },
+            [serial](e2e::ClientRun&) { CObjectManager::DoubleClick(object(serial)); }};
+    };
+    const auto say = [](std::u16string words) { return [words](e2e::ClientRun& c) { c.type(words + u"\r"); }; };
+    std::vector<WindowCase> cases = {
+        // The backpack as the shard opens it, and a name asked for by a click on the gem in it.
+        {"backpack", CGumpManager::kContainerFactory,
+         {[](e2e::ClientRun&) { CObjectManager::DoubleClick(object(kBackpack)); },
+          [](e2e::ClientRun& c) {
+              if (auto* pack = openGump<CContainerGump>()) {
+                  const e2e::Point gem = e2e::onItemInGump(*pack, kGem);
+                  c.click(gem.x, gem.y);
+              }
+          }}},
+        {"journal", 7, {open([]() -> CObj* { return nullptr; }, 7)}},
+        // A status bar by its id, then asked for its statistics as the player's double click asks.
+        {"own status", 8, {open([] { return object(kPlayer); }, 8), showStatus(kPlayer)}},
+        {"other's status", 8, {open([] { return object(kOther); }, 8), showStatus(kOther)}},
+        {"paperdoll", 10, {open([] { return object(kPlayer); }, 10)}},
+        {"shop", 48, {say(u"buy")}},
+        {"sale", 48, {say(u"sell")}},
+        // The coins lifted out of the open backpack ask how many.
+        {"stack amount", 49,
+         {[](e2e::ClientRun&) { CObjectManager::DoubleClick(object(kBackpack)); },
+          [](e2e::ClientRun& c) {
+              if (auto* pack = openGump<CContainerGump>()) {
+                  const e2e::Point coins = e2e::onItemInGump(*pack, kCoins);
+                  c.leftDown(coins.x, coins.y);
+                  c.moveTo(coins.x + 8, coins.y + 8);
+              }
+          }}},
+        {"radar", 5010, {open([]() -> CObj* { return nullptr; }, 5010)}, false},
+        {"large radar", 5011, {open([]() -> CObj* { return nullptr; }, 5010), open([]() -> CObj* { return nullptr; }, 5010)}, false},
+        {"spellbook", 0xFFFF, usedInPack(testsupport::kShardSpellbook)},
+        {"object picker", kNoFactory, {say(u"pick")}},
+        {"string picker", kNoFactory, {say(u"choose")}},
+        {"text query", kNoFactory, {say(u"ask")}},
+        {"number query", kNoFactory, {say(u"ask number")}},
+        {"help menu", kNoFactory, {[](e2e::ClientRun&) { SendHelpRequest(); }}},
+        {"page call", kNoFactory, {say(u"page")}},
+        {"board", kNoFactory, {[](e2e::ClientRun&) { CObjectManager::DoubleClick(object(testsupport::kShardBoard)); }}},
+        {"writable book", kNoFactory, usedInPack(testsupport::kShardWritableBook)},
+        {"book of tales", kNoFactory, usedInPack(testsupport::kShardTalesBook)},
+        {"course map", kNoFactory, {[](e2e::ClientRun&) { CObjectManager::DoubleClick(object(testsupport::kShardMap)); }}, false},
+        {"party manifest", kNoFactory, {[](e2e::ClientRun&) { OpenPartyGump(); }}},
+    };
+    // The paperdoll's buttons: each opens a window of its own (or the shard's answer).
+    for (const auto& [name, button] : std::vector<std::pair<std::string, int>>{{"skills", CPaperdollGump::kSkills},
+                                                                           {"chat", CPaperdollGump::kChat},
+                                                                           {"log-out question", CPaperdollGump::kQuit}})
+        cases.push_back({name, kNoFactory,
+                         {open([] { return object(kPlayer); }, 10), [button = button](e2e::ClientRun&) {
+                              if (auto* doll = openGump<CPaperdollGump>())
+                                  doll->HandleButtonPress(button);
+                          }}});
+    // Every page of the options window.
+    WindowCase options{"options", 5000, {open([]() -> CObj* { return nullptr; }, 5000)}};
+    for (int tab = 1; tab < OptionsGump::kTabs; ++tab)
+        options.acts.push_back([tab](e2e::ClientRun&) {
+            if (auto* o = openGump<OptionsGump>())
+                o->SetTab(tab);
+        });
+    cases.push_back(options);
+    return cases;
+}
+
+// Each window kind the client makes by id has a case here; each case opens at least one window
+// that draws text, and none of their lines breaks a rule.
+TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadable)
+{
+    testsupport::ShardSettings settings;
+    testsupport::AddSampleWorld(settings);
+    e2e::ClientRun client(settings);
+    TextWatch watch(client);
+    const std::vector<WindowCase> cases = worldCases();
+    std::vector<std::string> silent;
+    std::set<int> kindsSeen;
+    client.enterWorld(u"tester", u"secret");
+    int waited = 0;
+    client.then("settled", [&] { return ++waited > 30; }, [&] {
+        for (const int id : CGumpManager::RegisteredGumpIds())
+            kindsSeen.insert(id);
+        CGumpManager::CloseAllClosableGumps();
+    });
+    std::set<CGump*> before;
+    std::set<CGump*> opened;
+    for (const WindowCase& w : cases) {
+        for (size_t k = 0; k < w.acts.size(); ++k) {
+            client.then(w.name + " " + std::to_string(k), [&, k] {
+                if (k == 0) {
+                    before = topWindows(true);
+                    watch.judge.withText.clear();
+                }
+                return true;
+            }, [&, k] { w.acts[k](client); });
+            client.then(w.name + " shown " + std::to_string(k), [&] {
+                for (CGump* g : topWindows())
+                    if (before.count(g) == 0)
+                        return true;
+                return false;
+            }, [&] { waited = 0; });
+            client.then(w.name + " drawn " + std::to_string(k), [&] { return ++waited > 25; });
+        }
+        client.then(w.name + " closed", [] { return true; }, [&] {
+            bool text = false;
+            std::string shown;
+            for (CGump* g : topWindows(true))
+                if (before.count(g) == 0) {
+                    text = text || watch.judge.withText.count(g) != 0;
+                    shown += " " + testsupport::WindowName(g);
+                }
+            // Closing one may close others (a shop takes its bill along).
+            for (bool more = true; more;) {
+                more = false;
+                for (CGump* g : topWindows())
+                    if (before.count(g) == 0) {
+                        CGumpManager::DestroyGump(g);
+                        more = true;
+                        break;
+                    }
+            }
+            if (text != w.text)
+                silent.push_back(w.name + ":" + shown);
+        });
+    }
+    client.run(6000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    std::vector<int> missing;
+    for (const int id : kindsSeen)
+        if (std::none_of(cases.begin(), cases.end(), [id](const WindowCase& w) { return w.kind == id; }))
+            missing.push_back(id);
+    EXPECT_EQ(missing, std::vector<int>{}) << "window kinds the client makes by id without a sample case";
+    EXPECT_FALSE(kindsSeen.empty());
+    EXPECT_EQ(silent, std::vector<std::string>{}) << "cases that showed no text (or text where none was expected)";
+    EXPECT_TRUE(watch.problems.empty()) << watch.problems.size() << " unreadable lines:" << listed(watch.problems);
+}
+
+// The login screens and the creation screens of an account without characters.
+TEST(ClientWindowTexts, EveryLoginAndCreationScreenIsReadable)
+{
+    testsupport::ShardSettings settings;
+    settings.characters.clear();
+    e2e::ClientRun client(settings);
+    TextWatch watch(client);
+    const auto arrow = [&] { client.click(610 + 5, 445 + 5); };
+    int screens = 0;
+    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; }, [&] {
+        ++screens;
+        client.type(u"secret\t");
+        client.type(u"tester\r");
+    });
+    client.then("shard list", [&] { return client.shardRan("account-login") && openGump<CThalMapGump>() != nullptr; },
+                [&] {
+                    ++screens;
+                    client.click(150 + 74 + 4, 90 + 10 + 5);
+                });
+    int waited = 0;
+    client.then("profession", [&] { return loginState().profession != nullptr && ++waited > 4; }, [&] {
+        ++screens;
+        waited = 0;
+        client.click(480 + 20, 100 + 79 + 20); // Mage
+        arrow();
+    });
+    client.then("creation", [&] { return loginState().creation != nullptr && ++waited > 4; }, [&] {
+        ++screens;
+        waited = 0;
+        client.type(u"Rowan");
+        arrow();
+    });
+    client.then("city", [&] { return loginState().city != nullptr && ++waited > 4; }, [&] { ++screens; });
+    client.run(3000);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(screens, 5);
+    EXPECT_TRUE(watch.problems.empty()) << watch.problems.size() << " unreadable lines:" << listed(watch.problems);
+}
+
+} // namespace
