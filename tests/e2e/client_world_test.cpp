@@ -544,6 +544,38 @@ TEST(ClientInTheWorld, AClickShowsANameAndADropTooFarAwayIsRefusedWithItsSoundLe
         << "no drop went to the shard";
 }
 
+// An item whose property list has no title of its own (the lamp post's says only "an item") is
+// still named by a click: its name shows over it.
+TEST(ClientInTheWorld, AClickOnAnItemWhosePropertiesHaveNoTitleOfItsOwnStillShowsItsName)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::AddItemPropertyExtras(settings);
+    e2e::ClientRun client(settings);
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&, settled = 0]() mutable { return ++settled > 30; }, [&] {
+        const Point lamp = onWorldObject(kLamp);
+        client.click(lamp.x, lamp.y);
+    });
+    // The name shows over the lamp, as a label or as the title of its properties' window.
+    client.then("name shown", [&] {
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling()) {
+            const auto* bark = dynamic_cast<const CBarkGump*>(g);
+            if (bark == nullptr || g->closing || bark->Speaker() == nullptr || bark->Speaker()->GetSerial() != kLamp)
+                continue;
+            const auto* list = dynamic_cast<const CItemPropGump*>(g);
+            if ((list != nullptr ? list->Title() : bark->WideText()) == u"a lamp post")
+                return true;
+        }
+        return false;
+    }, [] {});
+    client.run(1500);
+
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_TRUE(client.shard().failures().empty());
+}
+
 TEST(ClientInTheWorld, AClickOnAnItemOfTheLocalShardShowsItsPropertiesOverItOrAtThePressInItsContainer)
 {
     testsupport::ShardSettings settings;
@@ -581,6 +613,13 @@ TEST(ClientInTheWorld, AClickOnAnItemOfTheLocalShardShowsItsPropertiesOverItOrAt
         const CItemPropGump* shown = windowOver(kGem);
         EXPECT_EQ(shown->Title(), u"a gem");
         EXPECT_EQ(shown->Details(), u"[unidentified]");
+        // The window names the gem; no label says its name a second time.
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling()) {
+            const auto* bark = dynamic_cast<const CBarkGump*>(g);
+            const bool label = bark != nullptr && bark != shown && !g->closing && bark->Speaker() != nullptr &&
+                               bark->Speaker()->GetSerial() == kGem;
+            EXPECT_FALSE(label) << "a label over the gem";
+        }
         // Inside the open backpack it stands on the press, centred over it.
         const GumpRect r = shown->ScreenRect();
         EXPECT_EQ(r.bottom, gemPress.y);

@@ -153,20 +153,25 @@ void AddItemPropertyExtras(ShardSettings& s)
 
 namespace {
 
+/** The item's title in the shard's table by graphic; kGenericItemTitle ("an item") for the rest. */
+constexpr uint32_t kGenericItemTitle = 5;
+uint32_t itemTitle(uint16_t graphic)
+{
+    switch (graphic) {
+    case 0x0E75: return 0;
+    case 0x0F0E: return 1;
+    case 0x0F10: return 2;
+    case 0x0EED: return 3;
+    case 0x1515: return 4;
+    default: return kGenericItemTitle;
+    }
+}
+
 /** 0xBF 0x10 for an item: its title by graphic and a few properties, as the shard's own table has them. */
 Bytes itemPropertiesPacket(const ScriptedShard::Item& item, size_t contents)
 {
-    uint32_t title = 5;
-    switch (item.graphic) {
-    case 0x0E75: title = 0; break;
-    case 0x0F0E: title = 1; break;
-    case 0x0F10: title = 2; break;
-    case 0x0EED: title = 3; break;
-    case 0x1515: title = 4; break;
-    default: break;
-    }
     ServerPacket p(0xBF);
-    p.u16(0x10).u32(item.serial).u32(kShardItemTitles + title);
+    p.u16(0x10).u32(item.serial).u32(kShardItemTitles + itemTitle(item.graphic));
     const uint32_t weight = kShardItemProperties, holds = kShardItemProperties + 1, blessed = kShardItemProperties + 2;
     if (item.graphic == 0x0F10) // the gem: its properties are not known
         return p.u32(0xFFFFFFFC).done();
@@ -1123,9 +1128,14 @@ void ScriptedShard::handleNameRequest(const Bytes& packet)
     }
     if (name.empty())
         return;
-    send(Role::Game, {UnicodeSpeechPacket(serial, graphic, 6, 0x03B2, 3, "ENU", name,
-                                          std::u16string(name.begin(), name.end()))});
-    if (const Item* found = item(serial); found != nullptr && settings_.itemProperties)
+    // An item whose property list has a title of its own is named by that list's window: a label
+    // as well would show the name twice over the item. One titled only "an item" keeps its label.
+    const Item* found = item(serial);
+    const bool listed = found != nullptr && settings_.itemProperties;
+    if (!listed || itemTitle(found->graphic) == kGenericItemTitle)
+        send(Role::Game, {UnicodeSpeechPacket(serial, graphic, 6, 0x03B2, 3, "ENU", name,
+                                              std::u16string(name.begin(), name.end()))});
+    if (listed)
         send(Role::Game, {itemPropertiesPacket(*found, contentsOf(serial).size())});
 }
 
