@@ -1,18 +1,22 @@
 /** @file The whole client on the sample install against the local shard's world: every window it can open draws every line of text readable, inside its field and clear of other lines and controls. */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
+#include "tests/support/sample_world.h"
 #include "tests/support/window_text_checks.h"
 
 #include "client/core/app.h"
+#include "client/gumps/framework/gump_factories.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/mobile_windows.h"
 #include "client/gumps/game/options_gump.h"
+#include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/game/party_gump.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
+#include "client/net/server_sessions.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 
@@ -21,6 +25,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -146,7 +151,10 @@ std::vector<WindowCase> worldCases()
         {"text query", kNoFactory, {say(u"ask")}},
         {"number query", kNoFactory, {say(u"ask number")}},
         {"help menu", kNoFactory, {[](e2e::ClientRun&) { SendHelpRequest(); }}},
-        {"page call", kNoFactory, {say(u"page")}},
+        // A call of the other character, and the command menu on it.
+        {"page call", kNoFactory, {say(u"page"), [](e2e::ClientRun&) { OpenPageCommandMenu(); }}},
+        // The menu of the shards the player is connected to.
+        {"shard menu", kNoFactory, {[](e2e::ClientRun&) { SwitchServerSession(-1); }}},
         {"board", kNoFactory, {[](e2e::ClientRun&) { CObjectManager::DoubleClick(object(testsupport::kShardBoard)); }}},
         {"writable book", kNoFactory, usedInPack(testsupport::kShardWritableBook)},
         {"book of tales", kNoFactory, usedInPack(testsupport::kShardTalesBook)},
@@ -183,11 +191,12 @@ TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadable)
     TextWatch watch(client);
     const std::vector<WindowCase> cases = worldCases();
     std::vector<std::string> silent;
+    std::string covered;
     std::set<int> kindsSeen;
     client.enterWorld(u"tester", u"secret");
     int waited = 0;
     client.then("settled", [&] { return ++waited > 30; }, [&] {
-        for (const int id : CGumpManager::RegisteredGumpIds())
+        for (const int id : RegisteredGumpIds())
             kindsSeen.insert(id);
         CGumpManager::CloseAllClosableGumps();
     });
@@ -230,11 +239,13 @@ TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadable)
             }
             if (text != w.text)
                 silent.push_back(w.name + ":" + shown);
+            covered += "\n  " + w.name + ":" + shown;
         });
     }
     client.run(6000);
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    std::cout << "The windows of each case:" << covered << "\n";
     std::vector<int> missing;
     for (const int id : kindsSeen)
         if (std::none_of(cases.begin(), cases.end(), [id](const WindowCase& w) { return w.kind == id; }))

@@ -91,10 +91,13 @@ uint16_t seenThrough(const CGump* g, int x, int y, const CGump** window = nullpt
     }
     x += g->x;
     y += g->y;
+    // Text over an object (a name, speech) stands over the world; of the windows between, only
+    // the container window its item lies in is its background.
+    const CGump* tied = g->IsBarkGump() != 0 ? const_cast<CGump*>(g)->TiedOwner() : nullptr;
     for (const CGump* behind = g->NextSibling(); behind != nullptr; behind = behind->NextSibling()) {
         if (behind->IsMapGump() != 0)
             break; // the world
-        if (behind->visible == 0 || behind->closing)
+        if (behind->visible == 0 || behind->closing || (g->IsBarkGump() != 0 && behind != tied))
             continue;
         if (const uint16_t c = shownPixel(behind, x - behind->x, y - behind->y); c != 0) {
             if (window != nullptr)
@@ -133,6 +136,13 @@ bool shown(const CGump* g)
         if (!drawnHere(g))
             return false;
     return true;
+}
+
+/** Whether the surface is the frame its window shows now (not a minimized or pressed look), and the window is shown. */
+bool inSight(const CGump* owner, const uint16_t* surface)
+{
+    GumpBitmap* f = const_cast<CGump*>(owner)->Frame(owner->frameIndex);
+    return f != nullptr && f->pixels.data() == surface && shown(owner);
 }
 
 /** The controls of a window's tree that are shown. */
@@ -232,7 +242,7 @@ std::map<std::string, std::string> WindowTextProblems(const std::vector<DrawnLin
         if (d.line.ink.left >= d.line.ink.right || d.inked.empty())
             continue;
         const CGump* owner = ownerOf(d.surface.pixels);
-        if (owner == nullptr || !shown(owner))
+        if (owner == nullptr || !inSight(owner, d.surface.pixels))
             continue;
         Judged j{&d, owner, WindowName(topOf(owner)), {}};
         const auto [ox, oy] = originOf(owner);
@@ -353,7 +363,7 @@ void WindowTextJudge::afterPresent(std::vector<DrawnLine>& drawn)
             it = kept_.erase(it); // its window is gone
             continue;
         }
-        const bool now = shown(owner);
+        const bool now = inSight(owner, it->first);
         bool& was = inSight_[it->first];
         if (redrawn.count(it->first) != 0 || (now && !was))
             windows.insert(topOf(owner));
