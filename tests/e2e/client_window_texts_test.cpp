@@ -9,6 +9,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/fighting_gump.h"
 #include "client/gumps/game/mobile_windows.h"
 #include "client/gumps/game/options_gump.h"
 #include "client/gumps/game/page_queue_gump.h"
@@ -17,6 +18,7 @@
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/server_sessions.h"
+#include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 
@@ -96,6 +98,8 @@ struct WindowCase {
     std::vector<std::function<void(e2e::ClientRun&)>> acts;
     /** The window draws text (a radar draws none). */
     bool text = true;
+    /** What the first act waits for, when not a new window (an invitation). */
+    std::function<bool()> answered = {};
 };
 
 std::vector<WindowCase> worldCases()
@@ -160,6 +164,8 @@ std::vector<WindowCase> worldCases()
         {"book of tales", kNoFactory, usedInPack(testsupport::kShardTalesBook)},
         {"course map", kNoFactory, {[](e2e::ClientRun&) { CObjectManager::DoubleClick(object(testsupport::kShardMap)); }}, false},
         {"party manifest", kNoFactory, {[](e2e::ClientRun&) { OpenPartyGump(); }}},
+        // Its captions are art of the sample: it draws no text.
+        {"fighting style", kNoFactory, {[](e2e::ClientRun&) { OpenFightingStyleGump(100, 100, false); }}, false},
     };
     // The paperdoll's buttons: each opens a window of its own (or the shard's answer).
     for (const auto& [name, button] : std::vector<std::pair<std::string, int>>{{"skills", CPaperdollGump::kSkills},
@@ -178,6 +184,11 @@ std::vector<WindowCase> worldCases()
                 o->SetTab(tab);
         });
     cases.push_back(options);
+    // Last, as the party stays: the other character's invitation, its member bar, the party chat
+    // with a line of the party, and the journal with the party's lines.
+    cases.push_back({"party", kNoFactory,
+                     {say(u"invite"), say(u"/accept"), say(u"/hello"), open([]() -> CObj* { return nullptr; }, 7)}, true,
+                     [] { return Game().party.invitationPending; }});
     return cases;
 }
 
@@ -211,7 +222,9 @@ TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadable)
                 }
                 return true;
             }, [&, k] { w.acts[k](client); });
-            client.then(w.name + " shown " + std::to_string(k), [&] {
+            client.then(w.name + " shown " + std::to_string(k), [&, k] {
+                if (k == 0 && w.answered)
+                    return w.answered();
                 for (CGump* g : topWindows())
                     if (before.count(g) == 0)
                         return true;

@@ -363,6 +363,21 @@ void WindowTextJudge::afterPresent(std::vector<DrawnLine>& drawn)
             it = kept_.erase(it); // its window is gone
             continue;
         }
+        // A line drawn over again in the same frame (a text box scrolled) is gone: most of its
+        // ink no longer holds the colours it drew.
+        if (redrawn.count(it->first) != 0) {
+            std::vector<DrawnLine>& lines = it->second;
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [&](const DrawnLine& d) {
+                                           size_t kept = 0, k = 0;
+                                           for (int y = d.shown.top; y < d.shown.bottom; ++y)
+                                               for (int x = d.shown.left; x < d.shown.right; ++x, ++k)
+                                                   if (d.after[k] != d.before[k] && frame->pixel(x, y) == d.after[k])
+                                                       ++kept;
+                                           return kept * 2 < d.inked.size();
+                                       }),
+                        lines.end());
+        }
         const bool now = inSight(owner, it->first);
         bool& was = inSight_[it->first];
         if (redrawn.count(it->first) != 0 || (now && !was))
