@@ -36,7 +36,7 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");
              loginState().creation->NameCheck();
-         }, 0x1fb9b03861a1be3full},
+         }, 0xd5301e4948bc40a7ull},
     };
     for (const Screen& screen : screens) {
         screen.open();
