@@ -4,7 +4,9 @@
 #include "platform/audio/software_mixer.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -57,12 +59,45 @@ private:
     SDL_AudioDeviceID device_ = 0;
 };
 
+/** libasound's error handler that says nothing. */
+void quietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
+/**
+ * ALSA writes every failure of its own (eight lines for a missing card) straight to stderr while SDL
+ * probes it. The library SDL opens is the one opened here, so its handler is set to a silent one
+ * before SDL looks; SDL still reports the failure, which goes to the caller's log. The library stays
+ * loaded for the life of the process, as the handler must.
+ */
+void quietAlsaMessages()
+{
+    static const bool done = [] {
+        void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (alsa == nullptr)
+            return false;
+        using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+        auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set != nullptr)
+            set(&quietAlsaErrors);
+        return set != nullptr;
+    }();
+    (void)done;
+}
+
+/** The one line a user sees when the sound is off for want of a device. */
+void sayNoSoundDevice()
+{
+    std::fputs("no sound device: sound is off\n", stderr);
+    std::fflush(stderr);
+}
+
 } // namespace
 
 std::unique_ptr<AudioDevice> openSdlAudio(std::string& error)
 {
+    quietAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
+        sayNoSoundDevice();
         return nullptr;
     }
     const char* driver = SDL_GetCurrentAudioDriver();
@@ -72,8 +107,10 @@ std::unique_ptr<AudioDevice> openSdlAudio(std::string& error)
         return nullptr;
     }
     auto device = std::make_unique<SdlAudioDevice>();
-    if (!device->open(error))
+    if (!device->open(error)) {
+        sayNoSoundDevice();
         return nullptr;
+    }
     return device;
 }
 

@@ -581,6 +581,13 @@ TEST(ClientInTheWorld, AClickOnAnItemOfTheLocalShardShowsItsPropertiesOverItOrAt
         const CItemPropGump* shown = windowOver(kGem);
         EXPECT_EQ(shown->Title(), u"a gem");
         EXPECT_EQ(shown->Details(), u"[unidentified]");
+        // The window names the gem; no label says its name a second time.
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling()) {
+            const auto* bark = dynamic_cast<const CBarkGump*>(g);
+            const bool label = bark != nullptr && bark != shown && !g->closing && bark->Speaker() != nullptr &&
+                               bark->Speaker()->GetSerial() == kGem;
+            EXPECT_FALSE(label) << "a label over the gem";
+        }
         // Inside the open backpack it stands on the press, centred over it.
         const GumpRect r = shown->ScreenRect();
         EXPECT_EQ(r.bottom, gemPress.y);

@@ -300,11 +300,16 @@ TEST_F(ColumnWindowTest, ScrollingMovesSixPixelsAcrossLinesAndStopsAtBothEnds)
     const JournalEntry* newest = TextManager::Newest();
     EXPECT_EQ(journal->FirstShown(), newest);
     EXPECT_EQ(journal->Offset(), journal->WrappedHeight(*newest) - newest->height) << "stops at the last line";
-    // The thumb: its end shows the end, its start the oldest line.
+    // The thumb: its end shows the end, its start the oldest line. At the end the line the top
+    // would cut is left out: the newest stands against the bottom, whole, with room above it.
     journal->OnThumbMove(journal->TrackLength(), journal->TrackLength(), journal->Thumb());
     ASSERT_GT(3 * h0, journal->TextArea().height());
-    EXPECT_EQ(journal->FirstShown(), oldest->next);
-    EXPECT_EQ(journal->Offset(), 2 * h0 - journal->TextArea().height());
+    EXPECT_LE(journal->Offset(), 0) << "the top line is not cut";
+    int below = -journal->Offset();
+    for (const JournalEntry* e = journal->FirstShown(); e != nullptr; e = e->next)
+        below += journal->WrappedHeight(*e);
+    EXPECT_EQ(below, journal->TextArea().height()) << "the newest ends at the bottom";
+    EXPECT_NE(journal->FirstShown(), oldest);
     journal->OnThumbMove(1, journal->TrackLength(), journal->Thumb());
     EXPECT_EQ(journal->FirstShown(), oldest);
     EXPECT_EQ(journal->Offset(), 0);

@@ -3,6 +3,7 @@
 #include "client/gumps/game/status_gump.h"
 
 #include "client/data/map_manager.h"
+#include "client/data/text_draw_watch.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_window.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +128,49 @@ TEST_F(PartyWindowTest, TheLeaderGetsKickAndAddButtonsAMemberDoesNot)
     EXPECT_EQ(party->button(PartyGump::kAdd), nullptr);
     EXPECT_EQ(party->button(PartyGump::kKick + 1), nullptr);
     EXPECT_EQ(OpenPartyGump(), party) << "one party window";
+}
+
+/** The ink rectangle of every line drawn while it is set, by text. */
+class InkRecorder final : public TextDrawWatcher {
+public:
+    InkRecorder() { setTextDrawWatcher(this); }
+    ~InkRecorder() override { setTextDrawWatcher(nullptr); }
+    InkRecorder(const InkRecorder&) = delete;
+    InkRecorder& operator=(const InkRecorder&) = delete;
+    void beforeLine(const TextLineDraw& line) override { ink[std::string(line.text.begin(), line.text.end())] = line.ink; }
+    void afterLine(const TextLineDraw&) override {}
+    std::map<std::string, BlitRect> ink;
+};
+
+// Each line under the member rows names the button (or box) at its left: it stands within that
+// button's height, for the leader and for a member.
+TEST_F(PartyWindowTest, EachLineStandsBesideItsOwnButton)
+{
+    for (const bool leader : {true, false}) {
+        SCOPED_TRACE(leader);
+        if (leader)
+            memberList({kPlayer, kFriend});
+        else
+            memberList({kFriend, kPlayer});
+        InkRecorder recorder;
+        PartyGump* party = OpenPartyGump();
+        h.drawFrame();
+        std::vector<std::pair<std::string, const CGump*>> lines = {
+            {"Send the party a message", party->button(PartyGump::kMessage)},
+            {"Party CANNOT loot me", party->lootToggle()},
+            {leader ? "Disband the party" : "Leave the party", party->button(PartyGump::kLeave)}};
+        if (leader)
+            lines.push_back({"Add New Member", party->button(PartyGump::kAdd)});
+        for (const auto& [text, control] : lines) {
+            ASSERT_EQ(recorder.ink.count(text), 1u) << text;
+            ASSERT_NE(control, nullptr) << text;
+            const BlitRect& ink = recorder.ink[text];
+            EXPECT_GE(ink.top, control->y) << text;
+            EXPECT_LE(ink.bottom, control->y + control->height) << text;
+            EXPECT_GT(ink.left, control->x + control->width) << text;
+        }
+        delete party;
+    }
 }
 
 TEST_F(PartyWindowTest, TellKickLeaveAndOkaySendOrSayWhatTheyShould)

@@ -1,5 +1,8 @@
 /** @file The sample install's text box frames: near-black text reads inside them, and the colour panels stay open over their colour bars. */
 #include "client/data/gump_art.h"
+#include "client/data/hue_manager.h"
+#include "client/gumps/framework/input_control.h"
+#include "client/gumps/game/item_prop_gump.h"
 #include "client/gumps/framework/html_box.h"
 #include "client/gumps/framework/html_document.h"
 #include "client/gumps/login/creation_screens.h"
@@ -10,9 +13,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
+
+/** The relative luminance of a 5-5-5 colour (sRGB). */
+double luminance(uint16_t c)
+{
+    const auto channel = [](double v) {
+        v /= 31.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c >> 10 & 31) + 0.7152 * channel(c >> 5 & 31) + 0.0722 * channel(c & 31);
+}
 
 /** The sum of the three 5-bit channels: 0 for black, 93 for white. */
 int brightness(uint16_t p)
@@ -62,6 +80,41 @@ TEST_F(SampleTextBoxArtTest, TextBoxesDrawTheirNearBlackTextOnALightInside)
         // The frame's rim (and the text box frame's open band) may be dark; the rest is light.
         EXPECT_GT(light, 4 * dark) << "light " << light << ", dark " << dark;
     }
+}
+
+// The item window of a clicked item in the open backpack stands at the press, its title in colour
+// 30 of its hue: it reads against every colour of the backpack's art (but its dark rim).
+TEST_F(SampleTextBoxArtTest, TheItemWindowsTitleReadsOnTheOpenBackpack)
+{
+    std::ifstream file(layout.install / "hues.mul", std::ios::binary);
+    const std::vector<uint8_t> hues{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    HueManager::LoadFrom(hues.data(), hues.size());
+    const HueEntry* hue = HueManager::GetHue(CItemPropGump::kHue);
+    ASSERT_NE(hue, nullptr);
+    const double title = luminance(hue->colors[30]);
+    std::vector<uint16_t> pixels;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(ExpandGumpArt(60, pixels, w, h, 640, 480));
+    for (int32_t y = 8; y < h - 8; y += 4)
+        for (int32_t x = 8; x < w - 8; x += 4) {
+            const double art = luminance(pixels[static_cast<size_t>(y * w + x)]);
+            ASSERT_GE((std::max(art, title) + 0.05) / (std::min(art, title) + 0.05), 4.5) << x << ", " << y;
+        }
+    HueManager::LoadFrom(nullptr, 0);
+}
+
+// The one-line field art (the password question's, the text query's) holds its field's text, from
+// the field's margins down a line of the fonts (12 rows), on its light inside: no rim cuts its top.
+TEST_F(SampleTextBoxArtTest, TheOneLineFieldsTextStandsOnItsLightInside)
+{
+    std::vector<uint16_t> pixels;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(ExpandGumpArt(1141, pixels, w, h, 640, 480));
+    const CInputControlGump margins(0, 0, nullptr, 10, 10, CInputControlGump::ModeText, 10, 1, 902, 1, 0, 0);
+    ASSERT_GE(h, margins.topMargin + 12);
+    for (int32_t y = margins.topMargin; y < margins.topMargin + 12; ++y)
+        for (int32_t x = margins.leftMargin; x < w - margins.leftMargin; ++x)
+            ASSERT_GE(brightness(pixels[static_cast<size_t>(y * w + x)]), 60) << x << ", " << y;
 }
 
 // A colour panel of the creation screen writes its caption at its corner in a light hue over the

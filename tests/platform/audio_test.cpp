@@ -1,6 +1,7 @@
-/** @file The software mixer's buffers (cursors, locks, resampling, gains) and the SDL device's refusal of the dummy driver. */
+/** @file The software mixer's buffers (cursors, locks, resampling, gains), the SDL device's refusal of the dummy driver and what a start without a device prints. */
 #include "platform/audio/software_mixer.h"
 #include "platform/sdl/sdl_audio.h"
+#include "tests/platform/platform_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -153,8 +154,27 @@ TEST(SdlAudio, TheDummyDriverCountsAsNoDevice)
     if (driver == nullptr || std::strcmp(driver, "dummy") != 0)
         GTEST_SKIP() << "runs under SDL's dummy audio driver";
     std::string why;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(platform::openSdlAudio(why), nullptr);
     EXPECT_FALSE(why.empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the dummy driver is asked for: no line";
+}
+
+// ALSA's output named after a device no machine has fails as a machine without a sound card does:
+// the terminal gets the one line of our own and none of the library's messages.
+TEST(SdlAudio, NoDeviceSaysSoInOneLineAndNothingElse)
+{
+    const platformtest::ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+    const platformtest::ScopedEnv device("AUDIODEV", "kz_no_such_device");
+    std::string why;
+    testing::internal::CaptureStderr();
+    const std::unique_ptr<platform::AudioDevice> opened = platform::openSdlAudio(why);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    if (why.find("alsa") != std::string::npos && why.find("not available") != std::string::npos)
+        GTEST_SKIP() << "SDL without ALSA: " << why;
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(printed, "no sound device: sound is off\n");
 }
 
 } // namespace

@@ -1124,10 +1124,14 @@ void ScriptedShard::handleNameRequest(const Bytes& packet)
     }
     if (name.empty())
         return;
+    // An item with a property list is named by that list's window (its title): a label as well
+    // would show the name twice over the item.
+    if (const Item* found = item(serial); found != nullptr && settings_.itemProperties) {
+        send(Role::Game, {itemPropertiesPacket(*found, contentsOf(serial).size())});
+        return;
+    }
     send(Role::Game, {UnicodeSpeechPacket(serial, graphic, 6, 0x03B2, 3, "ENU", name,
                                           std::u16string(name.begin(), name.end()))});
-    if (const Item* found = item(serial); found != nullptr && settings_.itemProperties)
-        send(Role::Game, {itemPropertiesPacket(*found, contentsOf(serial).size())});
 }
 
 // ---- Items: opening containers, lifting, dropping --------------------------------------------

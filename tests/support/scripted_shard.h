@@ -210,7 +210,8 @@ struct ShardSettings {
     bool gameWindows = false;
     /**
      * Item properties are served (AddItemPropertyExtras): a click on an item the shard keeps is
-     * answered, after its name, with its property list (0xBF 0x10).
+     * answered with its property list (0xBF 0x10), whose window's title names it, instead of its
+     * name as a label.
      */
     bool itemProperties = false;
     /**

@@ -84,7 +84,11 @@ formats::IndexedFileWriter drawStatics()
     return statics;
 }
 
-/** The open backpack: a leather bag with a flap over the top; the items lie on the darker inside. */
+/**
+ * The open backpack: a light leather bag with a flap over the top; the items lie on the inside.
+ * The item window that names a clicked item stands there, its title in a dark ink with a black
+ * outline: the leather is light enough for it to read.
+ */
 std::vector<uint16_t> backpackGump(uint32_t w, uint32_t h)
 {
     std::vector<uint16_t> px(static_cast<size_t>(w) * h, 0);
@@ -93,13 +97,13 @@ std::vector<uint16_t> backpackGump(uint32_t w, uint32_t h)
             const bool border = x < 4 || y < 4 || x >= w - 4 || y >= h - 4;
             const bool flap = y < 60 && x >= 30 && x < w - 30;
             const bool inside = x >= 40 && x < 190 && y >= 62 && y < 162;
-            uint16_t c = rgb(15, 9, 4);
+            uint16_t c = rgb(27, 22, 14);
             if (border)
-                c = rgb(6, 3, 1);
+                c = rgb(12, 8, 4);
             else if (inside)
-                c = rgb(9, 5, 2);
+                c = rgb(26, 21, 14);
             else if (flap)
-                c = rgb(18, 11, 5);
+                c = rgb(29, 24, 16);
             px[static_cast<size_t>(y) * w + x] = c;
         }
     return px;

@@ -351,9 +351,16 @@ void drawLoginScreenArt(const AddGumpArt& add)
     add(214, 28, 12, panel(28, 12, rgb(8, 8, 8), rgb(14, 14, 14)));
     add(215, 8, 12, panel(8, 12, rgb(8, 8, 8), rgb(14, 14, 14)));
     add(216, 6, 12, plate(6, 12, rgb(28, 24, 8)));
-    // The password question and the delete question.
+    // The password question and the delete question; 1141 is the one-line field of the password
+    // question, the text query and the party manifest's rows, which all write dark text in it: a
+    // one-pixel dark rim round a light inside, so a field's text (2 pixels from its top, 12 rows
+    // high) stands wholly on the light.
     add(1140, 330, 240, panel(330, 240, rgb(12, 9, 4), rgb(20, 17, 12)));
-    add(1141, 200, 24, panel(200, 24, rgb(6, 6, 6), rgb(2, 2, 2)));
+    Image field = solid(200, 20, kParchment);
+    for (uint32_t y = 0; y < 20; ++y)
+        for (uint32_t x = 0; x < 200; ++x)
+            if (x == 0 || y == 0 || x == 199 || y == 19) field[static_cast<size_t>(y) * 200 + x] = rgb(12, 9, 4);
+    add(1141, 200, 20, field);
     addLabelledButton(add, {1144, 1145, 1146}, 60, 22, rgb(6, 0, 0), "CANCEL");
     addLabelledButton(add, {1147, 1148, 1149}, 60, 22, rgb(0, 6, 0), "OK");
     // The message box's button (OK; CANCEL while it waits) and the delete question's yes and no.

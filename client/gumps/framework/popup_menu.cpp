@@ -10,8 +10,10 @@
 
 namespace {
 
-constexpr uint16_t kBackground = 0x0842; // a dark grey, opaque
-constexpr uint16_t kEdge = 0x4A52;
+// A light grey menu with a dark edge, as the system's menus look: the rows are written in the
+// windows' text hues, which are made to read on light art.
+constexpr uint16_t kBackground = 0x6318; // (24, 24, 24), opaque
+constexpr uint16_t kEdge = 0x2108;       // (8, 8, 8)
 
 } // namespace
 

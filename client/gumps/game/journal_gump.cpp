@@ -99,6 +99,14 @@ void CTextGump::ScrollToEnd()
     const int64_t area = TextArea().height();
     const int64_t total = totalHeight();
     showFrom(std::max<int64_t>(total - area, 0));
+    // An entry cut by the top of the view is left out, and the entries under it stay where they
+    // were, against the bottom: the top line always shows whole, with room above it. (The newest
+    // entry alone, taller than the view, still shows from where its last line ends the view.)
+    if (first_ != nullptr && offset_ > 0 && first_->next != nullptr) {
+        const int rest = WrappedHeight(*first_) - offset_;
+        first_ = first_->next;
+        offset_ = -rest;
+    }
 }
 
 void CTextGump::showFrom(int64_t scrolled)

@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kFont = 2, kSmallFont = 1, kHue = 902;
 constexpr const char* kNoOne = "There is no one in that party slot.";
+/** The tops of the buttons under the rows and of the loot box; each line of text stands beside its own. */
+constexpr int kMessageTop = 310, kLootTop = 335, kLeaveTop = 360, kAddTop = 385;
 
 /** The left of the window's own 450-pixel area. */
 int areaLeft()
@@ -64,6 +66,18 @@ void centred(GumpBitmap& frame, int left, int width, int y, int font, const char
     text(frame, left + (width - w) / 2, y, font, line);
 }
 
+/** The baseline of a line of the font standing in the middle of a band height pixels tall from top. */
+int middleBaseline(int top, int height, int font)
+{
+    return top + height / 2 + baseline(font) / 2;
+}
+
+/** A line to the right of the button of art at buttonTop, standing in the middle of the button's height. */
+void besideButton(GumpBitmap& frame, int x, int buttonTop, int art, const char* line)
+{
+    text(frame, x, middleBaseline(buttonTop, GumpArtHeight(art), kFont), kFont, line);
+}
+
 } // namespace
 
 PartyGump::PartyGump()
@@ -79,12 +93,12 @@ PartyGump::PartyGump()
     const int left = areaLeft();
     for (int slot = 0; slot < 10; ++slot)
         addButton(kTell + slot, left + 35, 50 + 25 * slot, 4029, 4031, 4030);
-    addButton(kMessage, left + 70, 310, 4029, 4031, 4030);
-    addButton(kLeave, left + 70, 360, 4014, 4016, 4015);
+    addButton(kMessage, left + 70, kMessageTop, 4029, 4031, 4030);
+    addButton(kLeave, left + 70, kLeaveTop, 4014, 4016, 4015);
     const int okWidth = GumpArtWidth(249);
     addButton(kOkay, left + (kAreaWidth - okWidth) / 2 - okWidth, 430, 249, 248, 247);
     addButton(kCancel, left + 425 - 3 * GumpArtWidth(243), 430, 243, 241, 0);
-    loot_ = new CToggleControlGump(left + 70, 335, this, 4002, 4009, kFont, kHue, "", Game().party.lootPermission, 0, 0);
+    loot_ = new CToggleControlGump(left + 70, kLootTop, this, 4002, 4009, kFont, kHue, "", Game().party.lootPermission, 0, 0);
     Rebuild();
 }
 
@@ -130,7 +144,7 @@ void PartyGump::Rebuild()
         }
         removeButton(kAdd);
         if (leader)
-            addButton(kAdd, left + 70, 385, 4008, 4010, 4009);
+            addButton(kAdd, left + 70, kAddTop, 4008, 4010, 4009);
     }
     dirty_ = true;
     CGumpManager::AddDirty(ScreenRect());
@@ -153,20 +167,21 @@ void PartyGump::Redraw()
         const PartyMember& m = party.members[static_cast<size_t>(slot)];
         char line[48];
         std::snprintf(line, sizeof line, "[%d] %s", slot + 1, m.serial != 0 ? m.name : "");
-        centred(*frame, rx, rowWidth, ry + rowHeight / 2 + baseline(kFont) / 2, kFont, line);
+        centred(*frame, rx, rowWidth, middleBaseline(ry, rowHeight, kFont), kFont, line);
     }
     centred(*frame, left, kAreaWidth, 20, kFont, "Party Manifest");
     text(*frame, left + 40, 30, kSmallFont, "Tell");
-    const int w = GumpArtWidth(4008);
-    text(*frame, left + w + 80, 307, kFont, "Send the party a message");
-    text(*frame, left + w + 80, 334, kFont,
-         loot_ != nullptr && loot_->ticked != 0 ? "Party can loot me" : "Party CANNOT loot me");
+    // Each line beside a button reads as that button's: it stands in the middle of the button's height.
+    const int labels = left + GumpArtWidth(4008) + 80;
+    besideButton(*frame, labels, kMessageTop, 4029, "Send the party a message");
+    besideButton(*frame, labels, kLootTop, 4002,
+                 loot_ != nullptr && loot_->ticked != 0 ? "Party can loot me" : "Party CANNOT loot me");
     if (party.leader) {
-        text(*frame, left + w + 80, 360, kFont, "Disband the party");
+        besideButton(*frame, labels, kLeaveTop, 4014, "Disband the party");
         text(*frame, left + 80, 30, kSmallFont, "Kick");
-        text(*frame, left + w + 80, 385, kFont, "Add New Member");
+        besideButton(*frame, labels, kAddTop, 4008, "Add New Member");
     } else {
-        text(*frame, left + w + 80, 360, kFont, "Leave the party");
+        besideButton(*frame, labels, kLeaveTop, 4014, "Leave the party");
     }
 }
 
