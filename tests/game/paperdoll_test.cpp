@@ -291,8 +291,8 @@ TEST_F(PaperdollTest, ButtonsSendTheirRequests)
     ASSERT_EQ(sent(0x72).size(), 1u);
     EXPECT_EQ(sent(0x72)[0][1], 1);
 
-    // The minimize spot: the small picture, restored by a double click.
-    const int sx = doll->x + 230, sy = doll->y + 265;
+    // The minimize spot at the lower right corner: the small picture, restored by a double click.
+    const int sx = doll->x + doll->width - 10, sy = doll->y + doll->height - 10;
     drive.click(sx, sy);
     drive.pass(10);
     EXPECT_EQ(doll->minimized, 1);

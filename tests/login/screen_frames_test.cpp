@@ -28,15 +28,15 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
         uint64_t checksum;
     };
     const Screen screens[] = {
-        {"login_shards", [] { OpenShardScreen(); }, 0x188af49d06b9b1d7ull},
+        {"login_shards", [] { OpenShardScreen(); }, 0xe15b5ec2c1c60f27ull},
         {"login_characters", [] { OpenCharacterScreen(); }, 0x7d7e37923fb71ba7ull},
-        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x618beeb80492efacull},
+        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x243479e7c6dbb742ull},
         {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0xffea0a580ec66087ull},
-        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x88db8eb887b832d5ull},
+        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x15aa18b7a864bac1ull},
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");
              loginState().creation->NameCheck();
-         }, 0xd5301e4948bc40a7ull},
+         }, 0x9dfc176b2d97870dull},
     };
     for (const Screen& screen : screens) {
         screen.open();

@@ -43,35 +43,40 @@ void addFrame(const AddGumpArt& add, uint32_t base, uint16_t border, uint16_t fi
 
 /** The light inside of the text boxes, where their near-black text reads. */
 const uint16_t kParchment = rgb(28, 26, 20);
+/** The login screens' background (the fill of the tile 3604 under every screen). */
+const uint16_t kScreenBackground = rgb(27, 25, 19);
 
 /**
  * The text boxes' frame (the shard list's, the creation screen's colour panels', the messenger's
  * and web page's text boxes and lists): a thin rim round a light inside, under a band left open
  * as deep as a colour panel. A panel writes its caption at its corner over the colour bar the
  * screen draws under it, so the whole panel stays open (the chosen colour would not show); the
- * shard list's first rows stand in the band too, over the screens' light background. A text box
- * lays its text below the band, on the light inside, where its near-black text reads.
+ * shard list's first rows stand in the band too, over the screens' light background, which the
+ * inside matches so that the band reads as no highlight of those rows. A text box lays its text
+ * below the band, on the light inside, where its near-black text reads.
  */
 void addTextBoxFrame(const AddGumpArt& add, uint32_t base, uint16_t border, uint16_t inside)
 {
-    constexpr uint32_t kRim = 2, kBand = 40, kTile = 16;
+    // The sides are one pixel, so a colour panel (130 wide) holds its longest caption, "Facial
+    // Hair Color" (128 pixels in font 9), between them; the top and bottom rims are two.
+    constexpr uint32_t kRim = 2, kSide = 1, kBand = 40, kTile = 16;
     const auto band = [&](uint32_t w, bool leftRim, bool rightRim) {
         Image px(static_cast<size_t>(w) * kBand, 0);
         for (uint32_t y = 0; y < kBand; ++y)
             for (uint32_t x = 0; x < w; ++x)
-                if (y < kRim || (leftRim && x < kRim) || (rightRim && x + kRim >= w))
+                if (y < kRim || (leftRim && x < kSide) || (rightRim && x + kSide >= w))
                     px[static_cast<size_t>(y) * w + x] = border;
         return px;
     };
-    add(base + 0, kRim, kBand, band(kRim, true, false));
+    add(base + 0, kSide, kBand, band(kSide, true, false));
     add(base + 1, kTile, kBand, band(kTile, false, false));
-    add(base + 2, kRim, kBand, band(kRim, false, true));
-    add(base + 3, kRim, kTile, solid(kRim, kTile, border));
+    add(base + 2, kSide, kBand, band(kSide, false, true));
+    add(base + 3, kSide, kTile, solid(kSide, kTile, border));
     add(base + 4, kTile, kTile, solid(kTile, kTile, inside));
-    add(base + 5, kRim, kTile, solid(kRim, kTile, border));
-    add(base + 6, kRim, kRim, solid(kRim, kRim, border));
+    add(base + 5, kSide, kTile, solid(kSide, kTile, border));
+    add(base + 6, kSide, kRim, solid(kSide, kRim, border));
     add(base + 7, kTile, kRim, solid(kTile, kRim, border));
-    add(base + 8, kRim, kRim, solid(kRim, kRim, border));
+    add(base + 8, kSide, kRim, solid(kSide, kRim, border));
 }
 
 /**
@@ -272,7 +277,7 @@ Image titlePicture()
 void drawLoginScreenArt(const AddGumpArt& add)
 {
     // Backgrounds: the tile under every screen, the main menu's picture, the band at the top, the logo.
-    add(3604, 32, 32, panel(32, 32, rgb(24, 22, 16), rgb(27, 25, 19)));
+    add(3604, 32, 32, panel(32, 32, rgb(24, 22, 16), kScreenBackground));
     add(5500, 640, 480, titlePicture());
     add(5536, 640, 36, panel(640, 36, rgb(12, 9, 2), rgb(4, 3, 2)));
     Image logo(static_cast<size_t>(70) * 70, 0);
@@ -286,7 +291,7 @@ void drawLoginScreenArt(const AddGumpArt& add)
     // The message box lays its text 44 pixels in from its corner and sizes itself from the corner piece.
     // Dark inside: the texts laid on it (red messages, the light title and character names) read on it.
     addDeepFrame(add, 2600, rgb(16, 12, 5), rgb(27, 25, 19), 44, 8);
-    addTextBoxFrame(add, 3500, rgb(16, 12, 5), kParchment);
+    addTextBoxFrame(add, 3500, rgb(16, 12, 5), kScreenBackground);
     addLightFrame(add);
     addFrame(add, 3600, rgb(10, 8, 5), rgb(27, 25, 19));
 

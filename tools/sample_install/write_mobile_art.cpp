@@ -170,10 +170,25 @@ void drawMobileWindowArt(const AddGumpArt& add)
                 px[static_cast<size_t>(y) * 262 + x] = y == 258 || y == 299 || x == 34 || x == 229 ? edge : rgb(27, 25, 19);
         return px;
     };
-    add(2000, 262, 324, withNamePlate(panel(262, 324, edge, wood)));
+    // The own paperdoll's minimize spot, a 22 x 22 square 2 pixels in from its lower right corner,
+    // shows a light plate with a bar at its foot (the window goes down to a small picture).
+    Image own = withNamePlate(panel(262, 324, edge, wood));
+    fillRect(own, 262, 238, 300, 260, 322, edge);
+    fillRect(own, 262, 239, 301, 259, 321, rgb(27, 25, 19));
+    fillRect(own, 262, 243, 314, 255, 317, edge);
+    add(2000, 262, 324, own);
     add(2001, 262, 324, withNamePlate(panel(262, 324, edge, rgb(12, 10, 8))));
     add(2030, 64, 40, labelled(64, 40, edge, wood, "DOLL"));
-    add(2002, 14, 28, panel(14, 28, rgb(18, 14, 8), rgb(28, 26, 20)));
+    // A scroll: a rolled end above and below a sheet with two lines. It fills the left 11 of its
+    // 14 columns, so the profile scroll (x 23) and the party scroll (x 37) stand 3 pixels apart.
+    Image scroll(static_cast<size_t>(14) * 28, 0);
+    const uint16_t roll = rgb(18, 14, 8), sheet = rgb(28, 26, 20);
+    fillRect(scroll, 14, 0, 0, 11, 4, roll);
+    fillRect(scroll, 14, 1, 4, 10, 24, sheet);
+    fillRect(scroll, 14, 0, 24, 11, 28, roll);
+    fillRect(scroll, 14, 3, 10, 8, 11, roll);
+    fillRect(scroll, 14, 3, 15, 8, 16, roll);
+    add(2002, 14, 28, scroll);
     // Its buttons at x 185: help, options, log out, journal, skills, chat, peace, war, status.
     const uint16_t tone = rgb(20, 15, 8);
     labelledButton(add, 2031, 2032, 2033, 70, 22, "HELP", tone);
@@ -230,8 +245,11 @@ void drawMobileWindowArt(const AddGumpArt& add)
     // The party window (its frame is the login screens' 2600): the side pieces and its buttons (the
     // tell, kick, leave, add member and loot pictures it shares with the messenger windows are
     // drawn with theirs).
+    // The right side is wide enough that the options window (555 pixels and both sides) keeps its
+    // scroll bar (x 565-580, right of its frame) inside it and its right-hand tabs (width - 57) right
+    // of the bar, as the left-hand tabs stand left of the frame.
     add(202, 8, 480, Image(8 * 480, 0));
-    add(203, 8, 480, Image(8 * 480, 0));
+    add(203, 88, 480, Image(static_cast<size_t>(88) * 480, 0));
     labelledButton(add, 249, 248, 247, 60, 24, "OKAY", rgb(6, 18, 6));
     add(243, 60, 24, labelled(60, 24, rgb(4, 3, 2), rgb(18, 6, 6), "CANCEL"));
     add(241, 60, 24, labelled(60, 24, rgb(4, 3, 2), rgb(9, 3, 3), "CANCEL"));

@@ -88,7 +88,8 @@ void drawOptionsWindowArt(const AddGumpArt& add)
     add(2440, 120, 22, panel(120, 22, rgb(6, 5, 3), rgb(26, 24, 20)));
     button3(add, 2450, 2451, 2452, 40, 20, rgb(6, 18, 6), "OK");
     button3(add, 2455, 2454, 2453, 60, 20, rgb(18, 6, 6), "CANCEL");
-    button3(add, 2472, 2473, 2474, 90, 20, rgb(12, 10, 6), "PASSWORD");
+    // The change password button stands before its caption (button at x 300, caption at x 332).
+    button3(add, 2472, 2473, 2474, 28, 20, rgb(12, 10, 6), "SET");
     // The macro page: new, delete, previous and next macro (each fits before the next one's place),
     // and the field that shows the macro's key.
     button3(add, 2460, 2461, 2462, 48, 20, rgb(6, 14, 6), "NEW");

@@ -92,7 +92,8 @@ void drawSkillWindowArt(const AddGumpArt& add)
     add(8003, 345, 40, parchment(345, 40, false, true));
     add(2086, 12, 12, marker(12, 0, kInk));
     add(2087, 12, 12, marker(12, 1, kInk));
-    add(2100, 110, 16, labelled(110, 16, "SKILLS", kParchment));
+    // The title plate at x 118 ends before the Show Real box at x 200.
+    add(2100, 72, 16, labelled(72, 16, "SKILLS", kParchment));
     add(2102, 200, 3, panel(200, 3, kParchmentEdge, kParchmentEdge));
     add(2103, 12, 12, button(12, rgb(6, 18, 6)));
     add(2104, 12, 12, button(12, rgb(3, 10, 3)));

@@ -65,6 +65,12 @@ private:
 };
 
 /**
+ * The question before leaving the game (the log-out button, the quit macro): the game's name
+ * whole on one wrapped line of the question's field, with no run of blanks inside it.
+ */
+inline constexpr const char* kQuitQuestion = "Quit Tavorn Vevovo?";
+
+/**
  * A modal question with two buttons, centred on the screen: the first action on the right-hand
  * button (100, 75), the second on the left-hand one (37, 75). The window is dragged by any free spot.
  */

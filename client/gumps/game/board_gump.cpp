@@ -244,7 +244,7 @@ void CBBGump::HandleButtonPress(int buttonId)
 
 void CBBGump::Compose(uint32_t replyTo, const std::string& subject)
 {
-    auto* window = new CBBMsgGump(board_, 0, replyTo, PlayerName, subject, "Date/Time", true, false);
+    auto* window = new CBBMsgGump(board_, 0, replyTo, PlayerName, subject, "", true, false);
     window->AttachToParent(nullptr);
     CGumpManager::AddDirty(window->TreeRect());
     if (window->SubjectField() != nullptr)
@@ -379,6 +379,25 @@ CColumnWindow::Layout messageLayout()
 
 } // namespace
 
+namespace {
+
+/** The top of header row k's label ("Author:", "Time:", "Subject:"). */
+int headerLabelTop(int row)
+{
+    return 40 + 16 * row;
+}
+
+} // namespace
+
+int CBBMsgGump::headerValueTop(int row)
+{
+    // The value stands on its label's baseline, whatever the two fonts' heights.
+    int32_t w = 0, h = 0, labelBaseline = 0, valueBaseline = 0;
+    FontManager::GetStringExtent(kLabelFont, "Aq", &w, &h, &labelBaseline);
+    FontManager::GetStringExtent(kTextFont, "Aq", &w, &h, &valueBaseline);
+    return headerLabelTop(row) + labelBaseline - valueBaseline;
+}
+
 CBBMsgGump::CBBMsgGump(uint32_t board, uint32_t message, uint32_t replyTo, const std::string& author,
                        const std::string& subject, const std::string& time, bool compose, bool removable)
     : CColumnWindow(100, 40, CColumnWindow::kColumnArt, messageLayout()),
@@ -409,8 +428,9 @@ CBBMsgGump::CBBMsgGump(uint32_t board, uint32_t message, uint32_t replyTo, const
         int32_t lw = 0, lh = 0, lb = 0;
         FontManager::GetStringExtent(kLabelFont, "Subject:", &lw, &lh, &lb);
         const int fieldX = kBodyLeft + lw + 4;
-        subjectField_ = new CInputControlGump(fieldX, 76, this, std::max(kBodyRight - fieldX, 8), 16,
+        subjectField_ = new CInputControlGump(fieldX, 0, this, std::max(kBodyRight - fieldX, 8), 16,
                                               CInputControlGump::ModeText, 60, kTextFont, kTextHue, 1, 0, 0);
+        subjectField_->y = headerValueTop(2) - subjectField_->topMargin;
         subjectField_->SetText(subject.substr(0, 60));
     }
 }
@@ -466,12 +486,13 @@ void CBBMsgGump::DrawContent(GumpBitmap& frame)
         int32_t w = 0, h = 0, b = 0;
         FontManager::GetStringExtent(kLabelFont, labels[i], &w, &h, &b);
         labelWidth[i] = w;
-        FontManager::DrawString(30, 40 + 16 * i, kLabelFont, 0, labels[i], surface, all);
+        FontManager::DrawString(30, headerLabelTop(i), kLabelFont, 0, labels[i], surface, all);
     }
-    FontManager::DrawString(30 + labelWidth[0] + 4, 46, kTextFont, kTextHue, author_.c_str(), surface, all);
-    FontManager::DrawString(30 + labelWidth[1] + 4, 62, kTextFont, kTextHue, time_.c_str(), surface, all);
+    FontManager::DrawString(30 + labelWidth[0] + 4, headerValueTop(0), kTextFont, kTextHue, author_.c_str(), surface, all);
+    FontManager::DrawString(30 + labelWidth[1] + 4, headerValueTop(1), kTextFont, kTextHue, time_.c_str(), surface, all);
     if (!compose_)
-        FontManager::DrawString(30 + labelWidth[2] + 4, 78, kTextFont, kTextHue, subject_.c_str(), surface, all);
+        FontManager::DrawString(30 + labelWidth[2] + 4, headerValueTop(2), kTextFont, kTextHue, subject_.c_str(), surface,
+                                all);
     const int ruleWidth = GumpArtWidth(kMsgRuleArt);
     if (ruleWidth > 0)
         for (int at = 30; at < width; at += ruleWidth)

@@ -39,7 +39,7 @@ public:
     void Toggle(CBBLineGump* line);
     void ScrollUp();
     void ScrollDown();
-    /** Opens a compose window on this board. */
+    /** Opens a compose window on this board: its time stays empty until the board gives the posted message one. */
     void Compose(uint32_t replyTo, const std::string& subject);
 
     uint32_t Board() const { return board_; }
@@ -127,6 +127,8 @@ public:
     size_t FirstLine() const { return firstLine_; }
     int LineHeight() const { return lineHeight_; }
     int BodyBottom() const;
+    /** The top of header row k's value (author, time, subject): on its label's baseline. */
+    static int headerValueTop(int row);
 
     void OnLButtonUp(int x, int y) override;
     void OnThumbMove(int position, int range, CGump* thumb) override;

@@ -62,6 +62,8 @@ CBookGump::CBookGump(int x0, int y0, int art, uint32_t serial, const std::string
     const int fieldHeight = lineHeight();
     titleField_ = new CInputControlGump(38, 62, this, 157, 2 * fieldHeight + 8, CInputControlGump::ModeText, 59,
                                         kTextFont, 0, editable() ? 1 : 0, 0, 0);
+    // The title field is two lines high: a long title wraps onto its second line, read-only or not.
+    titleField_->multiLine = 1;
     titleField_->SetText(title_);
     authorField_ = new CInputControlGump(38, 156, this, 157, fieldHeight + 4, CInputControlGump::ModeText, 29,
                                          kTextFont, 0, editable() ? 1 : 0, 0, 0);

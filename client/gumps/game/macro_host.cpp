@@ -5,6 +5,7 @@
 #include "client/core/main_window.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/list_box.h"
 #include "client/gumps/game/chat_gump.h"
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/spell_tables.h"
@@ -119,7 +120,7 @@ void MacroHostOfTheWorld::UseLastObject()
 
 void MacroHostOfTheWorld::QuitGame()
 {
-    AskYesNoInGump("Quit         Tavorn Vevovo?", [] {
+    AskYesNoInGump(kQuitQuestion, [] {
         if (platform::Window* window = MainWindow())
             window->postMessage(platform::WindowMessage::of(platform::WindowMessage::Kind::Close));
     }, nullptr);

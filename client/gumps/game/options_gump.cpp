@@ -474,6 +474,8 @@ private:
 };
 
 constexpr int kFrameArt = 2600;
+// The switches of the filter and macro pages: 2151 open, 2153 ticked.
+constexpr int kSwitchArt = 2151;
 
 } // namespace
 
@@ -607,7 +609,7 @@ void OptionsGump::buildButtons()
     }
 }
 
-void OptionsGump::addCaption(const std::u16string& text, int cx, int cy, uint8_t captionPage)
+void OptionsGump::addCaption(const std::u16string& text, int cx, int cy, uint8_t captionPage, int switchY)
 {
     int32_t w = 0, h = 0, third = 0;
     {
@@ -616,6 +618,8 @@ void OptionsGump::addCaption(const std::u16string& text, int cx, int cy, uint8_t
     }
     if (w <= 0 || h <= 0)
         return;
+    if (switchY >= 0)
+        cy = switchY + (GumpArtExtent(kSwitchArt).h - h) / 2;
     auto* picture = new CDumbGump(cx, cy, 0, w, h, 0, nullptr, -1);
     if (GumpBitmap* bitmap = picture->Frame(0)) {
         ItemFontScope scope;
@@ -936,7 +940,7 @@ CButtonGump* pageButton(OptionsGump* owner, int id, int bx, int by, int normal, 
 
 CToggleControlGump* filterSwitch(OptionsGump* owner, int sx, int sy, uint8_t on, uint8_t switchPage)
 {
-    auto* t = new CToggleControlGump(sx, sy, owner, 2151, 2153, 0, 0, "", on, 0, 0);
+    auto* t = new CToggleControlGump(sx, sy, owner, kSwitchArt, kSwitchArt + 2, 0, 0, "", on, 0, 0);
     t->hoverArt = 2152;
     t->hoverTickedArt = 2154;
     t->page = switchPage;
@@ -965,14 +969,15 @@ void OptionsGump::buildFilterPage()
         ignoredBeyondRows_.push_back(IgnoreList[i]);
     ignoreList->AddEntry("(new)", 0);
 
-    static constexpr int kPlaces[4][2] = {{162, 115}, {312, 115}, {162, 247}, {332, 247}};
+    // Each place, and the top of the switch the caption names (-1: none).
+    static constexpr int kPlaces[4][3] = {{162, 115, 110}, {312, 115, -1}, {162, 247, 242}, {332, 247, -1}};
     // Captions past the page's four places are left out.
     const std::vector<std::u16string>& captions = captions_[kFilterPage];
     for (size_t i = 0; i < captions.size() && i < 4; ++i)
-        addCaption(captions[i], kPlaces[i][0], kPlaces[i][1], kFilterPage);
+        addCaption(captions[i], kPlaces[i][0], kPlaces[i][1], kFilterPage, kPlaces[i][2]);
 
-    obscenitySwitch = filterSwitch(this, 128, 110, ObscenityFilter != 0 ? 1 : 0, kFilterPage);
-    passwordLockSwitch = filterSwitch(this, 128, 242, FilterPWOn != 0 ? 1 : 0, kFilterPage);
+    obscenitySwitch = filterSwitch(this, 128, kPlaces[0][2], ObscenityFilter != 0 ? 1 : 0, kFilterPage);
+    passwordLockSwitch = filterSwitch(this, 128, kPlaces[2][2], FilterPWOn != 0 ? 1 : 0, kFilterPage);
 
     // A row holds a whole word.
     wordList = new CUnicodeEditListGump(122, 141, 0, 0, 2431, kWordListRows, kObsceneWordLength);
@@ -1127,11 +1132,13 @@ void OptionsGump::buildMacroPage()
     keyField = new MacroKeyField(143, 163, this);
     keyField->page = kMacroPage;
 
-    static constexpr int kPlaces[6][2] = {{147, 135}, {212, 163}, {294, 135}, {294, 163}, {294, 191}, {147, 215}};
+    // Each place, and the top of the switch the caption names (-1: none): Shift, Alt, Ctrl.
+    static constexpr int kPlaces[6][3] = {{147, 135, -1},  {212, 163, -1},  {294, 135, 130},
+                                          {294, 163, 158}, {294, 191, 186}, {147, 215, -1}};
     // Captions past the page's six places are left out.
     const std::vector<std::u16string>& captions = captions_[kMacroPage];
     for (size_t i = 0; i < captions.size() && i < 6; ++i)
-        addCaption(captions[i], kPlaces[i][0], kPlaces[i][1], kMacroPage);
+        addCaption(captions[i], kPlaces[i][0], kPlaces[i][1], kMacroPage, kPlaces[i][2]);
 
     if (workingMacros.empty())
         workingMacros.emplace_back();

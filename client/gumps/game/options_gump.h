@@ -200,7 +200,11 @@ private:
     void applyFilterPage();
     void handleFilterButton(int buttonId);
     /** A caption rendered once into a picture child at (x, y) on page. */
-    void addCaption(const std::u16string& text, int x, int y, uint8_t captionPage);
+    /**
+     * A caption at (x, y) on a page; a caption that names a switch (switchY >= 0) is moved up or
+     * down so that its middle is the middle of the switch standing at switchY.
+     */
+    void addCaption(const std::u16string& text, int x, int y, uint8_t captionPage, int switchY = -1);
     int tabAt(int x, int y) const;
     void drawTabs(GumpBitmap& bitmap) const;
 };

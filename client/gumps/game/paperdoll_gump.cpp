@@ -160,7 +160,9 @@ CPaperdollGump::CPaperdollGump(int x0, int y0, CMobile* shown, const std::string
         addButton(kChat, 179, 2018, 2019, 2020);
         addButton(kWar, 205, 2021, 2022, 2023);
         updateWarButton();
-        auto* spot = new CButtonGump(223, 258, 245, 280, this, CButtonGump::Push, 0, &CGump::ForwardButtonPress, 0);
+        // The spot is at the lower right corner, where the art draws its mark.
+        const int spotRight = width - kMinimizeSpotInset, spotBottom = height - kMinimizeSpotInset;
+        auto* spot = new CButtonGump(spotRight - kMinimizeSpotSize, spotBottom - kMinimizeSpotSize, spotRight, spotBottom, this, CButtonGump::Push, 0, &CGump::ForwardButtonPress, 0);
         spot->buttonId = kMinimize;
         spot->reportId = 1;
         buttons_[kMinimize] = spot;
@@ -445,7 +447,7 @@ void CPaperdollGump::quit()
         LogoutToMainMenu();
     };
     auto no = [](CYesNoGump& question) { CGumpManager::DestroyGump(&question); };
-    new CYesNoGump("Quit         Tavorn Vevovo?", yes, no, 0);
+    new CYesNoGump(kQuitQuestion, yes, no, 0);
 }
 
 void CPaperdollGump::HandleButtonPress(int id)

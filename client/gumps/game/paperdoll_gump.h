@@ -24,6 +24,8 @@ public:
     enum Button { kStatus = 1, kHelp, kOptions, kQuit, kJournal, kSkills, kChat, kWar, kMinimize };
     /** The mailbag's hit layer. */
     static constexpr int kMailbagLayer = 0xFFFF;
+    /** The own paperdoll's minimize spot: a square of this side, this far in from the picture's lower right corner. */
+    static constexpr int kMinimizeSpotSize = 22, kMinimizeSpotInset = 2;
 
     CPaperdollGump(int x, int y, CMobile* mobile, const std::string& title);
     ~CPaperdollGump() override;

@@ -11,6 +11,7 @@
 #include "client/data/gump_art.h"
 #include "client/data/hue_manager.h"
 #include "client/data/language_manager.h"
+#include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/thumb_gump.h"
@@ -76,6 +77,8 @@ std::string readProfessionFile()
 }
 
 constexpr int kSliderX = 480;
+/** The profession pages' description box spans these x (its top is 137, its height 214). */
+constexpr int kDescriptionLeft = 120, kDescriptionRight = 339;
 
 } // namespace
 
@@ -153,8 +156,12 @@ void CPanelChoiceGump::Render()
         return;
     std::fill(bitmap->pixels.begin(), bitmap->pixels.end(), 0);
     DrawFrameInto(*bitmap, frameArt, 0, 0, width, height);
-    // Its one row: the list's rectangle is the whole panel, so the text starts at its corner, cut to its width.
-    DrawTextInto(*bitmap, 9, hovered != 0 ? 33 : colour != 0 ? colour : 902, 0, 0, CutToWidth(9, text, width).c_str());
+    // Its one row starts inside the frame's rim at its corner (the rim is as deep as the frame's
+    // bottom piece, its sides as wide as the side pieces), cut to the width between the sides.
+    const int left = GumpArtExtent(frameArt + 3).w, right = GumpArtExtent(frameArt + 5).w;
+    const int top = GumpArtExtent(frameArt + 7).h;
+    DrawTextInto(*bitmap, 9, hovered != 0 ? 33 : colour != 0 ? colour : 902, left, top,
+                 CutToWidth(9, text, std::max(width - left - right, 1)).c_str());
     CGumpManager::AddDirty(ScreenRect());
 }
 
@@ -375,7 +382,7 @@ void CProfessionGump::ShowPage(int p)
         CGumpManager::DestroyGump(description);
     description = nullptr;
     if (p >= 0)
-        description = makeDescriptionBox(this, 120, 137, 219, 214,
+        description = makeDescriptionBox(this, kDescriptionLeft, 137, kDescriptionRight - kDescriptionLeft, 214,
                                          sectionWideText("professn", professions[static_cast<size_t>(p)].descriptionId + 1));
     StoreValues();
     Render();
@@ -413,7 +420,10 @@ void CProfessionGump::Render()
         const int record = pageRecords[k];
         const std::string label =
             sectionText("professn", record >= 0 ? professions[static_cast<size_t>(record)].descriptionId + 1 : 0);
-        DrawWrappedTextInto(bitmap, 1, 902, pageButtons[k]->x - 145, pageButtons[k]->y + 30, 145, label.c_str());
+        // The label stands in the 145 pixels left of its button, starting right of the description box.
+        const int left = std::max(pageButtons[k]->x - 145, kDescriptionRight + 4);
+        DrawWrappedTextInto(bitmap, 1, 902, left, pageButtons[k]->y + 30, std::max(pageButtons[k]->x - 4 - left, 1),
+                            label.c_str());
     }
     const int picture = current >= 0 ? professions[static_cast<size_t>(current)].gumpArt : 5504;
     DrawArtInto(bitmap, picture, 231, 51);
@@ -445,7 +455,7 @@ void CProfessionGump::ChooseNoProfession()
     }
     if (description != nullptr)
         CGumpManager::DestroyGump(description);
-    description = makeDescriptionBox(this, 120, 137, 219, 214, sectionWideText("professn", 0));
+    description = makeDescriptionBox(this, kDescriptionLeft, 137, kDescriptionRight - kDescriptionLeft, 214, sectionWideText("professn", 0));
     StoreValues();
     Render();
 }
@@ -855,6 +865,23 @@ CCityChoiceGump::~CCityChoiceGump()
         loginState().city = nullptr;
 }
 
+namespace {
+
+/** Where city i's marker stands: at its place, city 3's 60 pixels to the right (after its name). */
+int cityMarkerX(int i)
+{
+    return i == 3 ? kStartCities[i].x + 60 : kStartCities[i].x;
+}
+
+/** Where city i's name starts: right of a marker that stands at the city's place, else at the place. */
+int cityNameX(int i)
+{
+    const int marker = cityMarkerX(i);
+    return marker == kStartCities[i].x ? marker + std::max(GumpArtExtent(1209).w, GumpArtExtent(1210).w) + 3 : kStartCities[i].x;
+}
+
+} // namespace
+
 bool CCityChoiceGump::Offered(int city) const
 {
     return loginState().allCities != 0 ? city >= 0 && city <= 8 : city >= 1 && city <= 4;
@@ -868,7 +895,8 @@ int CCityChoiceGump::CityAt(int px, int py) const
         int32_t w = 0, h = 0, baseline = 0;
         FontManager::GetStringExtent(3, kStartCities[i].name, &w, &h, &baseline);
         const CityPlace& c = kStartCities[i];
-        if (px >= c.x && px <= c.x + w && py >= c.y - h && py <= c.y + h)
+        const int left = std::min(c.x, cityMarkerX(i)), right = std::max(cityNameX(i) + w, cityMarkerX(i) + GumpArtExtent(1209).w);
+        if (px >= left && px <= right && py >= c.y - h && py <= c.y + h)
             return i;
     }
     return -1;
@@ -885,10 +913,10 @@ void CCityChoiceGump::Render()
         if (!Offered(i))
             continue;
         const CityPlace& c = kStartCities[i];
-        DrawArtInto(bitmap, i == selected ? 1210 : 1209, i == 3 ? c.x + 60 : c.x, c.y);
+        DrawArtInto(bitmap, i == selected ? 1210 : 1209, cityMarkerX(i), c.y);
         const int colour = i == selected ? 1153 : i == hover ? 153 : 88;
         const BlitRect clip{0, 0, bitmap.width, bitmap.height};
-        FontManager::DrawStringBufEllips(c.x, c.y, 3, colour, c.name,
+        FontManager::DrawStringBufEllips(cityNameX(i), c.y, 3, colour, c.name,
                                          PixelSurface{bitmap.pixels.data(), bitmap.stride(), bitmap.width, bitmap.height},
                                          clip);
     }

@@ -266,7 +266,7 @@ void AskToLogOut()
 {
     CGumpManager::SaveDesktop();
     new CYesNoGump(
-        "Quit         Tavorn Vevovo?",
+        kQuitQuestion,
         [](CYesNoGump& question) {
             CGumpManager::DestroyGump(&question);
             LogoutToMainMenu();

@@ -245,10 +245,7 @@ void CScrollChoiceGump::RenderList()
         DrawWrappedTextInto(*bitmap, 6, 0, 28, height - 88, width - 40, caption.c_str());
     if (sortButtons != 0)
         DrawTextInto(*bitmap, 9, 1153, 0, height - 40, "Sort by:");
-    int32_t rw = 0, rowHeight = 0, baseline = 0;
-    FontManager::GetStringExtent(font, "Aq", &rw, &rowHeight, &baseline);
-    if (rowHeight <= 0)
-        rowHeight = 1;
+    const int rowHeight = RowPitch();
     int yy = listTop;
     for (int i = firstVisible; i < static_cast<int>(entries.size()) && yy + rowHeight <= listBottom; ++i) {
         const Entry& entry = entries[static_cast<size_t>(i)];
@@ -270,12 +267,15 @@ int CScrollChoiceGump::RowAt(int px, int py) const
 {
     if (px < listLeft || px >= listRight || py < listTop || py >= listBottom)
         return -1;
-    int32_t rw = 0, rowHeight = 0, baseline = 0;
-    FontManager::GetStringExtent(font, "Aq", &rw, &rowHeight, &baseline);
-    if (rowHeight <= 0)
-        return -1;
-    const int row = firstVisible + (py - listTop) / rowHeight;
+    const int row = firstVisible + (py - listTop) / RowPitch();
     return row < static_cast<int>(entries.size()) ? row : -1;
+}
+
+int CScrollChoiceGump::RowPitch() const
+{
+    int32_t rw = 0, lineHeight = 0, baseline = 0;
+    FontManager::GetStringExtent(font, "Aq", &rw, &lineHeight, &baseline);
+    return std::max<int>(lineHeight, 1) + kRowGap;
 }
 
 bool CScrollChoiceGump::HitTest(int px, int py)

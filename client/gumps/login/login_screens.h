@@ -70,6 +70,9 @@ public:
 
     /** The row under a point of the gump, or -1. */
     int RowAt(int x, int y) const;
+    /** The height of a row: the font's line and a gap of kRowGap pixels, so that two rows' letters never touch. */
+    int RowPitch() const;
+    static constexpr int kRowGap = 3;
     /** Chooses entry index (the press and the tick call this). */
     virtual void Choose(int index);
 

@@ -1,0 +1,298 @@
+/** @file Where the sample's windows put their controls and texts, laid out with the sample's art and fonts: nothing covers, cuts or strays from what it belongs to. */
+#include "client/data/text_draw_watch.h"
+#include "client/gumps/framework/art_frame.h"
+#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/list_box.h"
+#include "client/gumps/game/board_gump.h"
+#include "client/gumps/game/book_gump.h"
+#include "client/gumps/game/options_gump.h"
+#include "client/gumps/game/paperdoll_gump.h"
+#include "client/gumps/game/skill_gump.h"
+#include "client/gumps/framework/column_window.h"
+#include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/framework/button_gump.h"
+#include "client/render/text_manager.h"
+#include "client/world/game_state.h"
+#include "client/world/object_manager.h"
+#include "client/world/world_objects.h"
+#include "tests/support/gump_harness.h"
+#include "tests/support/slot_check.h"
+#include "tests/support/temp_dir.h"
+#include "tools/sample_install/sample_install.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using testsupport::GumpHarness;
+
+const testsupport::SuiteDefaults kDefaults("SampleWindowLayout", {"desktop host", "world drawing", "world gumps",
+                                                                   "world sounds", "world requests", "texts", "mailbag"});
+
+constexpr uint32_t kPlayer = 1;
+
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0; // right and bottom excluded
+    bool meets(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b)
+{
+    return out << b.left << "," << b.top << "-" << b.right << "," << b.bottom;
+}
+
+/** A child's rectangle in its window's coordinates. */
+Box boxOf(const CGump* child)
+{
+    return {child->x, child->y, child->x + child->width, child->y + child->height};
+}
+
+/** The lines of text drawn while it is set: their text, ink and clip. */
+class Lines final : public TextDrawWatcher {
+public:
+    Lines() { setTextDrawWatcher(this); }
+    ~Lines() override { setTextDrawWatcher(nullptr); }
+    Lines(const Lines&) = delete;
+    Lines& operator=(const Lines&) = delete;
+    void beforeLine(const TextLineDraw& line) override
+    {
+        TextLineDraw kept = line;
+        kept.surface = nullptr;
+        drawn.push_back(kept);
+        surfaces.push_back(line.surface->pixels);
+    }
+    void afterLine(const TextLineDraw&) override {}
+
+    /** The first line whose text is t; fails the test without one. */
+    const TextLineDraw& find(const std::u16string& t) const
+    {
+        for (const TextLineDraw& l : drawn)
+            if (l.text == t)
+                return l;
+        ADD_FAILURE() << "no line \"" << std::string(t.begin(), t.end()) << "\"";
+        static const TextLineDraw none;
+        return none;
+    }
+    bool has(const std::u16string& t) const
+    {
+        for (const TextLineDraw& l : drawn)
+            if (l.text == t)
+                return true;
+        return false;
+    }
+
+    /** The pixels of the surface line was drawn on (to find its window). */
+    const uint16_t* surfaceOf(const TextLineDraw& line) const { return surfaces[static_cast<size_t>(&line - drawn.data())]; }
+
+    std::vector<TextLineDraw> drawn;
+    std::vector<const uint16_t*> surfaces;
+};
+
+std::string narrow(const std::u16string& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+/** The sample install, written once for the whole suite. */
+class SampleWindowLayout : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new testsupport::TempDir;
+        layout = new sampleinstall::Layout(dir->path());
+        std::string error;
+        ASSERT_TRUE(sampleinstall::writeSampleInstall(*layout, error)) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete layout;
+        delete dir;
+    }
+
+    SampleWindowLayout()
+    {
+        h.useWrittenInstall(layout->install);
+        h.start(800, 600);
+        TextManager::startup();
+        CObjectManager::startup();
+        CObjectManager::CreatePlayer(kPlayer, 400)->PlaceAt(100, 100, 0);
+    }
+    ~SampleWindowLayout() override
+    {
+        while (CGump* g = CGumpManager::First())
+            delete g;
+        CObjectManager::shutdown();
+        TextManager::shutdown();
+        ResetGameState();
+    }
+
+    static testsupport::TempDir* dir;
+    static sampleinstall::Layout* layout;
+    GumpHarness h;
+};
+
+testsupport::TempDir* SampleWindowLayout::dir = nullptr;
+sampleinstall::Layout* SampleWindowLayout::layout = nullptr;
+
+// The options window's scroll bar stands inside the window, between its frame (x 50-550) and the
+// right-hand tabs, on every page; the filter and macro pages' switches stand level with their
+// captions, and the change password button ends before its caption.
+TEST_F(SampleWindowLayout, TheOptionsWindowKeepsItsBarInsideAndItsCaptionsBesideTheirControls)
+{
+    Lines lines; // the captions are pictures of their own, drawn when the window is made
+    OptionsGump* options = OptionsGump::Create();
+    options->AttachToParent(nullptr);
+    ASSERT_NE(options->scrollBar, nullptr);
+    const Box bar = boxOf(options->scrollBar);
+    EXPECT_GE(bar.left, 550) << bar;
+    EXPECT_LE(bar.right, options->width) << bar;
+    const Box rightTabs{options->width - 57, 45, options->width - 57 + GumpArtExtent(225).w, 45 + 5 * 66};
+    EXPECT_FALSE(bar.meets(rightTabs)) << bar << " under the tabs " << rightTabs;
+
+    CGump* passwordButton = nullptr;
+    for (CGump* c = options->FirstChild(); c != nullptr; c = c->NextSibling())
+        if (auto* b = dynamic_cast<CButtonGump*>(c); b != nullptr && b->page == OptionsGump::kFilterPage && b->x == 300)
+            passwordButton = b;
+    ASSERT_NE(passwordButton, nullptr);
+    struct Row {
+        std::u16string caption;
+        const CGump* control; // the switch or button it names
+        bool level;           // a switch: the caption's middle is the switch's
+    };
+    const Row rows[] = {
+        {u"Filter words", options->obscenitySwitch, true}, {u"Lock", options->passwordLockSwitch, true},
+        {u"Password", passwordButton, false},               {u"Shift", options->shiftSwitch, true},
+        {u"Alt", options->altSwitch, true},                 {u"Ctrl", options->ctrlSwitch, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(narrow(row.caption));
+        const TextLineDraw& caption = lines.find(row.caption);
+        const CGump* picture = nullptr;
+        for (CGump* c = options->FirstChild(); c != nullptr; c = c->NextSibling())
+            if (c->Frame(0) != nullptr && c->Frame(0)->pixels.data() == lines.surfaceOf(caption))
+                picture = c;
+        ASSERT_NE(picture, nullptr);
+        const Box ink{picture->x + caption.ink.left, picture->y + caption.ink.top, picture->x + caption.ink.right,
+                      picture->y + caption.ink.bottom};
+        const Box at = boxOf(row.control);
+        EXPECT_GE(ink.left, at.right) << "caption " << ink << " over or left of its control " << at;
+        if (row.level) { // the middles, doubled
+            EXPECT_LE(std::abs((ink.top + ink.bottom) - (at.top + at.bottom)), 4) << "caption " << ink << " beside " << at;
+        }
+    }
+}
+
+// The skills window's Show Real box, with its label, stands right of the title plate.
+TEST_F(SampleWindowLayout, TheSkillsWindowsShowRealBoxStandsBesideItsTitle)
+{
+    CSkillGump* skills = OpenPlayerSkillGump();
+    ASSERT_NE(skills, nullptr);
+    const CGump* box = nullptr;
+    for (CGump* c = skills->FirstChild(); c != nullptr; c = c->NextSibling())
+        if (dynamic_cast<CToggleControlGump*>(c) != nullptr)
+            box = c;
+    ASSERT_NE(box, nullptr);
+    const ArtSize title = GumpArtExtent(2100);
+    const int titleTop = GumpArtExtent(CColumnWindow::kMinimizeArt).h + 10;
+    const Box plate{118, titleTop, 118 + title.w, titleTop + title.h};
+    EXPECT_FALSE(boxOf(box).meets(plate)) << "Show Real " << boxOf(box) << " over the title " << plate;
+}
+
+// A message's author and time stand on their labels' baselines (texts without descenders end
+// on it); a new message, before the board stamps it, shows no made-up time.
+TEST_F(SampleWindowLayout, TheBoardsHeaderValuesStandOnTheirLabelsLines)
+{
+    Lines lines;
+    auto* message = new CBBMsgGump(0x4001, 5, 0, "Tessa", "Rugs", "10 March", false, false);
+    message->AttachToParent(nullptr);
+    h.drawFrame();
+    const std::pair<std::u16string, std::u16string> rows[] = {{u"Author:", u"Tessa"}, {u"Time:", u"10 March"}};
+    for (const auto& [label, value] : rows)
+        EXPECT_EQ(lines.find(label).ink.bottom, lines.find(value).ink.bottom) << narrow(value);
+    delete message;
+
+    auto* board = new CBBGump(0x4001, "Town board");
+    board->AttachToParent(nullptr);
+    board->Compose(5, "RE: Rugs");
+    lines.drawn.clear();
+    lines.surfaces.clear();
+    h.drawFrame();
+    ASSERT_NE(testsupport::findTop<CBBMsgGump>(), nullptr);
+    EXPECT_TRUE(lines.has(u"Time:"));
+    EXPECT_FALSE(lines.has(u"Date/Time"));
+}
+
+// A read-only book's title fills the two lines of its field: every word shows, none cut.
+TEST_F(SampleWindowLayout, ABooksLongTitleWrapsOntoTheSecondLineOfItsField)
+{
+    const std::string title = "A blank book of the long winter nights";
+    Lines lines;
+    OpenBookGump(0x40000777, title, "Tessa", 4, false, false);
+    ASSERT_NE(FindBookGump(0x40000777), nullptr);
+    h.drawFrame();
+    std::string shown;
+    for (const TextLineDraw& line : lines.drawn) {
+        if (title.find(narrow(line.text)) != 0 && title.find(" " + narrow(line.text)) == std::string::npos)
+            continue;
+        shown += (shown.empty() ? "" : " ") + narrow(line.text);
+        EXPECT_TRUE(line.ink.right <= line.clip.right && line.ink.bottom <= line.clip.bottom)
+            << "\"" << narrow(line.text) << "\" cut";
+    }
+    EXPECT_EQ(shown, title);
+}
+
+// The log-out question reads as one sentence wrapped in its field, with no run of blanks.
+TEST_F(SampleWindowLayout, TheQuitQuestionReadsAsOneSentence)
+{
+    Lines lines;
+    new CYesNoGump(kQuitQuestion, nullptr, nullptr, 0);
+    std::string shown;
+    for (const TextLineDraw& line : lines.drawn) {
+        EXPECT_EQ(narrow(line.text).find("  "), std::string::npos) << narrow(line.text);
+        EXPECT_TRUE(line.ink.right <= line.clip.right && line.ink.bottom <= line.clip.bottom) << narrow(line.text);
+        shown += (shown.empty() ? "" : " ") + narrow(line.text);
+    }
+    EXPECT_EQ(shown, "Quit Tavorn Vevovo?");
+}
+
+// The own paperdoll's minimize spot is at its lower right corner and shows in the art there; the
+// profile and party scrolls are two pictures with the background between them.
+TEST_F(SampleWindowLayout, ThePaperdollsMinimizeSpotShowsAtItsCornerAndItsScrollsStandApart)
+{
+    CPaperdollGump* doll = OpenPaperdollGump(kPlayer, "Tessa");
+    ASSERT_NE(doll, nullptr);
+    h.drawFrame();
+    const CButtonGump* spot = doll->button(CPaperdollGump::kMinimize);
+    ASSERT_NE(spot, nullptr);
+    const Box at = boxOf(spot);
+    EXPECT_GE(at.right, doll->width - 4) << at;
+    EXPECT_GE(at.bottom, doll->height - 4) << at;
+    GumpBitmap* frame = doll->Frame(0);
+    ASSERT_NE(frame, nullptr);
+    const uint16_t wood = frame->pixel(at.left - 6, at.top + 6);
+    int marked = 0;
+    for (int y = at.top; y < at.bottom; ++y)
+        for (int x = at.left; x < at.right; ++x)
+            marked += frame->pixel(x, y) != wood ? 1 : 0;
+    EXPECT_GE(marked, (at.right - at.left) * (at.bottom - at.top) / 2) << "the spot shows nothing of its own";
+
+    // Scrolls at x 23 and 37, y 196: some column between them is the background from top to bottom.
+    const uint16_t back = frame->pixel(20, 200);
+    bool apart = false;
+    for (int x = 24; x < 37 && !apart; ++x) {
+        bool clear = true;
+        for (int y = 196; y < 196 + GumpArtExtent(2002).h; ++y)
+            clear = clear && frame->pixel(x, y) == back;
+        apart = clear;
+    }
+    EXPECT_TRUE(apart) << "the two scrolls touch";
+}
+
+} // namespace

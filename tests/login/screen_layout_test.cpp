@@ -1,0 +1,148 @@
+/** @file The login and creation screens' texts stand clear of each other and of the pictures and frames beside them. */
+#include "client/data/text_draw_watch.h"
+#include "client/gumps/framework/art_frame.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/html_box.h"
+#include "client/gumps/login/creation_screens.h"
+#include "client/gumps/login/login_screens.h"
+#include "client/gumps/login/login_widgets.h"
+#include "tests/login/login_test_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace logintest {
+namespace {
+
+/** The lines of text drawn while it is set, with the pixels of the surface each went to. */
+class Lines final : public TextDrawWatcher {
+public:
+    Lines() { setTextDrawWatcher(this); }
+    ~Lines() override { setTextDrawWatcher(nullptr); }
+    Lines(const Lines&) = delete;
+    Lines& operator=(const Lines&) = delete;
+    void beforeLine(const TextLineDraw& line) override
+    {
+        drawn.push_back(line);
+        drawn.back().surface = nullptr;
+        surfaces.push_back(line.surface->pixels);
+    }
+    void afterLine(const TextLineDraw&) override {}
+    /** The last line whose text is t; fails the test without one. */
+    const TextLineDraw& find(const std::u16string& t) const
+    {
+        for (size_t i = drawn.size(); i-- > 0;)
+            if (drawn[i].text == t)
+                return drawn[i];
+        ADD_FAILURE() << "no line \"" << std::string(t.begin(), t.end()) << "\"";
+        static const TextLineDraw none;
+        return none;
+    }
+    const uint16_t* surfaceOf(const TextLineDraw& line) const { return surfaces[static_cast<size_t>(&line - drawn.data())]; }
+
+    std::vector<TextLineDraw> drawn;
+    std::vector<const uint16_t*> surfaces;
+};
+
+bool meets(const BlitRect& a, const BlitRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+class ScreenLayout : public LoginScreensTest {
+protected:
+    void SetUp() override
+    {
+        LoginScreensTest::SetUp();
+        harness.sandbox().dir().write("hd/prof.txt", sampleinstall::sampleProfessionFile());
+    }
+};
+
+// The shard list's rows stand apart: no letter of one row touches a letter of the next.
+TEST_F(ScreenLayout, TheShardListsRowsDoNotTouch)
+{
+    ScreenShard brindle, farwater;
+    brindle.id = 1;
+    brindle.name = "Brindle";
+    farwater.id = 2;
+    farwater.name = "Farwater";
+    screenLists().shards = {brindle, farwater};
+    Lines lines;
+    OpenShardScreen();
+    driver.pass();
+    harness.drawFrame();
+    const BlitRect a = lines.find(u"Brindle").ink, b = lines.find(u"Farwater").ink;
+    EXPECT_GE(b.top, a.bottom + 1) << "Brindle ends at " << a.bottom << ", Farwater starts at " << b.top;
+}
+
+// A profession page's labels start right of its description box; each city's name stands beside
+// its marker; a colour panel's caption stands inside the panel's rim.
+TEST_F(ScreenLayout, CreationTextsStandClearOfBoxesMarkersAndFrames)
+{
+    NewCharacterCallback(nullptr);
+    driver.pass();
+    CProfessionGump* professions = loginState().profession;
+    ASSERT_NE(professions, nullptr);
+    // A profession with professions under it: its page shows their buttons beside its description.
+    bool shown = false;
+    for (size_t record = 0; record < professions->professions.size() && !shown; ++record) {
+        professions->ChooseButton(static_cast<int>(record));
+        shown = professions->description != nullptr && !professions->pageButtons.empty();
+    }
+    ASSERT_TRUE(shown);
+    {
+        Lines lines;
+        professions->Render();
+        const CGump* box = professions->description;
+        int labels = 0;
+        for (size_t i = 0; i < lines.drawn.size(); ++i) {
+            const TextLineDraw& line = lines.drawn[i];
+            if (lines.surfaces[i] != professions->Frame(0)->pixels.data() || line.ink.top < box->y)
+                continue;
+            ++labels;
+            EXPECT_GE(line.ink.left, box->x + box->width) << std::string(line.text.begin(), line.text.end());
+        }
+        EXPECT_GT(labels, 0);
+    }
+
+    // One of them, then on to the appearance.
+    professions->ChooseButton(professions->pageRecords.front());
+    professions->HandleButtonPress(CProfessionGump::kArrow);
+    driver.pass();
+    ASSERT_NE(loginState().creation, nullptr);
+    for (CPanelChoiceGump* panel : {loginState().creation->skinPanel, loginState().creation->facialPanel}) {
+        Lines lines;
+        panel->Render();
+        ASSERT_EQ(lines.drawn.size(), 1u);
+        const TextLineDraw& caption = lines.drawn.front();
+        SCOPED_TRACE(std::string(caption.text.begin(), caption.text.end()));
+        EXPECT_FALSE(caption.shortened);
+        EXPECT_GE(caption.ink.left, GumpArtExtent(3503).w);
+        EXPECT_GE(caption.ink.top, GumpArtExtent(3507).h);
+        EXPECT_LE(caption.ink.right, panel->width - GumpArtExtent(3505).w);
+    }
+
+    loginState().creation->nameField->SetText("Rowan");
+    loginState().creation->NameCheck();
+    driver.pass();
+    CCityChoiceGump* city = loginState().city;
+    ASSERT_NE(city, nullptr);
+    Lines lines;
+    city->Render();
+    const ArtSize marker = GumpArtExtent(1209);
+    int names = 0;
+    for (int i = 0; i < 9; ++i) {
+        if (!city->Offered(i))
+            continue;
+        ++names;
+        const std::string name = kStartCities[i].name;
+        const TextLineDraw& line = lines.find(std::u16string(name.begin(), name.end()));
+        const int markerX = i == 3 ? kStartCities[i].x + 60 : kStartCities[i].x;
+        const BlitRect at{markerX, kStartCities[i].y, markerX + marker.w, kStartCities[i].y + marker.h};
+        EXPECT_FALSE(meets(line.ink, at)) << name << " under its marker";
+    }
+    EXPECT_GT(names, 0);
+}
+
+} // namespace
+} // namespace logintest
