@@ -89,13 +89,14 @@ sleep 10
 screen first 1
 right 330 300; screen quiet
 keep tip quiet first
+# The game area with the saved desktop's column of windows right of it.
+part world quiet 0 0 950 694
 part paperdoll quiet 650 0 262 324
 part status quiet 650 334 262 140
 part fighting quiet 650 484 300 210
-# The paperdoll's help and the shard's menu; closing the menu draws the world in full.
+# The paperdoll's help and the shard's menu.
 click 868 53; screen help; keep help quiet help
 click 467 479; click 629 558; screen quiet 1
-part world quiet 0 0 640 480
 # The backpack and the amount window of the coins (a right click closes each).
 double 298 228; screen backpack; keep backpack quiet backpack
 drag 101 117 200 300; screen amount; keep amount backpack amount
@@ -117,4 +118,6 @@ xdotool key ctrl+shift+r; screen radar 1.5; keep radar quiet radar; close
 # The mailbox from the paperdoll's mailbag, the page details window and the chat window.
 double 742 14; screen mailbox 1.5; keep mailbox quiet mailbox; close
 say page; screen page 2; keep page quiet page
-click 868 189; screen chat 2; keep chat page chat
+# The chat window opens under the game area, where the desktop keeps it; its black body does not
+# differ from the black screen there, so its whole place is taken.
+click 868 189; screen chat 2; part chat chat 0 484 640 250

@@ -263,14 +263,15 @@ TEST_F(SettingsRoundTrip, EveryFixtureReadsAndWritesTheSameBytes)
     // Digests of what each step gave before the settings were gathered into one table, since
     // changed where the reading and writing of kz.cfg were mended (blanks around "=" are layout,
     // a too long text is refused, option keys match in any case, lines keep their own line end,
-    // a key keeps one line); a mismatch prints the text it now gives.
+    // a key keeps one line) and where the sample's kz.cfg gained lines (RememberAcctPW); a
+    // mismatch prints the text it now gives.
     const Expected expected[] = {
         // empty
         {0x70a3a15148f182b7ull, 0x70a3a15148f182b7ull, 0xfbb46e26efdc56fbull, 0x898d1f67f9011fc5ull, 0xb90e4fc127c0ccc5ull},
         // sample install
-        {0x3d788402174f0902ull, 0x3d788402174f0902ull, 0x50c3d1dbb47d04caull, 0x6d5733ba2192dca0ull, 0x6496cca6122db3a0ull},
+        {0xc8858209795d0d9dull, 0x3d788402174f0902ull, 0x2f26f4b313e84df6ull, 0x6d5733ba2192dca0ull, 0x6cc0fb7c37077768ull},
         // sample install as the end-to-end tests extend it
-        {0x54cc4ba46d3c9afdull, 0x54cc4ba46d3c9afdull, 0x9b80bbb6692082d8ull, 0xd16c8a0a12e137b6ull, 0x278eb928a36aa104ull},
+        {0xd8032883d467f684ull, 0x54cc4ba46d3c9afdull, 0x064c435cf1aac13cull, 0xd16c8a0a12e137b6ull, 0x2bd43359a5461538ull},
         // an option block with notes and pseudo options
         {0x467d6d5d2b62d994ull, 0x467d6d5d2b62d994ull, 0x78e4cfd38bc7d938ull, 0xc0dd93c8046715f6ull, 0x43aedeb359e88a05ull},
         // password lines

@@ -7,6 +7,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/input_control.h"
+#include "client/gumps/game/chat_gump.h"
 #include "client/gumps/game/course_gump.h"
 #include "client/gumps/game/fighting_gump.h"
 #include "client/gumps/game/paperdoll_gump.h"
@@ -96,6 +97,8 @@ TEST(ClientGameWindows, TheSampleDesktopOfTheReadyMadeCharacterOpensItsWindowsBe
                                static_cast<const CGump*>(openGump<CStatusGump>()),
                                static_cast<const CGump*>(CFightingGump::Current())})
             windows.push_back(g->ScreenRect());
+        // The chat window opens where the desktop remembers it: not over the game area.
+        windows.push_back(OpenChatGump(u"Tessa")->ScreenRect());
         game = CGumpManager::GameArea();
         screen = GumpRect{0, 0, ScreenWidth, ScreenHeight};
         const CFightingGump* window = CFightingGump::Current();
@@ -121,7 +124,7 @@ TEST(ClientGameWindows, TheSampleDesktopOfTheReadyMadeCharacterOpensItsWindowsBe
     EXPECT_EQ(requests[1][1], 1) << "war";
     EXPECT_EQ(requests[1][2], 1) << "still mode 1";
     // Each window lies on the screen, clear of the game area and of the others.
-    ASSERT_EQ(windows.size(), 3u);
+    ASSERT_EQ(windows.size(), 4u);
     for (size_t i = 0; i < windows.size(); ++i) {
         const GumpRect shown = windows[i].intersect(screen);
         EXPECT_TRUE(shown.width() == windows[i].width() && shown.height() == windows[i].height()) << "window " << i;

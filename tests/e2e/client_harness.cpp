@@ -127,10 +127,12 @@ void ClientRun::enterWorldAgainAs(const std::u16string& account, const std::u16s
 {
     then("main menu " + round, [this] { return !g_bInGame && loginState().acctLogin != nullptr; },
          [this, account, password] {
+             // The password field may hold the password kept from the last login: it is emptied first.
+             const std::u16string emptied = std::u16string(32, u'\b');
              if (account.empty())
-                 type(password + u"\r");
+                 type(emptied + password + u"\r");
              else
-                 type(password + u"\t" + std::u16string(32, u'\b') + account + u"\r");
+                 type(emptied + password + u"\t" + emptied + account + u"\r");
          });
     then("shard list " + round, [this] { return shardRan("account-login") && shardScreenShown(); },
          [this] { click(150 + 74 + 4, 90 + 10 + 5); });

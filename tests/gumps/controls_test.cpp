@@ -216,4 +216,24 @@ TEST_F(ControlsTest, ACheckBoxDrawsItsBoxAndLabelAndFlipsUnlessDisabled)
     EXPECT_EQ(shown(121, 141), 0x0606);
 }
 
+TEST_F(ControlsTest, ADisabledCheckBoxWithoutArtOfItsOwnIsGrey)
+{
+    // Given its enabled arts as the disabled ones, a disabled box is drawn as a disabled button is.
+    for (int ticked : {0, 1}) {
+        auto* box = new CToggleControlGump(20, 40, window, 300, 301, 0, 0, "ab", ticked, 300, 301);
+        EXPECT_EQ(shown(121, 141), ticked != 0 ? 0x0303 : 0x0202) << ticked;
+        box->disabled = 1;
+        box->Redraw();
+        EXPECT_EQ(shown(121, 141), kGrey) << ticked;
+        driver.click(121, 141);
+        EXPECT_EQ(box->ticked, ticked);
+        EXPECT_EQ(shown(121, 141), kGrey) << ticked;
+        box->disabled = 0;
+        box->Redraw();
+        EXPECT_EQ(shown(121, 141), ticked != 0 ? 0x0303 : 0x0202) << ticked;
+        CGumpManager::DestroyGump(box);
+        driver.pass();
+    }
+}
+
 } // namespace

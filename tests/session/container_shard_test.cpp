@@ -93,6 +93,51 @@ TEST_F(ContainerShard, UseOpensTheBackpackAndPickUpAndDropMoveItems)
     EXPECT_TRUE(shard.failures().empty()) << shard.failures().front();
 }
 
+TEST_F(ContainerShard, ADropOnAnItemOnTheGroundIsShownWhereTheShardPutsIt)
+{
+    constexpr uint32_t kPack = 0x40000001, kCoins = 0x40000002, kLamp = 0x40000003, kGem = 0x40000006;
+    ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    ScriptedShard shard(settings);
+    ASSERT_TRUE(enterWorld(shard, [] { return CObjectManager::FindObject(kGem) != nullptr; }));
+    const ScriptedShard::Item lamp = *shard.item(kLamp);
+    uint8_t packet[14];
+
+    // The gem dropped on the lamp post (neither a container nor a stack) lies on the ground there.
+    pickUp(kGem, 0);
+    ASSERT_TRUE(exchange(shard, [&] { return shard.lifted() == kGem; }));
+    BuildDropItemPacket(packet, kGem, 0, 0, 0, kLamp);
+    send(packet);
+    ASSERT_TRUE(exchange(shard, [&] {
+        CDynamicObj* gem = CObjectManager::FindObject(kGem);
+        return gem != nullptr && gem->parent == nullptr;
+    }));
+    EXPECT_EQ(CObjectManager::FindObject(kGem)->locX, lamp.x);
+    EXPECT_EQ(CObjectManager::FindObject(kGem)->locY, lamp.y);
+    EXPECT_EQ(shard.item(kGem)->container, 0u);
+
+    // 50 coins put on the ground, then the other 70 dropped on them: one stack of 120 there.
+    pickUp(kCoins, 50);
+    ASSERT_TRUE(exchange(shard, [&] { return shard.lifted() == kCoins && shard.contentsOf(kPack).size() == 2; }));
+    const uint32_t rest = shard.contentsOf(kPack).back().serial;
+    BuildDropItemPacket(packet, kCoins, 31, 24, 0, 0xFFFFFFFF);
+    send(packet);
+    ASSERT_TRUE(exchange(shard, [&] {
+        CDynamicObj* coins = CObjectManager::FindObject(kCoins);
+        return coins != nullptr && coins->parent == nullptr && CObjectManager::FindObject(rest) != nullptr;
+    }));
+    pickUp(rest, 0);
+    ASSERT_TRUE(exchange(shard, [&] { return shard.lifted() == rest; }));
+    BuildDropItemPacket(packet, rest, 31, 24, 0, kCoins);
+    send(packet);
+    ASSERT_TRUE(exchange(shard, [&] {
+        CDynamicObj* coins = CObjectManager::FindObject(kCoins);
+        return coins != nullptr && coins->amount == 120;
+    }));
+    EXPECT_EQ(CObjectManager::FindObject(kCoins)->parent, nullptr);
+    EXPECT_TRUE(shard.failures().empty()) << shard.failures().front();
+}
+
 } // namespace
 
 namespace {

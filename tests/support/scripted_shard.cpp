@@ -1153,6 +1153,18 @@ Bytes ScriptedShard::ContainerItemPacket(const Item& item)
         .done();
 }
 
+Bytes ScriptedShard::PlacedItemPacket(const Item& item)
+{
+    if (item.container != 0)
+        return ContainerItemPacket(item);
+    ServerPacket p(0x1A);
+    p.u32(item.serial | (item.amount != 1 ? 0x80000000u : 0)).u16(item.graphic);
+    if (item.amount != 1)
+        p.u16(item.amount);
+    p.u16(item.x).u16(item.y).u8(static_cast<uint8_t>(item.z));
+    return p.done();
+}
+
 void ScriptedShard::resetItems()
 {
     items_.clear();
@@ -1287,12 +1299,7 @@ void ScriptedShard::handleDrop(const Bytes& packet)
         dropped->x = x;
         dropped->y = y;
         dropped->z = z;
-        ServerPacket p(0x1A);
-        p.u32(dropped->serial | (dropped->amount != 1 ? 0x80000000u : 0)).u16(dropped->graphic);
-        if (dropped->amount != 1)
-            p.u16(dropped->amount);
-        p.u16(x).u16(y).u8(static_cast<uint8_t>(z));
-        send(Role::Game, {p.done()});
+        send(Role::Game, {PlacedItemPacket(*dropped)});
         return;
     }
     if (target != 0 && target == settings_.tradingMobile && trade_.own == 0) {
@@ -1322,18 +1329,17 @@ void ScriptedShard::handleDrop(const Bytes& packet)
         const Item joined = *onto;
         const uint32_t gone = dropped->serial;
         items_.erase(dropped);
-        send(Role::Game, {ServerPacket(0x1D).u32(gone).done()});
-        if (joined.container != 0)
-            send(Role::Game, {ContainerItemPacket(joined)});
+        send(Role::Game, {ServerPacket(0x1D).u32(gone).done(), PlacedItemPacket(joined)});
         return;
     }
-    // Not a container nor a stack: it lands beside the target, in the same place.
+    // Not a container nor a stack: it lands in the target's place, on the ground on top of it
+    // (drawn over it, not hidden under it); the client is told, or it would show the item where
+    // it was lifted from.
     dropped->container = onto->container;
     dropped->x = onto->x;
     dropped->y = onto->y;
-    dropped->z = onto->z;
-    if (dropped->container != 0)
-        send(Role::Game, {ContainerItemPacket(*dropped)});
+    dropped->z = static_cast<int8_t>(onto->container == 0 ? std::min(onto->z + 1, 127) : onto->z);
+    send(Role::Game, {PlacedItemPacket(*dropped)});
 }
 
 void ScriptedShard::handleEquip(const Bytes& packet)

@@ -426,6 +426,8 @@ public:
     /** The gump art a container opens with (0: the graphic is no container). */
     static uint16_t ContainerGump(uint16_t graphic);
     static Bytes ContainerItemPacket(const Item& item);
+    /** The packet that shows an item where it lies: in its container, or on the ground (0x1A). */
+    static Bytes PlacedItemPacket(const Item& item);
 
     /** The land height of a cell (0 on a flat map or off the map). */
     int8_t LandZ(uint16_t x, uint16_t y) const;

@@ -25,7 +25,8 @@ bool writeConfigFiles(const Layout& layout, std::string& error)
     // A full install on the hard disk, windowed at the smallest play size, no intro movie, the
     // language fixed so a run does not depend on the system's locale. The obscenity filter is
     // written off as the client itself saves it on the first logins. Tips are on: the client asks
-    // the shard for one at every login until "Don't show again" is ticked.
+    // the shard for one at every login until "Don't show again" is ticked. Passwords may be kept:
+    // the login's Save Password box is offered (ticked) from the first start.
     const bool config = writeDirectives(layout.install / "kz.cfg",
                                         {
                                             {"HdUsage", "max"},
@@ -43,6 +44,7 @@ bool writeConfigFiles(const Layout& layout, std::string& error)
                                             {"SaveDesktop", "on"},
                                             {"ShowTips", "yes"},
                                             {"UserLanguageCodeString", "enu"},
+                                            {"RememberAcctPW", "on"},
                                         },
                                         error);
     return config &&

@@ -331,6 +331,7 @@ Bytes drawHues()
     // The hues of texts drawn on the windows' light parchment, with the speech hues the journal
     // shows its lines in (the shard's 53 and labels' 946, the player's 995): dark ramps.
     constexpr size_t kInkHues[] = {1, 8, 18, 53, 88, 101, 153, 648, 847, 902, 946, 995, 1153};
+    constexpr size_t kGreyedHue = 960, kGreyInkHue = 995;
     std::vector<formats::HueEntry> hues(3000);
     for (size_t i = 0; i < hues.size(); ++i) {
         const bool ink = std::find(std::begin(kInkHues), std::end(kInkHues), i + 1) != std::end(kInkHues);
@@ -346,6 +347,17 @@ Bytes drawHues()
                 c[ch] = static_cast<uint32_t>(std::lround(v * 31.0));
             }
             hues[i].colors[k] = rgb(c[0], c[1], c[2]);
+        }
+        if (i + 1 == kGreyedHue || i + 1 == kGreyInkHue) {
+            // The greys the client marks what cannot be used with: a disabled button or box is
+            // drawn through a faded grey ramp, a greyed text (a disabled label, a shard that
+            // cannot be chosen) and a ghost in a dark grey that still reads on parchment.
+            for (size_t k = 0; k < 32; ++k) {
+                const double light = i + 1 == kGreyedHue ? 0.35 + 0.4 * static_cast<double>(k) / 31.0
+                                                         : 0.3 * static_cast<double>(k) / 31.0;
+                const auto v = static_cast<uint32_t>(std::lround(light * 31.0));
+                hues[i].colors[k] = rgb(v, v, v);
+            }
         }
         hues[i].start = hues[i].colors[0];
         hues[i].end = hues[i].colors[31];

@@ -140,10 +140,11 @@ void drawGameWindowArt(const AddGumpArt& add)
 bool writeGameWindowFiles(const Layout& layout, std::string& error)
 {
     // The saved desktop of the ready-made character: its serial, then the paperdoll (kind 0), the
-    // status sheet (kind 1) and the fighting style window (kind 7), each x, y and minimized. A
-    // restored desktop makes the window as large as the screen's work area with the 640 x 480 game
-    // area at its top left: the three stand in a column right of the game area, clear of it (where
-    // the tip opens) and of each other, and within a 1024 x 738 work area.
+    // status sheet (kind 1) and the fighting style window (kind 7), each x, y and minimized, and
+    // where the chat window opens (kind 10). A restored desktop makes the window as large as the
+    // screen's work area with the 640 x 480 game area at its top left: the three stand in a column
+    // right of the game area, clear of it (where the tip opens) and of each other, and the chat
+    // window under it, all within a 1024 x 738 work area.
     std::vector<uint8_t> desktop;
     putLe(desktop, 0x00000101, 4);
     for (const SavedWindow& window : kSampleDesktop) {
@@ -152,6 +153,13 @@ bool writeGameWindowFiles(const Layout& layout, std::string& error)
         putLe(desktop, static_cast<uint32_t>(window.y), 4);
         desktop.push_back(0);
     }
+    // The chat window (kind 10): x, y, width and height, the two list sizes (0: the window's
+    // own), minimized and open (neither: it only remembers where the window opens).
+    desktop.push_back(10);
+    for (int value : kSampleChatRect)
+        putLe(desktop, static_cast<uint32_t>(value), 4);
+    for (int i = 0; i < 4; ++i)
+        putLe(desktop, 0, 4);
     const std::filesystem::path folder = layout.install / "Desktop" / "guest" / "Brindle" / "Tessa";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

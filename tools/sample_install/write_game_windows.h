@@ -19,11 +19,14 @@ struct SavedWindow {
 };
 /** The paperdoll, the status sheet and the fighting style window, right of the game area. */
 inline constexpr SavedWindow kSampleDesktop[] = {{0, 650, 0}, {1, 650, 334}, {7, 650, 484}};
+/** The chat window's remembered place and size: under the game area, as wide as it. */
+inline constexpr int kSampleChatRect[4] = {0, 484, 640, 250};
 
 /**
  * The saved desktop of the ready-made character (guest on Brindle, Tessa) with the paperdoll,
  * the status sheet and the fighting style window (which only a saved desktop opens), placed
- * beside the game area; the credits text; the radar's colour table;
+ * beside the game area, and the place the chat window opens at (under the game area, which a
+ * chat window of its own default size would cover); the credits text; the radar's colour table;
  * the course maps' world overview (mdavavep.rle).
  */
 bool writeGameWindowFiles(const Layout& layout, std::string& error);

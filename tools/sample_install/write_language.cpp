@@ -64,6 +64,8 @@ constexpr std::pair<int, const char16_t*> kLoginToolTips[] = {
     {100058, u"Sort by answer time"},
     {100059, u"Sort by time zone"},
     {100060, u"Sort by how full"},
+    // The Save Password box while kz.cfg keeps no password.
+    {100061, u"Saving the password is off: turn on Remember Password in cfgtool (RememberAcctPW in kz.cfg)"},
 };
 
 /** The Save Password box's tool tip: id 1053, entry 43 of the "gt_1010" section. */
@@ -81,7 +83,7 @@ formats::LanguageSectionSpec emptySection(const std::string& name, int count)
 /** The texts of the login screens: tooltips, profession and city descriptions, and prof.txt. */
 bool writeLoginTexts(const Layout& layout, const std::filesystem::path& folder, std::string& error)
 {
-    formats::LanguageSectionSpec tooltips = emptySection("tooltips", 61);
+    formats::LanguageSectionSpec tooltips = emptySection("tooltips", 62);
     for (const auto& [id, text] : kLoginToolTips)
         tooltips.strings[static_cast<size_t>(id - 100000)] = text;
     if (!writeWholeFile(folder / "tooltips.enu", formats::encodeLanguageSection(tooltips), error))

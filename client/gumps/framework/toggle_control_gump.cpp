@@ -4,6 +4,7 @@
 #include "client/data/art_blit.h"
 #include "client/data/font_manager.h"
 #include "client/data/span_routines.h"
+#include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/mouse_manager.h"
 
 #include <algorithm>
@@ -49,14 +50,27 @@ void CToggleControlGump::Redraw()
     for (int row = 0; row < bitmap->height; ++row)
         std::fill_n(bitmap->row(row), boxW, 0);
     int art = 0;
-    if (hovered != 0 && hoverArt != 0)
+    bool grey = false;
+    if (hovered != 0 && hoverArt != 0) {
         art = ticked != 0 ? hoverTickedArt : hoverArt;
-    else if (disabled != 0)
+    } else if (disabled != 0) {
         art = ticked != 0 ? disabledTickedArt : disabledArt;
-    else
+        // A box without disabled art of its own is drawn in the grey of a disabled button, so
+        // that it does not look like one that can be ticked.
+        grey = art == (ticked != 0 ? tickedArt : uncheckedArt_);
+    } else {
         art = ticked != 0 ? tickedArt : uncheckedArt_;
-    if (art > 0)
+    }
+    if (art <= 0)
+        return;
+    if (!grey) {
         DrawGumpArt(CopySpanTransparent, art, 0, 0, bitmap->pixels.data(), bitmap->stride(), bitmap->height);
+        return;
+    }
+    const int32_t previous = spanHue();
+    setSpanHue(CButtonGump::kGreyHue - 1);
+    DrawGumpArt(HueSpan, art, 0, 0, bitmap->pixels.data(), bitmap->stride(), bitmap->height);
+    setSpanHue(previous);
 }
 
 bool CToggleControlGump::HitTest(int px, int py)

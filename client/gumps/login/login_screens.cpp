@@ -102,7 +102,8 @@ CAcctLoginGump::CAcctLoginGump() : CLoginScreenGump("AcctLogin gump", 1040)
     DrawTextInto(bitmap, 9, remember ? 902 : 995, 348, 419, "Save Password");
     savePassword = new CToggleControlGump(328, 417, this, 210, 211, 9, 902, nullptr, remember ? 1 : 0, 210, 211);
     savePassword->disabled = remember ? 0 : 1;
-    savePassword->toolTipOverride = 1053;
+    // The disabled box's tip says why it cannot be ticked instead of offering to keep the password.
+    savePassword->toolTipOverride = remember ? kSavePasswordTip : kSavePasswordOffTip;
     savePassword->Redraw();
     if (!remember) {
         // The no-store flag is set: these writes remove the three lines.

@@ -21,6 +21,9 @@ public:
 class CAcctLoginGump : public CLoginScreenGump {
 public:
     enum { kArrow = 1 };
+    /** The Save Password box's tool tips: keeping the password, and why the box cannot be ticked. */
+    static constexpr int kSavePasswordTip = 1053;
+    static constexpr int kSavePasswordOffTip = 100061;
     CAcctLoginGump();
     ~CAcctLoginGump() override;
 
