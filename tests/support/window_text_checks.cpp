@@ -16,6 +16,7 @@
 #include <cxxabi.h>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 namespace testsupport {
@@ -177,7 +178,7 @@ LineRecorder::~LineRecorder()
 
 void LineRecorder::beforeLine(const TextLineDraw& line)
 {
-    DrawnLine d{line, *line.surface, {}, {}, {}, {}};
+    DrawnLine d{line, *line.surface, {}, {}, {}, {}, {}};
     d.shown = {std::max(line.ink.left, line.clip.left), std::max(line.ink.top, line.clip.top),
                std::min(line.ink.right, line.clip.right), std::min(line.ink.bottom, line.clip.bottom)};
     d.before = copyOut(*line.surface, d.shown);
@@ -193,7 +194,35 @@ void LineRecorder::afterLine(const TextLineDraw&)
         for (int x = d.shown.left; x < d.shown.right; ++x, ++k)
             if (d.after[k] != d.before[k])
                 d.inked.insert({x, y});
+    const PixelSurface& s = d.surface;
+    for (const auto& [x, y] : d.inked)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < std::min(s.width, s.pitch) && ny < s.height && d.inked.count({nx, ny}) == 0)
+                    d.ring.emplace(std::pair{nx, ny}, s.pixels[static_cast<size_t>(ny) * s.pitch + nx]);
+            }
 }
+
+namespace {
+
+/**
+ * The colour of the outline drawn round a line after it: the one colour every pixel beside its
+ * ink holds now, which none of them held right after the line was drawn; nothing when there is none.
+ */
+std::optional<uint16_t> outlineOf(const DrawnLine& d)
+{
+    std::optional<uint16_t> outline;
+    for (const auto& [at, then] : d.ring) {
+        const uint16_t now = d.surface.pixels[static_cast<size_t>(at.second) * d.surface.pitch + at.first];
+        if (now == 0 || now == then || (outline && *outline != now))
+            return std::nullopt;
+        outline = now;
+    }
+    return outline;
+}
+
+} // namespace
 
 double Luminance(uint16_t c)
 {
@@ -276,11 +305,15 @@ std::map<std::string, std::string> WindowTextProblems(const std::vector<DrawnLin
         if (!ink.empty() && bare != n) {
             const uint16_t colour =
                 std::max_element(ink.begin(), ink.end(), [](auto& p, auto& q) { return p.second < q.second; })->first;
-            const double ratio = Contrast(Luminance(colour), art / n);
+            // Text in an outline of its own reads on any art: its fill against that outline is what counts.
+            const std::optional<uint16_t> outline = outlineOf(d);
+            if (outline)
+                under = nullptr;
+            const double ratio = Contrast(Luminance(colour), outline ? Luminance(*outline) : art / n);
             if (ratio < 4.5) {
                 char what[96];
                 std::snprintf(what, sizeof what, "reads %.2f : 1 (ink %s)", ratio, Rgb(colour).c_str());
-                say(j, "contrast", what + (under != nullptr ? " over " + WindowName(under) : std::string()));
+                say(j, "contrast", what + (outline ? " in its outline " + Rgb(*outline) : std::string()) + (under != nullptr ? " over " + WindowName(under) : std::string()));
             }
         }
         if (a.shortened)
