@@ -329,8 +329,8 @@ formats::IndexedFileWriter drawArt()
 Bytes drawHues()
 {
     // The hues of texts drawn on the windows' light parchment, with the speech hues the journal
-    // shows its lines in (the shard's 53 and labels' 946, the player's 995): dark ramps.
-    constexpr size_t kInkHues[] = {1, 8, 18, 53, 88, 101, 153, 648, 847, 902, 946, 995, 1153};
+    // shows its lines in (the shard's 53 and labels' 946, the player's 995, the party's 144): dark ramps.
+    constexpr size_t kInkHues[] = {1, 8, 18, 53, 88, 101, 144, 153, 648, 847, 902, 946, 995, 1153};
     constexpr size_t kGreyedHue = 960, kGreyInkHue = 995;
     std::vector<formats::HueEntry> hues(3000);
     for (size_t i = 0; i < hues.size(); ++i) {
