@@ -1,18 +1,24 @@
 /** @file The whole client on the sample install against the local shard's world: every window it can open draws every line of text readable, inside its field and clear of other lines and controls. */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
+#include "tests/support/sample_world.h"
 #include "tests/support/window_text_checks.h"
 
 #include "client/core/app.h"
+#include "client/gumps/framework/gump_factories.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/fighting_gump.h"
 #include "client/gumps/game/mobile_windows.h"
 #include "client/gumps/game/options_gump.h"
+#include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/game/party_gump.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
+#include "client/net/server_sessions.h"
+#include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 
@@ -21,6 +27,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -91,6 +98,8 @@ struct WindowCase {
     std::vector<std::function<void(e2e::ClientRun&)>> acts;
     /** The window draws text (a radar draws none). */
     bool text = true;
+    /** What the first act waits for, when not a new window (an invitation). */
+    std::function<bool()> answered = {};
 };
 
 std::vector<WindowCase> worldCases()
@@ -146,12 +155,17 @@ std::vector<WindowCase> worldCases()
         {"text query", kNoFactory, {say(u"ask")}},
         {"number query", kNoFactory, {say(u"ask number")}},
         {"help menu", kNoFactory, {[](e2e::ClientRun&) { SendHelpRequest(); }}},
-        {"page call", kNoFactory, {say(u"page")}},
+        // A call of the other character, and the command menu on it.
+        {"page call", kNoFactory, {say(u"page"), [](e2e::ClientRun&) { OpenPageCommandMenu(); }}},
+        // The menu of the shards the player is connected to.
+        {"shard menu", kNoFactory, {[](e2e::ClientRun&) { SwitchServerSession(-1); }}},
         {"board", kNoFactory, {[](e2e::ClientRun&) { CObjectManager::DoubleClick(object(testsupport::kShardBoard)); }}},
         {"writable book", kNoFactory, usedInPack(testsupport::kShardWritableBook)},
         {"book of tales", kNoFactory, usedInPack(testsupport::kShardTalesBook)},
         {"course map", kNoFactory, {[](e2e::ClientRun&) { CObjectManager::DoubleClick(object(testsupport::kShardMap)); }}, false},
         {"party manifest", kNoFactory, {[](e2e::ClientRun&) { OpenPartyGump(); }}},
+        // Its captions are art of the sample: it draws no text.
+        {"fighting style", kNoFactory, {[](e2e::ClientRun&) { OpenFightingStyleGump(100, 100, false); }}, false},
     };
     // The paperdoll's buttons: each opens a window of its own (or the shard's answer).
     for (const auto& [name, button] : std::vector<std::pair<std::string, int>>{{"skills", CPaperdollGump::kSkills},
@@ -170,6 +184,11 @@ std::vector<WindowCase> worldCases()
                 o->SetTab(tab);
         });
     cases.push_back(options);
+    // Last, as the party stays: the other character's invitation, its member bar, the party chat
+    // with a line of the party, and the journal with the party's lines.
+    cases.push_back({"party", kNoFactory,
+                     {say(u"invite"), say(u"/accept"), say(u"/hello"), open([]() -> CObj* { return nullptr; }, 7)}, true,
+                     [] { return Game().party.invitationPending; }});
     return cases;
 }
 
@@ -183,11 +202,12 @@ TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadable)
     TextWatch watch(client);
     const std::vector<WindowCase> cases = worldCases();
     std::vector<std::string> silent;
+    std::string covered;
     std::set<int> kindsSeen;
     client.enterWorld(u"tester", u"secret");
     int waited = 0;
     client.then("settled", [&] { return ++waited > 30; }, [&] {
-        for (const int id : CGumpManager::RegisteredGumpIds())
+        for (const int id : RegisteredGumpIds())
             kindsSeen.insert(id);
         CGumpManager::CloseAllClosableGumps();
     });
@@ -202,7 +222,9 @@ TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadable)
                 }
                 return true;
             }, [&, k] { w.acts[k](client); });
-            client.then(w.name + " shown " + std::to_string(k), [&] {
+            client.then(w.name + " shown " + std::to_string(k), [&, k] {
+                if (k == 0 && w.answered)
+                    return w.answered();
                 for (CGump* g : topWindows())
                     if (before.count(g) == 0)
                         return true;
@@ -230,11 +252,13 @@ TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadable)
             }
             if (text != w.text)
                 silent.push_back(w.name + ":" + shown);
+            covered += "\n  " + w.name + ":" + shown;
         });
     }
     client.run(6000);
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    std::cout << "The windows of each case:" << covered << "\n";
     std::vector<int> missing;
     for (const int id : kindsSeen)
         if (std::none_of(cases.begin(), cases.end(), [id](const WindowCase& w) { return w.kind == id; }))

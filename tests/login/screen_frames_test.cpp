@@ -36,7 +36,7 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");
              loginState().creation->NameCheck();
-         }, 0x9dfc176b2d97870dull},
+         }, 0xa0f62dfa26a5fc00ull},
     };
     for (const Screen& screen : screens) {
         screen.open();

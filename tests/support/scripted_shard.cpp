@@ -1,5 +1,6 @@
 /** @file The scripted shard: login and game roles answering from a table of steps, the walk and speech answers, the client's packets checked. */
 #include "tests/support/scripted_shard.h"
+#include "tests/support/sample_world.h"
 
 #include <algorithm>
 #include <cctype>

@@ -296,12 +296,6 @@ inline constexpr uint32_t kShardItemTitles = 1042000, kShardItemProperties = 104
 void AddItemPropertyExtras(ShardSettings& settings);
 /** Serves the page queue on request (ShardSettings::pageQueue). */
 void AddPageQueueExtras(ShardSettings& settings);
-/**
- * The local shard's world (kzshard): the default objects and every extra above, the other
- * character answering, war mode granted and the second shard served. Call after the account,
- * the characters and the body are set.
- */
-void AddSampleWorld(ShardSettings& settings);
 
 class ScriptedShard {
 public:

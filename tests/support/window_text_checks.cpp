@@ -16,6 +16,7 @@
 #include <cxxabi.h>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 namespace testsupport {
@@ -91,10 +92,13 @@ uint16_t seenThrough(const CGump* g, int x, int y, const CGump** window = nullpt
     }
     x += g->x;
     y += g->y;
+    // Text over an object (a name, speech) stands over the world; of the windows between, only
+    // the container window its item lies in is its background.
+    const CGump* tied = g->IsBarkGump() != 0 ? const_cast<CGump*>(g)->TiedOwner() : nullptr;
     for (const CGump* behind = g->NextSibling(); behind != nullptr; behind = behind->NextSibling()) {
         if (behind->IsMapGump() != 0)
             break; // the world
-        if (behind->visible == 0 || behind->closing)
+        if (behind->visible == 0 || behind->closing || (g->IsBarkGump() != 0 && behind != tied))
             continue;
         if (const uint16_t c = shownPixel(behind, x - behind->x, y - behind->y); c != 0) {
             if (window != nullptr)
@@ -135,6 +139,13 @@ bool shown(const CGump* g)
     return true;
 }
 
+/** Whether the surface is the frame its window shows now (not a minimized or pressed look), and the window is shown. */
+bool inSight(const CGump* owner, const uint16_t* surface)
+{
+    GumpBitmap* f = const_cast<CGump*>(owner)->Frame(owner->frameIndex);
+    return f != nullptr && f->pixels.data() == surface && shown(owner);
+}
+
 /** The controls of a window's tree that are shown. */
 void controlsOf(const CGump* g, std::vector<const CGump*>& out)
 {
@@ -167,7 +178,7 @@ LineRecorder::~LineRecorder()
 
 void LineRecorder::beforeLine(const TextLineDraw& line)
 {
-    DrawnLine d{line, *line.surface, {}, {}, {}, {}};
+    DrawnLine d{line, *line.surface, {}, {}, {}, {}, {}};
     d.shown = {std::max(line.ink.left, line.clip.left), std::max(line.ink.top, line.clip.top),
                std::min(line.ink.right, line.clip.right), std::min(line.ink.bottom, line.clip.bottom)};
     d.before = copyOut(*line.surface, d.shown);
@@ -183,7 +194,35 @@ void LineRecorder::afterLine(const TextLineDraw&)
         for (int x = d.shown.left; x < d.shown.right; ++x, ++k)
             if (d.after[k] != d.before[k])
                 d.inked.insert({x, y});
+    const PixelSurface& s = d.surface;
+    for (const auto& [x, y] : d.inked)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < std::min(s.width, s.pitch) && ny < s.height && d.inked.count({nx, ny}) == 0)
+                    d.ring.emplace(std::pair{nx, ny}, s.pixels[static_cast<size_t>(ny) * s.pitch + nx]);
+            }
 }
+
+namespace {
+
+/**
+ * The colour of the outline drawn round a line after it: the one colour every pixel beside its
+ * ink holds now, which none of them held right after the line was drawn; nothing when there is none.
+ */
+std::optional<uint16_t> outlineOf(const DrawnLine& d)
+{
+    std::optional<uint16_t> outline;
+    for (const auto& [at, then] : d.ring) {
+        const uint16_t now = d.surface.pixels[static_cast<size_t>(at.second) * d.surface.pitch + at.first];
+        if (now == 0 || now == then || (outline && *outline != now))
+            return std::nullopt;
+        outline = now;
+    }
+    return outline;
+}
+
+} // namespace
 
 double Luminance(uint16_t c)
 {
@@ -232,7 +271,7 @@ std::map<std::string, std::string> WindowTextProblems(const std::vector<DrawnLin
         if (d.line.ink.left >= d.line.ink.right || d.inked.empty())
             continue;
         const CGump* owner = ownerOf(d.surface.pixels);
-        if (owner == nullptr || !shown(owner))
+        if (owner == nullptr || !inSight(owner, d.surface.pixels))
             continue;
         Judged j{&d, owner, WindowName(topOf(owner)), {}};
         const auto [ox, oy] = originOf(owner);
@@ -266,11 +305,15 @@ std::map<std::string, std::string> WindowTextProblems(const std::vector<DrawnLin
         if (!ink.empty() && bare != n) {
             const uint16_t colour =
                 std::max_element(ink.begin(), ink.end(), [](auto& p, auto& q) { return p.second < q.second; })->first;
-            const double ratio = Contrast(Luminance(colour), art / n);
+            // Text in an outline of its own reads on any art: its fill against that outline is what counts.
+            const std::optional<uint16_t> outline = outlineOf(d);
+            if (outline)
+                under = nullptr;
+            const double ratio = Contrast(Luminance(colour), outline ? Luminance(*outline) : art / n);
             if (ratio < 4.5) {
                 char what[96];
                 std::snprintf(what, sizeof what, "reads %.2f : 1 (ink %s)", ratio, Rgb(colour).c_str());
-                say(j, "contrast", what + (under != nullptr ? " over " + WindowName(under) : std::string()));
+                say(j, "contrast", what + (outline ? " in its outline " + Rgb(*outline) : std::string()) + (under != nullptr ? " over " + WindowName(under) : std::string()));
             }
         }
         if (a.shortened)
@@ -353,7 +396,22 @@ void WindowTextJudge::afterPresent(std::vector<DrawnLine>& drawn)
             it = kept_.erase(it); // its window is gone
             continue;
         }
-        const bool now = shown(owner);
+        // A line drawn over again in the same frame (a text box scrolled) is gone: most of its
+        // ink no longer holds the colours it drew.
+        if (redrawn.count(it->first) != 0) {
+            std::vector<DrawnLine>& lines = it->second;
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [&](const DrawnLine& d) {
+                                           size_t kept = 0, k = 0;
+                                           for (int y = d.shown.top; y < d.shown.bottom; ++y)
+                                               for (int x = d.shown.left; x < d.shown.right; ++x, ++k)
+                                                   if (d.after[k] != d.before[k] && frame->pixel(x, y) == d.after[k])
+                                                       ++kept;
+                                           return kept * 2 < d.inked.size();
+                                       }),
+                        lines.end());
+        }
+        const bool now = inSight(owner, it->first);
         bool& was = inSight_[it->first];
         if (redrawn.count(it->first) != 0 || (now && !was))
             windows.insert(topOf(owner));

@@ -21,6 +21,8 @@ struct DrawnLine {
     std::vector<uint16_t> before, after; // inside ink cut to the clip, row by row
     BlitRect shown;                      // that rectangle
     std::set<std::pair<int, int>> inked; // the pixels the draw changed
+    /** The surface's pixels beside the ink (not inked themselves), as they were right after the draw. */
+    std::map<std::pair<int, int>, uint16_t> ring;
 };
 
 /** Records every line of text drawn while it lives (main thread; one at a time). */
@@ -48,7 +50,9 @@ std::string Narrow(const std::u16string& text);
 /**
  * The window-text rules over the lines drawn in one pass: each line of a window's frames (or of
  * the back buffer) reads at 4.5 : 1 or better against the art behind it (its window's pixels, or
- * its parents' where the window's own are clear), keeps its whole ink inside its field, is not
+ * its parents' where the window's own are clear), or, when an outline was drawn round it after it
+ * (every pixel beside its ink now holds one colour none of them held right after the line),
+ * against that outline; keeps its whole ink inside its field, is not
  * shortened, touches no other line of the same window and no control (button, check box, list,
  * text field, scroll thumb) that is not its own or one of its holders. Lines on no window's frame and
  * lines with nothing behind them but the world are not judged. Returns one problem for each

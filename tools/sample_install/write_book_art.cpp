@@ -34,8 +34,8 @@ Image openBook(uint32_t w, uint32_t h, uint16_t cover, uint16_t paper, uint32_t 
         const uint32_t spine = w / 2;
         if (edge || (x + 3 >= spine && x <= spine + 3))
             return cover;
-        // Faint ruled lines across the paper (dark, so that light and hued writing both show).
-        return (y % 14 == 0) ? static_cast<uint16_t>(paper + rgb(2, 2, 2)) : paper;
+        // Faint ruled lines across the paper (a shade darker, so that the dark inks read over them too).
+        return (y % 14 == 0) ? static_cast<uint16_t>(paper - rgb(2, 2, 2)) : paper;
     });
 }
 
@@ -77,11 +77,12 @@ formats::Bytes item(uint16_t w, uint16_t h, const std::function<uint16_t(uint32_
 void drawBookWindowArt(const AddGumpArt& add)
 {
     // The book: text at x 38-194 and 224-380 from y 32 to 210; the page numbers at y 202.
-    add(510, 410, 230, openBook(410, 230, rgb(8, 4, 1), rgb(12, 9, 6), 230));
+    // Light paper, as every window the texts are written on: the books write in the dark inks.
+    add(510, 410, 230, openBook(410, 230, rgb(8, 4, 1), rgb(27, 25, 19), 230));
     add(511, 24, 24, corner(24, false));
     add(512, 24, 24, corner(24, true));
     // The spellbook: lists at x 62-182 and 225-348, tabs at y 175, the minimize spot at 3,100-21,118.
-    Image spellbook = openBook(380, 200, rgb(6, 4, 14), rgb(11, 8, 6), 200);
+    Image spellbook = openBook(380, 200, rgb(6, 4, 14), rgb(27, 25, 19), 200);
     for (uint32_t y = 100; y < 118; ++y)
         for (uint32_t x = 3; x < 21; ++x)
             spellbook[static_cast<size_t>(y) * 380 + x] = rgb(20, 18, 4);

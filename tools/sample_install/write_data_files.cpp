@@ -322,14 +322,15 @@ formats::IndexedFileWriter drawArt()
 /**
  * 3000 hues: ramps from dark to light around hues spread over the colour circle. The hues the
  * windows write their texts in on light parchment (hue 1, the standard text hue 902, the login
- * screens' 847 and 1153, the skills' 648 and 101) are inks: their ramps stay dark, so a text
+ * screens' 847 and 1153, the start cities' 88 and 153 on their light map, the skills' and the
+ * spellbook's 648 and 101, the skills' report 88, a book's writing 18 and its caret 8) are inks: their ramps stay dark, so a text
  * drawn in them (the light end of the ramp) reads on the light art.
  */
 Bytes drawHues()
 {
     // The hues of texts drawn on the windows' light parchment, with the speech hues the journal
-    // shows its lines in (the shard's 53 and labels' 946, the player's 995): dark ramps.
-    constexpr size_t kInkHues[] = {1, 53, 101, 648, 847, 902, 946, 995, 1153};
+    // shows its lines in (the shard's 53 and labels' 946, the player's 995, the party's 144): dark ramps.
+    constexpr size_t kInkHues[] = {1, 8, 18, 53, 88, 101, 144, 153, 648, 847, 902, 946, 995, 1153};
     constexpr size_t kGreyedHue = 960, kGreyInkHue = 995;
     std::vector<formats::HueEntry> hues(3000);
     for (size_t i = 0; i < hues.size(); ++i) {

@@ -29,6 +29,9 @@ constexpr uint16_t kLabelInk = 0x0C63;  // 3, 3, 3
 // of leading, as the journal stacks its lines at the font's height.
 constexpr int kParchmentFont = 9;
 constexpr uint16_t kParchmentInk = 0x2108;  // 8, 8, 8
+// Font 4 writes a book's title, author and pages on its light paper: the same dark grey, without
+// the leading (a book lays its lines out at the font's height).
+constexpr int kBookFont = 4;
 
 /** One glyph: 8 or 16 columns; bit (width - 1 - column) of a row is the column's ink. */
 struct HexGlyph {
@@ -146,18 +149,20 @@ Bytes encodeAsciiFont(const std::map<uint32_t, HexGlyph>& glyphs, uint16_t ink, 
     return font;
 }
 
-// fonts.mul: slots 0..9 hold the same glyphs, the labels' font in its dark ink, font 9 in dark grey and font 1 a
+// fonts.mul: slots 0..9 hold the same glyphs, the labels' font in its dark ink, fonts 9 and 4 in dark grey and font 1 a
 // narrow face (the creation screen writes a skill's name in it in the 100 pixels before its value).
 Bytes encodeAsciiFonts(const std::map<uint32_t, HexGlyph>& glyphs)
 {
     const Bytes font = encodeAsciiFont(glyphs, kInk, false), labels = encodeAsciiFont(glyphs, kLabelInk, false),
-                narrowFont = encodeAsciiFont(glyphs, kInk, true), parchment = encodeAsciiFont(glyphs, kParchmentInk, false, true);
+                narrowFont = encodeAsciiFont(glyphs, kInk, true), parchment = encodeAsciiFont(glyphs, kParchmentInk, false, true),
+                book = encodeAsciiFont(glyphs, kParchmentInk, false);
     Bytes out;
     for (int slot = 0; slot < kFontSlots; ++slot) {
         out.push_back(slot < kAsciiFonts ? 1 : 0);
         const Bytes& chosen = slot == kLabelFont       ? labels
                               : slot == kNarrowFont    ? narrowFont
                               : slot == kParchmentFont ? parchment
+                              : slot == kBookFont      ? book
                                                        : font;
         if (slot < kAsciiFonts) out.insert(out.end(), chosen.begin(), chosen.end());
     }

@@ -58,8 +58,8 @@ void drawGameWindowArt(const AddGumpArt& add)
                 picker[static_cast<size_t>(y) * 300 + (x + 239)] = rgb(10, 7, 3); // right arrow
             }
     add(2320, 300, 130, picker);
-    // The string picker's frame, its check boxes, cancel and OK.
-    addFrame(add, 5100, rgb(8, 5, 2), rgb(20, 16, 10));
+    // The string picker's frame (light inside, for the dark text ink), its check boxes, cancel and OK.
+    addFrame(add, 5100, rgb(8, 5, 2), rgb(27, 25, 19));
     add(5002, 16, 16, panel(16, 16, rgb(6, 6, 6), rgb(26, 26, 24)));
     add(5003, 16, 16, tick(16, rgb(6, 6, 6), rgb(26, 26, 24), rgb(4, 16, 4)));
     add(5200, 80, 24, labelled(80, 24, rgb(2, 2, 2), rgb(16, 4, 4), "CANCEL"));

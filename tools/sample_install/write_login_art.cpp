@@ -245,13 +245,14 @@ Image cityMap()
         for (uint32_t x = kCityMapMargin; x < w; ++x) {
             const double coast = 30 + 20 * std::sin(y * 0.05) + 12 * std::cos(y * 0.13);
             const double river = 200 + 40 * std::sin(y * 0.03);
-            uint16_t colour = rgb(8, 14 + (x * 3 + y) % 5 / 2, 6);
+            // A light map, as the parchment around it: the cities' names are written on it in dark inks.
+            uint16_t colour = rgb(24, 27 + (x * 3 + y) % 5 / 2, 18);
             if (x < coast || x > w - coast / 2)
-                colour = rgb(4, 8, 20);
+                colour = rgb(20, 24, 29);
             else if (std::abs(static_cast<double>(x) - river) < 3)
-                colour = rgb(6, 12, 24);
+                colour = rgb(18, 23, 30);
             else if (std::sin(x * 0.09) * std::cos(y * 0.07) > 0.7)
-                colour = rgb(14, 12, 8);
+                colour = rgb(27, 25, 19);
             px[static_cast<size_t>(y) * w + x] = colour;
         }
     return px;

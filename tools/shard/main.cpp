@@ -1,4 +1,5 @@
 /** @file kzshard: a local shard on 127.0.0.1 for the sample install, the scripted shard of the tests as a program. */
+#include "tests/support/sample_world.h"
 #include "tests/support/scripted_shard.h"
 
 #include <atomic>

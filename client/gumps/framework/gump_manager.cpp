@@ -1,5 +1,6 @@
 /** @file The gump manager. */
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/gump_factories.h"
 
 #include "client/core/config_store.h"
 #include "client/core/display_mode.h"
@@ -642,7 +643,7 @@ void CGumpManager::UnregisterGumpFactory(int gumpId)
     state().factories.erase(gumpId);
 }
 
-std::vector<int> CGumpManager::RegisteredGumpIds()
+std::vector<int> RegisteredGumpIds()
 {
     std::vector<int> ids;
     for (const auto& [id, factory] : state().factories)

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 class CUnicodeString;
 
@@ -95,8 +94,6 @@ public:
     static CGump* OpenGump(CObj* object, int gumpId, CGump* parent, int containerFlag, int statusFlag);
     static void RegisterGumpFactory(int gumpId, GumpFactory factory);
     static void UnregisterGumpFactory(int gumpId);
-    /** The ids that have a factory now (kContainerFactory among them), smallest first. */
-    static std::vector<int> RegisteredGumpIds();
     static CGump* FindGumpForObject(CObj* object, int wantPaperdoll, int wantShop, CGump* start, int wantStatus);
     static CGump* FindGumpOfContainer(CObj* item);
 
