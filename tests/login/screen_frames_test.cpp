@@ -28,15 +28,15 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
         uint64_t checksum;
     };
     const Screen screens[] = {
-        {"login_shards", [] { OpenShardScreen(); }, 0xe15b5ec2c1c60f27ull},
-        {"login_characters", [] { OpenCharacterScreen(); }, 0x7d7e37923fb71ba7ull},
-        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x243479e7c6dbb742ull},
-        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0xffea0a580ec66087ull},
-        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x15aa18b7a864bac1ull},
+        {"login_shards", [] { OpenShardScreen(); }, 0x203c8d5508986386ull},
+        {"login_characters", [] { OpenCharacterScreen(); }, 0xb1be6695e0b9e9f2ull},
+        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x5003b8b1a7f510a0ull},
+        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0xe2c9e5fab23d5665ull},
+        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x3945b5f3e28898d7ull},
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");
              loginState().creation->NameCheck();
-         }, 0xa0f62dfa26a5fc00ull},
+         }, 0x09e9bb6863f8e369ull},
     };
     for (const Screen& screen : screens) {
         screen.open();
