@@ -3,6 +3,7 @@
 #include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/page_queue_gump.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/sample_install_suite.h"
 #include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_text_checks.h"
@@ -17,21 +18,8 @@ namespace {
 
 const testsupport::SuiteDefaults kDefaults("SampleMenuTexts", {"world drawing", "world gumps", "texts"});
 
-class SampleMenuTexts : public ::testing::Test {
+class SampleMenuTexts : public testsupport::SampleInstallSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir = new testsupport::TempDir;
-        layout = new sampleinstall::Layout(dir->path());
-        std::string error;
-        ASSERT_TRUE(sampleinstall::writeSampleInstall(*layout, error)) << error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete layout;
-        delete dir;
-    }
-
     SampleMenuTexts()
     {
         h.useWrittenInstall(layout->install);
@@ -43,13 +31,8 @@ protected:
             delete g;
     }
 
-    static testsupport::TempDir* dir;
-    static sampleinstall::Layout* layout;
     testsupport::GumpHarness h;
 };
-
-testsupport::TempDir* SampleMenuTexts::dir = nullptr;
-sampleinstall::Layout* SampleMenuTexts::layout = nullptr;
 
 // Each menu as the client opens it: its rows, a greyed one among them, read on the menu.
 TEST_F(SampleMenuTexts, EveryRowOfAMenuReads)

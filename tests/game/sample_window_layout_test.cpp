@@ -17,6 +17,7 @@
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/sample_install_suite.h"
 #include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_install/sample_install.h"
@@ -101,21 +102,8 @@ std::string narrow(const std::u16string& text)
 }
 
 /** The sample install, written once for the whole suite. */
-class SampleWindowLayout : public ::testing::Test {
+class SampleWindowLayout : public testsupport::SampleInstallSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir = new testsupport::TempDir;
-        layout = new sampleinstall::Layout(dir->path());
-        std::string error;
-        ASSERT_TRUE(sampleinstall::writeSampleInstall(*layout, error)) << error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete layout;
-        delete dir;
-    }
-
     SampleWindowLayout()
     {
         h.useWrittenInstall(layout->install);
@@ -133,13 +121,8 @@ protected:
         ResetGameState();
     }
 
-    static testsupport::TempDir* dir;
-    static sampleinstall::Layout* layout;
     GumpHarness h;
 };
-
-testsupport::TempDir* SampleWindowLayout::dir = nullptr;
-sampleinstall::Layout* SampleWindowLayout::layout = nullptr;
 
 // The options window's scroll bar stands inside the window, between its frame (x 50-550) and the
 // right-hand tabs, on every page; the filter and macro pages' switches stand level with their

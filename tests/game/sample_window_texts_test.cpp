@@ -23,6 +23,7 @@
 #include "client/world/world_objects.h"
 #include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/sample_install_suite.h"
 #include "tests/support/scripted_shard.h"
 #include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
@@ -119,21 +120,8 @@ std::string narrow(const std::u16string& text)
 }
 
 /** The sample install, written once for the whole suite. */
-class SampleWindowTexts : public ::testing::Test {
+class SampleWindowTexts : public testsupport::SampleInstallSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir = new testsupport::TempDir;
-        layout = new sampleinstall::Layout(dir->path());
-        std::string error;
-        ASSERT_TRUE(sampleinstall::writeSampleInstall(*layout, error)) << error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete layout;
-        delete dir;
-    }
-
     SampleWindowTexts()
     {
         h.useWrittenInstall(layout->install);
@@ -251,13 +239,8 @@ protected:
         }
     }
 
-    static testsupport::TempDir* dir;
-    static sampleinstall::Layout* layout;
     GumpHarness h;
 };
-
-testsupport::TempDir* SampleWindowTexts::dir = nullptr;
-sampleinstall::Layout* SampleWindowTexts::layout = nullptr;
 
 CMobile* mobile(uint32_t serial)
 {
