@@ -169,6 +169,22 @@ protected:
         drive.click(sx, sy);
         drive.pass(600);
     }
+    /** The sell window of two records, each row double-clicked onto the bill; null, with a failure, when it does not open. */
+    CShopGump* sellingTwo(const SellRecord& first, const SellRecord& second)
+    {
+        SellListPacket list;
+        list.vendor = kVendor;
+        list.records = {first, second};
+        ApplySellList(list);
+        CShopGump* shop = findTop<CShopGump>();
+        if (shop == nullptr) {
+            ADD_FAILURE() << "no sell window";
+            return nullptr;
+        }
+        doubleClickRow(shop, 0);
+        doubleClickRow(shop, 1);
+        return shop;
+    }
     uint16_t amountOf(CShopGump* shop, uint32_t serial) const
     {
         for (const auto& e : shop->List())
@@ -394,14 +410,8 @@ TEST_F(ShopWindows, TheSellListOpensTheSellWindowAndSendsTheSale)
 
 TEST_F(ShopWindows, AGoodOfSerialZeroKeepsOnePairOfButtonsOverEveryRedraw)
 {
-    SellListPacket list;
-    list.vendor = kVendor;
-    list.records = {{0, kGem, 0, 3, 10, "ring"}, {0x40000201, kBottle, 0, 2, 60, "flask"}};
-    ApplySellList(list);
-    CShopGump* shop = findTop<CShopGump>();
+    CShopGump* shop = sellingTwo({0, kGem, 0, 3, 10, "ring"}, {0x40000201, kBottle, 0, 2, 60, "flask"});
     ASSERT_NE(shop, nullptr);
-    doubleClickRow(shop, 0);
-    doubleClickRow(shop, 1);
     ASSERT_EQ(shop->List().size(), 2u);
     CBillGump* bill = shop->Bill();
     const auto lineButtons = [&] {
@@ -455,14 +465,8 @@ TEST_F(ShopWindows, ANewBuyListIsShownInBothWindowsAtOnce)
 // Two sell records of one serial are two lines, each with its own buttons.
 TEST_F(ShopWindows, EachBillLinesButtonsChangeThatLine)
 {
-    SellListPacket list;
-    list.vendor = kVendor;
-    list.records = {{0x40000200, kGem, 0, 3, 10, "ring"}, {0x40000200, kBottle, 0, 4, 60, "flask"}};
-    ApplySellList(list);
-    CShopGump* shop = findTop<CShopGump>();
+    CShopGump* shop = sellingTwo({0x40000200, kGem, 0, 3, 10, "ring"}, {0x40000200, kBottle, 0, 4, 60, "flask"});
     ASSERT_NE(shop, nullptr);
-    doubleClickRow(shop, 0);
-    doubleClickRow(shop, 1);
     ASSERT_EQ(shop->List().size(), 2u);
     CBillGump* bill = shop->Bill();
     const int plusX = bill->x + CBillGump::kListRight - 42 + 3, minusX = bill->x + CBillGump::kListRight - 22 + 3;

@@ -56,6 +56,46 @@ protected:
         LoginScreensTest::SetUp();
         harness.sandbox().dir().write("hd/prof.txt", sampleinstall::sampleProfessionFile());
     }
+
+    /**
+     * Opens character creation on the page of the first profession with professions under it
+     * (and, when asked, a description beside them); null, with a failure, when none has one.
+     */
+    CProfessionGump* professionPage(bool withDescription = false)
+    {
+        NewCharacterCallback(nullptr);
+        driver.pass();
+        CProfessionGump* professions = loginState().profession;
+        if (professions == nullptr) {
+            ADD_FAILURE() << "no profession screen";
+            return nullptr;
+        }
+        for (size_t record = 0; record < professions->professions.size(); ++record) {
+            professions->ChooseButton(static_cast<int>(record));
+            if (!professions->pageButtons.empty() && (!withDescription || professions->description != nullptr))
+                return professions;
+        }
+        ADD_FAILURE() << "no profession shows a page of professions";
+        return nullptr;
+    }
+
+    /** The first profession of that page, on to the appearance screen. */
+    CCharCreationGump* appearanceScreen(CProfessionGump* professions)
+    {
+        professions->ChooseButton(professions->pageRecords.front());
+        professions->HandleButtonPress(CProfessionGump::kArrow);
+        driver.pass();
+        return loginState().creation;
+    }
+
+    /** The appearance screen named, on to the city screen. */
+    CCityChoiceGump* cityScreen()
+    {
+        loginState().creation->nameField->SetText("Rowan");
+        loginState().creation->NameCheck();
+        driver.pass();
+        return loginState().city;
+    }
 };
 
 // The shard list's rows stand apart: no letter of one row touches a letter of the next.
@@ -79,17 +119,9 @@ TEST_F(ScreenLayout, TheShardListsRowsDoNotTouch)
 // its marker; a colour panel's caption stands inside the panel's rim.
 TEST_F(ScreenLayout, CreationTextsStandClearOfBoxesMarkersAndFrames)
 {
-    NewCharacterCallback(nullptr);
-    driver.pass();
-    CProfessionGump* professions = loginState().profession;
-    ASSERT_NE(professions, nullptr);
     // A profession with professions under it: its page shows their buttons beside its description.
-    bool shown = false;
-    for (size_t record = 0; record < professions->professions.size() && !shown; ++record) {
-        professions->ChooseButton(static_cast<int>(record));
-        shown = professions->description != nullptr && !professions->pageButtons.empty();
-    }
-    ASSERT_TRUE(shown);
+    CProfessionGump* professions = professionPage(true);
+    ASSERT_NE(professions, nullptr);
     {
         Lines lines;
         professions->Render();
@@ -106,10 +138,7 @@ TEST_F(ScreenLayout, CreationTextsStandClearOfBoxesMarkersAndFrames)
     }
 
     // One of them, then on to the appearance.
-    professions->ChooseButton(professions->pageRecords.front());
-    professions->HandleButtonPress(CProfessionGump::kArrow);
-    driver.pass();
-    ASSERT_NE(loginState().creation, nullptr);
+    ASSERT_NE(appearanceScreen(professions), nullptr);
     for (CPanelChoiceGump* panel : {loginState().creation->skinPanel, loginState().creation->facialPanel}) {
         Lines lines;
         panel->Render();
@@ -122,10 +151,7 @@ TEST_F(ScreenLayout, CreationTextsStandClearOfBoxesMarkersAndFrames)
         EXPECT_LE(caption.ink.right, panel->width - GumpArtExtent(3505).w);
     }
 
-    loginState().creation->nameField->SetText("Rowan");
-    loginState().creation->NameCheck();
-    driver.pass();
-    CCityChoiceGump* city = loginState().city;
+    CCityChoiceGump* city = cityScreen();
     ASSERT_NE(city, nullptr);
     Lines lines;
     city->Render();
@@ -148,20 +174,9 @@ TEST_F(ScreenLayout, CreationTextsStandClearOfBoxesMarkersAndFrames)
 // (scrolled to it when it is past the shown rows), and every style shows without scrolling.
 TEST_F(ScreenLayout, EachListRowIsChosenByAClickOnItsText)
 {
-    NewCharacterCallback(nullptr);
-    driver.pass();
-    CProfessionGump* professions = loginState().profession;
+    CProfessionGump* professions = professionPage();
     ASSERT_NE(professions, nullptr);
-    bool shown = false;
-    for (size_t record = 0; record < professions->professions.size() && !shown; ++record) {
-        professions->ChooseButton(static_cast<int>(record));
-        shown = !professions->pageButtons.empty();
-    }
-    ASSERT_TRUE(shown);
-    professions->ChooseButton(professions->pageRecords.front());
-    professions->HandleButtonPress(CProfessionGump::kArrow);
-    driver.pass();
-    CCharCreationGump* creation = loginState().creation;
+    CCharCreationGump* creation = appearanceScreen(professions);
     ASSERT_NE(creation, nullptr);
     for (CGump* field : {static_cast<CGump*>(creation->hairField), static_cast<CGump*>(creation->facialField)}) {
         creation->OnDropDown(field);
@@ -182,29 +197,13 @@ TEST_F(ScreenLayout, EachListRowIsChosenByAClickOnItsText)
     }
 }
 
-
-
 // With every city offered, a click on a city's name or on its marker chooses that city.
 TEST_F(ScreenLayout, EachCityIsChosenByItsNameAndItsMarker)
 {
-    NewCharacterCallback(nullptr);
-    driver.pass();
-    CProfessionGump* professions = loginState().profession;
+    CProfessionGump* professions = professionPage();
     ASSERT_NE(professions, nullptr);
-    bool shown = false;
-    for (size_t record = 0; record < professions->professions.size() && !shown; ++record) {
-        professions->ChooseButton(static_cast<int>(record));
-        shown = !professions->pageButtons.empty();
-    }
-    ASSERT_TRUE(shown);
-    professions->ChooseButton(professions->pageRecords.front());
-    professions->HandleButtonPress(CProfessionGump::kArrow);
-    driver.pass();
-    ASSERT_NE(loginState().creation, nullptr);
-    loginState().creation->nameField->SetText("Rowan");
-    loginState().creation->NameCheck();
-    driver.pass();
-    CCityChoiceGump* city = loginState().city;
+    ASSERT_NE(appearanceScreen(professions), nullptr);
+    CCityChoiceGump* city = cityScreen();
     ASSERT_NE(city, nullptr);
     loginState().allCities = 1;
     Lines lines;
