@@ -23,6 +23,7 @@
 #include "client/world/world_objects.h"
 #include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/priced_items.h"
 #include "tests/support/sample_install_suite.h"
 #include "tests/support/scripted_shard.h"
 #include "tests/support/slot_check.h"
@@ -54,6 +55,7 @@ using testsupport::DrawnLine;
 using testsupport::LineRecorder;
 using testsupport::Luminance;
 using testsupport::Narrow;
+using testsupport::PutPricedItem;
 
 /** The sample install, written once for the whole suite. */
 class SampleWindowTexts : public testsupport::SampleInstallSuite {
@@ -183,19 +185,6 @@ CMobile* mobile(uint32_t serial)
     return dynamic_cast<CMobile*>(CObjectManager::FindObject(serial));
 }
 
-/** An item of the sample's shard put into a container (a vendor's goods with their price). */
-void putIn(uint32_t serial, uint16_t graphic, uint32_t container, uint16_t amount, uint32_t price, const char* name)
-{
-    ContainerItemRecord r;
-    r.serial = serial;
-    r.graphic = graphic;
-    r.amount = amount;
-    r.container = container;
-    CDynamicObj* item = CObjectManager::HandleContainerItem(r);
-    item->price = price;
-    item->priceText = name;
-}
-
 /** A container worn by a mobile on a layer (a vendor's goods, a trade's halves). */
 void wear(uint32_t serial, CMobile* on, int layer)
 {
@@ -291,8 +280,8 @@ const WindowCase kWindows[] = {
      [] {
          wear(0x40000310, mobile(kVendor), 26);
          wear(0x40000311, mobile(kVendor), 27);
-         putIn(0x40000320, 0x0F0E, 0x40000310, 20, 5, "a bottle");
-         putIn(0x40000321, 0x0F10, 0x40000310, 4, 30, "a gem");
+         PutPricedItem(0x40000320, 0x0F0E, 0x40000310, 20, 5, "a bottle");
+         PutPricedItem(0x40000321, 0x0F10, 0x40000310, 4, 30, "a gem");
          Game().playerGold = 500;
          return CGumpManager::OpenGump(mobile(kVendor), 48, nullptr, 1, 0);
      },

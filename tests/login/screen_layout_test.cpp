@@ -7,6 +7,7 @@
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_widgets.h"
 #include "tests/login/login_test_fixture.h"
+#include "tests/support/drawn_texts.h"
 
 #include <string>
 #include <vector>
@@ -14,35 +15,7 @@
 namespace logintest {
 namespace {
 
-/** The lines of text drawn while it is set, with the pixels of the surface each went to. */
-class Lines final : public TextDrawWatcher {
-public:
-    Lines() { setTextDrawWatcher(this); }
-    ~Lines() override { setTextDrawWatcher(nullptr); }
-    Lines(const Lines&) = delete;
-    Lines& operator=(const Lines&) = delete;
-    void beforeLine(const TextLineDraw& line) override
-    {
-        drawn.push_back(line);
-        drawn.back().surface = nullptr;
-        surfaces.push_back(line.surface->pixels);
-    }
-    void afterLine(const TextLineDraw&) override {}
-    /** The last line whose text is t; fails the test without one. */
-    const TextLineDraw& find(const std::u16string& t) const
-    {
-        for (size_t i = drawn.size(); i-- > 0;)
-            if (drawn[i].text == t)
-                return drawn[i];
-        ADD_FAILURE() << "no line \"" << std::string(t.begin(), t.end()) << "\"";
-        static const TextLineDraw none;
-        return none;
-    }
-    const uint16_t* surfaceOf(const TextLineDraw& line) const { return surfaces[static_cast<size_t>(&line - drawn.data())]; }
-
-    std::vector<TextLineDraw> drawn;
-    std::vector<const uint16_t*> surfaces;
-};
+using Lines = testsupport::DrawnTexts;
 
 bool meets(const BlitRect& a, const BlitRect& b)
 {
@@ -111,7 +84,7 @@ TEST_F(ScreenLayout, TheShardListsRowsDoNotTouch)
     OpenShardScreen();
     driver.pass();
     harness.drawFrame();
-    const BlitRect a = lines.find(u"Brindle").ink, b = lines.find(u"Farwater").ink;
+    const BlitRect a = lines.last(u"Brindle").ink, b = lines.last(u"Farwater").ink;
     EXPECT_GE(b.top, a.bottom + 1) << "Brindle ends at " << a.bottom << ", Farwater starts at " << b.top;
 }
 
@@ -162,7 +135,7 @@ TEST_F(ScreenLayout, CreationTextsStandClearOfBoxesMarkersAndFrames)
             continue;
         ++names;
         const std::string name = kStartCities[i].name;
-        const TextLineDraw& line = lines.find(std::u16string(name.begin(), name.end()));
+        const TextLineDraw& line = lines.last(std::u16string(name.begin(), name.end()));
         const int markerX = i == 3 ? kStartCities[i].x + 60 : kStartCities[i].x;
         const BlitRect at{markerX, kStartCities[i].y, markerX + marker.w, kStartCities[i].y + marker.h};
         EXPECT_FALSE(meets(line.ink, at)) << name << " under its marker";
@@ -187,7 +160,7 @@ TEST_F(ScreenLayout, EachListRowIsChosenByAClickOnItsText)
             Lines lines;
             list->RenderList();
             const std::string& t = list->entries[i].text;
-            const TextLineDraw& line = lines.find(std::u16string(t.begin(), t.end()));
+            const TextLineDraw& line = lines.last(std::u16string(t.begin(), t.end()));
             EXPECT_LE(line.ink.bottom, list->listBottom);
             EXPECT_EQ(list->RowAt((line.ink.left + line.ink.right) / 2, (line.ink.top + line.ink.bottom) / 2),
                       static_cast<int>(i));
@@ -213,7 +186,7 @@ TEST_F(ScreenLayout, EachCityIsChosenByItsNameAndItsMarker)
         ASSERT_TRUE(city->Offered(i));
         const std::string name = kStartCities[i].name;
         SCOPED_TRACE(name);
-        const TextLineDraw& line = lines.find(std::u16string(name.begin(), name.end()));
+        const TextLineDraw& line = lines.last(std::u16string(name.begin(), name.end()));
         for (int px : {line.ink.left, (line.ink.left + line.ink.right) / 2, line.ink.right - 1})
             for (int py : {line.ink.top, line.ink.bottom - 1})
                 EXPECT_EQ(city->CityAt(px, py), i) << "name at " << px << "," << py;
