@@ -309,6 +309,10 @@ void RunClient(platform::Window& window)
 
     window.setWaitCursor(false);
     g_pInputWindow = new CInputWindow();
+    // The data cache stops answering only after the end of the run has ended the session (an exit
+    // step the windows install below, run before this one): that end reads the install's skill
+    // names again, as a log-out does.
+    platform::atExit([] { CDHDCache::SetShutdownSequenceStarted(true); });
     wiring::WindowsStarted(*g_pInputWindow);
     CreateStartupGumps();
 
@@ -316,10 +320,7 @@ void RunClient(platform::Window& window)
     CheckMenuItem(IDM_MUSIC, Music != 0);
     CheckMenuItem(IDM_SOUND, Sound != 0);
     MusicManager::PlaySong(kTitleSong, 1, 0);
-    platform::atExit([] {
-        ShuttingDown = 1;
-        CDHDCache::SetShutdownSequenceStarted(true);
-    });
+    platform::atExit([] { ShuttingDown = 1; });
     KZReport::print("WinMain: just before main program loop.\n");
     // The start-up screen is shown at once: the loop's first step that draws comes only when the
     // world step is due, a tick or two after the loop starts.

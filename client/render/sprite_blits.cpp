@@ -253,28 +253,27 @@ bool landRowsInClip(int32_t x, int32_t y, const BlitRect& clip, int32_t& first, 
     return first < end;
 }
 
+void blitLand(int32_t artId, int32_t x, int32_t y, const BlitRect& clip, bool grey)
+{
+    int32_t first = 0;
+    int32_t end = 0;
+    if (!landRowsInClip(x, y, clip, first, end))
+        return;
+    std::array<uint16_t, kLandTilePixels> tile; // only the rows shown are read and used
+    if (readLandTile(artId, tile, first, end))
+        BlitLandPixels(tile.data(), x, y, clip, grey);
+}
+
 } // namespace
 
 void BlitLandTile(int32_t artId, int32_t x, int32_t y, const BlitRect& clip)
 {
-    int32_t first = 0;
-    int32_t end = 0;
-    if (!landRowsInClip(x, y, clip, first, end))
-        return;
-    std::array<uint16_t, kLandTilePixels> tile; // only the rows shown are read and used
-    if (readLandTile(artId, tile, first, end))
-        BlitLandPixels(tile.data(), x, y, clip, false);
+    blitLand(artId, x, y, clip, false);
 }
 
 void BlitLandTileGrey(int32_t artId, int32_t x, int32_t y, const BlitRect& clip)
 {
-    int32_t first = 0;
-    int32_t end = 0;
-    if (!landRowsInClip(x, y, clip, first, end))
-        return;
-    std::array<uint16_t, kLandTilePixels> tile; // only the rows shown are read and used
-    if (readLandTile(artId, tile, first, end))
-        BlitLandPixels(tile.data(), x, y, clip, true);
+    blitLand(artId, x, y, clip, true);
 }
 
 void BlitRemapped(const uint16_t* source, const uint16_t* table, int32_t width, int32_t height, int32_t boxX,

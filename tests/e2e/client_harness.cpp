@@ -171,6 +171,8 @@ int ClientRun::run(int maxPasses)
     stoppedAt_ = next_ < steps_.size() ? steps_[next_].name : "";
     // Every frame presented by copying rectangles showed what the whole back buffer held.
     EXPECT_EQ(PresentCopyCountsSoFar().mismatches, 0u) << "a write into the back buffer was not recorded for the present";
+    // The end of the run reads what it needs before the data cache stops answering.
+    EXPECT_EQ(log().find("'shutdownSequenceStarted'"), std::string::npos) << "data asked for after the shutdown began";
     return code;
 }
 

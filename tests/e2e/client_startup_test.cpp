@@ -129,10 +129,12 @@ TEST(ClientStartup, StartsTheCoreServicesOnTheSampleInstallAndExitsCleanly)
         from = at;
     }
     EXPECT_NE(run.log.find("set HDPath to '" + layout.install.string() + "/'"), std::string::npos) << run.log;
-    // Both configuration files are there, every start-up section loaded, and the translation
-    // link (not enabled in the sample kz.cfg) started no helper.
+    // Both configuration files are there, every start-up section loaded, the translation link
+    // (not enabled in the sample kz.cfg) started no helper, and nothing asked the data cache for
+    // an item once the shutdown had begun.
     for (const char* unexpected : {"CApp::readConfig: cannot open", "saveConfigDirective: cannot open",
-                                   "LanguageSection::load: cannot load", "LanguageTranslationServer"})
+                                   "LanguageSection::load: cannot load", "LanguageTranslationServer",
+                                   "'shutdownSequenceStarted'"})
         EXPECT_EQ(run.log.find(unexpected), std::string::npos) << unexpected << "\nlog:\n" << run.log;
     // Every file the client looks for at start-up is there at the first place it looks: the only
     // file missing on a first start is the desktop, which the client writes when it ends.

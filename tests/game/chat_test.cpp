@@ -122,11 +122,7 @@ protected:
     /** The chat packets sent (0xB3 and 0xB5), as bytes. */
     std::vector<std::vector<uint8_t>> sent(uint8_t id)
     {
-        std::vector<std::vector<uint8_t>> out;
-        for (const auto& p : h.packets().packets)
-            if (!p.empty() && p[0] == id)
-                out.push_back(p);
-        return out;
+        return h.packets().withId(id);
     }
     /** The letter and argument of a sent 0xB3. */
     static std::u16string command(const std::vector<uint8_t>& p)

@@ -165,11 +165,7 @@ protected:
     }
     std::vector<std::vector<uint8_t>> sent(uint8_t id)
     {
-        std::vector<std::vector<uint8_t>> out;
-        for (const auto& p : h.packets().packets)
-            if (!p.empty() && p[0] == id)
-                out.push_back(p);
-        return out;
+        return h.packets().withId(id);
     }
     /** Frame 0's pixel at a gump point after the next draw. */
     uint16_t drawn(CPaperdollGump* doll, int gx, int gy)

@@ -13,6 +13,7 @@
 #include "tests/support/gump_harness.h"
 #include "tests/support/packet_writer.h"
 #include "tests/support/slot_check.h"
+#include "tests/support/packet_handoff.h"
 
 #include <gtest/gtest.h>
 
@@ -182,11 +183,7 @@ TEST_F(RadarGumpTest, TheMapIsDrawnAgainEvery500MsAndTheServerOpensAndClosesIt)
     CGumpManager::RegisterGumpFactory(5011, MakeRadarGump);
     ResetPacketHandlers();
     InstallSessionHandlers();
-    const auto dispatch = [](const testsupport::Bytes& packet) {
-        auto copy = std::make_unique<uint8_t[]>(packet.size());
-        std::copy(packet.begin(), packet.end(), copy.get());
-        GetPacketHandler(packet[0])(copy.get(), packet.size());
-    };
+    const auto dispatch = testsupport::HandToHandler;
     dispatch(testsupport::Pkt(0x24).u32(1).u16(5010));
     CRadarGump* radar = CRadarGump::Current();
     ASSERT_NE(radar, nullptr);

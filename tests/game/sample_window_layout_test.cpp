@@ -16,6 +16,7 @@
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
+#include "tests/support/drawn_texts.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/sample_install_suite.h"
 #include "tests/support/slot_check.h"
@@ -55,46 +56,7 @@ Box boxOf(const CGump* child)
     return {child->x, child->y, child->x + child->width, child->y + child->height};
 }
 
-/** The lines of text drawn while it is set: their text, ink and clip. */
-class Lines final : public TextDrawWatcher {
-public:
-    Lines() { setTextDrawWatcher(this); }
-    ~Lines() override { setTextDrawWatcher(nullptr); }
-    Lines(const Lines&) = delete;
-    Lines& operator=(const Lines&) = delete;
-    void beforeLine(const TextLineDraw& line) override
-    {
-        TextLineDraw kept = line;
-        kept.surface = nullptr;
-        drawn.push_back(kept);
-        surfaces.push_back(line.surface->pixels);
-    }
-    void afterLine(const TextLineDraw&) override {}
-
-    /** The first line whose text is t; fails the test without one. */
-    const TextLineDraw& find(const std::u16string& t) const
-    {
-        for (const TextLineDraw& l : drawn)
-            if (l.text == t)
-                return l;
-        ADD_FAILURE() << "no line \"" << std::string(t.begin(), t.end()) << "\"";
-        static const TextLineDraw none;
-        return none;
-    }
-    bool has(const std::u16string& t) const
-    {
-        for (const TextLineDraw& l : drawn)
-            if (l.text == t)
-                return true;
-        return false;
-    }
-
-    /** The pixels of the surface line was drawn on (to find its window). */
-    const uint16_t* surfaceOf(const TextLineDraw& line) const { return surfaces[static_cast<size_t>(&line - drawn.data())]; }
-
-    std::vector<TextLineDraw> drawn;
-    std::vector<const uint16_t*> surfaces;
-};
+using Lines = testsupport::DrawnTexts;
 
 std::string narrow(const std::u16string& text)
 {
@@ -156,7 +118,7 @@ TEST_F(SampleWindowLayout, TheOptionsWindowKeepsItsBarInsideAndItsCaptionsBeside
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(narrow(row.caption));
-        const TextLineDraw& caption = lines.find(row.caption);
+        const TextLineDraw& caption = lines.first(row.caption);
         const CGump* picture = nullptr;
         for (CGump* c = options->FirstChild(); c != nullptr; c = c->NextSibling())
             if (c->Frame(0) != nullptr && c->Frame(0)->pixels.data() == lines.surfaceOf(caption))
@@ -198,7 +160,7 @@ TEST_F(SampleWindowLayout, TheBoardsHeaderValuesStandOnTheirLabelsLines)
     h.drawFrame();
     const std::pair<std::u16string, std::u16string> rows[] = {{u"Author:", u"Tessa"}, {u"Time:", u"10 March"}};
     for (const auto& [label, value] : rows)
-        EXPECT_EQ(lines.find(label).ink.bottom, lines.find(value).ink.bottom) << narrow(value);
+        EXPECT_EQ(lines.first(label).ink.bottom, lines.first(value).ink.bottom) << narrow(value);
     delete message;
 
     auto* board = new CBBGump(0x4001, "Town board");

@@ -23,19 +23,19 @@
 #include "client/world/world_objects.h"
 #include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/priced_items.h"
 #include "tests/support/sample_install_suite.h"
 #include "tests/support/scripted_shard.h"
 #include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_text_checks.h"
 #include "tools/sample_install/sample_install.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,74 +50,12 @@ const testsupport::SuiteDefaults kDefaults("SampleWindowTexts", {"desktop host",
 
 constexpr uint32_t kPlayer = 1, kOther = 0x202, kVendor = 0x303;
 
-/** The relative luminance of a 5-5-5 colour (sRGB). */
-double luminance(uint16_t c)
-{
-    const auto channel = [](double v) {
-        v /= 31.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c >> 10 & 31) + 0.7152 * channel(c >> 5 & 31) + 0.0722 * channel(c & 31);
-}
-
-double contrast(double a, double b)
-{
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
-/** One line as drawn: its surface's pixels under the ink before and after, and where it lay. */
-struct DrawnLine {
-    TextLineDraw line;      // its surface pointer is good only during the draw
-    PixelSurface surface;
-    std::vector<uint16_t> before, after; // inside ink cut to the clip, row by row
-    BlitRect shown;                      // that rectangle
-    std::set<std::pair<int, int>> inked; // the pixels the draw changed
-};
-
-/** Records every line of text drawn while it is set. */
-class LineRecorder final : public TextDrawWatcher {
-public:
-    LineRecorder() { setTextDrawWatcher(this); }
-    ~LineRecorder() override { setTextDrawWatcher(nullptr); }
-    LineRecorder(const LineRecorder&) = delete;
-    LineRecorder& operator=(const LineRecorder&) = delete;
-
-    void beforeLine(const TextLineDraw& line) override
-    {
-        DrawnLine d{line, *line.surface, {}, {}, {}, {}};
-        d.shown = {std::max(line.ink.left, line.clip.left), std::max(line.ink.top, line.clip.top),
-                   std::min(line.ink.right, line.clip.right), std::min(line.ink.bottom, line.clip.bottom)};
-        d.before = copy(*line.surface, d.shown);
-        lines.push_back(std::move(d));
-    }
-    void afterLine(const TextLineDraw&) override
-    {
-        DrawnLine& d = lines.back();
-        d.after = copy(d.surface, d.shown);
-        size_t k = 0;
-        for (int y = d.shown.top; y < d.shown.bottom; ++y)
-            for (int x = d.shown.left; x < d.shown.right; ++x, ++k)
-                if (d.after[k] != d.before[k])
-                    d.inked.insert({x, y});
-    }
-
-    std::vector<DrawnLine> lines;
-
-private:
-    static std::vector<uint16_t> copy(const PixelSurface& s, const BlitRect& r)
-    {
-        std::vector<uint16_t> out;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                out.push_back(s.pixels[static_cast<size_t>(y) * s.pitch + x]);
-        return out;
-    }
-};
-
-std::string narrow(const std::u16string& text)
-{
-    return std::string(text.begin(), text.end());
-}
+using testsupport::Contrast;
+using testsupport::DrawnLine;
+using testsupport::LineRecorder;
+using testsupport::Luminance;
+using testsupport::Narrow;
+using testsupport::PutPricedItem;
 
 /** The sample install, written once for the whole suite. */
 class SampleWindowTexts : public testsupport::SampleInstallSuite {
@@ -196,7 +134,7 @@ protected:
                     if (now != was)
                         ++ink[now];
                     const uint16_t under = was != 0 || owner == nullptr ? was : seenThrough(owner, x, y);
-                    art += luminance(under);
+                    art += Luminance(under);
                     bare += under == 0 ? 1 : 0;
                     ++n;
                 }
@@ -205,8 +143,8 @@ protected:
                 continue;
             const uint16_t colour =
                 std::max_element(ink.begin(), ink.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-            EXPECT_GE(contrast(luminance(colour), art / n), 4.5)
-                << "\"" << narrow(d.line.text) << "\" ink " << std::hex << colour;
+            EXPECT_GE(Contrast(Luminance(colour), art / n), 4.5)
+                << "\"" << Narrow(d.line.text) << "\" ink " << std::hex << colour;
         }
     }
 
@@ -218,10 +156,10 @@ protected:
             const uint16_t* surface = lines[i].surface.pixels;
             if (a.ink.left >= a.ink.right)
                 continue;
-            EXPECT_FALSE(a.shortened) << "\"" << narrow(a.text) << "\" shortened";
+            EXPECT_FALSE(a.shortened) << "\"" << Narrow(a.text) << "\" shortened";
             EXPECT_TRUE(a.ink.left >= a.clip.left && a.ink.top >= a.clip.top && a.ink.right <= a.clip.right &&
                         a.ink.bottom <= a.clip.bottom)
-                << "\"" << narrow(a.text) << "\" ink " << a.ink.left << "," << a.ink.top << "-" << a.ink.right << ","
+                << "\"" << Narrow(a.text) << "\" ink " << a.ink.left << "," << a.ink.top << "-" << a.ink.right << ","
                 << a.ink.bottom << " outside " << a.clip.left << "," << a.clip.top << "-" << a.clip.right << ","
                 << a.clip.bottom;
             for (size_t j = i + 1; j < lines.size(); ++j) {
@@ -234,7 +172,7 @@ protected:
                     for (int dy = -1; dy <= 1 && !touching; ++dy)
                         for (int dx = -1; dx <= 1 && !touching; ++dx)
                             touching = lines[j].inked.count({x + dx, y + dy}) != 0;
-                EXPECT_FALSE(touching && a.text != b.text) << "\"" << narrow(a.text) << "\" runs into \"" << narrow(b.text) << "\"";
+                EXPECT_FALSE(touching && a.text != b.text) << "\"" << Narrow(a.text) << "\" runs into \"" << Narrow(b.text) << "\"";
             }
         }
     }
@@ -245,19 +183,6 @@ protected:
 CMobile* mobile(uint32_t serial)
 {
     return dynamic_cast<CMobile*>(CObjectManager::FindObject(serial));
-}
-
-/** An item of the sample's shard put into a container (a vendor's goods with their price). */
-void putIn(uint32_t serial, uint16_t graphic, uint32_t container, uint16_t amount, uint32_t price, const char* name)
-{
-    ContainerItemRecord r;
-    r.serial = serial;
-    r.graphic = graphic;
-    r.amount = amount;
-    r.container = container;
-    CDynamicObj* item = CObjectManager::HandleContainerItem(r);
-    item->price = price;
-    item->priceText = name;
 }
 
 /** A container worn by a mobile on a layer (a vendor's goods, a trade's halves). */
@@ -355,8 +280,8 @@ const WindowCase kWindows[] = {
      [] {
          wear(0x40000310, mobile(kVendor), 26);
          wear(0x40000311, mobile(kVendor), 27);
-         putIn(0x40000320, 0x0F0E, 0x40000310, 20, 5, "a bottle");
-         putIn(0x40000321, 0x0F10, 0x40000310, 4, 30, "a gem");
+         PutPricedItem(0x40000320, 0x0F0E, 0x40000310, 20, 5, "a bottle");
+         PutPricedItem(0x40000321, 0x0F10, 0x40000310, 4, 30, "a gem");
          Game().playerGold = 500;
          return CGumpManager::OpenGump(mobile(kVendor), 48, nullptr, 1, 0);
      },

@@ -17,6 +17,7 @@
 #include "tests/support/block_reuse.h"
 #include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/priced_items.h"
 #include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ using testsupport::GumpEventDriver;
 using testsupport::GumpHarness;
 using testsupport::TestImage;
 using testsupport::findTop;
+using testsupport::PutPricedItem;
 
 constexpr uint16_t kBackpack = 0x0E75;
 constexpr uint16_t kGem = 0x0F10;
@@ -83,12 +85,7 @@ protected:
         player = CObjectManager::CreatePlayer(1, 400);
         player->PlaceAt(100, 100, 0);
         std::strcpy(loginState().characterName, "Ann");
-        ObjectRecord r;
-        r.serial = kVendor;
-        r.graphic = 400;
-        r.x = 101;
-        r.y = 100;
-        vendor = dynamic_cast<CMobile*>(CObjectManager::HandleMove(r));
+        vendor = humanAt(kVendor, 101, 100);
         testsupport::InstallShopServices(true);
         SetMainConnection(&h.packets());
     }
@@ -104,32 +101,25 @@ protected:
         IgnoreList.clear();
     }
 
+    /** A human mobile at (x, y), as the server's move packet makes it. */
+    static CMobile* humanAt(uint32_t serial, uint16_t x, uint16_t y)
+    {
+        ObjectRecord r;
+        r.serial = serial;
+        r.graphic = 400;
+        r.x = x;
+        r.y = y;
+        return dynamic_cast<CMobile*>(CObjectManager::HandleMove(r));
+    }
     CContainerObj* wornContainer(uint32_t serial, int layer)
     {
         CDynamicObj* c = CObjectManager::FindOrMakeObject(serial, kBackpack, 0);
         c->EquipOn(vendor, layer);
         return dynamic_cast<CContainerObj*>(c);
     }
-    CDynamicObj* putIn(uint32_t serial, uint16_t graphic, uint32_t container, uint16_t amount, uint32_t price,
-                       const char* text)
-    {
-        ContainerItemRecord r;
-        r.serial = serial;
-        r.graphic = graphic;
-        r.amount = amount;
-        r.container = container;
-        CDynamicObj* item = CObjectManager::HandleContainerItem(r);
-        item->price = price;
-        item->priceText = text;
-        return item;
-    }
     std::vector<std::vector<uint8_t>> sent(uint8_t id)
     {
-        std::vector<std::vector<uint8_t>> out;
-        for (const auto& p : h.packets().packets)
-            if (!p.empty() && p[0] == id)
-                out.push_back(p);
-        return out;
+        return h.packets().withId(id);
     }
     size_t count(bool (*kind)(const CGump&)) const
     {
@@ -156,9 +146,9 @@ protected:
         goods = wornContainer(kGoods, 26);
         bought = wornContainer(kBought, 27);
         // Newest first in a container: the bottles lie above the bread in the list.
-        putIn(kBread, kGem, kGoods, 5, 3, "bread");
-        putIn(kBottles, kBottle, kGoods, 2000, 7, "bottle");
-        putIn(kOldGem, kGem, kBought, 1, 40, "old gem");
+        PutPricedItem(kBread, kGem, kGoods, 5, 3, "bread");
+        PutPricedItem(kBottles, kBottle, kGoods, 2000, 7, "bottle");
+        PutPricedItem(kOldGem, kGem, kBought, 1, 40, "old gem");
     }
     CShopGump* openShop() { return static_cast<CShopGump*>(CGumpManager::OpenGump(vendor, 48, nullptr, 1, 0)); }
     /** A double click on the good's row (rows: 44 high, 18 apart, from list top + 8), between its text and amount. */
@@ -168,6 +158,22 @@ protected:
         drive.click(sx, sy);
         drive.click(sx, sy);
         drive.pass(600);
+    }
+    /** The sell window of two records, each row double-clicked onto the bill; null, with a failure, when it does not open. */
+    CShopGump* sellingTwo(const SellRecord& first, const SellRecord& second)
+    {
+        SellListPacket list;
+        list.vendor = kVendor;
+        list.records = {first, second};
+        ApplySellList(list);
+        CShopGump* shop = findTop<CShopGump>();
+        if (shop == nullptr) {
+            ADD_FAILURE() << "no sell window";
+            return nullptr;
+        }
+        doubleClickRow(shop, 0);
+        doubleClickRow(shop, 1);
+        return shop;
     }
     uint16_t amountOf(CShopGump* shop, uint32_t serial) const
     {
@@ -354,7 +360,7 @@ TEST_F(ShopWindows, ARightClickOnEitherWindowClosesBoth)
         drive.pass();
         EXPECT_EQ(count(isShop), 0u);
         EXPECT_EQ(count(isBill), 0u);
-        putIn(kBread, kGem, kGoods, 5, 3, "bread");
+        PutPricedItem(kBread, kGem, kGoods, 5, 3, "bread");
     }
 }
 
@@ -394,14 +400,8 @@ TEST_F(ShopWindows, TheSellListOpensTheSellWindowAndSendsTheSale)
 
 TEST_F(ShopWindows, AGoodOfSerialZeroKeepsOnePairOfButtonsOverEveryRedraw)
 {
-    SellListPacket list;
-    list.vendor = kVendor;
-    list.records = {{0, kGem, 0, 3, 10, "ring"}, {0x40000201, kBottle, 0, 2, 60, "flask"}};
-    ApplySellList(list);
-    CShopGump* shop = findTop<CShopGump>();
+    CShopGump* shop = sellingTwo({0, kGem, 0, 3, 10, "ring"}, {0x40000201, kBottle, 0, 2, 60, "flask"});
     ASSERT_NE(shop, nullptr);
-    doubleClickRow(shop, 0);
-    doubleClickRow(shop, 1);
     ASSERT_EQ(shop->List().size(), 2u);
     CBillGump* bill = shop->Bill();
     const auto lineButtons = [&] {
@@ -455,14 +455,8 @@ TEST_F(ShopWindows, ANewBuyListIsShownInBothWindowsAtOnce)
 // Two sell records of one serial are two lines, each with its own buttons.
 TEST_F(ShopWindows, EachBillLinesButtonsChangeThatLine)
 {
-    SellListPacket list;
-    list.vendor = kVendor;
-    list.records = {{0x40000200, kGem, 0, 3, 10, "ring"}, {0x40000200, kBottle, 0, 4, 60, "flask"}};
-    ApplySellList(list);
-    CShopGump* shop = findTop<CShopGump>();
+    CShopGump* shop = sellingTwo({0x40000200, kGem, 0, 3, 10, "ring"}, {0x40000200, kBottle, 0, 4, 60, "flask"});
     ASSERT_NE(shop, nullptr);
-    doubleClickRow(shop, 0);
-    doubleClickRow(shop, 1);
     ASSERT_EQ(shop->List().size(), 2u);
     CBillGump* bill = shop->Bill();
     const int plusX = bill->x + CBillGump::kListRight - 42 + 3, minusX = bill->x + CBillGump::kListRight - 22 + 3;
@@ -502,12 +496,7 @@ class TradeWindow : public WindowWorld {
 protected:
     TradeWindow()
     {
-        ObjectRecord r;
-        r.serial = kPartner;
-        r.graphic = 400;
-        r.x = 100;
-        r.y = 101;
-        partner = dynamic_cast<CMobile*>(CObjectManager::HandleMove(r));
+        partner = humanAt(kPartner, 100, 101);
         // A trade container the server deletes takes its half with it, as in the client.
         testsupport::InstallContainerServices(true);
     }

@@ -101,11 +101,7 @@ protected:
     }
     std::vector<std::vector<uint8_t>> sent(uint8_t id)
     {
-        std::vector<std::vector<uint8_t>> out;
-        for (const auto& p : h.packets().packets)
-            if (!p.empty() && p[0] == id)
-                out.push_back(p);
-        return out;
+        return h.packets().withId(id);
     }
     /** The status-bar-closed reports (0xBF 12), by serial. */
     std::vector<uint32_t> closedReports()

@@ -7,6 +7,7 @@
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_widgets.h"
 #include "tests/login/login_test_fixture.h"
+#include "tests/support/drawn_texts.h"
 
 #include <string>
 #include <vector>
@@ -14,35 +15,7 @@
 namespace logintest {
 namespace {
 
-/** The lines of text drawn while it is set, with the pixels of the surface each went to. */
-class Lines final : public TextDrawWatcher {
-public:
-    Lines() { setTextDrawWatcher(this); }
-    ~Lines() override { setTextDrawWatcher(nullptr); }
-    Lines(const Lines&) = delete;
-    Lines& operator=(const Lines&) = delete;
-    void beforeLine(const TextLineDraw& line) override
-    {
-        drawn.push_back(line);
-        drawn.back().surface = nullptr;
-        surfaces.push_back(line.surface->pixels);
-    }
-    void afterLine(const TextLineDraw&) override {}
-    /** The last line whose text is t; fails the test without one. */
-    const TextLineDraw& find(const std::u16string& t) const
-    {
-        for (size_t i = drawn.size(); i-- > 0;)
-            if (drawn[i].text == t)
-                return drawn[i];
-        ADD_FAILURE() << "no line \"" << std::string(t.begin(), t.end()) << "\"";
-        static const TextLineDraw none;
-        return none;
-    }
-    const uint16_t* surfaceOf(const TextLineDraw& line) const { return surfaces[static_cast<size_t>(&line - drawn.data())]; }
-
-    std::vector<TextLineDraw> drawn;
-    std::vector<const uint16_t*> surfaces;
-};
+using Lines = testsupport::DrawnTexts;
 
 bool meets(const BlitRect& a, const BlitRect& b)
 {
@@ -55,6 +28,46 @@ protected:
     {
         LoginScreensTest::SetUp();
         harness.sandbox().dir().write("hd/prof.txt", sampleinstall::sampleProfessionFile());
+    }
+
+    /**
+     * Opens character creation on the page of the first profession with professions under it
+     * (and, when asked, a description beside them); null, with a failure, when none has one.
+     */
+    CProfessionGump* professionPage(bool withDescription = false)
+    {
+        NewCharacterCallback(nullptr);
+        driver.pass();
+        CProfessionGump* professions = loginState().profession;
+        if (professions == nullptr) {
+            ADD_FAILURE() << "no profession screen";
+            return nullptr;
+        }
+        for (size_t record = 0; record < professions->professions.size(); ++record) {
+            professions->ChooseButton(static_cast<int>(record));
+            if (!professions->pageButtons.empty() && (!withDescription || professions->description != nullptr))
+                return professions;
+        }
+        ADD_FAILURE() << "no profession shows a page of professions";
+        return nullptr;
+    }
+
+    /** The first profession of that page, on to the appearance screen. */
+    CCharCreationGump* appearanceScreen(CProfessionGump* professions)
+    {
+        professions->ChooseButton(professions->pageRecords.front());
+        professions->HandleButtonPress(CProfessionGump::kArrow);
+        driver.pass();
+        return loginState().creation;
+    }
+
+    /** The appearance screen named, on to the city screen. */
+    CCityChoiceGump* cityScreen()
+    {
+        loginState().creation->nameField->SetText("Rowan");
+        loginState().creation->NameCheck();
+        driver.pass();
+        return loginState().city;
     }
 };
 
@@ -71,7 +84,7 @@ TEST_F(ScreenLayout, TheShardListsRowsDoNotTouch)
     OpenShardScreen();
     driver.pass();
     harness.drawFrame();
-    const BlitRect a = lines.find(u"Brindle").ink, b = lines.find(u"Farwater").ink;
+    const BlitRect a = lines.last(u"Brindle").ink, b = lines.last(u"Farwater").ink;
     EXPECT_GE(b.top, a.bottom + 1) << "Brindle ends at " << a.bottom << ", Farwater starts at " << b.top;
 }
 
@@ -79,17 +92,9 @@ TEST_F(ScreenLayout, TheShardListsRowsDoNotTouch)
 // its marker; a colour panel's caption stands inside the panel's rim.
 TEST_F(ScreenLayout, CreationTextsStandClearOfBoxesMarkersAndFrames)
 {
-    NewCharacterCallback(nullptr);
-    driver.pass();
-    CProfessionGump* professions = loginState().profession;
-    ASSERT_NE(professions, nullptr);
     // A profession with professions under it: its page shows their buttons beside its description.
-    bool shown = false;
-    for (size_t record = 0; record < professions->professions.size() && !shown; ++record) {
-        professions->ChooseButton(static_cast<int>(record));
-        shown = professions->description != nullptr && !professions->pageButtons.empty();
-    }
-    ASSERT_TRUE(shown);
+    CProfessionGump* professions = professionPage(true);
+    ASSERT_NE(professions, nullptr);
     {
         Lines lines;
         professions->Render();
@@ -106,10 +111,7 @@ TEST_F(ScreenLayout, CreationTextsStandClearOfBoxesMarkersAndFrames)
     }
 
     // One of them, then on to the appearance.
-    professions->ChooseButton(professions->pageRecords.front());
-    professions->HandleButtonPress(CProfessionGump::kArrow);
-    driver.pass();
-    ASSERT_NE(loginState().creation, nullptr);
+    ASSERT_NE(appearanceScreen(professions), nullptr);
     for (CPanelChoiceGump* panel : {loginState().creation->skinPanel, loginState().creation->facialPanel}) {
         Lines lines;
         panel->Render();
@@ -122,10 +124,7 @@ TEST_F(ScreenLayout, CreationTextsStandClearOfBoxesMarkersAndFrames)
         EXPECT_LE(caption.ink.right, panel->width - GumpArtExtent(3505).w);
     }
 
-    loginState().creation->nameField->SetText("Rowan");
-    loginState().creation->NameCheck();
-    driver.pass();
-    CCityChoiceGump* city = loginState().city;
+    CCityChoiceGump* city = cityScreen();
     ASSERT_NE(city, nullptr);
     Lines lines;
     city->Render();
@@ -136,7 +135,7 @@ TEST_F(ScreenLayout, CreationTextsStandClearOfBoxesMarkersAndFrames)
             continue;
         ++names;
         const std::string name = kStartCities[i].name;
-        const TextLineDraw& line = lines.find(std::u16string(name.begin(), name.end()));
+        const TextLineDraw& line = lines.last(std::u16string(name.begin(), name.end()));
         const int markerX = i == 3 ? kStartCities[i].x + 60 : kStartCities[i].x;
         const BlitRect at{markerX, kStartCities[i].y, markerX + marker.w, kStartCities[i].y + marker.h};
         EXPECT_FALSE(meets(line.ink, at)) << name << " under its marker";
@@ -148,20 +147,9 @@ TEST_F(ScreenLayout, CreationTextsStandClearOfBoxesMarkersAndFrames)
 // (scrolled to it when it is past the shown rows), and every style shows without scrolling.
 TEST_F(ScreenLayout, EachListRowIsChosenByAClickOnItsText)
 {
-    NewCharacterCallback(nullptr);
-    driver.pass();
-    CProfessionGump* professions = loginState().profession;
+    CProfessionGump* professions = professionPage();
     ASSERT_NE(professions, nullptr);
-    bool shown = false;
-    for (size_t record = 0; record < professions->professions.size() && !shown; ++record) {
-        professions->ChooseButton(static_cast<int>(record));
-        shown = !professions->pageButtons.empty();
-    }
-    ASSERT_TRUE(shown);
-    professions->ChooseButton(professions->pageRecords.front());
-    professions->HandleButtonPress(CProfessionGump::kArrow);
-    driver.pass();
-    CCharCreationGump* creation = loginState().creation;
+    CCharCreationGump* creation = appearanceScreen(professions);
     ASSERT_NE(creation, nullptr);
     for (CGump* field : {static_cast<CGump*>(creation->hairField), static_cast<CGump*>(creation->facialField)}) {
         creation->OnDropDown(field);
@@ -172,7 +160,7 @@ TEST_F(ScreenLayout, EachListRowIsChosenByAClickOnItsText)
             Lines lines;
             list->RenderList();
             const std::string& t = list->entries[i].text;
-            const TextLineDraw& line = lines.find(std::u16string(t.begin(), t.end()));
+            const TextLineDraw& line = lines.last(std::u16string(t.begin(), t.end()));
             EXPECT_LE(line.ink.bottom, list->listBottom);
             EXPECT_EQ(list->RowAt((line.ink.left + line.ink.right) / 2, (line.ink.top + line.ink.bottom) / 2),
                       static_cast<int>(i));
@@ -182,29 +170,13 @@ TEST_F(ScreenLayout, EachListRowIsChosenByAClickOnItsText)
     }
 }
 
-
-
 // With every city offered, a click on a city's name or on its marker chooses that city.
 TEST_F(ScreenLayout, EachCityIsChosenByItsNameAndItsMarker)
 {
-    NewCharacterCallback(nullptr);
-    driver.pass();
-    CProfessionGump* professions = loginState().profession;
+    CProfessionGump* professions = professionPage();
     ASSERT_NE(professions, nullptr);
-    bool shown = false;
-    for (size_t record = 0; record < professions->professions.size() && !shown; ++record) {
-        professions->ChooseButton(static_cast<int>(record));
-        shown = !professions->pageButtons.empty();
-    }
-    ASSERT_TRUE(shown);
-    professions->ChooseButton(professions->pageRecords.front());
-    professions->HandleButtonPress(CProfessionGump::kArrow);
-    driver.pass();
-    ASSERT_NE(loginState().creation, nullptr);
-    loginState().creation->nameField->SetText("Rowan");
-    loginState().creation->NameCheck();
-    driver.pass();
-    CCityChoiceGump* city = loginState().city;
+    ASSERT_NE(appearanceScreen(professions), nullptr);
+    CCityChoiceGump* city = cityScreen();
     ASSERT_NE(city, nullptr);
     loginState().allCities = 1;
     Lines lines;
@@ -214,7 +186,7 @@ TEST_F(ScreenLayout, EachCityIsChosenByItsNameAndItsMarker)
         ASSERT_TRUE(city->Offered(i));
         const std::string name = kStartCities[i].name;
         SCOPED_TRACE(name);
-        const TextLineDraw& line = lines.find(std::u16string(name.begin(), name.end()));
+        const TextLineDraw& line = lines.last(std::u16string(name.begin(), name.end()));
         for (int px : {line.ink.left, (line.ink.left + line.ink.right) / 2, line.ink.right - 1})
             for (int py : {line.ink.top, line.ink.bottom - 1})
                 EXPECT_EQ(city->CityAt(px, py), i) << "name at " << px << "," << py;

@@ -12,17 +12,7 @@ namespace {
 using testsupport::Bytes;
 using testsupport::Decode;
 using testsupport::Pkt;
-
-/** A shard list: the count field, then `present` entries named "Shard<i>" with index i and time zone 0. */
-Bytes shardList(uint16_t count, size_t present, const std::string& firstName = "")
-{
-    Pkt p(PKT_ServerList);
-    p.u8(0x22).u16(count);
-    for (size_t i = 0; i < present; ++i)
-        p.u16(static_cast<uint32_t>(i)).field(i == 0 && !firstName.empty() ? firstName : "Shard" + std::to_string(i), 32)
-            .u8(0).u8(0).u32(0);
-    return p.done();
-}
+using testsupport::NumberedShardList;
 
 TEST(LoginPackets, ShardListCountsAndNamesAreBounded)
 {
@@ -38,7 +28,7 @@ TEST(LoginPackets, ShardListCountsAndNamesAreBounded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        auto list = Decode(DecodeServerList, shardList(c.count, c.present, "A name far longer than fifteen"));
+        auto list = Decode(DecodeServerList, NumberedShardList(c.count, c.present, "A name far longer than fifteen"));
         ASSERT_TRUE(list);
         EXPECT_EQ(list->key, 0x22);
         ASSERT_EQ(list->shards.size(), c.read);

@@ -15,8 +15,23 @@ const testsupport::SuiteDefaults kContainerShardDefaults("ContainerShard", {"gum
 using testsupport::ScriptedShard;
 using testsupport::ShardSettings;
 
+// The sample's backpack and what lies in it or beside it.
+constexpr uint32_t kPack = 0x40000001, kCoins = 0x40000002, kLamp = 0x40000003, kGem = 0x40000006;
+
 class ContainerShard : public nettest::LoginWorld {
 protected:
+    /** The sample's objects, as the local shard serves them. */
+    static ShardSettings sampleSettings()
+    {
+        ShardSettings settings;
+        settings.objects = testsupport::DefaultShardObjects(settings);
+        return settings;
+    }
+    /** In the world once the backpack's gem is known. */
+    bool enterSample(ScriptedShard& shard)
+    {
+        return enterWorld(shard, [] { return CObjectManager::FindObject(kGem) != nullptr; });
+    }
     static void send(const uint8_t* packet) { MainConnection()->SendPacket(packet, PacketTableLength(packet[0])); }
     /** The world's pick-up (the item leaves the client's world) and its request on the wire. */
     static void pickUp(uint32_t serial, uint16_t amount)
@@ -28,6 +43,28 @@ protected:
         BuildPickUpItemPacket(packet, serial, lifted);
         send(packet);
     }
+    /** Lifts the item (amount 0: all of it) and, once the shard grants it, drops it at (x, y) on the target. */
+    bool liftAndDrop(ScriptedShard& shard, uint32_t serial, uint16_t amount, uint16_t x, uint16_t y, uint32_t target)
+    {
+        pickUp(serial, amount);
+        if (!exchange(shard, [&] { return shard.lifted() == serial; }))
+            return false;
+        drop(serial, x, y, target);
+        return true;
+    }
+    /** The drop request of the item held: at (x, y) on the target (0xFFFFFFFF: the ground). */
+    static void drop(uint32_t serial, uint16_t x, uint16_t y, uint32_t target)
+    {
+        uint8_t packet[14];
+        BuildDropItemPacket(packet, serial, x, y, 0, target);
+        send(packet);
+    }
+    /** The amount the client has for the serial; 0 when it knows none. */
+    static uint16_t amountOf(uint32_t serial)
+    {
+        CDynamicObj* o = CObjectManager::FindObject(serial);
+        return o != nullptr ? o->amount : 0;
+    }
     static CObj* parentOf(uint32_t serial)
     {
         CDynamicObj* o = CObjectManager::FindObject(serial);
@@ -37,11 +74,8 @@ protected:
 
 TEST_F(ContainerShard, UseOpensTheBackpackAndPickUpAndDropMoveItems)
 {
-    constexpr uint32_t kPack = 0x40000001, kCoins = 0x40000002, kGem = 0x40000006;
-    ShardSettings settings;
-    settings.objects = testsupport::DefaultShardObjects(settings);
-    ScriptedShard shard(settings);
-    ASSERT_TRUE(enterWorld(shard, [] { return CObjectManager::FindObject(kGem) != nullptr; }));
+    ScriptedShard shard(sampleSettings());
+    ASSERT_TRUE(enterSample(shard));
     CDynamicObj* pack = CObjectManager::FindObject(kPack);
     ASSERT_NE(pack, nullptr);
     EXPECT_EQ(CObjectManager::FindObject(kCoins)->amount, 120);
@@ -62,27 +96,17 @@ TEST_F(ContainerShard, UseOpensTheBackpackAndPickUpAndDropMoveItems)
     EXPECT_EQ(CObjectManager::FindObject(rest.serial)->amount, 70);
 
     // Dropped on the rest: one stack of 120 again, the lifted serial gone.
-    BuildDropItemPacket(packet, kCoins, rest.x, rest.y, 0, rest.serial);
-    send(packet);
-    ASSERT_TRUE(exchange(shard, [&] {
-        CDynamicObj* joined = CObjectManager::FindObject(rest.serial);
-        return joined != nullptr && joined->amount == 120;
-    }));
+    drop(kCoins, rest.x, rest.y, rest.serial);
+    ASSERT_TRUE(exchange(shard, [&] { return amountOf(rest.serial) == 120; }));
     EXPECT_EQ(shard.item(kCoins), nullptr);
 
     // The gem out onto the ground and back into the backpack at a place.
-    pickUp(kGem, 0);
-    ASSERT_TRUE(exchange(shard, [&] { return shard.lifted() == kGem; }));
-    BuildDropItemPacket(packet, kGem, 31, 24, 0, 0xFFFFFFFF);
-    send(packet);
+    ASSERT_TRUE(liftAndDrop(shard, kGem, 0, 31, 24, 0xFFFFFFFF));
     ASSERT_TRUE(exchange(shard, [&] {
         CDynamicObj* gem = CObjectManager::FindObject(kGem);
         return gem != nullptr && gem->parent == nullptr && gem->locX == 31;
     }));
-    pickUp(kGem, 0);
-    ASSERT_TRUE(exchange(shard, [&] { return shard.lifted() == kGem; }));
-    BuildDropItemPacket(packet, kGem, 0xFFFF, 0xFFFF, 0, kPack);
-    send(packet);
+    ASSERT_TRUE(liftAndDrop(shard, kGem, 0, 0xFFFF, 0xFFFF, kPack));
     ASSERT_TRUE(exchange(shard, [&] { return parentOf(kGem) == pack; }));
 
     // A pick-up the shard cannot grant (nothing known by that serial) is refused.
@@ -95,19 +119,12 @@ TEST_F(ContainerShard, UseOpensTheBackpackAndPickUpAndDropMoveItems)
 
 TEST_F(ContainerShard, ADropOnAnItemOnTheGroundIsShownWhereTheShardPutsIt)
 {
-    constexpr uint32_t kPack = 0x40000001, kCoins = 0x40000002, kLamp = 0x40000003, kGem = 0x40000006;
-    ShardSettings settings;
-    settings.objects = testsupport::DefaultShardObjects(settings);
-    ScriptedShard shard(settings);
-    ASSERT_TRUE(enterWorld(shard, [] { return CObjectManager::FindObject(kGem) != nullptr; }));
+    ScriptedShard shard(sampleSettings());
+    ASSERT_TRUE(enterSample(shard));
     const ScriptedShard::Item lamp = *shard.item(kLamp);
-    uint8_t packet[14];
 
     // The gem dropped on the lamp post (neither a container nor a stack) lies on the ground there.
-    pickUp(kGem, 0);
-    ASSERT_TRUE(exchange(shard, [&] { return shard.lifted() == kGem; }));
-    BuildDropItemPacket(packet, kGem, 0, 0, 0, kLamp);
-    send(packet);
+    ASSERT_TRUE(liftAndDrop(shard, kGem, 0, 0, 0, kLamp));
     ASSERT_TRUE(exchange(shard, [&] {
         CDynamicObj* gem = CObjectManager::FindObject(kGem);
         return gem != nullptr && gem->parent == nullptr;
@@ -120,20 +137,13 @@ TEST_F(ContainerShard, ADropOnAnItemOnTheGroundIsShownWhereTheShardPutsIt)
     pickUp(kCoins, 50);
     ASSERT_TRUE(exchange(shard, [&] { return shard.lifted() == kCoins && shard.contentsOf(kPack).size() == 2; }));
     const uint32_t rest = shard.contentsOf(kPack).back().serial;
-    BuildDropItemPacket(packet, kCoins, 31, 24, 0, 0xFFFFFFFF);
-    send(packet);
+    drop(kCoins, 31, 24, 0xFFFFFFFF);
     ASSERT_TRUE(exchange(shard, [&] {
         CDynamicObj* coins = CObjectManager::FindObject(kCoins);
         return coins != nullptr && coins->parent == nullptr && CObjectManager::FindObject(rest) != nullptr;
     }));
-    pickUp(rest, 0);
-    ASSERT_TRUE(exchange(shard, [&] { return shard.lifted() == rest; }));
-    BuildDropItemPacket(packet, rest, 31, 24, 0, kCoins);
-    send(packet);
-    ASSERT_TRUE(exchange(shard, [&] {
-        CDynamicObj* coins = CObjectManager::FindObject(kCoins);
-        return coins != nullptr && coins->amount == 120;
-    }));
+    ASSERT_TRUE(liftAndDrop(shard, rest, 0, 31, 24, kCoins));
+    ASSERT_TRUE(exchange(shard, [&] { return amountOf(kCoins) == 120; }));
     EXPECT_EQ(CObjectManager::FindObject(kCoins)->parent, nullptr);
     EXPECT_TRUE(shard.failures().empty()) << shard.failures().front();
 }
@@ -141,16 +151,13 @@ TEST_F(ContainerShard, ADropOnAnItemOnTheGroundIsShownWhereTheShardPutsIt)
 TEST_F(ContainerShard, AHuedItemDroppedOnTheGroundKeepsItsHue)
 {
     // A hued gem and hued coins, each put down: on the ground, on the lamp post, onto a stack there.
-    constexpr uint32_t kPack = 0x40000001, kCoins = 0x40000002, kLamp = 0x40000003, kGem = 0x40000006;
     constexpr uint16_t kGemHue = 0x0035, kCoinHue = 0x0044;
-    ShardSettings settings;
-    settings.objects = testsupport::DefaultShardObjects(settings);
+    ShardSettings settings = sampleSettings();
     for (auto& content : settings.objects.front().contents)
         content.hue = content.serial == kGem ? kGemHue : content.serial == kCoins ? kCoinHue : 0;
     ScriptedShard shard(settings);
-    ASSERT_TRUE(enterWorld(shard, [] { return CObjectManager::FindObject(kGem) != nullptr; }));
+    ASSERT_TRUE(enterSample(shard));
     ASSERT_EQ(CObjectManager::FindObject(kGem)->hue, kGemHue);
-    uint8_t packet[14];
     const auto onGround = [](uint32_t serial, int x) {
         CDynamicObj* o = CObjectManager::FindObject(serial);
         return o != nullptr && o->parent == nullptr && (x < 0 || o->locX == x);
@@ -169,24 +176,15 @@ TEST_F(ContainerShard, AHuedItemDroppedOnTheGroundKeepsItsHue)
         {"50 coins on the ground", kCoins, 50, 33, 24, 0xFFFFFFFF, kCoinHue},
     };
     for (const Step& s : steps) {
-        pickUp(s.serial, s.amount);
-        ASSERT_TRUE(exchange(shard, [&] { return shard.lifted() == s.serial; })) << s.name;
-        BuildDropItemPacket(packet, s.serial, s.x, s.y, 0, s.target);
-        send(packet);
+        ASSERT_TRUE(liftAndDrop(shard, s.serial, s.amount, s.x, s.y, s.target)) << s.name;
         ASSERT_TRUE(exchange(shard, [&] { return onGround(s.serial, s.target == 0xFFFFFFFF ? s.x : -1); })) << s.name;
         EXPECT_EQ(CObjectManager::FindObject(s.serial)->hue, s.hue) << s.name;
     }
     // The other 70 coins onto those on the ground: the joined stack keeps the hue.
     const uint32_t rest = shard.contentsOf(kPack).back().serial;
     ASSERT_NE(rest, kCoins);
-    pickUp(rest, 0);
-    ASSERT_TRUE(exchange(shard, [&] { return shard.lifted() == rest; }));
-    BuildDropItemPacket(packet, rest, 33, 24, 0, kCoins);
-    send(packet);
-    ASSERT_TRUE(exchange(shard, [&] {
-        CDynamicObj* coins = CObjectManager::FindObject(kCoins);
-        return coins != nullptr && coins->amount == 120;
-    }));
+    ASSERT_TRUE(liftAndDrop(shard, rest, 0, 33, 24, kCoins));
+    ASSERT_TRUE(exchange(shard, [&] { return amountOf(kCoins) == 120; }));
     EXPECT_EQ(CObjectManager::FindObject(kCoins)->hue, kCoinHue) << "joined stack";
     EXPECT_TRUE(shard.failures().empty()) << shard.failures().front();
 }

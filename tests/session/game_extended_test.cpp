@@ -8,6 +8,7 @@
 #include "client/data/map_manager.h"
 #include "client/world/map_view.h"
 #include "client/world/object_manager.h"
+#include "client/world/tile_data.h"
 #include "client/world/walk.h"
 #include "tests/support/data_fixtures.h"
 #include "tools/formats/data_formats.h"
@@ -294,6 +295,33 @@ TEST_F(ItemPropertyWindows, AWindowOverTheItemNamesItsCrafterAndTheFirstTenPrope
     const JournalEntry* last = TextManager::Newest();
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->wideText, expected + u"]");
+}
+
+TEST_F(ItemPropertyWindows, AStackIsTitledWithItsAmount)
+{
+    // The numbered title is one text for every amount: a stack's count leads it, as its name label had it.
+    constexpr uint16_t kCoins = 0x0EED, kShirt = 0x1517;
+    TileData::MutableItem(kCoins).flags = TILE_STACKABLE;
+    struct Case {
+        uint16_t graphic;
+        uint16_t amount;
+        std::u16string lead;
+    };
+    const Case cases[] = {{kCoins, 60, u"60 "}, {kCoins, 1, u""}, {kShirt, 60, u""}, {kCoins, 65535, u"65535 "}};
+    uint32_t serial = 0x40000120;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "graphic " << c.graphic << " amount " << c.amount);
+        CDynamicObj* stack = addItem(serial, c.graphic);
+        stack->amount = c.amount;
+        dispatch(properties(serial++, {{1060000, 5}}).u32(0xFFFFFFFF));
+        if (windows().empty()) {
+            ADD_FAILURE() << "no window";
+            continue;
+        }
+        EXPECT_EQ(windows()[0]->Title(), c.lead + numbered(kTitle));
+        EXPECT_EQ(windows()[0]->WideText(), c.lead + numbered(kTitle) + u" " + windows()[0]->Details());
+    }
+    TileData::Clear();
 }
 
 TEST_F(ItemPropertyWindows, UnidentifiedItemsShowTheMarkAloneAndUnknownOrUnopenedItemsShowNothing)

@@ -12,6 +12,7 @@
 #include "tests/support/gump_harness.h"
 #include "tests/support/maker_fakes.h"
 #include "tests/support/slot_check.h"
+#include "tests/support/packet_handoff.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ protected:
         ResetGameState();
         GraphicManager::SetDeathFadeStep(0);
     }
-    static void dispatch(const Bytes& packet) { GetPacketHandler(packet[0])(packet.data(), packet.size()); }
+    static void dispatch(const Bytes& packet) { testsupport::HandToHandler(packet); }
     static bool live(const CGump* gump) { return gump != nullptr && IsLiveGump(gump) && !gump->closing; }
 
     testsupport::GumpHarness harness;

@@ -16,6 +16,7 @@
 #include "tests/support/maker_fakes.h"
 #include "tests/support/scripted_shard.h"
 #include "tests/support/slot_check.h"
+#include "tests/support/packet_handoff.h"
 
 #include <gtest/gtest.h>
 
@@ -59,18 +60,8 @@ protected:
         ResetLoginLists();
         FileManager::shutdown();
     }
-    static void dispatch(const Bytes& packet) { GetPacketHandler(packet[0])(packet.data(), packet.size()); }
+    static void dispatch(const Bytes& packet) { testsupport::HandToHandler(packet); }
 
-    /** A shard list: the count field, then `present` entries named "Shard<i>" with index i and time zone 0. */
-    static Bytes shardList(uint16_t count, size_t present, const std::string& firstName = "")
-    {
-        ServerPacket p(PKT_ServerList);
-        p.u8(0x22).u16(count);
-        for (size_t i = 0; i < present; ++i)
-            p.u16(static_cast<uint32_t>(i)).text(i == 0 && !firstName.empty() ? firstName : "Shard" + std::to_string(i), 32)
-                .u8(0).u8(0).u32(0);
-        return p.done();
-    }
     /** A character list naming the first slot, with no cities. */
     static Bytes characterList(const std::string& first)
     {
@@ -113,7 +104,7 @@ TEST_F(LoginLists_, ShardListCountsAndNamesAreBoundedAndShown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        dispatch(shardList(c.count, c.present, "A name far longer than fifteen"));
+        dispatch(testsupport::NumberedShardList(c.count, c.present, "A name far longer than fifteen"));
         ASSERT_EQ(TheLoginLists().shards.size(), c.read);
         EXPECT_EQ(TheLoginLists().shards[0].name, "A name far long");
         EXPECT_EQ(TheLoginLists().shardOrder.size(), c.read);
@@ -134,7 +125,7 @@ TEST_F(LoginLists_, ShardListCountsAndNamesAreBoundedAndShown)
     EXPECT_EQ(screenLists().shards[0].colour, 995);
 
     // No shard: the servers are down and the connection closes once.
-    dispatch(shardList(0, 0));
+    dispatch(testsupport::NumberedShardList(0, 0));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].text, "The Tavorn Vevovo servers are currently down.  Please try again in a few moments.");
     EXPECT_EQ(ActiveConnection(), nullptr);

@@ -10,6 +10,7 @@
 #include "tests/support/gump_harness.h"
 #include "tests/support/packet_writer.h"
 #include "tests/support/slot_check.h"
+#include "tests/support/packet_handoff.h"
 
 #include <gtest/gtest.h>
 
@@ -81,12 +82,7 @@ protected:
         ResetGameState();
     }
 
-    static void dispatch(const Bytes& packet)
-    {
-        auto copy = std::make_unique<uint8_t[]>(packet.size());
-        std::copy(packet.begin(), packet.end(), copy.get());
-        GetPacketHandler(packet[0])(copy.get(), packet.size());
-    }
+    static void dispatch(const Bytes& packet) { testsupport::HandToHandler(packet); }
     template <class T>
     static T* open()
     {

@@ -20,6 +20,7 @@
 #include "tests/support/client_pieces.h"
 #include "tests/support/packet_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/packet_handoff.h"
 #include "tests/world/world_test_fixture.h"
 
 #include <map>
@@ -215,14 +216,7 @@ protected:
     }
 
     /** Hands the packet to its id's handler from a buffer of exactly its size. */
-    static void dispatch(const Bytes& packet)
-    {
-        auto copy = std::make_unique<uint8_t[]>(packet.size());
-        std::copy(packet.begin(), packet.end(), copy.get());
-        PacketHandler handler = GetPacketHandler(packet[0]);
-        ASSERT_NE(handler, nullptr);
-        handler(copy.get(), packet.size());
-    }
+    static void dispatch(const Bytes& packet) { testsupport::HandToHandler(packet); }
     /** Every prefix shorter than the packet (a truncated variable packet keeps its claimed length). */
     static void dispatchEveryPrefix(const Bytes& packet)
     {

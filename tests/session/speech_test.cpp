@@ -14,6 +14,7 @@
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
+#include "tests/support/packet_handoff.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ protected:
         testsupport::InstallSpeechDisplay(false);
         TextManager::shutdown();
     }
-    static void dispatch(const Bytes& packet) { GetPacketHandler(packet[0])(packet.data(), packet.size()); }
+    static void dispatch(const Bytes& packet) { testsupport::HandToHandler(packet); }
     static Bytes speech(uint32_t serial, uint8_t type, const std::string& name, const std::string& text)
     {
         return ServerPacket(PKT_Speech).u32(serial).u16(400).u8(type).u16(0x3B2).u16(3).text(name, 30).text0(text).done();

@@ -13,6 +13,7 @@
 #include "client/session/status.h"
 #include "client/session/walk_services.h"
 #include "tests/session/login_fixture.h"
+#include "tests/support/packet_handoff.h"
 #include "tests/support/slot_check.h"
 
 namespace {
@@ -34,7 +35,7 @@ protected:
         WorldEntry().entered = true;
     }
 
-    static void dispatch(const Bytes& packet) { GetPacketHandler(packet[0])(packet.data(), packet.size()); }
+    static void dispatch(const Bytes& packet) { testsupport::HandToHandler(packet); }
     static Bytes unicodeSpeech(uint32_t serial, uint8_t type, const std::u16string& text)
     {
         return testsupport::ScriptedShard::UnicodeSpeechPacket(serial, 400, type, 0x3B2, 3, "enu", "Tessa", text);

@@ -41,6 +41,15 @@ public:
         return true;
     }
     bool PastLoginPhase() const override { return pastLogin; }
+    /** The packets sent with this id, oldest first. */
+    std::vector<std::vector<uint8_t>> withId(uint8_t id) const
+    {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& p : packets)
+            if (!p.empty() && p[0] == id)
+                out.push_back(p);
+        return out;
+    }
 
     std::vector<std::vector<uint8_t>> packets;
     bool pastLogin = true;

@@ -64,6 +64,17 @@ private:
     Bytes bytes_;
 };
 
+/** A shard list (0xA8, key 0x22): the count field, then `present` entries named "Shard<i>" (the first `firstName` when given) with index i and time zone 0. */
+inline Bytes NumberedShardList(uint16_t count, size_t present, const std::string& firstName = "")
+{
+    Pkt p(0xA8);
+    p.u8(0x22).u16(count);
+    for (size_t i = 0; i < present; ++i)
+        p.u16(static_cast<uint32_t>(i)).field(i == 0 && !firstName.empty() ? firstName : "Shard" + std::to_string(i), 32)
+            .u8(0).u8(0).u32(0);
+    return p.done();
+}
+
 inline std::string hex(const Bytes& bytes)
 {
     std::string out;

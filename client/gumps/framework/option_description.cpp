@@ -6,22 +6,6 @@
 
 namespace {
 
-bool equalsNoCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z')
-            x = static_cast<char16_t>(x - 32);
-        if (y >= u'a' && y <= u'z')
-            y = static_cast<char16_t>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 /** Each unit taken as a decimal digit (whatever it is), held within a range an int keeps. */
 int digitsValue(std::u16string_view units)
 {
@@ -64,7 +48,7 @@ OptionDescription ParseOptionDescription(const OptionEntrySource& entry)
     int tab = 0;
     for (int i = 1;; ) {
         const std::u16string* e = entry(i);
-        if (e == nullptr || equalsNoCase(*e, u"#END"))
+        if (e == nullptr || OptionTextsEqual(*e, u"#END"))
             break;
         if (*e == u"##") {
             const std::u16string* header = entry(i + 1);
@@ -131,4 +115,20 @@ OptionDescription ParseOptionDescription(const OptionEntrySource& entry)
         out.items.push_back(std::move(item));
     }
     return out;
+}
+
+bool OptionTextsEqual(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'a' && x <= u'z')
+            x = static_cast<char16_t>(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = static_cast<char16_t>(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /**
@@ -43,3 +44,6 @@ struct OptionDescription {
 using OptionEntrySource = std::function<const std::u16string*(int)>;
 
 OptionDescription ParseOptionDescription(const OptionEntrySource& entry);
+
+/** Whether two texts of the description are equal, the letters a-z taken as A-Z (its directives and choices). */
+bool OptionTextsEqual(std::u16string_view a, std::u16string_view b);

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -50,6 +51,22 @@ bool contentHolds(const CObj& container, const CGump& drag)
 {
     const GumpRect content = CGumpManager::GetContainerContentRect(CGumpManager::GetContainerGumpId(container.graphic));
     return content.width() >= drag.width && content.height() >= drag.height;
+}
+
+/**
+ * Centres the drag on the pointer, makes it the held drag at the top level and hides the cursor
+ * under it; gives the pointer's place.
+ */
+std::pair<int, int> attachAtPointer(CDragGump& drag)
+{
+    int px = 0, py = 0;
+    MouseManager::GetPosition(px, py);
+    drag.x = px - drag.width / 2;
+    drag.y = py - drag.height / 2;
+    OpenGameWindows().drag = &drag;
+    drag.AttachToParent(nullptr);
+    MouseManager::SetCursor(0);
+    return {px, py};
 }
 
 } // namespace
@@ -140,13 +157,7 @@ CDragGump::CDragGump()
             LayItemPixelsOver(*b, *b);
         }
     }
-    int px = 0, py = 0;
-    MouseManager::GetPosition(px, py);
-    x = px - width / 2;
-    y = py - height / 2;
-    OpenGameWindows().drag = this;
-    AttachToParent(nullptr);
-    MouseManager::SetCursor(0);
+    const auto [px, py] = attachAtPointer(*this);
     OnDrag(px - x, py - y);
 }
 
@@ -160,13 +171,7 @@ CDragGump::CDragGump(int art)
     GetGumpArtSize(art, &w, &h);
     width = w;
     height = h;
-    int px = 0, py = 0;
-    MouseManager::GetPosition(px, py);
-    x = px - width / 2;
-    y = py - height / 2;
-    OpenGameWindows().drag = this;
-    AttachToParent(nullptr);
-    MouseManager::SetCursor(0);
+    attachAtPointer(*this);
 }
 
 CDragGump::~CDragGump()

@@ -7,6 +7,7 @@
 #include "client/data/unicode_font.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/render/text_manager.h"
+#include "client/world/tile_data.h"
 #include "client/world/world_objects.h"
 
 #include <algorithm>
@@ -41,10 +42,23 @@ void measure(const std::u16string& text, int32_t& width, int32_t& height)
         UnicodeCalcInfo(text.c_str(), &width, &height, &third);
 }
 
+/**
+ * The window's title: the numbered text, led by the amount for a stack ("60 gold coins"). A
+ * numbered title is one fixed text for every amount, so the count a stack's name label gave
+ * would otherwise be lost.
+ */
+std::u16string titleOf(const CObj* item, uint32_t titleNumber)
+{
+    std::u16string title = numberedText(titleNumber);
+    if (item != nullptr && item->amount > 1 && (item->GetTileFlags() & TILE_STACKABLE) != 0 && !title.empty())
+        title = widened(std::to_string(item->amount)) + u" " + title;
+    return title;
+}
+
 } // namespace
 
 CItemPropGump::CItemPropGump(CObj* item, uint32_t titleNumber)
-    : CBarkGump(item, kHue, 0, nullptr, 0), title_(numberedText(titleNumber))
+    : CBarkGump(item, kHue, 0, nullptr, 0), title_(titleOf(item, titleNumber))
 {
     name = "item property gump";
 }

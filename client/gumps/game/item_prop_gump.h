@@ -9,8 +9,8 @@
 #include <vector>
 
 /**
- * An overhead text of two lines in the bark font: the item's title (a numbered server text) in
- * hue 1153, and below it in white the crafter ("crafted by" and the name) and the properties in
+ * An overhead text of two lines in the bark font: the item's title (a numbered server text, led
+ * by the amount and a space for a stackable item of more than one) in hue 1153, and below it in white the crafter ("crafted by" and the name) and the properties in
  * brackets, each a numbered text with its value, "/" between them (or the "unidentified" text
  * alone). It joins the object's chain of overhead texts. Over an item inside a container it
  * stands at the last press point in that container's window; without an open window there it

@@ -100,22 +100,6 @@ std::string narrow(const std::u16string& text)
     return out;
 }
 
-bool equalsNoCase(const std::u16string& a, const std::u16string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z')
-            x = static_cast<char16_t>(x - 32);
-        if (y >= u'a' && y <= u'z')
-            y = static_cast<char16_t>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 /** Unicode font 0, space width 6 and normal spacing for the scope; the caller's state comes back. */
 class ItemFontScope {
 public:
@@ -195,7 +179,7 @@ public:
     void Apply() override
     {
         setting.set(value != 0 ? 1 : 0);
-        if (equalsNoCase(name, u"TranslationServerAutomatic")) {
+        if (OptionTextsEqual(name, u"TranslationServerAutomatic")) {
             // On (its default) translates every line; off translates a line when it is clicked.
             const bool automatic = value == setting.getDefault();
             TranslationServerManual = automatic ? 0 : 1;
@@ -367,7 +351,7 @@ public:
         const int textX = GumpArtExtent(208).w + 76;
         for (int i = 0; i < n; ++i) {
             const int ry = top + GetHeight() - 25 * n - 1 + 25 * i;
-            drawArt(bitmap, equalsNoCase(choices[static_cast<size_t>(i)], text) ? 209 : 208, 70, ry, false);
+            drawArt(bitmap, OptionTextsEqual(choices[static_cast<size_t>(i)], text) ? 209 : 208, 70, ry, false);
             drawText(bitmap, choices[static_cast<size_t>(i)], textX, ry, 400);
         }
     }
@@ -377,7 +361,7 @@ public:
         if (n == 0)
             return true;
         const int row = std::clamp((25 * n + y - top - GetHeight() + 1) / 25, 0, n - 1);
-        if (!equalsNoCase(choices[static_cast<size_t>(row)], text)) {
+        if (!OptionTextsEqual(choices[static_cast<size_t>(row)], text)) {
             text = choices[static_cast<size_t>(row)];
             owner_.Redraw();
         }
@@ -397,7 +381,7 @@ public:
     std::u16string choiceOr(const std::u16string& stored) const
     {
         for (const std::u16string& c : choices)
-            if (equalsNoCase(c, stored))
+            if (OptionTextsEqual(c, stored))
                 return stored;
         return choices.empty() ? std::u16string() : choices.front();
     }

@@ -38,8 +38,11 @@ void SendOnMainConnection(const uint8_t* packet)
 
 namespace {
 
-/** Opens a fresh main menu at the top level, deleting the current one (and the caller with it). */
-void freshMainMenu(CGump* caller)
+/**
+ * Opens a fresh main menu at the top level, deleting the current one (and the caller with it);
+ * with `introFirst` the intro movie plays between the two.
+ */
+void freshMainMenu(CGump* caller, bool introFirst = false)
 {
     CGump* menu = loginState().mainMenu;
     if (caller != nullptr && caller != menu && !(menu != nullptr && caller->IsDescendantOf(menu)))
@@ -48,6 +51,8 @@ void freshMainMenu(CGump* caller)
         CGumpManager::DestroyGump(menu);
     loginState().mainMenu = nullptr;
     loginState().acctLogin = nullptr;
+    if (introFirst)
+        PlayIntroMovie();
     (new CMainMenuGump())->AttachToParent(nullptr);
 }
 
@@ -288,15 +293,7 @@ void ReplayIntro(CGump* caller)
     CloseLoginConnection();
     g_bInGame = false;
     ResetLoginProgress();
-    CGump* menu = loginState().mainMenu;
-    if (caller != nullptr && caller != menu && !(menu != nullptr && caller->IsDescendantOf(menu)))
-        CGumpManager::DestroyGump(caller);
-    if (menu != nullptr)
-        CGumpManager::DestroyGump(menu);
-    loginState().mainMenu = nullptr;
-    loginState().acctLogin = nullptr;
-    PlayIntroMovie();
-    (new CMainMenuGump())->AttachToParent(nullptr);
+    freshMainMenu(caller, true);
 }
 
 void CreateStartupGumps()
