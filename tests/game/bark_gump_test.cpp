@@ -183,7 +183,7 @@ TEST_F(Barks, ThePrefixModeNamesTheJournalLineAndIsConsumed)
     EXPECT_EQ(TextManager::Newest()->text, "Tessa: hello");
     EXPECT_EQ(TextManager::PrefixMode(), 1);
     EXPECT_TRUE(TextManager::SpeakerName().empty());
-    EXPECT_EQ(spoken->width, 5 * 6) << "the bark shows the text without the prefix";
+    EXPECT_EQ(spoken->width, 5 * 6 + 2) << "the bark shows the text without the prefix (and its outline)";
 
     // A "You see: " name of a ground item shows where the player pressed the world view.
     testsupport::ExpectDefaults({"world drawing"}); // nothing lies under the pointer
