@@ -58,6 +58,7 @@ TEST_F(SpeechLine, TheTypedLineShowsOnTheBottomEdgeOfTheGameArea)
     harness.fillWorld(0x1234);
     harness.drawFrame();
     EXPECT_NE(harness.framePixel(1, gump->y + 1), 0x1234);
+    EXPECT_EQ(harness.framePixel(0, gump->y + 1), 1) << "the line stands in a dark outline";
     EXPECT_EQ(harness.framePixel(gump->width + 2, gump->y + 1), 0x1234);
 
     // A shorter line keeps the buffer; with the frame counter on, the rate goes in front.
