@@ -312,12 +312,17 @@ TEST(ClientWindowTexts, EveryLoginAndCreationScreenIsReadable)
         client.type(u"secret\t");
         client.type(u"tester\r");
     });
+    int waited = 0;
+    // The first shard's row with the pointer over it, then chosen.
     client.then("shard list", [&] { return client.shardRan("account-login") && openGump<CThalMapGump>() != nullptr; },
                 [&] {
                     ++screens;
-                    client.click(150 + 74 + 4, 90 + 10 + 5);
+                    client.moveTo(150 + 74 + 4, 90 + 10 + 5);
                 });
-    int waited = 0;
+    client.then("shard hovered", [&] { return ++waited > 4; }, [&] {
+        waited = 0;
+        client.click(150 + 74 + 4, 90 + 10 + 5);
+    });
     client.then("profession", [&] { return loginState().profession != nullptr && ++waited > 4; }, [&] {
         ++screens;
         waited = 0;
