@@ -18,6 +18,7 @@
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/server_sessions.h"
+#include "client/render/graphic_manager.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
@@ -38,7 +39,7 @@ namespace {
 using e2e::openGump;
 
 constexpr uint32_t kPlayer = 0x00000101, kOther = 0x00000202, kVendor = 0x00000303;
-constexpr uint32_t kBackpack = 0x40000001, kCoins = 0x40000002;
+constexpr uint32_t kBackpack = 0x40000001, kCoins = 0x40000002, kGem = 0x40000006;
 /** A window that no factory makes (a server's window, a screen, a menu). */
 constexpr int kNoFactory = INT_MIN;
 
@@ -100,7 +101,23 @@ struct WindowCase {
     bool text = true;
     /** What the first act waits for, when not a new window (an invitation). */
     std::function<bool()> answered = {};
+    /** It shows text over the world (speech, a name, a notice) instead of a window. */
+    bool overWorld = false;
 };
+
+/** A point of the game area over an object without a serial (a static or the land) that has a name. */
+e2e::Point onNamedTile()
+{
+    int left = 0, top = 0;
+    GraphicManager::GetGameAreaCorner(left, top);
+    const int width = GraphicManager::GetPlayWidth(), height = GraphicManager::GetPlayHeight();
+    for (int y = height / 4; y < height * 3 / 4; y += 3)
+        for (int x = width / 4; x < width * 3 / 4; x += 3)
+            if (CObj* hit = CObjectManager::GetObjAtScreenLoc(x, y);
+                hit != nullptr && hit->GetSerial() == 0 && hit->GetTileName() != nullptr && hit->GetTileName()[0] != 0)
+                return {left + x, top + y};
+    return {};
+}
 
 std::vector<WindowCase> worldCases()
 {
@@ -121,12 +138,15 @@ std::vector<WindowCase> worldCases()
     };
     const auto say = [](std::u16string words) { return [words](e2e::ClientRun& c) { c.type(words + u"\r"); }; };
     std::vector<WindowCase> cases = {
-        // The backpack as the shard opens it (it writes no text of its own). The name a click on the gem shows (the item
-        // properties window) is not judged yet: its title hue is the dark ink of the parchment
-        // screens that share it, which does not read inside the title's black outline.
+        // The backpack as the shard opens it, and the item properties window a click on the gem in it shows.
         {"backpack", CGumpManager::kContainerFactory,
-         {[](e2e::ClientRun&) { CObjectManager::DoubleClick(object(kBackpack)); }},
-         false},
+         {[](e2e::ClientRun&) { CObjectManager::DoubleClick(object(kBackpack)); },
+          [](e2e::ClientRun& c) {
+              if (auto* pack = openGump<CContainerGump>()) {
+                  const e2e::Point gem = e2e::onItemInGump(*pack, kGem);
+                  c.click(gem.x, gem.y);
+              }
+          }}},
         {"journal", 7, {open([]() -> CObj* { return nullptr; }, 7)}},
         // A status bar by its id, then asked for its statistics as the player's double click asks.
         {"own status", 8, {open([] { return object(kPlayer); }, 8), showStatus(kPlayer)}},
@@ -181,6 +201,18 @@ std::vector<WindowCase> worldCases()
                 o->SetTab(tab);
         });
     cases.push_back(options);
+    // Text over the world: the player's speech and the other's answer, the other's name asked
+    // for with a click, a notice of the client's own, the name of a clicked tile.
+    const auto clickAt = [](e2e::Point (*where)()) {
+        return [where](e2e::ClientRun& c) {
+            const e2e::Point p = where();
+            c.click(p.x, p.y);
+        };
+    };
+    cases.push_back({"speech", kNoFactory, {say(u"hello there")}, true, {}, true});
+    cases.push_back({"clicked name", kNoFactory, {clickAt([] { return e2e::onWorldObject(kOther, true); })}, true, {}, true});
+    cases.push_back({"notice", kNoFactory, {say(u"/hello")}, true, {}, true});
+    cases.push_back({"tile name", kNoFactory, {clickAt(onNamedTile)}, true, {}, true});
     // Last, as the party stays: the other character's invitation, its member bar, the party chat
     // with a line of the party, and the journal with the party's lines.
     cases.push_back({"party", kNoFactory,
@@ -222,7 +254,7 @@ TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadable)
             client.then(w.name + " shown " + std::to_string(k), [&, k] {
                 if (k == 0 && w.answered)
                     return w.answered();
-                for (CGump* g : topWindows())
+                for (CGump* g : topWindows(w.overWorld))
                     if (before.count(g) == 0)
                         return true;
                 return false;
@@ -280,12 +312,17 @@ TEST(ClientWindowTexts, EveryLoginAndCreationScreenIsReadable)
         client.type(u"secret\t");
         client.type(u"tester\r");
     });
+    int waited = 0;
+    // The first shard's row with the pointer over it, then chosen.
     client.then("shard list", [&] { return client.shardRan("account-login") && openGump<CThalMapGump>() != nullptr; },
                 [&] {
                     ++screens;
-                    client.click(150 + 74 + 4, 90 + 10 + 5);
+                    client.moveTo(150 + 74 + 4, 90 + 10 + 5);
                 });
-    int waited = 0;
+    client.then("shard hovered", [&] { return ++waited > 4; }, [&] {
+        waited = 0;
+        client.click(150 + 74 + 4, 90 + 10 + 5);
+    });
     client.then("profession", [&] { return loginState().profession != nullptr && ++waited > 4; }, [&] {
         ++screens;
         waited = 0;

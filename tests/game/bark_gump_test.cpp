@@ -183,7 +183,7 @@ TEST_F(Barks, ThePrefixModeNamesTheJournalLineAndIsConsumed)
     EXPECT_EQ(TextManager::Newest()->text, "Tessa: hello");
     EXPECT_EQ(TextManager::PrefixMode(), 1);
     EXPECT_TRUE(TextManager::SpeakerName().empty());
-    EXPECT_EQ(spoken->width, 5 * 6) << "the bark shows the text without the prefix";
+    EXPECT_EQ(spoken->width, 5 * 6 + 2) << "the bark shows the text without the prefix (and its outline)";
 
     // A "You see: " name of a ground item shows where the player pressed the world view.
     testsupport::ExpectDefaults({"world drawing"}); // nothing lies under the pointer
@@ -335,6 +335,20 @@ TEST_F(Barks, AClickResolvesOnItsTimeWhileThePointerIsElsewhere)
     driver.move(said->x + said->width / 2, said->y + said->height / 2);
     driver.pass(33);
     EXPECT_EQ(LanguageTranslationServer::pendingCount(), 1u);
+}
+
+// An 8-bit text over the world (a notice, a clicked tile's name) stands in the same dark ring as
+// a Unicode one: its frame has a pixel of outline on every side of the glyphs, and only there.
+TEST_F(Barks, AnEightBitTextIsOutlinedAsTheUnicodeOnesAre)
+{
+    CBarkGump* notice = say(nullptr, "ab");
+    const GumpBitmap* bits = notice->Frame(0);
+    ASSERT_EQ(bits->width, 2 * 6 + 2);
+    for (int y = 0; y < bits->height; ++y)
+        for (int x = 0; x < bits->width; ++x) {
+            const bool rim = x == 0 || y == 0 || x == bits->width - 1 || y == bits->height - 1;
+            EXPECT_EQ(bits->pixel(x, y) == 1, rim) << x << ", " << y;
+        }
 }
 
 TEST_F(Barks, SpeechFromTheHandlersShowsOverItsSpeakerOutlined)

@@ -48,7 +48,7 @@ TEST_F(SpeechLine, TheTypedLineShowsOnTheBottomEdgeOfTheGameArea)
     driver.typeChar('i');
     CInputGump* gump = shownLine();
     ASSERT_NE(gump, nullptr);
-    EXPECT_EQ(gump->width, 3 * 6) << "h, i and the caret";
+    EXPECT_EQ(gump->width, 3 * 6 + 2) << "h, i and the caret, in an outline";
     EXPECT_EQ(gump->x, 0);
     EXPECT_EQ(gump->y, 480 - gump->height);
     EXPECT_GE(CInputGump::PixelFrameMemory().size(), static_cast<size_t>(gump->width * gump->height));
@@ -58,16 +58,17 @@ TEST_F(SpeechLine, TheTypedLineShowsOnTheBottomEdgeOfTheGameArea)
     harness.fillWorld(0x1234);
     harness.drawFrame();
     EXPECT_NE(harness.framePixel(1, gump->y + 1), 0x1234);
+    EXPECT_EQ(harness.framePixel(0, gump->y + 1), 1) << "the line stands in a dark outline";
     EXPECT_EQ(harness.framePixel(gump->width + 2, gump->y + 1), 0x1234);
 
     // A shorter line keeps the buffer; with the frame counter on, the rate goes in front.
     driver.typeChar(8);
     EXPECT_EQ(shownLine(), gump);
-    EXPECT_EQ(gump->width, 2 * 6);
+    EXPECT_EQ(gump->width, 2 * 6 + 2);
     EXPECT_EQ(harness.logCount("CInputGump::Redraw: "), grown) << "never shrunk, not grown for less";
     FrameCounter = 1;
     driver.typeChar('o');
-    EXPECT_EQ(gump->width, static_cast<int>(std::string("  0 fps ho_").size()) * 6);
+    EXPECT_EQ(gump->width, static_cast<int>(std::string("  0 fps ho_").size()) * 6 + 2);
     FrameCounter = 0;
     SetInputLineServices(nullptr);
 }

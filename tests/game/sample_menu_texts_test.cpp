@@ -1,4 +1,4 @@
-/** @file The popup menus (the shard menu of ".sw", the page queue's command menu) drawn with the sample's art, hues and fonts: every row reads. */
+/** @file The popup menus (the shard menu of ".sw", the page queue's command menu) drawn with the sample's art, hues and fonts: every row reads, and a greyed row looks greyed. */
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/page_queue_gump.h"
@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -53,6 +55,32 @@ TEST_F(SampleMenuTexts, EveryRowOfAMenuReads)
         while (CGump* g = CGumpManager::First())
             delete g;
     }
+}
+
+// A row that cannot be chosen is told from the others at a glance: its letters are a pale
+// neutral grey where the others are the windows' dark red, and they still read.
+TEST_F(SampleMenuTexts, AGreyedRowIsPaleGreyAndStillReads)
+{
+    testsupport::LineRecorder recorder;
+    new CPopupMenuGump({{"Brindle", false}, {"Farwater", true}}, 100, 100, nullptr);
+    h.drawFrame();
+    std::map<std::string, uint16_t> fill; // each row's most common ink colour
+    for (const testsupport::DrawnLine& d : recorder.lines) {
+        std::map<uint16_t, int> count;
+        for (const auto& [x, y] : d.inked)
+            ++count[d.after[static_cast<size_t>(y - d.shown.top) * (d.shown.right - d.shown.left) + (x - d.shown.left)]];
+        ASSERT_FALSE(count.empty());
+        fill[testsupport::Narrow(d.line.text)] =
+            std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    }
+    ASSERT_EQ(fill.size(), 2U);
+    const uint16_t enabled = fill["Brindle"], greyed = fill["Farwater"];
+    EXPECT_TRUE((greyed >> 10 & 31) == (greyed >> 5 & 31) && (greyed >> 5 & 31) == (greyed & 31))
+        << "greyed row in " << testsupport::Rgb(greyed);
+    EXPECT_GT(testsupport::Luminance(greyed), 4 * testsupport::Luminance(enabled))
+        << testsupport::Rgb(greyed) << " against " << testsupport::Rgb(enabled);
+    for (const auto& [key, problem] : testsupport::WindowTextProblems(recorder.lines))
+        ADD_FAILURE() << problem;
 }
 
 } // namespace

@@ -83,7 +83,8 @@ TEST_F(SampleTextBoxArtTest, TextBoxesDrawTheirNearBlackTextOnALightInside)
 }
 
 // The item window of a clicked item in the open backpack stands at the press, its title in colour
-// 30 of its hue: it reads against every colour of the backpack's art (but its dark rim).
+// 30 of its hue inside an outline of colour 1: the title reads against that outline, whatever
+// colour of the backpack's art lies around it.
 TEST_F(SampleTextBoxArtTest, TheItemWindowsTitleReadsOnTheOpenBackpack)
 {
     std::ifstream file(layout.install / "hues.mul", std::ios::binary);
@@ -91,15 +92,8 @@ TEST_F(SampleTextBoxArtTest, TheItemWindowsTitleReadsOnTheOpenBackpack)
     HueManager::LoadFrom(hues.data(), hues.size());
     const HueEntry* hue = HueManager::GetHue(CItemPropGump::kHue);
     ASSERT_NE(hue, nullptr);
-    const double title = luminance(hue->colors[30]);
-    std::vector<uint16_t> pixels;
-    int32_t w = 0, h = 0;
-    ASSERT_TRUE(ExpandGumpArt(60, pixels, w, h, 640, 480));
-    for (int32_t y = 8; y < h - 8; y += 4)
-        for (int32_t x = 8; x < w - 8; x += 4) {
-            const double art = luminance(pixels[static_cast<size_t>(y * w + x)]);
-            ASSERT_GE((std::max(art, title) + 0.05) / (std::min(art, title) + 0.05), 4.5) << x << ", " << y;
-        }
+    const double title = luminance(hue->colors[30]), outline = luminance(1);
+    EXPECT_GE((std::max(outline, title) + 0.05) / (std::min(outline, title) + 0.05), 4.5);
     HueManager::LoadFrom(nullptr, 0);
 }
 

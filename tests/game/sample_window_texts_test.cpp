@@ -143,7 +143,16 @@ protected:
                 continue;
             const uint16_t colour =
                 std::max_element(ink.begin(), ink.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-            EXPECT_GE(Contrast(Luminance(colour), art / n), 4.5)
+            // A line drawn in an outline of colour 1 (every pixel beside its ink holds it now) reads against that outline.
+            bool outlined = true;
+            for (const auto& [x, y] : d.inked)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (d.inked.count({nx, ny}) == 0 && nx >= 0 && ny >= 0 && nx < d.surface.width && ny < d.surface.height)
+                            outlined = outlined && d.surface.pixels[static_cast<size_t>(ny) * d.surface.pitch + nx] == 1;
+                    }
+            EXPECT_GE(Contrast(Luminance(colour), outlined ? Luminance(1) : art / n), 4.5)
                 << "\"" << Narrow(d.line.text) << "\" ink " << std::hex << colour;
         }
     }

@@ -366,10 +366,10 @@ TEST_F(CharacterScreen, TheChosenSlotShowsAsChosen)
             out.push_back(slot->highlighted != 0 ? -slot->colour : slot->colour);
         return out;
     };
-    EXPECT_EQ(colours(), (std::vector<int>{-1153, 902, 902, 902, 902}));
+    EXPECT_EQ(colours(), (std::vector<int>{-88, 902, 902, 902, 902}));
     driver.click(kSlotX, slotY(1));
     EXPECT_EQ(screen()->selected, 1);
-    EXPECT_EQ(colours(), (std::vector<int>{902, -1153, 902, 902, 902}));
+    EXPECT_EQ(colours(), (std::vector<int>{902, -88, 902, 902, 902}));
 }
 
 TEST_F(CharacterScreen, RemovingACharacterMovesTheLaterOnesUp)

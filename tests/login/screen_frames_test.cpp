@@ -36,7 +36,7 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");
              loginState().creation->NameCheck();
-         }, 0x09e9bb6863f8e369ull},
+         }, 0x096efa16136a6bc1ull},
     };
     for (const Screen& screen : screens) {
         screen.open();

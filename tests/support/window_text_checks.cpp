@@ -222,6 +222,39 @@ std::optional<uint16_t> outlineOf(const DrawnLine& d)
     return outline;
 }
 
+/**
+ * A border in the glyphs themselves: the one colour every inked pixel beside an un-inked one
+ * holds (first), and the most common colour of the ink inside that border (second); nothing
+ * when the edge holds more than one colour or nothing lies inside it.
+ */
+std::optional<std::pair<uint16_t, uint16_t>> glyphBorderOf(const DrawnLine& d)
+{
+    const int w = d.shown.right - d.shown.left;
+    const auto after = [&](int x, int y) { return d.after[static_cast<size_t>(y - d.shown.top) * w + (x - d.shown.left)]; };
+    std::optional<uint16_t> edge;
+    std::map<uint16_t, int> inside;
+    for (const auto& [x, y] : d.inked) {
+        bool atEdge = false;
+        for (int dy = -1; dy <= 1 && !atEdge; ++dy)
+            for (int dx = -1; dx <= 1 && !atEdge; ++dx)
+                atEdge = d.inked.count({x + dx, y + dy}) == 0;
+        const uint16_t c = after(x, y);
+        if (!atEdge) {
+            ++inside[c];
+            continue;
+        }
+        if (edge && *edge != c)
+            return std::nullopt;
+        edge = c;
+    }
+    if (!edge)
+        return std::nullopt;
+    std::erase_if(inside, [&](const auto& p) { return p.first == *edge; });
+    if (inside.empty())
+        return std::nullopt;
+    return std::pair{*edge, std::max_element(inside.begin(), inside.end(), [](auto& p, auto& q) { return p.second < q.second; })->first};
+}
+
 } // namespace
 
 double Luminance(uint16_t c)
@@ -291,26 +324,38 @@ std::map<std::string, std::string> WindowTextProblems(const std::vector<DrawnLin
         double art = 0;
         int n = 0, k = 0, bare = 0;
         const CGump* under = nullptr; // a window behind this one's, seen through it
+        // An opaque window shows its clear pixels black, not what lies behind it.
+        const bool opaque = j.owner->IsTransparent() == 0;
         for (int y = d.shown.top; y < d.shown.bottom; ++y)
             for (int x = d.shown.left; x < d.shown.right; ++x, ++k) {
                 const uint16_t was = d.before[static_cast<size_t>(k)], now = d.after[static_cast<size_t>(k)];
                 if (now != was)
                     ++ink[now];
-                const uint16_t art1 = was != 0 ? was : seenThrough(j.owner, x, y, &under);
+                const uint16_t art1 = was != 0 || opaque ? was : seenThrough(j.owner, x, y, &under);
                 art += Luminance(art1);
-                bare += art1 == 0 ? 1 : 0;
+                bare += art1 == 0 && !opaque ? 1 : 0;
                 ++n;
             }
-        // A text with no art under it at all (a party member's bar, a name over the world) stands over the world.
-        if (!ink.empty() && bare != n) {
-            const uint16_t colour =
+        // A text with no art under it at all (a name over the world, speech, a notice) stands over
+        // the world, whose colours may be any: only a text in an outline reads there, drawn round
+        // it after it or as a border in its glyphs.
+        const bool overWorld = bare == n;
+        if (!ink.empty()) {
+            uint16_t colour =
                 std::max_element(ink.begin(), ink.end(), [](auto& p, auto& q) { return p.second < q.second; })->first;
             // Text in an outline of its own reads on any art: its fill against that outline is what counts.
-            const std::optional<uint16_t> outline = outlineOf(d);
+            std::optional<uint16_t> outline = outlineOf(d);
+            if (!outline && overWorld)
+                if (const auto border = glyphBorderOf(d)) {
+                    outline = border->first;
+                    colour = border->second;
+                }
             if (outline)
                 under = nullptr;
             const double ratio = Contrast(Luminance(colour), outline ? Luminance(*outline) : art / n);
-            if (ratio < 4.5) {
+            if (overWorld && !outline)
+                say(j, "outline", "stands over the world without an outline (ink " + Rgb(colour) + ")");
+            else if (ratio < 4.5) {
                 char what[96];
                 std::snprintf(what, sizeof what, "reads %.2f : 1 (ink %s)", ratio, Rgb(colour).c_str());
                 say(j, "contrast", what + (outline ? " in its outline " + Rgb(*outline) : std::string()) + (under != nullptr ? " over " + WindowName(under) : std::string()));

@@ -54,8 +54,11 @@ std::string Narrow(const std::u16string& text);
  * (every pixel beside its ink now holds one colour none of them held right after the line),
  * against that outline; keeps its whole ink inside its field, is not
  * shortened, touches no other line of the same window and no control (button, check box, list,
- * text field, scroll thumb) that is not its own or one of its holders. Lines on no window's frame and
- * lines with nothing behind them but the world are not judged. Returns one problem for each
+ * text field, scroll thumb) that is not its own or one of its holders. A line with nothing behind
+ * it but the world (speech, a name, a notice) carries an outline, drawn round it after it or as a
+ * border in its glyphs (every inked pixel at the ink's edge holds one colour, and another lies
+ * inside), and reads at 4.5 : 1 against that outline. Lines on no window's frame are not judged.
+ * Returns one problem for each
  * window, text and rule, keyed by "window|text|rule", with the window's class name first.
  */
 std::map<std::string, std::string> WindowTextProblems(const std::vector<DrawnLine>& lines);

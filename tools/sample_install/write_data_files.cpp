@@ -329,21 +329,34 @@ formats::IndexedFileWriter drawArt()
 Bytes drawHues()
 {
     // The hues of texts drawn on the windows' light parchment, with the speech hues the journal
-    // shows its lines in (the shard's 53 and labels' 946, the player's 995, the party's 144): dark ramps.
+    // shows its lines in (the shard's 53 and labels' 946, the player's 995, the party's 144, the
+    // item names' 1153): dark ink ramps. A speech hue's ramp is dark only in its low half (the
+    // parchment font writes its lines in entry 8) and rises in its high half to a pale tint of the
+    // hue: text over the world is drawn in entry 30 inside a black outline, where a dark ink would
+    // not read.
     constexpr size_t kInkHues[] = {1, 8, 18, 53, 88, 101, 144, 153, 648, 847, 902, 946, 995, 1153};
+    constexpr size_t kSpeechHues[] = {53, 144, 946, 995, 1153};
     constexpr size_t kGreyedHue = 960, kGreyInkHue = 995;
+    constexpr size_t kLastDarkInk = 15;
+    // The lightness of an ink's entry k above its dark half, and how much of the hue's tint it keeps.
+    const auto inkRise = [](size_t k) { return static_cast<double>(k - kLastDarkInk) / (31.0 - kLastDarkInk); };
+    const auto inkLight = [&](size_t k, double darkTop) { return darkTop + (1.0 - darkTop) * inkRise(k); };
     std::vector<formats::HueEntry> hues(3000);
     for (size_t i = 0; i < hues.size(); ++i) {
         const bool ink = std::find(std::begin(kInkHues), std::end(kInkHues), i + 1) != std::end(kInkHues);
+        const bool speech = std::find(std::begin(kSpeechHues), std::end(kSpeechHues), i + 1) != std::end(kSpeechHues);
         const double angle = (i % 100) * 0.0628318;
         const double sat = 0.3 + 0.7 * static_cast<double>((i / 100) % 10) / 9.0;
         const double base[3] = {0.5 + 0.5 * std::cos(angle), 0.5 + 0.5 * std::cos(angle - 2.094),
                                 0.5 + 0.5 * std::cos(angle + 2.094)};
         for (size_t k = 0; k < 32; ++k) {
-            const double light = static_cast<double>(k) / 31.0 * (ink ? 0.3 : 1.0);
+            const bool inkRises = speech && k > kLastDarkInk;
+            const double light = inkRises ? inkLight(k, static_cast<double>(kLastDarkInk) / 31.0 * 0.3)
+                                          : static_cast<double>(k) / 31.0 * (ink ? 0.3 : 1.0);
+            const double tint = inkRises ? sat * (1.0 - 0.5 * inkRise(k)) : sat;
             uint32_t c[3];
             for (int ch = 0; ch < 3; ++ch) {
-                const double v = light * ((1.0 - sat) + sat * base[ch]);
+                const double v = light * ((1.0 - tint) + tint * base[ch]);
                 c[ch] = static_cast<uint32_t>(std::lround(v * 31.0));
             }
             hues[i].colors[k] = rgb(c[0], c[1], c[2]);
@@ -351,9 +364,11 @@ Bytes drawHues()
         if (i + 1 == kGreyedHue || i + 1 == kGreyInkHue) {
             // The greys the client marks what cannot be used with: a disabled button or box is
             // drawn through a faded grey ramp, a greyed text (a disabled label, a shard that
-            // cannot be chosen) and a ghost in a dark grey that still reads on parchment.
+            // cannot be chosen) and a ghost in a dark grey that still reads on parchment (and,
+            // as every speech hue, near white at its top).
             for (size_t k = 0; k < 32; ++k) {
                 const double light = i + 1 == kGreyedHue ? 0.35 + 0.4 * static_cast<double>(k) / 31.0
+                                     : k > kLastDarkInk  ? inkLight(k, 0.3 * static_cast<double>(kLastDarkInk) / 31.0)
                                                          : 0.3 * static_cast<double>(k) / 31.0;
                 const auto v = static_cast<uint32_t>(std::lround(light * 31.0));
                 hues[i].colors[k] = rgb(v, v, v);

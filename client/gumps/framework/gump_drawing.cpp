@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -215,4 +216,39 @@ void DrawTiledColumnArt(int topArt, int middleCount, GumpBitmap& bitmap, int top
     }
     if (end.h > 0)
         drawArt(bitmap, CopySpanTransparent, topArt + middleCount + 1, centred(end), limit - 1, all);
+}
+
+void DrawInOutline(GumpBitmap& bitmap, int left, int top, int right, int bottom, const std::function<void()>& draw)
+{
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, static_cast<int>(bitmap.width));
+    bottom = std::min(bottom, static_cast<int>(bitmap.height));
+    if (left >= right || top >= bottom) {
+        draw();
+        return;
+    }
+    const int w = right - left, h = bottom - top;
+    std::vector<uint16_t> before(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        std::copy_n(bitmap.row(top + y) + left, w, before.begin() + static_cast<std::ptrdiff_t>(y) * w);
+    draw();
+    const auto changed = [&](int x, int y) { return bitmap.row(top + y)[left + x] != before[static_cast<size_t>(y) * w + x]; };
+    std::vector<uint8_t> inked(before.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            inked[static_cast<size_t>(y) * w + x] = changed(x, y) ? 1 : 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (inked[static_cast<size_t>(y) * w + x] != 0)
+                continue;
+            bool beside = false;
+            for (int dy = -1; dy <= 1 && !beside; ++dy)
+                for (int dx = -1; dx <= 1 && !beside; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    beside = nx >= 0 && ny >= 0 && nx < w && ny < h && inked[static_cast<size_t>(ny) * w + nx] != 0;
+                }
+            if (beside)
+                bitmap.row(top + y)[left + x] = 1;
+        }
 }

@@ -6,6 +6,7 @@
 #include "platform/random/random.h"
 
 #include <cstdint>
+#include <functional>
 
 /** The bitmap as a surface the fonts draw into. */
 PixelSurface BitmapSurface(GumpBitmap& bitmap);
@@ -42,6 +43,14 @@ void SetHighlightBlend(uint16_t mask, uint16_t tint);
  * pixel above the limit. Pieces narrower than the top art are centred.
  */
 void DrawTiledColumnArt(int topArt, int middleCount, GumpBitmap& bitmap, int topOffset, int bottomReserve);
+
+/**
+ * Runs draw (a text drawn onto the bitmap's art) and then rings what it changed inside the
+ * rectangle (left, top, right, bottom; right and bottom excluded; cut to the bitmap) with colour 1:
+ * every pixel there the draw left alone that touches (of its 8 neighbours) one it changed. A text
+ * in the light colour barks are drawn in reads in that dark ring on any art, as a bark does.
+ */
+void DrawInOutline(GumpBitmap& bitmap, int left, int top, int right, int bottom, const std::function<void()>& draw);
 
 /** The numbers that place frame ornaments; its own stream, so that tests can seed it. */
 platform::Random& FrameOrnamentRandom();

@@ -37,9 +37,19 @@ CPopupMenuGump::CPopupMenuGump(std::vector<PopupMenuItem> items, int atX, int at
             }
         const PixelSurface surface = BitmapSurface(*bitmap);
         const BlitRect clip{0, 0, width, height};
-        for (size_t i = 0; i < items_.size(); ++i)
-            FontManager::DrawString(kPadding, kPadding + static_cast<int>(i) * kRowHeight + 2, kFont,
-                                    items_[i].greyed ? kGreyedHue : kTextHue, items_[i].text.c_str(), surface, clip);
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const int top = kPadding + static_cast<int>(i) * kRowHeight;
+            const auto drawRow = [&] {
+                FontManager::DrawString(kPadding, top + 2, kFont, items_[i].greyed ? kGreyedHue : kTextHue,
+                                        items_[i].text.c_str(), surface, clip);
+            };
+            // A row that cannot be chosen is written in the pale grey of what cannot be used, which
+            // the menu's light grey would swallow: a dark ring keeps its letters, hollow, readable.
+            if (items_[i].greyed)
+                DrawInOutline(*bitmap, 1, top, width - 1, std::min(top + kRowHeight, height - 1), drawRow);
+            else
+                drawRow();
+        }
     }
     AttachToParent(nullptr);
     ClampToScreen();

@@ -24,7 +24,7 @@ public:
     using Chosen = std::function<void(int index)>;
     static constexpr int kFont = 1;
     static constexpr int kTextHue = 902;
-    static constexpr int kGreyedHue = 946;
+    static constexpr int kGreyedHue = 960;
     static constexpr int kRowHeight = 20;
     static constexpr int kPadding = 6;
 

@@ -131,7 +131,8 @@ CBarkGump::CBarkGump(CObj* speaker, const char* text, int32_t hue, int32_t font,
     youSee_ = youSee;
     int32_t widest = 0, total = 0, baseline = 0;
     FontManager::CalcInfoWrap(font_, text_.empty() ? " " : text_.c_str(), WrapWidth(), &widest, &total, &baseline, 0);
-    Place(widest, total, 45);
+    // A pixel on every side for the outline.
+    Place(widest + 2, total + 2, 45);
 }
 
 std::string CBarkGump::TakeJournalPrefix()
@@ -433,8 +434,11 @@ void CBarkGump::RenderText(int32_t hue)
     BlitRect clip;
     if (ClearedFrame(surface, clip) == nullptr)
         return;
-    FontManager::DrawstringBuf(0, 0, font_, hue, text_.empty() ? " " : text_.c_str(), WrapWidth(), surface, clip, 0, 0,
+    FontManager::DrawstringBuf(1, 1, font_, hue, text_.empty() ? " " : text_.c_str(), WrapWidth(), surface, clip, 0, 0,
                                0);
+    // Over the world, whose colours may be any, the text stands in a dark outline as the Unicode
+    // twin's does.
+    OutlineTextPixels(surface.pixels, surface.width, surface.height, surface.pitch, 1);
     CGumpManager::AddDirty(ScreenRect());
 }
 

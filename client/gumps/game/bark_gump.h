@@ -21,7 +21,8 @@ class CObj;
 class CBarkGump : public CGump {
 public:
     /**
-     * A bark over the speaker (null: a system text) with 8-bit text in a bitmap font. A bark of
+     * A bark over the speaker (null: a system text) with 8-bit text in a bitmap font, outlined in
+     * colour 1 as the Unicode bark is (one pixel of the bark on every side holds the outline). A bark of
      * an item inside a container whose gump is closed deletes itself here: the caller must not
      * use the pointer then (IsLiveGump tells).
      */

@@ -82,11 +82,13 @@ void CInputGump::Redraw(const char* text, int32_t hue, int32_t font)
     }
     int32_t w = 0, h = 0, baseline = 0;
     FontManager::GetStringExtent(font, shown.c_str(), &w, &h, &baseline);
-    w = std::max(w, 2);
-    h = std::max(h, 1);
+    // A pixel on every side for the outline that keeps the line readable over the world.
+    w = std::max(w + 2, 2);
+    h = std::max(h + 2, 1);
     uint16_t* pixels = Prepare(w, h, false);
     const PixelSurface surface{pixels, w, w, h};
-    FontManager::DrawString(0, 0, font, hue, shown.c_str(), surface, BlitRect{0, 0, w, h});
+    FontManager::DrawString(1, 1, font, hue, shown.c_str(), surface, BlitRect{0, 0, w, h});
+    OutlineTextPixels(pixels, w, h, w, 1);
 }
 
 void CInputGump::RedrawUnicode(const char16_t* text, int32_t hue)

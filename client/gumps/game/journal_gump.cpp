@@ -277,9 +277,14 @@ void CTextGump::DrawContent(GumpBitmap& frame)
     const int wrap = std::max(area.width(), 1);
     int at = area.top - offset_;
     for (const JournalEntry* e = first_; e != nullptr && at < area.bottom; e = e->next) {
-        if (e->wide != 0)
-            UnicodeDrawStringWrapped(surface, wrap, e->wideText.c_str(), area.left, at, HueTextColour(e->hue), clip, false);
-        else
+        if (e->wide != 0) {
+            // A UTF-16 line is drawn in its hue's bark colour, which is made to read in a bark's
+            // dark outline: it has that outline here too, inside the text area.
+            const int bottom = at + WrappedHeight(*e);
+            DrawInOutline(frame, area.left - 1, std::max(at - 1, area.top), area.right + 1, std::min(bottom + 1, area.bottom), [&] {
+                UnicodeDrawStringWrapped(surface, wrap, e->wideText.c_str(), area.left, at, HueTextColour(e->hue), clip, false);
+            });
+        } else
             FontManager::DrawstringBuf(area.left, at, kTextFont, e->hue, e->text.c_str(), wrap, surface, clip, 0, 0, 0);
         at += WrappedHeight(*e);
     }

@@ -378,7 +378,9 @@ void CStatusGump::drawBar(GumpBitmap& frame)
         drawOneBar(frame, 33, value[1], maximum[1], 41, 1153);
         drawOneBar(frame, 46, value[2], maximum[2], 41, 16);
         const int hue = own_ ? kSelfHue : (m != nullptr ? WorldDrawing::GetNotorietyHue(m) : kTextHue);
-        text(frame, 16, 14, kSmallNameFont, hue, own_ ? "[* SELF *]" : shownName, 16 + 138);
+        // The name stands above the bar's art, over the world: in a dark outline, as text over the world is.
+        DrawInOutline(frame, 0, 0, std::min<int>(16 + 138 + 1, frame.width), 20,
+                      [&] { text(frame, 16, 14, kSmallNameFont, hue, own_ ? "[* SELF *]" : shownName, 16 + 138); });
         return;
     }
     const int fill = poisoned ? 2056 : yellow ? 2057 : 2054;

@@ -12,6 +12,7 @@
 #include "client/data/hue_manager.h"
 #include "client/data/language_manager.h"
 #include "client/gumps/framework/art_frame.h"
+#include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/thumb_gump.h"
@@ -916,9 +917,19 @@ void CCityChoiceGump::Render()
         DrawArtInto(bitmap, i == selected ? 1210 : 1209, cityMarkerX(i), c.y);
         const int colour = i == selected ? 1153 : i == hover ? 153 : 88;
         const BlitRect clip{0, 0, bitmap.width, bitmap.height};
-        FontManager::DrawStringBufEllips(cityNameX(i), c.y, 3, colour, c.name,
-                                         PixelSurface{bitmap.pixels.data(), bitmap.stride(), bitmap.width, bitmap.height},
-                                         clip);
+        const auto drawName = [&] {
+            FontManager::DrawStringBufEllips(cityNameX(i), c.y, 3, colour, c.name,
+                                             PixelSurface{bitmap.pixels.data(), bitmap.stride(), bitmap.width, bitmap.height},
+                                             clip);
+        };
+        // The chosen city's name is written in the item names' light hue, in a dark outline as
+        // over the world; the others in dark inks straight on the map.
+        if (i == selected)
+            DrawInOutline(bitmap, cityNameX(i) - 1, c.y - 1,
+                          cityNameX(i) + FontManager::GetStringWidthN(3, static_cast<int32_t>(std::strlen(c.name)), c.name) + 1,
+                          c.y + 20, drawName);
+        else
+            drawName();
     }
     Redraw();
 }

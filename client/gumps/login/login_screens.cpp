@@ -11,6 +11,7 @@
 #include "client/core/player_files.h"
 #include "client/data/font_manager.h"
 #include "client/data/gump_art.h"
+#include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/thumb_gump.h"
@@ -258,7 +259,15 @@ void CScrollChoiceGump::RenderList()
                     DrawArtInto(*bitmap, kMarkArt[k], kMarkX[k], yy);
         }
         const int colour = i == hoverRow ? 53 : entry.colour != 0 ? entry.colour : 902;
-        DrawTextInto(*bitmap, font, colour, listLeft, yy, CutToWidth(font, entry.text, listRight - listLeft).c_str());
+        const auto drawRow = [&] {
+            DrawTextInto(*bitmap, font, colour, listLeft, yy, CutToWidth(font, entry.text, listRight - listLeft).c_str());
+        };
+        // The row under the pointer is written in the light hover hue of texts over the world, in
+        // their dark outline; the others in dark inks straight on the parchment.
+        if (i == hoverRow)
+            DrawInOutline(*bitmap, listLeft - 1, yy - 1, listRight + 1, yy + rowHeight, drawRow);
+        else
+            drawRow();
         yy += rowHeight;
     }
     CGumpManager::AddDirty(ScreenRect());
@@ -537,8 +546,8 @@ int frameH()
 namespace {
 
 constexpr int kSlotColour = 902;
-/** The chosen slot's name stands out: the colour the city screen gives its chosen city. */
-constexpr int kChosenSlotColour = 1153;
+/** The chosen slot's name stands out: in the hue the controls mark a selected row with, a dark ink that reads on the slot's light field. */
+constexpr int kChosenSlotColour = 88;
 
 /** Marks a character slot active (chosen) or not, and repaints it. */
 void markSlot(CInputControlGump* slot, bool chosen)
