@@ -15,6 +15,7 @@
 #include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/game/party_gump.h"
+#include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/server_sessions.h"
@@ -146,7 +147,16 @@ std::vector<WindowCase> worldCases()
           }}},
         {"radar", 5010, {open([]() -> CObj* { return nullptr; }, 5010)}, false},
         {"large radar", 5011, {open([]() -> CObj* { return nullptr; }, 5010), open([]() -> CObj* { return nullptr; }, 5010)}, false},
-        {"spellbook", 0xFFFF, usedInPack(testsupport::kShardSpellbook)},
+        // Its index, then the first pair of spell pages.
+        {"spellbook", 0xFFFF,
+         [usedInPack] {
+             auto acts = usedInPack(testsupport::kShardSpellbook);
+             acts.push_back([](e2e::ClientRun&) {
+                 if (auto* book = openGump<CSpellbookGump>())
+                     book->ShowPage(CSpellbookGump::kIndexPages + 1);
+             });
+             return acts;
+         }()},
         {"object picker", kNoFactory, {say(u"pick")}},
         {"string picker", kNoFactory, {say(u"choose")}},
         {"text query", kNoFactory, {say(u"ask")}},
