@@ -15,9 +15,12 @@
 #include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/game/party_gump.h"
+#include "client/gumps/game/profile_gump.h"
 #include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
+#include "client/net/packet_builders.h"
+#include "client/net/packet_fields.h"
 #include "client/net/server_sessions.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
@@ -171,6 +174,18 @@ std::vector<WindowCase> worldCases()
         {"book of tales", kNoFactory, usedInPack(testsupport::kShardTalesBook)},
         {"course map", kNoFactory, {[](e2e::ClientRun&) { CObjectManager::DoubleClick(object(testsupport::kShardMap)); }}, false},
         {"party manifest", kNoFactory, {[](e2e::ClientRun&) { OpenPartyGump(); }}},
+        // The player's own profile as the paperdoll's scroll asks for it, clicked and typed into.
+        {"profile", kNoFactory,
+         {[](e2e::ClientRun&) {
+              uint8_t packet[16];
+              BuildProfileRequestPacket(packet, kPlayer);
+              gamepackets::sendBuilt(packet);
+          },
+          [](e2e::ClientRun& c) {
+              if (auto* profile = openGump<CProfileGump>())  // a top window: its place is on the screen
+                  c.click(profile->x + profile->width / 2, profile->y + profile->height / 2);
+          },
+          [](e2e::ClientRun& c) { c.type(u"Hello there"); }}},
         // Its captions are art of the sample: it draws no text.
         {"fighting style", kNoFactory, {[](e2e::ClientRun&) { OpenFightingStyleGump(100, 100, false); }}, false},
     };
