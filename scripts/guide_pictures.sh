@@ -60,14 +60,17 @@ drag() {
 }
 say() { xdotool type --delay 40 "$1"; xdotool key Return; sleep 1; }
 screen() { sleep "${2:-0.6}"; import -window root "$work/$1.png"; }
-# The window that opened between the screens `before` and `after`, kept as docs/pictures/NAME.png.
-keep() {
-  local name=$1 before=$2 after=$3 box
-  box=$(convert "$work/$before.png" "$work/$after.png" -compose difference -composite -colorspace gray \
+# The place of the window that opened between the screens `before` and `after`, as BOX and, for
+# the clicks that follow, BW BH BX BY (the window stands at the screen's corner in the world).
+place() {
+  BOX=$(convert "$work/$1.png" "$work/$2.png" -compose difference -composite -colorspace gray \
     -threshold 3% -morphology Open Square:10 -format '%@' info:)
-  convert "$work/$after.png" -crop "$box" +repage -colors 64 "PNG8:$out/$name.png"
-  # Its place, for the clicks that follow (the window stands at the screen's corner in the world).
-  read -r BW BH BX BY <<<"$(echo "$box" | tr 'x+' '  ')"
+  read -r BW BH BX BY <<<"$(echo "$BOX" | tr 'x+' '  ')"
+}
+# That window kept as docs/pictures/NAME.png.
+keep() {
+  place "$2" "$3"
+  convert "$work/$3.png" -crop "$BOX" +repage -colors 64 "PNG8:$out/$1.png"
 }
 # A right click inside the window last kept closes it.
 close() { right $((BX + 20)) $((BY + BH / 2)); screen quiet 1; }
@@ -103,7 +106,8 @@ drag 101 117 200 300; screen amount; keep amount backpack amount
 close; right 120 120; screen quiet 1
 # The windows of the paperdoll's buttons.
 click 868 134; screen journal 1.5; keep journal quiet journal; close
-click 868 161; screen skills 2; keep skills quiet skills; close
+# The skills window opens with its one group folded: the marker left of its name opens it.
+click 868 161; sleep 2; click 133 183; screen skills 1; keep skills quiet skills; close
 click 868 80; screen options 2; keep options quiet options; close
 # What the player says: the vendor's shop and bill, the trade, the shard's questions, a page call.
 say buy; screen shop 2; keep shop quiet shop; close; close
@@ -114,9 +118,25 @@ say ask; screen ask 1.5; keep ask quiet ask; xdotool key Escape; screen quiet 1
 # The bulletin board two cells west, the map south-west, the radar.
 double 276 186; screen board 2; keep board quiet board; close
 double 276 249; screen course 2; keep course quiet course; close
-xdotool key ctrl+shift+r; screen radar 1.5; keep radar quiet radar; close
-# The mailbox from the paperdoll's mailbag, the page details window and the chat window.
+# The radar's green inside differs too little from the grass under it to be found: its place at
+# the game area's top left is taken whole, and a right click at its middle closes it.
+xdotool key ctrl+shift+r; screen radar 1.5; part radar radar 0 0 200 200; right 100 100; screen quiet 1
+# The mailbox from the paperdoll's mailbag.
 double 742 14; screen mailbox 1.5; keep mailbox quiet mailbox; close
+# The book of tales and the spellbook from the backpack (each opens over it), the profile from the
+# paperdoll's left scroll.
+# The backpack opens offset from where it opened before: the books are found from its place.
+double 298 228; screen pack 1.5; place quiet pack; pack_x=$BX pack_y=$BY
+double $((pack_x + 81)) $((pack_y + 122)); screen book 2; keep book pack book; close
+double $((pack_x + 116)) $((pack_y + 132)); screen spellbook 2; keep spellbook pack spellbook; close
+right $((pack_x + 20)) $((pack_y + 20)); screen quiet 1
+double 678 210; screen profile 2; keep profile quiet profile; close
+# A party with the other character: its line and the answer in the party chat at the top left,
+# which is closed by its button before the page details window opens there.
+say /add; click 343 290; screen quiet 1.5
+say /hello; screen party 2; part party party 0 0 640 480
+click 195 95; screen quiet 1
+# The page details window and the chat window.
 say page; screen page 2; keep page quiet page
 # The chat window opens under the game area, where the desktop keeps it; its black body does not
 # differ from the black screen there, so its whole place is taken.

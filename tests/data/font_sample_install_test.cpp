@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,7 +30,9 @@ TEST(FontSampleInstall, HexGlyphsBecomeBothFontFormats)
     const std::string hex = "0020:00000000000000000000000000000000\n"
                             "0041:00007C000000000000000000007C0000\n"
                             "4E00:" + std::string(32, '0') + "FFFE" + std::string(28, '0') + "\n"
-                            "0042:XYZ\n";
+                            "0042:XYZ\n"
+                            // 'f': its hook on row 3, above the rows the capitals start on.
+                            "0066:0000000C1010107C1010101010100000\n";
     const std::string hexFile = dir.write("font.hex", hex);
     const sampleinstall::Layout layout(dir.path());
     std::filesystem::create_directories(layout.install);
@@ -46,6 +50,20 @@ TEST(FontSampleInstall, HexGlyphsBecomeBothFontFormats)
     FontManager::GetStringExtent(0, "A", &w, &h, &base);
     EXPECT_EQ(h, 13);
     EXPECT_EQ(base, 10);
+    // The 'f' keeps its hook: a row of its stem goes instead, so it does not read as a 't'.
+    const std::unique_ptr<CFont> font = ReadFontGlyphs(fonts.data() + 1, fonts.size() - 1, nullptr);  // slot 0, after its flag
+    ASSERT_NE(font, nullptr);
+    const FontGlyph* f = font->glyph('f');
+    ASSERT_NE(f, nullptr);
+    const auto inkRow = [f](int32_t row) {
+        std::string ink;
+        for (int32_t x = 0; x < f->width; ++x) ink += f->pixels[static_cast<size_t>(row * f->width + x)] != 0 ? '#' : '.';
+        return ink;
+    };
+    EXPECT_EQ(f->height, 12);  // rows 3..13 less one, and the two below the baseline
+    EXPECT_EQ(inkRow(0), "....##.");
+    EXPECT_EQ(inkRow(1), "...#...");
+    EXPECT_EQ(inkRow(3), ".#####.");
     FontManager::unloadFonts();
 
     for (const char* name : {"unifont.mul", "unifont1.mul", "unifont2.mul"}) {

@@ -15,8 +15,12 @@
 #include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/game/party_gump.h"
+#include "client/gumps/game/profile_gump.h"
+#include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
+#include "client/net/packet_builders.h"
+#include "client/net/packet_fields.h"
 #include "client/net/server_sessions.h"
 #include "client/render/graphic_manager.h"
 #include "client/world/game_state.h"
@@ -166,7 +170,16 @@ std::vector<WindowCase> worldCases()
           }}},
         {"radar", 5010, {open([]() -> CObj* { return nullptr; }, 5010)}, false},
         {"large radar", 5011, {open([]() -> CObj* { return nullptr; }, 5010), open([]() -> CObj* { return nullptr; }, 5010)}, false},
-        {"spellbook", 0xFFFF, usedInPack(testsupport::kShardSpellbook)},
+        // Its index, then the first pair of spell pages.
+        {"spellbook", 0xFFFF,
+         [usedInPack] {
+             auto acts = usedInPack(testsupport::kShardSpellbook);
+             acts.push_back([](e2e::ClientRun&) {
+                 if (auto* book = openGump<CSpellbookGump>())
+                     book->ShowPage(CSpellbookGump::kIndexPages + 1);
+             });
+             return acts;
+         }()},
         {"object picker", kNoFactory, {say(u"pick")}},
         {"string picker", kNoFactory, {say(u"choose")}},
         {"text query", kNoFactory, {say(u"ask")}},
@@ -181,6 +194,18 @@ std::vector<WindowCase> worldCases()
         {"book of tales", kNoFactory, usedInPack(testsupport::kShardTalesBook)},
         {"course map", kNoFactory, {[](e2e::ClientRun&) { CObjectManager::DoubleClick(object(testsupport::kShardMap)); }}, false},
         {"party manifest", kNoFactory, {[](e2e::ClientRun&) { OpenPartyGump(); }}},
+        // The player's own profile as the paperdoll's scroll asks for it, clicked and typed into.
+        {"profile", kNoFactory,
+         {[](e2e::ClientRun&) {
+              uint8_t packet[16];
+              BuildProfileRequestPacket(packet, kPlayer);
+              gamepackets::sendBuilt(packet);
+          },
+          [](e2e::ClientRun& c) {
+              if (auto* profile = openGump<CProfileGump>())  // a top window: its place is on the screen
+                  c.click(profile->x + profile->width / 2, profile->y + profile->height / 2);
+          },
+          [](e2e::ClientRun& c) { c.type(u"Hello there"); }}},
         // Its captions are art of the sample: it draws no text.
         {"fighting style", kNoFactory, {[](e2e::ClientRun&) { OpenFightingStyleGump(100, 100, false); }}, false},
     };

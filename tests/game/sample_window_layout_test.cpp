@@ -86,8 +86,8 @@ protected:
     GumpHarness h;
 };
 
-// The options window's scroll bar stands inside the window, between its frame (x 50-550) and the
-// right-hand tabs, on every page; the filter and macro pages' switches stand level with their
+// The options window's scroll bar stands on its frame (x 50-600), left of the right-hand tabs,
+// which stand at the frame's edge, on every page; the filter and macro pages' switches stand level with their
 // captions, and the change password button ends before its caption.
 TEST_F(SampleWindowLayout, TheOptionsWindowKeepsItsBarInsideAndItsCaptionsBesideTheirControls)
 {
@@ -96,10 +96,16 @@ TEST_F(SampleWindowLayout, TheOptionsWindowKeepsItsBarInsideAndItsCaptionsBeside
     options->AttachToParent(nullptr);
     ASSERT_NE(options->scrollBar, nullptr);
     const Box bar = boxOf(options->scrollBar);
-    EXPECT_GE(bar.left, 550) << bar;
     EXPECT_LE(bar.right, options->width) << bar;
     const Box rightTabs{options->width - 57, 45, options->width - 57 + GumpArtExtent(225).w, 45 + 5 * 66};
     EXPECT_FALSE(bar.meets(rightTabs)) << bar << " under the tabs " << rightTabs;
+    // The frame (the window's own picture; nothing is drawn beside it) reaches under the bar and
+    // on to the right-hand tabs, so neither stands over what lies behind the window.
+    const GumpBitmap* frame = options->Frame(0);
+    ASSERT_NE(frame, nullptr);
+    for (const int x : {bar.left, bar.right - 1, rightTabs.left - 1})
+        for (const int y : {bar.top, (bar.top + bar.bottom) / 2, bar.bottom - 1})
+            EXPECT_NE(frame->pixel(x, y), 0) << "no frame under " << x << "," << y;
 
     CGump* passwordButton = nullptr;
     for (CGump* c = options->FirstChild(); c != nullptr; c = c->NextSibling())

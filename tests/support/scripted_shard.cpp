@@ -789,6 +789,10 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
         else
             fail("a name request before the player is in the world");
         return;
+    case 0x98: // a mobile's name asked for (the ignore list's picked player): its name comes back
+        if (role == Role::Game && inWorld_ && packet.size() == 7)
+            handleMobileNameRequest(be32(packet, 3));
+        return;
     case 0x3B: // a vendor's order
     case 0x9F: // a sale to a vendor
     case 0x6F: // the secure trade
@@ -1138,6 +1142,18 @@ void ScriptedShard::handleNameRequest(const Bytes& packet)
                                               std::u16string(name.begin(), name.end()))});
     if (listed)
         send(Role::Game, {itemPropertiesPacket(*found, contentsOf(serial).size())});
+}
+
+void ScriptedShard::handleMobileNameRequest(uint32_t serial)
+{
+    std::string name;
+    if (serial == settings_.playerSerial)
+        name = playing_;
+    for (const ShardObject& object : settings_.objects)
+        if (object.mobile && object.serial == serial)
+            name = object.name;
+    if (!name.empty())
+        send(Role::Game, {ServerPacket(0x98).u32(serial).text(name, 30).done()});
 }
 
 // ---- Items: opening containers, lifting, dropping --------------------------------------------

@@ -469,6 +469,8 @@ private:
     void handleDrop(const Bytes& packet);
     void handleEquip(const Bytes& packet);
     void handleNameRequest(const Bytes& packet);
+    /** A mobile's name asked for by serial (0x98): the name comes back in the same packet; unknown serials get none. */
+    void handleMobileNameRequest(uint32_t serial);
     void openShop();
     void offerSellList();
     void handleBuy(const Bytes& packet);

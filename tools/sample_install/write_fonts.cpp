@@ -111,21 +111,28 @@ void put16(Bytes& out, uint32_t v)
 // (its vertical byte: the two rows below the baseline), so that wrapped lines keep apart. The
 // hex font's row 3 (the top of the tallest small letters, above the capitals) is left out, so
 // that a line with ascenders and descenders is 12 rows high and fits the 16-pixel text fields
-// with their 2-pixel margins.
+// with their 2-pixel margins. A glyph with ink on that row (the hook of "f", the serif of "l")
+// gives up instead the first row of its ascender that repeats the row above, so its outline stays.
 // With `leading` each glyph carries one blank row below its descenders: lines stacked at the
 // font's height (a journal's, a message body's) keep a row apart.
 Bytes encodeAsciiFont(const std::map<uint32_t, HexGlyph>& glyphs, uint16_t ink, bool narrow, bool leading = false)
 {
     constexpr int kDroppedRow = 3;
-    constexpr int kBaselineRow = kRows - 1 - kBelowBaseline - 1;  // row 12 once row 3 is gone
-    std::vector<int> rows;                                         // the hex rows kept, top to bottom
-    for (int r = 0; r < kRows; ++r)
-        if (r != kDroppedRow) rows.push_back(r);
+    constexpr int kBaselineRow = kRows - 1 - kBelowBaseline - 1;  // row 12 once a row is gone
     Bytes font;
     for (uint32_t c = 32; c < 256; ++c) {
         const auto it = glyphs.find(c);
         const HexGlyph blank;
         const HexGlyph& g = it != glyphs.end() ? it->second : blank;
+        int dropped = kDroppedRow;
+        for (int r = kDroppedRow; r <= kBaselineRow + 1; ++r)
+            if (g.rows[static_cast<size_t>(r)] == g.rows[static_cast<size_t>(r - 1)]) {
+                dropped = r;
+                break;
+            }
+        std::vector<int> rows;  // the hex rows kept, top to bottom
+        for (int r = 0; r < kRows; ++r)
+            if (r != dropped) rows.push_back(r);
         int top = kBaselineRow;
         const int inkBottom = kBaselineRow + kBelowBaseline, bottom = inkBottom + (leading ? 1 : 0);
         for (int k = 0; k < static_cast<int>(rows.size()); ++k)

@@ -245,9 +245,9 @@ void drawMobileWindowArt(const AddGumpArt& add)
     // The party window (its frame is the login screens' 2600): the side pieces and its buttons (the
     // tell, kick, leave, add member and loot pictures it shares with the messenger windows are
     // drawn with theirs).
-    // The right side is wide enough that the options window (555 pixels and both sides) keeps its
-    // scroll bar (x 565-580, right of its frame) inside it and its right-hand tabs (width - 57) right
-    // of the bar, as the left-hand tabs stand left of the frame.
+    // The right side is wide enough that the options window (555 pixels and both sides) holds its
+    // frame (x 50-600) with the scroll bar (x 565-580) on it, and its right-hand tabs (width - 57)
+    // at the frame's right edge, as the left-hand tabs stand at its left edge.
     add(202, 8, 480, Image(8 * 480, 0));
     add(203, 88, 480, Image(static_cast<size_t>(88) * 480, 0));
     labelledButton(add, 249, 248, 247, 60, 24, "OKAY", rgb(6, 18, 6));

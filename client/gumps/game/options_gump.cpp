@@ -682,7 +682,7 @@ void OptionsGump::Redraw()
     if (bitmap == nullptr)
         return;
     bitmap->clear();
-    DrawGumpArtFrameRect(50, 0, 500, 450, kFrameArt, *bitmap, 1);
+    DrawGumpArtFrameRect(50, 0, 550, 450, kFrameArt, *bitmap, 1);
     drawTabs(*bitmap);
     ItemFontScope scope;
     if (currentTab >= 0 && currentTab < kTabs) {

@@ -29,7 +29,8 @@ public:
 protected:
     bool Editable() const override { return own_; }
     int DrawScrolled(GumpBitmap& frame, int& caretBottom) override;
-    int ClipTop() const override { return 60; }
+    // The title's line starts at 56: the clip starts there too, so its top rows are not cut.
+    int ClipTop() const override { return 56; }
     int ClipBottom() const override { return height - 70; }
 
 private:

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -207,8 +208,23 @@ void CSpellbookGump::Redraw()
             const int right = side == 0 ? kLeftEnd : kRightEnd;
             const ArtSize icon = artSize(kFirstIconArt + index);
             DrawGumpArtAt(kFirstIconArt + index, *frame, left, kIconTop);
-            FontManager::DrawStringBufEllips(left + icon.w + 4, kIconTop, kNameFont, kListHue, SpellName(index).c_str(),
-                                             surface, BlitRect{left, 0, right, frame->height});
+            // A name too wide for the room beside the icon goes on in further lines there; when its words
+            // of power do not fit as well, the name shows as the index lists it (up to its "("), and only
+            // a name that still reaches past the page or below the icon's rule ends in "...".
+            const int nameX = left + icon.w + 4, nameWidth = right - nameX;
+            const BlitRect pageClip{left, 0, right, frame->height};
+            const auto fits = [&](const std::string& text) {
+                int32_t widest = 0, tall = 0, baseline = 0;
+                FontManager::CalcInfoWrap(kNameFont, text.c_str(), nameWidth, &widest, &tall, &baseline, 0);
+                return widest <= nameWidth && tall <= icon.h + 2;
+            };
+            std::string spell = SpellName(index);
+            if (!fits(spell))
+                spell = NameBeforeParen(spell);
+            if (fits(spell))
+                FontManager::DrawstringBuf(nameX, kIconTop, kNameFont, kListHue, spell.c_str(), nameWidth, surface, pageClip, 0, 0, 0);
+            else
+                FontManager::DrawStringBufEllips(nameX, kIconTop, kNameFont, kListHue, spell.c_str(), surface, pageClip);
             const ArtSize rule = artSize(kRuleArt);
             for (int rx = left; rule.w > 0 && rx < right; rx += rule.w)
                 DrawGumpArtAt(kRuleArt, *frame, rx, kIconTop + icon.h + 2);
