@@ -1153,7 +1153,7 @@ void ScriptedShard::handleMobileNameRequest(uint32_t serial)
         if (object.mobile && object.serial == serial)
             name = object.name;
     if (!name.empty())
-        send(Role::Game, {ServerPacket(0x98).u32(serial).text(name, 30).done()});
+        send(Role::Game, {ServerPacket(0x98).u32(serial).text0(name).done()});  // a name of 30 characters keeps its terminator
 }
 
 // ---- Items: opening containers, lifting, dropping --------------------------------------------
