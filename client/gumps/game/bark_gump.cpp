@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -94,6 +95,30 @@ void OutlineTextPixels(uint16_t* pixels, int width, int height, int stride, uint
                         n = key;
                 }
         }
+}
+
+uint16_t OutlineFor(const PixelSurface& surface, bool rgb565)
+{
+    // The mean relative luminance of the ink (sRGB channels of 5 bits; green has 6 on a 5-6-5 surface).
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < surface.height; ++y)
+        for (int x = 0; x < surface.width; ++x) {
+            const uint16_t p = surface.pixels[y * surface.pitch + x];
+            if (p == 0)
+                continue;
+            const double r = ((p >> (rgb565 ? 11 : 10)) & 31) / 31.0;
+            const double g = rgb565 ? ((p >> 5) & 63) / 63.0 : ((p >> 5) & 31) / 31.0;
+            const double b = (p & 31) / 31.0;
+            sum += 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+            ++count;
+        }
+    // Below this an ink reads worse than 4.5 : 1 on black, and better than that on white.
+    constexpr double kDarkInk = 0.175;
+    if (count > 0 && sum / count < kDarkInk)
+        return rgb565 ? uint16_t{0xFFFF} : uint16_t{0x7FFF};
+    return 1;
 }
 
 int IsCovered(CBarkGump* bark)
@@ -436,9 +461,10 @@ void CBarkGump::RenderText(int32_t hue)
         return;
     FontManager::DrawstringBuf(1, 1, font_, hue, text_.empty() ? " " : text_.c_str(), WrapWidth(), surface, clip, 0, 0,
                                0);
-    // Over the world, whose colours may be any, the text stands in a dark outline as the Unicode
-    // twin's does.
-    OutlineTextPixels(surface.pixels, surface.width, surface.height, surface.pitch, 1);
+    // Over the world, whose colours may be any, the text stands in an outline: a dark one as the
+    // Unicode twin's, or a light one when the hue writes a dark ink (a notice in a parchment hue).
+    OutlineTextPixels(surface.pixels, surface.width, surface.height, surface.pitch,
+                      OutlineFor(surface, FontManager::use565()));
     CGumpManager::AddDirty(ScreenRect());
 }
 

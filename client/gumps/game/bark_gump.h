@@ -159,6 +159,8 @@ int IsCovered(CBarkGump* bark);
  * that is neither 0 nor the key colour. Rows are stride pixels apart.
  */
 void OutlineTextPixels(uint16_t* pixels, int width, int height, int stride, uint16_t key);
+/** The outline an 8-bit bark's text stands in: colour 1 for a light ink, white for a dark one (mean luminance of its pixels). */
+uint16_t OutlineFor(const PixelSurface& surface, bool rgb565);
 
 /** The Unicode font of barks and the speech line: BarkFontNumber, kept to the fonts there are. */
 int32_t BarkUnicodeFont();

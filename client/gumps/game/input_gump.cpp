@@ -88,7 +88,7 @@ void CInputGump::Redraw(const char* text, int32_t hue, int32_t font)
     uint16_t* pixels = Prepare(w, h, false);
     const PixelSurface surface{pixels, w, w, h};
     FontManager::DrawString(1, 1, font, hue, shown.c_str(), surface, BlitRect{0, 0, w, h});
-    OutlineTextPixels(pixels, w, h, w, 1);
+    OutlineTextPixels(pixels, w, h, w, OutlineFor(surface, FontManager::use565()));
 }
 
 void CInputGump::RedrawUnicode(const char16_t* text, int32_t hue)
