@@ -1,7 +1,8 @@
-/** @file The popup menus (the shard menu of ".sw", the page queue's command menu) drawn with the sample's art, hues and fonts: every row reads, and a greyed row looks greyed. */
+/** @file The popup menus (the shard menu of ".sw", the page queue's command menu) and the shard list drawn with the sample's art, hues and fonts: every row reads, and a greyed row looks greyed. */
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/page_queue_gump.h"
+#include "client/gumps/login/login_screens.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/sample_install_suite.h"
 #include "tests/support/slot_check.h"
@@ -79,6 +80,22 @@ TEST_F(SampleMenuTexts, AGreyedRowIsPaleGreyAndStillReads)
         << "greyed row in " << testsupport::Rgb(greyed);
     EXPECT_GT(testsupport::Luminance(greyed), 4 * testsupport::Luminance(enabled))
         << testsupport::Rgb(greyed) << " against " << testsupport::Rgb(enabled);
+    for (const auto& [key, problem] : testsupport::WindowTextProblems(recorder.lines))
+        ADD_FAILURE() << problem;
+}
+
+// The shard list: a shard whose index reads negative is listed in the grey of what cannot be
+// used; that row reads on the list's parchment as the others do.
+TEST_F(SampleMenuTexts, EveryRowOfTheShardListReads)
+{
+    testsupport::LineRecorder recorder;
+    auto* map = new CThalMapGump();
+    map->list->AddItem(1, "Brindle", 0);
+    map->list->AddItem(2, "Farwater", 995);
+    map->list->RenderList();
+    map->AttachToParent(nullptr);
+    h.drawFrame();
+    EXPECT_FALSE(recorder.lines.empty());
     for (const auto& [key, problem] : testsupport::WindowTextProblems(recorder.lines))
         ADD_FAILURE() << problem;
 }

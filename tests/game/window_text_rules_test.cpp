@@ -1,4 +1,4 @@
-/** @file The contrast rule of the window-text checks: a line in an outline of its own is judged against that outline. */
+/** @file The contrast rule of the window-text checks: a line in an outline of its own is judged against that outline, and a line over the world must have one. */
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/bark_gump.h"
@@ -52,6 +52,53 @@ TEST(WindowTextRules, AnOutlinedLineIsJudgedAgainstItsOutline)
         recorder.afterLine(line);
         if (c.outlined)
             OutlineTextPixels(frame->pixels.data(), frame->width, frame->height, frame->stride(), 1);
+        const auto problems = testsupport::WindowTextProblems(recorder.lines);
+        EXPECT_EQ(problems.empty(), c.readable) << (problems.empty() ? std::string() : problems.begin()->second);
+        while (CGump* g = CGumpManager::First())
+            delete g;
+    }
+}
+
+// A 5 x 7 bar on a clear window with only the world behind it: it reads only in an outline, drawn
+// round it after it or as the bar's own edge, of a colour that stands apart from its fill.
+TEST(WindowTextRules, ALineOverTheWorldReadsOnlyInAnOutlineApartFromItsInk)
+{
+    constexpr uint16_t kWhite = 0x7FFF, kNearWhite = 0x6318, kBlack = 1;
+    enum Outline { None, After, Border };
+    struct Case {
+        const char* name;
+        uint16_t fill;
+        Outline outline;
+        uint16_t ring;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"white without an outline", kWhite, None, 0, false},
+        {"white in a black outline", kWhite, After, kBlack, true},
+        {"white in a near-white outline", kWhite, After, kNearWhite, false},
+        {"white with a black edge of its own", kWhite, Border, kBlack, true},
+        {"white with a near-white edge of its own", kWhite, Border, kNearWhite, false},
+        {"dark grey with a white edge of its own", 0x0421, Border, kWhite, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::GumpHarness h;
+        h.start();
+        auto* label = new CGump(10, 10, 0, nullptr, 1, 40, 20);
+        GumpBitmap* frame = label->MakeFrame(0, 40, 20);
+        label->AttachToParent(nullptr);
+        PixelSurface surface{frame->pixels.data(), frame->stride(), frame->width, frame->height};
+        testsupport::LineRecorder recorder;
+        const TextLineDraw line{&surface, BlitRect{10, 5, 15, 12}, BlitRect{0, 0, 40, 20}, u"l", false};
+        recorder.beforeLine(line);
+        for (int y = 5; y < 12; ++y)
+            for (int x = 10; x < 15; ++x) {
+                const bool edge = y == 5 || y == 11 || x == 10 || x == 14;
+                frame->pixels[static_cast<size_t>(y) * frame->stride() + x] = c.outline == Border && edge ? c.ring : c.fill;
+            }
+        recorder.afterLine(line);
+        if (c.outline == After)
+            OutlineTextPixels(frame->pixels.data(), frame->width, frame->height, frame->stride(), c.ring);
         const auto problems = testsupport::WindowTextProblems(recorder.lines);
         EXPECT_EQ(problems.empty(), c.readable) << (problems.empty() ? std::string() : problems.begin()->second);
         while (CGump* g = CGumpManager::First())

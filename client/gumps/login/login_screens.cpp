@@ -262,9 +262,11 @@ void CScrollChoiceGump::RenderList()
         const auto drawRow = [&] {
             DrawTextInto(*bitmap, font, colour, listLeft, yy, CutToWidth(font, entry.text, listRight - listLeft).c_str());
         };
-        // The row under the pointer is written in the light hover hue of texts over the world, in
-        // their dark outline; the others in dark inks straight on the parchment.
-        if (i == hoverRow)
+        // The row under the pointer is written in the light hover hue of texts over the world, and
+        // a row in a colour of its own (the grey of a shard that cannot be chosen, as pale at the
+        // entry this font writes) likewise: both in their dark outline; the others in dark inks
+        // straight on the parchment.
+        if (i == hoverRow || entry.colour != 0)
             DrawInOutline(*bitmap, listLeft - 1, yy - 1, listRight + 1, yy + rowHeight, drawRow);
         else
             drawRow();
