@@ -35,14 +35,19 @@ std::string readFile(const std::filesystem::path& path)
     return out.str();
 }
 
-/** Ctrl+Shift+M, the music switch of the keys. */
-void musicKey(e2e::ClientRun& client)
+/** Ctrl+Shift and a letter: M the music switch of the keys, O the options window. */
+void ctrlShiftKey(e2e::ClientRun& client, int letter)
 {
     platform::WindowMessage key = platform::WindowMessage::of(platform::WindowMessage::Kind::KeyDown);
-    key.key = 'M';
+    key.key = letter;
     key.ctrl = true;
     key.shift = true;
     client.window().postMessage(key);
+}
+
+void musicKey(e2e::ClientRun& client)
+{
+    ctrlShiftKey(client, 'M');
 }
 
 /** The screen point of window point (wx, wy) of the open options window. */
@@ -74,13 +79,7 @@ TEST(ClientOptions, TheKeyOpensTheWindowAndApplyWritesASwitchASliderAndAMacro)
     e2e::ClientRun client(settings);
     int settled = 0;
     client.enterWorld(u"tester", u"secret");
-    client.then("settled", [&] { return ++settled > 10; }, [&] {
-        platform::WindowMessage key = platform::WindowMessage::of(platform::WindowMessage::Kind::KeyDown);
-        key.key = 'O';
-        key.ctrl = true;
-        key.shift = true;
-        client.window().postMessage(key);
-    });
+    client.then("settled", [&] { return ++settled > 10; }, [&] { ctrlShiftKey(client, 'O'); });
     client.then("options window", [] {
         const OptionsGump* g = openGump<OptionsGump>();
         return g != nullptr && g->currentTab == 0 && topOf(g, u"Footsteps") > 0;
@@ -280,13 +279,7 @@ TEST(ClientOptions, APlayerPickedIntoTheIgnoreListShowsTheirName)
         e2e::ClientRun client(settings);
         int settled = 0;
         client.enterWorld(u"tester", u"secret");
-        client.then("settled", [&] { return ++settled > 10; }, [&] {
-            platform::WindowMessage key = platform::WindowMessage::of(platform::WindowMessage::Kind::KeyDown);
-            key.key = 'O';
-            key.ctrl = true;
-            key.shift = true;
-            client.window().postMessage(key);
-        });
+        client.then("settled", [&] { return ++settled > 10; }, [&] { ctrlShiftKey(client, 'O'); });
         client.then("options window", [] { return openGump<OptionsGump>() != nullptr; },
                     [] { openGump<OptionsGump>()->SetTab(OptionsGump::kFilterPage); });
         client.then("filter page", [] {

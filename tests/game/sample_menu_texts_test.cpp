@@ -40,22 +40,11 @@ protected:
 // Each menu as the client opens it: its rows, a greyed one among them, read on the menu.
 TEST_F(SampleMenuTexts, EveryRowOfAMenuReads)
 {
-    const std::pair<const char*, std::function<void()>> menus[] = {
+    testsupport::ExpectEachCaseReads({
         {"shard menu",
          [] { new CPopupMenuGump({{"Brindle", false}, {"Farwater (connecting)", true}}, 100, 100, nullptr); }},
         {"page commands", [] { OpenPageCommandMenu(); }},
-    };
-    for (const auto& [name, open] : menus) {
-        SCOPED_TRACE(name);
-        testsupport::LineRecorder recorder;
-        open();
-        h.drawFrame();
-        EXPECT_FALSE(recorder.lines.empty());
-        for (const auto& [key, problem] : testsupport::WindowTextProblems(recorder.lines))
-            ADD_FAILURE() << problem;
-        while (CGump* g = CGumpManager::First())
-            delete g;
-    }
+    }, [this] { h.drawFrame(); });
 }
 
 // A row that cannot be chosen is told from the others at a glance: its letters are a pale

@@ -40,22 +40,11 @@ protected:
 // Each notice as the client makes it, in the lower left of the game area with only the world behind it.
 TEST_F(SampleNoticeTexts, EveryNoticeReadsOverTheWorld)
 {
-    const std::pair<const char*, std::function<void()>> notices[] = {
+    testsupport::ExpectEachCaseReads({
         {"a skill's change", [] { ReportSkillChange(0, 5); }},
         {"a notice in the windows' dark ink", [] { TextManager::AddSystemMessage(902, 3, "A notice in dark ink"); }},
         {"a notice in a speech hue", [] { TextManager::AddSystemMessage(946, 3, "Switching server!"); }},
-    };
-    for (const auto& [name, show] : notices) {
-        SCOPED_TRACE(name);
-        testsupport::LineRecorder recorder;
-        show();
-        h.drawFrame();
-        EXPECT_FALSE(recorder.lines.empty());
-        for (const auto& [key, problem] : testsupport::WindowTextProblems(recorder.lines))
-            ADD_FAILURE() << problem;
-        while (CGump* g = CGumpManager::First())
-            delete g;
-    }
+    }, [this] { h.drawFrame(); });
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -473,6 +475,21 @@ void WindowTextJudge::afterPresent(std::vector<DrawnLine>& drawn)
         problems.emplace(key, problem);
     for (const CGump* w : windows)
         withText.insert(w);
+}
+
+void ExpectEachCaseReads(const std::vector<ShownCase>& cases, const std::function<void()>& drawFrame)
+{
+    for (const auto& [name, show] : cases) {
+        SCOPED_TRACE(name);
+        LineRecorder recorder;
+        show();
+        drawFrame();
+        EXPECT_FALSE(recorder.lines.empty());
+        for (const auto& [key, problem] : WindowTextProblems(recorder.lines))
+            ADD_FAILURE() << problem;
+        while (CGump* g = CGumpManager::First())
+            delete g;
+    }
 }
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 #include "client/data/text_draw_watch.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -85,5 +86,14 @@ private:
 
 /** The class name of a window (for reports). */
 std::string WindowName(const CGump* gump);
+
+/** A named way to put windows up (or texts over the world), for ExpectEachCaseReads. */
+using ShownCase = std::pair<const char*, std::function<void()>>;
+
+/**
+ * Shows each case alone: runs its action, draws one frame with drawFrame, expects that lines were
+ * drawn and fails once for each problem the rules find in them; then closes every window.
+ */
+void ExpectEachCaseReads(const std::vector<ShownCase>& cases, const std::function<void()>& drawFrame);
 
 } // namespace testsupport
