@@ -14,13 +14,13 @@
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
+#include "tests/support/drawn_texts.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,18 +130,6 @@ TEST_F(PartyWindowTest, TheLeaderGetsKickAndAddButtonsAMemberDoesNot)
     EXPECT_EQ(OpenPartyGump(), party) << "one party window";
 }
 
-/** The ink rectangle of every line drawn while it is set, by text. */
-class InkRecorder final : public TextDrawWatcher {
-public:
-    InkRecorder() { setTextDrawWatcher(this); }
-    ~InkRecorder() override { setTextDrawWatcher(nullptr); }
-    InkRecorder(const InkRecorder&) = delete;
-    InkRecorder& operator=(const InkRecorder&) = delete;
-    void beforeLine(const TextLineDraw& line) override { ink[std::string(line.text.begin(), line.text.end())] = line.ink; }
-    void afterLine(const TextLineDraw&) override {}
-    std::map<std::string, BlitRect> ink;
-};
-
 // Each line under the member rows names the button (or box) at its left: it stands within that
 // button's height, for the leader and for a member.
 TEST_F(PartyWindowTest, EachLineStandsBesideItsOwnButton)
@@ -152,7 +140,7 @@ TEST_F(PartyWindowTest, EachLineStandsBesideItsOwnButton)
             memberList({kPlayer, kFriend});
         else
             memberList({kFriend, kPlayer});
-        InkRecorder recorder;
+        testsupport::DrawnTexts recorder;
         PartyGump* party = OpenPartyGump();
         h.drawFrame();
         std::vector<std::pair<std::string, const CGump*>> lines = {
@@ -162,9 +150,10 @@ TEST_F(PartyWindowTest, EachLineStandsBesideItsOwnButton)
         if (leader)
             lines.push_back({"Add New Member", party->button(PartyGump::kAdd)});
         for (const auto& [text, control] : lines) {
-            ASSERT_EQ(recorder.ink.count(text), 1u) << text;
+            const std::u16string drawn(text.begin(), text.end());
+            ASSERT_TRUE(recorder.has(drawn)) << text;
             ASSERT_NE(control, nullptr) << text;
-            const BlitRect& ink = recorder.ink[text];
+            const BlitRect& ink = recorder.last(drawn).ink;
             EXPECT_GE(ink.top, control->y) << text;
             EXPECT_LE(ink.bottom, control->y + control->height) << text;
             EXPECT_GT(ink.left, control->x + control->width) << text;

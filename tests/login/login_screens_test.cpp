@@ -553,6 +553,13 @@ protected:
     {
         return static_cast<int>(std::count(messages.begin(), messages.end(), std::string("Connection lost")));
     }
+    /** The server closes the open connection; the sessions are polled until the loss is handled. */
+    void loseFromPeer()
+    {
+        fakeOf(ActiveConnection())->closeFromPeer();
+        for (int i = 0; i < 5; ++i)
+            PollServerSessions();
+    }
 };
 
 TEST_F(LeavingLogin, BackAndEscapeCloseTheConnectionForGoodWithoutALossOrALogin)
@@ -631,9 +638,7 @@ TEST_F(LeavingLogin, EachLossShowsOneNoticeAndEnteringTheWorldClosesTheOpenOne)
     g_bInGame = false;
     connect();
     Connections().stayConnected = 1;
-    fakeOf(ActiveConnection())->closeFromPeer(); // lost at the login screens: reconnected at once
-    for (int i = 0; i < 5; ++i)
-        PollServerSessions();
+    loseFromPeer(); // lost at the login screens: reconnected at once
     ASSERT_EQ(notices(), 1);
     TestMessageGump* first = lastMessage;
     EXPECT_EQ(first->returnToMainMenu, 0);
@@ -643,9 +648,7 @@ TEST_F(LeavingLogin, EachLossShowsOneNoticeAndEnteringTheWorldClosesTheOpenOne)
     LoginScreensEnteredWorld();
     EXPECT_FALSE(IsLiveGump(first));
     g_bInGame = true;
-    fakeOf(ActiveConnection())->closeFromPeer(); // lost in the world: a notice of its own
-    for (int i = 0; i < 5; ++i)
-        PollServerSessions();
+    loseFromPeer(); // lost in the world: a notice of its own
     ASSERT_EQ(notices(), 2);
     // Nothing goes on in the world: its OK goes back to the main menu.
     EXPECT_EQ(lastMessage->returnToMainMenu, 1);
@@ -660,16 +663,12 @@ TEST_F(LeavingLogin, ANoticeThePlayerAnsweredIsForgottenAndTheNextLossShowsOneAg
     g_bInGame = false;
     connect();
     Connections().stayConnected = 1;
-    fakeOf(ActiveConnection())->closeFromPeer();
-    for (int i = 0; i < 5; ++i)
-        PollServerSessions();
+    loseFromPeer();
     ASSERT_EQ(notices(), 1);
     lastMessage->Ok();
     EXPECT_EQ(Connections().lostNotice, nullptr) << "no pointer to the gone notice is kept";
     ASSERT_TRUE(ActiveConnection()->HasSocket());
-    fakeOf(ActiveConnection())->closeFromPeer();
-    for (int i = 0; i < 5; ++i)
-        PollServerSessions();
+    loseFromPeer();
     EXPECT_EQ(notices(), 2);
     EXPECT_NE(Connections().lostNotice, nullptr);
 }
@@ -689,9 +688,7 @@ TEST_F(LeavingLogin, ANoticeClosedAnotherWayLeavesNoPointerThatALaterWindowAtIts
         g_bInGame = false;
         connect();
         Connections().stayConnected = 1;
-        fakeOf(ActiveConnection())->closeFromPeer();
-        for (int i = 0; i < 5; ++i)
-            PollServerSessions();
+        loseFromPeer();
         CGump* notice = lastMessage;
         ASSERT_NE(notice, nullptr);
         ASSERT_EQ(Connections().lostNotice, notice);
