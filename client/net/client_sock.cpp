@@ -189,10 +189,12 @@ int CClientSock::Connect(uint32_t address, uint16_t port)
         gameCipher_.SetKey(seedBytes);
         DeriveReceiveKey(gameCipher_.KeystreamBlock(), receiveKey_);
         receiveCounter_ = 0;
-        if (!connecting_) {
-            Flush(); // the seed, as far as the socket takes it now
-            if (!HasSocket())
-                return 0; // the seed's send failed: the loss procedure has run
+        // The seed, as far as the socket takes it now. One that cannot be sent fails this connect
+        // (the caller tries the next server or tells the player); it is no loss of a connection
+        // that stood, so the loss procedure, with its reconnect and second login, stays out of it.
+        if (!connecting_ && !flushSeed()) {
+            KZReport::message("CClientSock::Connect: the seed to %08x:%u could not be sent.\n", address, port);
+            return 0;
         }
     }
     return 1;
@@ -211,24 +213,25 @@ void CClientSock::OnConnected(std::function<void()> stood)
 bool CClientSock::pollConnect()
 {
     const platform::NetResult r = socket_->connect(serverAddress_, serverPort_);
+    const char* failure = r.status == platform::NetStatus::WouldBlock ? "timed out" : "failed";
     if (r.status == platform::NetStatus::Ok) {
-        connecting_ = false;
-        connectFailed_ = nullptr;
-        const std::function<void()> stood = std::move(connectStood_);
-        connectStood_ = nullptr;
-        // The seed (and what waits behind it) goes out at once, as far as the socket takes it.
-        Flush();
-        if (!HasSocket())
-            return false;
-        if (stood)
-            stood();
-        return HasSocket();
-    }
-    if (r.status == platform::NetStatus::WouldBlock &&
-        platform::current().clock->tickCount() - connectStarted_ < kConnectTimeoutMs)
+        // The seed (and what waits behind it) goes out at once, as far as the socket takes it; a
+        // seed that cannot be sent fails the connect, as a refused one does.
+        if (flushSeed()) {
+            connecting_ = false;
+            connectFailed_ = nullptr;
+            const std::function<void()> stood = std::move(connectStood_);
+            connectStood_ = nullptr;
+            if (stood)
+                stood();
+            return HasSocket();
+        }
+        failure = "could not send its seed";
+    } else if (r.status == platform::NetStatus::WouldBlock &&
+               platform::current().clock->tickCount() - connectStarted_ < kConnectTimeoutMs) {
         return false;
-    KZReport::message("CClientSock::SelectPoll: the connect to %08x:%u %s.\n", serverAddress_, serverPort_,
-                      r.status == platform::NetStatus::WouldBlock ? "timed out" : "failed");
+    }
+    KZReport::message("CClientSock::SelectPoll: the connect to %08x:%u %s.\n", serverAddress_, serverPort_, failure);
     connecting_ = false;
     connectStood_ = nullptr;
     Close();
@@ -265,8 +268,23 @@ void CClientSock::QueueSend(const uint8_t* bytes, size_t count)
 
 int CClientSock::SendPending()
 {
+    return sendPending(true);
+}
+
+bool CClientSock::flushSeed()
+{
+    for (size_t before = sendLength_ + 1; sendLength_ > 0 && sendLength_ < before;) {
+        before = sendLength_;
+        if (sendPending(false) == 0)
+            break;
+    }
+    return HasSocket();
+}
+
+int CClientSock::sendPending(bool lossOnFailure)
+{
     if (!HasSocket()) {
-        if (Connections().quiet == 0)
+        if (lossOnFailure && Connections().quiet == 0)
             OnConnectionLost("dunno, select with invalid socket");
         return 0;
     }
@@ -281,7 +299,8 @@ int CClientSock::SendPending()
         return 1; // the socket takes nothing now: not a loss, the bytes wait
     if (r.status != platform::NetStatus::Ok) {
         Close();
-        OnConnectionLost("socket error in send");
+        if (lossOnFailure)
+            OnConnectionLost("socket error in send");
         return 0;
     }
     const size_t n = std::min(r.bytes, sendLength_);

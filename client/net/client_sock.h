@@ -159,6 +159,13 @@ private:
     void decodeAndFrame();
     /** A connect under way: true once it stands; false while it goes on or when it failed (handled). */
     bool pollConnect();
+    /**
+     * Sends the seed of a connect that stands (and what waits behind it) as far as the socket
+     * takes it now; false when a send failed, which closes the socket and is left to the connect.
+     */
+    bool flushSeed();
+    /** SendPending; a failed send runs the loss procedure only with `lossOnFailure`. */
+    int sendPending(bool lossOnFailure);
     void frame();
     /**
      * Whether the received stream is XORed and Huffman-coded (and what is sent enciphered): a

@@ -241,6 +241,8 @@ void SendAccountLogin(const char* account, const char* password, uint8_t flag)
     CClientSock* main = ActiveConnection();
     if (main == nullptr)
         return;
+    // A new login on the login server: nothing of an earlier game login counts for its lists.
+    Connections().relayed = 0;
     uint8_t packet[64];
     BuildAccountLoginPacket(packet, account, password, flag);
     main->SendPacket(packet);
