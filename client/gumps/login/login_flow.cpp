@@ -98,10 +98,34 @@ void ClosePendingLoginGump()
         CGumpManager::DestroyGump(pending);
 }
 
+namespace {
+
+/**
+ * The screen a message answered shows again takes the keys, unless a window still shown holds
+ * them: the account login in its password field (Enter logs in), another screen itself.
+ */
+void focusShownAgain(CGump* screen, const CGump* answered)
+{
+    for (CGump* focus = CGumpManager::Focus(); focus != nullptr; focus = focus->Parent()) {
+        if (focus->visible == 0 || focus->closing || focus == answered)
+            break;
+        if (focus->Parent() == nullptr)
+            return;
+    }
+    if (auto* form = dynamic_cast<CAcctLoginGump*>(screen); form != nullptr && form->password != nullptr)
+        CGumpManager::SetFocus(form->password);
+    else
+        CGumpManager::SetFocus(screen);
+}
+
+} // namespace
+
 void MessageGumpOkCallback(CGump* message, CGump* owner, int returnToMainMenu)
 {
-    if (owner != nullptr && IsLiveGump(owner))
+    if (owner != nullptr && IsLiveGump(owner)) {
         owner->visible = 1;
+        focusShownAgain(owner, message);
+    }
     if (loginState().pending == message)
         loginState().pending = nullptr;
     // The "Connection lost" notice answered: the connections forget it, and the next loss shows one again.
@@ -211,15 +235,21 @@ void ReturnToMainMenu(CGump* caller)
     SetMainWindowTitle("");
 }
 
+void CloseConnectionLostNotice()
+{
+    ConnectionState& state = Connections();
+    if (CGump* notice = state.lostNotice; notice != nullptr && IsLiveGump(notice))
+        CGumpManager::DestroyGump(notice);
+    state.lostNotice = nullptr;
+    state.lostNoticeShown = false;
+}
+
 void CloseLoginConnection()
 {
     ConnectionState& state = Connections();
     state.stayConnected = 0;
     loginState().connecting = nullptr;
-    if (CGump* notice = state.lostNotice; notice != nullptr && IsLiveGump(notice))
-        CGumpManager::DestroyGump(notice);
-    state.lostNotice = nullptr;
-    state.lostNoticeShown = false;
+    CloseConnectionLostNotice();
     if (CClientSock* main = ActiveConnection()) {
         main->Close();
         ForgetServerSessionsOf(main);
@@ -347,10 +377,11 @@ void RequestCreateCharacter()
 void OpenShardScreen()
 {
     ClosePendingLoginGump();
-    if (CLoginGump* screen = loginState().characterScreen) {
-        CGumpManager::DestroyGump(screen);
-        loginState().characterScreen = nullptr;
-    }
+    // A shard list ends what an earlier login left open: the screens of a lost login (a shard
+    // list, the character screen, the creation screens) close, and so does the notice of the
+    // loss, which would keep the new list from taking any input.
+    CloseLoginListScreens();
+    CloseConnectionLostNotice();
     loginState().holdFlag = 0;
     auto* map = new CThalMapGump();
     for (const ScreenShard& shard : screenLists().shards)

@@ -61,6 +61,13 @@ void ReplayIntro(CGump* caller);
 void CreateStartupGumps();
 /** The world was entered: every login screen and the pending progress gump close. */
 void CloseLoginScreens();
+/**
+ * The screens a login's lists opened close: every shard screen, the character screen and the
+ * creation screens (the main menu stays).
+ */
+void CloseLoginListScreens();
+/** The "Connection lost" notice closes, when one is open, and the next loss shows its own. */
+void CloseConnectionLostNotice();
 
 /** Sends a fixed-length packet on the main connection. */
 void SendOnMainConnection(const uint8_t* packet);

@@ -150,18 +150,23 @@ void LoginScreensEnteredWorld()
     }
     CloseLoginScreens();
     // The "Connection lost" notice of an earlier loss closes: the next loss shows its own.
-    ConnectionState& connections = Connections();
-    if (CGump* notice = connections.lostNotice; notice != nullptr && IsLiveGump(notice))
-        CGumpManager::DestroyGump(notice);
-    connections.lostNotice = nullptr;
-    connections.lostNoticeShown = false;
+    CloseConnectionLostNotice();
 }
 
 void CloseLoginScreens()
 {
     LoginState& state = loginState();
     ClosePendingLoginGump();
-    const GumpRef<CGump> screens[] = {state.mainMenu, state.characterScreen, state.profession, state.creation, state.city};
+    closeGump(state.mainMenu);
+    state.mainMenu = nullptr;
+    state.acctLogin = nullptr;
+    CloseLoginListScreens();
+}
+
+void CloseLoginListScreens()
+{
+    LoginState& state = loginState();
+    const GumpRef<CGump> screens[] = {state.characterScreen, state.profession, state.creation, state.city};
     for (CGump* gump : screens)
         closeGump(gump);
     // A closed gump may be deleted at once: the shard screens are gathered first, then closed.
@@ -171,8 +176,6 @@ void CloseLoginScreens()
             shardScreens.push_back(g);
     for (CGump* g : shardScreens)
         closeGump(g);
-    state.mainMenu = nullptr;
-    state.acctLogin = nullptr;
     state.characterScreen = nullptr;
     state.profession = nullptr;
     state.creation = nullptr;

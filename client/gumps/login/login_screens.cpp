@@ -516,7 +516,9 @@ void SelectShard(int id)
     saveConfigDirective(CFG_LastServerID, text);
     SendSelectServer(static_cast<uint16_t>(id));
     loginState().chosenShard = id;
-    ShowLoginMessage("Connecting... ", nullptr, 0);
+    // Its Cancel abandons the login and the relay to the game server, as the login's own does:
+    // the account login (hidden while the login waits) is shown again.
+    loginState().connecting = ShowLoginMessage("Connecting... ", loginState().acctLogin, 0);
     // The map gump goes with its list.
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling()) {
         if (auto* map = dynamic_cast<CThalMapGump*>(g)) {
@@ -694,10 +696,20 @@ void CLoginGump::HandleButtonPress(int id)
     case kArrow:
         PlaySelected();
         break;
-    case kBack:
+    case kBack: {
+        // A new login: the character screen of this one goes at once (its connection is closed),
+        // and a connect that fails leaves the player at the account login.
         CloseLoginConnection();
-        ConnectWithProgress(this, [] { SendAccountLoginWithProgress(loginState().accountName, loginState().password); });
+        CGumpManager::DestroyGump(this);
+        loginState().characterScreen = nullptr;
+        if (loginState().mainMenu == nullptr)
+            (new CMainMenuGump())->AttachToParent(nullptr);
+        CGump* form = loginState().acctLogin;
+        if (form != nullptr)
+            form->visible = 0;
+        ConnectWithProgress(form, [] { SendAccountLoginWithProgress(loginState().accountName, loginState().password); });
         break;
+    }
     default:
         CLoginScreenGump::HandleButtonPress(id);
     }
