@@ -84,7 +84,10 @@ NetResult FaultyTcpSocket::receive(void* buffer, size_t capacity)
 {
     if (resetNow())
         return fail(ECONNRESET);
-    return inner_->receive(buffer, capacity);
+    const NetResult r = inner_->receive(buffer, capacity);
+    if (r.status == NetStatus::Ok && r.bytes > 0 && ++faults_->receiveCalls == faults_->failReceiveAt)
+        return fail(ECONNRESET);
+    return r;
 }
 
 bool FaultyTcpSocket::readable()

@@ -28,12 +28,19 @@ public:
     size_t shortWrites = 0;
     /** The send call with this number (1 = the first of the plan) fails as a reset connection; 0: none. */
     int failSendAt = 0;
+    /**
+     * The receive with this number (1 = the first of the plan that brings bytes) fails as a
+     * reset connection instead, its bytes lost; 0: none.
+     */
+    int failReceiveAt = 0;
 
     /** Every connection of the plan open now is reset: its next call reports the error. */
     void resetOpenConnections() { ++resetGeneration_; }
 
     int connectCalls = 0;
     int sendCalls = 0;
+    /** Receives that brought bytes (or would have: the failed one counts). */
+    int receiveCalls = 0;
     /** Calls that blocked the caller (a blocking connect that was never answered). */
     int blockedCalls = 0;
     /** Connects that came to stand. */
@@ -48,8 +55,8 @@ private:
 /**
  * A socket that passes its calls to another one (the real backend, or a fake) and injects the
  * faults of its plan: a refused or hanging connect, a reset connection (the next receive, send or
- * poll fails with ECONNRESET and the socket closes), short writes, and a failed send at a given
- * call. Main thread only, as every socket.
+ * poll fails with ECONNRESET and the socket closes), short writes, and a failed send or receive at
+ * a given call. Main thread only, as every socket.
  */
 class FaultyTcpSocket final : public TcpSocket {
 public:

@@ -2,12 +2,15 @@
 #include "tests/e2e/client_harness.h"
 
 #include "client/core/app.h"
+#include "client/data/gump_art.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/gumps/login/login_screens.h"
+#include "client/gumps/login/creation_screens.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
+#include "client/render/graphic_manager.h"
 #include "client/net/net_facilities.h"
 #include "client/world/object_manager.h"
 #include "platform/net/faulty_tcp_socket.h"
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -43,27 +47,114 @@ bool shardScreenShown()
     return false;
 }
 
-/**
- * Where the player can go on: a message with its OK (or Cancel) waiting for him, the account
- * login, the shard or the character screen, or the world on a standing connection.
- */
-std::string placeToGoOn()
+/** The front-most window shown (the top of the gump list), or null. */
+CGump* frontWindow()
 {
-    if (!openMessages().empty())
-        return "a message: " + openMessages().back()->Text();
-    if (g_bInGame)
-        return ActiveConnection() != nullptr && ActiveConnection()->HasSocket() ? "the world" : "";
-    if (loginState().characterScreen != nullptr && loginState().characterScreen->visible != 0)
-        return "the character screen";
-    if (shardScreenShown())
-        return "the shard screen";
-    if (loginState().acctLogin != nullptr && loginState().acctLogin->visible != 0)
-        return "the account login";
-    // Its fields hidden while a login waits for the login server: its buttons and Escape still act.
-    if (loginState().mainMenu != nullptr && loginState().mainMenu->visible != 0 && CGumpManager::Modal() == nullptr)
-        return "the main menu";
-    return "";
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (!g->closing && g->visible != 0)
+            return g;
+    return nullptr;
 }
+
+bool shownWithItsParents(const CGump* gump)
+{
+    for (; gump != nullptr; gump = gump->Parent())
+        if (gump->visible == 0 || gump->closing)
+            return false;
+    return true;
+}
+
+bool within(const CGump* gump, const CGump* window)
+{
+    return gump != nullptr && (gump == window || gump->IsDescendantOf(window));
+}
+
+/** The screens a login's lists open, alive now: a lost login's must not stay behind a new one's. */
+int loginListScreens()
+{
+    int count = 0;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (!g->closing && (dynamic_cast<CThalMapGump*>(g) != nullptr || g == loginState().characterScreen ||
+                            g == loginState().profession || g == loginState().creation || g == loginState().city))
+            ++count;
+    return count;
+}
+
+/**
+ * What the player sees in front and whether he can go on from it: the front-most window is
+ * shown, takes a click (nothing below holds the input) and Enter (the keyboard focus is inside
+ * it and shown), and is a place to go on from. `why` says what stops him ("" when nothing does).
+ */
+struct Front {
+    std::string what;
+    std::string why;
+};
+
+Front front()
+{
+    Front out;
+    if (g_bInGame && openMessages().empty()) {
+        out.what = "the world";
+        if (ActiveConnection() == nullptr || !ActiveConnection()->HasSocket())
+            out.why = "a world without a connection and no notice";
+        return out;
+    }
+    CGump* top = frontWindow();
+    if (top == nullptr) {
+        out.why = "nothing shown";
+        return out;
+    }
+    if (auto* message = dynamic_cast<CWaitingGump*>(top))
+        out.what = "a message: " + message->Text();
+    else if (dynamic_cast<CThalMapGump*>(top) != nullptr)
+        out.what = "the shard screen";
+    else if (top == loginState().characterScreen)
+        out.what = "the character screen";
+    else if (top == loginState().mainMenu)
+        out.what = shownWithItsParents(loginState().acctLogin) ? "the account login" : "the main menu without its fields";
+    else
+        out.what = top->name;
+    const GumpRect rect = top->ScreenRect();
+    CGump* clicked = CGumpManager::GetGumpAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, nullptr, 0);
+    if (CGump* modal = CGumpManager::Modal(); modal != nullptr && modal != top)
+        out.why = std::string("a window below holds the input (") + modal->name + ")";
+    else if (!within(clicked, top))
+        out.why = "it takes no click";
+    else if (!within(CGumpManager::Focus(), top) || !shownWithItsParents(CGumpManager::Focus()))
+        out.why = "it takes no Enter";
+    else if (out.what == "the main menu without its fields")
+        out.why = "nothing to log in with";
+    else if (loginListScreens() > 1)
+        out.why = "screens of a lost login stay behind";
+    return out;
+}
+
+/** The account names of the account logins (0x80) the login server was sent, in order. */
+std::vector<std::string> accountsSent(e2e::ClientRun& client)
+{
+    std::vector<std::string> out;
+    for (const auto& [role, packet] : client.shard().received())
+        if (role == testsupport::ScriptedShard::Role::Login && packet.size() >= 31 && packet[0] == 0x80)
+            out.emplace_back(reinterpret_cast<const char*>(packet.data() + 1),
+                             strnlen(reinterpret_cast<const char*>(packet.data() + 1), 30));
+    return out;
+}
+
+/** For one run: the client's connections made through sockets that follow a fault plan. */
+struct FaultySockets {
+    std::shared_ptr<SocketFaults> faults = std::make_shared<SocketFaults>();
+    std::function<std::unique_ptr<platform::TcpSocket>()> previous = netFacilities().makeTcpSocket;
+
+    FaultySockets()
+    {
+        netFacilities().makeTcpSocket = [plan = faults] {
+            return std::make_unique<platform::FaultyTcpSocket>(platform::makeTcpSocket(), plan);
+        };
+    }
+    ~FaultySockets() { netFacilities().makeTcpSocket = previous; }
+    FaultySockets(const FaultySockets&) = delete;
+    FaultySockets& operator=(const FaultySockets&) = delete;
+};
 
 /** The steps of the way from the main menu to the log-out, in order. */
 enum class Step { MainMenu, ShardList, CharacterList, World, LogOut };
@@ -88,7 +179,11 @@ struct Fault {
 
 struct Outcome {
     std::string stoppedAt;
-    std::string endedAt;
+    /** Where the player was once he had answered every message he could. */
+    Front endedAt;
+    /** The accounts of every account login sent, and of the one sent after the player's Enter at the end. */
+    std::vector<std::string> accounts;
+    std::string loginAtTheEnd;
     /** The longest a pass held the loop beyond the test's own step of the clock. */
     uint32_t longestStall = 0;
     int lostNotices = 0;
@@ -107,11 +202,8 @@ Outcome walk(Step at, const Fault& fault)
     testsupport::ShardSettings settings;
     settings.serveAgain = true;
     e2e::ClientRun client(settings);
-    auto faults = std::make_shared<SocketFaults>();
-    const auto sockets = netFacilities().makeTcpSocket;
-    netFacilities().makeTcpSocket = [faults] {
-        return std::make_unique<platform::FaultyTcpSocket>(platform::makeTcpSocket(), faults);
-    };
+    FaultySockets sockets;
+    SocketFaults* faults = sockets.faults.get();
 
     Outcome out;
     bool injected = false;
@@ -157,10 +249,30 @@ Outcome walk(Step at, const Fault& fault)
         inject(Step::LogOut);
         LogoutToMainMenu();
     });
-    // Whatever is left: the player answers the messages he is shown, then looks where he is.
+    // Whatever is left: the player answers the messages he is shown, then looks where he is; at
+    // the account login he presses Enter, which must send the account he typed.
     int answered = 0;
+    size_t loginsBefore = 0;
     client.then("the player answers", [&] { return ++answered > 300 || (openMessages().empty() && answered > 30); },
-                [&] { out.endedAt = placeToGoOn(); });
+                [&] {
+                    out.endedAt = front();
+                    // The fault is over: the login the player makes now goes through.
+                    faults->refuseConnects = 0;
+                    faults->hangConnects = 0;
+                    loginsBefore = accountsSent(client).size();
+                    if (out.endedAt.what == "the account login" && out.endedAt.why.empty())
+                        client.type(u"\r");
+                });
+    int waited = 0;
+    client.then("the player logs in", [&] {
+        if (out.endedAt.what != "the account login" || !out.endedAt.why.empty())
+            return true;
+        if (accountsSent(client).size() > loginsBefore) {
+            out.loginAtTheEnd = accountsSent(client).back();
+            return true;
+        }
+        return ++waited > 200;
+    });
     uint32_t last = 0;
     std::set<const CGump*> seen;
     client.afterSteps = [&] {
@@ -181,7 +293,8 @@ Outcome walk(Step at, const Fault& fault)
             client.type(u"\r");
     };
     client.run(4000);
-    netFacilities().makeTcpSocket = sockets;
+    out.accounts = accountsSent(client);
+
     out.stoppedAt = client.stoppedAt();
     out.blockedCalls = faults->blockedCalls;
     out.faultsInjected = injected ? 1 : 0;
@@ -208,17 +321,22 @@ const std::vector<Fault>& streamFaults()
     return faults;
 }
 
-void expectTheWalkEndsWhereThePlayerCanGoOn(Step at, const Fault& fault)
+void expectTheWalkEndsWhereThePlayerCanGoOn(Step at, const Fault& fault, bool noLoss = false)
 {
     SCOPED_TRACE(std::string(stepName(at)) + ", " + fault.name);
     const Outcome out = walk(at, fault);
     EXPECT_EQ(out.stoppedAt, "");
     EXPECT_EQ(out.faultsInjected, 1);
-    EXPECT_NE(out.endedAt, "") << "nowhere to go on";
+    EXPECT_EQ(out.endedAt.why, "") << "at " << out.endedAt.what;
+    for (const std::string& account : out.accounts)
+        EXPECT_EQ(account, "tester") << "a login the player did not type";
+    if (out.endedAt.what == "the account login") {
+        EXPECT_EQ(out.loginAtTheEnd, "tester") << "Enter at the account login sent no login";
+    }
     EXPECT_EQ(out.blockedCalls, 0);
     // One frame of the loss procedure's pause at most; a blocking connect would hold it for minutes.
     EXPECT_LE(out.longestStall, 76u);
-    EXPECT_LE(out.lostNotices, 1);
+    EXPECT_LE(out.lostNotices, noLoss ? 0 : 1);
     EXPECT_LE(out.mostLostNoticesOpen, 1);
 }
 
@@ -234,6 +352,281 @@ TEST(ClientConnectionFaults, AStreamThatFailsAtEachStepEndsWhereThePlayerCanGoOn
     for (Step at : {Step::ShardList, Step::CharacterList, Step::World, Step::LogOut})
         for (const Fault& fault : streamFaults())
             expectTheWalkEndsWhereThePlayerCanGoOn(at, fault);
+}
+
+Fault failSend(int n, const std::string& what)
+{
+    return {"send " + std::to_string(n) + " (" + what + ") fails", [n](SocketFaults& f) { f.failSendAt = f.sendCalls + n; }};
+}
+
+Fault failReceive(int n, const std::string& what)
+{
+    return {"receive " + std::to_string(n) + " (" + what + ") fails",
+            [n](SocketFaults& f) { f.failReceiveAt = f.receiveCalls + n; }};
+}
+
+/** One failed send or receive at a step of the way. */
+struct TransferFault {
+    Step at;
+    Fault fault;
+    /** A connect's seed: no connection stood, so nothing may count as lost. */
+    bool noLoss;
+};
+
+/** Every send and every receive of each step, the connects' seeds among them. */
+const std::vector<TransferFault>& transferFaults()
+{
+    static const std::vector<TransferFault> faults = {
+        {Step::MainMenu, failSend(1, "the login server's seed"), true},
+        {Step::MainMenu, failSend(2, "the account login"), false},
+        {Step::MainMenu, failSend(3, "the hardware survey"), false},
+        {Step::MainMenu, failReceive(1, "the shard list"), false},
+        {Step::ShardList, failSend(1, "the shard choice"), false},
+        {Step::ShardList, failSend(2, "the game server's seed"), true},
+        {Step::ShardList, failSend(3, "the game login"), false},
+        {Step::ShardList, failReceive(1, "the relay"), false},
+        {Step::ShardList, failReceive(2, "the character list"), false},
+        {Step::CharacterList, failSend(1, "the play request"), false},
+        {Step::CharacterList, failReceive(1, "the world's first packets"), false},
+        {Step::CharacterList, failReceive(2, "the world's next packets"), false},
+        {Step::World, failSend(1, "the first in the world"), false},
+        {Step::World, failReceive(1, "the first in the world"), false},
+        {Step::LogOut, failSend(1, "the farewell"), false},
+        {Step::LogOut, failReceive(1, "after the farewell"), false},
+    };
+    return faults;
+}
+
+void expectEveryTransferFaultAt(Step at)
+{
+    for (const TransferFault& f : transferFaults())
+        if (f.at == at)
+            expectTheWalkEndsWhereThePlayerCanGoOn(f.at, f.fault, f.noLoss);
+}
+
+// A send or receive that fails leaves a screen that takes the player's input and a login that
+// sends the account he typed; a seed that cannot be sent fails its connect, and nothing counts
+// as lost (no second login goes out).
+TEST(ClientConnectionFaults, ASendOrReceiveThatFailsAtTheMainMenuLeavesAScreenThatTakesThePlayersInput)
+{
+    expectEveryTransferFaultAt(Step::MainMenu);
+}
+
+TEST(ClientConnectionFaults, ASendOrReceiveThatFailsAtTheShardListLeavesAScreenThatTakesThePlayersInput)
+{
+    expectEveryTransferFaultAt(Step::ShardList);
+}
+
+TEST(ClientConnectionFaults, ASendOrReceiveThatFailsAtTheCharacterListLeavesAScreenThatTakesThePlayersInput)
+{
+    expectEveryTransferFaultAt(Step::CharacterList);
+}
+
+TEST(ClientConnectionFaults, ASendOrReceiveThatFailsInTheWorldOrAtTheLogOutLeavesAScreenThatTakesThePlayersInput)
+{
+    expectEveryTransferFaultAt(Step::World);
+    expectEveryTransferFaultAt(Step::LogOut);
+}
+
+/** The account and password typed at the main menu (the password field has the focus). */
+void typeLogin(e2e::ClientRun& client)
+{
+    client.type(u"secret\t");
+    client.type(u"tester\r");
+}
+
+void clickFirstShard(e2e::ClientRun& client)
+{
+    client.click(150 + 74 + 4, 90 + 10 + 5);
+}
+
+void clickArrow(e2e::ClientRun& client)
+{
+    client.click(610 + 5, 445 + 5);
+}
+
+void clickBack(e2e::ClientRun& client)
+{
+    client.click(586 + 5, 445 + 5);
+}
+
+/** The new-character button of the character screen, placed by the size of its frame art. */
+void clickNewCharacter(e2e::ClientRun& client)
+{
+    int32_t w = 0, h = 0;
+    GetGumpArtSize(2600, &w, &h);
+    client.click(w + 180 + 5, 350 + 5);
+}
+
+bool messageShown(const std::string& text)
+{
+    for (CWaitingGump* message : openMessages())
+        if (message->Text() == text)
+            return true;
+    return false;
+}
+
+// The shard goes away and comes back while the player is at a login screen (its connections
+// reset; it serves again on the same ports): the reconnect's shard list is the one login screen
+// left, in front, takes his clicks, and leads into the world.
+TEST(ClientConnectionFaults, AShardLostAndBackAtALoginScreenIsPlayedAgainWithClicksOnly)
+{
+    struct Case {
+        const char* screen;
+        std::function<bool()> reached;
+        /** How far the player goes from the shard list: 0 stays, 1 picks a shard, 2 then asks for a new character. */
+        int clicks;
+    };
+    const std::vector<Case> cases = {
+        {"the shard list", [] { return shardScreenShown(); }, 0},
+        {"the character list", [] { return loginState().characterScreen != nullptr; }, 1},
+        {"the profession screen", [] { return loginState().profession != nullptr; }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        testsupport::ShardSettings settings;
+        settings.serveAgain = true;
+        e2e::ClientRun client(settings);
+        FaultySockets sockets;
+        int loginsBefore = 0;
+        Front back;
+        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                    [&] { typeLogin(client); });
+        client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
+            if (c.clicks > 0)
+                clickFirstShard(client);
+        });
+        client.then("the character list", [&] { return c.clicks < 2 || loginState().characterScreen != nullptr; },
+                    [&] {
+                        if (c.clicks == 2)
+                            clickNewCharacter(client);
+                    });
+        int there = 0;
+        client.then(c.screen, [&] { return c.reached() && ++there > 10; }, [&] {
+            loginsBefore = client.shard().loginConnections();
+            sockets.faults->resetOpenConnections();
+        });
+        int settled = 0;
+        client.then("the reconnect's shard list",
+                    [&] {
+                        return client.shard().loginConnections() > loginsBefore && client.shardRan("account-login") &&
+                               shardScreenShown() && ++settled > 10;
+                    },
+                    [&] {
+                        back = front();
+                        clickFirstShard(client);
+                    });
+        client.then("the character list again", [&] { return loginState().characterScreen != nullptr; },
+                    [&] { clickArrow(client); });
+        client.then("the world", [&] { return client.shard().scriptDone() && g_bInGame && World().player != nullptr; });
+        client.run(3000);
+        EXPECT_EQ(client.stoppedAt(), "");
+        EXPECT_EQ(back.what, "the shard screen");
+        EXPECT_EQ(back.why, "");
+        for (const std::string& account : accountsSent(client))
+            EXPECT_EQ(account, "tester");
+    }
+}
+
+// Cancel on "Connecting... " once a shard is chosen abandons the relay to the game server (which
+// never answers): no connect is tried after it, no late notice comes, and the player is at the
+// account login, where Enter logs in again.
+TEST(ClientConnectionFaults, CancelWhileTheRelayConnectsAbandonsItForTheAccountLogin)
+{
+    testsupport::ShardSettings settings;
+    settings.serveAgain = true;
+    e2e::ClientRun client(settings);
+    FaultySockets sockets;
+    SocketFaults& faults = *sockets.faults;
+    int connectsAtCancel = 0;
+    Front afterCancel;
+    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                [&] { typeLogin(client); });
+    client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
+        faults.hangConnects = 1;
+        clickFirstShard(client);
+    });
+    client.then("the relay connects", [&] { return faults.connectCalls >= 2 && messageShown("Connecting... "); },
+                [&] {
+                    connectsAtCancel = faults.connectCalls;
+                    client.type(u"\r");
+                });
+    // Longer than the relay's three tries of 10 s each.
+    int waited = 0;
+    client.then("a while later", [&] { return ++waited > 1000; }, [&] {
+        afterCancel = front();
+        client.type(u"\r");
+    });
+    size_t logins = 0;
+    client.then("the login", [&] {
+        logins = accountsSent(client).size();
+        return logins >= 2;
+    });
+    client.run(2000);
+    EXPECT_EQ(client.stoppedAt(), "");
+    EXPECT_EQ(faults.connectCalls - connectsAtCancel, 1) << "a connect tried after the cancel (the login's own is the one)";
+    EXPECT_EQ(afterCancel.what, "the account login");
+    EXPECT_EQ(afterCancel.why, "");
+    for (const std::string& account : accountsSent(client))
+        EXPECT_EQ(account, "tester");
+}
+
+// Back on the character screen starts a new login: the screen of the last one goes with its
+// connection. A login server that cannot be reached leaves the player at the account login; one
+// that answers shows a shard list titled as a first login's, unrelayed.
+TEST(ClientConnectionFaults, BackOnTheCharacterScreenLogsInAfreshOrLeavesThePlayerAtTheAccountLogin)
+{
+    struct Case {
+        const char* loginServer;
+        int refused;
+        const char* endsAt;
+    };
+    const std::vector<Case> cases = {
+        {"refuses", 3, "the account login"},
+        {"answers", 0, "the shard screen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("the login server ") + c.loginServer);
+        testsupport::ShardSettings settings;
+        settings.serveAgain = true;
+        e2e::ClientRun client(settings);
+        FaultySockets sockets;
+        std::string firstTitle, endTitle;
+        Front ended;
+        bool characterScreenLeft = true;
+        int relayed = -1;
+        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                    [&] { typeLogin(client); });
+        client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
+            firstTitle = client.window().title();
+            clickFirstShard(client);
+        });
+        client.then("the character list", [&] { return loginState().characterScreen != nullptr; }, [&] {
+            sockets.faults->refuseConnects = c.refused;
+            clickBack(client);
+        });
+        int waited = 0;
+        client.then("the new login settles", [&] { return ++waited > 100; }, [&] {
+            if (!openMessages().empty())
+                client.type(u"\r");
+        });
+        int answered = 0;
+        client.then("the player answers", [&] { return openMessages().empty() && ++answered > 20; }, [&] {
+            ended = front();
+            characterScreenLeft = loginState().characterScreen != nullptr;
+            relayed = Connections().relayed;
+            endTitle = client.window().title();
+        });
+        client.run(1000);
+        EXPECT_EQ(client.stoppedAt(), "");
+        EXPECT_EQ(ended.what, c.endsAt);
+        EXPECT_EQ(ended.why, "");
+        EXPECT_FALSE(characterScreenLeft);
+        if (ended.what == "the shard screen") {
+            EXPECT_EQ(endTitle, firstTitle);
+            EXPECT_EQ(relayed, 0);
+        }
+    }
 }
 
 } // namespace

@@ -293,6 +293,14 @@ void LoopbackServer::addPollHandles(std::vector<pollfd>& out) const
         out.push_back({listener_, POLLIN, 0});
 }
 
+bool LoopbackServer::peerClosed() const
+{
+    if (client_ < 0)
+        return true;
+    uint8_t byte = 0;
+    return ::recv(client_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 bool LoopbackServer::accept(int timeoutMs)
 {
     close();

@@ -89,6 +89,8 @@ public:
     /** Waits up to timeoutMs for the client's connection; true once accepted. */
     bool accept(int timeoutMs = 2000);
     bool connected() const { return client_ >= 0; }
+    /** Whether the client has closed its end, with nothing unread before the close (nothing is read). */
+    bool peerClosed() const;
     /** Reads the 4-byte seed (waiting up to timeoutMs) and keys both keystreams with it. */
     bool readSeed(int timeoutMs = 2000);
     uint32_t seed() const { return seed_; }

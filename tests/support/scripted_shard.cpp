@@ -618,6 +618,11 @@ bool ScriptedShard::Walkable(uint16_t x, uint16_t y) const
 void ScriptedShard::acceptConnections()
 {
     if (!login_.connected() && login_.accept(0)) {
+        // A new login connection outside the world, or after the client left the game connection,
+        // is a new login (Back on the character screen, a reconnect after a loss: both log in at
+        // once, before the end of the game connection is read): the script starts over.
+        if (settings_.serveAgain && !stepsRun_.empty() && (!inWorld_ || game_.peerClosed()))
+            restart();
         ++loginAccepts_;
         login_.setPhase(LoopbackServer::Phase::Login);
         // Any seed is taken, 0 included: a client on a machine whose host name has no address
