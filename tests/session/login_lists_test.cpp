@@ -112,7 +112,7 @@ TEST_F(LoginLists_, ShardListCountsAndNamesAreBoundedAndShown)
         EXPECT_EQ(screenLists().shards[0].name, "A name far long");
     }
     EXPECT_EQ(NextLoginKey, 0x22);
-    EXPECT_EQ(shardScreens(), 3) << "each list opens its shard screen";
+    EXPECT_EQ(shardScreens(), 1) << "each list opens its shard screen in place of the last one's";
 
     // An index whose low byte is negative as a signed byte lists as its negation with value 995.
     ServerPacket p(PKT_ServerList);

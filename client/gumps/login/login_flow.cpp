@@ -104,10 +104,15 @@ namespace {
  * The screen a message answered shows again takes the keys, unless a window still shown holds
  * them: the account login in its password field (Enter logs in), another screen itself.
  */
-void focusShownAgain(CGump* screen, const CGump* answered)
+void focusShownAgain(CGump* screen, CGump* answered)
 {
-    for (CGump* focus = CGumpManager::Focus(); focus != nullptr; focus = focus->Parent()) {
-        if (focus->visible == 0 || focus->closing || focus == answered)
+    // The answered message hands the keys back to the control that had them, when that one is
+    // still there to be shown.
+    CGump* focus = CGumpManager::Focus();
+    if (auto* message = dynamic_cast<CWaitingGump*>(answered); message != nullptr && focus == answered)
+        focus = message->PreviousFocus();
+    for (; focus != nullptr; focus = focus->Parent()) {
+        if (focus->visible == 0 || focus->closing)
             break;
         if (focus->Parent() == nullptr)
             return;
