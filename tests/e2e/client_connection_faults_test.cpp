@@ -347,11 +347,31 @@ TEST(ClientConnectionFaults, AConnectThatFailsAtEachStepEndsWhereThePlayerCanGoO
             expectTheWalkEndsWhereThePlayerCanGoOn(at, fault);
 }
 
-TEST(ClientConnectionFaults, AStreamThatFailsAtEachStepEndsWhereThePlayerCanGoOn)
+// One test per step: each walk takes a whole client run.
+void expectEveryStreamFaultAt(Step at)
 {
-    for (Step at : {Step::ShardList, Step::CharacterList, Step::World, Step::LogOut})
-        for (const Fault& fault : streamFaults())
-            expectTheWalkEndsWhereThePlayerCanGoOn(at, fault);
+    for (const Fault& fault : streamFaults())
+        expectTheWalkEndsWhereThePlayerCanGoOn(at, fault);
+}
+
+TEST(ClientConnectionFaults, AStreamThatFailsAtTheShardListEndsWhereThePlayerCanGoOn)
+{
+    expectEveryStreamFaultAt(Step::ShardList);
+}
+
+TEST(ClientConnectionFaults, AStreamThatFailsAtTheCharacterListEndsWhereThePlayerCanGoOn)
+{
+    expectEveryStreamFaultAt(Step::CharacterList);
+}
+
+TEST(ClientConnectionFaults, AStreamThatFailsInTheWorldEndsWhereThePlayerCanGoOn)
+{
+    expectEveryStreamFaultAt(Step::World);
+}
+
+TEST(ClientConnectionFaults, AStreamThatFailsAtTheLogOutEndsWhereThePlayerCanGoOn)
+{
+    expectEveryStreamFaultAt(Step::LogOut);
 }
 
 Fault failSend(int n, const std::string& what)
