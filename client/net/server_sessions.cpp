@@ -221,6 +221,9 @@ int ConnectToLoginServer(std::function<void(bool connected)> done)
             done(true);
         return 1;
     }
+    // A login the player starts counts its losses afresh: the first one reconnects at once,
+    // whatever an earlier login of this run counted.
+    Connections().reconnectCountdown = 0;
     const int count = LoginServers.count;
     if (count <= 0) {
         LoginServers.current = -1;

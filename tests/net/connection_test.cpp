@@ -280,6 +280,24 @@ TEST_F(Loss, AReconnectThatFailsStaysListedAndIsTriedAgainUntilTheServerIsBack)
     EXPECT_EQ(sent[0], PKT_AccountLogin);
 }
 
+// A login the player starts counts its losses afresh, as in a new process: an earlier login's
+// reconnect (the count left at 13) does not hold back the reconnect of its first loss.
+TEST_F(Loss, ANewLoginReconnectsOnItsFirstLossWhatAnEarlierLoginCounted)
+{
+    Connections().reconnectCountdown = 13;
+    Connections().stayConnected = 0;
+    SetActiveConnection(CreateConnection());
+    ASSERT_EQ(ConnectToLoginServer(), 1);
+    CClientSock* first = ActiveConnection();
+    for (int i = 0; i < 3; ++i)
+        PollServerSessions();
+    ASSERT_TRUE(first->HasSocket());
+    fakeOf(first)->closeFromPeer();
+    PollServerSessions();
+    EXPECT_EQ(gumps.messages, std::vector<std::string>{"Connection lost"});
+    EXPECT_NE(ActiveConnection(), first) << "no reconnect on the first loss";
+}
+
 TEST_F(Loss, AReconnectUnderWayThatTimesOutCountsAsTheNextCall)
 {
     CClientSock* first = connectActive();
