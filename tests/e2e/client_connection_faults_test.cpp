@@ -600,10 +600,13 @@ TEST(ClientConnectionFaults, BackOnTheCharacterScreenLogsInAfreshOrLeavesThePlay
         const char* loginServer;
         int refused;
         const char* endsAt;
+        /** Connects left unanswered: the player cancels the new login's Connecting... */
+        int hung = 0;
     };
     const std::vector<Case> cases = {
         {"refuses", 3, "the account login"},
         {"answers", 0, "the shard screen"},
+        {"never answers, and the player cancels", 0, "the account login", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("the login server ") + c.loginServer);
@@ -623,6 +626,7 @@ TEST(ClientConnectionFaults, BackOnTheCharacterScreenLogsInAfreshOrLeavesThePlay
         });
         client.then("the character list", [&] { return loginState().characterScreen != nullptr; }, [&] {
             sockets.faults->refuseConnects = c.refused;
+            sockets.faults->hangConnects = c.hung;
             clickBack(client);
         });
         int waited = 0;
@@ -647,6 +651,111 @@ TEST(ClientConnectionFaults, BackOnTheCharacterScreenLogsInAfreshOrLeavesThePlay
             EXPECT_EQ(relayed, 0);
         }
     }
+}
+
+
+// A message that holds the input in the world when the player logs out (a server's notice, or the
+// notice of a lost connection): the log-out leaves no window that takes every click while nobody
+// sees it; the account login in front takes a click and Enter, and logs in the account typed.
+TEST(ClientConnectionFaults, AMessageOpenAtTheLogOutLeavesTheAccountLoginTakingTheInput)
+{
+    struct Case {
+        const char* message;
+        std::function<void(e2e::ClientRun&, SocketFaults&)> show;
+        /** The log-out: the player's own, or his OK on a notice that ends the session. */
+        bool byTheNotice = false;
+    };
+    const std::vector<Case> cases = {
+        {"a server's notice",
+         [](e2e::ClientRun& client, SocketFaults&) {
+             client.shard().send(testsupport::ScriptedShard::Role::Game, {{0x53, 5}});
+         }},
+        {"Connection lost", [](e2e::ClientRun&, SocketFaults& faults) { faults.resetOpenConnections(); }},
+        {"a server's notice, then Connection lost",
+         [](e2e::ClientRun& client, SocketFaults& faults) {
+             client.shard().send(testsupport::ScriptedShard::Role::Game, {{0x53, 5}});
+             faults.resetOpenConnections();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        testsupport::ShardSettings settings;
+        settings.serveAgain = true;
+        e2e::ClientRun client(settings);
+        FaultySockets sockets;
+        Front ended;
+        size_t loginsBefore = 0;
+        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                    [&] { typeLogin(client); });
+        client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); },
+                    [&] { clickFirstShard(client); });
+        client.then("the character list", [&] { return loginState().characterScreen != nullptr; },
+                    [&] { clickArrow(client); });
+        client.then("the world", [&] { return client.shard().scriptDone() && g_bInGame && World().player != nullptr; },
+                    [&] { c.show(client, *sockets.faults); });
+        client.then("the message", [&] { return !openMessages().empty() && (!c.byTheNotice || messageShown("Connection lost")); },
+                    [&] {
+                        if (c.byTheNotice)
+                            client.type(u"\r");
+                        else
+                            LogoutToMainMenu();
+                    });
+        int waited = 0;
+        client.then("the main menu", [&] { return ++waited > 10; }, [&] {
+            ended = front();
+            loginsBefore = accountsSent(client).size();
+            client.type(u"\r");
+        });
+        client.then("the login", [&] { return accountsSent(client).size() > loginsBefore; });
+        client.run(2000);
+        EXPECT_EQ(client.stoppedAt(), "");
+        EXPECT_EQ(ended.what, "the account login");
+        EXPECT_EQ(ended.why, "");
+        for (const std::string& account : accountsSent(client))
+            EXPECT_EQ(account, "tester");
+    }
+}
+
+
+// The shard goes away twice at the shard list: the second loss, after a reconnect that stood,
+// shows its notice and reconnects as the first did; the list that comes back takes the player's
+// clicks into the world, and every login carries the account he typed.
+TEST(ClientConnectionFaults, ASecondLossAfterAReconnectIsReconnectedAndPlayedWithClicksOnly)
+{
+    testsupport::ShardSettings settings;
+    settings.serveAgain = true;
+    e2e::ClientRun client(settings);
+    FaultySockets sockets;
+    int loginsBefore = 0;
+    Front back;
+    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                [&] { typeLogin(client); });
+    for (int loss = 1; loss <= 2; ++loss) {
+        int there = 0;
+        client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown() && ++there > 10; },
+                    [&] {
+                        loginsBefore = client.shard().loginConnections();
+                        sockets.faults->resetOpenConnections();
+                    });
+        client.then("the reconnect", [&] { return client.shard().loginConnections() > loginsBefore; });
+    }
+    int settled = 0;
+    client.then("the second reconnect's shard list",
+                [&] { return client.shardRan("account-login") && shardScreenShown() && ++settled > 10; },
+                [&] {
+                    back = front();
+                    clickFirstShard(client);
+                });
+    client.then("the character list", [&] { return loginState().characterScreen != nullptr; },
+                [&] { clickArrow(client); });
+    client.then("the world", [&] { return client.shard().scriptDone() && g_bInGame && World().player != nullptr; });
+    client.run(3000);
+    EXPECT_EQ(client.stoppedAt(), "");
+    EXPECT_EQ(back.what, "the shard screen");
+    EXPECT_EQ(back.why, "");
+    for (const std::string& account : accountsSent(client))
+        EXPECT_EQ(account, "tester");
 }
 
 } // namespace
