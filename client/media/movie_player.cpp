@@ -86,11 +86,9 @@ void readAudioChunk(MovieDecoder& d, size_t payload, int& result)
     result = kChunkAudio;
     if (d.lastWasAudio)
         p.audioClocked.store(1);
+    // A chunk longer than the stream buffer is written to it in pieces as the device plays: at
+    // most 131072 bytes (a 32768-byte payload of IMA codes), well inside the ring.
     const size_t bytes = DecodedAudioLength(d.audio, d.buffers->chunk.data(), payload);
-    if (bytes >= d.streamSize) {
-        KZReport::warning("Movie: an audio chunk of %zu bytes does not fit the sound buffer; dropped.\n", bytes);
-        return;
-    }
     size_t at = 0;
     const int queued = d.queuedAudio.load();
     const size_t oldest = d.audioSlots[static_cast<size_t>(d.nextPlayIndex.load() % kSlotCount)].start;
@@ -507,6 +505,7 @@ void CreateMovieSoundBuffer(MovieDecoder& d)
     if (d.buffers->silence.size() != d.streamSize) // only ever zeros: kept while the size holds
         d.buffers->silence.assign(d.streamSize, 0);
     d.writeOffset = 0;
+    d.slotWritten = 0;
     d.simulatedPlay = 0;
     d.streamActive.store(true);
 }
@@ -538,25 +537,39 @@ void RunMovieAudioPass(MovieDecoder& d)
             d.simulatedPlay = play;
         }
     }
-    const uint32_t free = (play + size - d.writeOffset) % size;
-    AudioSlot& slot = d.audioSlots[static_cast<size_t>(d.nextPlayIndex.load() % kSlotCount)];
-    if (d.queuedAudio.load() > 0 && slot.full.load()) {
-        if (free < slot.length)
-            return;
-        const auto length = static_cast<uint32_t>(slot.length);
-        if (d.streamBuffer != nullptr)
-            d.streamBuffer->write(d.writeOffset, d.audioRing + slot.start, length);
-        d.writeOffset = (d.writeOffset + length) % size;
+    // The bytes the device has played since the last write. A chunk goes in as much of it as
+    // there is room for, the rest on later passes: a device whose cursor moves a period at a time
+    // may never show a whole chunk's worth of room at once. Pieces are whole stereo frames.
+    uint32_t room = (play + size - d.writeOffset) % size;
+    room -= room % 4;
+    bool finished = false;
+    while (d.queuedAudio.load() > 0) {
+        AudioSlot& slot = d.audioSlots[static_cast<size_t>(d.nextPlayIndex.load() % kSlotCount)];
+        if (!slot.full.load())
+            break;
+        const auto piece = static_cast<uint32_t>(std::min<size_t>(room, slot.length - d.slotWritten));
+        if (piece > 0) {
+            if (d.streamBuffer != nullptr)
+                d.streamBuffer->write(d.writeOffset, d.audioRing + slot.start + d.slotWritten, piece);
+            d.writeOffset = (d.writeOffset + piece) % size;
+            d.slotWritten += piece;
+            room -= piece;
+        }
+        if (d.slotWritten < slot.length)
+            return; // the rest when the device has played more
+        d.slotWritten = 0;
         const int frame = slot.frame;
         slot.full.store(false);
         d.nextPlayIndex.fetch_add(1);
         d.audioClock.store(frame);
         d.queuedAudio.fetch_sub(1);
-        return;
+        finished = true;
     }
-    if (d.streamBuffer != nullptr && free > 0)
-        d.streamBuffer->write(d.writeOffset, d.buffers->silence.data(), free);
-    d.writeOffset = (d.writeOffset + free) % size;
+    if (finished)
+        return;
+    if (d.streamBuffer != nullptr && room > 0)
+        d.streamBuffer->write(d.writeOffset, d.buffers->silence.data(), room);
+    d.writeOffset = (d.writeOffset + room) % size;
     d.audioClock.fetch_add(1);
 }
 
@@ -609,6 +622,14 @@ void RunMovieDecodeLoop(MoviePlayer& p)
         p.lateness = 0;
         d.startTick = clock.tickCount();
         p.state.store(kMovieStarting);
+        // The window's hook between frames, every 10 ms of the clock at most: true stops the movie.
+        uint32_t lastWaitHook = clock.tickCount();
+        const auto waitHookSaysStop = [&] {
+            if (!p.waitHook || static_cast<int32_t>(clock.tickCount() - lastWaitHook) < 10)
+                return false;
+            lastWaitHook = clock.tickCount();
+            return p.waitHook() != 0;
+        };
         for (;;) {
             int old = p.state.exchange(kMovieRunning);
             if (old == kMoviePaused) {
@@ -644,6 +665,8 @@ void RunMovieDecodeLoop(MoviePlayer& p)
                 ++d.videoReadIndex;
                 --d.queuedVideo;
                 SwapMovieFrames(d);
+            } else if (waitHookSaysStop()) {
+                stop = true;
             }
             p.frameCounter.fetch_add(1);
             if (stop)
@@ -654,7 +677,13 @@ void RunMovieDecodeLoop(MoviePlayer& p)
                 for (int i = 0; i < 102 && p.frameCounter.load() - (d.audioClock.load() - 5) > 0; ++i) {
                     movieSleep(d, 0);
                     movieSleep(d, 3);
+                    if (waitHookSaysStop()) {
+                        stop = true;
+                        break;
+                    }
                 }
+                if (stop)
+                    break;
                 p.lateness = std::max(0, (d.audioClock.load() - 5) - p.frameCounter.load());
             }
         }

@@ -101,6 +101,12 @@ struct MoviePlayer {
     std::thread thread;
     /** After each frame with kMovieFrameCallback; non-zero stops the movie. */
     std::function<int()> callback;
+    /**
+     * While the loop waits for the sound or has no frame to show, at least every 20 ms of the
+     * clock (the window's messages: a key must stop the movie even while no frame comes); non-zero
+     * stops the movie.
+     */
+    std::function<int()> waitHook;
     /** Time and sleep; null for the system clock. */
     platform::Clock* clock = nullptr;
     /**
@@ -192,6 +198,7 @@ struct MovieDecoder {
     std::atomic<bool> streamActive{false};
     uint32_t streamSize = 32768;
     uint32_t writeOffset = 0;
+    size_t slotWritten = 0; // bytes of the next slot's chunk already in the stream buffer
     std::atomic<int> nextPlayIndex{0};
     std::atomic<uint32_t> passCount{0};
     std::atomic<int> runFlag{0};

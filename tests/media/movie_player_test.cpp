@@ -109,67 +109,105 @@ Built buildMovie(const Plan& plan)
     return b;
 }
 
-/** A looping buffer whose play cursor follows the manual clock at 22050 stereo frames a second. */
+/**
+ * A looping buffer whose play cursor follows the manual clock at 22050 stereo frames a second,
+ * moving a period of bytes at a time as a device's does (1: every byte).
+ */
 class FakeStreamBuffer final : public MovieSoundBuffer {
 public:
-    FakeStreamBuffer(platform::ManualClock& clock, uint32_t size, std::vector<formats::Bytes>& writes, bool& overrun)
-        : clock_(clock), start_(clock.tickCount()), size_(size), writes_(writes), overrun_(overrun)
+    struct Log {
+        std::vector<formats::Bytes> writes;
+        bool overrun = false;
+    };
+    FakeStreamBuffer(platform::ManualClock& clock, uint32_t size, uint32_t period, Log& log)
+        : clock_(clock), start_(clock.tickCount()), size_(size), period_(period), log_(log)
     {
     }
     uint32_t size() const override { return size_; }
     uint32_t playPosition() override
     {
-        play_ = static_cast<uint32_t>(static_cast<uint64_t>(clock_.tickCount() - start_) * 882 / 10 % size_);
+        const uint64_t played = static_cast<uint64_t>(clock_.tickCount() - start_) * 882 / 10;
+        play_ = static_cast<uint32_t>(played / period_ * period_ % size_);
         return play_;
     }
     void write(uint32_t offset, const uint8_t* data, uint32_t len) override
     {
         // Only the bytes already played may be written, and the writes follow one another.
         if (offset != cursor_ || len > (play_ + size_ - cursor_) % size_)
-            overrun_ = true;
+            log_.overrun = true;
         cursor_ = (offset + len) % size_;
-        writes_.emplace_back(data, data + len);
+        log_.writes.emplace_back(data, data + len);
     }
 
 private:
     platform::ManualClock& clock_;
     uint32_t start_;
     uint32_t size_;
+    uint32_t period_;
     uint32_t play_ = 0;
     uint32_t cursor_ = 0;
-    std::vector<formats::Bytes>& writes_;
-    bool& overrun_;
+    Log& log_;
 };
 
 class FakeSoundDevice final : public MovieSoundDevice {
 public:
-    explicit FakeSoundDevice(platform::ManualClock& clock) : clock_(clock) {}
+    explicit FakeSoundDevice(platform::ManualClock& clock, uint32_t period = 1) : clock_(clock), period_(period) {}
     std::unique_ptr<MovieSoundBuffer> createStreamBuffer(int rate, uint32_t bytes) override
     {
         rates.push_back(rate);
-        return std::make_unique<FakeStreamBuffer>(clock_, bytes, writes, overrun);
+        return std::make_unique<FakeStreamBuffer>(clock_, bytes, period_, log);
     }
     std::vector<int> rates;
-    std::vector<formats::Bytes> writes;
-    bool overrun = false;
+    FakeStreamBuffer::Log log;
+    std::vector<formats::Bytes>& writes = log.writes;
+    bool& overrun = log.overrun;
 
 private:
     platform::ManualClock& clock_;
+    uint32_t period_;
+};
+
+/**
+ * The player's clock in a run: the manual clock, and past a minute of it a stop request, so a
+ * movie that would play for ever ends there and says so.
+ */
+class DeadlineClock final : public platform::Clock {
+public:
+    DeadlineClock(platform::ManualClock& clock, std::atomic<int>& state) : clock_(clock), state_(state) {}
+    uint32_t tickCount() override { return clock_.tickCount(); }
+    int64_t wallTime() override { return clock_.wallTime(); }
+    bool isReal() const override { return false; }
+    void sleep(uint32_t ms) override
+    {
+        clock_.advance(ms);
+        if (!timedOut && clock_.tickCount() > 60000) {
+            timedOut = true;
+            state_.store(kMovieStopRequested);
+        }
+    }
+    bool timedOut = false;
+
+private:
+    platform::ManualClock& clock_;
+    std::atomic<int>& state_;
 };
 
 /** One headless run: memory frames, a manual clock, the sound passes inline. */
 struct HeadlessRun {
     platform::ManualClock clock;
     MoviePlayer player;
+    DeadlineClock deadline{clock, player.state};
     std::vector<std::vector<uint16_t>> shown; // the current frame at each callback
     std::vector<int> states;
     std::vector<int> audioClocks;
     std::function<int(HeadlessRun&)> onFrame;
+    int waits = 0; // calls of the wait hook
+    std::function<int(HeadlessRun&)> onWait;
 
     explicit HeadlessRun(uint32_t flags = 0)
     {
         player.flags = kMovieMemoryOnly | kMovieFrameCallback | flags;
-        player.clock = &clock;
+        player.clock = &deadline;
         player.inlineSound = true;
         player.format = DisplayFormat::rgb555();
         player.callback = [this] {
@@ -177,6 +215,10 @@ struct HeadlessRun {
             states.push_back(player.state.load());
             audioClocks.push_back(player.decoder->audioClock.load());
             return onFrame ? onFrame(*this) : 0;
+        };
+        player.waitHook = [this] {
+            ++waits;
+            return onWait ? onWait(*this) : 0;
         };
     }
 
@@ -277,6 +319,117 @@ TEST(MoviePlayer, SoundDeviceGetsEveryChunkWithoutOverrunningThePlayCursor)
     // Real time at 88200 bytes a second: 30 chunks of 1/15 s take about two seconds.
     EXPECT_GE(run.player.elapsed, 1500u);
     EXPECT_LE(run.player.elapsed, 2300u);
+}
+
+/** The bytes of the pieces in order, without their zeros: the sound written, the silence around it left out. */
+formats::Bytes nonZeroBytes(const std::vector<formats::Bytes>& pieces)
+{
+    formats::Bytes out;
+    for (const formats::Bytes& piece : pieces)
+        std::copy_if(piece.begin(), piece.end(), std::back_inserter(out), [](uint8_t b) { return b != 0; });
+    return out;
+}
+
+TEST(MovieSoundTiming, EveryChunkSizeIsHeardAndEndsOnDevicesOfEveryPeriod)
+{
+    // Audio chunks at the edges of the format's payloads (at most 32768 bytes) in each coding,
+    // three of them between frames, on devices whose play cursor moves a byte, 1,024 or 4,096
+    // bytes at a time, or a whole buffer at a time (to the movie, one that does not play). Each
+    // movie shows every frame, hands every decoded byte to the device in order without writing
+    // past its cursor, and ends by itself: some chunks decode to more than the buffer holds.
+    const auto filled = [](formats::Bytes head, size_t length) {
+        for (size_t i = head.size(); i < length; ++i) head.push_back(static_cast<uint8_t>(1 + (i * 37 + 11) % 255));
+        return head;
+    };
+    const auto counted = [](uint32_t n) {
+        return formats::Bytes{static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                              static_cast<uint8_t>(n >> 24)};
+    };
+    struct Case {
+        const char* coding;
+        int channels;
+        int compression;
+        formats::Bytes payload;
+    };
+    const Case cases[] = {
+        {"PCM stereo, no frames", 2, 0, counted(0)},
+        {"PCM stereo, one frame", 2, 0, filled(counted(1), 8)},
+        {"PCM stereo, the largest", 2, 0, filled(counted(8191), 32768)}, // 32764 bytes: nearly the buffer
+        {"PCM mono, the largest", 1, 0, filled(counted(16382), 32768)},  // twice the buffer
+        {"block ADPCM stereo, no block", 2, 7, filled(counted(0), 12)},
+        {"block ADPCM stereo, one block", 2, 7, filled(counted(28), 42)},
+        {"block ADPCM stereo, the largest", 2, 7, filled(counted(30548), 32768)},
+        {"block ADPCM mono, the largest", 1, 7, filled(counted(61096), 32768)},
+        {"IMA, one byte", 2, 10, filled({}, 1)},
+        {"IMA, the intro's chunk", 2, 10, filled({}, 8000)},
+        {"IMA, one buffer exactly", 2, 10, filled({}, 8192)},
+        {"IMA, the largest", 2, 10, filled({}, 32768)}, // four buffers
+    };
+    const uint32_t periods[] = {1, 1024, 4096, 32768};
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        formats::MovieWriter w;
+        if (c.compression == 10)
+            w.add("SEAD", {});
+        else
+            w.audioHeader(c.channels, 22050, c.compression);
+        AudioFormat format = c.compression == 10 ? SeadAudioFormat() : AudioFormat{16, c.channels, 22050, c.compression};
+        AdpcmState state;
+        std::vector<formats::Bytes> expected;
+        std::vector<uint8_t> previous;
+        for (int f = 0; f < 3; ++f) {
+            w.add("SNDC", c.payload);
+            formats::Bytes decoded(DecodedAudioLength(format, c.payload.data(), c.payload.size()));
+            DecodeMovieAudioChunk(format, state, c.payload.data(), c.payload.size(), decoded.data());
+            expected.push_back(std::move(decoded));
+            const std::vector<uint8_t> picture = framePicture(f);
+            w.add(f == 0 ? "kVGT" : "fVGT", f == 0 ? formats::encodeKeyFrame(kSide, kSide, testPalette(), picture)
+                                                   : formats::encodeDeltaFrame(kSide, kSide, previous, picture));
+            previous = picture;
+        }
+        w.end();
+        for (const uint32_t period : periods) {
+            SCOPED_TRACE(std::string(c.coding) + ", period " + std::to_string(period));
+            HeadlessRun run(kMoviePlaySound);
+            FakeSoundDevice device(run.clock, period);
+            run.player.sound = &device;
+            run.play(dir, w.bytes());
+            EXPECT_FALSE(run.deadline.timedOut);
+            EXPECT_EQ(run.shown.size(), 3u);
+            EXPECT_EQ(nonZeroBytes(device.writes), nonZeroBytes(expected));
+            if (period < 32768) { // a cursor that never moves is no guide: the movie goes by its own clock
+                EXPECT_FALSE(device.overrun);
+            }
+        }
+    }
+}
+
+TEST(MovieSoundTiming, AKeyStopsTheMovieWhileItWaitsForItsSound)
+{
+    // Chunks of 0.36 s each and a frame after each: the loop waits for the sound between frames,
+    // and the window's hook still runs, so a key pressed at 0.5 s ends the movie at once.
+    testsupport::TempDir dir;
+    formats::MovieWriter w;
+    w.add("SEAD", {});
+    std::vector<uint8_t> previous;
+    for (int f = 0; f < 10; ++f) {
+        w.add("SNDC", formats::Bytes(8000, 0x35));
+        const std::vector<uint8_t> picture = framePicture(f);
+        w.add(f == 0 ? "kVGT" : "fVGT", f == 0 ? formats::encodeKeyFrame(kSide, kSide, testPalette(), picture)
+                                               : formats::encodeDeltaFrame(kSide, kSide, previous, picture));
+        previous = picture;
+    }
+    w.end();
+    HeadlessRun run(kMoviePlaySound);
+    FakeSoundDevice device(run.clock, 1024);
+    run.player.sound = &device;
+    const uint32_t start = run.clock.tickCount();
+    run.onWait = [start](HeadlessRun& r) { return r.clock.tickCount() - start >= 500 ? 1 : 0; };
+    run.play(dir, w.bytes());
+    EXPECT_EQ(run.player.state.load(), kMovieFreed);
+    EXPECT_LE(run.player.elapsed, 520u);
+    EXPECT_GE(run.player.elapsed, 500u);
+    EXPECT_LT(run.shown.size(), 10u);
 }
 
 TEST(MoviePlayer, KeptBuffersServeTheNextMoviesAsFreshOnes)
