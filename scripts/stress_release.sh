@@ -9,7 +9,8 @@
 #     seed; the client must still run when the stream has been sent and a few seconds after.
 # Each failure keeps the client's standard error and any core file in build/stress/<seed>/.
 # Usage: scripts/stress_release.sh [seeds, 20 by default] [first seed, 1] [display number, 97]
-# KZ_STRESS_PACKETS sets the packets of a stream (999), KZ_STRESS_RUNS the replay's mutations (3000).
+# KZ_STRESS_PACKETS sets the packets of a stream (999), KZ_STRESS_RUNS the replay's mutations (3000;
+# 0 leaves the replay out).
 # Not part of CI: it needs Xvfb and xdotool and takes about half a minute a seed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,7 +36,9 @@ ulimit -c unlimited 2>/dev/null || true
 status=0
 
 echo "== the whole-stream corpus through the release build"
-if ! (cd "$work" && "$replay_build/fuzz/session/fuzz_session_stream" --runs="${KZ_STRESS_RUNS:-3000}" \
+if [ "${KZ_STRESS_RUNS:-3000}" = 0 ]; then
+  echo "(skipped)"
+elif ! (cd "$work" && "$replay_build/fuzz/session/fuzz_session_stream" --runs="${KZ_STRESS_RUNS:-3000}" \
       "$root/fuzz/corpus/fuzz_session_stream" >"$work/replay.log" 2>&1); then
   echo "stress: the corpus replay failed; see $work/replay.log" >&2
   tail -20 "$work/replay.log" >&2
@@ -44,6 +47,9 @@ fi
 
 echo "== the release client under hostile streams, seeds $first to $((first + seeds - 1))"
 "$build/tools/sample_install" "$work/sample" >/dev/null
+# Each seed starts from the sample's settings with the account guest/guest remembered (the
+# password as kz.cfg keeps it), so the login screen's Return logs in.
+{ grep -v '^Acct' "$work/sample/install/kz.cfg"; printf 'AcctID=guest\r\nAcctPassword=t#r!"\r\n'; } >"$work/kz.cfg.written"
 export KZ_CONFIG_HOME="$work/sample/config" KZ_RUNTIME_DIR="$work/sample/run" DISPLAY="$display"
 export SDL_AUDIODRIVER=dummy
 mkdir -p "$work/sample/run"
@@ -58,17 +64,16 @@ sleep 1
 
 for seed in $(seq "$first" $((first + seeds - 1))); do
   out="$work/$seed"
+  install="$work/sample/install" # the key store of the sample names this folder
   mkdir -p "$out"
-  # A fresh install each time: what one client wrote must not reach the next.
-  rm -rf "$out/install"
-  cp -r "$work/sample/install" "$out/install"
-  rm -f "$out/port"
-  "$build/tools/kzshard" --install "$out/install" --port-file "$out/port" --account guest --password guest \
+  rm -f "$out/port" "$install"/core*
+  cp "$work/kz.cfg.written" "$install/kz.cfg"
+  "$build/tools/kzshard" --install "$install" --port-file "$out/port" --account guest --password guest \
     --hostile "$seed" --hostile-packets "$packets" >"$out/shard.log" 2>&1 &
   shard=$!
   for _ in $(seq 100); do [ -s "$out/port" ] && break; sleep 0.1; done
-  printf 'LoginServer=127.0.0.1,%s\r\n' "$(cat "$out/port")" >"$out/install/login.cfg"
-  (cd "$out/install" && exec "$build/client/client") >"$out/client.out" 2>"$out/client.err" &
+  printf 'LoginServer=127.0.0.1,%s\r\n' "$(cat "$out/port")" >"$install/login.cfg"
+  (cd "$install" && exec "$build/client/client") >"$out/client.out" 2>"$out/client.err" &
   client=$!
   window=""
   for _ in $(seq 200); do
@@ -81,9 +86,9 @@ for seed in $(seq "$first" $((first + seeds - 1))); do
     verdict="no window"
   else
     sleep 3
-    # The login screens as the guide walks them: account, shard, character.
+    # The login screens: the remembered account, then the shard and the character.
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool type --delay 40 guest; xdotool key Tab; xdotool type --delay 40 guest; xdotool key Return; sleep 2.5
+    xdotool mousemove $((X + 320)) $((Y + 240)); xdotool key Return; sleep 2.5
     xdotool mousemove $((X + 250)) $((Y + 109)) click 1; sleep 2.5
     xdotool mousemove $((X + 267)) $((Y + 161)) click 1; sleep 0.4
     xdotool mousemove $((X + 620)) $((Y + 456)) click 1
@@ -118,7 +123,8 @@ for seed in $(seq "$first" $((first + seeds - 1))); do
     "stream not sent") ;; # the login did not finish: kept to look at, not counted as a failure
     *)
       status=1
-      find "$out/install" -maxdepth 1 -name 'core*' -exec mv {} "$out/" \; 2>/dev/null || true
+      find "$install" -maxdepth 1 -name 'core*' -exec mv {} "$out/" \; 2>/dev/null || true
+      cp "$install/KZReport0.log" "$out/" 2>/dev/null || true
       echo "stress: seed $seed: $verdict; its standard error and core (if any) are in $out" >&2
       tail -5 "$out/client.err" >&2 || true
       ;;

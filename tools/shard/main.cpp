@@ -142,7 +142,9 @@ int main(int argc, char** argv)
         auto inWorldSince = std::chrono::steady_clock::time_point::max();
         while (!g_stop) {
             shard.pump();
-            if (hostileSeed >= 0 && shard.scriptDone() && shard.gameConnected()) {
+            const std::vector<std::string>& run = shard.stepsRun();
+            if (hostileSeed >= 0 && shard.gameConnected() &&
+                std::find(run.begin(), run.end(), "play-character") != run.end()) {
                 const auto now = std::chrono::steady_clock::now();
                 if (inWorldSince == std::chrono::steady_clock::time_point::max())
                     inWorldSince = now;
