@@ -671,7 +671,11 @@ void RunMovieDecodeLoop(MoviePlayer& p)
             p.frameCounter.fetch_add(1);
             if (stop)
                 break;
-            if (d.queuedVideo == 0 && (p.audioPresent.load() == 0 || d.queuedAudio.load() == 0))
+            // The end: the reader has used up the file and nothing it read waits. A pass whose
+            // chunk queued no frame (a skipped chunk, sound after the sound went off) may empty
+            // the queues while the file still holds frames.
+            if (d.readerState == kChunkEnd && d.queuedVideo == 0 &&
+                (p.audioPresent.load() == 0 || d.queuedAudio.load() == 0))
                 break;
             if (p.audioPresent.load() != 0) {
                 for (int i = 0; i < 102 && p.frameCounter.load() - (d.audioClock.load() - 5) > 0; ++i) {

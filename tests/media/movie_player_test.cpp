@@ -729,3 +729,48 @@ TEST(MoviePlayer, ADeviceThatDoesNotPlayDoesNotHoldTheMovie)
     EXPECT_EQ(run.shown.size(), movie.pictures.size());
     EXPECT_EQ(run.player.state.load(), kMovieFreed);
 }
+
+TEST(MoviePlayer, EveryFrameOfTheFileIsShownWhateverComesBetweenThem)
+{
+    // Chunks that queue no frame (a sound chunk after the sound went off, a skipped chunk) each
+    // take a pass of the loop: the frames read ahead run out long before the file does, and the
+    // movie still plays to its last frame.
+    struct Case {
+        const char* name;
+        bool sound;
+        int framesPerGap;
+        const char* gapTag;
+    } cases[] = {
+        {"sound after every fifth frame: two frames in a row turn it off", true, 5, "SNDC"},
+        {"no sound, a skipped chunk after every frame", false, 1, "SCCl"},
+        {"no sound, an unknown chunk after every frame", false, 1, "ABCD"},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        formats::MovieWriter w;
+        if (c.sound)
+            w.add("SEAD", {});
+        std::vector<uint8_t> previous;
+        int f = 0;
+        for (int gap = 0; gap < 45; ++gap) {
+            w.add(c.gapTag, formats::Bytes(800, 0x35));
+            for (int k = 0; k < c.framesPerGap; ++k, ++f) {
+                const std::vector<uint8_t> picture = framePicture(f);
+                w.add(f == 0 ? "kVGT" : "fVGT", f == 0 ? formats::encodeKeyFrame(kSide, kSide, testPalette(), picture)
+                                                       : formats::encodeDeltaFrame(kSide, kSide, previous, picture));
+                previous = picture;
+            }
+        }
+        w.end();
+        HeadlessRun run(kMoviePlaySound);
+        FakeSoundDevice device(run.clock, 1024);
+        run.player.sound = &device;
+        run.play(dir, w.bytes());
+        EXPECT_FALSE(run.deadline.timedOut);
+        EXPECT_EQ(run.shown.size(), static_cast<size_t>(f));
+        if (!run.shown.empty()) {
+            EXPECT_TRUE(run.shown.back() == expanded(previous)); // the last frame of the file
+        }
+    }
+}
