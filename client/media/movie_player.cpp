@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace movie {
 
@@ -54,6 +55,25 @@ int damaged(MovieDecoder& d, const char* what)
     return kChunkEnd;
 }
 
+/**
+ * One pass of the sound stream. What the device throws ends the movie's sound, not the movie: the
+ * stream goes on by the simulated clock, so the frames keep their pace.
+ */
+void runAudioPass(MovieDecoder& d)
+{
+    try {
+        RunMovieAudioPass(d);
+        return;
+    } catch (const std::exception& e) {
+        KZReport::warning("Movie: the sound device failed (%s); the movie goes on without it.\n", e.what());
+    } catch (...) {
+        KZReport::warning("Movie: the sound device failed; the movie goes on without it.\n");
+    }
+    d.noSound = true;
+    d.simulatedPlay = d.writeOffset;
+    d.streamBuffer.reset();
+}
+
 /** Sleeps on the player's clock; with inline sound, runs the sound passes that fell due. */
 void movieSleep(MovieDecoder& d, uint32_t ms)
 {
@@ -62,7 +82,7 @@ void movieSleep(MovieDecoder& d, uint32_t ms)
     if (!d.player->inlineSound || !d.soundRunning)
         return;
     while (static_cast<int32_t>(clock.tickCount() - d.nextPassTick) >= 0) {
-        RunMovieAudioPass(d);
+        runAudioPass(d);
         d.passCount.fetch_add(1);
         d.nextPassTick += 15;
     }
@@ -589,7 +609,7 @@ int StartMovieAudioThread(MovieDecoder& d)
             for (;;) {
                 if (d.runFlag.exchange(1) == 0)
                     return;
-                RunMovieAudioPass(d);
+                runAudioPass(d);
                 d.passCount.fetch_add(1);
                 clock.sleep(15);
             }
@@ -630,66 +650,74 @@ void RunMovieDecodeLoop(MoviePlayer& p)
             lastWaitHook = clock.tickCount();
             return p.waitHook() != 0;
         };
-        for (;;) {
-            int old = p.state.exchange(kMovieRunning);
-            if (old == kMoviePaused) {
-                p.state.store(kMoviePaused);
-                while ((old = p.state.load()) == kMoviePaused)
-                    movieSleep(d, 20);
-                p.state.store(old == kMovieStopRequested ? kMovieStopRequested : kMovieRunning);
-            }
-            if (old == kMovieStopRequested)
-                break;
-            if (old != kMovieRunning)
-                continue;
-            movieSleep(d, 0);
-            ReadAheadMovieChunks(d);
-            if (!d.streamActive.load() && p.audioPresent.load() != 0) {
-                CreateMovieSoundBuffer(d);
-                d.audioClock.store(0);
-            }
-            VideoSlot& slot = d.videoSlots[static_cast<size_t>(d.videoReadIndex % kSlotCount)];
-            bool stop = false;
-            if (slot.kind != 0) {
-                if (p.lateness > 1) {
-                    if (slot.kind <= 2)
-                        DecodeMovieFrame(d, slot); // the next frame is coded against it; not shown
-                } else {
-                    DecodeMovieFrame(d, slot);
-                    DrawMovieSubtitle(d);
-                    PresentMovieFrame(d);
+        // What the window's hooks or a decoder throw ends the movie, not the program: the sound
+        // thread is stopped and everything freed as at its end.
+        try {
+            for (;;) {
+                int old = p.state.exchange(kMovieRunning);
+                if (old == kMoviePaused) {
+                    p.state.store(kMoviePaused);
+                    while ((old = p.state.load()) == kMoviePaused)
+                        movieSleep(d, 20);
+                    p.state.store(old == kMovieStopRequested ? kMovieStopRequested : kMovieRunning);
                 }
-                if ((p.flags & kMovieFrameCallback) && p.callback && p.callback() != 0)
-                    stop = true;
-                slot.kind = 0;
-                ++d.videoReadIndex;
-                --d.queuedVideo;
-                SwapMovieFrames(d);
-            } else if (waitHookSaysStop()) {
-                stop = true;
-            }
-            p.frameCounter.fetch_add(1);
-            if (stop)
-                break;
-            // The end: the reader has used up the file and nothing it read waits. A pass whose
-            // chunk queued no frame (a skipped chunk, sound after the sound went off) may empty
-            // the queues while the file still holds frames.
-            if (d.readerState == kChunkEnd && d.queuedVideo == 0 &&
-                (p.audioPresent.load() == 0 || d.queuedAudio.load() == 0))
-                break;
-            if (p.audioPresent.load() != 0) {
-                for (int i = 0; i < 102 && p.frameCounter.load() - (d.audioClock.load() - 5) > 0; ++i) {
-                    movieSleep(d, 0);
-                    movieSleep(d, 3);
-                    if (waitHookSaysStop()) {
-                        stop = true;
-                        break;
+                if (old == kMovieStopRequested)
+                    break;
+                if (old != kMovieRunning)
+                    continue;
+                movieSleep(d, 0);
+                ReadAheadMovieChunks(d);
+                if (!d.streamActive.load() && p.audioPresent.load() != 0) {
+                    CreateMovieSoundBuffer(d);
+                    d.audioClock.store(0);
+                }
+                VideoSlot& slot = d.videoSlots[static_cast<size_t>(d.videoReadIndex % kSlotCount)];
+                bool stop = false;
+                if (slot.kind != 0) {
+                    if (p.lateness > 1) {
+                        if (slot.kind <= 2)
+                            DecodeMovieFrame(d, slot); // the next frame is coded against it; not shown
+                    } else {
+                        DecodeMovieFrame(d, slot);
+                        DrawMovieSubtitle(d);
+                        PresentMovieFrame(d);
                     }
+                    if ((p.flags & kMovieFrameCallback) && p.callback && p.callback() != 0)
+                        stop = true;
+                    slot.kind = 0;
+                    ++d.videoReadIndex;
+                    --d.queuedVideo;
+                    SwapMovieFrames(d);
+                } else if (waitHookSaysStop()) {
+                    stop = true;
                 }
+                p.frameCounter.fetch_add(1);
                 if (stop)
                     break;
-                p.lateness = std::max(0, (d.audioClock.load() - 5) - p.frameCounter.load());
+                // The end: the reader has used up the file and nothing it read waits. A pass whose
+                // chunk queued no frame (a skipped chunk, sound after the sound went off) may empty
+                // the queues while the file still holds frames.
+                if (d.readerState == kChunkEnd && d.queuedVideo == 0 &&
+                    (p.audioPresent.load() == 0 || d.queuedAudio.load() == 0))
+                    break;
+                if (p.audioPresent.load() != 0) {
+                    for (int i = 0; i < 102 && p.frameCounter.load() - (d.audioClock.load() - 5) > 0; ++i) {
+                        movieSleep(d, 0);
+                        movieSleep(d, 3);
+                        if (waitHookSaysStop()) {
+                            stop = true;
+                            break;
+                        }
+                    }
+                    if (stop)
+                        break;
+                    p.lateness = std::max(0, (d.audioClock.load() - 5) - p.frameCounter.load());
+                }
             }
+        } catch (const std::exception& e) {
+            KZReport::warning("Movie: the movie stops here (%s).\n", e.what());
+        } catch (...) {
+            KZReport::warning("Movie: the movie stops here (an unknown exception).\n");
         }
         d.endTick = clock.tickCount();
         StopMovieAudioThread(d);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 using namespace movie;
 
@@ -772,5 +774,54 @@ TEST(MoviePlayer, EveryFrameOfTheFileIsShownWhateverComesBetweenThem)
         if (!run.shown.empty()) {
             EXPECT_TRUE(run.shown.back() == expanded(previous)); // the last frame of the file
         }
+    }
+}
+
+TEST(MoviePlayer, AnExceptionInEitherThreadEndsOnlyTheMovie)
+{
+    // Whatever the window's hooks or the sound device throw ends the movie (or its sound) with
+    // everything freed: neither the decode thread nor the sound thread may end the program.
+    class ThrowingDevice final : public MovieSoundDevice {
+    public:
+        class Buffer final : public MovieSoundBuffer {
+        public:
+            uint32_t size() const override { return 32768; }
+            uint32_t playPosition() override { throw std::runtime_error("the device went away"); }
+            void write(uint32_t, const uint8_t*, uint32_t) override {}
+        };
+        std::unique_ptr<MovieSoundBuffer> createStreamBuffer(int, uint32_t) override
+        {
+            return std::make_unique<Buffer>();
+        }
+    };
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        bool soundThread; // the sound passes on a thread of their own, as in the client
+        bool hookThrows;
+        size_t shown; // frames shown before the movie ends
+    } cases[] = {
+        {"the frame hook throws, the loop on its own thread", kMovieOwnThread, false, true, 3},
+        {"the frame hook throws, the sound on its own thread", 0, true, true, 3},
+        {"the sound device throws on the sound thread", 0, true, false, 10},
+    };
+    testsupport::TempDir dir;
+    const Built movie = buildMovie(Plan{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessRun run(kMoviePlaySound | c.flags);
+        ThrowingDevice device;
+        run.player.sound = c.hookThrows ? nullptr : &device;
+        run.player.inlineSound = !c.soundThread;
+        run.onFrame = [&c](HeadlessRun& r) {
+            if (c.hookThrows && r.shown.size() == 3)
+                throw std::bad_alloc();
+            return 0;
+        };
+        if (run.play(dir, movie.bytes) != nullptr)
+            run.player.thread.join();
+        EXPECT_EQ(run.shown.size(), c.shown);
+        EXPECT_EQ(run.player.state.load(), kMovieFreed);
+        EXPECT_EQ(run.player.decoder, nullptr);
     }
 }
