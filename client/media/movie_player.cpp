@@ -55,6 +55,15 @@ int damaged(MovieDecoder& d, const char* what)
     return kChunkEnd;
 }
 
+/** From here on the stream plays by the clock alone, from the play position `from`. */
+void simulateFrom(MovieDecoder& d, uint32_t from)
+{
+    d.noSound = true;
+    d.simulatedPlay = from;
+    d.simulatedTick = clockOf(*d.player).tickCount();
+    d.simulatedBytes = 0;
+}
+
 /**
  * One pass of the sound stream. What the device throws ends the movie's sound, not the movie: the
  * stream goes on by the simulated clock, so the frames keep their pace.
@@ -69,8 +78,7 @@ void runAudioPass(MovieDecoder& d)
     } catch (...) {
         KZReport::warning("Movie: the sound device failed; the movie goes on without it.\n");
     }
-    d.noSound = true;
-    d.simulatedPlay = d.writeOffset;
+    simulateFrom(d, d.writeOffset);
     d.streamBuffer.reset();
 }
 
@@ -517,7 +525,6 @@ void CreateMovieSoundBuffer(MovieDecoder& d)
     d.streamBuffer.reset();
     if ((p.flags & kMoviePlaySound) && p.sound != nullptr)
         d.streamBuffer = p.sound->createStreamBuffer(d.audio.rate, d.streamSize);
-    d.noSound = d.streamBuffer == nullptr;
     if (d.streamBuffer != nullptr)
         d.streamSize = d.streamBuffer->size();
     else
@@ -526,7 +533,8 @@ void CreateMovieSoundBuffer(MovieDecoder& d)
         d.buffers->silence.assign(d.streamSize, 0);
     d.writeOffset = 0;
     d.slotWritten = 0;
-    d.simulatedPlay = 0;
+    simulateFrom(d, 0); // used without a device
+    d.noSound = d.streamBuffer == nullptr;
     d.streamActive.store(true);
 }
 
@@ -543,8 +551,14 @@ void RunMovieAudioPass(MovieDecoder& d)
     const uint32_t size = d.streamSize;
     uint32_t play = 0;
     if (d.noSound) {
-        d.simulatedPlay = (d.simulatedPlay + 882) % size;
-        play = d.simulatedPlay;
+        // The bytes the stream's rate plays in the time since the simulation began (four a stereo
+        // frame), whatever the passes take; a late pass catches up by at most half the buffer.
+        const uint64_t rate = d.audio.rate > 0 ? static_cast<uint64_t>(d.audio.rate) : 22050u;
+        const uint32_t elapsed = clockOf(*d.player).tickCount() - d.simulatedTick;
+        const uint64_t due = static_cast<uint64_t>(elapsed) * rate * 4 / 1000 / 4 * 4;
+        const uint64_t step = std::min<uint64_t>(due - std::min(due, d.simulatedBytes), size / 2 / 4 * 4);
+        d.simulatedBytes += step;
+        play = static_cast<uint32_t>((d.simulatedPlay + d.simulatedBytes) % size);
     } else {
         play = d.streamBuffer->playPosition() % size;
         // A device whose cursor stands still for a second would hold the movie for ever: the
@@ -553,8 +567,7 @@ void RunMovieAudioPass(MovieDecoder& d)
         d.lastPlay = play;
         if (d.stalledPasses > 66) {
             KZReport::warning("Movie: the sound device does not play; the movie goes on without it.\n");
-            d.noSound = true;
-            d.simulatedPlay = play;
+            simulateFrom(d, play);
         }
     }
     // The bytes the device has played since the last write. A chunk goes in as much of it as

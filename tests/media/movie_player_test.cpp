@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 using namespace movie;
 
@@ -291,9 +293,10 @@ TEST(MoviePlayer, SoundPacesTheFramesAtTheSimulatedRate)
     HeadlessRun run;
     run.play(dir, movie.bytes);
     ASSERT_EQ(run.shown.size(), 40u);
-    // Without a device the stream moves 882 bytes a 15 ms pass: one 5880-byte chunk in 100 ms.
-    EXPECT_GE(run.player.elapsed, 3000u);
-    EXPECT_LE(run.player.elapsed, 4300u);
+    // Without a device the stream plays at its rate, 88,200 bytes a second at 22,050 Hz: one
+    // 5880-byte chunk in 66.7 ms, the 40 in 2,667 ms, and the movie lasts as long as its sound.
+    EXPECT_GE(run.player.elapsed, 2667u);
+    EXPECT_LE(run.player.elapsed, 2900u);
     // Each frame waits for the sound: the clock never trails the frame by more than the lead of 5.
     for (size_t f = 6; f < 35; ++f) EXPECT_GE(run.audioClocks[f] - 5, static_cast<int>(f) - 1) << f;
 }
@@ -803,6 +806,7 @@ TEST(MoviePlayer, AnExceptionInEitherThreadEndsOnlyTheMovie)
     } cases[] = {
         {"the frame hook throws, the loop on its own thread", kMovieOwnThread, false, true, 3},
         {"the frame hook throws, the sound on its own thread", 0, true, true, 3},
+        {"the sound device throws in the loop's sound passes", 0, false, false, 10},
         {"the sound device throws on the sound thread", 0, true, false, 10},
     };
     testsupport::TempDir dir;
@@ -813,6 +817,8 @@ TEST(MoviePlayer, AnExceptionInEitherThreadEndsOnlyTheMovie)
         ThrowingDevice device;
         run.player.sound = c.hookThrows ? nullptr : &device;
         run.player.inlineSound = !c.soundThread;
+        if (c.soundThread) // two threads on one manual clock would race it: these take the real one (under a second)
+            run.player.clock = nullptr;
         run.onFrame = [&c](HeadlessRun& r) {
             if (c.hookThrows && r.shown.size() == 3)
                 throw std::bad_alloc();
@@ -824,4 +830,46 @@ TEST(MoviePlayer, AnExceptionInEitherThreadEndsOnlyTheMovie)
         EXPECT_EQ(run.player.state.load(), kMovieFreed);
         EXPECT_EQ(run.player.decoder, nullptr);
     }
+}
+
+TEST(MoviePlayer, WithoutADeviceTheSoundThreadKeepsTimeWhateverItsPassesTake)
+{
+    // The sound thread as in the client, on a machine where each of its 15 ms sleeps takes 24:
+    // time moves only with its passes (the decode loop's sleeps wait for the next one). The
+    // simulated sound still plays at its rate, so the movie lasts as long as its sound.
+    class LateWakingClock final : public platform::Clock {
+    public:
+        uint32_t tickCount() override { return clock.tickCount(); }
+        int64_t wallTime() override { return clock.wallTime(); }
+        bool isReal() const override { return false; }
+        void sleep(uint32_t ms) override
+        {
+            if (ms == 15) { // the sound thread's pass: then the decode loop's turn (bounded: at its end it sleeps no more)
+                clock.advance(24);
+                const int seen = decodeSleeps.load();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+                while (decodeSleeps.load() == seen && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                return;
+            }
+            decodeSleeps.fetch_add(1);
+            const uint32_t from = clock.tickCount();
+            while (ms > 0 && clock.tickCount() == from)
+                std::this_thread::yield();
+        }
+        platform::ManualClock clock;
+        std::atomic<int> decodeSleeps{0};
+    };
+    testsupport::TempDir dir;
+    Plan plan;
+    plan.frames = 20; // 20 chunks of 1470 stereo frames: 1,333 ms of sound
+    const Built movie = buildMovie(plan);
+    LateWakingClock clock;
+    MoviePlayer player;
+    player.flags = kMovieMemoryOnly | kMoviePlaySound;
+    player.format = DisplayFormat::rgb555();
+    player.clock = &clock;
+    PlayMovie(dir.write("movie.wve", movie.bytes), nullptr, player);
+    EXPECT_GE(player.elapsed, 1333u);
+    EXPECT_LE(player.elapsed, 1333u + 300u); // the lead of five frames and a few passes
 }
