@@ -326,6 +326,15 @@ TEST(MoviePlayer, SoundDeviceGetsEveryChunkWithoutOverrunningThePlayCursor)
     EXPECT_LE(run.player.elapsed, 2300u);
 }
 
+/** Frame f of the test pictures: a key frame first, then each coded against `previous` (the frame before). */
+void addFrame(formats::MovieWriter& w, int f, std::vector<uint8_t>& previous)
+{
+    const std::vector<uint8_t> picture = framePicture(f);
+    w.add(f == 0 ? "kVGT" : "fVGT", f == 0 ? formats::encodeKeyFrame(kSide, kSide, testPalette(), picture)
+                                           : formats::encodeDeltaFrame(kSide, kSide, previous, picture));
+    previous = picture;
+}
+
 /** The bytes of the pieces in order, without their zeros: the sound written, the silence around it left out. */
 formats::Bytes nonZeroBytes(const std::vector<formats::Bytes>& pieces)
 {
@@ -387,10 +396,7 @@ TEST(MovieSoundTiming, EveryChunkSizeIsHeardAndEndsOnDevicesOfEveryPeriod)
             formats::Bytes decoded(DecodedAudioLength(format, c.payload.data(), c.payload.size()));
             DecodeMovieAudioChunk(format, state, c.payload.data(), c.payload.size(), decoded.data());
             expected.push_back(std::move(decoded));
-            const std::vector<uint8_t> picture = framePicture(f);
-            w.add(f == 0 ? "kVGT" : "fVGT", f == 0 ? formats::encodeKeyFrame(kSide, kSide, testPalette(), picture)
-                                                   : formats::encodeDeltaFrame(kSide, kSide, previous, picture));
-            previous = picture;
+            addFrame(w, f, previous);
         }
         w.end();
         for (const uint32_t period : periods) {
@@ -419,10 +425,7 @@ TEST(MovieSoundTiming, AKeyStopsTheMovieWhileItWaitsForItsSound)
     std::vector<uint8_t> previous;
     for (int f = 0; f < 10; ++f) {
         w.add("SNDC", formats::Bytes(8000, 0x35));
-        const std::vector<uint8_t> picture = framePicture(f);
-        w.add(f == 0 ? "kVGT" : "fVGT", f == 0 ? formats::encodeKeyFrame(kSide, kSide, testPalette(), picture)
-                                               : formats::encodeDeltaFrame(kSide, kSide, previous, picture));
-        previous = picture;
+        addFrame(w, f, previous);
     }
     w.end();
     HeadlessRun run(kMoviePlaySound);
@@ -761,10 +764,7 @@ TEST(MoviePlayer, EveryFrameOfTheFileIsShownWhateverComesBetweenThem)
         for (int gap = 0; gap < 45; ++gap) {
             w.add(c.gapTag, formats::Bytes(800, 0x35));
             for (int k = 0; k < c.framesPerGap; ++k, ++f) {
-                const std::vector<uint8_t> picture = framePicture(f);
-                w.add(f == 0 ? "kVGT" : "fVGT", f == 0 ? formats::encodeKeyFrame(kSide, kSide, testPalette(), picture)
-                                                       : formats::encodeDeltaFrame(kSide, kSide, previous, picture));
-                previous = picture;
+                addFrame(w, f, previous);
             }
         }
         w.end();
