@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <system_error>
 
 namespace gatehouse {
@@ -28,8 +27,9 @@ std::string accountKey(const std::string& name)
     return std::string(kAccountsKey) + "\\" + name;
 }
 
+/** `mode` perms::unknown: the file keeps the mode it is made with. */
 bool writeWholeFile(const std::string& path, const std::string& bytes, bool& opened,
-                    std::optional<std::filesystem::perms> mode = std::nullopt)
+                    std::filesystem::perms mode = std::filesystem::perms::unknown)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     opened = f != nullptr;
@@ -38,8 +38,8 @@ bool writeWholeFile(const std::string& path, const std::string& bytes, bool& ope
     // Given its mode before anything is written, so a private file's content is never open to
     // others; only a regular file: a path that leads to a device is no file of ours to change.
     std::error_code ec;
-    if (mode && std::filesystem::is_regular_file(std::filesystem::status(path, ec)))
-        std::filesystem::permissions(path, *mode, ec);
+    if (mode != std::filesystem::perms::unknown && std::filesystem::is_regular_file(std::filesystem::status(path, ec)))
+        std::filesystem::permissions(path, mode, ec);
     if (ec) {
         std::fclose(f);
         return false;
@@ -385,8 +385,9 @@ void CLauncherTab::OnLaunch()
     // made private stays so.
     std::error_code statError;
     const auto status = std::filesystem::status(target, statError);
-    const std::optional<std::filesystem::perms> mode =
-        statError ? std::nullopt : std::optional(status.permissions() & std::filesystem::perms::all);
+    // A plain mode, not an optional one: GCC 12 takes an optional's empty value for an uninitialised one.
+    const std::filesystem::perms mode =
+        statError ? std::filesystem::perms::unknown : status.permissions() & std::filesystem::perms::all;
     const std::string temporary = target.substr(0, target.find_last_of('/') + 1) + "kz.caliper";
     bool opened = false;
     if (!writeWholeFile(temporary, RewriteKzConfig(old, name, account, EncodeConfigPassword(password)), opened,

@@ -556,6 +556,21 @@ bool CDHDCache::IsMapped(int32_t fileId)
     return validFile(fileId) && g_files[static_cast<size_t>(fileId)].base != nullptr;
 }
 
+const std::string& CDHDCache::MappedPath(int32_t fileId)
+{
+    static const std::string none;
+    return validFile(fileId) && g_files[static_cast<size_t>(fileId)].map ? g_files[static_cast<size_t>(fileId)].path
+                                                                          : none;
+}
+
+void CDHDCache::ReplaceMappedFile(int32_t fileId, const std::function<void()>& replace)
+{
+    if (!validFile(fileId)) return;
+    unmap(fileId);
+    replace();
+    remap(fileId);
+}
+
 kzdata::CacheStore& CDHDCache::Store()
 {
     return g_store;

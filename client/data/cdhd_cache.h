@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kzdata {
@@ -61,6 +62,13 @@ public:
     static const std::string& CachePath();
     static bool IsDirect(int32_t fileId);
     static bool IsMapped(int32_t fileId);
+    /** The file a data file is mapped from; empty when it is served otherwise or not at all. */
+    static const std::string& MappedPath(int32_t fileId);
+    /**
+     * Unmaps a data file, lets `replace` change it on disk and maps it again: for the fuzz targets,
+     * which put back after each input what the input wrote into the install.
+     */
+    static void ReplaceMappedFile(int32_t fileId, const std::function<void()>& replace);
     static kzdata::CacheStore& Store();
     static kzdata::VerdataTable& Patches();
 };

@@ -126,6 +126,7 @@ void PlayMovie(const std::string& path, const std::function<int()>& windowHook)
     const bool rgb565 = FullScreenActive != 0 ? SurfaceIs565 != 0 : use565 != 0;
     player.format = rgb565 ? DisplayFormat::rgb565() : DisplayFormat::rgb555();
     player.callback = windowHook;
+    player.waitHook = windowHook; // a key stops the movie while it waits for its sound too
     // Sound on the device sound effects play on, unless one was installed for the movie.
     std::unique_ptr<PlatformMovieSound> shared;
     if (g_soundDevice == nullptr && SoundManager::Device() != nullptr)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace movie {
 
@@ -54,6 +55,33 @@ int damaged(MovieDecoder& d, const char* what)
     return kChunkEnd;
 }
 
+/** From here on the stream plays by the clock alone, from the play position `from`. */
+void simulateFrom(MovieDecoder& d, uint32_t from)
+{
+    d.noSound = true;
+    d.simulatedPlay = from;
+    d.simulatedTick = clockOf(*d.player).tickCount();
+    d.simulatedBytes = 0;
+}
+
+/**
+ * One pass of the sound stream. What the device throws ends the movie's sound, not the movie: the
+ * stream goes on by the simulated clock, so the frames keep their pace.
+ */
+void runAudioPass(MovieDecoder& d)
+{
+    try {
+        RunMovieAudioPass(d);
+        return;
+    } catch (const std::exception& e) {
+        KZReport::warning("Movie: the sound device failed (%s); the movie goes on without it.\n", e.what());
+    } catch (...) {
+        KZReport::warning("Movie: the sound device failed; the movie goes on without it.\n");
+    }
+    simulateFrom(d, d.writeOffset);
+    d.streamBuffer.reset();
+}
+
 /** Sleeps on the player's clock; with inline sound, runs the sound passes that fell due. */
 void movieSleep(MovieDecoder& d, uint32_t ms)
 {
@@ -62,7 +90,7 @@ void movieSleep(MovieDecoder& d, uint32_t ms)
     if (!d.player->inlineSound || !d.soundRunning)
         return;
     while (static_cast<int32_t>(clock.tickCount() - d.nextPassTick) >= 0) {
-        RunMovieAudioPass(d);
+        runAudioPass(d);
         d.passCount.fetch_add(1);
         d.nextPassTick += 15;
     }
@@ -86,11 +114,9 @@ void readAudioChunk(MovieDecoder& d, size_t payload, int& result)
     result = kChunkAudio;
     if (d.lastWasAudio)
         p.audioClocked.store(1);
+    // A chunk longer than the stream buffer is written to it in pieces as the device plays: at
+    // most 131072 bytes (a 32768-byte payload of IMA codes), well inside the ring.
     const size_t bytes = DecodedAudioLength(d.audio, d.buffers->chunk.data(), payload);
-    if (bytes >= d.streamSize) {
-        KZReport::warning("Movie: an audio chunk of %zu bytes does not fit the sound buffer; dropped.\n", bytes);
-        return;
-    }
     size_t at = 0;
     const int queued = d.queuedAudio.load();
     const size_t oldest = d.audioSlots[static_cast<size_t>(d.nextPlayIndex.load() % kSlotCount)].start;
@@ -499,7 +525,6 @@ void CreateMovieSoundBuffer(MovieDecoder& d)
     d.streamBuffer.reset();
     if ((p.flags & kMoviePlaySound) && p.sound != nullptr)
         d.streamBuffer = p.sound->createStreamBuffer(d.audio.rate, d.streamSize);
-    d.noSound = d.streamBuffer == nullptr;
     if (d.streamBuffer != nullptr)
         d.streamSize = d.streamBuffer->size();
     else
@@ -507,7 +532,9 @@ void CreateMovieSoundBuffer(MovieDecoder& d)
     if (d.buffers->silence.size() != d.streamSize) // only ever zeros: kept while the size holds
         d.buffers->silence.assign(d.streamSize, 0);
     d.writeOffset = 0;
-    d.simulatedPlay = 0;
+    d.slotWritten = 0;
+    simulateFrom(d, 0); // used without a device
+    d.noSound = d.streamBuffer == nullptr;
     d.streamActive.store(true);
 }
 
@@ -524,8 +551,14 @@ void RunMovieAudioPass(MovieDecoder& d)
     const uint32_t size = d.streamSize;
     uint32_t play = 0;
     if (d.noSound) {
-        d.simulatedPlay = (d.simulatedPlay + 882) % size;
-        play = d.simulatedPlay;
+        // The bytes the stream's rate plays in the time since the simulation began (four a stereo
+        // frame), whatever the passes take; a late pass catches up by at most half the buffer.
+        const uint64_t rate = d.audio.rate > 0 ? static_cast<uint64_t>(d.audio.rate) : 22050u;
+        const uint32_t elapsed = clockOf(*d.player).tickCount() - d.simulatedTick;
+        const uint64_t due = static_cast<uint64_t>(elapsed) * rate * 4 / 1000 / 4 * 4;
+        const uint64_t step = std::min<uint64_t>(due - std::min(due, d.simulatedBytes), size / 2 / 4 * 4);
+        d.simulatedBytes += step;
+        play = static_cast<uint32_t>((d.simulatedPlay + d.simulatedBytes) % size);
     } else {
         play = d.streamBuffer->playPosition() % size;
         // A device whose cursor stands still for a second would hold the movie for ever: the
@@ -534,29 +567,42 @@ void RunMovieAudioPass(MovieDecoder& d)
         d.lastPlay = play;
         if (d.stalledPasses > 66) {
             KZReport::warning("Movie: the sound device does not play; the movie goes on without it.\n");
-            d.noSound = true;
-            d.simulatedPlay = play;
+            simulateFrom(d, play);
         }
     }
-    const uint32_t free = (play + size - d.writeOffset) % size;
-    AudioSlot& slot = d.audioSlots[static_cast<size_t>(d.nextPlayIndex.load() % kSlotCount)];
-    if (d.queuedAudio.load() > 0 && slot.full.load()) {
-        if (free < slot.length)
-            return;
-        const auto length = static_cast<uint32_t>(slot.length);
-        if (d.streamBuffer != nullptr)
-            d.streamBuffer->write(d.writeOffset, d.audioRing + slot.start, length);
-        d.writeOffset = (d.writeOffset + length) % size;
+    // The bytes the device has played since the last write. A chunk goes in as much of it as
+    // there is room for, the rest on later passes: a device whose cursor moves a period at a time
+    // may never show a whole chunk's worth of room at once. Pieces are whole stereo frames.
+    uint32_t room = (play + size - d.writeOffset) % size;
+    room -= room % 4;
+    bool finished = false;
+    while (d.queuedAudio.load() > 0) {
+        AudioSlot& slot = d.audioSlots[static_cast<size_t>(d.nextPlayIndex.load() % kSlotCount)];
+        if (!slot.full.load())
+            break;
+        const auto piece = static_cast<uint32_t>(std::min<size_t>(room, slot.length - d.slotWritten));
+        if (piece > 0) {
+            if (d.streamBuffer != nullptr)
+                d.streamBuffer->write(d.writeOffset, d.audioRing + slot.start + d.slotWritten, piece);
+            d.writeOffset = (d.writeOffset + piece) % size;
+            d.slotWritten += piece;
+            room -= piece;
+        }
+        if (d.slotWritten < slot.length)
+            return; // the rest when the device has played more
+        d.slotWritten = 0;
         const int frame = slot.frame;
         slot.full.store(false);
         d.nextPlayIndex.fetch_add(1);
         d.audioClock.store(frame);
         d.queuedAudio.fetch_sub(1);
-        return;
+        finished = true;
     }
-    if (d.streamBuffer != nullptr && free > 0)
-        d.streamBuffer->write(d.writeOffset, d.buffers->silence.data(), free);
-    d.writeOffset = (d.writeOffset + free) % size;
+    if (finished)
+        return;
+    if (d.streamBuffer != nullptr && room > 0)
+        d.streamBuffer->write(d.writeOffset, d.buffers->silence.data(), room);
+    d.writeOffset = (d.writeOffset + room) % size;
     d.audioClock.fetch_add(1);
 }
 
@@ -576,7 +622,7 @@ int StartMovieAudioThread(MovieDecoder& d)
             for (;;) {
                 if (d.runFlag.exchange(1) == 0)
                     return;
-                RunMovieAudioPass(d);
+                runAudioPass(d);
                 d.passCount.fetch_add(1);
                 clock.sleep(15);
             }
@@ -609,54 +655,82 @@ void RunMovieDecodeLoop(MoviePlayer& p)
         p.lateness = 0;
         d.startTick = clock.tickCount();
         p.state.store(kMovieStarting);
-        for (;;) {
-            int old = p.state.exchange(kMovieRunning);
-            if (old == kMoviePaused) {
-                p.state.store(kMoviePaused);
-                while ((old = p.state.load()) == kMoviePaused)
-                    movieSleep(d, 20);
-                p.state.store(old == kMovieStopRequested ? kMovieStopRequested : kMovieRunning);
-            }
-            if (old == kMovieStopRequested)
-                break;
-            if (old != kMovieRunning)
-                continue;
-            movieSleep(d, 0);
-            ReadAheadMovieChunks(d);
-            if (!d.streamActive.load() && p.audioPresent.load() != 0) {
-                CreateMovieSoundBuffer(d);
-                d.audioClock.store(0);
-            }
-            VideoSlot& slot = d.videoSlots[static_cast<size_t>(d.videoReadIndex % kSlotCount)];
-            bool stop = false;
-            if (slot.kind != 0) {
-                if (p.lateness > 1) {
-                    if (slot.kind <= 2)
-                        DecodeMovieFrame(d, slot); // the next frame is coded against it; not shown
-                } else {
-                    DecodeMovieFrame(d, slot);
-                    DrawMovieSubtitle(d);
-                    PresentMovieFrame(d);
+        // The window's hook between frames, every 10 ms of the clock at most: true stops the movie.
+        uint32_t lastWaitHook = clock.tickCount();
+        const auto waitHookSaysStop = [&] {
+            if (!p.waitHook || static_cast<int32_t>(clock.tickCount() - lastWaitHook) < 10)
+                return false;
+            lastWaitHook = clock.tickCount();
+            return p.waitHook() != 0;
+        };
+        // What the window's hooks or a decoder throw ends the movie, not the program: the sound
+        // thread is stopped and everything freed as at its end.
+        try {
+            for (;;) {
+                int old = p.state.exchange(kMovieRunning);
+                if (old == kMoviePaused) {
+                    p.state.store(kMoviePaused);
+                    while ((old = p.state.load()) == kMoviePaused)
+                        movieSleep(d, 20);
+                    p.state.store(old == kMovieStopRequested ? kMovieStopRequested : kMovieRunning);
                 }
-                if ((p.flags & kMovieFrameCallback) && p.callback && p.callback() != 0)
+                if (old == kMovieStopRequested)
+                    break;
+                if (old != kMovieRunning)
+                    continue;
+                movieSleep(d, 0);
+                ReadAheadMovieChunks(d);
+                if (!d.streamActive.load() && p.audioPresent.load() != 0) {
+                    CreateMovieSoundBuffer(d);
+                    d.audioClock.store(0);
+                }
+                VideoSlot& slot = d.videoSlots[static_cast<size_t>(d.videoReadIndex % kSlotCount)];
+                bool stop = false;
+                if (slot.kind != 0) {
+                    if (p.lateness > 1) {
+                        if (slot.kind <= 2)
+                            DecodeMovieFrame(d, slot); // the next frame is coded against it; not shown
+                    } else {
+                        DecodeMovieFrame(d, slot);
+                        DrawMovieSubtitle(d);
+                        PresentMovieFrame(d);
+                    }
+                    if ((p.flags & kMovieFrameCallback) && p.callback && p.callback() != 0)
+                        stop = true;
+                    slot.kind = 0;
+                    ++d.videoReadIndex;
+                    --d.queuedVideo;
+                    SwapMovieFrames(d);
+                } else if (waitHookSaysStop()) {
                     stop = true;
-                slot.kind = 0;
-                ++d.videoReadIndex;
-                --d.queuedVideo;
-                SwapMovieFrames(d);
-            }
-            p.frameCounter.fetch_add(1);
-            if (stop)
-                break;
-            if (d.queuedVideo == 0 && (p.audioPresent.load() == 0 || d.queuedAudio.load() == 0))
-                break;
-            if (p.audioPresent.load() != 0) {
-                for (int i = 0; i < 102 && p.frameCounter.load() - (d.audioClock.load() - 5) > 0; ++i) {
-                    movieSleep(d, 0);
-                    movieSleep(d, 3);
                 }
-                p.lateness = std::max(0, (d.audioClock.load() - 5) - p.frameCounter.load());
+                p.frameCounter.fetch_add(1);
+                if (stop)
+                    break;
+                // The end: the reader has used up the file and nothing it read waits. A pass whose
+                // chunk queued no frame (a skipped chunk, sound after the sound went off) may empty
+                // the queues while the file still holds frames.
+                if (d.readerState == kChunkEnd && d.queuedVideo == 0 &&
+                    (p.audioPresent.load() == 0 || d.queuedAudio.load() == 0))
+                    break;
+                if (p.audioPresent.load() != 0) {
+                    for (int i = 0; i < 102 && p.frameCounter.load() - (d.audioClock.load() - 5) > 0; ++i) {
+                        movieSleep(d, 0);
+                        movieSleep(d, 3);
+                        if (waitHookSaysStop()) {
+                            stop = true;
+                            break;
+                        }
+                    }
+                    if (stop)
+                        break;
+                    p.lateness = std::max(0, (d.audioClock.load() - 5) - p.frameCounter.load());
+                }
             }
+        } catch (const std::exception& e) {
+            KZReport::warning("Movie: the movie stops here (%s).\n", e.what());
+        } catch (...) {
+            KZReport::warning("Movie: the movie stops here (an unknown exception).\n");
         }
         d.endTick = clock.tickCount();
         StopMovieAudioThread(d);

@@ -101,6 +101,12 @@ struct MoviePlayer {
     std::thread thread;
     /** After each frame with kMovieFrameCallback; non-zero stops the movie. */
     std::function<int()> callback;
+    /**
+     * While the loop waits for the sound or has no frame to show, at least every 10 ms of the
+     * clock (the window's messages: a key must stop the movie even while no frame comes); non-zero
+     * stops the movie.
+     */
+    std::function<int()> waitHook;
     /** Time and sleep; null for the system clock. */
     platform::Clock* clock = nullptr;
     /**
@@ -192,10 +198,13 @@ struct MovieDecoder {
     std::atomic<bool> streamActive{false};
     uint32_t streamSize = 32768;
     uint32_t writeOffset = 0;
+    size_t slotWritten = 0; // bytes of the next slot's chunk already in the stream buffer
     std::atomic<int> nextPlayIndex{0};
     std::atomic<uint32_t> passCount{0};
     std::atomic<int> runFlag{0};
-    uint32_t simulatedPlay = 0;
+    uint32_t simulatedPlay = 0;   // without a device: the play position the simulation began at
+    uint32_t simulatedTick = 0;   // and the clock's tick then
+    uint64_t simulatedBytes = 0;  // the bytes played by the simulation since
     bool noSound = false;
     uint32_t lastPlay = 0;
     int stalledPasses = 0; // passes in a row in which the device's play cursor did not move

@@ -15,6 +15,7 @@
 #include "client/core/session_state.h"
 #include "client/data/anim_data.h"
 #include "client/data/cdhd_cache.h"
+#include "client/data/data_files.h"
 #include "client/data/def_tables.h"
 #include "client/data/font_manager.h"
 #include "client/data/hue_manager.h"
@@ -85,10 +86,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -248,15 +251,24 @@ void startManagers()
     wiring::WindowsStarted(*g_pInputWindow);
 }
 
-/** The ids a family's handlers take, with the world objects' (every family acts on objects). */
+/**
+ * The ids a family's handlers take, with the world objects' (every family acts on objects): those
+ * whose handler its install changed. The start-up table already has a stand-in on every handled
+ * id and a handler that does nothing on the ignored ones.
+ */
 std::array<bool, 256> idsOf(void (*install)())
 {
     std::array<bool, 256> ids{};
+    std::array<PacketHandler, 256> before{};
     ResetPacketHandlers();
+    for (int id = 0; id < 256; ++id)
+        before[static_cast<size_t>(id)] = GetPacketHandler(static_cast<uint8_t>(id));
     install();
     InstallWorldObjectHandlers();
-    for (int id = 0; id < 256; ++id)
-        ids[static_cast<size_t>(id)] = GetPacketHandler(static_cast<uint8_t>(id)) != nullptr;
+    for (int id = 0; id < 256; ++id) {
+        const PacketHandler handler = GetPacketHandler(static_cast<uint8_t>(id));
+        ids[static_cast<size_t>(id)] = handler != nullptr && handler != before[static_cast<size_t>(id)];
+    }
     ResetPacketHandlers();
     InstallSessionHandlers();
     return ids;
@@ -377,6 +389,120 @@ void writeSampleInstallInto(const std::filesystem::path& folder)
         std::filesystem::remove_all(building, ec);
 }
 
+/** The install as the client stood after its start, copied aside (see restoreInstall). */
+std::filesystem::path& pristineRoot()
+{
+    static std::filesystem::path root;
+    return root;
+}
+
+/** A file of the install as the client stood after its start: its size and time. */
+struct FileMark {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    bool operator==(const FileMark&) const = default;
+};
+using InstallMarks = std::map<std::filesystem::path, FileMark>;
+
+InstallMarks& installMarks()
+{
+    static InstallMarks marks;
+    return marks;
+}
+
+/**
+ * The time every file of the install is given at the start and when it is put back: an hour
+ * before the start, so that any write of an input, however soon after, gives the file another.
+ */
+std::filesystem::file_time_type settledTime()
+{
+    static const std::filesystem::file_time_type time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    return time;
+}
+
+/** Every regular file under the root, by its path below the root; the disk cache is the client's own scratch. */
+InstallMarks markInstall(const std::filesystem::path& root)
+{
+    InstallMarks marks;
+    std::error_code ec;
+    const std::filesystem::path cache = CDHDCache::CachePath();
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError) || (!cache.empty() && std::filesystem::equivalent(it->path(), cache, fileError)))
+            continue;
+        FileMark mark{it->file_size(fileError), it->last_write_time(fileError)};
+        if (!fileError)
+            marks[std::filesystem::relative(it->path(), root, fileError)] = mark;
+    }
+    return marks;
+}
+
+/** Writes the pristine bytes over a file in place (a mapping of it stays valid) and cuts what it grew. */
+void rewriteInPlace(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    std::FILE* out = in != nullptr ? std::fopen(to.c_str(), "r+b") : nullptr;
+    if (out == nullptr) {
+        std::fprintf(stderr, "fuzz: %s cannot be put back\n", to.c_str());
+        std::abort();
+    }
+    char block[1 << 14];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
+        std::fwrite(block, 1, n, out);
+    std::fclose(in);
+    std::fclose(out);
+    std::error_code ec;
+    std::filesystem::resize_file(to, std::filesystem::file_size(from, ec), ec);
+    std::filesystem::last_write_time(to, settledTime(), ec);
+}
+
+/** Puts one file back as it was after the start; a data file the cache maps is mapped again. */
+void putBack(const std::filesystem::path& name)
+{
+    const std::filesystem::path target = installRoot() / name;
+    const std::filesystem::path original = pristineRoot() / name;
+    std::error_code ec;
+    if (!std::filesystem::exists(target, ec)) {
+        std::filesystem::create_directories(target.parent_path(), ec);
+        std::filesystem::copy_file(original, target, ec);
+        std::filesystem::last_write_time(target, settledTime(), ec);
+        return;
+    }
+    for (int32_t f = 0; f < kDataFileCount; ++f) {
+        const std::string& mapped = CDHDCache::MappedPath(f);
+        if (!mapped.empty() && std::filesystem::equivalent(mapped, target, ec)) {
+            CDHDCache::ReplaceMappedFile(f, [&] { rewriteInPlace(original, target); });
+            return;
+        }
+    }
+    rewriteInPlace(original, target);
+}
+
+/**
+ * After each input: every file of the install the input wrote (an edit server's replacements
+ * among them), made or removed is as it was after the start again, so that an input's failure
+ * reproduces from its own bytes and the files do not grow from input to input.
+ */
+void restoreInstall()
+{
+    const InstallMarks now = markInstall(installRoot());
+    if (now == installMarks())
+        return;
+    std::error_code ec;
+    for (const auto& [name, mark] : now) {
+        const auto was = installMarks().find(name);
+        if (was == installMarks().end())
+            std::filesystem::remove(installRoot() / name, ec);
+        else if (was->second != mark)
+            putBack(name);
+    }
+    for (const auto& [name, mark] : installMarks())
+        if (now.count(name) == 0)
+            putBack(name);
+    installMarks() = markInstall(installRoot());
+}
+
 } // namespace
 
 void startClientOnce()
@@ -412,6 +538,15 @@ void startClientOnce()
     std::filesystem::current_path(layout.install);
     startManagers();
     std::filesystem::current_path(launchFolder);
+    // What an input writes into the install is put back from this copy after the input.
+    pristineRoot() = installRoot().string() + "-as-started";
+    std::filesystem::remove_all(pristineRoot());
+    std::filesystem::copy(installRoot(), pristineRoot(), std::filesystem::copy_options::recursive);
+    for (const auto& [name, mark] : markInstall(installRoot())) {
+        std::error_code ec;
+        std::filesystem::last_write_time(installRoot() / name, settledTime(), ec);
+    }
+    installMarks() = markInstall(installRoot());
     // As the client does, the process ends without the destructors of the managers' statics,
     // which reach each other in no fixed order: registered last, this runs first at the exit.
     // What the client still holds is reachable from them then, so the leak check runs first and
@@ -419,6 +554,7 @@ void startClientOnce()
     std::atexit([] {
         std::error_code ec;
         std::filesystem::remove_all(installRoot(), ec);
+        std::filesystem::remove_all(pristineRoot(), ec);
         std::fflush(nullptr);
         if (__lsan_do_leak_check != nullptr)
             __lsan_do_leak_check();
@@ -635,17 +771,39 @@ void leaveWorld()
     ResetUnknownPacketReport();
     g_bInGame = false;
     netfuzz::configFiles().clear();
+    restoreInstall();
+    // The session ends as a log-out ends it: whatever of it is left would reach the next input.
+    if (const std::vector<std::string> stale = StaleSessionState(); !stale.empty()) {
+        std::string names;
+        for (const std::string& name : stale)
+            names += (names.empty() ? "" : ", ") + name;
+        std::fprintf(stderr, "fuzz: the session left state behind: %s\n", names.c_str());
+        std::abort();
+    }
+}
+
+std::vector<std::string> familyNames()
+{
+    std::vector<std::string> names;
+    for (const Family& f : kFamilies)
+        names.emplace_back(f.name);
+    return names;
+}
+
+std::array<bool, 256> familyIds(const char* family)
+{
+    for (const Family& f : kFamilies)
+        if (std::string_view(f.name) == family)
+            return idsOf(f.install);
+    std::fprintf(stderr, "fuzz: no family %s\n", family);
+    std::abort();
 }
 
 int runFamily(const char* family, const uint8_t* data, size_t size)
 {
     static const std::array<bool, 256> ids = [family] {
         startClientOnce();
-        for (const Family& f : kFamilies)
-            if (std::string_view(f.name) == family)
-                return idsOf(f.install);
-        std::fprintf(stderr, "fuzz: no family %s\n", family);
-        std::abort();
+        return familyIds(family);
     }();
     if (size == 0)
         return 0;

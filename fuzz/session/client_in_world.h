@@ -1,6 +1,7 @@
 /** @file Fuzz support for the session targets: the client started once on a sample install, a player entering its world for each input, server packets through their decoders and appliers, client actions between them, the state checked and let go after each input. */
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -71,6 +72,15 @@ size_t framedLength(const uint8_t* data, size_t size);
 
 /** Hands one packet to its id's handler from a buffer poisoned past its end. */
 void applyPacket(const uint8_t* packet, size_t length);
+
+/** The families of the family targets, by the names their build gives them. */
+std::vector<std::string> familyNames();
+
+/**
+ * The ids a family's target hands to their handlers: those whose handler the family's install
+ * (and the world objects', which every family acts on) puts in place of the start-up table's.
+ */
+std::array<bool, 256> familyIds(const char* family);
 
 /**
  * One input through the handlers of one family (byte 0 the set-up of enterWorld, the stream after it) (as named in the session: "world", "trade", ...)

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <new>
 #include <string>
 
 using testsupport::exitCodeOf;
@@ -23,10 +22,13 @@ std::string reportsAfterStart(const ReportSandbox& sandbox)
     return at == std::string::npos ? log : log.substr(at + mark.size());
 }
 
+/** The validity word a Tracked's destructor leaves. */
+constexpr uint32_t kDestroyedCode = 0;
+
 /** An object of the kind the client validates: its destructor changes the validity word. */
 struct Tracked {
     Tracked() : validationCode(MemoryManager::VALID_OBJECT_BIT_PATTERN) {}
-    ~Tracked() { validationCode = 0; }
+    ~Tracked() { validationCode = kDestroyedCode; }
     uint32_t validationCode;
 };
 
@@ -98,13 +100,10 @@ TEST(MemoryManager, FreeMemIgnoresNullAndTheFreedMarkerRepeatedly)
 TEST(MemoryManager, ValidateRawPointerNamesTheCallersPlace)
 {
     Tracked live;
-    // Storage that stays allocated after the object in it is destroyed, so its validity word
-    // can be read without touching freed memory.
-    alignas(Tracked) unsigned char storage[sizeof(Tracked)];
-    Tracked* destroyed = new (storage) Tracked;
-    destroyed->~Tracked();
-    uint32_t destroyedCode;
-    std::memcpy(&destroyedCode, storage, sizeof destroyedCode);
+    // A destroyed object's word as its destructor leaves it. Its memory is not read after its end:
+    // an optimising build drops a destructor's stores to an object whose life is over, so the
+    // bytes there would still say the object is valid.
+    Tracked destroyed;
 
     struct Row {
         const char* name;
@@ -118,7 +117,7 @@ TEST(MemoryManager, ValidateRawPointerNamesTheCallersPlace)
          "KZReport::warning: MemoryManager::validateRawPointer: p == 0, from file 'gump.cpp', line '42'\n"},
         {"freed marker", MemoryManager::freedPointer(), MemoryManager::VALID_OBJECT_BIT_PATTERN, false,
          "KZReport::warning: MemoryManager::validateRawPointer: p == 0xdddddddd, from file 'gump.cpp', line '42'\n"},
-        {"destroyed object", storage, destroyedCode, false,
+        {"destroyed object", &destroyed, kDestroyedCode, false,
          "KZReport::warning: MemoryManager::validateRawPointer: validation_code != "
          "MemoryManager::VALID_OBJECT_BIT_PATTERN, from file 'gump.cpp', line '42'\n"},
         {"live object", &live, live.validationCode, true, ""},

@@ -160,7 +160,7 @@ TEST_F(BulletinBoardTest, ScrollingMovesTheFirstShownLineAndHidesRowsOutsideTheA
     for (uint32_t i = 0; i < 12; ++i) {
         const uint32_t serial = 0x40000200 + i;
         CObjectManager::FindOrMakeObject(serial, 0x1E5E, 0);
-        line(serial, 0, "P", "S" + std::to_string(i));
+        line(serial, 0, "P", std::string("S") + std::to_string(i)); // not "S" + ...: GCC 12 -Wrestrict false alarm
     }
     const std::vector<CBBLineGump*>& lines = board()->Lines();
     const int rows = (CBBGump::kAreaBottom - CBBGump::kAreaTop + 1) / 18;

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <new>
+#include <stdexcept>
+#include <thread>
 
 using namespace movie;
 
@@ -109,67 +113,105 @@ Built buildMovie(const Plan& plan)
     return b;
 }
 
-/** A looping buffer whose play cursor follows the manual clock at 22050 stereo frames a second. */
+/**
+ * A looping buffer whose play cursor follows the manual clock at 22050 stereo frames a second,
+ * moving a period of bytes at a time as a device's does (1: every byte).
+ */
 class FakeStreamBuffer final : public MovieSoundBuffer {
 public:
-    FakeStreamBuffer(platform::ManualClock& clock, uint32_t size, std::vector<formats::Bytes>& writes, bool& overrun)
-        : clock_(clock), start_(clock.tickCount()), size_(size), writes_(writes), overrun_(overrun)
+    struct Log {
+        std::vector<formats::Bytes> writes;
+        bool overrun = false;
+    };
+    FakeStreamBuffer(platform::ManualClock& clock, uint32_t size, uint32_t period, Log& log)
+        : clock_(clock), start_(clock.tickCount()), size_(size), period_(period), log_(log)
     {
     }
     uint32_t size() const override { return size_; }
     uint32_t playPosition() override
     {
-        play_ = static_cast<uint32_t>(static_cast<uint64_t>(clock_.tickCount() - start_) * 882 / 10 % size_);
+        const uint64_t played = static_cast<uint64_t>(clock_.tickCount() - start_) * 882 / 10;
+        play_ = static_cast<uint32_t>(played / period_ * period_ % size_);
         return play_;
     }
     void write(uint32_t offset, const uint8_t* data, uint32_t len) override
     {
         // Only the bytes already played may be written, and the writes follow one another.
         if (offset != cursor_ || len > (play_ + size_ - cursor_) % size_)
-            overrun_ = true;
+            log_.overrun = true;
         cursor_ = (offset + len) % size_;
-        writes_.emplace_back(data, data + len);
+        log_.writes.emplace_back(data, data + len);
     }
 
 private:
     platform::ManualClock& clock_;
     uint32_t start_;
     uint32_t size_;
+    uint32_t period_;
     uint32_t play_ = 0;
     uint32_t cursor_ = 0;
-    std::vector<formats::Bytes>& writes_;
-    bool& overrun_;
+    Log& log_;
 };
 
 class FakeSoundDevice final : public MovieSoundDevice {
 public:
-    explicit FakeSoundDevice(platform::ManualClock& clock) : clock_(clock) {}
+    explicit FakeSoundDevice(platform::ManualClock& clock, uint32_t period = 1) : clock_(clock), period_(period) {}
     std::unique_ptr<MovieSoundBuffer> createStreamBuffer(int rate, uint32_t bytes) override
     {
         rates.push_back(rate);
-        return std::make_unique<FakeStreamBuffer>(clock_, bytes, writes, overrun);
+        return std::make_unique<FakeStreamBuffer>(clock_, bytes, period_, log);
     }
     std::vector<int> rates;
-    std::vector<formats::Bytes> writes;
-    bool overrun = false;
+    FakeStreamBuffer::Log log;
+    std::vector<formats::Bytes>& writes = log.writes;
+    bool& overrun = log.overrun;
 
 private:
     platform::ManualClock& clock_;
+    uint32_t period_;
+};
+
+/**
+ * The player's clock in a run: the manual clock, and past a minute of it a stop request, so a
+ * movie that would play for ever ends there and says so.
+ */
+class DeadlineClock final : public platform::Clock {
+public:
+    DeadlineClock(platform::ManualClock& clock, std::atomic<int>& state) : clock_(clock), state_(state) {}
+    uint32_t tickCount() override { return clock_.tickCount(); }
+    int64_t wallTime() override { return clock_.wallTime(); }
+    bool isReal() const override { return false; }
+    void sleep(uint32_t ms) override
+    {
+        clock_.advance(ms);
+        if (!timedOut && clock_.tickCount() > 60000) {
+            timedOut = true;
+            state_.store(kMovieStopRequested);
+        }
+    }
+    bool timedOut = false;
+
+private:
+    platform::ManualClock& clock_;
+    std::atomic<int>& state_;
 };
 
 /** One headless run: memory frames, a manual clock, the sound passes inline. */
 struct HeadlessRun {
     platform::ManualClock clock;
     MoviePlayer player;
+    DeadlineClock deadline{clock, player.state};
     std::vector<std::vector<uint16_t>> shown; // the current frame at each callback
     std::vector<int> states;
     std::vector<int> audioClocks;
     std::function<int(HeadlessRun&)> onFrame;
+    int waits = 0; // calls of the wait hook
+    std::function<int(HeadlessRun&)> onWait;
 
     explicit HeadlessRun(uint32_t flags = 0)
     {
         player.flags = kMovieMemoryOnly | kMovieFrameCallback | flags;
-        player.clock = &clock;
+        player.clock = &deadline;
         player.inlineSound = true;
         player.format = DisplayFormat::rgb555();
         player.callback = [this] {
@@ -177,6 +219,10 @@ struct HeadlessRun {
             states.push_back(player.state.load());
             audioClocks.push_back(player.decoder->audioClock.load());
             return onFrame ? onFrame(*this) : 0;
+        };
+        player.waitHook = [this] {
+            ++waits;
+            return onWait ? onWait(*this) : 0;
         };
     }
 
@@ -247,9 +293,10 @@ TEST(MoviePlayer, SoundPacesTheFramesAtTheSimulatedRate)
     HeadlessRun run;
     run.play(dir, movie.bytes);
     ASSERT_EQ(run.shown.size(), 40u);
-    // Without a device the stream moves 882 bytes a 15 ms pass: one 5880-byte chunk in 100 ms.
-    EXPECT_GE(run.player.elapsed, 3000u);
-    EXPECT_LE(run.player.elapsed, 4300u);
+    // Without a device the stream plays at its rate, 88,200 bytes a second at 22,050 Hz: one
+    // 5880-byte chunk in 66.7 ms, the 40 in 2,667 ms, and the movie lasts as long as its sound.
+    EXPECT_GE(run.player.elapsed, 2667u);
+    EXPECT_LE(run.player.elapsed, 2900u);
     // Each frame waits for the sound: the clock never trails the frame by more than the lead of 5.
     for (size_t f = 6; f < 35; ++f) EXPECT_GE(run.audioClocks[f] - 5, static_cast<int>(f) - 1) << f;
 }
@@ -277,6 +324,120 @@ TEST(MoviePlayer, SoundDeviceGetsEveryChunkWithoutOverrunningThePlayCursor)
     // Real time at 88200 bytes a second: 30 chunks of 1/15 s take about two seconds.
     EXPECT_GE(run.player.elapsed, 1500u);
     EXPECT_LE(run.player.elapsed, 2300u);
+}
+
+/** Frame f of the test pictures: a key frame first, then each coded against `previous` (the frame before). */
+void addFrame(formats::MovieWriter& w, int f, std::vector<uint8_t>& previous)
+{
+    const std::vector<uint8_t> picture = framePicture(f);
+    w.add(f == 0 ? "kVGT" : "fVGT", f == 0 ? formats::encodeKeyFrame(kSide, kSide, testPalette(), picture)
+                                           : formats::encodeDeltaFrame(kSide, kSide, previous, picture));
+    previous = picture;
+}
+
+/** The bytes of the pieces in order, without their zeros: the sound written, the silence around it left out. */
+formats::Bytes nonZeroBytes(const std::vector<formats::Bytes>& pieces)
+{
+    formats::Bytes out;
+    for (const formats::Bytes& piece : pieces)
+        std::copy_if(piece.begin(), piece.end(), std::back_inserter(out), [](uint8_t b) { return b != 0; });
+    return out;
+}
+
+TEST(MovieSoundTiming, EveryChunkSizeIsHeardAndEndsOnDevicesOfEveryPeriod)
+{
+    // Audio chunks at the edges of the format's payloads (at most 32768 bytes) in each coding,
+    // three of them between frames, on devices whose play cursor moves a byte, 1,024 or 4,096
+    // bytes at a time, or a whole buffer at a time (to the movie, one that does not play). Each
+    // movie shows every frame, hands every decoded byte to the device in order without writing
+    // past its cursor, and ends by itself: some chunks decode to more than the buffer holds.
+    const auto filled = [](formats::Bytes head, size_t length) {
+        for (size_t i = head.size(); i < length; ++i) head.push_back(static_cast<uint8_t>(1 + (i * 37 + 11) % 255));
+        return head;
+    };
+    const auto counted = [](uint32_t n) {
+        return formats::Bytes{static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                              static_cast<uint8_t>(n >> 24)};
+    };
+    struct Case {
+        const char* coding;
+        int channels;
+        int compression;
+        formats::Bytes payload;
+    };
+    const Case cases[] = {
+        {"PCM stereo, no frames", 2, 0, counted(0)},
+        {"PCM stereo, one frame", 2, 0, filled(counted(1), 8)},
+        {"PCM stereo, the largest", 2, 0, filled(counted(8191), 32768)}, // 32764 bytes: nearly the buffer
+        {"PCM mono, the largest", 1, 0, filled(counted(16382), 32768)},  // twice the buffer
+        {"block ADPCM stereo, no block", 2, 7, filled(counted(0), 12)},
+        {"block ADPCM stereo, one block", 2, 7, filled(counted(28), 42)},
+        {"block ADPCM stereo, the largest", 2, 7, filled(counted(30548), 32768)},
+        {"block ADPCM mono, the largest", 1, 7, filled(counted(61096), 32768)},
+        {"IMA, one byte", 2, 10, filled({}, 1)},
+        {"IMA, the intro's chunk", 2, 10, filled({}, 8000)},
+        {"IMA, one buffer exactly", 2, 10, filled({}, 8192)},
+        {"IMA, the largest", 2, 10, filled({}, 32768)}, // four buffers
+    };
+    const uint32_t periods[] = {1, 1024, 4096, 32768};
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        formats::MovieWriter w;
+        if (c.compression == 10)
+            w.add("SEAD", {});
+        else
+            w.audioHeader(c.channels, 22050, c.compression);
+        AudioFormat format = c.compression == 10 ? SeadAudioFormat() : AudioFormat{16, c.channels, 22050, c.compression};
+        AdpcmState state;
+        std::vector<formats::Bytes> expected;
+        std::vector<uint8_t> previous;
+        for (int f = 0; f < 3; ++f) {
+            w.add("SNDC", c.payload);
+            formats::Bytes decoded(DecodedAudioLength(format, c.payload.data(), c.payload.size()));
+            DecodeMovieAudioChunk(format, state, c.payload.data(), c.payload.size(), decoded.data());
+            expected.push_back(std::move(decoded));
+            addFrame(w, f, previous);
+        }
+        w.end();
+        for (const uint32_t period : periods) {
+            SCOPED_TRACE(std::string(c.coding) + ", period " + std::to_string(period));
+            HeadlessRun run(kMoviePlaySound);
+            FakeSoundDevice device(run.clock, period);
+            run.player.sound = &device;
+            run.play(dir, w.bytes());
+            EXPECT_FALSE(run.deadline.timedOut);
+            EXPECT_EQ(run.shown.size(), 3u);
+            EXPECT_EQ(nonZeroBytes(device.writes), nonZeroBytes(expected));
+            if (period < 32768) { // a cursor that never moves is no guide: the movie goes by its own clock
+                EXPECT_FALSE(device.overrun);
+            }
+        }
+    }
+}
+
+TEST(MovieSoundTiming, AKeyStopsTheMovieWhileItWaitsForItsSound)
+{
+    // Chunks of 0.36 s each and a frame after each: the loop waits for the sound between frames,
+    // and the window's hook still runs, so a key pressed at 0.5 s ends the movie at once.
+    testsupport::TempDir dir;
+    formats::MovieWriter w;
+    w.add("SEAD", {});
+    std::vector<uint8_t> previous;
+    for (int f = 0; f < 10; ++f) {
+        w.add("SNDC", formats::Bytes(8000, 0x35));
+        addFrame(w, f, previous);
+    }
+    w.end();
+    HeadlessRun run(kMoviePlaySound);
+    FakeSoundDevice device(run.clock, 1024);
+    run.player.sound = &device;
+    const uint32_t start = run.clock.tickCount();
+    run.onWait = [start](HeadlessRun& r) { return r.clock.tickCount() - start >= 500 ? 1 : 0; };
+    run.play(dir, w.bytes());
+    EXPECT_EQ(run.player.state.load(), kMovieFreed);
+    EXPECT_LE(run.player.elapsed, 520u);
+    EXPECT_GE(run.player.elapsed, 500u);
+    EXPECT_LT(run.shown.size(), 10u);
 }
 
 TEST(MoviePlayer, KeptBuffersServeTheNextMoviesAsFreshOnes)
@@ -575,4 +736,140 @@ TEST(MoviePlayer, ADeviceThatDoesNotPlayDoesNotHoldTheMovie)
     run.play(dir, movie.bytes);
     EXPECT_EQ(run.shown.size(), movie.pictures.size());
     EXPECT_EQ(run.player.state.load(), kMovieFreed);
+}
+
+TEST(MoviePlayer, EveryFrameOfTheFileIsShownWhateverComesBetweenThem)
+{
+    // Chunks that queue no frame (a sound chunk after the sound went off, a skipped chunk) each
+    // take a pass of the loop: the frames read ahead run out long before the file does, and the
+    // movie still plays to its last frame.
+    struct Case {
+        const char* name;
+        bool sound;
+        int framesPerGap;
+        const char* gapTag;
+    } cases[] = {
+        {"sound after every fifth frame: two frames in a row turn it off", true, 5, "SNDC"},
+        {"no sound, a skipped chunk after every frame", false, 1, "SCCl"},
+        {"no sound, an unknown chunk after every frame", false, 1, "ABCD"},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        formats::MovieWriter w;
+        if (c.sound)
+            w.add("SEAD", {});
+        std::vector<uint8_t> previous;
+        int f = 0;
+        for (int gap = 0; gap < 45; ++gap) {
+            w.add(c.gapTag, formats::Bytes(800, 0x35));
+            for (int k = 0; k < c.framesPerGap; ++k, ++f) {
+                addFrame(w, f, previous);
+            }
+        }
+        w.end();
+        HeadlessRun run(kMoviePlaySound);
+        FakeSoundDevice device(run.clock, 1024);
+        run.player.sound = &device;
+        run.play(dir, w.bytes());
+        EXPECT_FALSE(run.deadline.timedOut);
+        EXPECT_EQ(run.shown.size(), static_cast<size_t>(f));
+        if (!run.shown.empty()) {
+            EXPECT_TRUE(run.shown.back() == expanded(previous)); // the last frame of the file
+        }
+    }
+}
+
+TEST(MoviePlayer, AnExceptionInEitherThreadEndsOnlyTheMovie)
+{
+    // Whatever the window's hooks or the sound device throw ends the movie (or its sound) with
+    // everything freed: neither the decode thread nor the sound thread may end the program.
+    class ThrowingDevice final : public MovieSoundDevice {
+    public:
+        class Buffer final : public MovieSoundBuffer {
+        public:
+            uint32_t size() const override { return 32768; }
+            uint32_t playPosition() override { throw std::runtime_error("the device went away"); }
+            void write(uint32_t, const uint8_t*, uint32_t) override {}
+        };
+        std::unique_ptr<MovieSoundBuffer> createStreamBuffer(int, uint32_t) override
+        {
+            return std::make_unique<Buffer>();
+        }
+    };
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        bool soundThread; // the sound passes on a thread of their own, as in the client
+        bool hookThrows;
+        size_t shown; // frames shown before the movie ends
+    } cases[] = {
+        {"the frame hook throws, the loop on its own thread", kMovieOwnThread, false, true, 3},
+        {"the frame hook throws, the sound on its own thread", 0, true, true, 3},
+        {"the sound device throws in the loop's sound passes", 0, false, false, 10},
+        {"the sound device throws on the sound thread", 0, true, false, 10},
+    };
+    testsupport::TempDir dir;
+    const Built movie = buildMovie(Plan{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessRun run(kMoviePlaySound | c.flags);
+        ThrowingDevice device;
+        run.player.sound = c.hookThrows ? nullptr : &device;
+        run.player.inlineSound = !c.soundThread;
+        if (c.soundThread) // two threads on one manual clock would race it: these take the real one (under a second)
+            run.player.clock = nullptr;
+        run.onFrame = [&c](HeadlessRun& r) {
+            if (c.hookThrows && r.shown.size() == 3)
+                throw std::bad_alloc();
+            return 0;
+        };
+        if (run.play(dir, movie.bytes) != nullptr)
+            run.player.thread.join();
+        EXPECT_EQ(run.shown.size(), c.shown);
+        EXPECT_EQ(run.player.state.load(), kMovieFreed);
+        EXPECT_EQ(run.player.decoder, nullptr);
+    }
+}
+
+TEST(MoviePlayer, WithoutADeviceTheSoundThreadKeepsTimeWhateverItsPassesTake)
+{
+    // The sound thread as in the client, on a machine where each of its 15 ms sleeps takes 24:
+    // time moves only with its passes (the decode loop's sleeps wait for the next one). The
+    // simulated sound still plays at its rate, so the movie lasts as long as its sound.
+    class LateWakingClock final : public platform::Clock {
+    public:
+        uint32_t tickCount() override { return clock.tickCount(); }
+        int64_t wallTime() override { return clock.wallTime(); }
+        bool isReal() const override { return false; }
+        void sleep(uint32_t ms) override
+        {
+            if (ms == 15) { // the sound thread's pass: then the decode loop's turn (bounded: at its end it sleeps no more)
+                clock.advance(24);
+                const int seen = decodeSleeps.load();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+                while (decodeSleeps.load() == seen && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                return;
+            }
+            decodeSleeps.fetch_add(1);
+            const uint32_t from = clock.tickCount();
+            while (ms > 0 && clock.tickCount() == from)
+                std::this_thread::yield();
+        }
+        platform::ManualClock clock;
+        std::atomic<int> decodeSleeps{0};
+    };
+    testsupport::TempDir dir;
+    Plan plan;
+    plan.frames = 20; // 20 chunks of 1470 stereo frames: 1,333 ms of sound
+    const Built movie = buildMovie(plan);
+    LateWakingClock clock;
+    MoviePlayer player;
+    player.flags = kMovieMemoryOnly | kMoviePlaySound;
+    player.format = DisplayFormat::rgb555();
+    player.clock = &clock;
+    PlayMovie(dir.write("movie.wve", movie.bytes), nullptr, player);
+    EXPECT_GE(player.elapsed, 1333u);
+    EXPECT_LE(player.elapsed, 1333u + 300u); // the lead of five frames and a few passes
 }

@@ -82,7 +82,7 @@ TEST(WindowPacketDecoding, BookPagesKeepTwentyLinesOfSeventyNineCharacters)
 {
     std::vector<std::string> longPage;
     for (int i = 0; i < 22; ++i)
-        longPage.push_back("l" + std::to_string(i));
+        longPage.push_back(std::string("l") + std::to_string(i)); // not "l" + ...: GCC 12 -Wrestrict false alarm
     const auto book = Decode(DecodeBookPages, pages(kBook, {{6, {"a", "b"}}, {0, {}}, {1, longPage}, {4, {std::string(100, 'w')}}}));
     ASSERT_TRUE(book.has_value());
     EXPECT_EQ(book->serial, kBook);

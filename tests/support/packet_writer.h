@@ -20,12 +20,9 @@ using Bytes = std::vector<uint8_t>;
 /** Writes a server packet field by field; a variable id gets its length at bytes 1-2 from done(). */
 class Pkt {
 public:
-    explicit Pkt(uint8_t id)
-    {
-        bytes_.push_back(id);
-        if (IsVariableLengthId(id))
-            bytes_.insert(bytes_.end(), {0, 0});
-    }
+    // Made whole rather than grown: GCC 12 at -O2 and above takes an insert after the first byte
+    // for a copy past that byte's bounds (-Warray-bounds), a false alarm.
+    explicit Pkt(uint8_t id) : bytes_(IsVariableLengthId(id) ? Bytes{id, 0, 0} : Bytes{id}) {}
     Pkt& u8(uint32_t v)
     {
         bytes_.push_back(static_cast<uint8_t>(v));

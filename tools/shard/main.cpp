@@ -1,6 +1,7 @@
 /** @file kzshard: a local shard on 127.0.0.1 for the sample install, the scripted shard of the tests as a program. */
 #include "tests/support/sample_world.h"
 #include "tests/support/scripted_shard.h"
+#include "tools/shard/hostile_stream.h"
 
 #include <atomic>
 #include <chrono>
@@ -29,12 +30,16 @@ int usage(bool asked = false)
     std::fprintf(asked ? stdout : stderr,
                  "usage: kzshard [--help] [--login-port N] [--game-port N] [--account NAME] [--password TEXT]\n"
                  "                        [--install FOLDER] [--port-file FILE] [--characters NAMES] [--body N]\n"
+                 "                        [--hostile SEED] [--hostile-packets COUNT]\n"
                  "Serves one account on 127.0.0.1 (ports 0: free ones); the install's map0.mul and\n"
                  "tiledata.mul give the heights and the land the player may walk on. The login port is\n"
                  "printed, and written to the port file when one is given. NAMES: the account's\n"
                  "characters separated by commas; an empty text serves an account without characters,\n"
                  "whose player makes one. N: the ready-made characters' body (987 may type the shard\n"
-                 "commands). The second shard of the list runs a game server of its own.\n");
+                 "commands). The second shard of the list runs a game server of its own. With --hostile,\n"
+                 "three seconds after the player entered the world the shard sends COUNT (999) malformed\n"
+                 "packets made from SEED, then \"kzshard: hostile stream sent\" on standard output\n"
+                 "(scripts/stress_release.sh).\n");
     return asked ? 0 : 2;
 }
 
@@ -81,6 +86,8 @@ int main(int argc, char** argv)
     settings.password = "guest";
     settings.serveAgain = true;
     std::string portFile;
+    long hostileSeed = -1;
+    long hostilePackets = 999;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         if (flag == "--help" || flag == "-h")
@@ -104,6 +111,10 @@ int main(int argc, char** argv)
             settings.characters = splitNames(value);
         else if (flag == "--body" && parseBody(value, settings.body))
             continue;
+        else if (flag == "--hostile")
+            hostileSeed = std::strtol(value, nullptr, 10);
+        else if (flag == "--hostile-packets")
+            hostilePackets = std::max(1L, std::strtol(value, nullptr, 10));
         else
             return usage();
     }
@@ -125,8 +136,38 @@ int main(int argc, char** argv)
             std::rename(partial.c_str(), portFile.c_str());
         }
         size_t reported = 0;
+        // The hostile stream: made once the player stands in the world, sent a few packets a round.
+        std::vector<hostile::Bytes> stream;
+        size_t streamSent = 0;
+        auto inWorldSince = std::chrono::steady_clock::time_point::max();
         while (!g_stop) {
             shard.pump();
+            const std::vector<std::string>& run = shard.stepsRun();
+            if (hostileSeed >= 0 && shard.gameConnected() &&
+                std::find(run.begin(), run.end(), "play-character") != run.end()) {
+                const auto now = std::chrono::steady_clock::now();
+                if (inWorldSince == std::chrono::steady_clock::time_point::max())
+                    inWorldSince = now;
+                if (stream.empty() && streamSent == 0 && now - inWorldSince > std::chrono::seconds(3))
+                    stream = hostile::Stream(static_cast<uint32_t>(hostileSeed), static_cast<size_t>(hostilePackets),
+                                             {settings.playerSerial, testsupport::ScriptedShard::kPlayerHair,
+                                              testsupport::ScriptedShard::kPlayerShirt,
+                                              testsupport::ScriptedShard::kPlayerPants});
+                if (streamSent < stream.size()) {
+                    const size_t end = std::min(stream.size(), streamSent + 8);
+                    shard.send(testsupport::ScriptedShard::Role::Game,
+                               std::vector<hostile::Bytes>(stream.begin() + static_cast<long>(streamSent),
+                                                           stream.begin() + static_cast<long>(end)));
+                    streamSent = end;
+                    if (streamSent == stream.size()) {
+                        std::printf("kzshard: hostile stream sent (%zu packets, seed %ld)\n", stream.size(), hostileSeed);
+                        std::fflush(stdout);
+                    }
+                    shard.pump();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+            }
             for (; reported < shard.failures().size(); ++reported)
                 std::fprintf(stderr, "kzshard: the client broke the protocol: %s\n",
                              shard.failures()[reported].c_str());
