@@ -1,6 +1,7 @@
 /** @file The page queue: the count and call packets applied, the details text with its bounds, the page target, the command menu's ids and what each sends, and the resolution of a call. */
 #include "client/gumps/game/page_queue_gump.h"
 
+#include "client/core/effect_services.h"
 #include "client/data/map_manager.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/html_box.h"
@@ -389,6 +390,55 @@ TEST_F(PageQueueTest, TheCommandMenuDeliversTheIdsAndShowsTheSystemPointerWhileO
     spoken.clear();
     choose(player, 1);
     EXPECT_EQ(said(), std::vector<std::string>{"=tp (1500 1600 -5) i"});
+}
+
+// A call that arrives while the menu is open changes nothing the menu names: its player commands
+// name the call it was opened on, and its answers go out only while that call is still current.
+TEST_F(PageQueueTest, TheCommandMenuActsOnTheCallItWasOpenedOn)
+{
+    auto topMenu = [] {
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (auto* m = dynamic_cast<CPopupMenuGump*>(g); m != nullptr && !g->closing)
+                return m;
+        return static_cast<CPopupMenuGump*>(nullptr);
+    };
+    auto choose = [](CPopupMenuGump* menu, int row) {
+        const GumpRect r = menu->RowRect(row);
+        menu->OnLButtonUp(4, r.top - menu->y + 2);
+    };
+    struct Said final : TextServices {
+        void AddSystemMessage(int32_t, int32_t, const char* text) override { lines.push_back(text); }
+        std::vector<std::string> lines;
+    } notices;
+    SetTextServices(&notices);
+    PageCallFields ann;
+    PageCallFields bob;
+    bob.callId = 43;
+    bob.mobileSerial = 0x9999;
+    bob.customerName = "Bob";
+    const struct {
+        int menuRow, entryRow;
+        std::vector<std::string> said;
+        std::vector<std::string> commands;
+    } cases[] = {
+        {0, 3, {"=ip #22136"}, {}}, // Player > Jail: Ann's mobile, not Bob's
+        {1, 3, {}, {}},             // Done > Improper Counselor Call: Ann's call is no longer current
+    };
+    for (const auto& c : cases) {
+        receive(testsupport::PageQueueCallBytes(ann));
+        h.packets().packets.clear();
+        FindPageDetails()->OnRButtonDown(20, 20);
+        choose(topMenu(), c.menuRow);
+        CPopupMenuGump* entries = topMenu();
+        ASSERT_NE(entries, nullptr);
+        receive(testsupport::PageQueueCallBytes(bob));
+        spoken.clear();
+        choose(entries, c.entryRow);
+        EXPECT_EQ(said(), c.said) << c.menuRow;
+        EXPECT_EQ(textCommands(), c.commands) << c.menuRow;
+    }
+    SetTextServices(nullptr);
+    EXPECT_EQ(notices.lines, std::vector<std::string>{"That call is no longer the current one."});
 }
 
 } // namespace
