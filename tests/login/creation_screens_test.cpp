@@ -152,10 +152,9 @@ TEST_F(Creation, KeysTypedAtTheCityScreenDoNotReachTheHiddenNameField)
     startWithoutCharacters();
     pressPageButton(1); // Mage
     arrow();
-    type("Rowan");
-    arrow();
+    type("Rowan\r"); // Enter goes on to the city screen; the name field keeps the focus
     ASSERT_NE(city(), nullptr);
-    type("xx");
+    type("xx\r");
     arrow();
     const std::vector<Bytes> creates = sentWithId(0x00);
     ASSERT_EQ(creates.size(), 1u);
