@@ -7,7 +7,6 @@
 #include "client/gumps/game/chat_gump.h"
 #include "client/gumps/game/unicode_controls.h"
 #include "client/gumps/login/login_screens.h"
-#include "client/session/chat.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
 
@@ -42,16 +41,6 @@ CGump* plainWindow()
     auto* window = new CGump(0, 0, 0, nullptr, 1, 300, 200);
     window->AttachToParent(nullptr);
     return window;
-}
-
-ChatMessagePacket chatMessage(uint16_t type, std::u16string first, std::u16string second = u"")
-{
-    ChatMessagePacket p;
-    p.type = type;
-    std::copy_n("ENU", 4, p.language);
-    p.first = std::move(first);
-    p.second = std::move(second);
-    return p;
 }
 
 void type(const std::u16string& keys)
@@ -131,9 +120,8 @@ TEST(KeyboardFields, TheFieldWithTheCaretTakesTheKeysAndAHiddenOneNone)
          }},
         {"the chat window's input line after a conference that asks a password",
          [] {
-             ApplyChatMessage(chatMessage(1005, u"Ann"));
-             ChatGump* chat = FindChatGump();
-             ApplyChatMessage(chatMessage(1000, u"Guild Hall", u"1"));
+             ChatGump* chat = OpenChatGump(u"Ann");
+             chat->AddConference(u"Guild Hall", true);
              chat->ToggleMenu(true);
              chat->OpenMenu()->Box()->OnLButtonDown(4, ChatTextBox::kRowHeight + 4);
              return Typing{chat, [chat](bool shown) { chat->visible = shown ? 1 : 0; },

@@ -98,6 +98,20 @@ protected:
                 out.push_back(std::to_string(p[3]) + " " + std::string(p.begin() + 4, p.end() - 1));
         return out;
     }
+    /** The front-most open popup menu, or null. */
+    static CPopupMenuGump* topMenu()
+    {
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (auto* m = dynamic_cast<CPopupMenuGump*>(g); m != nullptr && !g->closing)
+                return m;
+        return nullptr;
+    }
+    /** A release on a menu's row chooses it. */
+    static void choose(CPopupMenuGump* menu, int row)
+    {
+        const GumpRect r = menu->RowRect(row);
+        menu->OnLButtonUp(4, r.top - menu->y + 2);
+    }
     std::vector<std::string> said()
     {
         std::vector<std::string> out;
@@ -348,16 +362,6 @@ TEST_F(PageQueueTest, TheDetailsClosedUnderTheEscalationLeaveItsOkToSendAlone)
 TEST_F(PageQueueTest, TheCommandMenuDeliversTheIdsAndShowsTheSystemPointerWhileOpen)
 {
     receive(testsupport::PageQueueCallBytes(PageCallFields{}));
-    auto topMenu = [] {
-        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
-            if (auto* m = dynamic_cast<CPopupMenuGump*>(g); m != nullptr && !g->closing)
-                return m;
-        return static_cast<CPopupMenuGump*>(nullptr);
-    };
-    auto choose = [](CPopupMenuGump* menu, int row) {
-        const GumpRect r = menu->RowRect(row);
-        menu->OnLButtonUp(4, r.top - menu->y + 2);
-    };
     ASSERT_TRUE(MouseManager::SoftwareCursorEnabled());
     // The details window's right button opens the menu.
     FindPageDetails()->OnRButtonDown(20, 20);
@@ -396,16 +400,6 @@ TEST_F(PageQueueTest, TheCommandMenuDeliversTheIdsAndShowsTheSystemPointerWhileO
 // name the call it was opened on, and its answers go out only while that call is still current.
 TEST_F(PageQueueTest, TheCommandMenuActsOnTheCallItWasOpenedOn)
 {
-    auto topMenu = [] {
-        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
-            if (auto* m = dynamic_cast<CPopupMenuGump*>(g); m != nullptr && !g->closing)
-                return m;
-        return static_cast<CPopupMenuGump*>(nullptr);
-    };
-    auto choose = [](CPopupMenuGump* menu, int row) {
-        const GumpRect r = menu->RowRect(row);
-        menu->OnLButtonUp(4, r.top - menu->y + 2);
-    };
     struct Said final : TextServices {
         void AddSystemMessage(int32_t, int32_t, const char* text) override { lines.push_back(text); }
         std::vector<std::string> lines;
