@@ -251,6 +251,49 @@ TEST_F(CourseGumpTest, ACarriedPinKeepsTheServersNumbering)
     EXPECT_EQ(map->pins[1].x, 90);
 }
 
+// A pin carried past the window's left or top edge is drawn toward the pointer: its lines run
+// out of the window on that side, not across the map to the other.
+TEST_F(CourseGumpTest, APinCarriedPastTheLeftOrTopEdgeKeepsItsLinesOnThatSide)
+{
+    const struct {
+        const char* what;
+        int toX, toY;   // where the pin is carried, in the window
+        int seenX, seenY; // a point on the line from the first pin (40, 60) toward it
+    } cases[] = {
+        {"past the left edge", -20, 60, 20, 60},
+        {"past the top edge", 40, -20, 40, 20},
+    };
+    for (const auto& c : cases) {
+        CCourseGump* course = openEditable();
+        course->x = 100;
+        course->y = 100;
+        map->EditPins(5, 0, 0, 0);
+        for (const auto& [px, py] : {std::pair{40, 60}, {90, 60}, {140, 60}})
+            map->EditPins(1, 0, px, py);
+        course->RenderMap();
+        const uint16_t line = course->Frame(0)->row(60)[65];
+        ASSERT_NE(line, course->Frame(0)->row(c.seenY)[c.seenX]) << c.what;
+        driver.leftDown(course->x + 90, course->y + 60);
+        for (int step = 1; step <= 10; ++step) {
+            driver.move(course->x + 90 + (c.toX - 90) * step / 10, course->y + 60 + (c.toY - 60) * step / 10);
+            driver.pass(10);
+        }
+        ASSERT_EQ(course->draggedPin(), 1) << c.what;
+        harness.drawFrame();
+        EXPECT_EQ(course->Frame(0)->row(c.seenY)[c.seenX], line) << c.what;
+        driver.leftUp(course->x + 90, course->y + 60);
+        driver.pass();
+        delete course;
+    }
+    // The server's pins may stand anywhere a 16-bit place names: a line between the far ends is drawn too.
+    CCourseGump* course = openEditable();
+    map->EditPins(5, 0, 0, 0);
+    for (const auto& [px, py] : {std::pair{65500, 60}, {10, 60}, {10, 65500}})
+        map->EditPins(1, 0, px, py);
+    course->RenderMap();
+    EXPECT_NE(course->Frame(0)->row(60)[100], course->Frame(0)->row(70)[100]) << "the line crosses the window";
+}
+
 // The server's pins are capped where a one-byte pin index still names each, and a flood of its
 // changes draws the course once, from the overview read when the window opened.
 TEST_F(CourseGumpTest, TheServersPinsAreCappedAndDrawnOncePerFrame)

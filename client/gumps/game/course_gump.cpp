@@ -122,12 +122,14 @@ void CCourseGump::send(uint8_t action, uint8_t index, int px, int py)
 void CCourseGump::drawLine(int x0, int y0, int x1, int y1, uint16_t colour)
 {
     GumpBitmap* frame = Frame(0);
-    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    for (int i = 0; i <= steps; ++i) {
-        const int px = steps == 0 ? x0 : x0 + (x1 - x0) * i / steps;
-        const int py = steps == 0 ? y0 : y0 + (y1 - y0) * i / steps;
+    // Wide enough for the ends a server may name (a pin anywhere in 0..65535) and the pointer's.
+    const int64_t dx = int64_t{x1} - x0, dy = int64_t{y1} - y0;
+    const int64_t steps = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    for (int64_t i = 0; i <= steps; ++i) {
+        const int64_t px = steps == 0 ? x0 : x0 + dx * i / steps;
+        const int64_t py = steps == 0 ? y0 : y0 + dy * i / steps;
         if (px >= 0 && py >= 0 && px < frame->width && py < frame->height)
-            frame->row(py)[px] = colour;
+            frame->row(static_cast<int>(py))[px] = colour;
     }
 }
 
@@ -190,7 +192,11 @@ void CCourseGump::RenderMap()
         const auto& pins = m->pins;
         const bool carried = dragged_ >= 0 && static_cast<size_t>(dragged_) < pins.size();
         const size_t held = carried ? static_cast<size_t>(dragged_) : pins.size();
-        const auto at = [&](size_t i) { return i == held ? CMapObj::Pin{static_cast<uint16_t>(dragX_), static_cast<uint16_t>(dragY_)} : pins[i]; };
+        // In the window's own signed coordinates: a pin carried past the left or top edge stays there.
+        struct Place {
+            int x, y;
+        };
+        const auto at = [&](size_t i) { return i == held ? Place{dragX_, dragY_} : Place{pins[i].x, pins[i].y}; };
         for (size_t i = 1; i < pins.size(); ++i)
             drawLine(at(i - 1).x, at(i - 1).y, at(i).x, at(i).y, displayColour(kLineColour));
         const ArtSize pin = GumpArtExtent(kPinArt);
@@ -198,7 +204,7 @@ void CCourseGump::RenderMap()
         const BlitRect clip{0, 0, frame->width, frame->height};
         std::string number;
         for (size_t i = 0; i < pins.size(); ++i) {
-            const CMapObj::Pin p = at(i);
+            const Place p = at(i);
             DrawGumpArtAt(kPinArt, *frame, p.x - pin.w / 2, p.y - pin.h / 2);
             number = std::to_string(i + 1);
             FontManager::DrawString(p.x - 8 - 8 * static_cast<int>(number.size()), p.y - 5 - 12, 3, 0, number.c_str(),
