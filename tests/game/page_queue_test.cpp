@@ -410,13 +410,20 @@ TEST_F(PageQueueTest, TheCommandMenuActsOnTheCallItWasOpenedOn)
     bob.callId = 43;
     bob.mobileSerial = 0x9999;
     bob.customerName = "Bob";
+    // Ann's own call sent again as it ages: still the call the menu was opened on.
+    PageCallFields annLater = ann;
+    annLater.callTime += 60;
+    annLater.volume += 1;
     const struct {
         int menuRow, entryRow;
-        std::vector<std::string> said;
+        const PageCallFields* arriving;
         std::vector<std::string> commands;
+        size_t saidLines;
+        const char* firstSaid;
     } cases[] = {
-        {0, 3, {"=ip #22136"}, {}}, // Player > Jail: Ann's mobile, not Bob's
-        {1, 3, {}, {}},             // Done > Improper Counselor Call: Ann's call is no longer current
+        {0, 3, &bob, {}, 1, "=ip #22136"},             // Player > Jail: Ann's mobile, not Bob's
+        {1, 3, &bob, {}, 0, ""},                       // Done > Improper Counselor Call: Ann's call is no longer current
+        {1, 3, &annLater, {"107 vislist 0", "219 3"}, 1, "=fl #"}, // ... but it is when Ann's call only aged
     };
     for (const auto& c : cases) {
         receive(testsupport::PageQueueCallBytes(ann));
@@ -425,10 +432,14 @@ TEST_F(PageQueueTest, TheCommandMenuActsOnTheCallItWasOpenedOn)
         choose(topMenu(), c.menuRow);
         CPopupMenuGump* entries = topMenu();
         ASSERT_NE(entries, nullptr);
-        receive(testsupport::PageQueueCallBytes(bob));
+        receive(testsupport::PageQueueCallBytes(*c.arriving));
         spoken.clear();
         choose(entries, c.entryRow);
-        EXPECT_EQ(said(), c.said) << c.menuRow;
+        const std::vector<std::string> lines = said();
+        ASSERT_EQ(lines.size(), c.saidLines) << c.menuRow;
+        if (!lines.empty()) {
+            EXPECT_EQ(lines[0].rfind(c.firstSaid, 0), 0u) << lines[0];
+        }
         EXPECT_EQ(textCommands(), c.commands) << c.menuRow;
     }
     SetTextServices(nullptr);

@@ -284,7 +284,10 @@ void RunPageCommand(int id)
 void RunPageCommand(int id, const PageQueueCallPacket& call)
 {
     const bool answersCurrent = id == kPageEscalate || (id >= kPageDoneFirst && id <= kPageDoneLast);
-    if (answersCurrent && !(call == CurrentPageCall())) {
+    // A call is known by its number on its shard: the server sends the current call again as it
+    // ages (its time, volume and rank change), and it is still the call the menu was opened on.
+    const PageQueueCallPacket& current = CurrentPageCall();
+    if (answersCurrent && (call.callId != current.callId || call.shardName != current.shardName)) {
         textServices().AddSystemMessage(33, 3, "That call is no longer the current one.");
         return;
     }
