@@ -63,6 +63,30 @@ void updateLeader(PartyState& party)
     party.leader = party.members[0].serial != 0 && isPlayer(party.members[0].serial);
 }
 
+bool playerListed(const PartyState& party)
+{
+    return std::any_of(party.members.begin(), party.members.end(),
+                       [](const PartyMember& m) { return m.serial != 0 && isPlayer(m.serial); });
+}
+
+/**
+ * The party window's loot choice goes to a party the player has just joined (which starts from
+ * "cannot loot"); leaving one forgets what it was told.
+ */
+void tellLootPermission(PartyState& party, bool wasIn)
+{
+    if (!playerListed(party)) {
+        party.lootPermissionTold = 0;
+        return;
+    }
+    if (!wasIn)
+        party.lootPermissionTold = 0;
+    if (party.lootPermission != party.lootPermissionTold) {
+        SendPartyLootPermission(party.lootPermission);
+        party.lootPermissionTold = party.lootPermission;
+    }
+}
+
 /** The listed members (the first ten), each asked for its status. */
 void listMembers(PartyState& party, const std::vector<uint32_t>& serials, bool nameAbsent)
 {
@@ -79,13 +103,16 @@ void applyParty(const PartyCommand& p)
 {
     PartyState& party = Game().party;
     switch (p.operation) {
-    case kPartyMemberList:
+    case kPartyMemberList: {
+        const bool wasIn = playerListed(party);
         party.clear();
         listMembers(party, p.members, true);
         updateLeader(party);
+        tellLootPermission(party, wasIn);
         ShowPartyMemberBars();
         RefreshPartyGump();
         break;
+    }
     case kPartyMemberLeft: {
         // The leader or the player leaving ends the party; anyone else leaves the rest listed.
         const bool ends = p.serial == party.members[0].serial || isPlayer(p.serial);
@@ -104,6 +131,8 @@ void applyParty(const PartyCommand& p)
         if (!ends)
             listMembers(party, p.members, false);
         updateLeader(party);
+        if (!playerListed(party))
+            party.lootPermissionTold = 0;
         RefreshPartyGump();
         break;
     }

@@ -157,6 +157,9 @@ int32_t CMapObj::EditPins(int32_t operation, int32_t index, int32_t x, int32_t y
 {
     const Pin pin{static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
     const auto valid = [&] { return index >= 0 && static_cast<size_t>(index) < pins.size(); };
+    // A course holds at most kMostPins: every pin stays one a one-byte index names.
+    if ((operation == 1 || operation == 2) && pins.size() >= kMostPins)
+        return static_cast<int32_t>(pins.size());
     switch (operation) {
     case 1: pins.push_back(pin); return static_cast<int32_t>(pins.size());
     case 2:

@@ -35,7 +35,10 @@ struct PartyState {
     std::array<PartyMember, kMembers> members{};
     uint32_t inviter = 0;
     bool invitationPending = false;
+    /** What the player chose in the party window: 1 = the party can loot him. */
     uint8_t lootPermission = 0;
+    /** What the party was told (a new party starts from "cannot loot"). */
+    uint8_t lootPermissionTold = 0;
     bool leader = false;
 
     /** The entry of the serial, or null (serial 0 never matches). */

@@ -267,10 +267,16 @@ public:
         uint16_t x = 0;
         uint16_t y = 0;
     };
+    /** The most pins a course holds: the pin index of the course packets is one byte. */
+    static constexpr size_t kMostPins = 256;
+
     CMapObj(uint32_t serial_, uint16_t graphic_, int8_t offset, bool stayListed);
     ~CMapObj() override;
     int IsMapItem() const override { return 1; }
-    /** 1 appends, 2 inserts at index, 3 moves pin index (returns it), 4 removes pin index, 5 clears; else operation - 1. */
+    /**
+     * 1 appends, 2 inserts at index, 3 moves pin index (returns it), 4 removes pin index, 5 clears;
+     * else operation - 1. An addition to a course of kMostPins pins is refused.
+     */
     int32_t EditPins(int32_t operation, int32_t index, int32_t x, int32_t y);
 
     std::vector<Pin> pins;

@@ -580,6 +580,52 @@ TEST_F(ChatTest, TheNamePromptAsksToEnterChatWithTheTypedName)
     EXPECT_EQ(sent(0xB5).size(), 2u);
 }
 
+// A server that asks for the chat name again and again gets one prompt: one answer opens chat once.
+TEST_F(ChatTest, RepeatedNameRequestsKeepOnePromptOpen)
+{
+    for (int i = 0; i < 30; ++i)
+        ApplyChatMessage(message(1003, u""));
+    int prompts = 0;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        prompts += std::string(g->name) == "ChatDialog" && !g->closing ? 1 : 0;
+    EXPECT_EQ(prompts, 1);
+    ChatDialog* prompt = findDialog(CGumpManager::First());
+    ASSERT_NE(prompt, nullptr);
+    prompt->Input(0)->SetText(u"Ann");
+    prompt->Finish(true);
+    EXPECT_EQ(sent(0xB5).size(), 1u);
+    // Answered, the next request asks again.
+    ApplyChatMessage(message(1003, u""));
+    EXPECT_NE(findDialog(CGumpManager::First()), nullptr);
+}
+
+// The line that shows a caret is the line that takes the keys: a conference with a password puts
+// its join command in the input line, and what is typed next goes there, never to the speech line.
+TEST_F(ChatTest, AConferencesPasswordIsTypedIntoTheInputLineWithoutAClick)
+{
+    ChatGump* chat = open();
+    ApplyChatMessage(message(1000, u"Guild Hall", u"1"));
+    ChatTextBox* input = chat->InputLine();
+    EXPECT_NE(CGumpManager::Focus(), input) << "opening the window takes no keys from the speech line";
+    const auto pixels = [input] { return std::vector<uint16_t>(input->Frame(0)->pixels.begin(), input->Frame(0)->pixels.end()); };
+    const std::vector<uint16_t> withoutKeyboard = pixels();
+    CGumpManager::SetFocus(input);
+    EXPECT_NE(pixels(), withoutKeyboard) << "the caret shows once the line has the keyboard";
+    CGumpManager::KillFocus();
+    EXPECT_EQ(pixels(), withoutKeyboard) << "and goes with it";
+    chat->ToggleMenu(true);
+    chooseRow(chat->OpenMenu(), 1);
+    EXPECT_EQ(input->GetText(), u"/join \"Guild Hall\" ");
+    EXPECT_EQ(CGumpManager::Focus(), input);
+    for (char16_t c : std::u16string(u"guild\r"))
+        DispatchTypedKey(c);
+    EXPECT_EQ(commands(), std::vector<std::u16string>{u"b\"Guild Hall\" guild"});
+    bool told = false;
+    for (const auto& line : chat->TextArea()->Lines())
+        told = told || line.text.find(u"password") != std::u16string::npos;
+    EXPECT_TRUE(told) << "the window says that a password is asked";
+}
+
 } // namespace
 
 TEST_F(ChatTest, AUserLineInAnotherLanguageIsAddedWhenItsTranslationComesBack)

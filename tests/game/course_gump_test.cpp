@@ -3,6 +3,7 @@
 
 #include "client/core/effect_services.h"
 #include "client/data/course_overview.h"
+#include "client/data/data_settings.h"
 #include "client/data/map_manager.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -199,6 +202,122 @@ TEST_F(CourseGumpTest, ADraggedPinMovesOrIsRemovedOutsideTheWindow)
     EXPECT_EQ(sent[0][0], 4);
     EXPECT_EQ(sent[0][1], 2);
     EXPECT_EQ(map->pins.size(), 2u);
+}
+
+// A carried pin stays in the course until it is dropped: a window closed under the drag loses
+// nothing, and a server's change while it is carried lands on the pin the server names.
+TEST_F(CourseGumpTest, ACarriedPinKeepsTheServersNumbering)
+{
+    const auto carryMiddlePin = [&](CCourseGump* course) {
+        driver.leftDown(course->x + 90, course->y + 60);
+        for (int step = 1; step <= 10; ++step) {
+            driver.move(course->x + 90, course->y + 60 + 3 * step);
+            driver.pass(10);
+        }
+        ASSERT_EQ(course->draggedPin(), 1);
+    };
+    const std::vector<std::pair<int, int>> three = {{40, 60}, {90, 60}, {140, 60}};
+    CCourseGump* course = openEditable();
+    for (const auto& [px, py] : three)
+        map->EditPins(1, 0, px, py);
+    carryMiddlePin(course);
+    EXPECT_EQ(map->pins.size(), 3u) << "carried, not taken out";
+    // The server moves its pin 3 (index 2) meanwhile: it is the third pin that moves.
+    ApplyCourseChange(kMap, 3, 2, 200 - 24, 100 - 31);
+    EXPECT_EQ(map->pins[2].x, 200);
+    // The server inserts a pin at the head: the carried pin is now the third, and is dropped as such.
+    ApplyCourseChange(kMap, 2, 0, 10 - 24, 10 - 31);
+    harness.packets().packets.clear();
+    driver.leftUp(course->x + 90, course->y + 100);
+    driver.pass();
+    ASSERT_EQ(courseSent().size(), 1u);
+    EXPECT_EQ(courseSent()[0], (std::vector<int>{3, 2, 90 - 24, 100 - 31}));
+    ASSERT_EQ(map->pins.size(), 4u);
+    EXPECT_EQ(map->pins[2].y, 100);
+
+    // Closed while a pin is carried: nothing was sent and the course is as the server has it.
+    map->EditPins(5, 0, 0, 0);
+    for (const auto& [px, py] : three)
+        map->EditPins(1, 0, px, py);
+    course->RenderMap();
+    carryMiddlePin(course);
+    harness.packets().packets.clear();
+    CGumpManager::DestroyGump(course);
+    driver.leftUp(300, 300);
+    driver.pass();
+    for (const auto& sent : courseSent())
+        EXPECT_EQ(sent[0], 6) << "only the end of editing";
+    ASSERT_EQ(map->pins.size(), 3u);
+    EXPECT_EQ(map->pins[1].x, 90);
+}
+
+// A pin carried past the window's left or top edge is drawn toward the pointer: its lines run
+// out of the window on that side, not across the map to the other.
+TEST_F(CourseGumpTest, APinCarriedPastTheLeftOrTopEdgeKeepsItsLinesOnThatSide)
+{
+    const struct {
+        const char* what;
+        int toX, toY;   // where the pin is carried, in the window
+        int seenX, seenY; // a point on the line from the first pin (40, 60) toward it
+    } cases[] = {
+        {"past the left edge", -20, 60, 20, 60},
+        {"past the top edge", 40, -20, 40, 20},
+    };
+    for (const auto& c : cases) {
+        CCourseGump* course = openEditable();
+        course->x = 100;
+        course->y = 100;
+        map->EditPins(5, 0, 0, 0);
+        for (const auto& [px, py] : {std::pair{40, 60}, {90, 60}, {140, 60}})
+            map->EditPins(1, 0, px, py);
+        course->RenderMap();
+        const uint16_t line = course->Frame(0)->row(60)[65];
+        ASSERT_NE(line, course->Frame(0)->row(c.seenY)[c.seenX]) << c.what;
+        driver.leftDown(course->x + 90, course->y + 60);
+        for (int step = 1; step <= 10; ++step) {
+            driver.move(course->x + 90 + (c.toX - 90) * step / 10, course->y + 60 + (c.toY - 60) * step / 10);
+            driver.pass(10);
+        }
+        ASSERT_EQ(course->draggedPin(), 1) << c.what;
+        harness.drawFrame();
+        EXPECT_EQ(course->Frame(0)->row(c.seenY)[c.seenX], line) << c.what;
+        driver.leftUp(course->x + 90, course->y + 60);
+        driver.pass();
+        delete course;
+    }
+    // The server's pins may stand anywhere a 16-bit place names: a line between the far ends is drawn too.
+    CCourseGump* course = openEditable();
+    map->EditPins(5, 0, 0, 0);
+    for (const auto& [px, py] : {std::pair{65500, 60}, {10, 60}, {10, 65500}})
+        map->EditPins(1, 0, px, py);
+    course->RenderMap();
+    EXPECT_NE(course->Frame(0)->row(60)[100], course->Frame(0)->row(70)[100]) << "the line crosses the window";
+}
+
+// The server's pins are capped where a one-byte pin index still names each, and a flood of its
+// changes draws the course once, from the overview read when the window opened.
+TEST_F(CourseGumpTest, TheServersPinsAreCappedAndDrawnOncePerFrame)
+{
+    const std::string overviewPath = kzdata::DataPath("mdavavep.rle");
+    {
+        const std::vector<uint8_t> bytes = overview(8, 4, {0x80 | 32});
+        std::ofstream(overviewPath, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                           static_cast<std::streamsize>(bytes.size()));
+    }
+    CCourseGump* course = openEditable();
+    harness.drawFrame();
+    // The 8 x 4 overview over 200 x 150: the land pixel (0, 0) lands in the map area's first cell only.
+    const auto at = [&](int column) { return course->Frame(0)->row(CCourseGump::kMapTop)[CCourseGump::kMapLeft + column]; };
+    const uint16_t land = at(0);
+    ASSERT_NE(land, at(1)) << "the overview's land is drawn";
+    std::filesystem::remove(overviewPath);
+    for (int i = 0; i < 300; ++i)
+        ApplyCourseChange(kMap, 1, 0, static_cast<uint16_t>(100 + i % 50), static_cast<uint16_t>(80 + i % 40));
+    EXPECT_EQ(map->pins.size(), CMapObj::kMostPins);
+    ApplyCourseChange(kMap, 2, 0, 120, 90);
+    EXPECT_EQ(map->pins.size(), CMapObj::kMostPins);
+    harness.drawFrame();
+    EXPECT_EQ(at(0), land) << "the overview is not read again for a change of the course";
 }
 
 TEST_F(CourseGumpTest, TheToggleAsksTheServerWhoseAnswersEditTheCourseAndClosingEndsEditing)

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,86 @@ TEST(GumpKinds, TheQuestionsReadTheKindAndTheFlags)
     TraitsGump plain({});
     for (const auto& q : flagQuestions)
         EXPECT_EQ((plain.*q.question)(), q.without) << q.name << " of a plain gump";
+}
+
+} // namespace
+
+namespace {
+
+// Questions and menus over server data: every window that asks a question or offers a choice about
+// a row the server can replace while it is open (a character, a page call, a conference, a
+// message or an address, a good, a trade half, a board message) names the test that replaces that
+// data under the open window and then chooses, and finds it acting on what it named or on nothing.
+// Every other kind is named as asking about no such row. A new kind must take a side, and a
+// named test must exist (those of this program are looked up in its registry).
+TEST(GumpKinds, EveryChoiceOverServerDataHasATestThatChangesTheDataUnderIt)
+{
+    struct Proof {
+        GumpKind kind;
+        const char* program; // the test program holding the test
+        const char* test;
+    };
+    const Proof proofs[] = {
+        // The character list's play and delete questions (plain windows over the login screen).
+        {GumpKind::Plain, "login_tests", "CharacterScreen.AQuestionActsOnTheCharacterItNamesWhateverListCameSince"},
+        // The page queue's command menu (a plain popup) and the escalation it opens.
+        {GumpKind::Plain, "game_tests", "PageQueueTest.TheCommandMenuActsOnTheCallItWasOpenedOn"},
+        {GumpKind::Escalate, "game_tests", "PageQueueTest.TheDetailsClosedUnderTheEscalationLeaveItsOkToSendAlone"},
+        {GumpKind::Chat, "game_tests", "ChatTest.AConferenceRowJoinsTheConferenceItNames"},
+        {GumpKind::Chat, "game_tests", "ChatTest.AMenuMadeWhereAClosedMenuWasIsNotTakenForIt"},
+        {GumpKind::Messenger, "game_tests",
+         "MailboxTest.AQuestionsYesActsOnWhatItAskedAboutThoughANewListAndSelectionCameBetween"},
+        {GumpKind::Messenger, "game_tests",
+         "MailboxTest.TheReadWindowActsOnItsOwnMessageWhateverTheListDoesAndClosesWhenItIsGone"},
+        {GumpKind::Messenger, "game_tests",
+         "AddressWindowsTest.TheBooksQuestionAndEditWindowActOnTheirEntryThoughANewBookCameBetween"},
+        {GumpKind::HTMLInputBox, "game_tests",
+         "AddressWindowsTest.TheWriteComposeAndPickerWindowsKeepTheirEntryByAddressThroughANewBook"},
+        {GumpKind::Shop, "game_tests", "ShopWindows.ItemsThatGoOrShrinkLeaveOrFollowTheBill"},
+        {GumpKind::Shop, "game_tests", "ShopWindows.ABuyRequestOpensTheBuyWindowInPlaceOfTheSellWindow"},
+        {GumpKind::Bill, "game_tests", "ShopWindows.ANewBuyListIsShownInBothWindowsAtOnce"},
+        {GumpKind::Trade, "game_tests", "TradeWindow.AWindowMadeWhereAGoneHalfWasIsNotTheHalf"},
+        {GumpKind::Trade, "game_tests", "TradeWindow.IgnoredMissingAndVanishingPartners"},
+        {GumpKind::BB, "game_tests", "BulletinBoardTest.TheBoardObjectGoingClosesItsWindowAndAMessageGoingRemovesItsLine"},
+        {GumpKind::BBLine, "game_tests",
+         "BulletinBoardTest.TheServerDeletingAMessageWhileItsHandleIsHeldLeavesTheReleaseHarmless"},
+        {GumpKind::BBMsg, "game_tests", "BulletinBoardTest.ADoubleClickAsksForTheMessageOnceAndItOpensWithReplyAndRemove"},
+    };
+    // Kinds that ask about no row of a server list: they act on their own object's serial (which
+    // the world's deletion closes them for), on the player's own settings, or take no choice.
+    const std::set<GumpKind> noServerRow = {
+        GumpKind::Generic,   GumpKind::Map,          GumpKind::GameAreaEdge, GumpKind::Input,
+        GumpKind::Paperdoll, GumpKind::Party,        GumpKind::Bark,         GumpKind::Drag,
+        GumpKind::GMChat,    GumpKind::GMChatPart,   GumpKind::Container,    GumpKind::Text,
+        GumpKind::Thumb,     GumpKind::Stack,        GumpKind::Button,       GumpKind::Status,
+        GumpKind::Target,    GumpKind::Skill,        GumpKind::Course,       GumpKind::CharCreation,
+        GumpKind::Options,   GumpKind::Toggle,       GumpKind::UnicodeInputControl, GumpKind::Book,
+        GumpKind::Spellbook, GumpKind::MacroCmd,     GumpKind::Fighting,     GumpKind::Missile,
+        GumpKind::Sign,      GumpKind::Hue,          GumpKind::EditList,     GumpKind::UnicodeEditList,
+        GumpKind::SpellIcon, GumpKind::Waiting,      GumpKind::Radar,        GumpKind::ToolTip,
+        GumpKind::Profile,   GumpKind::Pointer,      GumpKind::SkillStateButton, GumpKind::ItemProp,
+        GumpKind::AcctLogin,
+    };
+    std::set<std::string> here;
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
+        for (int t = 0; t < suite.total_test_count(); ++t)
+            here.insert(std::string(suite.name()) + "." + suite.GetTestInfo(t)->name());
+    }
+    std::set<GumpKind> proved;
+    for (const Proof& p : proofs) {
+        proved.insert(p.kind);
+        EXPECT_EQ(noServerRow.count(p.kind), 0u) << p.test << ": a kind is on one side only";
+        if (std::string(p.program) == "game_tests") {
+            EXPECT_EQ(here.count(p.test), 1u) << p.test << " is no test of this program";
+        }
+    }
+    std::vector<int> missing;
+    for (int k = 0; k <= static_cast<int>(GumpKind::AcctLogin); ++k)
+        if (proved.count(static_cast<GumpKind>(k)) == 0 && noServerRow.count(static_cast<GumpKind>(k)) == 0)
+            missing.push_back(k);
+    EXPECT_EQ(missing, std::vector<int>{}) << "window kinds neither proved over changed server data nor named as asking about none";
 }
 
 } // namespace

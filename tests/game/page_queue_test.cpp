@@ -1,6 +1,7 @@
 /** @file The page queue: the count and call packets applied, the details text with its bounds, the page target, the command menu's ids and what each sends, and the resolution of a call. */
 #include "client/gumps/game/page_queue_gump.h"
 
+#include "client/core/effect_services.h"
 #include "client/data/map_manager.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/html_box.h"
@@ -96,6 +97,20 @@ protected:
             if (p.size() > 4 && p[0] == 0x12)
                 out.push_back(std::to_string(p[3]) + " " + std::string(p.begin() + 4, p.end() - 1));
         return out;
+    }
+    /** The front-most open popup menu, or null. */
+    static CPopupMenuGump* topMenu()
+    {
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (auto* m = dynamic_cast<CPopupMenuGump*>(g); m != nullptr && !g->closing)
+                return m;
+        return nullptr;
+    }
+    /** A release on a menu's row chooses it. */
+    static void choose(CPopupMenuGump* menu, int row)
+    {
+        const GumpRect r = menu->RowRect(row);
+        menu->OnLButtonUp(4, r.top - menu->y + 2);
     }
     std::vector<std::string> said()
     {
@@ -347,16 +362,6 @@ TEST_F(PageQueueTest, TheDetailsClosedUnderTheEscalationLeaveItsOkToSendAlone)
 TEST_F(PageQueueTest, TheCommandMenuDeliversTheIdsAndShowsTheSystemPointerWhileOpen)
 {
     receive(testsupport::PageQueueCallBytes(PageCallFields{}));
-    auto topMenu = [] {
-        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
-            if (auto* m = dynamic_cast<CPopupMenuGump*>(g); m != nullptr && !g->closing)
-                return m;
-        return static_cast<CPopupMenuGump*>(nullptr);
-    };
-    auto choose = [](CPopupMenuGump* menu, int row) {
-        const GumpRect r = menu->RowRect(row);
-        menu->OnLButtonUp(4, r.top - menu->y + 2);
-    };
     ASSERT_TRUE(MouseManager::SoftwareCursorEnabled());
     // The details window's right button opens the menu.
     FindPageDetails()->OnRButtonDown(20, 20);
@@ -389,6 +394,56 @@ TEST_F(PageQueueTest, TheCommandMenuDeliversTheIdsAndShowsTheSystemPointerWhileO
     spoken.clear();
     choose(player, 1);
     EXPECT_EQ(said(), std::vector<std::string>{"=tp (1500 1600 -5) i"});
+}
+
+// A call that arrives while the menu is open changes nothing the menu names: its player commands
+// name the call it was opened on, and its answers go out only while that call is still current.
+TEST_F(PageQueueTest, TheCommandMenuActsOnTheCallItWasOpenedOn)
+{
+    struct Said final : TextServices {
+        void AddSystemMessage(int32_t, int32_t, const char* text) override { lines.push_back(text); }
+        std::vector<std::string> lines;
+    } notices;
+    SetTextServices(&notices);
+    PageCallFields ann;
+    PageCallFields bob;
+    bob.callId = 43;
+    bob.mobileSerial = 0x9999;
+    bob.customerName = "Bob";
+    // Ann's own call sent again as it ages: still the call the menu was opened on.
+    PageCallFields annLater = ann;
+    annLater.callTime += 60;
+    annLater.volume += 1;
+    const struct {
+        int menuRow, entryRow;
+        const PageCallFields* arriving;
+        std::vector<std::string> commands;
+        size_t saidLines;
+        const char* firstSaid;
+    } cases[] = {
+        {0, 3, &bob, {}, 1, "=ip #22136"},             // Player > Jail: Ann's mobile, not Bob's
+        {1, 3, &bob, {}, 0, ""},                       // Done > Improper Counselor Call: Ann's call is no longer current
+        {1, 3, &annLater, {"107 vislist 0", "219 3"}, 1, "=fl #"}, // ... but it is when Ann's call only aged
+    };
+    for (const auto& c : cases) {
+        receive(testsupport::PageQueueCallBytes(ann));
+        h.packets().packets.clear();
+        FindPageDetails()->OnRButtonDown(20, 20);
+        choose(topMenu(), c.menuRow);
+        CPopupMenuGump* entries = topMenu();
+        ASSERT_NE(entries, nullptr);
+        receive(testsupport::PageQueueCallBytes(*c.arriving));
+        spoken.clear();
+        choose(entries, c.entryRow);
+        const std::vector<std::string> lines = said();
+        ASSERT_EQ(lines.size(), c.saidLines) << c.menuRow;
+        if (!lines.empty()) {
+            EXPECT_EQ(lines[0].rfind(c.firstSaid, 0), 0u) << lines[0];
+        }
+        EXPECT_EQ(textCommands(), c.commands) << c.menuRow;
+    }
+    SetTextServices(nullptr);
+    EXPECT_EQ(notices.lines, std::vector<std::string>{"That call is no longer the current one."});
 }
 
 } // namespace

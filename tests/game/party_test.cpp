@@ -207,6 +207,35 @@ TEST_F(PartyWindowTest, TellKickLeaveAndOkaySendOrSayWhatTheyShould)
     EXPECT_EQ(be32(partyRequests().back(), 6), 0u);
 }
 
+// The loot box ticked outside a party is what the party is told once the player is in one; a
+// party left and a new one joined is told again.
+TEST_F(PartyWindowTest, ALootChoiceMadeOutsideAPartyIsSentWhenThePartyForms)
+{
+    PartyGump* party = OpenPartyGump();
+    h.drawFrame();
+    party->lootToggle()->ticked = 1;
+    press(party, PartyGump::kOkay);
+    EXPECT_TRUE(partyRequests().empty()) << "no party to tell yet";
+    const auto lootSent = [&] {
+        size_t n = 0;
+        for (const auto& p : partyRequests())
+            n += p[5] == 6 && p[6] == 1 ? 1 : 0;
+        return n;
+    };
+    memberList({kPlayer, kFriend});
+    EXPECT_EQ(lootSent(), 1u) << "the party formed: told";
+    memberList({kPlayer, kFriend, kOther});
+    EXPECT_EQ(lootSent(), 1u) << "a member more: told once";
+    party = OpenPartyGump();
+    h.drawFrame();
+    EXPECT_EQ(party->lootToggle()->ticked, 1);
+    press(party, PartyGump::kOkay);
+    EXPECT_EQ(lootSent(), 1u) << "no change since";
+    memberLeft(kPlayer);
+    memberList({kFriend, kPlayer});
+    EXPECT_EQ(lootSent(), 2u) << "a new party is told again";
+}
+
 TEST_F(PartyWindowTest, MembersGetBarsThatCloseWithTheParty)
 {
     EXPECT_FALSE(Game().party.find(0) != nullptr) << "serial 0 is nobody, even beside empty slots";

@@ -398,6 +398,23 @@ TEST_F(ShopWindows, TheSellListOpensTheSellWindowAndSendsTheSale)
     EXPECT_EQ(count(isShop), 1u);
 }
 
+// "buy" while the vendor's sell window is open: the buy window opens and the sell window closes,
+// as a sell list closes the buy window; the open buy window is raised by the next request.
+TEST_F(ShopWindows, ABuyRequestOpensTheBuyWindowInPlaceOfTheSellWindow)
+{
+    SellListPacket list;
+    list.vendor = kVendor;
+    list.records = {{0x40000200, kGem, 0, 3, 10, "ring"}};
+    ApplySellList(list);
+    ASSERT_EQ(count(isShop), 1u);
+    CShopGump* buying = openShop();
+    ASSERT_NE(buying, nullptr);
+    EXPECT_FALSE(buying->SellMode());
+    drive.pass();
+    EXPECT_EQ(count(isShop), 1u) << "the sell window closed";
+    EXPECT_EQ(openShop(), buying);
+}
+
 TEST_F(ShopWindows, AGoodOfSerialZeroKeepsOnePairOfButtonsOverEveryRedraw)
 {
     CShopGump* shop = sellingTwo({0, kGem, 0, 3, 10, "ring"}, {0x40000201, kBottle, 0, 2, 60, "flask"});

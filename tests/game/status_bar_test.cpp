@@ -565,6 +565,49 @@ TEST_F(StatusBarTest, AQuickCastAnswersTheNextTargetCursorWithTheMember)
     EXPECT_FALSE(bar->castTarget);
 }
 
+// A quick cast waits for the cursor it brings: a cast that brings none (it failed), or a cursor of
+// another kind, leaves every later cursor to the player.
+TEST_F(StatusBarTest, AQuickCastEndsWithItsCursorOrWithoutOne)
+{
+    Game().party.members[0].serial = kPlayer;
+    Game().party.members[1].serial = 0x20;
+    CStatusGump* bar = OpenStatusBar(*mobile(0x20), true);
+    bar->x = 200, bar->y = 200;
+    h.drawFrame();
+    const struct {
+        const char* what;
+        uint32_t waited;   // after the press, before the cursor
+        uint8_t cursorType;
+        size_t answers;    // 0x6C sent with the member
+    } cases[] = {
+        {"the cast's object cursor at once", 0, 0, 1},
+        {"no cursor for longer than the wait: the later cursor is another's", CStatusGump::kQuickCastWait + 100, 0, 0},
+        {"a ground cursor is not the cast's", 0, 1, 0},
+    };
+    uint32_t id = 20;
+    for (const auto& c : cases) {
+        Game().target.answersClicks = false;
+        drive.pass(10);
+        h.packets().packets.clear();
+        drive.click(200 + 18, 200 + 22);
+        drive.pass(10);
+        ASSERT_TRUE(bar->castTarget) << c.what;
+        drive.pass(c.waited);
+        Game().target.answersClicks = true;
+        Game().target.targetId = ++id;
+        Game().target.cursorType = c.cursorType;
+        drive.pass(10);
+        EXPECT_EQ(sent(0x6C).size(), c.answers) << c.what;
+        EXPECT_FALSE(bar->castTarget) << c.what;
+        // The next cursor after that is never the member's.
+        Game().target.targetId = ++id;
+        Game().target.cursorType = 0;
+        drive.pass(10);
+        EXPECT_EQ(sent(0x6C).size(), c.answers) << c.what;
+    }
+    Game().target = {};
+}
+
 TEST_F(StatusBarTest, ARenamableMobilesBarOpensItsNameFieldAndEnterAsksForTheNewName)
 {
     std::vector<std::string> messages;

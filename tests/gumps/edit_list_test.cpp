@@ -305,9 +305,11 @@ TEST_F(EditListTest, RowsComeAndGoAndScrollByTheRowArtHeightPlusOne)
         return v;
     };
     std::vector<int> before = ys();
-    CGumpManager::SetFocus(rowField(l, 4));
+    // From the last row shown (a row scrolled out of view takes no key) to the first below it.
+    ASSERT_EQ(rowField(l, 4)->visible, 0);
+    CGumpManager::SetFocus(rowField(l, 3));
     driver.typeChar(9);
-    EXPECT_EQ(CGumpManager::Focus(), rowField(l, 5));
+    EXPECT_EQ(CGumpManager::Focus(), rowField(l, 4));
     EXPECT_EQ(l->topIndex, 1);
     EXPECT_EQ(ys(), movedBy(before, 0, -pitch));
 

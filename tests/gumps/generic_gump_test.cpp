@@ -472,6 +472,27 @@ TEST_F(GenericGumpTest, TextEntriesTakeTypingUpTo239Characters)
     EXPECT_EQ(g->BuildReply(0), reply);
 }
 
+// An entry on a page turned away keeps the focus but takes no key until its page shows again.
+TEST_F(GenericGumpTest, AnEntryOnAPageTurnedAwayTakesNoKeys)
+{
+    GenericGump* g = open("{button 60 0 200 201 0 2 0}{button 70 0 200 201 0 1 0}{page 1}{textentry 0 0 50 10 0 5 0}"
+                          "{page 2}{gumppic 0 10 100}",
+                          {u"abc"});
+    ASSERT_NE(g, nullptr);
+    const Bytes before = g->BuildReply(0);
+    driver.click(101, 51);
+    ASSERT_EQ(CGumpManager::Focus(), g);
+    driver.click(161, 51); // to page 2
+    ASSERT_EQ(g->currentPage, 2);
+    for (char c : std::string("secret\r"))
+        driver.typeChar(static_cast<uint8_t>(c));
+    EXPECT_EQ(g->BuildReply(0), before);
+    EXPECT_TRUE(sent().empty());
+    driver.click(171, 51); // back to page 1: the entry takes keys again
+    driver.typeChar('d');
+    EXPECT_NE(g->BuildReply(0), before);
+}
+
 TEST_F(GenericGumpTest, RightClickClosesUnlessNoclose)
 {
     GenericGump* kept = open("{noclose}{gumppic 0 0 100}");

@@ -146,6 +146,21 @@ TEST_F(Creation, TheStartLocationIsTheIndexTheCityListGave)
     EXPECT_EQ(sentWithId(0x00)[1][90], 255);
 }
 
+// The name field stays focused behind the city screen, hidden: keys typed there change no name.
+TEST_F(Creation, KeysTypedAtTheCityScreenDoNotReachTheHiddenNameField)
+{
+    startWithoutCharacters();
+    pressPageButton(1); // Mage
+    arrow();
+    type("Rowan\r"); // Enter goes on to the city screen; the name field keeps the focus
+    ASSERT_NE(city(), nullptr);
+    type("xx\r");
+    arrow();
+    const std::vector<Bytes> creates = sentWithId(0x00);
+    ASSERT_EQ(creates.size(), 1u);
+    EXPECT_EQ(field(creates[0], 10, 30), "Rowan");
+}
+
 TEST_F(Creation, ShortNamesAndRepeatedSkillsAreRefused)
 {
     startWithoutCharacters();

@@ -9,6 +9,8 @@
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_list_screens.h"
 #include "client/net/net_stats.h"
+#include "client/net/packets_login.h"
+#include "client/session/login.h"
 #include "platform/net/udp_socket.h"
 #include "tests/support/block_reuse.h"
 #include "tests/support/client_pieces.h"
@@ -86,6 +88,20 @@ TEST_F(AccountLogin, TypedAccountAndPasswordGoOutAndTheAccountLinesAreWritten)
     EXPECT_NE(cfg.find("RememberAcctPW=yes"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find(std::string("AcctPassword=") + stored), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("GlobalQueue=off"), std::string::npos) << cfg;
+}
+
+// While "Verifying Account..." shows, the hidden form takes no keys: no second login, and kz.cfg
+// keeps the account that went out.
+TEST_F(AccountLogin, TheHiddenFormTakesNoKeysWhileTheLoginIsUnderWay)
+{
+    CAcctLoginGump* login = openAndType(1, "player", "secret");
+    driver.typeChar(13);
+    ASSERT_EQ(login->visible, 0);
+    type("xyz");
+    driver.typeChar(13);
+    EXPECT_EQ(sentWithId(0x80).size(), 1u);
+    EXPECT_EQ(login->account->Text(), "player");
+    EXPECT_NE(kzCfg().find("AcctID=player\r"), std::string::npos) << kzCfg();
 }
 
 TEST_F(AccountLogin, WithoutRememberingNoPasswordLineIsKeptAndTheBoxIsDisabled)
@@ -471,6 +487,55 @@ TEST_F(CharacterScreen, DeletingAsksAndSendsTheDeleteRequest)
     EXPECT_EQ(messages.back(), "Deleting character... ");
 }
 
+
+// The server may send a new list while a question about one character is open: the answer acts on
+// the character the question names, wherever the list put it, or on no one once it is gone.
+TEST_F(CharacterScreen, AQuestionActsOnTheCharacterItNamesWhateverListCameSince)
+{
+    const struct {
+        const char* what;
+        bool play;
+        std::vector<std::string> after;
+        int key; // the server's index of Bob in the new list, -1: nothing is sent
+    } cases[] = {
+        {"play: Bob is gone, Cid took his slot", true, {"Ann", "Cid"}, -1},
+        {"play: Bob moved down a slot", true, {"Ann", "Cid", "Bob"}, 2},
+        {"delete: Bob is gone, Cid took his slot", false, {"Ann", "Cid"}, -1},
+        {"delete: Bob moved up a slot", false, {"Bob", "Ann"}, 0},
+    };
+    for (const auto& c : cases) {
+        ClosePendingLoginGump();
+        fill({{"Ann", ""}, {"Bob", "pw"}, {"", ""}});
+        driver.click(kSlotX, slotY(1));
+        driver.click(c.play ? 610 + 5 : 44 + 398 + 5, c.play ? 445 + 5 : 350 + 5);
+        CGump* question = topLevel(c.play ? "PlayChar gump" : "DeleteChar gump");
+        ASSERT_NE(question, nullptr) << c.what;
+        CharacterListUpdatePacket update;
+        update.count = static_cast<uint8_t>(c.after.size());
+        for (size_t i = 0; i < c.after.size(); ++i)
+            update.slots[i] = {c.after[i], c.after[i] == "Bob" ? "pw" : ""};
+        ApplyCharacterListUpdate(update);
+        const size_t before = sentWithId(c.play ? 0x5D : 0x83).size();
+        if (c.play) {
+            static_cast<CPlayCharGump*>(question)->password->SetText("pw");
+            question->HandleButtonPress(CPlayCharGump::kOk);
+        } else {
+            question->HandleButtonPress(CDeleteCharGump::kYes);
+        }
+        driver.pass();
+        std::vector<Bytes> sent = sentWithId(c.play ? 0x5D : 0x83);
+        sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
+        if (c.key < 0) {
+            EXPECT_TRUE(sent.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u) << c.what;
+        if (c.play) {
+            EXPECT_EQ(field(sent[0], 5, 30), "Bob") << c.what;
+        }
+        EXPECT_EQ(sent[0][c.play ? 68 : 34], c.key) << c.what;
+    }
+}
 
 TEST_F(AccountLogin, ConnectingGoesOnWhileTheLoopRunsAndItsCancelActsAtOnce)
 {

@@ -377,7 +377,8 @@ void ChatTextBox::Redraw()
             else
                 UnicodeDrawStringHighlighted(surface, line.text.c_str(), 2, top, line.colour, clip, line.second,
                                              line.first, line.last);
-            if (caret_ >= 0 && i == static_cast<int>(lines_.size()) - 1) {
+            // A caret says where typing goes: drawn only in the box that has the keyboard.
+            if (caret_ >= 0 && i == static_cast<int>(lines_.size()) - 1 && CGumpManager::Focus() == this) {
                 int32_t cx = 0, cy = 0;
                 if (wrap_)
                     UnicodeGetStringWrapEndXY(caret_, line.text.c_str(), std::max(width - 4, 1), &cx, &cy);
@@ -460,7 +461,7 @@ void ChatTextBox::OnLButtonUp(int px, int py)
 void ChatTextBox::EndEditOnFocusLoss()
 {
     if (IsLiveGump(this))
-        Redraw();
+        changed();
 }
 
 void ChatTextBox::submit()

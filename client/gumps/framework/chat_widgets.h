@@ -172,6 +172,8 @@ public:
     void OnChar(uint16_t character) override;
     bool HitTest(int x, int y) override;
     void EndEditOnFocusLoss() override;
+    /** The caret shows only while the box has the keyboard. */
+    void OnFocusGained() override { changed(); }
     CFocusedControl* AsFocusedControl() override { return caret_ >= 0 ? this : nullptr; }
     GumpTraits Traits() const override
     {

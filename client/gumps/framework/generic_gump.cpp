@@ -837,6 +837,14 @@ void GenericGump::OnChar(uint16_t c)
     redraw(*activeEntry_);
 }
 
+bool GenericGump::KeyFieldShown() const
+{
+    for (const GenericElement* e = activeEntry_; e != nullptr; e = e->parent)
+        if (!shown(*e))
+            return false;
+    return true;
+}
+
 void GenericGump::EndEditOnFocusLoss()
 {
     if (activeEntry_ == nullptr)

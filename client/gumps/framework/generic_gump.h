@@ -121,6 +121,8 @@ public:
     }
     void EndEditOnFocusLoss() override;
     CFocusedControl* AsFocusedControl() override { return this; }
+    /** The active entry and every group holding it stand on their shown pages. */
+    bool KeyFieldShown() const override;
 
     // CFocusedControl.
     bool IsSingleLine() const override { return true; }

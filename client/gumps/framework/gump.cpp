@@ -226,6 +226,17 @@ bool CGump::IsDescendantOf(const CGump* ancestor) const
     return false;
 }
 
+bool CGump::IsShown() const
+{
+    for (const CGump* g = this; g != nullptr; g = g->parent_) {
+        if (g->visible == 0 || g->closing)
+            return false;
+        if (g->parent_ != nullptr && g->page != 0 && g->page != g->parent_->page)
+            return false;
+    }
+    return true;
+}
+
 void CGump::SetFrameCount(int count)
 {
     frames_.resize(static_cast<size_t>(std::max(count, 0)));

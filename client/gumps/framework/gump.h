@@ -178,6 +178,16 @@ public:
     virtual void OnFocusGained() {}
     /** The text control the window procedure types into while this gump has the focus, or null. */
     virtual CFocusedControl* AsFocusedControl() { return nullptr; }
+    /**
+     * For windows that are their own text control over several fields: true while the field keys
+     * would go to is on the screen (a server gump's active entry on a page turned away is not).
+     */
+    virtual bool KeyFieldShown() const { return true; }
+    /**
+     * False when an open request for that gump id finds this window of its object but must not
+     * raise it as its answer (a vendor's sell window is no answer to a request for his buy window).
+     */
+    virtual bool AnswersGumpId(int /*gumpId*/) const { return true; }
     /** For bark gumps: the gump whose moves and raises it follows, or null. */
     virtual CGump* TiedOwner() { return nullptr; }
     /** For bark gumps: a mobile or corpse speaks it (a left click may take it). */
@@ -199,6 +209,11 @@ public:
     CGump* PrevSibling() const { return prev_; }
     /** True for the parent itself and every gump above this one. */
     bool IsDescendantOf(const CGump* ancestor) const;
+    /**
+     * True while the gump is on the screen: neither it nor any gump above it is hidden or closing,
+     * and each stands on its parent's shown page (or on every page).
+     */
+    bool IsShown() const;
 
     // Placement.
     void GumpToScreenCoords(int& x, int& y) const;

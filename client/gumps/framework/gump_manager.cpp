@@ -436,10 +436,36 @@ CGump* CGumpManager::Modal()
     return state().modal;
 }
 
+namespace {
+
+/**
+ * What the keys reach while the focused field is off the screen (its window hidden behind a
+ * progress notice, its page turned away): nothing. The field keeps the focus, and takes keys again
+ * once it shows; meanwhile a typed line neither lands in a field the player cannot see nor goes
+ * to the speech line.
+ */
+class HiddenFieldKeys final : public CFocusedControl {
+public:
+    bool IsSingleLine() const override { return true; }
+    bool IsMultiLine() const override { return false; }
+    void OnTypedChar(uint16_t) override {}
+    bool TakesRawKeys() const override { return false; }
+    void OnRawKey(uint32_t, uint32_t) override {}
+};
+
+} // namespace
+
 CFocusedControl* CGumpManager::FocusedControl()
 {
     CGump* focus = state().focus;
-    return focus != nullptr ? focus->AsFocusedControl() : nullptr;
+    CFocusedControl* control = focus != nullptr ? focus->AsFocusedControl() : nullptr;
+    if (control == nullptr)
+        return nullptr;
+    if (!focus->IsShown() || !focus->KeyFieldShown()) {
+        static HiddenFieldKeys hidden;
+        return &hidden;
+    }
+    return control;
 }
 
 // Drawing.
@@ -837,7 +863,7 @@ CGump* CGumpManager::FindGumpForObject(CObj* object, int wantPaperdoll, int want
                 return g;
             if (isMobile(object)) {
                 const bool paperdoll = g->IsPaperdollGump() != 0;
-                const bool shop = g->IsShopGump() != 0;
+                const bool shop = g->IsShopGump() != 0 && (wantShop == 0 || g->AnswersGumpId(48));
                 const bool status = g->IsStatusGump() != 0;
                 if ((wantPaperdoll != 0 && paperdoll) || (wantShop != 0 && shop) || (wantStatus != 0 && status))
                     return g;

@@ -136,7 +136,10 @@ public:
     static void ApplyDesktopPosition(uint32_t serial, CGump* container, CGump* spellbook);
     static bool DesktopQueueStopped() { return false; }
 
-    /** The focused text control, or null. */
+    /**
+     * The focused text control, or null. While the focused field is not shown, a control that takes
+     * every key and does nothing with it.
+     */
     static CFocusedControl* FocusedControl();
 
     /** The manager as the application core calls it; installed by the start-up. */

@@ -158,9 +158,14 @@ void BookPageEditor::join(size_t pageA, size_t lineA, size_t pageB, size_t lineB
     pages_[pageA].changed = pages_[pageB].changed = true;
 }
 
-bool BookPageEditor::lastPageFull(size_t page) const
+bool BookPageEditor::noRoomFrom(size_t page) const
 {
-    return page + 1 == pages_.size() && pages_[page].lines.size() >= pageLines_;
+    // A line added here pushes one on from each full page to the next: it is lost only when this
+    // page and every page after it are full.
+    for (size_t p = page; p < pages_.size(); ++p)
+        if (pages_[p].lines.size() < pageLines_)
+            return false;
+    return true;
 }
 
 void BookPageEditor::typeCharacter(char c)
@@ -168,8 +173,8 @@ void BookPageEditor::typeCharacter(char c)
     const size_t page = caret_.page;
     const size_t count = pages_[page].lines.size();
     if (caret_.line >= count) {
-        // A new line: none on a full last page.
-        if (lastPageFull(page))
+        // A new line: none when the pages from here to the end are full.
+        if (noRoomFrom(page))
             return;
         insertLine(page, count, std::string(1, c));
         // The caret, after the line not written yet, is now after the new line's character.
@@ -180,6 +185,11 @@ void BookPageEditor::typeCharacter(char c)
     }
     std::string& text = lineAt(page, caret_.line);
     text.insert(caret_.column, 1, c);
+    // A character that wraps its line adds a line: refused when the book has no room for it.
+    if (!fits(text) && noRoomFrom(page)) {
+        text.erase(caret_.column, 1);
+        return;
+    }
     ++caret_.column;
     pages_[page].changed = true;
     wrapLine(page, caret_.line);
@@ -188,7 +198,7 @@ void BookPageEditor::typeCharacter(char c)
 void BookPageEditor::newLine()
 {
     const size_t page = caret_.page, line = caret_.line;
-    if (lastPageFull(page))
+    if (noRoomFrom(page))
         return;
     const size_t count = pages_[page].lines.size();
     if (line >= count) {

@@ -22,7 +22,8 @@ struct BookPageText {
  * line editor. A line never grows past the wrap width (in pixels, by the given measure) nor past
  * 79 characters: typing past that moves the rest of the line, from its last blank, onto a new line
  * below. A page holds at most `pageLines` lines: a line pushed below a full page moves to the top
- * of the next page, which may push on in turn; the last page drops what it cannot hold. A line
+ * of the next page, which may push on in turn; an edit that would push a line off the last page
+ * (every page from its own to the last full) is refused, so no written line is lost. A line
  * removed from a page pulls the next page's first line back (and so on to the end of the book).
  * Every page an edit touches is marked changed.
  *
@@ -74,8 +75,8 @@ private:
     /** Where a line that does not fit is cut: after its last blank that fits, else at what fits. */
     size_t wrapPoint(const std::string& text) const;
     bool fits(const std::string& text) const;
-    /** The last page is full: it takes no new line. */
-    bool lastPageFull(size_t page) const;
+    /** This page and every page after it are full: a line added here would push the book's last line out. */
+    bool noRoomFrom(size_t page) const;
     /** Joins line b onto line a (the caret at the seam); the join is wrapped again when too long. */
     void join(size_t pageA, size_t lineA, size_t pageB, size_t lineB);
 

@@ -436,7 +436,19 @@ void ChatGump::LineChosen(const std::u16string& text, ChatTextBox* box)
         }
         for (size_t i = 1; i < conferences_.size(); ++i)
             if (conferences_[i].name == text) {
-                input_->SetText(conferences_[i].command);
+                const std::u16string command = conferences_[i].command;
+                const bool asksPassword = !command.empty() && command.back() == u' ';
+                const GumpRef<ChatTextBox> input = input_;
+                input_->SetText(command);
+                // A conference with a password is joined from the input line, which takes the
+                // keyboard so that the password goes there and never to the speech line.
+                if (asksPassword && input != nullptr) {
+                    const uint16_t system = colour(ChatColorSystemMessage);
+                    text_->AddLine(u"The conference " + text +
+                                       u" asks for a password: type it in the input line and press Enter.",
+                                   system, system, -1, -1, nullptr);
+                    CGumpManager::SetFocus(input_);
+                }
                 break;
             }
         return;
@@ -642,8 +654,15 @@ ChatGump* OpenChatGump(const std::u16string& chatName)
 
 ChatDialog* OpenChatNamePrompt()
 {
+    // One name prompt at a time: a request while one is open raises it, so that one answer opens chat once.
+    static GumpRef<ChatDialog> open;
+    if (ChatDialog* asking = open.get(); asking != nullptr && !asking->closing) {
+        asking->BringToFront(false);
+        return asking;
+    }
     auto* dialog = new ChatDialog(nullptr, 0, ChatText(16), ChatText(17), nullptr, colour(ChatColorMenuOption),
                                   ChatColorDialogBackground);
+    open = dialog;
     dialog->doneWithoutOwner = [](const std::u16string& typed) {
         if (ShuttingDown == 0)
             SendOpenChat(typed);

@@ -156,7 +156,10 @@ ChatGump* FindChatGump();
  * (minimized when it was), else at 0, 0 with 640 x 480. An open window is kept and raised.
  */
 ChatGump* OpenChatGump(const std::u16string& chatName);
-/** The chat name prompt (type 1003): a dialog without a window; OK sends 0xB5 with the typed name. */
+/**
+ * The chat name prompt (type 1003): a dialog without a window; OK sends 0xB5 with the typed name.
+ * One at a time: a request while one is open raises that one.
+ */
 ChatDialog* OpenChatNamePrompt();
 /** Sends 0xB5 with the name (nothing without a game connection). */
 void SendOpenChat(const std::u16string& name);

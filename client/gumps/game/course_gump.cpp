@@ -122,66 +122,93 @@ void CCourseGump::send(uint8_t action, uint8_t index, int px, int py)
 void CCourseGump::drawLine(int x0, int y0, int x1, int y1, uint16_t colour)
 {
     GumpBitmap* frame = Frame(0);
-    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    for (int i = 0; i <= steps; ++i) {
-        const int px = steps == 0 ? x0 : x0 + (x1 - x0) * i / steps;
-        const int py = steps == 0 ? y0 : y0 + (y1 - y0) * i / steps;
+    // Wide enough for the ends a server may name (a pin anywhere in 0..65535) and the pointer's.
+    const int64_t dx = int64_t{x1} - x0, dy = int64_t{y1} - y0;
+    const int64_t steps = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    for (int64_t i = 0; i <= steps; ++i) {
+        const int64_t px = steps == 0 ? x0 : x0 + dx * i / steps;
+        const int64_t py = steps == 0 ? y0 : y0 + dy * i / steps;
         if (px >= 0 && py >= 0 && px < frame->width && py < frame->height)
-            frame->row(py)[px] = colour;
+            frame->row(static_cast<int>(py))[px] = colour;
     }
+}
+
+void CCourseGump::drawBackground(GumpBitmap& frame)
+{
+    frame.clear();
+    if (art_ >= 5022) {
+        DrawGumpArtAt(art_, frame, 0, 0);
+        return;
+    }
+    DrawGumpArtFrame(kFrameArt, frame, 1);
+    const std::optional<std::vector<uint8_t>> overview = kzdata::ReadDataFile("mdavavep.rle");
+    const CourseDensity d = overview ? CountCourseOverview(overview->data(), overview->size(), x1_, y1_, x2_, y2_,
+                                                           mapWidth_, mapHeight_)
+                                     : CourseDensity{};
+    const HueEntry* ramp = HueManager::GetHue(kLandHue);
+    const int levels = d.largest + 1;
+    for (int row = 0; row < d.height; ++row)
+        for (int column = 0; column < d.width; ++column) {
+            const int v = d.counts[static_cast<size_t>(row) * d.width + column];
+            const int fx = kMapLeft + column, fy = kMapTop + row;
+            if (v == 0 || fx >= frame.width || fy >= frame.height)
+                continue;
+            // Denser land takes the lower colours of the ramp.
+            const int entry = (levels - v) * 31 / levels;
+            const uint16_t c = ramp != nullptr ? ramp->colors[static_cast<size_t>(entry)] : static_cast<uint16_t>(entry * 0x0421);
+            frame.row(fy)[fx] = displayColour(c);
+        }
+}
+
+void CCourseGump::ScheduleRender()
+{
+    renderPending_ = true;
+    CGumpManager::AddDirty(OwnScreenRect());
+}
+
+void CCourseGump::Draw(const GumpCanvas& canvas)
+{
+    if (renderPending_)
+        RenderMap();
+    CDraggableGump::Draw(canvas);
 }
 
 void CCourseGump::RenderMap()
 {
+    renderPending_ = false;
     GumpBitmap* frame = Frame(0);
     if (frame == nullptr)
         return;
-    frame->clear();
-    if (art_ < 5022) {
-        DrawGumpArtFrame(kFrameArt, *frame, 1);
-        const std::optional<std::vector<uint8_t>> overview = kzdata::ReadDataFile("mdavavep.rle");
-        const CourseDensity d = overview ? CountCourseOverview(overview->data(), overview->size(), x1_, y1_, x2_, y2_,
-                                                               mapWidth_, mapHeight_)
-                                         : CourseDensity{};
-        const HueEntry* ramp = HueManager::GetHue(kLandHue);
-        const int levels = d.largest + 1;
-        for (int row = 0; row < d.height; ++row)
-            for (int column = 0; column < d.width; ++column) {
-                const int v = d.counts[static_cast<size_t>(row) * d.width + column];
-                const int fx = kMapLeft + column, fy = kMapTop + row;
-                if (v == 0 || fx >= frame->width || fy >= frame->height)
-                    continue;
-                // Denser land takes the lower colours of the ramp.
-                const int entry = (levels - v) * 31 / levels;
-                const uint16_t c = ramp != nullptr ? ramp->colors[static_cast<size_t>(entry)] : static_cast<uint16_t>(entry * 0x0421);
-                frame->row(fy)[fx] = displayColour(c);
-            }
+    if (background_.size() != frame->pixels.size()) {
+        drawBackground(*frame);
+        background_.assign(frame->pixels.begin(), frame->pixels.end());
     } else {
-        DrawGumpArtAt(art_, *frame, 0, 0);
+        std::copy(background_.begin(), background_.end(), frame->pixels.begin());
     }
-    // The course: lines between the pins, then the pins with their numbers.
+    // The course: lines between the pins, then the pins with their numbers. A carried pin keeps
+    // its place (and its neighbours their numbers); it is drawn at the pointer with its band.
     const CMapObj* m = map();
     if (m != nullptr) {
         const auto& pins = m->pins;
+        const bool carried = dragged_ >= 0 && static_cast<size_t>(dragged_) < pins.size();
+        const size_t held = carried ? static_cast<size_t>(dragged_) : pins.size();
+        // In the window's own signed coordinates: a pin carried past the left or top edge stays there.
+        struct Place {
+            int x, y;
+        };
+        const auto at = [&](size_t i) { return i == held ? Place{dragX_, dragY_} : Place{pins[i].x, pins[i].y}; };
         for (size_t i = 1; i < pins.size(); ++i)
-            drawLine(pins[i - 1].x, pins[i - 1].y, pins[i].x, pins[i].y, displayColour(kLineColour));
-        if (dragged_ >= 0) {
-            // The rubber band: the dragged pin's neighbours to the pointer.
-            if (dragged_ > 0 && static_cast<size_t>(dragged_) <= pins.size())
-                drawLine(pins[static_cast<size_t>(dragged_ - 1)].x, pins[static_cast<size_t>(dragged_ - 1)].y, dragX_, dragY_,
-                         displayColour(kLineColour));
-            if (static_cast<size_t>(dragged_) < pins.size())
-                drawLine(pins[static_cast<size_t>(dragged_)].x, pins[static_cast<size_t>(dragged_)].y, dragX_, dragY_,
-                         displayColour(kLineColour));
-        }
+            drawLine(at(i - 1).x, at(i - 1).y, at(i).x, at(i).y, displayColour(kLineColour));
         const ArtSize pin = GumpArtExtent(kPinArt);
         const PixelSurface surface = BitmapSurface(*frame);
         const BlitRect clip{0, 0, frame->width, frame->height};
+        std::string number;
         for (size_t i = 0; i < pins.size(); ++i) {
-            DrawGumpArtAt(kPinArt, *frame, pins[i].x - pin.w / 2, pins[i].y - pin.h / 2);
-            const std::string number = std::to_string(i + 1);
-            FontManager::DrawString(pins[i].x - 8 - 8 * static_cast<int>(number.size()), pins[i].y - 5 - 12, 3, 0,
-                                    number.c_str(), surface, clip);
+            const Place p = at(i);
+            DrawGumpArtAt(kPinArt, *frame, p.x - pin.w / 2, p.y - pin.h / 2);
+            number = std::to_string(i + 1);
+            FontManager::DrawString(p.x - 8 - 8 * static_cast<int>(number.size()), p.y - 5 - 12, 3, 0, number.c_str(),
+                                    surface, clip);
         }
         if (markerShown_)
             DrawGumpArtAt(kPinArt, *frame, markerX_ - pin.w / 2, markerY_ - pin.h / 2);
@@ -233,6 +260,11 @@ int CCourseGump::NearestSegment(int px, int py) const
 void CCourseGump::OnLButtonDown(int px, int py)
 {
     CDraggableGump::OnLButtonDown(px, py);
+    // A press starts anew: a pin still carried from a drag that ended elsewhere goes back to its place.
+    if (dragged_ >= 0) {
+        dragged_ = -1;
+        ScheduleRender();
+    }
     selected_ = editable_ ? PinAt(px, py) : -1;
 }
 
@@ -262,12 +294,12 @@ bool CCourseGump::OnDragStart(int px, int py)
     CMapObj* m = map();
     if (!editable_ || selected_ < 0 || m == nullptr || static_cast<size_t>(selected_) >= m->pins.size())
         return true; // the window moves
-    // The pin leaves the course while it is dragged; its neighbours hold the rubber band.
+    // The pin is carried: it stays in the course (every number still names the server's pin) and
+    // is drawn at the pointer, its neighbours' lines following it, until it is dropped.
     dragged_ = selected_;
-    m->pins.erase(m->pins.begin() + dragged_);
     dragX_ = px;
     dragY_ = py;
-    RenderMap();
+    ScheduleRender();
     return false;
 }
 
@@ -278,7 +310,7 @@ void CCourseGump::OnDrag(int px, int py)
         return;
     dragX_ = px;
     dragY_ = py;
-    RenderMap();
+    ScheduleRender();
 }
 
 void CCourseGump::OnLButtonUp(int px, int py)
@@ -290,13 +322,18 @@ void CCourseGump::OnLButtonUp(int px, int py)
     CMapObj* m = map();
     if (pin < 0 || m == nullptr)
         return;
+    if (static_cast<size_t>(pin) >= m->pins.size()) {
+        ScheduleRender();
+        return;
+    }
     if (px < 0 || py < 0 || px >= width || py >= height) {
         send(Remove, static_cast<uint8_t>(pin), kMapLeft, kMapTop);
+        m->EditPins(Remove, pin, 0, 0);
     } else {
         send(Move, static_cast<uint8_t>(pin), px, py);
-        m->EditPins(Insert, pin, px, py);
+        m->EditPins(Move, pin, px, py);
     }
-    RenderMap();
+    ScheduleRender();
 }
 
 void CCourseGump::OnMouseOver(int px, int py)
@@ -316,7 +353,28 @@ void CCourseGump::OnMouseOver(int px, int py)
         markerShown_ = show;
         markerX_ = mx;
         markerY_ = my;
-        RenderMap();
+        ScheduleRender();
+    }
+}
+
+void CCourseGump::ServerChanged(uint8_t action, uint8_t pin)
+{
+    if (dragged_ < 0)
+        return;
+    switch (action) {
+    case Insert:
+        if (pin <= dragged_)
+            ++dragged_;
+        break;
+    case Remove:
+        // The carried pin gone: the drag carries nothing any more.
+        if (pin == dragged_)
+            dragged_ = -1;
+        else if (pin < dragged_)
+            --dragged_;
+        break;
+    case Clear: dragged_ = -1; break;
+    default: break;
     }
 }
 
@@ -354,8 +412,12 @@ void ApplyCourseChange(uint32_t serial, uint8_t action, uint8_t pin, uint16_t x,
     if (course == nullptr)
         return;
     if (action >= 1 && action <= 5) {
+        const size_t before = m->pins.size();
         m->EditPins(action, pin, x + CCourseGump::kMapLeft, y + CCourseGump::kMapTop);
-        course->RenderMap();
+        if (m->pins.size() != before || action == 3)
+            course->ServerChanged(action, pin);
+        // Drawn once at the next frame, however many changes come before it.
+        course->ScheduleRender();
     } else if (action == 7) {
         course->SetEditable(pin == 1);
     } else if (action == 8) {

@@ -4,6 +4,7 @@
 #include "client/gumps/framework/draggable_gump.h"
 
 #include <cstdint>
+#include <vector>
 
 class CButtonGump;
 class CMapObj;
@@ -13,7 +14,9 @@ class ForwardingWorldGumpServices;
  * The course gump. Pins are kept by the map item in the gump's coordinates (the map area starts
  * at 24, 31); every change is sent as 0x56 and applied to the item at once: a click appends a
  * pin, or inserts one at the middle of a segment it lies within 10 pixels of; a pin dragged
- * moves, or is removed when let go outside the window. At most 50 pins are added this way.
+ * moves, or is removed when let go outside the window; a carried pin stays in the course (and
+ * keeps its number) until it is dropped, so the numbers always name the server's pins. At most 50
+ * pins are added this way (and the map item keeps at most 256 of the server's).
  * Index of actions 2 to 4: a position in the course from 0 (2 inserts before the pin there).
  */
 class CCourseGump : public CDraggableGump {
@@ -26,8 +29,15 @@ public:
     CCourseGump(int x, int y, int art, CMapObj* map, int x1, int y1, int x2, int y2, int mapWidth, int mapHeight);
     ~CCourseGump() override;
 
-    /** Draws the overview (or the art), the course and its pins again. */
+    /**
+     * Draws the course and its pins again over the overview (or the art), which is drawn once, at
+     * the first render: the overview file is read once per window.
+     */
     void RenderMap();
+    /** The course changed: it is drawn again once, at the window's next draw. */
+    void ScheduleRender();
+    /** The pin being carried (its place in the course, which keeps it until the drop), -1 while none. */
+    int draggedPin() const { return dragged_; }
     /** The server's answer to the edit toggle (0x56 action 7). */
     void SetEditable(bool on);
     bool editable() const { return editable_; }
@@ -48,12 +58,17 @@ public:
     void OnSingleClick(int x, int y) override;
     bool OnDragStart(int x, int y) override;
     void OnChildChanged(CGump* child) override;
+    void Draw(const GumpCanvas& canvas) override;
+    /** A server's change of the course: a carried pin keeps naming the same pin. */
+    void ServerChanged(uint8_t action, uint8_t pin);
     GumpTraits Traits() const override { return {GumpKind::Course}; }
 
 private:
     void send(uint8_t action, uint8_t index, int x, int y);
     void pressClear();
     void drawLine(int x0, int y0, int x1, int y1, uint16_t colour);
+    /** Frame 0's background: the frame and the overview, or the art. */
+    void drawBackground(GumpBitmap& frame);
 
     uint32_t mapSerial_ = 0;
     int art_ = kOverviewArt;
@@ -68,6 +83,9 @@ private:
     int markerX_ = 0, markerY_ = 0;
     CButtonGump* editToggle_ = nullptr;
     CButtonGump* clearButton_ = nullptr;
+    /** Frame 0's background as first drawn, copied under every render. */
+    std::vector<uint16_t> background_;
+    bool renderPending_ = false;
 };
 
 /** Opens the course gump of a map item (0x90), or raises its open one. */

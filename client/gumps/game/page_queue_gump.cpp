@@ -3,6 +3,7 @@
 #include "client/gumps/game/open_windows.h"
 #include "client/gumps/game/window_requests.h"
 
+#include "client/core/effect_services.h"
 #include "client/core/shared_functions.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/html_box.h"
@@ -143,7 +144,7 @@ std::string shown(const char* text)
 }
 
 template <size_t N>
-void openEntries(const MenuEntry (&entries)[N], int atX, int atY)
+void openEntries(const MenuEntry (&entries)[N], int atX, int atY, const PageQueueCallPacket& named)
 {
     std::vector<PopupMenuItem> rows;
     std::vector<int> ids;
@@ -151,9 +152,9 @@ void openEntries(const MenuEntry (&entries)[N], int atX, int atY)
         rows.push_back(entry.text != nullptr ? PopupMenuItem{shown(entry.text), false} : PopupMenuItem{"----", true});
         ids.push_back(entry.id);
     }
-    new PageMenuGump(std::move(rows), atX, atY, false, [ids](int row) {
+    new PageMenuGump(std::move(rows), atX, atY, false, [ids, named](int row) {
         if (row >= 0 && static_cast<size_t>(row) < ids.size() && ids[static_cast<size_t>(row)] != 0)
-            RunPageCommand(ids[static_cast<size_t>(row)]);
+            RunPageCommand(ids[static_cast<size_t>(row)], named);
     });
 }
 
@@ -264,11 +265,12 @@ void OpenPageCommandMenu()
     int px = 0, py = 0;
     MouseManager::GetPosition(px, py);
     std::vector<PopupMenuItem> rows = {{"Player >", false}, {"Done >", false}, {"----", true}, {"Close", false}};
-    new PageMenuGump(std::move(rows), px, py, true, [px, py](int row) {
+    // The menu acts on the call it was opened on, whatever call arrives while it is open.
+    new PageMenuGump(std::move(rows), px, py, true, [px, py, named = CurrentPageCall()](int row) {
         switch (row) {
-        case 0: openEntries(kPlayerEntries, px, py); break;
-        case 1: openEntries(kDoneEntries, px, py); break;
-        case 3: RunPageCommand(kPageClose); break;
+        case 0: openEntries(kPlayerEntries, px, py, named); break;
+        case 1: openEntries(kDoneEntries, px, py, named); break;
+        case 3: RunPageCommand(kPageClose, named); break;
         default: break;
         }
     });
@@ -276,7 +278,19 @@ void OpenPageCommandMenu()
 
 void RunPageCommand(int id)
 {
-    const PageQueueCallPacket& call = CurrentPageCall();
+    RunPageCommand(id, CurrentPageCall());
+}
+
+void RunPageCommand(int id, const PageQueueCallPacket& call)
+{
+    const bool answersCurrent = id == kPageEscalate || (id >= kPageDoneFirst && id <= kPageDoneLast);
+    // A call is known by its number on its shard: the server sends the current call again as it
+    // ages (its time, volume and rank change), and it is still the call the menu was opened on.
+    const PageQueueCallPacket& current = CurrentPageCall();
+    if (answersCurrent && (call.callId != current.callId || call.shardName != current.shardName)) {
+        textServices().AddSystemMessage(33, 3, "That call is no longer the current one.");
+        return;
+    }
     const uint32_t mobile = call.mobileSerial;
     switch (id) {
     case kPageFindPlayer: speak(line("=go #%u", mobile)); break;

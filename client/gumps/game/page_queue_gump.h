@@ -62,6 +62,12 @@ void OpenPageCommandMenu();
 /** Acts on a menu id for the current call (speech, text commands, the escalation window, closing). */
 void RunPageCommand(int id);
 /**
+ * Acts on a menu id for the call the menu was opened on: the player commands name that call's
+ * customer and place; an answer to the call (done, escalate) goes out only while it is still the
+ * current call, since the server takes it for its current one.
+ */
+void RunPageCommand(int id, const PageQueueCallPacket& named);
+/**
  * Resolves the current call with a code: the player follows itself again; code 14 opens the
  * escalation window (owner: the details window) and stops; otherwise 0x12 type 107 "vislist 0"
  * goes out, the page target is drawn again and cleared, 0x12 type 219 carries the code and the

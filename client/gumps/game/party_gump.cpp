@@ -252,9 +252,12 @@ void PartyGump::HandleButtonPress(int id)
         break;
     case kOkay: {
         const uint8_t wanted = loot_ != nullptr && loot_->ticked != 0 ? 1 : 0;
-        if (playerInParty() && wanted != party.lootPermission)
-            SendPartyLootPermission(wanted);
         party.lootPermission = wanted;
+        // Outside a party the choice waits: it is sent when the player joins one.
+        if (playerInParty() && wanted != party.lootPermissionTold) {
+            SendPartyLootPermission(wanted);
+            party.lootPermissionTold = wanted;
+        }
         CGumpManager::DestroyGump(this);
         break;
     }

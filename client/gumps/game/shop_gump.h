@@ -54,6 +54,8 @@ public:
     ~CShopGump() override;
 
     bool SellMode() const { return sellMode_; }
+    /** A buy request (gump id 48) is answered by a buy window only: the sell window closes for it. */
+    bool AnswersGumpId(int gumpId) const override { return gumpId != 48 || !sellMode_; }
     /** Set while the window is being deleted (it empties the vendor's shop containers). */
     bool TearingDown() const { return tearingDown_; }
     uint32_t VendorSerial() const { return vendorSerial_; }

@@ -712,10 +712,20 @@ void CStatusGump::Update()
         dirty_ = true;
         CGumpManager::AddDirty(ScreenRect());
     }
-    // A quick cast answers the target cursor it brought with this bar's mobile.
-    if (castTarget && m != nullptr && Game().target.answersClicks) {
-        castTarget = false;
-        CallTargetCallback(m);
+    // A quick cast answers the target cursor it brought with this bar's mobile: the first cursor
+    // after the press, when it asks for an object; it waits for that cursor a while only.
+    if (castTarget) {
+        const TargetState& t = Game().target;
+        if (!t.answersClicks)
+            castCursorBefore_ = false;
+        const bool cursor = t.answersClicks && !(castCursorBefore_ && t.targetId == castCursorIdBefore_);
+        if (cursor) {
+            castTarget = false;
+            if (t.cursorType == 0 && m != nullptr)
+                CallTargetCallback(m);
+        } else if (tickNow() - castTime_ > kQuickCastWait) {
+            castTarget = false;
+        }
     }
 }
 
@@ -735,6 +745,9 @@ void CStatusGump::HandleButtonPress(int id)
     BuildTextCommandPacket(packet, 86, spell, 2);
     gamepackets::sendBuilt(packet);
     castTarget = true;
+    castTime_ = tickNow();
+    castCursorBefore_ = Game().target.answersClicks;
+    castCursorIdBefore_ = Game().target.targetId;
 }
 
 CStatusGump* FindStatusBar(uint32_t serial)

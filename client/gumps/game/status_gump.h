@@ -92,10 +92,20 @@ public:
     std::array<uint16_t, 3> value{}, maximum{};
     uint32_t gold = 0;
     uint16_t armour = 0, weight = 0;
-    /** A quick-cast button was pressed: the next target cursor is answered with this bar's mobile. */
+    /**
+     * A quick-cast button was pressed: the object cursor the cast brings is answered with this
+     * bar's mobile. The first cursor to come ends it, as does a wait of kQuickCastWait without one
+     * (a cast that fails brings none, and a later cursor is another's).
+     */
     bool castTarget = false;
+    static constexpr uint32_t kQuickCastWait = 3000;
 
 private:
+    /** The quick cast's press: its time, and the cursor already up then (not the cast's). */
+    uint32_t castTime_ = 0;
+    bool castCursorBefore_ = false;
+    uint32_t castCursorIdBefore_ = 0;
+
     void drawSheet(GumpBitmap& frame);
     void drawBar(GumpBitmap& frame);
     void drawOneBar(GumpBitmap& frame, int y, int value, int maximum, int fillArt, int hue);

@@ -722,9 +722,8 @@ namespace {
  * becomes the player's (PlayerName), and both go into kz.cfg, only once the server lets the
  * character in.
  */
-void playCharacter(CLoginGump* screen, const char* password)
+void playCharacter(CLoginGump* screen, int slot, const char* password)
 {
-    const int slot = screen->selected;
     const std::string characterName = screen->slots[slot]->Text();
     LoginState& state = loginState();
     CopyConfigText(state.characterName, characterName.c_str());
@@ -737,6 +736,24 @@ void playCharacter(CLoginGump* screen, const char* password)
     }
     screen->visible = 0;
     SendPlayCharacter(characterName.c_str(), password, static_cast<uint32_t>(key));
+}
+
+/**
+ * The slot that holds the character a question named: the selected slot when it still holds it,
+ * else the first that does; -1 when the list the server sent since no longer has it.
+ */
+int slotNamed(const CLoginGump* screen, const std::string& characterName)
+{
+    if (screen == nullptr || characterName.empty())
+        return -1;
+    const int shown = std::clamp(screen->count, 0, 5);
+    if (screen->selected >= 0 && screen->selected < 5 && screen->slots[screen->selected] != nullptr &&
+        screen->slots[screen->selected]->Text() == characterName)
+        return screen->selected;
+    for (int i = 0; i < shown; ++i)
+        if (screen->slots[i] != nullptr && screen->slots[i]->Text() == characterName)
+            return i;
+    return -1;
 }
 
 } // namespace
@@ -754,7 +771,7 @@ void CLoginGump::PlaySelected()
         (new CPlayCharGump(slots[selected]->Text().c_str()))->AttachToParent(nullptr);
         return;
     }
-    playCharacter(this, "");
+    playCharacter(this, selected, "");
 }
 
 void CLoginGump::DeleteSelected()
@@ -781,6 +798,7 @@ CPlayCharGump::CPlayCharGump(const char* characterName)
     SetFrameCount(1);
     GumpBitmap* bitmap = MakeFrame(0, width, height);
     DrawArtInto(*bitmap, 1140, 0, 0);
+    namedCharacter = characterName != nullptr ? characterName : "";
     char text[96];
     std::snprintf(text, sizeof text, "Play as %s?", characterName);
     DrawWrappedTextInto(*bitmap, 2, 902, 60, 50, std::max(width - 120, 1), text);
@@ -831,14 +849,17 @@ void CPlayCharGump::HandleButtonPress(int id)
     if (id != kOk)
         return;
     CLoginGump* screen = loginState().characterScreen;
-    if (screen == nullptr || screen->slots[screen->selected]->Text().empty()) {
+    const int slot = slotNamed(screen, namedCharacter);
+    if (slot < 0) {
+        // The list changed under the question: the character it named is gone, and no other plays.
         ShowLoginMessage("No character to login with.", screen, 1);
+        CGumpManager::DestroyGump(this);
         return;
     }
     const std::string typed = password->Text();
     CopyConfigText(loginState().characterPassword, typed.c_str());
     CGumpManager::DestroyGump(this);
-    playCharacter(screen, typed.c_str());
+    playCharacter(screen, slot, typed.c_str());
 }
 
 CDeleteCharGump::CDeleteCharGump(const char* characterName)
@@ -852,6 +873,7 @@ CDeleteCharGump::CDeleteCharGump(const char* characterName)
     SetFrameCount(1);
     GumpBitmap* bitmap = MakeFrame(0, width, height);
     DrawFrameInto(*bitmap, 2600, 0, 0, width, height);
+    namedCharacter = characterName != nullptr ? characterName : "";
     char text[96];
     std::snprintf(text, sizeof text, "Permanently delete %s?", characterName);
     DrawWrappedTextInto(*bitmap, 2, 902, 60, 50, std::max(width - 120, 1), text);
@@ -882,12 +904,14 @@ void CDeleteCharGump::HandleButtonPress(int id)
     if (id != kYes)
         return;
     CLoginGump* screen = loginState().characterScreen;
-    if (screen == nullptr || screen->slots[screen->selected]->Text().empty()) {
+    const int slot = slotNamed(screen, namedCharacter);
+    if (slot < 0) {
+        // The list changed under the question: the character it named is gone, and no other is deleted.
         ShowLoginMessage("No character to delete.", screen, 1);
         CGumpManager::DestroyGump(this);
         return;
     }
-    const int key = screen->keys[screen->selected];
+    const int key = screen->keys[slot];
     CGumpManager::DestroyGump(this);
     screen->visible = 0;
     ShowLoginMessage("Deleting character... ", screen, 0);

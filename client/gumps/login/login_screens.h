@@ -164,6 +164,8 @@ public:
     void HandleButtonPress(int id) override;
 
     CInputControlGump* password = nullptr;
+    /** The character the question names: the answer acts on it, wherever the list has put it since. */
+    std::string namedCharacter;
 };
 
 /** "Permanently delete %s?" with yes and no. */
@@ -174,4 +176,7 @@ public:
     ~CDeleteCharGump() override;
     bool HitTest(int x, int y) override;
     void HandleButtonPress(int id) override;
+
+    /** The character the question names: the answer acts on it, wherever the list has put it since. */
+    std::string namedCharacter;
 };
