@@ -57,7 +57,7 @@ Group* groupAt(size_t group)
 
 void animCrap::LoadAnimData()
 {
-    std::optional<std::vector<uint8_t>> bytes = kzdata::ReadDataFile("animdata.mul");
+    std::optional<std::vector<uint8_t>> bytes = kzdata::ReadDataFileHead("animdata.mul", static_cast<size_t>(kAnimGroups) * kGroupBytes);
     // Optional: without it no tile is animated, which the log says once.
     if (!bytes || bytes->size() < kGroupBytes) {
         KZReport::warning("animCrap::LoadAnimData: 'animdata.mul' is %s; no tile is animated.\n",

@@ -41,6 +41,11 @@ std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& name)
     return platform::readWholeFile(DataPath(name));
 }
 
+std::optional<std::vector<uint8_t>> ReadDataFileHead(const std::string& name, size_t most)
+{
+    return platform::readFileHead(DataPath(name), most);
+}
+
 void EndProgram(int code)
 {
     platform::exitProcess(code);

@@ -38,6 +38,11 @@ std::string CdDataPath(const std::string& name);
  * read at start-up are read this way and kept: a file changed while the client runs is not read again.
  */
 std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& name);
+/**
+ * At most the first `most` bytes of a file of the install, as ReadDataFile gives them: a table read
+ * at start-up reads no further than the table, however large the file.
+ */
+std::optional<std::vector<uint8_t>> ReadDataFileHead(const std::string& name, size_t most);
 
 /** Ends the program with an exit code (a missing remap table, a cache that cannot hold a request). */
 [[noreturn]] void EndProgram(int code);

@@ -139,7 +139,7 @@ void forgetGroups(std::vector<uint8_t> file)
 void HueManager::startup()
 {
     KZReport::message("HueManager::startup: begin.\n");
-    std::optional<std::vector<uint8_t>> bytes = kzdata::ReadDataFile("hues.mul");
+    std::optional<std::vector<uint8_t>> bytes = kzdata::ReadDataFileHead("hues.mul", static_cast<size_t>(kHueGroups) * kGroupBytes);
     if (!bytes)
         KZReport::error("File:%s, Function:HueManager::CHueManager(): cannot open file ''. in-game colours may no be "
                         "correct.\n",

@@ -212,7 +212,7 @@ std::vector<StaticsRecord> MapManager::ReadStatics(int32_t n)
 
 bool MapManager::LoadDigestTable()
 {
-    const std::optional<std::vector<uint8_t>> bytes = kzdata::ReadDataFile(kMapDigestFile);
+    const std::optional<std::vector<uint8_t>> bytes = kzdata::ReadDataFileHead(kMapDigestFile, kMapDigestBytes);
     LoadDigestTableFrom(bytes ? bytes->data() : nullptr, bytes ? bytes->size() : 0);
     if (g_digests == nullptr) {
         KZReport::warning("MapManager::LoadDigestTable: '%s' is missing or short; map blocks are not checked.\n",

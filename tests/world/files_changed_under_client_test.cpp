@@ -5,6 +5,7 @@
 #include "client/data/font_manager.h"
 #include "client/data/hue_manager.h"
 #include "client/data/map_manager.h"
+#include "client/data/radar_colours.h"
 #include "client/world/object_manager.h"
 #include "client/world/tile_data.h"
 #include "tests/support/font_builder.h"
@@ -203,3 +204,41 @@ TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
 }
 
 } // namespace
+
+// A table file far larger than its table (a sparse file, a wrong file given that name) costs no
+// more than the table: only the bytes the table can use are read.
+TEST(FilesChangedUnderTheClient, ATableFileFarLargerThanItsTableIsReadOnlyAsFarAsItsTable)
+{
+    testsupport::InstallSandbox install;
+    kzdata::DataSettings saved = kzdata::dataSettings();
+    kzdata::dataSettings().hdPath = install.installFile("");
+    const Table tables[] = {
+        {"hues.mul", noise(kHueGroups * (4 + 8 * kHueEntryBytes), 5), [] { HueManager::startup(); },
+         [](const Bytes& b) { HueManager::LoadFrom(b.data(), b.size()); }, hueTable},
+        {"animdata.mul", noise(kAnimGroups * (4 + 8 * 68), 6), [] { animCrap::LoadAnimData(); },
+         [](const Bytes& b) { animCrap::LoadAnimDataFrom(b.data(), b.size()); }, animTable},
+        {kMapDigestFile, noise(kMapDigestBytes, 7), [] { MapManager::LoadDigestTable(); },
+         [](const Bytes& b) { MapManager::LoadDigestTableFrom(b.data(), b.size()); }, digestTable},
+        {"radarcol.mul", noise(RadarColours::kEntries * 2, 8), [] { RadarColours::Load(); },
+         [](const Bytes& b) { RadarColours::LoadFrom(b.data(), b.size()); },
+         [] {
+             std::string out;
+             for (uint32_t i = 0; i < RadarColours::kEntries; ++i)
+                 putWords(out, {RadarColours::Get(i)});
+             return out;
+         }},
+    };
+    for (const Table& table : tables) {
+        SCOPED_TRACE(table.file);
+        table.loadImage(table.bytes);
+        const std::string expected = table.contents();
+        const std::filesystem::path path = install.installFile(table.file);
+        writeFile(path, table.bytes);
+        std::filesystem::resize_file(path, uintmax_t{1} << 42); // past any allocation the process can make
+        table.load();
+        EXPECT_TRUE(table.contents() == expected) << "the table differs from the file's first bytes";
+        std::filesystem::remove(path);
+        table.loadImage({});
+    }
+    kzdata::dataSettings() = saved;
+}
