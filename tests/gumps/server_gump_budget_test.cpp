@@ -35,8 +35,12 @@ int64_t measuredBytes()
             if (auto* box = dynamic_cast<HTMLBox*>(child)) {
                 if (const GumpBitmap* b = box->Frame(0))
                     bytes += static_cast<int64_t>(b->pixels.size()) * 2;
-                for (const auto& run : box->Document().elements)
-                    bytes += static_cast<int64_t>(run.text.size()) * 2;
+                const HtmlDocument& document = box->Document();
+                for (const auto& run : document.elements)
+                    bytes += static_cast<int64_t>(sizeof run + run.text.size() * 2);
+                for (const auto& link : document.links)
+                    bytes += static_cast<int64_t>(sizeof link + (link.name.size() + link.target.size()) * 2 +
+                                                  link.hotRects.size() * sizeof(HtmlRect));
             }
         textsOf(textsOf, g->Elements());
     }
@@ -65,6 +69,14 @@ TEST(ServerGumpBudget, TheLargestWindowsSentManyTimesOverStayWithinTheBudgetAndE
         {"four whole-area HTML boxes on page 0", repeated("{htmlgump 0 0 4096 4096 0 0 0}", 4), {u"text"}, 64, false},
         {"a picture far out, so that the window spans the game area", "{gumppic 4000 4000 100}", {}, 256, false},
         {"1,200 cropped texts naming one long line", repeated("{croppedtext 0 0 9 9 0 0}", 1200), {longLine}, 16, false},
+        {"40 tiny HTML boxes naming one line of many short runs", repeated("{htmlgump 0 0 1 1 0 0 0}", 40),
+         {[] {
+             std::u16string text;
+             for (int i = 0; i < 1000; ++i)
+                 text += u"<i>a</i><a href=\"x\">b</a>";
+             return text;
+         }()},
+         8, false},
         {"1,500 entries of the longest text, on a page not shown", "{page 2}" + repeated("{textentry 0 0 99 9 0 1 0}", 1500),
          {longLine.substr(0, 239)}, 40, false},
         {"ordinary windows",

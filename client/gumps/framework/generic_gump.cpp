@@ -506,9 +506,14 @@ void GenericGump::checkBudget()
         texts += static_cast<int64_t>(e.type == GenericElement::TextEntry ? kMaxEntryText : e.text.size()) * 2;
     });
     for (const GenericElement* e : pendingBoxes_) {
-        // A box's picture, and its document: a copy of its text in runs.
+        // A box's picture, and its document at the most it can hold: a copy of its text in runs,
+        // each run and each link (their names, targets and places) however few characters make one.
         const auto [w, h] = htmlBoxSize(*e);
-        boxes += bitmapBytes(w, h) + static_cast<int64_t>(e->Content().size()) * 4;
+        const auto chars = static_cast<int64_t>(e->Content().size());
+        const int64_t runs = std::min<int64_t>(chars + 1, static_cast<int64_t>(HtmlDocument::kMaxElements));
+        const int64_t links = std::min<int64_t>(chars, static_cast<int64_t>(HtmlDocument::kMaxLinks));
+        boxes += bitmapBytes(w, h) + chars * 4 + runs * static_cast<int64_t>(sizeof(HtmlElement)) +
+                 links * static_cast<int64_t>(sizeof(HtmlLink) + HtmlLink::kMaxHotRects * sizeof(HtmlRect));
     }
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
