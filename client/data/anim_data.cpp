@@ -14,9 +14,10 @@ namespace {
 // one (not animated), shared. A short file then costs what it holds, not the 1.2 MB of the whole table.
 using Group = std::array<AnimTileRecord, 8>;
 std::array<std::unique_ptr<Group>, kAnimGroups> g_groups; // zero until a group is read
-// animdata.mul stays mapped and each of its groups is read at its first use: most are never
-// asked for, and a client at its menus asks for none. Marked groups are those not read yet.
-std::optional<kzdata::DataFileView> g_file;
+// animdata.mul is read whole at start-up (its whole groups are kept, so a file changed or cut short
+// while the client runs is never read again) and each group is decoded at its first use: most are
+// never asked for, and a client at its menus asks for none. Marked groups are those not decoded yet.
+std::vector<uint8_t> g_file;
 std::vector<bool> g_unread;
 constexpr size_t kGroupBytes = 4 + 8 * 68;
 const AnimTileRecord g_default{};
@@ -47,7 +48,7 @@ Group* groupAt(size_t group)
     std::unique_ptr<Group>& records = g_groups[group];
     if (group < g_unread.size() && g_unread[group]) {
         g_unread[group] = false;
-        readGroup(records, g_file->data() + group * kGroupBytes);
+        readGroup(records, g_file.data() + group * kGroupBytes);
     }
     return records.get();
 }
@@ -56,7 +57,7 @@ Group* groupAt(size_t group)
 
 void animCrap::LoadAnimData()
 {
-    auto bytes = kzdata::ViewDataFile("animdata.mul", platform::MappedFile::Reading::Scattered);
+    std::optional<std::vector<uint8_t>> bytes = kzdata::ReadDataFileHead("animdata.mul", static_cast<size_t>(kAnimGroups) * kGroupBytes);
     // Optional: without it no tile is animated, which the log says once.
     if (!bytes || bytes->size() < kGroupBytes) {
         KZReport::warning("animCrap::LoadAnimData: 'animdata.mul' is %s; no tile is animated.\n",
@@ -65,16 +66,18 @@ void animCrap::LoadAnimData()
         return;
     }
     LoadAnimDataFrom(nullptr, 0);
-    // The whole groups the file holds are read when first used; a short last one is left out.
+    // The whole groups the file holds are decoded when first used; a short last one is left out.
     const size_t groups = std::min(bytes->size() / kGroupBytes, static_cast<size_t>(kAnimGroups));
-    g_file = std::move(bytes);
+    bytes->resize(groups * kGroupBytes);
+    bytes->shrink_to_fit();
+    g_file = std::move(*bytes);
     g_unread.assign(groups, true);
 }
 
 void animCrap::LoadAnimDataFrom(const uint8_t* data, size_t size)
 {
     g_unread.clear();
-    g_file.reset();
+    g_file = {};
     for (std::unique_ptr<Group>& group : g_groups)
         if (group) group.reset();
     for (int32_t g = 0; g < kAnimGroups; ++g) {

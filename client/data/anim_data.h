@@ -37,8 +37,8 @@ public:
 class animCrap {
 public:
     /**
-     * Resets the table and reads animdata.mul from the install folder, each group at its first
-     * use (the file stays mapped); absent: defaults only.
+     * Resets the table and reads animdata.mul from the install folder whole, each group decoded
+     * at its first use; absent: defaults only.
      */
     static void LoadAnimData();
     /** The same from a file image; a short image leaves the remaining records at their defaults. */

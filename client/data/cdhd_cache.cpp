@@ -461,6 +461,16 @@ void CDHDCache::AddVersionedItem(int32_t i, int32_t d, int32_t e, int32_t extra,
             ByteReader record(rec, sizeof rec);
             currentOffset = record.s32le();
             currentLength = std::max(record.s32le(), 0);
+            // A record that does not lie wholly inside the data file reads as absent; writing in
+            // place there would overwrite another entry's bytes or grow the file to its offset.
+            if (currentOffset >= 0 &&
+                static_cast<uint64_t>(currentOffset) + static_cast<uint64_t>(currentLength) > ds.size) {
+                KZReport::warning("CDHDCache::AddVersionedItem: entry %d of %s (offset %d, length %d) lies outside "
+                                  "'%s'; the new item is appended.\n",
+                                  e, g_DataFileInfo[i].name, currentOffset, currentLength, g_DataFileInfo[d].name);
+                currentOffset = -1;
+                currentLength = 0;
+            }
         }
     } else {
         // A record past the end: fill the gap with absent records so the index stays whole.

@@ -2,7 +2,6 @@
 #include "client/data/data_settings.h"
 
 #include "platform/exit/exit.h"
-#include "platform/fs/mapped_file.h"
 #include "platform/fs/path.h"
 
 #include <cstdio>
@@ -42,15 +41,9 @@ std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& name)
     return platform::readWholeFile(DataPath(name));
 }
 
-std::optional<DataFileView> ViewDataFile(const std::string& name, platform::MappedFile::Reading reading)
+std::optional<std::vector<uint8_t>> ReadDataFileHead(const std::string& name, size_t most)
 {
-    const std::string path = DataPath(name);
-    if (std::unique_ptr<platform::MappedFile> mapped = platform::MappedFile::openReadOnly(path, nullptr, reading))
-        return DataFileView(std::move(mapped));
-    // An empty file cannot be mapped, and a pipe or folder is refused by the read as before.
-    if (std::optional<std::vector<uint8_t>> copy = platform::readWholeFile(path))
-        return DataFileView(std::move(*copy));
-    return std::nullopt;
+    return platform::readFileHead(DataPath(name), most);
 }
 
 void EndProgram(int code)

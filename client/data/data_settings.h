@@ -33,30 +33,16 @@ std::string DataPath(const std::string& name);
 /** The data-source folder joined with a file name; empty when no such folder is set. */
 std::string CdDataPath(const std::string& name);
 
-/** The whole content of a file of the install folder, or nothing when it cannot be read. */
-std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& name);
-
-/** A data file's bytes, mapped where the file can be mapped, else read into memory. */
-class DataFileView {
-public:
-    explicit DataFileView(std::unique_ptr<platform::MappedFile> mapped) : mapped_(std::move(mapped)) {}
-    explicit DataFileView(std::vector<uint8_t> copy) : copy_(std::move(copy)) {}
-
-    const uint8_t* data() const { return mapped_ ? mapped_->data() : copy_.data(); }
-    size_t size() const { return mapped_ ? mapped_->size() : copy_.size(); }
-
-private:
-    std::unique_ptr<platform::MappedFile> mapped_;
-    std::vector<uint8_t> copy_;
-};
-
 /**
- * The content of a file of the install folder, as ReadDataFile gives it, mapped where it can be:
- * a large file costs no copy. A file read Whole (start-up reads it through once) has its pages
- * mapped in one call; one read Scattered maps only the pages read.
+ * The whole content of a file of the install folder, or nothing when it cannot be read. The tables
+ * read at start-up are read this way and kept: a file changed while the client runs is not read again.
  */
-std::optional<DataFileView> ViewDataFile(const std::string& name,
-                                         platform::MappedFile::Reading reading = platform::MappedFile::Reading::Whole);
+std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& name);
+/**
+ * At most the first `most` bytes of a file of the install, as ReadDataFile gives them: a table read
+ * at start-up reads no further than the table, however large the file.
+ */
+std::optional<std::vector<uint8_t>> ReadDataFileHead(const std::string& name, size_t most);
 
 /** Ends the program with an exit code (a missing remap table, a cache that cannot hold a request). */
 [[noreturn]] void EndProgram(int code);

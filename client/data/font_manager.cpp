@@ -8,7 +8,6 @@
 #include "client/core/memory_manager.h"
 #include "client/data/span_routines.h"
 
-#include "platform/fs/mapped_file.h"
 #include "platform/memory/prefault.h"
 #include "platform/message_box/message_box.h"
 
@@ -38,10 +37,10 @@ struct CharMetrics {
 using FontMetrics = std::array<CharMetrics, 256>;
 std::array<FontMetrics, FontManager::kFontSlots> g_metrics;
 
-// Fonts read from the mapped fonts.mul are put into their slots with their glyphs' sizes only; a
-// font's pixels are read from the mapping the first time it is drawn. Start-up draws a few of the
-// fonts, so the others cost no memory until they are used.
-std::unique_ptr<platform::MappedFile> g_fontFile;
+// fonts.mul is read whole at start-up (a file changed or cut short while the client runs is never
+// read again); its fonts are put into their slots with their glyphs' sizes only, and a font's
+// pixels are decoded from the copy the first time it is drawn.
+std::vector<uint8_t> g_fontFile;
 // Per slot: where the font's records start in g_fontFile while its pixels are unread; else null.
 std::array<const uint8_t*, FontManager::kFontSlots> g_unreadPixels{};
 
@@ -62,9 +61,6 @@ const CFont* fontAt(int32_t font)
     if (g_fonts[slot] != nullptr && g_unreadPixels[slot] != nullptr) {
         readFontPixels(*g_fonts[slot], g_unreadPixels[slot]);
         g_unreadPixels[slot] = nullptr;
-        // The font has its own copy now: the file's pages (the system maps them in large runs)
-        // stop counting against the client until the next font is first drawn.
-        if (g_fontFile) g_fontFile->releasePages();
     }
     return g_fonts[slot].get();
 }
@@ -355,20 +351,14 @@ void FontManager::shutdown()
 
 void FontManager::LoadFonts()
 {
-    // Read in place from a mapping where the file can be mapped (the pixels when first drawn),
-    // else from a copy.
-    if (std::unique_ptr<platform::MappedFile> mapped = FileManager::map("fonts.mul", platform::MappedFile::Reading::Whole)) {
-        loadFonts(mapped->data(), mapped->size(), true);
-        // The glyphs' sizes are read; the pages come back for the pixels of a font when it is drawn.
-        mapped->releasePages();
-        g_fontFile = std::move(mapped);
-        return;
-    }
     unsigned char* data = nullptr;
     const int32_t size = FileManager::load("fonts.mul", &data);
     if (size <= 0 || data == nullptr) KZReport::fatal("FontManager::LoadFonts: cannot open '%s'.\n", "fonts.mul");
-    loadFontsFrom(data, static_cast<size_t>(size));
+    std::vector<uint8_t> bytes(data, data + size);
     MemoryManager::FreeMem(data);
+    // The glyphs' sizes are read now, the pixels of a font from the copy when it is first drawn.
+    loadFonts(bytes.data(), bytes.size(), true);
+    g_fontFile = std::move(bytes);
 }
 
 uint16_t GlyphPixels::at(size_t i) const
@@ -468,7 +458,7 @@ void FontManager::replaceFont(int32_t font, std::unique_ptr<CFont> replacement)
 void FontManager::unloadFonts()
 {
     for (int32_t slot = 0; slot < kFontSlots; ++slot) install(slot, nullptr);
-    g_fontFile.reset();
+    g_fontFile = {};
 }
 
 void FontManager::setShadedFonts(bool on) { ShadedFonts = on ? 1 : 0; }

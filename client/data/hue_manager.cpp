@@ -18,7 +18,7 @@ namespace {
 
 /**
  * The hue table. Its memory is handed out zeroed and left as it is: a group's entries are
- * written when the group is first read (see entryAt), so a client at its menus backs only the
+ * written when the group is first used (see entryAt), so a client at its menus backs only the
  * pages of the few hues it draws with.
  */
 std::vector<HueEntry, platform::ZeroedAllocator<HueEntry>>& hueTable()
@@ -79,9 +79,10 @@ void cleanEntry(HueEntry& e)
 
 constexpr size_t kGroupBytes = 4 + 8 * kHueEntryBytes;
 
-// hues.mul stays mapped and each group is read at its first use. A group not ready holds
-// nothing yet: it is read from the file when the file holds it, else made blank.
-std::optional<kzdata::DataFileView> g_file;
+// hues.mul is read whole at start-up (its whole groups are kept; a file changed or cut short while
+// the client runs is never read again) and each group is decoded at its first use. A group not
+// ready holds nothing yet: it is decoded from those bytes when they hold it, else made blank.
+std::vector<uint8_t> g_file;
 size_t g_fileGroups = 0;
 std::vector<bool> g_ready(static_cast<size_t>(kHueGroups), false);
 bool g_loaded = false; // until a file or image is loaded every hue holds zeros
@@ -115,7 +116,7 @@ HueEntry& entryAt(size_t index)
     const size_t group = index / 8;
     if (!g_ready[group] && g_loaded) {
         if (group < g_fileGroups)
-            readGroup(static_cast<int32_t>(group), g_file->data() + group * kGroupBytes);
+            readGroup(static_cast<int32_t>(group), g_file.data() + group * kGroupBytes);
         else
             blankGroup(group);
     }
@@ -123,10 +124,12 @@ HueEntry& entryAt(size_t index)
 }
 
 /** Forgets every group read: the next use of each reads it again from what is loaded then. */
-void forgetGroups(std::optional<kzdata::DataFileView> file)
+void forgetGroups(std::vector<uint8_t> file)
 {
+    g_fileGroups = std::min(file.size() / kGroupBytes, static_cast<size_t>(kHueGroups));
+    file.resize(g_fileGroups * kGroupBytes);
+    file.shrink_to_fit();
     g_file = std::move(file);
-    g_fileGroups = g_file ? std::min(g_file->size() / kGroupBytes, static_cast<size_t>(kHueGroups)) : 0;
     g_ready.assign(static_cast<size_t>(kHueGroups), false);
     g_loaded = true;
 }
@@ -136,7 +139,7 @@ void forgetGroups(std::optional<kzdata::DataFileView> file)
 void HueManager::startup()
 {
     KZReport::message("HueManager::startup: begin.\n");
-    auto bytes = kzdata::ViewDataFile("hues.mul", platform::MappedFile::Reading::Scattered);
+    std::optional<std::vector<uint8_t>> bytes = kzdata::ReadDataFileHead("hues.mul", static_cast<size_t>(kHueGroups) * kGroupBytes);
     if (!bytes)
         KZReport::error("File:%s, Function:HueManager::CHueManager(): cannot open file ''. in-game colours may no be "
                         "correct.\n",
@@ -144,14 +147,14 @@ void HueManager::startup()
     else if (bytes->size() < 4 + 8 * kHueEntryBytes)
         KZReport::error("HueManager::startup: 'hues.mul' is empty or shorter than one hue group; in-game colours may "
                         "not be correct.\n");
-    forgetGroups(std::move(bytes));
+    forgetGroups(bytes ? std::move(*bytes) : std::vector<uint8_t>());
     ResolveColorSettings();
 }
 
 void HueManager::LoadFrom(const uint8_t* data, size_t size)
 {
     // The groups the image holds are read now; the others are made blank at their first use.
-    forgetGroups(std::nullopt);
+    forgetGroups({});
     for (int32_t g = 0; g < kHueGroups; ++g) {
         const size_t at = static_cast<size_t>(g) * kGroupBytes;
         if (data == nullptr || size < at + kGroupBytes) break;
@@ -171,8 +174,8 @@ int32_t HueManager::FindNearestHue(uint16_t color)
     int32_t best = 0;
     int32_t bestDistance = 320000;
     for (int32_t i = 1; i < kHueCount; ++i) {
-        // Only the table's start and end are compared: a group not read yet gives them from the
-        // file (the start-up asks this of every hue), a blank one has neither.
+        // Only the table's start and end are compared: a group not decoded yet gives them from the
+        // file's bytes (the start-up asks this of every hue), a blank one has neither.
         const auto index = static_cast<size_t>(i);
         const size_t group = index / 8;
         uint16_t tableStart = 0, tableEnd = 0;
@@ -180,7 +183,7 @@ int32_t HueManager::FindNearestHue(uint16_t color)
             tableStart = hueTable()[index].tableStart;
             tableEnd = hueTable()[index].tableEnd;
         } else if (group < g_fileGroups) {
-            const uint8_t* entry = g_file->data() + group * kGroupBytes + 4 + (index % 8) * kHueEntryBytes;
+            const uint8_t* entry = g_file.data() + group * kGroupBytes + 4 + (index % 8) * kHueEntryBytes;
             tableStart = tableStartOf(entry);
             tableEnd = tableEndOf(entry);
         }

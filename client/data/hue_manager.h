@@ -31,8 +31,8 @@ struct ColorSetting {
 class HueManager {
 public:
     /**
-     * Reads and cleans hues.mul from the install folder, each group of eight hues at its first
-     * use (the file stays mapped), and resolves the colour settings.
+     * Reads hues.mul from the install folder whole, cleans each group of eight hues at its first
+     * use, and resolves the colour settings.
      */
     static void startup();
     /** The same from a file image, read at once (null: the file is missing). */

@@ -32,16 +32,14 @@ constexpr Geometry kMap0{0, 6144, 4096, 5120, 4096};
 constexpr Geometry kMap2{2, 2304, 1600, 2304, 1600};
 
 Geometry g_map = kMap0;
-// The digest table, kMapDigestBytes long, or null without one: the digest file kept mapped (only
-// the pages of the blocks checked are ever read) or a copy given to LoadDigestTableFrom.
+// The digest table, kMapDigestBytes long, or null without one: a copy read once at load, so that
+// a digest file changed or cut short while the client runs is never read again.
 const uint8_t* g_digests = nullptr;
-std::optional<kzdata::DataFileView> g_digestFile;
 std::vector<uint8_t> g_digestCopy;
 
 void clearDigests()
 {
     g_digests = nullptr;
-    g_digestFile.reset();
     g_digestCopy = {};
 }
 bool g_checkEnabled = false;
@@ -58,10 +56,8 @@ int32_t wrapOnce(int32_t v, int32_t size)
 void checkBlock(int32_t n, const uint8_t* block)
 {
     if (!g_checkEnabled || g_digests == nullptr || !g_compared.insert(n).second) return;
-    const size_t at = static_cast<size_t>(n) / 2;
-    if (at >= kMapDigestBytes) return;
-    const uint8_t expected = (n & 1) == 0 ? static_cast<uint8_t>(g_digests[at] >> 4) : (g_digests[at] & 0x0F);
-    if (MapBlockDigestNibble(n, block) != expected) SendMapBlockReport(n, block);
+    const int32_t expected = MapManager::DigestNibble(n);
+    if (expected >= 0 && MapBlockDigestNibble(n, block) != expected) SendMapBlockReport(n, block);
 }
 
 /** Heights of (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1) through landZ; all 0 outside the map. */
@@ -216,16 +212,13 @@ std::vector<StaticsRecord> MapManager::ReadStatics(int32_t n)
 
 bool MapManager::LoadDigestTable()
 {
-    g_compared.clear();
-    clearDigests();
-    auto bytes = kzdata::ViewDataFile(kMapDigestFile, platform::MappedFile::Reading::Scattered);
-    if (!bytes || bytes->size() < kMapDigestBytes) {
+    const std::optional<std::vector<uint8_t>> bytes = kzdata::ReadDataFileHead(kMapDigestFile, kMapDigestBytes);
+    LoadDigestTableFrom(bytes ? bytes->data() : nullptr, bytes ? bytes->size() : 0);
+    if (g_digests == nullptr) {
         KZReport::warning("MapManager::LoadDigestTable: '%s' is missing or short; map blocks are not checked.\n",
                           kMapDigestFile);
         return false;
     }
-    g_digestFile = std::move(bytes);
-    g_digests = g_digestFile->data();
     return true;
 }
 
@@ -236,6 +229,13 @@ void MapManager::LoadDigestTableFrom(const uint8_t* data, size_t size)
     if (data == nullptr || size < kMapDigestBytes) return;
     g_digestCopy.assign(data, data + kMapDigestBytes);
     g_digests = g_digestCopy.data();
+}
+
+int32_t MapManager::DigestNibble(int32_t n)
+{
+    if (g_digests == nullptr || n < 0 || static_cast<size_t>(n) / 2 >= kMapDigestBytes) return -1;
+    const uint8_t byte = g_digests[static_cast<size_t>(n) / 2];
+    return (n & 1) == 0 ? byte >> 4 : byte & 0x0F;
 }
 
 void MapManager::EnableBlockCheck()

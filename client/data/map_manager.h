@@ -53,6 +53,8 @@ public:
     /** Reads the digest table of the install; false (and no block ever reported) when it is missing or short. */
     static bool LoadDigestTable();
     static void LoadDigestTableFrom(const uint8_t* data, size_t size);
+    /** The digest nibble the table holds for block n; -1 without a table or past it. */
+    static int32_t DigestNibble(int32_t n);
     /**
      * Turns the block check on for the rest of the run (server packet 0xC6): from then on the
      * first read of each block compares it with the digest table, and a block that disagrees is

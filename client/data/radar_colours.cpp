@@ -26,7 +26,7 @@ namespace RadarColours {
 
 bool Load()
 {
-    const std::optional<std::vector<uint8_t>> bytes = kzdata::ReadDataFile("radarcol.mul");
+    const std::optional<std::vector<uint8_t>> bytes = kzdata::ReadDataFileHead("radarcol.mul", kEntries * 2);
     if (!bytes) {
         KZReport::warning("CRadarGump::CRadarGump: cannot open file 'radarcol.mul'.\n");
         LoadFrom(nullptr, 0);

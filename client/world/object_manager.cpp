@@ -14,7 +14,6 @@
 #include "client/core/kz_report.h"
 #include "client/data/anim_data.h"
 #include "client/data/map_manager.h"
-#include "platform/fs/mapped_file.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -296,17 +295,13 @@ bool LoadTileData()
         KZReport::error("CObjectManager::SetItemTileData: cannot open '%s'.\n", "tiledata.mul");
         return false;
     }
-    // Kept mapped where the file can be mapped: its groups are read as they are first needed,
-    // with no megabyte buffer to clear and copy into first.
-    if (std::unique_ptr<platform::MappedFile> mapped = FileManager::map("tiledata.mul")) {
-        FileManager::close(file);
-        TileData::Keep(std::move(mapped));
-        return true;
-    }
+    // Read whole now, so that a file changed under the client is never read again; its groups
+    // are decoded from the copy as they are first needed.
     std::vector<uint8_t> bytes(TileData::kFileSize);
     const size_t got = FileManager::read(bytes.data(), 1, bytes.size(), file);
     FileManager::close(file);
-    TileData::LoadFrom(bytes.data(), got);
+    bytes.resize(got);
+    TileData::Keep(std::move(bytes));
     return true;
 }
 

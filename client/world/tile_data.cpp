@@ -2,7 +2,6 @@
 #include "client/world/tile_data.h"
 
 #include "client/core/byte_reader.h"
-#include "platform/fs/mapped_file.h"
 
 #include <algorithm>
 #include <array>
@@ -22,10 +21,11 @@ std::array<ItemTileEntry, TileData::kEntries> g_item;
 std::bitset<TileData::kGroupsPerPart> g_landDone;
 std::bitset<TileData::kGroupsPerPart> g_itemDone;
 
-// A kept file image: a group not yet written is read from it when an entry of the group is first
-// asked for, so that a start that never looks at most of them never touches their pages.
-std::unique_ptr<platform::MappedFile> g_kept;
-size_t g_keptSize = 0;
+// A kept copy of the file, read whole at load (a file changed or cut short while the client runs
+// is never read again): a group not yet written is decoded from it when an entry of the group is
+// first asked for, so that a start that never looks at most of them never writes their pages.
+std::vector<uint8_t> g_kept;
+bool g_keeping = false;
 
 void copyName(char (&to)[kTileNameLength + 1], ByteReader& in)
 {
@@ -71,19 +71,19 @@ void readItemGroup(int32_t group, const uint8_t* data)
 void needLand(size_t index)
 {
     const size_t group = index / 32;
-    if (g_kept == nullptr || g_landDone.test(group)) return;
+    if (!g_keeping || g_landDone.test(group)) return;
     g_landDone.set(group);
     const size_t at = group * TileData::kLandGroupSize;
-    if (at + TileData::kLandGroupSize <= g_keptSize) readLandGroup(static_cast<int32_t>(group), g_kept->data() + at);
+    if (at + TileData::kLandGroupSize <= g_kept.size()) readLandGroup(static_cast<int32_t>(group), g_kept.data() + at);
 }
 
 void needItem(size_t index)
 {
     const size_t group = index / 32;
-    if (g_kept == nullptr || g_itemDone.test(group)) return;
+    if (!g_keeping || g_itemDone.test(group)) return;
     g_itemDone.set(group);
     const size_t at = TileData::kItemPartOffset + group * TileData::kItemGroupSize;
-    if (at + TileData::kItemGroupSize <= g_keptSize) readItemGroup(static_cast<int32_t>(group), g_kept->data() + at);
+    if (at + TileData::kItemGroupSize <= g_kept.size()) readItemGroup(static_cast<int32_t>(group), g_kept.data() + at);
 }
 
 } // namespace
@@ -92,8 +92,8 @@ namespace TileData {
 
 void Clear()
 {
-    g_kept.reset();
-    g_keptSize = 0;
+    g_kept = {};
+    g_keeping = false;
     for (size_t g = 0; g < static_cast<size_t>(kGroupsPerPart); ++g) {
         if (g_landDone.test(g)) std::fill_n(g_land.begin() + static_cast<ptrdiff_t>(g * 32), 32, LandTileEntry{});
         if (g_itemDone.test(g)) std::fill_n(g_item.begin() + static_cast<ptrdiff_t>(g * 32), 32, ItemTileEntry{});
@@ -134,12 +134,13 @@ void LoadFrom(const uint8_t* data, size_t size)
     }
 }
 
-void Keep(std::unique_ptr<platform::MappedFile> file)
+void Keep(std::vector<uint8_t> file)
 {
     Clear();
-    if (file == nullptr || file->data() == nullptr) return;
-    g_keptSize = std::min(file->size(), kFileSize);
+    if (file.size() > kFileSize) file.resize(kFileSize);
+    file.shrink_to_fit();
     g_kept = std::move(file);
+    g_keeping = true;
 }
 
 const LandTileEntry& Land(int32_t id)

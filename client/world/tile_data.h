@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 /** Item flag bits the world model uses. */
 enum TileFlag : uint32_t {
@@ -23,10 +24,6 @@ enum TileFlag : uint32_t {
     TILE_ANIMATED = 0x1000000,
     TILE_GHOST_PASSABLE = 0x20000000,
 };
-
-namespace platform {
-class MappedFile;
-}
 
 inline constexpr int32_t kTileNameLength = 20;
 
@@ -73,11 +70,11 @@ void Clear();
 /** Fills the tables from a file image; what the image does not hold stays empty. */
 void LoadFrom(const uint8_t* data, size_t size);
 /**
- * Takes the tables from a mapped file, kept until the tables are cleared or filled again: each
+ * Takes the tables from a file image, kept until the tables are cleared or filled again: each
  * group is read from it when one of its entries is first asked for (or set), with the result
  * LoadFrom gives. The first kFileSize bytes count.
  */
-void Keep(std::unique_ptr<platform::MappedFile> file);
+void Keep(std::vector<uint8_t> file);
 /** Replaces one land group (0..511) or item group (0..511) from a group in file layout; false when out of range. */
 bool SetLandGroup(int32_t group, const uint8_t* data, size_t size);
 bool SetItemGroup(int32_t group, const uint8_t* data, size_t size);

@@ -1,19 +1,14 @@
-/** @file Fuzz target: a tile data file as the fuzzer shapes it, loaded whole and kept mapped, each entry asked for both ways, and groups replaced from the server's layout. */
+/** @file Fuzz target: a tile data file as the fuzzer shapes it, loaded whole and kept for reading a group at a time, each entry asked for both ways, and groups replaced from the server's layout. */
 #include "client/core/kz_report.h"
 #include "client/world/tile_data.h"
-#include "platform/fs/mapped_file.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -67,24 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         loaded.push_back(entriesOf(id));
         (void)FormatTileName(id, (id & 1) != 0);
     });
-    // The same file kept mapped, read a group at a time: the same entries.
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("kz-fuzz-tiledata-" + std::to_string(::getpid()) + ".mul")).string();
-    if (FILE* f = size > 0 ? std::fopen(path.c_str(), "wb") : nullptr) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-        if (auto file = platform::MappedFile::openReadOnly(path)) {
-            TileData::Keep(std::move(file));
-            size_t i = 0;
-            forEachId(size, [&i](int32_t id) {
-                if (!(loaded[i++] == entriesOf(id))) {
-                    std::fprintf(stderr, "fuzz: the kept tile data of %d differs from the loaded\n", id);
-                    std::abort();
-                }
-            });
+    // The same file kept, read a group at a time: the same entries.
+    TileData::Keep(std::vector<uint8_t>(data, data + size));
+    size_t i = 0;
+    forEachId(size, [&i](int32_t id) {
+        if (!(loaded[i++] == entriesOf(id))) {
+            std::fprintf(stderr, "fuzz: the kept tile data of %d differs from the loaded\n", id);
+            std::abort();
         }
-        std::remove(path.c_str());
-    }
+    });
     // Groups replaced as the server sends them: the input's head as one land and one item group.
     TileData::SetLandGroup(static_cast<int32_t>(size % 513), data, size);
     TileData::SetItemGroup(static_cast<int32_t>(size % 515), data, size);

@@ -323,7 +323,10 @@ bool isRegularFile(std::string_view path)
     return statResolved(path, st) && S_ISREG(st.st_mode);
 }
 
-std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path, size_t maxBytes)
+namespace {
+
+/** A regular file's bytes, at most maxBytes of them: its head when cut is set, else nothing when it holds more. */
+std::optional<std::vector<uint8_t>> readRegularFile(std::string_view path, size_t maxBytes, bool cut)
 {
     auto resolved = resolveCase(path);
     if (!resolved)
@@ -333,17 +336,20 @@ std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path, size_t 
     if (fd < 0)
         return std::nullopt;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (!cut && static_cast<uint64_t>(st.st_size) > maxBytes)) {
         ::close(fd);
         return std::nullopt;
     }
     std::vector<uint8_t> bytes;
     // Room for the size the file reports, so that the bytes are copied once rather than at every
     // doubling of the vector; a file that grows meanwhile still grows the vector.
-    bytes.reserve(static_cast<size_t>(st.st_size));
+    bytes.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), maxBytes)));
     uint8_t buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const size_t want = cut ? std::min(sizeof buffer, maxBytes - bytes.size()) : sizeof buffer;
+        if (want == 0)
+            break;
+        const ssize_t n = ::read(fd, buffer, want);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -361,6 +367,18 @@ std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path, size_t 
     }
     ::close(fd);
     return bytes;
+}
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path, size_t maxBytes)
+{
+    return readRegularFile(path, maxBytes, false);
+}
+
+std::optional<std::vector<uint8_t>> readFileHead(std::string_view path, size_t most)
+{
+    return readRegularFile(path, most, true);
 }
 
 FILE* openLog(std::string_view path)

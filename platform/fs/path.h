@@ -66,6 +66,9 @@ inline constexpr size_t kMaxConfigFileBytes = 1u << 20;
  */
 std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path, size_t maxBytes = SIZE_MAX);
 
+/** At most the first `most` bytes of a regular file (all of a shorter one); nullopt as for readWholeFile. */
+std::optional<std::vector<uint8_t>> readFileHead(std::string_view path, size_t most);
+
 /**
  * Opens a log for appending, creating it when absent. The stream holds a lock on the file for
  * its life: a log no live process holds is emptied first; one that another live process holds

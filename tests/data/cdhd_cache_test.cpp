@@ -187,6 +187,26 @@ TEST_F(CdhdCacheTest, ServerSentItemsAreWrittenIntoTheInstalledFiles)
     EXPECT_EQ(std::filesystem::file_size(dir.path() / "artidx.mul"), indexSize);
 }
 
+// A damaged record reads as absent, so a replacement through it is appended like one for an absent
+// entry: written in place it would overwrite another entry (offset 0, length past the file) or
+// grow the file to its offset.
+TEST_F(CdhdCacheTest, AServerSentItemThroughADamagedRecordIsAppended)
+{
+    install.write();
+    testsupport::ReportSandbox sandbox;
+    testsupport::ScopedDataCache cache(dir.path());
+    const Bytes item = {30, 31};
+    for (int32_t entry : {4, 5, 6}) { // offset past the data, length past it, offset plus length wrapping
+        SCOPED_TRACE(entry);
+        const uintmax_t before = std::filesystem::file_size(dir.path() / "art.mul");
+        CDHDCache::AddVersionedItem(FILE_ARTIDX, FILE_ART, entry, 3, item.data(), 2);
+        EXPECT_EQ(std::filesystem::file_size(dir.path() / "art.mul"), before + 2);
+        EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, entry), item);
+        EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, 0), bytes({1, 2, 3}));
+        EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, 2), bytes({4, 5, 6, 7}));
+    }
+}
+
 TEST_F(CdhdCacheTest, AServerSentItemTheDiskCannotTakeLeavesTheIndexAsItWas)
 {
     install.write();

@@ -158,7 +158,7 @@ TEST_F(ConfiguredDataTest, KzCfgSetsTheSpanRoutinesBloodColourAndKeepsThemOnFive
 
 } // namespace
 
-TEST(DataFiles, AViewOfADataFileHoldsWhatAReadGives)
+TEST(DataFiles, AReadOfADataFileHoldsItsBytes)
 {
     testsupport::TempDir dir;
     const std::vector<unsigned char> bytes{1, 2, 3, 0xFE};
@@ -166,15 +166,8 @@ TEST(DataFiles, AViewOfADataFileHoldsWhatAReadGives)
     dir.write("animdata.mul", "");
     kzdata::DataSettings saved = kzdata::dataSettings();
     kzdata::dataSettings().hdPath = dir.path().string();
-    for (const char* name : {"hues.mul", "animdata.mul", "missing.mul"}) {
-        SCOPED_TRACE(name);
-        const std::optional<std::vector<uint8_t>> read = kzdata::ReadDataFile(name);
-        const std::optional<kzdata::DataFileView> view = kzdata::ViewDataFile(name);
-        ASSERT_EQ(view.has_value(), read.has_value());
-        if (!read)
-            continue;
-        // A mapped file (a non-empty one) and a read one (an empty file cannot be mapped) alike.
-        EXPECT_EQ(std::vector<uint8_t>(view->data(), view->data() + view->size()), *read);
-    }
+    EXPECT_EQ(kzdata::ReadDataFile("hues.mul"), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(kzdata::ReadDataFile("animdata.mul"), std::vector<uint8_t>());
+    EXPECT_EQ(kzdata::ReadDataFile("missing.mul"), std::nullopt);
     kzdata::dataSettings() = saved;
 }

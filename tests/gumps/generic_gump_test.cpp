@@ -137,7 +137,7 @@ GumpBitmap textsDrawnInFullImages(const GenericGump& g)
             continue;
         reachedW = std::max(reachedW, std::clamp(e->x + w, 1, 2 * GenericGump::kMaxExtent));
         reachedH = std::max(reachedH, std::clamp(e->y + h, 1, 2 * GenericGump::kMaxExtent));
-        std::u16string text = e->text;
+        std::u16string text = e->Content();
         if (e->type == GenericElement::CroppedText && UnicodeGetStringWidth(text.c_str()) > w - 2) {
             while (!text.empty() && UnicodeGetStringWidth((text + u"...").c_str()) >= w - 2)
                 text.pop_back();

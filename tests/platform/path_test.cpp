@@ -190,6 +190,12 @@ TEST(Path, ReadWholeFileTakesOnlyRegularFilesWithinTheBound)
     EXPECT_EQ(platform::readWholeFile(dir.file("folder")), std::nullopt);
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
     EXPECT_EQ(platform::readWholeFile(dir.file("pipe")), std::nullopt); // refused without waiting for a writer
+    // The head of a file: at most that many bytes, the same refusals.
+    EXPECT_EQ(platform::readFileHead(dir.file("small.cfg"), 99), bytes(std::string(99, 'a')));
+    EXPECT_EQ(platform::readFileHead(dir.file("small.cfg"), 1000), bytes(std::string(100, 'a')));
+    EXPECT_EQ(platform::readFileHead(dir.file("small.cfg"), 0), bytes(""));
+    EXPECT_EQ(platform::readFileHead("/dev/zero", 10), std::nullopt);
+    EXPECT_EQ(platform::readFileHead(dir.file("pipe"), 10), std::nullopt);
     EXPECT_TRUE(platform::isRegularFile(dir.file("small.cfg")));
     EXPECT_TRUE(platform::isRegularFile(dir.path().string() + "/SMALL.CFG"));
     EXPECT_FALSE(platform::isRegularFile("/dev/zero"));

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -88,12 +90,79 @@ std::pair<int, int> htmlBoxSize(const GenericElement& e)
 
 void layOutHtmlBox(HTMLBox& box, const GenericElement& e, int32_t textColour)
 {
-    box.SetText(e.text, textColour);
+    box.SetText(e.Content(), textColour);
     const auto [w, h] = htmlBoxSize(e);
     box.ResizeTo({e.x, e.y, e.x + w, e.y + h});
 }
 
 HtmlBoxLayout g_htmlBoxLayout = &layOutHtmlBox;
+
+/** The bytes of a bitmap of that size (its rows padded as GumpBitmap pads them). */
+int64_t bitmapBytes(int w, int h)
+{
+    return int64_t{(w + 7) & ~7} * h * 2;
+}
+
+/** How far an element reaches into the gump's bitmap: its right and bottom edges, kept inside the bitmap's bounds. */
+std::pair<int, int> reachOf(const GenericElement& e)
+{
+    return {std::clamp(e.x + e.width, 1, GenericGump::kMaxExtent * 2), std::clamp(e.y + e.height, 1, GenericGump::kMaxExtent * 2)};
+}
+
+ClipRect intersect(const ClipRect& a, const ClipRect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+bool isEmpty(const ClipRect& r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+/**
+ * Where an element can put pixels: its rectangle, and for the switches and buttons the larger of
+ * their two arts (a pressed or switched-on art may be larger than the art that sized the element).
+ */
+ClipRect drawnArea(const GenericElement& e)
+{
+    int w = e.width, h = e.height;
+    if (e.type == GenericElement::Button || e.type == GenericElement::CheckBox || e.type == GenericElement::Radio) {
+        const ArtSize second = GumpArtExtent(e.secondArt);
+        w = std::max(w, second.w);
+        h = std::max(h, second.h);
+    }
+    return {e.x, e.y, e.x + std::min(w, GenericGump::kMaxExtent * 2), e.y + std::min(h, GenericGump::kMaxExtent * 2)};
+}
+
+/** CopyNonZeroPixels of the image at (x, y), kept inside the rectangle `clip` of the bitmap as well. */
+void copyNonZeroWithin(GumpBitmap& bitmap, const ClipRect& clip, int clipW, int clipH, const uint16_t* image, int pitch,
+                       int w, int h, int x, int y)
+{
+    const int skipX = std::max(0, clip.left - x), skipY = std::max(0, clip.top - y);
+    if (skipX >= w || skipY >= h)
+        return;
+    CopyNonZeroPixels(bitmap, std::min(clipW, clip.right), std::min(clipH, clip.bottom),
+                      image + static_cast<size_t>(skipY) * static_cast<size_t>(pitch) + static_cast<size_t>(skipX), pitch,
+                      w - skipX, h - skipY, x + skipX, y + skipY);
+}
+
+/**
+ * A cropped text's cut: none when the text fits in `inside` pixels, else the longest beginning that
+ * with "..." is narrower than that (at least nothing) with "..." after it. Text after a zero
+ * character is neither measured nor drawn.
+ */
+std::optional<std::u16string> croppedText(const std::u16string& text, const LineWidths& m, int inside)
+{
+    if (m.widths.back() <= inside)
+        return std::nullopt;
+    // The longest beginning narrower than inside less the dots (a beginning reaching past the zero
+    // character measures the whole text, too wide): the last k with widths[k] below that, which is
+    // the last k whose least width from k on is below it.
+    const int64_t below = int64_t{inside} - UnicodeGetStringWidth(u"...");
+    const auto firstNot = std::partition_point(m.leastFrom.begin(), m.leastFrom.end(), [&](int32_t w) { return w < below; });
+    const size_t keep = firstNot == m.leastFrom.begin() ? 0 : static_cast<size_t>(firstNot - m.leastFrom.begin()) - 1;
+    return text.substr(0, keep) + u"...";
+}
 
 } // namespace
 
@@ -113,7 +182,11 @@ GenericGump::GenericGump(const ServerGumpDescription& description)
     y = std::clamp(description.y, -kMaxExtent, kMaxExtent);
     parse(description);
     if (!Failed())
+        checkBudget();
+    if (!Failed()) {
+        makeHtmlBoxes();
         Layout();
+    }
     OpenServerGumps().push_back(this);
 }
 
@@ -132,6 +205,17 @@ bool GenericGump::fail(const std::string& why)
 void GenericGump::parse(const ServerGumpDescription& description)
 {
     const std::string& layout = description.layout;
+    sharedLines_.assign(description.lines.size(), nullptr);
+    lineWidths_.assign(description.lines.size(), {});
+    // The elements hold the lines they name; the tables of the parse go with it.
+    struct Done {
+        GenericGump& g;
+        ~Done()
+        {
+            g.sharedLines_ = {};
+            g.lineWidths_ = {};
+        }
+    } done{*this};
     size_t at = 0;
     while ((at = layout.find('{', at)) != std::string::npos) {
         size_t end = layout.find('}', at + 1);
@@ -214,10 +298,14 @@ bool GenericGump::parseRecord(std::string_view record, const std::vector<std::u1
     auto numberPlus = [&](size_t i, int margin) {
         return static_cast<int>(std::clamp<int64_t>(int64_t{number(i)} + margin, INT32_MIN, INT32_MAX));
     };
-    auto line = [&](size_t i, std::u16string& out) {
+    // The line a number names, shared by every element that names it.
+    auto line = [&](size_t i, std::shared_ptr<const std::u16string>& out) {
         if (n[i] < 0 || static_cast<size_t>(n[i]) >= lines.size())
             return fail("text line " + std::to_string(n[i]) + " of " + std::to_string(lines.size()));
-        out = lines[static_cast<size_t>(n[i])];
+        std::shared_ptr<const std::u16string>& shared = sharedLines_[static_cast<size_t>(n[i])];
+        if (shared == nullptr)
+            shared = std::make_shared<const std::u16string>(lines[static_cast<size_t>(n[i])]);
+        out = shared;
         return true;
     };
     auto placed = [&](GenericElement& e) {
@@ -294,15 +382,23 @@ bool GenericGump::parseRecord(std::string_view record, const std::vector<std::u1
                 lineAt = 6;
             }
         }
-        if (!line(lineAt, e->text))
+        std::shared_ptr<const std::u16string> named;
+        if (!line(lineAt, named))
             return false;
-        if (e->type == GenericElement::TextEntry && e->text.size() > kMaxEntryText)
-            e->text.resize(kMaxEntryText);
-        if (e->type == GenericElement::Text) {
-            int32_t w = 0, h = 0, third = 0;
-            UnicodeCalcInfo(e->text.c_str(), &w, &h, &third);
-            e->width = w + 2;
-            e->height = h + 2;
+        if (e->type == GenericElement::TextEntry) {
+            // Typing changes an entry's text: it has its own.
+            e->text = named->substr(0, kMaxEntryText);
+        } else {
+            const LineWidths& widths = lineWidths(static_cast<size_t>(n[lineAt]), *named);
+            if (e->type == GenericElement::Text) {
+                e->width = widths.widths.back() + 2;
+                e->height = kUnicodeLineHeight + 2;
+                e->line = std::move(named);
+            } else if (std::optional<std::u16string> cut = croppedText(*named, widths, e->width - 2)) {
+                e->text = std::move(*cut); // only what the element shows
+            } else {
+                e->line = std::move(named);
+            }
         }
         if (!placed(*e))
             return false;
@@ -343,7 +439,7 @@ bool GenericGump::parseRecord(std::string_view record, const std::vector<std::u1
         e->width = number(2);
         e->height = number(3);
         if (word == "htmlgump") {
-            if (!line(4, e->text))
+            if (!line(4, e->line))
                 return false;
         } else {
             const CUnicodeString text = GetClilocString(number(4));
@@ -357,14 +453,78 @@ bool GenericGump::parseRecord(std::string_view record, const std::vector<std::u1
         const int background = number(5), scrollbar = number(6);
         GenericElement* made = add(std::move(e));
         if (made != nullptr && takeHtmlPixels(*made)) {
-            const uint32_t flags = (background != 0 ? 0x2002u : 0x2082u) | (scrollbar == 0 ? 4u : 0u);
-            made->html = new HTMLBox(this, 0, flags, false, true);
-            // Hidden until the layout shows its page, so that no box makes a bitmap for a page not shown.
-            made->html->visible = 0;
-            g_htmlBoxLayout(*made->html, *made, scrollbar != 0 && background == 0 ? 0x7BDE : 1);
+            made->boxFlags = (background != 0 ? 0x2002u : 0x2082u) | (scrollbar == 0 ? 4u : 0u);
+            made->boxColour = scrollbar != 0 && background == 0 ? 0x7BDE : 1;
+            pendingBoxes_.push_back(made);
         }
     }
     return true;
+}
+
+const LineWidths& GenericGump::lineWidths(size_t index, const std::u16string& text)
+{
+    LineWidths& m = lineWidths_[index];
+    if (m.widths.empty()) {
+        const size_t shown = std::min(text.find(u'\0'), text.size());
+        m.widths.assign(shown + 1, 0);
+        UnicodeGetCharWidths(text.c_str(), shown, m.widths.data() + 1);
+        for (size_t k = 0; k < shown; ++k)
+            m.widths[k + 1] += m.widths[k];
+        m.leastFrom = m.widths;
+        for (size_t k = shown; k-- > 0;)
+            m.leastFrom[k] = std::min(m.leastFrom[k], m.leastFrom[k + 1]);
+    }
+    return m;
+}
+
+void GenericGump::makeHtmlBoxes()
+{
+    for (GenericElement* e : pendingBoxes_) {
+        e->html = new HTMLBox(this, 0, e->boxFlags, false, true);
+        // Hidden until the layout shows its page, so that no box makes a bitmap for a page not shown.
+        e->html->visible = 0;
+        g_htmlBoxLayout(*e->html, *e, e->boxColour);
+    }
+    pendingBoxes_ = {};
+}
+
+void GenericGump::checkBudget()
+{
+    // The picture: as large as everything placed on any page reaches, at most the game area.
+    int reachW = 1, reachH = 1;
+    int64_t texts = 0;
+    int64_t boxes = 0;
+    std::vector<const std::u16string*> lines;
+    forEachElement(elements_, [&](const GenericElement& e) {
+        if (e.type != GenericElement::Group && e.type != GenericElement::HtmlBox) {
+            const auto [w, h] = reachOf(e);
+            reachW = std::max(reachW, w);
+            reachH = std::max(reachH, h);
+        }
+        if (e.line != nullptr)
+            lines.push_back(e.line.get());
+        texts += static_cast<int64_t>(e.type == GenericElement::TextEntry ? kMaxEntryText : e.text.size()) * 2;
+    });
+    for (const GenericElement* e : pendingBoxes_) {
+        // A box's picture, and its document at the most it can hold: a copy of its text in runs,
+        // each run and each link (their names, targets and places) however few characters make one.
+        const auto [w, h] = htmlBoxSize(*e);
+        const auto chars = static_cast<int64_t>(e->Content().size());
+        const int64_t runs = std::min<int64_t>(chars + 1, static_cast<int64_t>(HtmlDocument::kMaxElements));
+        const int64_t links = std::min<int64_t>(chars, static_cast<int64_t>(HtmlDocument::kMaxLinks));
+        boxes += bitmapBytes(w, h) + chars * 4 + runs * static_cast<int64_t>(sizeof(HtmlElement)) +
+                 links * static_cast<int64_t>(sizeof(HtmlLink) + HtmlLink::kMaxHotRects * sizeof(HtmlRect));
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    for (const std::u16string* l : lines)
+        texts += static_cast<int64_t>(l->size()) * 2;
+    const int64_t picture = bitmapBytes(std::min(reachW, std::max(ScreenWidth, 1)), std::min(reachH, std::max(ScreenHeight, 1)));
+    heldBytes_ = picture + boxes + texts + static_cast<int64_t>(elementCount_ * sizeof(GenericElement));
+    const int64_t others = OpenServerGumpsHeldBytes();
+    if (others + heldBytes_ > kHeldBytesBudget)
+        fail("it would hold " + std::to_string(heldBytes_) + " bytes beside the " + std::to_string(others) +
+             " the open server gumps hold, past their budget of " + std::to_string(kHeldBytesBudget));
 }
 
 bool GenericGump::takeHtmlPixels(const GenericElement& e)
@@ -387,75 +547,6 @@ bool GenericGump::shown(const GenericElement& e) const
     const int shownPage = e.parent != nullptr ? e.parent->currentPage : currentPage;
     return e.page == 0 || e.page == shownPage;
 }
-
-namespace {
-
-/** How far an element reaches into the gump's bitmap: its right and bottom edges, kept inside the bitmap's bounds. */
-std::pair<int, int> reachOf(const GenericElement& e)
-{
-    return {std::clamp(e.x + e.width, 1, GenericGump::kMaxExtent * 2), std::clamp(e.y + e.height, 1, GenericGump::kMaxExtent * 2)};
-}
-
-ClipRect intersect(const ClipRect& a, const ClipRect& b)
-{
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-bool isEmpty(const ClipRect& r)
-{
-    return r.left >= r.right || r.top >= r.bottom;
-}
-
-/**
- * Where an element can put pixels: its rectangle, and for the switches and buttons the larger of
- * their two arts (a pressed or switched-on art may be larger than the art that sized the element).
- */
-ClipRect drawnArea(const GenericElement& e)
-{
-    int w = e.width, h = e.height;
-    if (e.type == GenericElement::Button || e.type == GenericElement::CheckBox || e.type == GenericElement::Radio) {
-        const ArtSize second = GumpArtExtent(e.secondArt);
-        w = std::max(w, second.w);
-        h = std::max(h, second.h);
-    }
-    return {e.x, e.y, e.x + std::min(w, GenericGump::kMaxExtent * 2), e.y + std::min(h, GenericGump::kMaxExtent * 2)};
-}
-
-/** CopyNonZeroPixels of the image at (x, y), kept inside the rectangle `clip` of the bitmap as well. */
-void copyNonZeroWithin(GumpBitmap& bitmap, const ClipRect& clip, int clipW, int clipH, const uint16_t* image, int pitch,
-                       int w, int h, int x, int y)
-{
-    const int skipX = std::max(0, clip.left - x), skipY = std::max(0, clip.top - y);
-    if (skipX >= w || skipY >= h)
-        return;
-    CopyNonZeroPixels(bitmap, std::min(clipW, clip.right), std::min(clipH, clip.bottom),
-                      image + static_cast<size_t>(skipY) * static_cast<size_t>(pitch) + static_cast<size_t>(skipX), pitch,
-                      w - skipX, h - skipY, x + skipX, y + skipY);
-}
-
-/**
- * A cropped text's text: as it is when it fits in `inside` pixels, else cut by as many characters as
- * keep the cut text and "..." narrower than that, at least to nothing, with "..." after it. Text
- * after a zero character is neither measured nor drawn.
- */
-std::u16string croppedText(const std::u16string& text, int inside)
-{
-    const size_t shown = std::min(text.find(u'\0'), text.size());
-    // widths[k]: the width of the first k characters.
-    std::vector<int32_t> widths(shown + 1, 0);
-    for (size_t k = 0; k < shown; ++k)
-        widths[k + 1] = widths[k] + UnicodeGetCharWidth(text[k]);
-    if (widths[shown] <= inside)
-        return text;
-    const int32_t dots = UnicodeGetStringWidth(u"...");
-    // A cut that still holds the zero character measures up to it, without the dots.
-    size_t keep = text.size();
-    while (keep > 0 && (keep > shown ? widths[shown] : widths[keep] + dots) >= inside)
-        --keep;
-    return text.substr(0, keep) + u"...";
-}
-
-} // namespace
 
 void GenericGump::drawElement(const GenericElement& e, int reachedW, int reachedH, const ClipRect& area)
 {
@@ -509,7 +600,8 @@ void GenericGump::drawElement(const GenericElement& e, int reachedW, int reached
     case GenericElement::Text:
     case GenericElement::CroppedText:
     case GenericElement::TextEntry: {
-        std::u16string text = e.type == GenericElement::CroppedText ? croppedText(e.text, w - 2) : e.text;
+        // A cropped text was cut to what it shows when it was read.
+        std::u16string text = e.Content();
         if (e.type == GenericElement::TextEntry && e.state != 0)
             text += u"_";
         // The text and its outline are drawn in an image of the element's size, pen at (1, 1);
@@ -884,4 +976,12 @@ std::vector<GenericGump*>& OpenServerGumps()
 void ForgetOpenServerGumps()
 {
     OpenServerGumps().clear();
+}
+
+int64_t OpenServerGumpsHeldBytes()
+{
+    int64_t held = 0;
+    for (const GenericGump* gump : OpenServerGumps())
+        held += gump->HeldBytes();
+    return held;
 }

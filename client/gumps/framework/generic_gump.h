@@ -38,13 +38,24 @@ struct GenericElement {
     int art = 0;
     int secondArt = 0;
     Type type = Group;
+    /**
+     * A line of the packet, held once by the gump however many elements name it (texts, cropped
+     * texts that fit, HTML boxes); null when the element has a text of its own.
+     */
+    std::shared_ptr<const std::u16string> line;
+    /** The element's own text: an entry's (typing changes it), a cut cropped text, a localized one. */
     std::u16string text;
     int flags = 0;
     uint32_t id = 0;
     int value = 0;
     int state = 0;
     HTMLBox* html = nullptr;
+    /** An HTML element's box flags and text colour, kept until its box is made. */
+    uint32_t boxFlags = 0;
+    int32_t boxColour = 0;
     std::vector<std::unique_ptr<GenericElement>> children;
+
+    const std::u16string& Content() const { return line != nullptr ? *line : text; }
 
     bool contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
 };
@@ -55,6 +66,12 @@ struct GenericElement {
  * Replaceable, so that a layout can be read without laying out the HTML of its boxes; null puts
  * the default back.
  */
+/** What a layout measures of a line: the widths of its beginnings up to its first zero character. */
+struct LineWidths {
+    std::vector<int32_t> widths;    // [k]: of its first k characters
+    std::vector<int32_t> leastFrom; // [k]: the least of widths[k] and those after it
+};
+
 using HtmlBoxLayout = void (*)(HTMLBox& box, const GenericElement& element, int32_t textColour);
 void SetHtmlBoxLayout(HtmlBoxLayout layout);
 
@@ -74,6 +91,11 @@ public:
     static constexpr int kMaxFramePixels = 959998;
     /** The HTML boxes of one gump hold together at most this many game areas of pixels; boxes past it are left out. */
     static constexpr int64_t kMaxHtmlAreas = 4;
+    /**
+     * What all open server gumps may hold together (their pictures, HTML boxes and texts, see
+     * HeldBytes): room for a few dozen ordinary windows. A gump that would pass it is not opened.
+     */
+    static constexpr int64_t kHeldBytesBudget = int64_t{32} << 20;
 
     /** Builds the gump from its description; check Failed() before showing it. Not attached. */
     explicit GenericGump(const ServerGumpDescription& description);
@@ -81,6 +103,12 @@ public:
 
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
+    /**
+     * The most this gump holds, counted when it is built: its picture at the size of everything
+     * it places (at most the game area), its HTML boxes' pictures and texts, the lines and texts of
+     * its elements (each shared line once; an entry at its longest) and the elements themselves.
+     */
+    int64_t HeldBytes() const { return heldBytes_; }
 
     /**
      * Packet 0xB1 with that button: serial, gump id, button, the switches that are on, every entry;
@@ -155,8 +183,21 @@ private:
     GenericElement* hitIn(GenericElement& element, int px, int py);
     void closeWithReply(uint32_t buttonId);
 
+    /** Counts what the gump holds and fails it when the open server gumps would pass the budget. */
+    void checkBudget();
+    /** Makes the HTML boxes the layout kept room for, in layout order. */
+    void makeHtmlBoxes();
+    /** The widths of a line's beginnings, measured once however many elements name it. */
+    const LineWidths& lineWidths(size_t index, const std::u16string& text);
+
     std::string error_;
     std::vector<std::unique_ptr<GenericElement>> elements_;
+    /** While parsing: the packet's lines as elements share them, each made at its first use. */
+    std::vector<std::shared_ptr<const std::u16string>> sharedLines_;
+    std::vector<LineWidths> lineWidths_;
+    /** The HTML elements whose boxes are to be made once the gump is known to fit. */
+    std::vector<GenericElement*> pendingBoxes_;
+    int64_t heldBytes_ = 0;
     size_t elementCount_ = 0;
     /** Pixels of the HTML boxes made so far (each at its size held to the game area). */
     int64_t htmlPixels_ = 0;
@@ -176,3 +217,5 @@ private:
 std::vector<GenericGump*>& OpenServerGumps();
 /** Forgets every open server gump (a log-out: the world's windows are closed or closing). */
 void ForgetOpenServerGumps();
+/** What the open server gumps hold together (the sum of their HeldBytes). */
+int64_t OpenServerGumpsHeldBytes();

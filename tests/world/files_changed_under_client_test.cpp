@@ -1,0 +1,244 @@
+/** @file The tables read at start-up from the install stay as they were read when their files change under the running client. */
+#include "client/data/anim_data.h"
+#include "client/data/data_settings.h"
+#include "client/data/def_tables.h"
+#include "client/data/font_manager.h"
+#include "client/data/hue_manager.h"
+#include "client/data/map_manager.h"
+#include "client/data/radar_colours.h"
+#include "client/world/object_manager.h"
+#include "client/world/tile_data.h"
+#include "tests/support/font_builder.h"
+#include "tests/world/world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes noise(size_t size, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Bytes out(size);
+    for (uint8_t& b : out)
+        b = static_cast<uint8_t>(random());
+    return out;
+}
+
+void putWords(std::string& out, std::initializer_list<int64_t> words)
+{
+    for (int64_t w : words)
+        out += std::to_string(w) + ",";
+}
+
+std::string hueTable()
+{
+    std::string out;
+    for (int32_t hue = 1; hue <= kHueCount; ++hue) {
+        const HueEntry* e = HueManager::GetHue(hue);
+        for (uint16_t c : e->colors)
+            putWords(out, {c});
+        putWords(out, {e->tableStart, e->tableEnd});
+    }
+    for (uint16_t colour : {0x7C00, 0x03E0, 0x001F, 0x1234})
+        putWords(out, {HueManager::FindNearestHue(colour)});
+    return out;
+}
+
+std::string animTable()
+{
+    std::string out;
+    for (int32_t graphic = 0; graphic < kAnimRecords; ++graphic) {
+        const AnimTileRecord& r = animCrap::Record(static_cast<uint16_t>(graphic));
+        putWords(out, {r.count, r.interval, r.delay, r.current, r.offsets[0], r.offsets[63]});
+    }
+    return out;
+}
+
+std::string digestTable()
+{
+    std::string out;
+    for (int32_t block = 0; block < static_cast<int32_t>(kMapDigestBytes * 2); ++block)
+        out += static_cast<char>('a' + MapManager::DigestNibble(block));
+    return out;
+}
+
+std::string fontTable()
+{
+    std::string out;
+    std::vector<uint16_t> pixels(16 * 16);
+    for (int32_t slot = 0; slot < 3; ++slot)
+        for (int c = 32; c < 256; ++c) {
+            std::fill(pixels.begin(), pixels.end(), uint16_t{0});
+            const char text[2] = {static_cast<char>(c), 0};
+            FontManager::DrawString(0, 0, slot, 0, text, PixelSurface{pixels.data(), 16, 16, 16}, BlitRect{0, 0, 16, 16});
+            for (uint16_t p : pixels)
+                putWords(out, {p});
+        }
+    return out;
+}
+
+std::string remapTables()
+{
+    std::string out;
+    for (int32_t t = 0; t < DEF_TABLE_COUNT; ++t)
+        for (int32_t id = 0; id < 400; ++id)
+            if (const DefEntry* e = DefTables::Get(static_cast<DefTableId>(t))->Find(static_cast<uint16_t>(id))) {
+                putWords(out, {t, id, e->number});
+                for (uint16_t a : e->alternates)
+                    putWords(out, {a});
+            }
+    return out;
+}
+
+std::string tileTable()
+{
+    std::string out;
+    for (int32_t id = 0; id < TileData::kEntries; ++id) {
+        const LandTileEntry& land = TileData::Land(id);
+        const ItemTileEntry& item = TileData::Item(id);
+        putWords(out, {land.flags, land.textureId, item.flags, item.weight, item.value, item.hue, item.height});
+        out += land.name;
+        out += item.name;
+    }
+    return out;
+}
+
+/**
+ * A file read at start-up: its bytes, how it is read from the install and from an image (none:
+ * what a read of the unchanged file gives), and all it gives.
+ */
+struct Table {
+    const char* file;
+    Bytes bytes;
+    std::function<void()> load;
+    std::function<void(const Bytes&)> loadImage;
+    std::function<std::string()> contents;
+};
+
+/** How a file changes after it was read, as a copy by hand, an editor or a full disk does it. */
+struct Change {
+    const char* what;
+    std::function<void(const std::filesystem::path&, const Bytes&)> apply;
+};
+
+void writeFile(const std::filesystem::path& path, const Bytes& bytes, std::ios::openmode mode = std::ios::trunc)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::out | mode);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
+{
+    testsupport::InstallSandbox install;
+    kzdata::DataSettings saved = kzdata::dataSettings();
+    kzdata::dataSettings().hdPath = install.installFile("");
+
+    const std::string remapText = "100 {101, 102} 0 # a comment\n200 {} 5\n300 {7} 1x\n";
+    const Bytes remapLines(remapText.begin(), remapText.end());
+    std::vector<std::optional<testsupport::AsciiFontSpec>> fonts(3);
+    fonts[0] = testsupport::blockFont(3, 4, 3);
+    fonts[2] = testsupport::blockFont(5, 6, 2);
+    const Table tables[] = {
+        {"hues.mul", noise(kHueGroups * (4 + 8 * kHueEntryBytes), 1), [] { HueManager::startup(); },
+         [](const Bytes& b) { HueManager::LoadFrom(b.data(), b.size()); }, hueTable},
+        {"animdata.mul", noise(kAnimGroups * (4 + 8 * 68), 2), [] { animCrap::LoadAnimData(); },
+         [](const Bytes& b) { animCrap::LoadAnimDataFrom(b.data(), b.size()); }, animTable},
+        {kMapDigestFile, noise(kMapDigestBytes, 3), [] { MapManager::LoadDigestTable(); },
+         [](const Bytes& b) { MapManager::LoadDigestTableFrom(b.data(), b.size()); }, digestTable},
+        {"fonts.mul", testsupport::buildFontsMul(fonts), [] { FontManager::LoadFonts(); },
+         [](const Bytes& b) { FontManager::loadFontsFrom(b.data(), b.size()); }, fontTable},
+        {"tiledata.mul", noise(TileData::kFileSize, 4), [] { CObjectManager::LoadTileData(); },
+         [](const Bytes& b) { TileData::LoadFrom(b.data(), b.size()); }, tileTable},
+        {"art.def", remapLines, [] { DefTables::Load(); }, nullptr, remapTables},
+    };
+    for (int32_t t = 0; t < DEF_TABLE_COUNT; ++t)
+        writeFile(install.installFile(DefTables::FileName(static_cast<DefTableId>(t))), remapLines);
+    const Change changes[] = {
+        {"cut to nothing in place", [](const auto& path, const Bytes&) { std::filesystem::resize_file(path, 0); }},
+        {"cut short in place", [](const auto& path, const Bytes&) { std::filesystem::resize_file(path, 100); }},
+        {"grown", [](const auto& path, const Bytes&) { writeFile(path, Bytes(5000, 0x5A), std::ios::app); }},
+        {"copied over in place",
+         [](const auto& path, const Bytes& bytes) { writeFile(path, Bytes(bytes.size(), 0xA5)); }},
+        {"replaced by another file",
+         [](const auto& path, const Bytes& bytes) {
+             const std::filesystem::path other = path.string() + ".new";
+             writeFile(other, noise(bytes.size(), 99));
+             std::filesystem::rename(other, path);
+         }},
+        {"made unreadable",
+         [](const auto& path, const Bytes&) { std::filesystem::permissions(path, std::filesystem::perms::none); }},
+        {"removed", [](const auto& path, const Bytes&) { std::filesystem::remove(path); }},
+    };
+    for (const Table& table : tables) {
+        const std::filesystem::path path = install.installFile(table.file);
+        if (table.loadImage)
+            table.loadImage(table.bytes);
+        else
+            table.load();
+        const std::string read = table.contents();
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(table.file) + " " + change.what);
+            std::filesystem::remove(path);
+            writeFile(path, table.bytes);
+            table.load();
+            change.apply(path, table.bytes);
+            EXPECT_TRUE(table.contents() == read) << "the table differs from what was read at load";
+        }
+        if (table.loadImage)
+            table.loadImage({});
+    }
+    DefTables::Unload();
+    FontManager::unloadFonts();
+    TileData::Clear();
+    kzdata::dataSettings() = saved;
+}
+
+} // namespace
+
+// A table file far larger than its table (a sparse file, a wrong file given that name) costs no
+// more than the table: only the bytes the table can use are read.
+TEST(FilesChangedUnderTheClient, ATableFileFarLargerThanItsTableIsReadOnlyAsFarAsItsTable)
+{
+    testsupport::InstallSandbox install;
+    kzdata::DataSettings saved = kzdata::dataSettings();
+    kzdata::dataSettings().hdPath = install.installFile("");
+    const Table tables[] = {
+        {"hues.mul", noise(kHueGroups * (4 + 8 * kHueEntryBytes), 5), [] { HueManager::startup(); },
+         [](const Bytes& b) { HueManager::LoadFrom(b.data(), b.size()); }, hueTable},
+        {"animdata.mul", noise(kAnimGroups * (4 + 8 * 68), 6), [] { animCrap::LoadAnimData(); },
+         [](const Bytes& b) { animCrap::LoadAnimDataFrom(b.data(), b.size()); }, animTable},
+        {kMapDigestFile, noise(kMapDigestBytes, 7), [] { MapManager::LoadDigestTable(); },
+         [](const Bytes& b) { MapManager::LoadDigestTableFrom(b.data(), b.size()); }, digestTable},
+        {"radarcol.mul", noise(RadarColours::kEntries * 2, 8), [] { RadarColours::Load(); },
+         [](const Bytes& b) { RadarColours::LoadFrom(b.data(), b.size()); },
+         [] {
+             std::string out;
+             for (uint32_t i = 0; i < RadarColours::kEntries; ++i)
+                 putWords(out, {RadarColours::Get(i)});
+             return out;
+         }},
+    };
+    for (const Table& table : tables) {
+        SCOPED_TRACE(table.file);
+        table.loadImage(table.bytes);
+        const std::string expected = table.contents();
+        const std::filesystem::path path = install.installFile(table.file);
+        writeFile(path, table.bytes);
+        std::filesystem::resize_file(path, uintmax_t{1} << 42); // past any allocation the process can make
+        table.load();
+        EXPECT_TRUE(table.contents() == expected) << "the table differs from the file's first bytes";
+        std::filesystem::remove(path);
+        table.loadImage({});
+    }
+    kzdata::dataSettings() = saved;
+}
