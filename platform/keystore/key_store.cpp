@@ -120,6 +120,16 @@ bool MemoryKeyStore::setUInt32(std::string_view key, std::string_view name, uint
     return tree_.setValue(key, name, Type::UInt32, bytesOf(value));
 }
 
+bool MemoryKeyStore::setStrings(std::string_view key, std::span<const NamedString> values)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (tree_.create(key) == nullptr)
+        return false;
+    for (const NamedString& v : values)
+        tree_.setValue(key, v.name, Type::String, bytesOf(v.value));
+    return true;
+}
+
 bool MemoryKeyStore::removeValue(std::string_view key, std::string_view name)
 {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -252,6 +262,17 @@ bool FileKeyStore::setUInt32(std::string_view key, std::string_view name, uint32
     });
 }
 
+bool FileKeyStore::setStrings(std::string_view key, std::span<const NamedString> values)
+{
+    return change([&](KeyTree& tree) {
+        if (tree.create(key) == nullptr)
+            return Outcome{false, false};
+        for (const NamedString& v : values)
+            tree.setValue(key, v.name, Type::String, bytesOf(v.value));
+        return Outcome{true, true};
+    });
+}
+
 bool FileKeyStore::removeValue(std::string_view key, std::string_view name)
 {
     return change([&](KeyTree& tree) {
@@ -263,6 +284,10 @@ bool FileKeyStore::removeValue(std::string_view key, std::string_view name)
 bool FileKeyStore::removeKey(std::string_view key)
 {
     return change([&](KeyTree& tree) {
+        // A line written by hand in a form the reader does not know would go with the key: the
+        // key stays until that line is mended or removed by hand.
+        if (tree.holdsUnreadLines(key))
+            return Outcome{false, false};
         const bool ok = tree.removeKey(key);
         return Outcome{ok, ok};
     });
