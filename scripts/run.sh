@@ -29,6 +29,16 @@ fi
 export KZ_CONFIG_HOME="$sample/config"
 export KZ_RUNTIME_DIR="$sample/run"
 
+# Every client holds a lock on the file kzclient.lock of its install folder while it runs. A
+# client of the sample that runs already would save its own account's password beside the server
+# of a login.cfg written now, so nothing is written while one runs; and a client starting while
+# login.cfg is written waits for it.
+exec 9>>"$sample/install/kzclient.lock"
+if ! flock -n -x 9; then
+  echo "run.sh: a client of $sample/install is running already; close it first" >&2
+  exit 1
+fi
+
 if [ -n "${KZ_LOGIN_SERVER:-}" ]; then
   printf 'LoginServer=%s\r\n' "$KZ_LOGIN_SERVER" > "$sample/install/login.cfg"
 else
@@ -49,6 +59,8 @@ else
   [ -s "$port_file" ] || { echo "run.sh: the local shard did not report its port" >&2; exit 1; }
   printf 'LoginServer=127.0.0.1,%s\r\n' "$(cat "$port_file")" > "$sample/install/login.cfg"
 fi
+
+exec 9>&-
 
 cd "$sample/install"
 "$build/client/client"
