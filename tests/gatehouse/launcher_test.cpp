@@ -312,49 +312,51 @@ TEST_F(Launcher, TextTheClientWouldNotReadBackAsTypedIsRefused)
     // A line break would start a line of its own in kz.cfg or login.cfg (a LoginServerFile line
     // sends the client elsewhere); the client ends a value at a tab and drops blanks around it. The
     // password is written encoded, so its characters are the encoding's to carry.
+    const std::string accountRefusal = "The account name cannot hold a tab or a line break, nor begin or end with a "
+                                       "blank: the client would not read it as typed.";
+    const auto ipRefusal = [](const std::string& ip) {
+        return "The IP must be the server's address or host name alone, without blanks, tabs or commas: the client "
+               "could not reach \"" + ip + "\".";
+    };
+    const auto cannotType = [](const std::string& what) {
+        return "The " + what + " holds a character the client's login screen cannot type (it takes letters, digits, "
+               "blanks and signs of the Latin-1 set, such as \"\u00E4\" or \"\u00DF\", and no tab).";
+    };
     struct Row {
         const char* label;
         std::string name, ip, account, password;
-        const char* message; // nullptr: stored
+        std::string message; // empty: stored
     };
     const Row rows[] = {
         {"line break in the account", "A", "127.0.0.1", "me\nLoginServerFile=x", "pw",
-         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
-         "read it as typed."},
+         accountRefusal},
         {"tab in the account", "B", "127.0.0.1", "m\te", "pw",
-         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
-         "read it as typed."},
+         accountRefusal},
         {"blank after the account", "C", "127.0.0.1", "me ", "pw",
-         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
-         "read it as typed."},
+         accountRefusal},
         {"blank before the account", "D", "127.0.0.1", " me", "pw",
-         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
-         "read it as typed."},
+         accountRefusal},
         {"line break in the address", "E", "127.0.0.1\r\nLoginServer=10.6.6.6", "me", "pw",
          "The IP cannot hold a line break."},
         {"line break in the name", "F\nLoginServerFile=x", "127.0.0.1", "me", "pw", "The name cannot hold a line break."},
-        {"blanks inside", "G", "127.0.0.1", "my name", " p w ", nullptr},
+        {"blanks inside", "G", "127.0.0.1", "my name", " p w ", ""},
         // The client cannot reach these: a blank or tab ends the address, a comma starts the port.
         {"blank after the address", "H", "10.1.2.3 ", "me", "pw",
-         "The IP must be the server's address or host name alone, without blanks, tabs or commas: the client could "
-         "not reach \"10.1.2.3 \"."},
+         ipRefusal("10.1.2.3 ")},
         {"tab after the address", "I", "10.1.2.3\t", "me", "pw",
-         "The IP must be the server's address or host name alone, without blanks, tabs or commas: the client could "
-         "not reach \"10.1.2.3\t\"."},
+         ipRefusal("10.1.2.3\t")},
         // What the client's login field cannot type, it cannot send: a tab moves to the other field.
         {"tab in the password", "J", "127.0.0.1", "me", "p\tw",
-         "The password holds a character the client's login screen cannot type (it takes letters, digits, blanks "
-         "and signs of the Latin-1 set, such as \"\u00E4\" or \"\u00DF\", and no tab)."},
+         cannotType("password")},
         {"sign outside Latin-1", "K", "127.0.0.1", "\xE2\x82\xAC", "pw",
-         "The account name holds a character the client's login screen cannot type (it takes letters, digits, "
-         "blanks and signs of the Latin-1 set, such as \"\u00E4\" or \"\u00DF\", and no tab)."},
+         cannotType("account name")},
     };
     NullWindow& win = open();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         forms_.clearMessages();
         createAccount(row.name, row.ip, "2593", row.account, row.password);
-        if (row.message == nullptr) {
+        if (row.message.empty()) {
             EXPECT_TRUE(forms_.messages().empty());
             EXPECT_EQ(keys().getString(kAccount + row.name, "Account"), row.account);
             continue;
