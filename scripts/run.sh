@@ -48,7 +48,7 @@ else
   rm -f "$port_file"
   "$build/tools/kzshard" --install "$sample/install" --port-file "$port_file" \
     --account "${KZ_ACCOUNT:-guest}" --password "${KZ_PASSWORD:-guest}" \
-    ${KZ_CHARACTERS+--characters "$KZ_CHARACTERS"} ${KZ_BODY+--body "$KZ_BODY"} &
+    ${KZ_CHARACTERS+--characters "$KZ_CHARACTERS"} ${KZ_BODY+--body "$KZ_BODY"} 9>&- &
   shard_pid=$!
   trap 'kill "$shard_pid" 2>/dev/null || true; wait "$shard_pid" 2>/dev/null || true' EXIT
   for _ in $(seq 100); do
@@ -60,6 +60,8 @@ else
   printf 'LoginServer=127.0.0.1,%s\r\n' "$(cat "$port_file")" > "$sample/install/login.cfg"
 fi
 
+# Given up before the client starts (the shard was started without it): the client holds the
+# lock shared, which it could not while this script holds it exclusive.
 exec 9>&-
 
 cd "$sample/install"
