@@ -345,4 +345,23 @@ TEST_F(ToolsTogether, NoToolWritesOverAFileItCouldNotReadNorOverWhatAnotherProgr
     }
 }
 
+TEST_F(ToolsTogether, AnAccountWhoseSectionHoldsALineWrittenByHandIsNotDeletedAndABoxSaysWhy)
+{
+    dir_.write("config/registry.ini", "[" + kAccounts + "Old]\n\"Account\"=string:\"old\"\n\"Note\"=string:kept by hand\n");
+    platform::FileKeyStore fileStore(dir_.file("config/registry.ini"));
+    gatehouse::GatehouseServices storeServices{launcherForms_, fileStore, platform_.processes(), platform_.clock(),
+                                               files_};
+    gatehouse::CGatehousePS sheet(storeServices);
+    sheet.run();
+    NullWindow& win = launcherForms_.window("gatehouse");
+    launcherForms_.clearMessages();
+    ASSERT_TRUE(win.listBox("accounts").choose(0));
+    launcherForms_.answerMessage(platform::forms::MessageResult::Ok);
+    ASSERT_TRUE(win.button("Delete").click());
+    ASSERT_EQ(launcherForms_.messages().size(), 3u); // the account cannot be read, the question, the refusal
+    EXPECT_NE(launcherForms_.messages()[2].text.find("could not be removed"), std::string::npos);
+    EXPECT_EQ(win.listBox("accounts").count(), 1);
+    EXPECT_NE(dir_.read("config/registry.ini").find("\"Note\"=string:kept by hand\n"), std::string::npos);
+}
+
 } // namespace
