@@ -15,7 +15,13 @@ constexpr const char* kLockName = "kzclient.lock";
 
 int openLockFile(const std::string& folder)
 {
-    return ::open(InstallLock::lockFilePath(folder).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const std::string path = InstallLock::lockFilePath(folder);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        return fd;
+    // flock needs no write access: a lock file the user may only read (another user of a shared
+    // install made it, or the folder is read-only) is locked all the same, so no client runs unseen.
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 } // namespace

@@ -20,8 +20,9 @@ public:
     static std::string lockFilePath(const std::string& folder);
 
     /**
-     * A client's hold: shared, waiting while a change holds the lock exclusive. nullptr when the
-     * lock file cannot be made (a folder the user may not write, where no tool changes a file either).
+     * A client's hold: shared, waiting while a change holds the lock exclusive. A lock file the user
+     * may only read is locked all the same. nullptr when there is none and it cannot be made (a
+     * folder the user may not write, where no tool changes a file either).
      */
     static std::unique_ptr<InstallLock> holdWhileRunning(const std::string& folder);
 
