@@ -149,10 +149,14 @@ void CLauncherTab::refresh()
                 MessageIcon::Exclamation);
         return;
     }
-    const auto account = keys.getString(key, "Account");
-    const auto ip = keys.getString(key, "IPAddress");
-    const auto password = keys.getString(key, "Password");
-    const auto port = keys.getString(key, "Port");
+    // One reading of the store: another launcher's Done between separate reads would show (and
+    // Launch would send) one account's password with another's name or server.
+    static constexpr std::string_view kNames[] = {"Account", "IPAddress", "Password", "Port", "Client"};
+    const auto values = keys.getStrings(key, kNames);
+    const auto& account = values[0];
+    const auto& ip = values[1];
+    const auto& password = values[2];
+    const auto& port = values[3];
     std::string missing;
     for (const auto& [value, label] : {std::pair{&account, "Account"}, std::pair{&ip, "IPAddress"},
                                        std::pair{&password, "Password"}, std::pair{&port, "Port"}}) {
@@ -169,7 +173,7 @@ void CLauncherTab::refresh()
     ip_->setText(*ip);
     password_->setText(ScramblePassword(*password));
     port_->setText(*port);
-    client_->setText(keys.getString(key, "Client").value_or(""));
+    client_->setText(values[4].value_or(""));
     readable_ = true;
     enableSelectionButtons();
 }

@@ -90,6 +90,16 @@ std::optional<std::string> MemoryKeyStore::getString(std::string_view key, std::
     return stringOf(tree_, key, name);
 }
 
+std::vector<std::optional<std::string>> MemoryKeyStore::getStrings(std::string_view key,
+                                                                   std::span<const std::string_view> names)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::vector<std::optional<std::string>> out;
+    for (const std::string_view name : names)
+        out.push_back(stringOf(tree_, key, name));
+    return out;
+}
+
 std::optional<std::vector<uint8_t>> MemoryKeyStore::getBinary(std::string_view key, std::string_view name)
 {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -226,6 +236,16 @@ template <typename Change> bool FileKeyStore::change(Change&& apply)
 std::optional<std::string> FileKeyStore::getString(std::string_view key, std::string_view name)
 {
     return stringOf(load(), key, name);
+}
+
+std::vector<std::optional<std::string>> FileKeyStore::getStrings(std::string_view key,
+                                                                 std::span<const std::string_view> names)
+{
+    const auto tree = load(); // one reading of the file for all of them
+    std::vector<std::optional<std::string>> out;
+    for (const std::string_view name : names)
+        out.push_back(stringOf(tree, key, name));
+    return out;
 }
 
 std::optional<std::vector<uint8_t>> FileKeyStore::getBinary(std::string_view key, std::string_view name)

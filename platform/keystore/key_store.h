@@ -31,6 +31,13 @@ class KeyStore {
 public:
     virtual ~KeyStore() = default;
     virtual std::optional<std::string> getString(std::string_view key, std::string_view name) = 0;
+    /**
+     * Several string values of one key, in the order named (nullopt for one that is missing or
+     * not a string), all from one reading of the store: values that belong together (an account's
+     * name, password and server) are read so, never some before and some after another program's change.
+     */
+    virtual std::vector<std::optional<std::string>> getStrings(std::string_view key,
+                                                               std::span<const std::string_view> names) = 0;
     virtual std::optional<std::vector<uint8_t>> getBinary(std::string_view key, std::string_view name) = 0;
     virtual std::optional<uint32_t> getUInt32(std::string_view key, std::string_view name) = 0;
     /** Sets the value, replacing one of any type with that name; false when it cannot be stored. */
@@ -129,6 +136,8 @@ public:
     explicit FileKeyStore(std::string path);
 
     std::optional<std::string> getString(std::string_view key, std::string_view name) override;
+    std::vector<std::optional<std::string>> getStrings(std::string_view key,
+                                                       std::span<const std::string_view> names) override;
     std::optional<std::vector<uint8_t>> getBinary(std::string_view key, std::string_view name) override;
     std::optional<uint32_t> getUInt32(std::string_view key, std::string_view name) override;
     bool setString(std::string_view key, std::string_view name, std::string_view value) override;
@@ -156,6 +165,8 @@ private:
 class MemoryKeyStore final : public KeyStore {
 public:
     std::optional<std::string> getString(std::string_view key, std::string_view name) override;
+    std::vector<std::optional<std::string>> getStrings(std::string_view key,
+                                                       std::span<const std::string_view> names) override;
     std::optional<std::vector<uint8_t>> getBinary(std::string_view key, std::string_view name) override;
     std::optional<uint32_t> getUInt32(std::string_view key, std::string_view name) override;
     bool setString(std::string_view key, std::string_view name, std::string_view value) override;

@@ -226,6 +226,31 @@ TEST_F(ToolsTogether, TheAccountNamePasswordAndServerTheClientSendsAlwaysBelongT
     }
 }
 
+TEST_F(ToolsTogether, AnAccountChangedByAnotherProgramWhileTheLauncherReadsItIsLaunchedWhole)
+{
+    // Another launcher edits Home from alice's account to bob's right after each read this one
+    // makes: what is launched is one of the two, never alice's server with bob's password.
+    const auto store = [&](const Triple& t, const std::string& ip) {
+        const std::string scrambled = gatehouse::ScramblePassword(std::get<1>(t));
+        const platform::NamedString values[] = {
+            {"Account", std::get<0>(t)}, {"IPAddress", ip}, {"Password", scrambled}, {"Port", "2593"}, {"Client", ""}};
+        ASSERT_TRUE(platform_.keyStore().setStrings(kAccounts + "Home", values));
+    };
+    const Triple alice{"alice", "alice-pw", "10.0.0.1,2593"};
+    const Triple bob{"bob", "bob-pw", "10.9.9.9,2593"};
+    for (int read = 1; read <= 12; ++read) {
+        SCOPED_TRACE("changed after read " + std::to_string(read));
+        store(alice, "10.0.0.1");
+        keys_.reads = 0;
+        keys_.changeAfterRead = read;
+        keys_.otherProgram = [&] { store(bob, "10.9.9.9"); };
+        launch(openLauncher(), "Home");
+        keys_.changeAfterRead = 0;
+        const Triple sent = whatTheClientSends();
+        EXPECT_TRUE(sent == alice || sent == bob) << "sent: " << describe(sent);
+    }
+}
+
 TEST_F(ToolsTogether, NoToolWritesOverAFileItCouldNotReadNorOverWhatAnotherProgramWroteSinceItsLoad)
 {
     // Every file the tools write, by the action that writes it. Lines a writer does not own stay
