@@ -5,6 +5,7 @@
 #include "platform/fs/path.h"
 #include "platform/process/process.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -51,9 +52,52 @@ bool readLines(const std::string& path, std::vector<std::string>& lines)
     return true;
 }
 
-bool writeLines(const std::string& path, const std::vector<std::string>& lines)
+/** The end a new line of the file gets: that of its first ended line, else CR LF. */
+std::string lineEndOf(const std::vector<ConfigLine>& lines)
 {
-    return writeBytes(path, joinLines(lines));
+    for (const ConfigLine& line : lines)
+        if (!line.end.empty())
+            return line.end;
+    return "\r\n";
+}
+
+/**
+ * Gives a setting the one line text in lines, or (nullopt) no line at all. The client reads the
+ * last line of a key, so that is the one replaced; the setting's other lines go, whatever the
+ * case of their key, so no older line is read in its place. A missing setting goes before the
+ * first empty line, so a second one goes right after it; without an empty line, at the end.
+ */
+void putSettingLine(std::vector<ConfigLine>& lines, int setting, const std::optional<std::string>& text)
+{
+    const std::string end = lineEndOf(lines);
+    bool written = false;
+    for (size_t i = lines.size(); i-- > 0;) {
+        if (settingOfLine(lines[i].text) != setting)
+            continue;
+        if (!written && text) {
+            lines[i].text = *text;
+            written = true;
+        } else {
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    if (written || !text)
+        return;
+    size_t at = 0;
+    while (at < lines.size() && !lines[at].text.empty())
+        ++at;
+    if (at == lines.size() && at > 0 && lines[at - 1].end.empty())
+        lines[at - 1].end = end; // a last line without its end would be glued to the new one
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), ConfigLine{*text, end});
+}
+
+/** The setting's last line (the one the client reads), or nullopt. */
+std::optional<std::string> lastLineOf(const std::vector<ConfigLine>& lines, int setting)
+{
+    for (size_t i = lines.size(); i-- > 0;)
+        if (settingOfLine(lines[i].text) == setting)
+            return lines[i].text;
+    return std::nullopt;
 }
 
 /** The line a reset button writes: the key and "=" alone, which the client passes over. */
@@ -126,8 +170,8 @@ void TForm1::buildPage(platform::forms::Container& page, Page which)
     case kGeneralPage: {
         auto& row2 = page.addRow();
         row2.addButton("System Defaults").onClick([this] { BitBtn7Click(); });
-        row2.addButton("Launch Client.exe").onClick([this] { Button1Click(); });
-        row2.addButton("Launch KZ.exe").onClick([this] { Button2Click(); });
+        row2.addButton("Launch client").onClick([this] { Button1Click(); });
+        row2.addButton("Launch kz").onClick([this] { Button2Click(); });
         break;
     }
     case kGraphicalPage:
@@ -158,15 +202,6 @@ void TForm1::buildPage(platform::forms::Container& page, Page which)
     }
 }
 
-void TForm1::setItem(int setting, int item)
-{
-    RadioGroup* group = groups_[static_cast<size_t>(setting)];
-    if (group->selected() == item)
-        return;
-    group->setSelected(item);
-    RadioGroupClick(setting);
-}
-
 void TForm1::setText(int setting, const std::string& text)
 {
     platform::forms::Entry* field = fields_[static_cast<size_t>(setting)];
@@ -186,29 +221,9 @@ std::vector<std::string> TForm1::workingCopy() const
 
 void TForm1::write(int setting, const std::string& text)
 {
-    // The client reads the last line of a key, so that is the one replaced; the setting's other
-    // lines go, whatever the case of their key, so no older line is read in its place.
-    bool written = false;
-    for (size_t i = lines_.size(); i-- > 0;) {
-        if (settingOfLine(lines_[i].text) != setting)
-            continue;
-        if (!written) {
-            lines_[i].text = text;
-            written = true;
-        } else {
-            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-    }
-    if (written)
-        return;
-    // A missing setting goes before the first empty line, so a second one goes right after it;
-    // without an empty line, at the end.
-    size_t at = 0;
-    while (at < lines_.size() && !lines_[at].text.empty())
-        ++at;
-    if (at == lines_.size() && at > 0 && lines_[at - 1].end.empty())
-        lines_[at - 1].end = lineEnd_; // a last line without its end would be glued to the new one
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), ConfigLine{text, lineEnd_});
+    putSettingLine(lines_, setting, text);
+    if (std::find(changed_.begin(), changed_.end(), setting) == changed_.end())
+        changed_.push_back(setting);
 }
 
 bool TForm1::hasLine(int setting) const
@@ -260,43 +275,78 @@ bool TForm1::readIni(std::vector<std::string>& lines)
     return false;
 }
 
-void TForm1::setIniLine(size_t index, const std::string& text)
+bool TForm1::saveIni(size_t index, const std::string& text)
 {
-    // A missing or short kzedit.ini gets the lines it lacks, empty.
-    if (ini_.size() <= index)
-        ini_.resize(index + 1);
-    ini_[index] = text;
-}
-
-bool TForm1::saveIni()
-{
+    // The line goes into kzedit.ini as it is now: another program's lines stay, and a file that
+    // is there but cannot be read (too large, not readable) is never written over.
     const std::string path = services_.startFolder + kIniName;
-    if (writeLines(path, ini_))
-        return true;
-    cannotCreate(path);
-    return false;
+    std::vector<ConfigLine> lines;
+    if (const auto bytes = readBytes(path)) {
+        lines = splitConfigLines(*bytes);
+    } else if (platform::fileExists(path)) {
+        services_.forms.messageBox(window_.get(),
+                                   "Cannot read file \"" + path + "\", so it was not written over.", "cfgtool",
+                                   MessageButtons::Ok, MessageIcon::Stop);
+        return false;
+    }
+    const std::string end = lineEndOf(lines);
+    if (!lines.empty() && lines.back().end.empty())
+        lines.back().end = end;
+    while (lines.size() <= index)
+        lines.push_back(ConfigLine{"", end});
+    lines[index].text = text;
+    if (!writeBytes(path, joinConfigLines(lines))) {
+        cannotCreate(path);
+        return false;
+    }
+    ini_.clear();
+    for (const ConfigLine& line : lines)
+        ini_.push_back(line.text);
+    return true;
 }
 
 void TForm1::applyHints(bool on)
 {
-    setIniLine(kIniHintsLine, on ? "hints=on" : "hints=off");
     window_->setHintsEnabled(on);
-    saveIni();
+    saveIni(kIniHintsLine, on ? "hints=on" : "hints=off");
+}
+
+void TForm1::show()
+{
+    // The whole file is read, and the last line that sets a setting counts, as in the client.
+    std::array<std::optional<Recognised>, kSettingCount> shown;
+    for (const ConfigLine& line : lines_)
+        if (auto match = recogniseLine(line.text))
+            shown[static_cast<size_t>(match->setting)] = std::move(match);
+    const bool loaded = !loaded_.empty();
+    for (int i = 0; i < kSettingCount; ++i) {
+        const auto s = static_cast<size_t>(i);
+        const auto& match = shown[s];
+        // Shown only: a line changes when the user changes its control, so the file keeps every
+        // line the user did not touch as it stands. A switch without a line shows what the
+        // client does without one.
+        if (groups_[s] != nullptr) {
+            int item = match ? match->item : RadioGroup::kNone;
+            if (!match && loaded && !lastLineOf(lines_, i))
+                item = settings()[s].clientDefault < 0 ? RadioGroup::kNone : settings()[s].clientDefault;
+            groups_[s]->setSelected(item);
+        }
+        if (fields_[s] != nullptr)
+            fields_[s]->setText(match ? match->text : std::string());
+    }
 }
 
 void TForm1::FormCreate()
 {
-    for (int i = 0; i < kSettingCount; ++i) {
-        const auto s = static_cast<size_t>(i);
-        if (groups_[s] != nullptr)
-            groups_[s]->setSelected(RadioGroup::kNone);
-        if (fields_[s] != nullptr)
-            fields_[s]->setText("");
-    }
+    // "Restore Default" after a load: every setting goes back to the first load's lines at the
+    // next Save, the other lines of the file staying as they are then.
+    const bool restoring = loadState_ == 2;
     // Until the load succeeds nothing is loaded: a failed Open leaves no file that Save could
     // write over the one that failed, nor the previous file's lines under empty controls.
     lines_.clear();
     loaded_.clear();
+    changed_.clear();
+    show();
 
     const std::string backup = services_.startFolder + kBackupName;
     if (loadState_ == 1) {
@@ -337,32 +387,10 @@ void TForm1::FormCreate()
     }
     lines_ = splitConfigLines(*bytes);
     loaded_ = backupOf_;
-    lineEnd_ = "\r\n";
-    for (const ConfigLine& line : lines_) {
-        if (!line.end.empty()) {
-            lineEnd_ = line.end;
-            break;
-        }
-    }
-
-    // The whole file is read, and the last line that sets a setting counts, as in the client.
-    std::array<std::optional<Recognised>, kSettingCount> shown;
-    for (const ConfigLine& line : lines_)
-        if (auto match = recogniseLine(line.text))
-            shown[static_cast<size_t>(match->setting)] = std::move(match);
-    for (const auto& match : shown) {
-        if (!match)
-            continue;
-        const auto s = static_cast<size_t>(match->setting);
-        if (groups_[s] != nullptr && match->keepLine)
-            groups_[s]->setSelected(match->item); // shown only: the remark stays until the user changes it
-        else if (groups_[s] != nullptr)
-            setItem(match->setting, match->item);
-        else if (match->keepLine)
-            fields_[s]->setText(match->text); // shown only: the line stays until the user edits
-        else
-            setText(match->setting, match->text);
-    }
+    if (restoring)
+        for (int i = 0; i < kSettingCount; ++i)
+            changed_.push_back(i);
+    show();
 }
 
 bool TForm1::save()
@@ -373,10 +401,28 @@ bool TForm1::save()
                                    "cfgtool", MessageButtons::Ok, MessageIcon::Stop);
         return false;
     }
-    if (writeBytes(loaded_, joinConfigLines(lines_)))
-        return true;
-    cannotCreate(loaded_);
-    return false;
+    // The file as it is now, not as it was at the load: another program (the launcher writing
+    // another account, the client) may have changed it since, and only what the user changed here
+    // goes in. A file that is there but cannot be read is not written over; one that is gone
+    // gets the changed settings alone.
+    std::vector<ConfigLine> now;
+    if (const auto bytes = readBytes(loaded_)) {
+        now = splitConfigLines(*bytes);
+    } else if (platform::fileExists(loaded_)) {
+        cannotOpen(loaded_);
+        return false;
+    }
+    // In the order the user changed them, so a missing setting lands where it did in the working copy.
+    for (const int setting : changed_)
+        putSettingLine(now, setting, lastLineOf(lines_, setting));
+    if (!writeBytes(loaded_, joinConfigLines(now))) {
+        cannotCreate(loaded_);
+        return false;
+    }
+    lines_ = std::move(now);
+    changed_.clear();
+    show();
+    return true;
 }
 
 void TForm1::BitBtn2Click()
@@ -442,9 +488,23 @@ void TForm1::setcolor(int setting)
 
 void TForm1::launch(const char* program)
 {
-    // A failed start is not reported.
-    services_.processes.spawn({fields_[static_cast<size_t>(findSetting("CdRomDataPath"))]->text() + "/" + program},
-                              "");
+    // The program of that name in the folder the "Directory for KZ" field names, run in that
+    // folder (the client runs in its install folder). What keeps it from starting is said.
+    const std::string folder = fields_[static_cast<size_t>(findSetting("CdRomDataPath"))]->text();
+    std::string why;
+    if (folder.empty()) {
+        why = "The \"Directory for KZ\" field is empty: it names the folder of the client, and no program was "
+              "started.";
+    } else {
+        const std::string path = folder + (folder.back() == '/' ? "" : "/") + program;
+        if (!platform::isRegularFile(path))
+            why = "There is no program " + path + ", so nothing was started. The \"Directory for KZ\" field "
+                  "names the folder that holds it.";
+        else if (!services_.processes.spawn({path}, folder))
+            why = "Could not start " + path + ".";
+    }
+    if (!why.empty())
+        services_.forms.messageBox(window_.get(), why, "cfgtool", MessageButtons::Ok, MessageIcon::Exclamation);
 }
 
 void TForm1::Button1Click()
@@ -485,8 +545,8 @@ void TForm1::BitBtn17Click()
 
 void TForm1::BitBtn18Click()
 {
-    setIniLine(kIniPathLine, location_->text());
-    saveIni();
+    if (!saveIni(kIniPathLine, location_->text()))
+        return;
     open_->setEnabled(true);
     locationSave_->setEnabled(false);
 }

@@ -26,15 +26,14 @@ struct EditorServices {
 };
 
 /**
- * The main form. Every change of a control is written at once into the working copy: the
- * setting gets one line with the new value, in the place of its last line in the file (its other
- * lines, in any case, are removed), or a missing setting is inserted at the first empty line.
- * Every other line stays as it was, with its own line end. Save writes the working copy over the
- * file it was loaded from, and only while one is loaded: a location saved but not yet opened,
- * or a load that failed, never receives another file's settings. Controls set by the editor
- * itself run the same change handlers as the user's changes, so a recognised line is rewritten
- * in the editor's own form; a value its control cannot give back whole keeps its line as it
- * stands until the user changes that control.
+ * The main form. Every change the user makes to a control is written at once into the working
+ * copy: the setting gets one line with the new value, in the place of its last line in the file
+ * (its other lines, in any case, are removed), or a missing setting is inserted at the first empty
+ * line. The load only shows the file: every line the user does not change stays as it stands.
+ * Save reads the file it was loaded from again and puts into it the lines of the settings the
+ * user changed, nothing else, so what another program wrote meanwhile (the launcher's account
+ * lines) stays; and only while one is loaded: a location saved but not yet opened, or a load that
+ * failed, never receives another file's settings.
  */
 class TForm1 {
 public:
@@ -72,14 +71,15 @@ public:
 
 private:
     void buildPage(platform::forms::Container& page, Page which);
-    void setItem(int setting, int item);
     void setText(int setting, const std::string& text);
     void write(int setting, const std::string& line);
     bool hasLine(int setting) const;
     void resetLine(int setting);
     bool readIni(std::vector<std::string>& lines);
-    bool saveIni();
-    void setIniLine(size_t index, const std::string& text);
+    /** Sets one line of kzedit.ini as the file is now (a missing or short file gets the lines it lacks, empty). */
+    bool saveIni(size_t index, const std::string& text);
+    /** Sets every control from the working copy, writing nothing. */
+    void show();
     void applyHints(bool on);
     void cannotOpen(const std::string& path);
     void cannotCreate(const std::string& path);
@@ -96,7 +96,7 @@ private:
     platform::forms::Button* open_ = nullptr;
     platform::forms::Button* locationSave_ = nullptr;
     std::vector<ConfigLine> lines_;     // the working copy
-    std::string lineEnd_ = "\r\n";      // the end of a new line: the file's own
+    std::vector<int> changed_;          // the settings Save puts into the file, in the order changed
     std::string loaded_;                // the file the working copy came from; empty: none
     std::string backupOf_;              // the file KZcfg.bak holds
     std::vector<std::string> ini_;      // kzedit.ini

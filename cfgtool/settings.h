@@ -26,6 +26,11 @@ struct Setting {
     const char* caption;
     SettingKind kind;
     int limit; ///< typing limit of a short field
+    /**
+     * Radio groups: the item that shows what the client does without a line of the setting (0
+     * "On/Yes", 1 "Off/No"); -1 for settings the client does not read.
+     */
+    int clientDefault;
 };
 
 inline constexpr int kSettingCount = 39;

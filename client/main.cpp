@@ -70,6 +70,7 @@
 #include "client/render/startup_tables.h"
 #include "client/render/text_manager.h"
 #include "platform/exit/exit.h"
+#include "platform/instance/install_lock.h"
 #include "platform/instance/named_instance.h"
 #include "platform/message_box/message_box.h"
 #include "platform/platform.h"
@@ -86,6 +87,8 @@ namespace {
 
 /** The named instance that tells a second client this one runs; held for the life of the process. */
 std::unique_ptr<platform::NamedInstance> g_instance;
+// Held while the client runs, so the launcher never rewrites login.cfg and kz.cfg under it.
+std::unique_ptr<platform::InstallLock> g_installLock;
 /** The sound device; null when none opened (the client then runs silent). */
 std::unique_ptr<platform::AudioDevice> g_audio;
 
@@ -151,6 +154,11 @@ void RunClient(platform::Window& window)
         platform::showMessageBox("", "Another copy of KZ is already running!", platform::BoxIcon::Information);
         platform::exit(0);
     }
+
+    // The client runs in its install folder. Taken before kz.cfg and login.cfg are read: while
+    // the launcher changes the two for another account, this waits until they agree again.
+    g_installLock = platform::InstallLock::holdWhileRunning(".");
+    platform::atExit([] { g_installLock.reset(); });
 
     MemoryManager::start();
     platform::atExit(MemoryManager::shutdown);

@@ -4,9 +4,11 @@
 #include "gatehouse/password_codec.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/path.h"
+#include "platform/instance/install_lock.h"
 #include "platform/keystore/key_store.h"
 #include "platform/process/process.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -46,6 +48,14 @@ bool writeWholeFile(const std::string& path, const std::string& bytes, bool& ope
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && written;
+}
+
+/** Renames in one step (a file at to is replaced). */
+bool moveFile(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    return !ec;
 }
 
 /** A regular file of sensible size only: a kz.cfg that is a device or pipe is not read without end. */
@@ -139,10 +149,14 @@ void CLauncherTab::refresh()
                 MessageIcon::Exclamation);
         return;
     }
-    const auto account = keys.getString(key, "Account");
-    const auto ip = keys.getString(key, "IPAddress");
-    const auto password = keys.getString(key, "Password");
-    const auto port = keys.getString(key, "Port");
+    // One reading of the store: another launcher's Done between separate reads would show (and
+    // Launch would send) one account's password with another's name or server.
+    static constexpr std::string_view kNames[] = {"Account", "IPAddress", "Password", "Port", "Client"};
+    const auto values = keys.getStrings(key, kNames);
+    const auto& account = values[0];
+    const auto& ip = values[1];
+    const auto& password = values[2];
+    const auto& port = values[3];
     std::string missing;
     for (const auto& [value, label] : {std::pair{&account, "Account"}, std::pair{&ip, "IPAddress"},
                                        std::pair{&password, "Password"}, std::pair{&port, "Port"}}) {
@@ -159,13 +173,13 @@ void CLauncherTab::refresh()
     ip_->setText(*ip);
     password_->setText(ScramblePassword(*password));
     port_->setText(*port);
-    client_->setText(keys.getString(key, "Client").value_or(""));
+    client_->setText(values[4].value_or(""));
     readable_ = true;
     enableSelectionButtons();
 }
 
 bool CLauncherTab::unreadableByTheClient(const std::string& name, const std::string& ip, const std::string& port,
-                                         const std::string& account)
+                                         const std::string& account, const std::string& password)
 {
     // A line break would start a line of the text's own in kz.cfg or login.cfg. The account is
     // written as typed, and the client ends a value at a tab and drops the blanks around it, so
@@ -181,6 +195,31 @@ bool CLauncherTab::unreadableByTheClient(const std::string& name, const std::str
             if (refusal.empty() && breaksLines(*text))
                 refusal = std::string("The ") + label + " cannot hold a line break.";
     }
+    // The client takes the server as "address,port": a blank, a tab or a comma in the address, or
+    // a port that is no number, sends it nowhere.
+    if (refusal.empty() &&
+        (ip.empty() || std::any_of(ip.begin(), ip.end(), [](char c) {
+             const auto u = static_cast<unsigned char>(c);
+             return u <= ' ' || u >= 0x7F || c == ',';
+         }))) {
+        refusal = "The IP must be the server's address or host name alone, without blanks, tabs or commas: the "
+                  "client could not reach \"" + ip + "\".";
+    }
+    if (refusal.empty()) {
+        const bool digits = !port.empty() && port.size() <= 5 &&
+                            std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || std::stoi(port) < 1 || std::stoi(port) > 65535)
+            refusal = "The Port must be a number from 1 to 65535, without blanks: the client could not reach \"" +
+                      port + "\".";
+    }
+    // The client's login field holds one byte per character: what it cannot type, it cannot send.
+    if (refusal.empty()) {
+        for (const auto& [text, label] : {std::pair{&account, "account name"}, std::pair{&password, "password"}})
+            if (refusal.empty() && !ClientLoginText(*text))
+                refusal = std::string("The ") + label +
+                          " holds a character the client's login screen cannot type (it takes letters, digits, "
+                          "blanks and signs of the Latin-1 set, such as \"\u00E4\" or \"\u00DF\", and no tab).";
+    }
     if (refusal.empty())
         return false;
     message(refusal, MessageIcon::Exclamation);
@@ -189,9 +228,11 @@ bool CLauncherTab::unreadableByTheClient(const std::string& name, const std::str
 
 bool CLauncherTab::tooLongForTheClient(const std::string& account, const std::string& password)
 {
-    const char* what = account.size() > kClientLoginTextLimit    ? "account name"
-                       : password.size() > kClientLoginTextLimit ? "password"
-                                                                 : nullptr;
+    // Counted in characters as the client holds them (one byte each), not in the bytes typed.
+    const auto length = [](const std::string& text) { return ClientLoginText(text).value_or(text).size(); };
+    const char* what = length(account) > kClientLoginTextLimit    ? "account name"
+                       : length(password) > kClientLoginTextLimit ? "password"
+                                                                  : nullptr;
     if (what == nullptr)
         return false;
     message(std::string("The ") + what + " is longer than the client can log in with: at most " +
@@ -253,7 +294,7 @@ void CLauncherTab::OnEdit()
 void CLauncherTab::OnDone()
 {
     // Refused on entry, with the fields still open: stored, it would fail at the server unexplained.
-    if (unreadableByTheClient(name_->text(), ip_->text(), port_->text(), account_->text()) ||
+    if (unreadableByTheClient(name_->text(), ip_->text(), port_->text(), account_->text(), password_->text()) ||
         tooLongForTheClient(account_->text(), password_->text()))
         return;
     const std::string name = name_->text();
@@ -279,19 +320,16 @@ void CLauncherTab::OnDone()
         }
     }
 
-    auto& keys = services_.keys;
-    const std::string key = accountKey(name);
-    if (!keys.createKey(key)) {
+    // The five values in one change of the store: a write that fails part way would leave one
+    // account's name with another's password and server, which Launch would send together.
+    const platform::NamedString values[] = {{"Account", account},
+                                            {"IPAddress", ip},
+                                            {"Password", scrambled},
+                                            {"Port", port},
+                                            {"Client", client}};
+    const bool stored = services_.keys.setStrings(accountKey(name), values);
+    if (!stored)
         message("Error saving this account in the registry.", MessageIcon::Stop);
-    } else {
-        bool ok = keys.setString(key, "Account", account);
-        ok = keys.setString(key, "IPAddress", ip) && ok;
-        ok = keys.setString(key, "Password", scrambled) && ok;
-        ok = keys.setString(key, "Port", port) && ok;
-        ok = keys.setString(key, "Client", client) && ok;
-        if (!ok)
-            message("Error saving this account in the registry.", MessageIcon::Stop);
-    }
     if (!editing_)
         list_->setSelected(list_->add(name));
 
@@ -326,7 +364,14 @@ void CLauncherTab::OnDelete()
     if (services_.forms.messageBox(&window_, "Are you sure you wish to delete the account \"" + name + "\"?",
                                    kCaption, MessageButtons::OkCancel, MessageIcon::Question) != MessageResult::Ok)
         return;
-    services_.keys.removeKey(accountKey(name));
+    if (!services_.keys.removeKey(accountKey(name)) && services_.keys.keyExists(accountKey(name))) {
+        message("The account \"" + name +
+                    "\" could not be removed: the key store could not be written, or the account's section "
+                    "holds a line written by hand that the launcher cannot read and would lose. Mend or remove "
+                    "that line in the key store file, then delete the account again.",
+                MessageIcon::Stop);
+        return;
+    }
     list_->removeAt(selected);
     refresh();
 }
@@ -355,7 +400,7 @@ void CLauncherTab::OnLaunch()
     if (list_->selected() == ListBox::kNone || !readable_)
         return;
     // An account stored before these were checked.
-    if (unreadableByTheClient(name, ip, port, account) || tooLongForTheClient(account, password))
+    if (unreadableByTheClient(name, ip, port, account, password) || tooLongForTheClient(account, password))
         return;
     // Without a client folder the files would land in whatever folder the launcher was started
     // in, and no client is there to read them.
@@ -363,6 +408,26 @@ void CLauncherTab::OnLaunch()
         std::fprintf(stderr, "gatehouse: the key store names no client folder (ExePath under %s)\n",
                      kClientInstallKey);
         message("Could not find the client's folder: the key store holds no ExePath for it.",
+                MessageIcon::Exclamation);
+        return;
+    }
+
+    // A client of this install that runs saves the account typed at its next login into kz.cfg,
+    // beside the server of the login.cfg written here: the two files change only while no client
+    // of the install runs, and a client starting meanwhile waits until both are written.
+    platform::InstallLock::Refusal refusal = platform::InstallLock::Refusal::None;
+    const auto installLock = platform::InstallLock::takeForChange(dir, &refusal);
+    if (!installLock) {
+        const std::string lockFile = platform::InstallLock::lockFilePath(dir);
+        std::fprintf(stderr, "gatehouse: %s %s\n",
+                     refusal == platform::InstallLock::Refusal::ClientRuns ? "a client holds" : "could not lock",
+                     lockFile.c_str());
+        message(refusal == platform::InstallLock::Refusal::ClientRuns
+                    ? "A client of this install is running (" + dir +
+                          "). Close it first, then Launch: the running client would save its own account's "
+                          "password beside this account's server."
+                    : "Could not make the lock file " + lockFile + ", so the launcher cannot tell whether a client "
+                          "of this install is running; nothing was written.",
                 MessageIcon::Exclamation);
         return;
     }
@@ -390,8 +455,10 @@ void CLauncherTab::OnLaunch()
         statError ? std::filesystem::perms::unknown : status.permissions() & std::filesystem::perms::all;
     const std::string temporary = target.substr(0, target.find_last_of('/') + 1) + "kz.caliper";
     bool opened = false;
-    if (!writeWholeFile(temporary, RewriteKzConfig(old, name, account, EncodeConfigPassword(password)), opened,
-                        mode)) {
+    const std::string clientAccount = ClientLoginText(account).value_or(account);
+    const std::string clientPassword = ClientLoginText(password).value_or(password);
+    if (!writeWholeFile(temporary, RewriteKzConfig(old, name, clientAccount, EncodeConfigPassword(clientPassword)),
+                        opened, mode)) {
         // A temporary file cut short (a full disk) must never replace the client's settings.
         if (opened)
             std::remove(temporary.c_str());
@@ -399,23 +466,34 @@ void CLauncherTab::OnLaunch()
         return;
     }
 
-    // A login.cfg cut short (a full disk) would send the client to no server: it fails like one
-    // that cannot be opened. Whatever fails from here puts the old login.cfg back.
-    const std::string login = dir + "login.cfg";
+    // login.cfg changes only in a way that can be undone whatever it held: the old file (readable
+    // or not, of any size) is moved aside whole, the new one is written beside it and renamed into
+    // place, and a failure from there moves the old one back. A login.cfg that is a link stays
+    // one: the file it leads to is the one changed.
+    const std::string loginNamed = dir + "login.cfg";
+    const std::string login = platform::followLinks(loginNamed).value_or(loginNamed);
+    const std::string loginFolder = login.substr(0, login.find_last_of('/') + 1);
+    const std::string loginNew = loginFolder + "login.cfg.new";
+    const std::string loginAside = loginFolder + "login.cfg.previous";
     std::error_code loginError;
-    const bool loginExisted =
-        std::filesystem::symlink_status(login, loginError).type() != std::filesystem::file_type::not_found;
-    std::string oldLogin;
-    const bool loginRead = readWholeFile(login, oldLogin);
+    const auto loginType = std::filesystem::symlink_status(login, loginError).type();
+    const bool loginExisted = loginType != std::filesystem::file_type::not_found;
+    bool movedAside = false;
     const auto undo = [&] {
         std::remove(temporary.c_str());
-        bool ignored = false;
-        if (loginRead)
-            writeWholeFile(login, oldLogin, ignored);
+        std::remove(loginNew.c_str());
+        if (movedAside)
+            moveFile(loginAside, login);
         else if (!loginExisted)
             std::remove(login.c_str());
     };
-    if (!writeWholeFile(login, LoginConfigText(name, ip, port), opened)) {
+    // A login.cfg cut short (a full disk) would send the client to no server: it fails like one
+    // that cannot be opened.
+    const bool written = (!loginExisted || loginType == std::filesystem::file_type::regular) &&
+                         writeWholeFile(loginNew, LoginConfigText(name, ip, port), opened);
+    if (written && loginExisted)
+        movedAside = moveFile(login, loginAside);
+    if (!written || (loginExisted && !movedAside) || !moveFile(loginNew, login)) {
         undo();
         message("Could not open login.cfg file for writing.", MessageIcon::Exclamation);
         return;
@@ -427,6 +505,8 @@ void CLauncherTab::OnLaunch()
         message("Could not replace kz.cfg: the client was not started.", MessageIcon::Exclamation);
         return;
     }
+    if (movedAside)
+        std::remove(loginAside.c_str());
 
     std::string program = client_->text().empty() ? dir + kClientProgram : client_->text();
     if (program.find('/') == std::string::npos)

@@ -65,7 +65,7 @@ public:
 private:
     void refresh();
     bool unreadableByTheClient(const std::string& name, const std::string& ip, const std::string& port,
-                               const std::string& account);
+                               const std::string& account, const std::string& password);
     bool tooLongForTheClient(const std::string& account, const std::string& password);
     void setFieldsEnabled(bool nameToo, bool enabled);
     void enableSelectionButtons();

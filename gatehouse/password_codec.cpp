@@ -40,4 +40,31 @@ std::string EncodeConfigPassword(const std::string& password)
     return out;
 }
 
+std::optional<std::string> ClientLoginText(const std::string& typed)
+{
+    std::string out;
+    out.reserve(typed.size());
+    for (size_t i = 0; i < typed.size();) {
+        const auto lead = static_cast<unsigned char>(typed[i]);
+        unsigned code = 0;
+        if (lead < 0x80) {
+            code = lead;
+            i += 1;
+        } else if ((lead & 0xE0) == 0xC0 && i + 1 < typed.size() &&
+                   (static_cast<unsigned char>(typed[i + 1]) & 0xC0) == 0x80) {
+            code = (lead & 0x1Fu) << 6 | (static_cast<unsigned char>(typed[i + 1]) & 0x3Fu);
+            if (code < 0x80)
+                return std::nullopt; // an overlong form is no UTF-8
+            i += 2;
+        } else {
+            return std::nullopt; // no character of U+00A0..U+00FF takes more than two bytes
+        }
+        const bool typable = (code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= 0xFF);
+        if (!typable)
+            return std::nullopt;
+        out += static_cast<char>(code);
+    }
+    return out;
+}
+
 } // namespace gatehouse

@@ -1,6 +1,7 @@
-/** @file The launcher's two password codes: the scramble of the account store and the shift of kz.cfg. */
+/** @file The launcher's codes: the scramble of the account store, the shift of kz.cfg, and the client's 8-bit text. */
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace gatehouse {
@@ -18,5 +19,13 @@ std::string ScramblePassword(const std::string& password);
  * gives back every character, accented ones too.
  */
 std::string EncodeConfigPassword(const std::string& password);
+
+/**
+ * Text typed in the launcher (UTF-8) as the client's login field holds it: one byte per
+ * character, the character's own code. That field takes the printable characters both of its
+ * keyboard modes give the same byte: U+0020 to U+007E and U+00A0 to U+00FF. nullopt for text
+ * with any other character (or that is no UTF-8), which the client's login screen cannot type.
+ */
+std::optional<std::string> ClientLoginText(const std::string& typed);
 
 } // namespace gatehouse

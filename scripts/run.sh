@@ -29,6 +29,16 @@ fi
 export KZ_CONFIG_HOME="$sample/config"
 export KZ_RUNTIME_DIR="$sample/run"
 
+# Every client holds a lock on the file kzclient.lock of its install folder while it runs. A
+# client of the sample that runs already would save its own account's password beside the server
+# of a login.cfg written now, so nothing is written while one runs; and a client starting while
+# login.cfg is written waits for it.
+exec 9>>"$sample/install/kzclient.lock"
+if ! flock -n -x 9; then
+  echo "run.sh: a client of $sample/install is running already; close it first" >&2
+  exit 1
+fi
+
 if [ -n "${KZ_LOGIN_SERVER:-}" ]; then
   printf 'LoginServer=%s\r\n' "$KZ_LOGIN_SERVER" > "$sample/install/login.cfg"
 else
@@ -38,7 +48,7 @@ else
   rm -f "$port_file"
   "$build/tools/kzshard" --install "$sample/install" --port-file "$port_file" \
     --account "${KZ_ACCOUNT:-guest}" --password "${KZ_PASSWORD:-guest}" \
-    ${KZ_CHARACTERS+--characters "$KZ_CHARACTERS"} ${KZ_BODY+--body "$KZ_BODY"} &
+    ${KZ_CHARACTERS+--characters "$KZ_CHARACTERS"} ${KZ_BODY+--body "$KZ_BODY"} 9>&- &
   shard_pid=$!
   trap 'kill "$shard_pid" 2>/dev/null || true; wait "$shard_pid" 2>/dev/null || true' EXIT
   for _ in $(seq 100); do
@@ -49,6 +59,10 @@ else
   [ -s "$port_file" ] || { echo "run.sh: the local shard did not report its port" >&2; exit 1; }
   printf 'LoginServer=127.0.0.1,%s\r\n' "$(cat "$port_file")" > "$sample/install/login.cfg"
 fi
+
+# Given up before the client starts (the shard was started without it): the client holds the
+# lock shared, which it could not while this script holds it exclusive.
+exec 9>&-
 
 cd "$sample/install"
 "$build/client/client"

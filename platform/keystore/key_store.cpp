@@ -90,6 +90,16 @@ std::optional<std::string> MemoryKeyStore::getString(std::string_view key, std::
     return stringOf(tree_, key, name);
 }
 
+std::vector<std::optional<std::string>> MemoryKeyStore::getStrings(std::string_view key,
+                                                                   std::span<const std::string_view> names)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::vector<std::optional<std::string>> out;
+    for (const std::string_view name : names)
+        out.push_back(stringOf(tree_, key, name));
+    return out;
+}
+
 std::optional<std::vector<uint8_t>> MemoryKeyStore::getBinary(std::string_view key, std::string_view name)
 {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -118,6 +128,16 @@ bool MemoryKeyStore::setUInt32(std::string_view key, std::string_view name, uint
 {
     std::lock_guard<std::mutex> guard(mutex_);
     return tree_.setValue(key, name, Type::UInt32, bytesOf(value));
+}
+
+bool MemoryKeyStore::setStrings(std::string_view key, std::span<const NamedString> values)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (tree_.create(key) == nullptr)
+        return false;
+    for (const NamedString& v : values)
+        tree_.setValue(key, v.name, Type::String, bytesOf(v.value));
+    return true;
 }
 
 bool MemoryKeyStore::removeValue(std::string_view key, std::string_view name)
@@ -218,6 +238,16 @@ std::optional<std::string> FileKeyStore::getString(std::string_view key, std::st
     return stringOf(load(), key, name);
 }
 
+std::vector<std::optional<std::string>> FileKeyStore::getStrings(std::string_view key,
+                                                                 std::span<const std::string_view> names)
+{
+    const auto tree = load(); // one reading of the file for all of them
+    std::vector<std::optional<std::string>> out;
+    for (const std::string_view name : names)
+        out.push_back(stringOf(tree, key, name));
+    return out;
+}
+
 std::optional<std::vector<uint8_t>> FileKeyStore::getBinary(std::string_view key, std::string_view name)
 {
     return binaryOf(load(), key, name);
@@ -252,6 +282,17 @@ bool FileKeyStore::setUInt32(std::string_view key, std::string_view name, uint32
     });
 }
 
+bool FileKeyStore::setStrings(std::string_view key, std::span<const NamedString> values)
+{
+    return change([&](KeyTree& tree) {
+        if (tree.create(key) == nullptr)
+            return Outcome{false, false};
+        for (const NamedString& v : values)
+            tree.setValue(key, v.name, Type::String, bytesOf(v.value));
+        return Outcome{true, true};
+    });
+}
+
 bool FileKeyStore::removeValue(std::string_view key, std::string_view name)
 {
     return change([&](KeyTree& tree) {
@@ -263,6 +304,10 @@ bool FileKeyStore::removeValue(std::string_view key, std::string_view name)
 bool FileKeyStore::removeKey(std::string_view key)
 {
     return change([&](KeyTree& tree) {
+        // A line written by hand in a form the reader does not know would go with the key: the
+        // key stays until that line is mended or removed by hand.
+        if (tree.holdsUnreadLines(key))
+            return Outcome{false, false};
         const bool ok = tree.removeKey(key);
         return Outcome{ok, ok};
     });

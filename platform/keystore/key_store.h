@@ -13,6 +13,12 @@
 
 namespace platform {
 
+/** One string value of a key, for setStrings. */
+struct NamedString {
+    std::string_view name;
+    std::string_view value;
+};
+
 /**
  * Keys are paths of names separated by "\\", for example
  * "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Worlds Vevovo\\Tavorn Vevovo\\1.0"; empty components
@@ -25,15 +31,31 @@ class KeyStore {
 public:
     virtual ~KeyStore() = default;
     virtual std::optional<std::string> getString(std::string_view key, std::string_view name) = 0;
+    /**
+     * Several string values of one key, in the order named (nullopt for one that is missing or
+     * not a string), all from one reading of the store: values that belong together (an account's
+     * name, password and server) are read so, never some before and some after another program's change.
+     */
+    virtual std::vector<std::optional<std::string>> getStrings(std::string_view key,
+                                                               std::span<const std::string_view> names) = 0;
     virtual std::optional<std::vector<uint8_t>> getBinary(std::string_view key, std::string_view name) = 0;
     virtual std::optional<uint32_t> getUInt32(std::string_view key, std::string_view name) = 0;
     /** Sets the value, replacing one of any type with that name; false when it cannot be stored. */
     virtual bool setString(std::string_view key, std::string_view name, std::string_view value) = 0;
     virtual bool setBinary(std::string_view key, std::string_view name, std::span<const uint8_t> value) = 0;
     virtual bool setUInt32(std::string_view key, std::string_view name, uint32_t value) = 0;
+    /**
+     * Sets several string values of one key (creating it) in one change: afterwards every one of
+     * them is stored or, when false is returned, none changed. Values that belong together (an
+     * account's name, password and server) are written so.
+     */
+    virtual bool setStrings(std::string_view key, std::span<const NamedString> values) = 0;
     /** False when there was no such value (or it could not be stored). */
     virtual bool removeValue(std::string_view key, std::string_view name) = 0;
-    /** Removes the key with all its values and subkeys; false when there was no such key. */
+    /**
+     * Removes the key with all its values and subkeys; false when there was no such key, or (file
+     * store) when it holds a line written by hand that the reader cannot take, which would be lost.
+     */
     virtual bool removeKey(std::string_view key) = 0;
     virtual bool keyExists(std::string_view key) = 0;
     /** Creates the key (and its parents); true when it exists afterwards. */
@@ -58,6 +80,9 @@ public:
     struct Key {
         std::string path; // components joined with "\\", in first-written case
         std::vector<Value> values;
+        /** Comments and lines the reader could not take, in its section, as they stood. */
+        std::vector<std::string> keptLines;
+        bool keptUnread = false; ///< keptLines holds a line that is not a comment
     };
 
     /** The key, or nullptr. */
@@ -76,21 +101,34 @@ public:
     /** Every key, ordered so that a parent comes before its children. */
     std::vector<const Key*> keys() const;
 
-    /** The text form written to the store file. */
+    /**
+     * The text form written to the store file. Lines the reader could not take (and comments) are
+     * written back as they stood: in the section they stood in, after its values, or before the
+     * first section.
+     */
     std::string serialize() const;
-    /** Reads the text form; lines that cannot be understood are skipped. */
+    /** Reads the text form; lines that cannot be understood are kept aside, as they stand, for serialize. */
     static KeyTree parse(std::string_view text);
+    /**
+     * Whether removing the key would drop a line the reader could not take (a hand-written value in
+     * a form it does not know) from the key or one below it; comments go with their key.
+     */
+    bool holdsUnreadLines(std::string_view key) const;
 
 private:
+    /** Takes one value line into the key; false when the line is in no form the reader knows. */
+    static bool parseValueLine(std::string_view line, Key& key);
     static void setValueOf(Key& key, std::string_view name, Type type, std::vector<uint8_t> data);
 
     std::map<std::string, Key, std::less<>> keys_; // by path with names folded to lower case
+    std::vector<std::string> keptBeforeKeys_;       // kept lines before the first section
 };
 
 /**
  * The store kept in one text file, shared by every program of the user: each operation reads
  * the file again, and each change is made under a lock on a side file (path + ".lock") and
  * written as a whole new file that replaces the old one, so readers never see half a file.
+ * Comments and lines the reader cannot take are written back as they stood.
  * A missing file is an empty store; the file and its folder are created by the first change.
  */
 class FileKeyStore final : public KeyStore {
@@ -98,11 +136,14 @@ public:
     explicit FileKeyStore(std::string path);
 
     std::optional<std::string> getString(std::string_view key, std::string_view name) override;
+    std::vector<std::optional<std::string>> getStrings(std::string_view key,
+                                                       std::span<const std::string_view> names) override;
     std::optional<std::vector<uint8_t>> getBinary(std::string_view key, std::string_view name) override;
     std::optional<uint32_t> getUInt32(std::string_view key, std::string_view name) override;
     bool setString(std::string_view key, std::string_view name, std::string_view value) override;
     bool setBinary(std::string_view key, std::string_view name, std::span<const uint8_t> value) override;
     bool setUInt32(std::string_view key, std::string_view name, uint32_t value) override;
+    bool setStrings(std::string_view key, std::span<const NamedString> values) override;
     bool removeValue(std::string_view key, std::string_view name) override;
     bool removeKey(std::string_view key) override;
     bool keyExists(std::string_view key) override;
@@ -124,11 +165,14 @@ private:
 class MemoryKeyStore final : public KeyStore {
 public:
     std::optional<std::string> getString(std::string_view key, std::string_view name) override;
+    std::vector<std::optional<std::string>> getStrings(std::string_view key,
+                                                       std::span<const std::string_view> names) override;
     std::optional<std::vector<uint8_t>> getBinary(std::string_view key, std::string_view name) override;
     std::optional<uint32_t> getUInt32(std::string_view key, std::string_view name) override;
     bool setString(std::string_view key, std::string_view name, std::string_view value) override;
     bool setBinary(std::string_view key, std::string_view name, std::span<const uint8_t> value) override;
     bool setUInt32(std::string_view key, std::string_view name, uint32_t value) override;
+    bool setStrings(std::string_view key, std::span<const NamedString> values) override;
     bool removeValue(std::string_view key, std::string_view name) override;
     bool removeKey(std::string_view key) override;
     bool keyExists(std::string_view key) override;

@@ -11,6 +11,10 @@ namespace platform {
 
 namespace {
 
+/** The first line of every store file written: the writer's own, so it is not kept as a comment. */
+constexpr std::string_view kHeaderLine =
+    "; Settings of the kz programs: one [key] section per key, one typed value per line.";
+
 /*
  * Case folding works on eight bytes at once: key paths are folded on every lookup, and a loop per
  * byte would cost more than the lookup itself.
@@ -408,7 +412,10 @@ std::vector<const KeyTree::Key*> KeyTree::keys() const
 
 std::string KeyTree::serialize() const
 {
-    std::string out = "; Settings of the kz programs: one [key] section per key, one typed value per line.\n";
+    std::string out(kHeaderLine);
+    out.push_back('\n');
+    for (const std::string& line : keptBeforeKeys_)
+        out.append(line).push_back('\n');
     for (const auto& entry : keys_) {
         const Key& key = entry.second;
         out += "\n[";
@@ -443,27 +450,61 @@ std::string KeyTree::serialize() const
             }
             out.push_back('\n');
         }
+        for (const std::string& line : key.keptLines)
+            out.append(line).push_back('\n');
     }
     return out;
+}
+
+bool KeyTree::holdsUnreadLines(std::string_view key) const
+{
+    const std::string folded = foldedKey(key);
+    if (folded.empty())
+        return false;
+    const std::string prefix = folded + "\\";
+    for (auto it = keys_.lower_bound(folded); it != keys_.end(); ++it) {
+        if (it->first != folded && it->first.compare(0, prefix.size(), prefix) != 0)
+            break;
+        if (it->second.keptUnread)
+            return true;
+    }
+    return false;
 }
 
 KeyTree KeyTree::parse(std::string_view text)
 {
     KeyTree tree;
     Key* current = nullptr;
+    // Where a line that is no value of ours goes: the section it stands in (a section whose header
+    // cannot be read keeps its lines with the one before it), or before the first section.
+    std::vector<std::string>* kept = &tree.keptBeforeKeys_;
+    bool* keptUnread = nullptr;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view line = trimBlanks(text.substr(start, end - start));
+        const std::string_view raw = text.substr(start, end - start);
+        std::string_view line = trimBlanks(raw);
         start = end + 1;
-        if (line.empty() || line.front() == ';' || line.front() == '#')
+        if (line.empty() || line == kHeaderLine)
             continue;
+        // Every line that is not taken as a value or a section goes back into the file as it stood.
+        const auto keep = [&](bool unread) {
+            kept->emplace_back(raw);
+            if (unread && keptUnread != nullptr)
+                *keptUnread = true;
+        };
+        if (line.front() == ';' || line.front() == '#') {
+            keep(false);
+            continue;
+        }
         if (line.front() == '[') {
             current = nullptr;
-            if (line.back() != ']')
+            if (line.back() != ']') {
+                keep(true);
                 continue;
+            }
             const std::string_view header = line.substr(1, line.size() - 2);
             std::string path;
             bool good = nameCount(header) <= kMaxDepth; // a deeper section is skipped with its values
@@ -479,38 +520,56 @@ KeyTree KeyTree::parse(std::string_view text)
             });
             if (good)
                 current = tree.create(path);
+            if (current != nullptr) {
+                kept = &current->keptLines;
+                keptUnread = &current->keptUnread;
+            } else {
+                keep(true);
+            }
             continue;
         }
-        if (!current)
-            continue; // a value outside any key
-        std::string_view rest = line;
-        auto name = unquote(rest);
-        if (!name || rest.empty() || rest.front() != '=')
-            continue;
-        rest.remove_prefix(1);
-        const size_t colon = rest.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        const std::string_view type = rest.substr(0, colon);
-        std::string_view payload = rest.substr(colon + 1);
-        if (type == "string") {
-            auto value = unquote(payload);
-            if (!value || !trimBlanks(payload).empty())
-                continue;
-            setValueOf(*current, *name, Type::String, std::vector<uint8_t>(value->begin(), value->end()));
-        } else if (type == "binary") {
-            auto bytes = parseHexList(payload);
-            if (bytes)
-                setValueOf(*current, *name, Type::Binary, std::move(*bytes));
-        } else if (type == "uint32") {
-            payload = trimBlanks(payload);
-            uint32_t v = 0;
-            auto [ptr, ec] = std::from_chars(payload.data(), payload.data() + payload.size(), v);
-            if (ec == std::errc() && ptr == payload.data() + payload.size() && !payload.empty())
-                setValueOf(*current, *name, Type::UInt32, uint32Bytes(v));
-        }
+        if (!current || !parseValueLine(line, *current))
+            keep(true); // a value outside any key, or one in a form the reader does not know
     }
     return tree;
+}
+
+bool KeyTree::parseValueLine(std::string_view line, Key& key)
+{
+    std::string_view rest = line;
+    auto name = unquote(rest);
+    if (!name || rest.empty() || rest.front() != '=')
+        return false;
+    rest.remove_prefix(1);
+    const size_t colon = rest.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    const std::string_view type = rest.substr(0, colon);
+    std::string_view payload = rest.substr(colon + 1);
+    if (type == "string") {
+        auto value = unquote(payload);
+        if (!value || !trimBlanks(payload).empty())
+            return false;
+        setValueOf(key, *name, Type::String, std::vector<uint8_t>(value->begin(), value->end()));
+        return true;
+    }
+    if (type == "binary") {
+        auto bytes = parseHexList(payload);
+        if (!bytes)
+            return false;
+        setValueOf(key, *name, Type::Binary, std::move(*bytes));
+        return true;
+    }
+    if (type == "uint32") {
+        payload = trimBlanks(payload);
+        uint32_t v = 0;
+        auto [ptr, ec] = std::from_chars(payload.data(), payload.data() + payload.size(), v);
+        if (ec != std::errc() || ptr != payload.data() + payload.size() || payload.empty())
+            return false;
+        setValueOf(key, *name, Type::UInt32, uint32Bytes(v));
+        return true;
+    }
+    return false;
 }
 
 } // namespace platform

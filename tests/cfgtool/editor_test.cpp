@@ -2,6 +2,9 @@
 #include "cfgtool/info_form.h"
 #include "cfgtool/main_form.h"
 
+// The client's own defaults: a switch without a line shows them.
+#include "client/core/settings_table.h"
+
 #include "platform/forms/null_forms.h"
 #include "platform/fs/path.h"
 #include "platform/process/process.h"
@@ -50,32 +53,34 @@ protected:
     std::unique_ptr<TForm2> info_;
 };
 
-TEST_F(Editor, LoadShowsRecognisedLinesAndRewritesThemInItsOwnForm)
+TEST_F(Editor, LoadShowsRecognisedLinesAndKeepsThemAsTheyStand)
 {
+    // A line is rewritten in the editor's form only when the user changes its control: the client
+    // writes its own spelling back, and a load must not change a file the user did not touch.
     struct Row {
         std::string line;
         const char* control;
         bool radio;
         int item;          // radio groups
         std::string text;  // fields
-        std::string after; // the line in the working copy
     };
     const Row rows[] = {
-        {"Sound=ON", "Sound", true, 0, "", "Sound=on"},
-        {"sound=yes", "Sound", true, 0, "", "Sound=on"},
-        {"Sound=on", "Sound", true, 0, "", "Sound=on"},
-        {"CensorBlood=off", "CensorBlood", true, 1, "", "CensorBlood=no"},
-        {"CacheSize= 25", "CacheSize", false, 0, "25", "CacheSize=25"},
-        {"SoundVol=5 ", "SoundVol", false, 0, "5", "SoundVol=5"},
-        {"highlightcolorenemy=#00ff00", "HighlightColorEnemy", false, 0, "00ff00", "HighlightColorEnemy=#00ff00"},
+        {"Sound=ON", "Sound", true, 0, ""},
+        {"sound=yes", "Sound", true, 0, ""},
+        {"Sound=on", "Sound", true, 0, ""},
+        {"CensorBlood=off", "CensorBlood", true, 1, ""},
+        {"ShowTips=yes", "ShowTips", true, 0, ""},
+        {"AssumePlayAsGhost=off", "AssumePlayAsGhost", true, 1, ""},
+        {"CacheSize= 25", "CacheSize", false, 0, "25"},
+        {"SoundVol=5 ", "SoundVol", false, 0, "5"},
+        {"highlightcolorenemy=#00ff00", "HighlightColorEnemy", false, 0, "00ff00"},
         // The client writes these as hue numbers: kept, never turned into "#946".
-        {"HighlightColorCriminal=946", "HighlightColorCriminal", false, 0, "", "HighlightColorCriminal=946"},
+        {"HighlightColorCriminal=946", "HighlightColorCriminal", false, 0, ""},
         {"CdRomDataPath=/a/rather/long/folder/name/that/goes/past/fifty/characters", "CdRomDataPath", false, 0,
-         "/a/rather/long/folder/name/that/goes/past/fifty/characters",
-         "CdRomDataPath=/a/rather/long/folder/name/that/goes/past/fifty/characters"},
+         "/a/rather/long/folder/name/that/goes/past/fifty/characters"},
         // Directives that share a setting's first letters are left alone.
-        {"JournalSaveUnicode=off", "JournalSaveFile", false, 0, "", "JournalSaveUnicode=off"},
-        {"ObsceneWord=fool", "ObscenityFilter", true, RadioGroup::kNone, "", "ObsceneWord=fool"},
+        {"JournalSaveUnicode=off", "JournalSaveFile", false, 0, ""},
+        {"ObsceneWord=fool", "ObscenityFilter", true, 0, ""}, // the client's default: on
     };
     writeIni();
     for (const Row& row : rows) {
@@ -86,12 +91,92 @@ TEST_F(Editor, LoadShowsRecognisedLinesAndRewritesThemInItsOwnForm)
             EXPECT_EQ(win.radioGroup(row.control).selected(), row.item);
         else
             EXPECT_EQ(win.entry(row.control).text(), row.text);
-        EXPECT_EQ(copy(), (std::vector<std::string>{"; comment", row.after, "Music=off"}));
+        EXPECT_EQ(copy(), (std::vector<std::string>{"; comment", row.line, "Music=off"}));
         EXPECT_EQ(win.radioGroup("Music").selected(), 1);
         EXPECT_TRUE(forms_.messages().empty());
-        // KZcfg.bak holds the file as loaded.
+        // KZcfg.bak holds the file as loaded, and a Save without a change gives it back.
         EXPECT_EQ(dir_.read("KZcfg.bak"), joinLines({"; comment", row.line, "Music=off"}));
+        ASSERT_TRUE(win.button("Save").click());
+        EXPECT_EQ(config(), joinLines({"; comment", row.line, "Music=off"}));
     }
+}
+
+TEST_F(Editor, SavePutsOnlyTheUsersChangesIntoTheFileAsItIsNow)
+{
+    // Loaded with alice's account; meanwhile the launcher writes bob's. Only Music is changed here:
+    // the file keeps bob's lines and every spelling the user did not touch.
+    writeIni();
+    writeConfig({"ShowTips=yes", "AssumePlayAsGhost=off", "RememberAcctPW=yes", "AcctID=alice",
+                 "AcctPassword=nyvpr", "Music=on", "Sound=on"});
+    NullWindow& win = open();
+    const std::vector<std::string> bob = {"; KZ.CFG for the Away server", "ShowTips=yes", "AssumePlayAsGhost=off",
+                                          "Music=on",                     "Sound=off",    "SavePassword=on",
+                                          "AcctID=bob",                   "AcctPassword=obo",
+                                          "RememberAcctPW=on"};
+    writeConfig(bob);
+    ASSERT_TRUE(win.radioGroup("Music").choose(1));
+    ASSERT_TRUE(win.button("Save").click());
+    std::vector<std::string> expected = bob;
+    expected[3] = "Music=off";
+    EXPECT_EQ(config(), joinLines(expected));
+    EXPECT_TRUE(forms_.messages().empty());
+    // The form shows the file as saved, the other program's Sound=off included.
+    EXPECT_EQ(win.radioGroup("Sound").selected(), 1);
+
+    // Restore Default puts back every setting of the first load, and nothing else.
+    ASSERT_TRUE(win.button("Restore Default").click());
+    ASSERT_TRUE(win.button("Save").click());
+    EXPECT_EQ(config(), joinLines({"; KZ.CFG for the Away server", "ShowTips=yes", "AssumePlayAsGhost=off",
+                                   "Music=on", "Sound=on", "SavePassword=on", "AcctID=bob", "AcctPassword=obo",
+                                   "RememberAcctPW=yes"}));
+}
+
+TEST_F(Editor, ASwitchWithoutALineShowsWhatTheClientDoesWithoutOne)
+{
+    writeIni();
+    writeConfig({"; nothing set"});
+    NullWindow& win = open();
+    for (const Setting& s : settings()) {
+        if (s.kind != SettingKind::OnOff && s.kind != SettingKind::YesNo)
+            continue;
+        SCOPED_TRACE(s.key);
+        const SettingRow* client = FindSettingRowByName(s.key);
+        const int expected = client == nullptr ? RadioGroup::kNone : SettingDefault(*client) != 0 ? 0 : 1;
+        EXPECT_EQ(win.radioGroup(s.key).selected(), expected);
+    }
+    // Shown only: nothing is written for them.
+    ASSERT_TRUE(win.button("Save").click());
+    EXPECT_EQ(config(), joinLines({"; nothing set"}));
+}
+
+TEST_F(Editor, AKzeditIniThatCannotBeReadIsNeverWrittenOver)
+{
+    // One byte past the read limit: refused like one that may not be read.
+    const std::string big = "[cfgtool]\r\n" + dir_.file("client/kz.cfg") + "\r\n; " +
+                            std::string(platform::kMaxConfigFileBytes, 'x') + "\r\nhints=off\r\n";
+    dir_.write("kzedit.ini", big);
+    writeConfig({"Sound=on"});
+    NullWindow& win = open();
+    ASSERT_EQ(forms_.messages().size(), 1u);
+    EXPECT_EQ(forms_.messages()[0].text, "Cannot open file \"" + dir_.file("kzedit.ini") + "\".");
+    ASSERT_TRUE(win.checkBox("Hints on").toggle());
+    ASSERT_TRUE(win.entry("location").type(dir_.file("client/kz.cfg")));
+    ASSERT_TRUE(win.button("location Save").click());
+    ASSERT_EQ(forms_.messages().size(), 3u);
+    EXPECT_EQ(forms_.messages()[1].text, "Cannot read file \"" + dir_.file("kzedit.ini") + "\", so it was not written over.");
+    EXPECT_EQ(dir_.read("kzedit.ini"), big);
+    EXPECT_FALSE(win.button("Open").enabled());
+}
+
+TEST_F(Editor, ALineOfKzeditIniGoesIntoTheFileAsItIsNow)
+{
+    // Another program's lines since the load stay; LF ends stay LF.
+    dir_.write("kzedit.ini", "[cfgtool]\n" + dir_.file("client/kz.cfg") + "\n\n\nhints=on\n");
+    writeConfig({"Sound=on"});
+    NullWindow& win = open();
+    dir_.write("kzedit.ini", "[cfgtool]\n" + dir_.file("client/kz.cfg") + "\nother=1\n\nhints=on\nmore\n");
+    ASSERT_TRUE(win.checkBox("Hints on").toggle());
+    EXPECT_EQ(dir_.read("kzedit.ini"), "[cfgtool]\n" + dir_.file("client/kz.cfg") + "\nother=1\n\nhints=off\nmore\n");
 }
 
 TEST_F(Editor, ALoadAndSaveKeepsEveryValueItsControlCannotShowByteForByte)
@@ -182,8 +267,8 @@ TEST_F(Editor, MissingSettingsAreInsertedAtTheFirstEmptyLineAndSaved)
     writeConfig({"Sound=on"});
     NullWindow& again = open();
     ASSERT_TRUE(again.radioGroup("Music").choose(1));
-    ASSERT_TRUE(again.radioGroup("Footsteps").choose(0));
-    EXPECT_EQ(copy(), (std::vector<std::string>{"Sound=on", "Music=off", "Footsteps=on"}));
+    ASSERT_TRUE(again.radioGroup("Footsteps").choose(1)); // shown On, the client's default
+    EXPECT_EQ(copy(), (std::vector<std::string>{"Sound=on", "Music=off", "Footsteps=off"}));
 }
 
 TEST_F(Editor, TheWholeFileIsReadAndASettingKeepsOneLineWhereverItStands)
@@ -391,17 +476,41 @@ TEST_F(Editor, AFailedSaveIsReportedAndKeepsTheFormOpen)
     EXPECT_FALSE(win.closed());
 }
 
-TEST_F(Editor, LaunchStartsTheClientFromTheFolderField)
+TEST_F(Editor, LaunchStartsTheProgramOfTheFolderFieldInThatFolderOrSaysWhyNot)
 {
+    dir_.write("game/client", "");
+    const std::string game = dir_.file("game");
+    struct Row {
+        const char* button;
+        std::string folder;
+        const char* why; // nullptr: started
+    };
+    const Row rows[] = {
+        {"Launch client", game, nullptr},
+        {"Launch kz", game, "There is no program "},
+        {"Launch client", "", "The \"Directory for KZ\" field is empty: it names the folder of the client, and no "
+                              "program was started."},
+    };
     writeIni();
-    writeConfig({"CdRomDataPath=/opt/game"});
-    NullWindow& win = open();
-    ASSERT_TRUE(win.button("Launch Client.exe").click());
-    ASSERT_TRUE(win.button("Launch KZ.exe").click());
-    const auto spawns = processes_.spawns();
-    ASSERT_EQ(spawns.size(), 2u);
-    EXPECT_EQ(spawns[0].argv, std::vector<std::string>{"/opt/game/client"});
-    EXPECT_EQ(spawns[1].argv, std::vector<std::string>{"/opt/game/kz"});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.button) + " in " + row.folder);
+        writeConfig({"CdRomDataPath=" + row.folder});
+        forms_.clearMessages();
+        NullWindow& win = open();
+        const size_t before = processes_.spawns().size();
+        ASSERT_TRUE(win.button(row.button).click());
+        const auto spawns = processes_.spawns();
+        if (row.why == nullptr) {
+            EXPECT_TRUE(forms_.messages().empty());
+            ASSERT_EQ(spawns.size(), before + 1);
+            EXPECT_EQ(spawns.back().argv, std::vector<std::string>{game + "/client"});
+            EXPECT_EQ(spawns.back().workingDirectory, game);
+            continue;
+        }
+        EXPECT_EQ(spawns.size(), before);
+        ASSERT_EQ(forms_.messages().size(), 1u);
+        EXPECT_EQ(forms_.messages()[0].text.rfind(row.why, 0), 0u) << forms_.messages()[0].text;
+    }
 }
 
 TEST_F(Editor, TheInformationBoxHoldsTheMainFormAndOpensLinks)

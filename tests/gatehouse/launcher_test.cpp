@@ -8,6 +8,8 @@
 #include "client/core/player_files.h"
 
 #include "platform/forms/null_forms.h"
+#include "platform/fs/path.h"
+#include "platform/instance/install_lock.h"
 #include "platform/platform.h"
 #include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
@@ -310,35 +312,51 @@ TEST_F(Launcher, TextTheClientWouldNotReadBackAsTypedIsRefused)
     // A line break would start a line of its own in kz.cfg or login.cfg (a LoginServerFile line
     // sends the client elsewhere); the client ends a value at a tab and drops blanks around it. The
     // password is written encoded, so its characters are the encoding's to carry.
+    const std::string accountRefusal = "The account name cannot hold a tab or a line break, nor begin or end with a "
+                                       "blank: the client would not read it as typed.";
+    const auto ipRefusal = [](const std::string& ip) {
+        return "The IP must be the server's address or host name alone, without blanks, tabs or commas: the client "
+               "could not reach \"" + ip + "\".";
+    };
+    const auto cannotType = [](const std::string& what) {
+        return "The " + what + " holds a character the client's login screen cannot type (it takes letters, digits, "
+               "blanks and signs of the Latin-1 set, such as \"\u00E4\" or \"\u00DF\", and no tab).";
+    };
     struct Row {
         const char* label;
         std::string name, ip, account, password;
-        const char* message; // nullptr: stored
+        std::string message; // empty: stored
     };
     const Row rows[] = {
         {"line break in the account", "A", "127.0.0.1", "me\nLoginServerFile=x", "pw",
-         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
-         "read it as typed."},
+         accountRefusal},
         {"tab in the account", "B", "127.0.0.1", "m\te", "pw",
-         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
-         "read it as typed."},
+         accountRefusal},
         {"blank after the account", "C", "127.0.0.1", "me ", "pw",
-         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
-         "read it as typed."},
+         accountRefusal},
         {"blank before the account", "D", "127.0.0.1", " me", "pw",
-         "The account name cannot hold a tab or a line break, nor begin or end with a blank: the client would not "
-         "read it as typed."},
+         accountRefusal},
         {"line break in the address", "E", "127.0.0.1\r\nLoginServer=10.6.6.6", "me", "pw",
          "The IP cannot hold a line break."},
         {"line break in the name", "F\nLoginServerFile=x", "127.0.0.1", "me", "pw", "The name cannot hold a line break."},
-        {"blanks inside", "G", "127.0.0.1", "my name", " p\tw ", nullptr},
+        {"blanks inside", "G", "127.0.0.1", "my name", " p w ", ""},
+        // The client cannot reach these: a blank or tab ends the address, a comma starts the port.
+        {"blank after the address", "H", "10.1.2.3 ", "me", "pw",
+         ipRefusal("10.1.2.3 ")},
+        {"tab after the address", "I", "10.1.2.3\t", "me", "pw",
+         ipRefusal("10.1.2.3\t")},
+        // What the client's login field cannot type, it cannot send: a tab moves to the other field.
+        {"tab in the password", "J", "127.0.0.1", "me", "p\tw",
+         cannotType("password")},
+        {"sign outside Latin-1", "K", "127.0.0.1", "\xE2\x82\xAC", "pw",
+         cannotType("account name")},
     };
     NullWindow& win = open();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         forms_.clearMessages();
         createAccount(row.name, row.ip, "2593", row.account, row.password);
-        if (row.message == nullptr) {
+        if (row.message.empty()) {
             EXPECT_TRUE(forms_.messages().empty());
             EXPECT_EQ(keys().getString(kAccount + row.name, "Account"), row.account);
             continue;
@@ -348,6 +366,102 @@ TEST_F(Launcher, TextTheClientWouldNotReadBackAsTypedIsRefused)
         EXPECT_FALSE(keys().keyExists(kAccount + row.name));
         ASSERT_TRUE(win.button("Cancel").click());
     }
+}
+
+TEST_F(Launcher, APortThatIsNoNumberFromOneTo65535IsRefused)
+{
+    NullWindow& win = open();
+    int n = 0;
+    for (const char* port : {"2593 ", "\t2593", "0", "65536", "25x", ""}) {
+        SCOPED_TRACE(port);
+        forms_.clearMessages();
+        const std::string name = "P" + std::to_string(n++);
+        createAccount(name, "127.0.0.1", port, "me", "pw");
+        ASSERT_EQ(forms_.messages().size(), 1u);
+        EXPECT_EQ(forms_.messages()[0].text, "The Port must be a number from 1 to 65535, without blanks: the client "
+                                             "could not reach \"" + std::string(port) + "\".");
+        EXPECT_FALSE(keys().keyExists(kAccount + name));
+        ASSERT_TRUE(win.button("Cancel").click());
+    }
+    createAccount("Q", "127.0.0.1", "65535", "me", "pw");
+    EXPECT_TRUE(keys().keyExists(kAccount + "Q"));
+}
+
+TEST_F(Launcher, AnAccentedAccountIsWrittenAsTheClientsLoginFieldHoldsIt)
+{
+    // One byte per character (E4 for "ä"), the 16 characters counted as characters.
+    dir_.write("kz.cfg", "Sound=on\r\n");
+    NullWindow& win = open();
+    std::string sixteen = "K\xC3\xA4se", held = "K\xE4se";
+    for (int i = 0; i < 10; ++i) {
+        sixteen += "\xC3\xA4";
+        held += '\xE4';
+    }
+    sixteen += "ab";
+    held += "ab";
+    createAccount("Home", "127.0.0.1", "2593", sixteen, "p\xC3\xA4ss");
+    EXPECT_TRUE(forms_.messages().empty());
+    ASSERT_TRUE(win.button("Launch").click());
+    const auto text = lines(dir_.read("kz.cfg"));
+    EXPECT_NE(std::find(text.begin(), text.end(), "AcctID=" + held + "\r\n"), text.end());
+    for (const std::string& line : text) {
+        std::string key, value;
+        if (SplitConfigLine(line, key, value) && FindConfigDirective(key) == CFG_AcctPassword) {
+            EXPECT_EQ(DecodeStoredPassword(std::string_view(value)), "p\xE4ss");
+        }
+    }
+}
+
+TEST_F(Launcher, NoLaunchWhileAClientOfTheInstallRuns)
+{
+    // The running client would save its own account beside the login.cfg written for this one.
+    storeAccount("Home", "x");
+    dir_.write("kz.cfg", "AcctID=guest\r\n");
+    dir_.write("login.cfg", "LoginServer=127.0.0.1,2593\r\n");
+    NullWindow& win = open();
+    ASSERT_TRUE(win.listBox("accounts").choose(0));
+    {
+        const auto client = platform::InstallLock::holdWhileRunning(clientDir_);
+        ASSERT_NE(client, nullptr);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(win.button("Launch").click());
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(forms_.messages().size(), 1u);
+        EXPECT_EQ(forms_.messages()[0].text,
+                  "A client of this install is running (" + clientDir_ +
+                      "). Close it first, then Launch: the running client would save its own account's password "
+                      "beside this account's server.");
+        EXPECT_EQ(dir_.read("kz.cfg"), "AcctID=guest\r\n");
+        EXPECT_EQ(dir_.read("login.cfg"), "LoginServer=127.0.0.1,2593\r\n");
+        EXPECT_TRUE(platform_.processes().spawns().empty());
+    }
+    // Once it has ended, Launch goes on; the lock is the launcher's only while it writes.
+    forms_.clearMessages();
+    ASSERT_TRUE(win.button("Launch").click());
+    EXPECT_TRUE(forms_.messages().empty());
+    EXPECT_EQ(platform_.processes().spawns().size(), 1u);
+    EXPECT_NE(platform::InstallLock::holdWhileRunning(clientDir_), nullptr);
+}
+
+TEST_F(Launcher, ALoginCfgTheLauncherCannotReadIsPutBackWholeWhenKzCfgCannotBeReplaced)
+{
+    // Over the read limit: the undo could not write back what it never read, so the file is
+    // moved aside and back, whatever it holds.
+    const std::string big = "LoginServer=10.9.9.9,2593\r\n; " + std::string(platform::kMaxConfigFileBytes, 'x') + "\r\n";
+    storeAccount("Home", "x");
+    dir_.write("login.cfg", big);
+    dir_.write("kz.cfg", "AcctID=acct-Away\r\n");
+    NullWindow& win = open();
+    ASSERT_TRUE(win.listBox("accounts").choose(0));
+    files_.failing = true;
+    forms_.answerMessage(MessageResult::No);
+    ASSERT_TRUE(win.button("Launch").click());
+    files_.failing = false;
+    EXPECT_EQ(forms_.messages().back().text, "Could not replace kz.cfg: the client was not started.");
+    EXPECT_EQ(dir_.read("login.cfg"), big);
+    EXPECT_EQ(dir_.read("kz.cfg"), "AcctID=acct-Away\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), std::filesystem::directory_iterator()),
+              3); // kz.cfg, login.cfg and the install's lock file: nothing left aside
 }
 
 TEST_F(Launcher, TheClientReadsTheLoginFileTheLaunchWrote)

@@ -189,6 +189,65 @@ TEST(FileKeyStore, AFailedWriteLeavesTheStoreAsItWas)
     EXPECT_EQ(store.getString(kInstallKey, "ExePath"), "/opt/tv");
 }
 
+TEST(FileKeyStore, LinesTheReaderCannotTakeAreKeptAsTheyStand)
+{
+    // Written by hand: a value without quotes, comments, a section whose header is not closed.
+    const std::string accounts = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillfen\\Steward Tools\\Accounts";
+    const std::string handWritten = "; my own notes\n"
+                                    "[" + std::string(kInstallKey) + "]\n"
+                                    "\"ExePath\"=string:\"/opt/tv/client\"\n"
+                                    "\"SoundFont\"=string:/usr/share/sounds/sf2/default.sf2\n"
+                                    "# the font above is the system's\n"
+                                    "[" + accounts + "\\Old]\n"
+                                    "\"Account\"=string:\"old\"\n"
+                                    "\"Port\"=2593\n";
+    testsupport::TempDir dir;
+    dir.write("registry.ini", handWritten);
+    platform::FileKeyStore store(dir.file("registry.ini"));
+    const platform::NamedString values[] = {{"Account", "alice"}, {"Password", "x"}};
+    ASSERT_TRUE(store.setStrings(accounts + "\\Main", values));
+    ASSERT_TRUE(store.setString(kInstallKey, "ExePath", "/opt/kz/client"));
+
+    const std::string text = dir.read("registry.ini");
+    for (const char* line : {"; my own notes\n", "\"SoundFont\"=string:/usr/share/sounds/sf2/default.sf2\n",
+                             "# the font above is the system's\n", "\"Port\"=2593\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_EQ(store.getString(kInstallKey, "ExePath"), "/opt/kz/client");
+    EXPECT_EQ(store.getString(accounts + "\\Main", "Account"), "alice");
+    // Read again and written again, the file does not change: nothing is lost or doubled.
+    EXPECT_EQ(platform::KeyTree::parse(text).serialize(), text);
+
+    // Removing the key would lose its hand-written line: refused, the key stays. One that
+    // holds only values goes.
+    EXPECT_FALSE(store.removeKey(accounts + "\\Old"));
+    EXPECT_TRUE(store.keyExists(accounts + "\\Old"));
+    EXPECT_EQ(dir.read("registry.ini"), text);
+    EXPECT_TRUE(store.removeKey(accounts + "\\Main"));
+}
+
+TEST(FileKeyStore, ValuesSetTogetherAreAllStoredOrNone)
+{
+    // An account's values: a write that fails at any byte leaves the old ones whole.
+    const std::string key = "Accounts\\Main";
+    const platform::NamedString alice[] = {{"Account", "alice"}, {"IPAddress", "10.0.0.1"}, {"Password", "a-pw"}};
+    const platform::NamedString bob[] = {{"Account", "bob"}, {"IPAddress", "10.9.9.9"}, {"Password", "b-pw"}};
+    testsupport::TempDir dir;
+    platform::FileKeyStore store(dir.file("registry.ini"));
+    ASSERT_TRUE(store.setStrings(key, alice));
+    const std::string before = dir.read("registry.ini");
+    for (int failAfter : {0, 40, 150}) { // bob's file has about 190 bytes
+        SCOPED_TRACE(failAfter);
+        {
+            platform::ScopedWriteFailureForTests diskFull(failAfter);
+            EXPECT_FALSE(store.setStrings(key, bob));
+        }
+        EXPECT_EQ(dir.read("registry.ini"), before);
+    }
+    ASSERT_TRUE(store.setStrings(key, bob));
+    for (const auto& v : bob)
+        EXPECT_EQ(store.getString(key, v.name), std::string(v.value));
+}
+
 TEST(KeyTree, NestingIsBoundedAndReadInOnePass)
 {
     auto nested = [](size_t depth) {

@@ -39,10 +39,9 @@ TEST(SampleInstallEditor, CfgtoolStartedInTheInstallFolderEditsItsKzCfg)
 
     ASSERT_TRUE(win.radioGroup("Music").choose(1));
     ASSERT_TRUE(win.button("Save").click());
-    // The change, and the load's own form of a switch ("yes" is written "on", which the client reads alike).
+    // The change alone: every line the user did not touch keeps its spelling ("ShowTips=yes" too).
     std::string expected = before;
     expected.replace(expected.find("Music=on"), 8, "Music=off");
-    expected.replace(expected.find("ShowTips=yes"), 12, "ShowTips=on");
     EXPECT_EQ(dir.read("sample/install/kz.cfg"), expected);
 }
 
