@@ -148,7 +148,7 @@ TEST_F(MacrosTest, FilesReadAndWriteBackTheSame)
     EXPECT_EQ(m.actions[4].number, 2);
     EXPECT_EQ(m.actions[5].number, 1);
     EXPECT_EQ(WriteMacros(), "F1 1 0 1\nSay hello there\nWalk SE\nOpen Journal\nUseSkill Arms Lore\nCastSpell Feeblemind\n"
-                             "Arm/Disarm LeftHand\nDelay 12\nBow \n########\nA 0 1 0\nCommand \n \n########\n"
+                             "Arm/Disarm LeftHand\nDelay 12\nBow \n########\nA 0 1 0\nCommand \nUnknown thing\n########\n"
                              "Pause 0 0 0\nSay skipped\n########\n")
         << "the macro on a key the names do not hold is kept as it was";
 

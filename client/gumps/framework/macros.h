@@ -32,6 +32,11 @@ struct MacroAction {
     int32_t type = MA_None;
     int32_t number = 0;
     std::string text;
+    /**
+     * A line of macros.txt that names no action or an argument the tables lack: the action
+     * runs nothing and is written back as it was read.
+     */
+    std::string unread;
 };
 
 struct Macro {
