@@ -12,6 +12,7 @@
 #include "client/gumps/game/skill_groups.h"
 #include "platform/fs/path.h"
 #include "tests/support/config_fixtures.h"
+#include "tests/support/core_service_fakes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unreadable_file.h"
 
@@ -76,6 +77,7 @@ protected:
 
     testsupport::TempDir dir_;
     InWorldDesktopHost host_;
+    testsupport::FakeConfigEffects config_;
 };
 
 TEST_F(WrittenFilesTest, NoFileIsWrittenOverWhenItCouldNotBeReadAndNoForeignLineIsLost)

@@ -258,6 +258,20 @@ TEST_F(MacrosTest, EveryActionRunsAgainstTheHost)
     }
 }
 
+TEST_F(MacrosTest, ALineTheTablesCannotPlaceRunsNothingAndIsWrittenBackAsRead)
+{
+    // An unknown action, skill, spell, direction or window: read as the nearest one it would run
+    // that one and be saved as it.
+    for (const std::string line : {"Sya hello", "UseSkill Nosuchskill", "CastSpell Fireball", "Walk Up",
+                                   "Open Backpacks"}) {
+        host.calls.clear();
+        MacroWait() = {};
+        run({line, "Bow"}, 4);
+        EXPECT_EQ(host.calls, (std::vector<std::string>{"command 199 'bow'"})) << line;
+        EXPECT_EQ(WriteMacros(), "F1 0 0 0\n" + line + "\nBow \n########\n");
+    }
+}
+
 TEST_F(MacrosTest, OutsideTheGameOnlySomeActionsRun)
 {
     host.inGame = false;

@@ -206,7 +206,7 @@ void ParseMacroAction(std::string_view line, MacroAction& action)
     // action, it would run that one and be saved as it.
     const auto unplaced = [&] {
         action = {};
-        action.unread = std::string(line);
+        action.text = std::string(line);
     };
     if (action.type == MA_None) {
         unplaced();
@@ -427,7 +427,8 @@ std::string WriteMacros()
     for (const Macro& m : s.macros) {
         out += MacroKeyName(m.keyData) + " " + (m.ctrl ? "1" : "0") + " " + (m.alt ? "1" : "0") + " " + (m.shift ? "1" : "0") + "\n";
         for (const MacroAction& a : m.actions)
-            out += (a.unread.empty() ? std::string(MacroActionName(a.type)) + " " + MacroActionArgument(a) : a.unread) +
+            out += (a.type == MA_None && !a.text.empty() ? a.text
+                                                         : std::string(MacroActionName(a.type)) + " " + MacroActionArgument(a)) +
                    "\n";
         for (const std::string& line : m.unreadLines)
             out += line + "\n";
