@@ -265,6 +265,16 @@ void logIn(const char* who, bool reload = true)
     if (reload) ReloadConfigAndRefreshDisplay();
 }
 
+/** What every setting holds, the texts and the live value of a restart option among them. */
+std::vector<std::string> everySetting()
+{
+    std::vector<std::string> all;
+    for (const SettingRow& row : SettingRows()) all.push_back(std::string(row.name) + "=" + FormatOptionValue(row));
+    all.push_back(std::string("GamePlayWindowSize=") + GamePlayWindowSize);
+    all.push_back("UnicodeSpeech live=" + std::to_string(UnicodeSpeech));
+    return all;
+}
+
 void logOut()
 {
     g_bInGame = false;
@@ -352,10 +362,7 @@ TEST_F(SettingsLayersTest, TheNextCharacterPlaysWithWhatAFreshStartGives)
     // What every setting holds for Bob, who has no copy, in a fresh process.
     start();
     logIn("Bob");
-    std::vector<std::string> fresh;
-    for (const SettingRow& row : SettingRows()) fresh.push_back(std::string(row.name) + "=" + FormatOptionValue(row));
-    fresh.push_back(std::string("GamePlayWindowSize=") + GamePlayWindowSize);
-    fresh.push_back("UnicodeSpeech live=" + std::to_string(UnicodeSpeech));
+    const std::vector<std::string> fresh = everySetting();
     logOut();
 
     start();
@@ -364,11 +371,7 @@ TEST_F(SettingsLayersTest, TheNextCharacterPlaysWithWhatAFreshStartGives)
     ASSERT_STREQ(GamePlayWindowSize, "800x600");
     logOut();
     logIn("Bob");
-    std::vector<std::string> after;
-    for (const SettingRow& row : SettingRows()) after.push_back(std::string(row.name) + "=" + FormatOptionValue(row));
-    after.push_back(std::string("GamePlayWindowSize=") + GamePlayWindowSize);
-    after.push_back("UnicodeSpeech live=" + std::to_string(UnicodeSpeech));
-    EXPECT_EQ(after, fresh);
+    EXPECT_EQ(everySetting(), fresh);
 }
 
 TEST_F(SettingsLayersTest, OnlyTheReloadsReadingOfTheCopyEndsTheWaitForIt)
