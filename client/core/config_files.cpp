@@ -716,8 +716,11 @@ bool ReadConfig(const char* fileName, bool perCharacterFlag)
 
 void DropCharacterSettings()
 {
+    // Without a copy in use, memory already holds the defaults and kz.cfg's values.
+    const bool copyWasInUse = copyLayerInUse();
     copyLayerInUse() = false;
     copyAwaitsReading() = false;
+    if (!copyWasInUse) return;
     const ConfigFileRead main = ReadConfigFileState("kz.cfg", "r");
     std::optional<std::string> mainBytes;
     if (main.state == ConfigFileState::Read) mainBytes = main.bytes;
