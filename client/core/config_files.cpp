@@ -237,6 +237,13 @@ bool& copyAwaitsReading()
     return awaits;
 }
 
+/** Set while the character in the world has her copy of kz.cfg read over kz.cfg's values. */
+bool& copyLayerInUse()
+{
+    static bool inUse = false;
+    return inUse;
+}
+
 /**
  * Reads the file a read or a save of kz.cfg goes to: the character's copy when it opens, else
  * the main file, both found through the file manager. file receives the name that was read.
@@ -246,7 +253,6 @@ ConfigFileRead readChosenConfigFile(const char* mainName, bool allowCopy, std::s
     isCopy = false;
     std::string copy;
     if (allowCopy && BuildCharacterFilePath("kz.cfg", copy)) {
-        copyAwaitsReading() = false;
         ConfigFileRead read = ReadConfigFileState(copy, "r");
         if (read.state == ConfigFileState::Read) {
             isCopy = true;
@@ -264,14 +270,13 @@ std::set<std::string>& refusedWritesTold()
     return told;
 }
 
-/** Calls fn(lineStart, lineEnd) for each line; lineEnd is past its LF. */
+/** Calls fn(lineStart, lineEnd) for each line; lineEnd is past its line end (ConfigLineEndAt). */
 template <typename Fn>
 void forEachLine(const std::string& text, Fn fn)
 {
     size_t pos = 0;
     while (pos < text.size()) {
-        const size_t lf = text.find('\n', pos);
-        const size_t end = lf == std::string::npos ? text.size() : lf + 1;
+        const size_t end = ConfigLineEndAt(text, pos);
         if (!fn(pos, end)) return;
         pos = end;
     }
@@ -335,6 +340,8 @@ void saveDirective(int id, const char* value, bool allowCopy)
     const bool dropOnly = (isCopy || PasswordNoStore) && isPasswordDirective(id);
     const std::optional<std::string> bytes = RewriteConfigText(content, id, value, dropOnly);
     if (bytes && !ReplaceConfigFileBytes(file, *bytes)) reportSaveFailure(name);
+    // Saved: an option save later has nothing more of it to write.
+    if (const SettingRow* row = FindSettingRow(id)) NoteOptionValue(*row);
 
     // A password line never stays in a character's copy, where it is never read.
     std::string copy;
@@ -401,6 +408,9 @@ bool IsInstallationDirective(int id)
     switch (id) {
     case CFG_FullScreen: case CFG_RememberAcctPW: case CFG_GlobalQueue: case CFG_AcctPassword:
     case CFG_NextLoginKey: case CFG_NumPassTries: case CFG_ClientLogin:
+    // The identity, and what is read before the character is known.
+    case CFG_PlayerName: case CFG_AcctID: case CFG_DefaultChar:
+    case CFG_ShowTips: case CFG_LastTip: case CFG_CurrentVer:
         return true;
     default:
         return id >= CFG_TranslationServer && id <= CFG_TranslationServerLexaraDocumentType;
@@ -604,6 +614,8 @@ CharacterFileWrite ReplaceCharacterFile(const char* file, std::string_view bytes
 {
     if (!BuildCharacterFilePath(file, path))
         return CharacterFileWrite::NoCharacter;
+    if (ConfigFileRefused(path))
+        return CharacterFileWrite::Refused;
     if (!MakeConfigFolders(path.substr(0, path.rfind('/'))))
         return CharacterFileWrite::NoFolder;
     return ReplaceConfigFileBytes(path, bytes) ? CharacterFileWrite::Written : CharacterFileWrite::Failed;
@@ -628,45 +640,92 @@ std::optional<std::string> RewriteConfigText(const std::optional<std::string>& c
 namespace {
 
 /**
- * A character's copy holds the options that differ from their defaults: before it is read,
- * those options go back to their defaults, so that nothing of the character read before stays.
- * The settings of the installation and those that need a restart keep their values.
+ * The values in use are made from three layers: the defaults, then what kz.cfg says, then (for
+ * the character in the world) what her copy says. Every setting either may set goes back to its
+ * default first, so nothing of an earlier file or character stays; the identity and the
+ * installation's settings are kz.cfg's alone and keep what the login gave them.
  */
-void resetCharacterOptions()
+void composeSettings(const std::optional<std::string>& main, const std::string& mainName,
+                     const std::optional<std::string>& copy, const std::string& copyName)
 {
+    const std::string sizeBefore = GamePlayWindowSize;
+    const int32_t radiusBefore = CircleTransRadius;
     for (const SettingRow& row : SettingRows()) {
-        if (row.id < 0 || row.option == SettingOption::None || row.option == SettingOption::Restart) continue;
-        if (IsInstallationDirective(row.id) || SettingNeedsRestart(row)) continue;
+        if (row.id >= 0 && IsInstallationDirective(row.id)) continue;
         ResetSettingValue(row);
         if (row.id >= CFG_HighlightColorInnocent && row.id <= CFG_HighlightColorMurderer)
             HighlightColorTable[row.id - CFG_HighlightColorInnocent + kNotorietyInnocent] = HighlightColorEntry{};
     }
+    GDIFullScreenGiven = 0;
+    PopupHelpEnabledGiven = 0;
+    SaveJournalGiven = 0;
+    if (main) ApplyConfigText(*main, mainName, false, true);
+    if (copy) ApplyConfigText(*copy, copyName, true, true);
+    // What a read line tells the display, a value back at its default without a line tells too.
+    const auto said = [&](std::string_view key) {
+        return ConfigFileText(main.value_or(std::string())).count(key) + ConfigFileText(copy.value_or(std::string())).count(key) > 0;
+    };
+    if (sizeBefore != GamePlayWindowSize && !said("GamePlayWindowSize"))
+        ApplyConfigDirective(CFG_GamePlayWindowSize, GamePlayWindowSize, true);
+    if (radiusBefore != CircleTransRadius && !said("CircleTransRadius")) configEffects().SetCircleRadius(CircleTransRadius);
 }
 
 } // namespace
 
 bool ReadConfig(const char* fileName, bool perCharacterFlag)
 {
-    bool isCopy = false;
-    std::string file;
-    const ConfigFileRead read = readChosenConfigFile(fileName, perCharacterFlag, file, isCopy);
-    if (read.state != ConfigFileState::Read) {
+    const ConfigFileRead main = ReadConfigFileState(fileName, "r");
+    if (!perCharacterFlag) {
+        // login.cfg: its lines add to what kz.cfg gave.
+        if (main.state != ConfigFileState::Read) {
+            KZReport::error("File:%s, Function:CApp::readConfig: cannot open file ''.\n", __FILE__);
+            return false;
+        }
+        ApplyConfigText(main.bytes, fileName, false, false);
+        return true;
+    }
+    std::string copyName;
+    ConfigFileRead copy;
+    if (g_bInGame && BuildCharacterFilePath("kz.cfg", copyName)) copy = ReadConfigFileState(copyName, "r");
+    // The reload has looked for the copy: from now on a save of the options may go to it.
+    if (g_bInGame) copyAwaitsReading() = false;
+    copyLayerInUse() = copy.state == ConfigFileState::Read;
+    std::optional<std::string> mainBytes, copyBytes;
+    if (main.state == ConfigFileState::Read) mainBytes = main.bytes;
+    if (copyLayerInUse()) copyBytes = copy.bytes;
+    composeSettings(mainBytes, fileName, copyBytes, copyName);
+    if (!mainBytes && !copyBytes) {
         KZReport::error("File:%s, Function:CApp::readConfig: cannot open file ''.\n", __FILE__);
+        NoteOptionValues();
         return false;
     }
-    if (isCopy) resetCharacterOptions();
-    ApplyConfigText(read.bytes, file, isCopy, perCharacterFlag);
 
     // A new installation starts with the obscenity filter off; the first logins save that.
     // A filter the player has switched on or off stays as chosen.
     if (!obscenityRuleDone()) {
         obscenityRuleDone() = true;
-        if (ClientLogin <= 1 && ConfigFileText(read.bytes).count("ObscenityFilter") == 0) {
+        if (ClientLogin <= 1 && ConfigFileText(mainBytes.value_or(std::string())).count("ObscenityFilter") == 0 &&
+            ConfigFileText(copyBytes.value_or(std::string())).count("ObscenityFilter") == 0) {
             ObscenityFilter = 0;
             saveConfigDirective(CFG_ObscenityFilter, "off");
         }
     }
+    NoteOptionValues();
     return true;
+}
+
+void DropCharacterSettings()
+{
+    // Without a copy in use, memory already holds the defaults and kz.cfg's values.
+    const bool copyWasInUse = copyLayerInUse();
+    copyLayerInUse() = false;
+    copyAwaitsReading() = false;
+    if (!copyWasInUse) return;
+    const ConfigFileRead main = ReadConfigFileState("kz.cfg", "r");
+    std::optional<std::string> mainBytes;
+    if (main.state == ConfigFileState::Read) mainBytes = main.bytes;
+    composeSettings(mainBytes, "kz.cfg", std::nullopt, std::string());
+    NoteOptionValues();
 }
 
 void ApplyConfigText(const std::string& content, const std::string& file, bool isCopy, bool perCharacterFlag)
@@ -685,7 +744,12 @@ void ApplyConfigText(const std::string& content, const std::string& file, bool i
             return true;
         }
         const int id = FindConfigDirective(key);
-        if (id < 0) return true;
+        if (id < 0) {
+            // A setting of the options window alone reads back the line the option save writes.
+            if (const SettingRow* row = FindSettingRowByName(key); row != nullptr && row->id < 0)
+                readRow(*row, value.c_str());
+            return true;
+        }
         if (isCopy && IsInstallationDirective(id)) return true;
         ApplyConfigDirective(id, value.c_str(), perCharacterFlag);
         return true;
@@ -697,6 +761,8 @@ void ApplyConfigText(const std::string& content, const std::string& file, bool i
 void ResetConfigRunState(bool firstLoginRuleDone)
 {
     obscenityRuleDone() = firstLoginRuleDone;
+    copyLayerInUse() = false;
+    copyAwaitsReading() = false;
     choicesOutsideWorld().clear();
     saveFailureShown() = false;
     refusedWritesTold().clear();
@@ -712,9 +778,13 @@ void ReportRefusedConfigWrite(const char* writer, const std::string& file)
 
 bool getKZCfgDirective(int id, char* buffer, size_t size)
 {
-    bool isCopy = false;
-    std::string file;
-    const ConfigFileRead read = readChosenConfigFile("kz.cfg", true, file, isCopy);
+    // The character's copy says it first, kz.cfg else; the installation's keys are kz.cfg's alone.
+    std::string copy;
+    if (g_bInGame && !IsInstallationDirective(id) && BuildCharacterFilePath("kz.cfg", copy)) {
+        const ConfigFileRead read = ReadConfigFileState(copy, "r");
+        if (read.state == ConfigFileState::Read && FindConfigTextDirective(read.bytes, id, buffer, size)) return true;
+    }
+    const ConfigFileRead read = ReadConfigFileState("kz.cfg", "r");
     return read.state == ConfigFileState::Read && FindConfigTextDirective(read.bytes, id, buffer, size);
 }
 
@@ -752,6 +822,11 @@ void SavePlayerChoice(int id, const char* value)
     held.emplace_back(id, value);
 }
 
+void ForgetPlayerChoice(int id)
+{
+    std::erase_if(choicesOutsideWorld(), [id](const auto& choice) { return choice.first == id; });
+}
+
 void ApplyChoicesMadeOutsideWorld()
 {
     const std::vector<std::pair<int, std::string>> held = std::move(choicesOutsideWorld());
@@ -760,6 +835,7 @@ void ApplyChoicesMadeOutsideWorld()
         ApplyConfigDirective(id, value.c_str(), false);
         saveConfigDirective(id, value.c_str());
     }
+    NoteOptionValues();
 }
 
 void CharacterCopyAwaitsReading()
@@ -769,5 +845,5 @@ void CharacterCopyAwaitsReading()
 
 bool CharacterCopyInUse()
 {
-    return g_bInGame && !copyAwaitsReading();
+    return g_bInGame && !copyAwaitsReading() && copyLayerInUse();
 }

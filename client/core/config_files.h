@@ -46,7 +46,11 @@ const char* ConfigDirectiveName(int id);
 
 /** True for a directive that may have several lines, each adding an entry. */
 bool IsConfigListDirective(int id);
-/** True for a directive a character's copy never supplies: it is read from and saved to kz.cfg itself. */
+/**
+ * True for a directive a character's copy never supplies: the installation's settings, the
+ * identity (PlayerName, AcctID, DefaultChar) and what is read before the character is known
+ * (ShowTips, LastTip, CurrentVer). It is read from and saved to kz.cfg itself.
+ */
 bool IsInstallationDirective(int id);
 
 /** The key of a line (ReadConfigLine), or empty when the line has none. */
@@ -88,10 +92,11 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag);
 bool BuildCharacterFilePath(const char* file, std::string& out);
 
 /** What ReplaceCharacterFile did. */
-enum class CharacterFileWrite { NoCharacter, NoFolder, Failed, Written };
+enum class CharacterFileWrite { NoCharacter, NoFolder, Refused, Failed, Written };
 /**
  * Replaces a file of the current character (the path of BuildCharacterFilePath, given back in
- * path), making its folders first. NoCharacter when the shard or player name is empty.
+ * path), making its folders first. NoCharacter when the shard or player name is empty; Refused
+ * (nothing written) when the file is there but could not be read.
  */
 CharacterFileWrite ReplaceCharacterFile(const char* file, std::string_view bytes, std::string& path);
 
@@ -159,6 +164,8 @@ void saveConfigDirectiveMainFile(int id, const char* value);
  * whatever character she picks, so it must win over that character's copy of kz.cfg.
  */
 void SavePlayerChoice(int id, const char* value);
+/** A later change of that setting (in the options window) replaces what SavePlayerChoice held. */
+void ForgetPlayerChoice(int id);
 /**
  * Applies the settings held by SavePlayerChoice since the last login over what the login's
  * reading of kz.cfg gave, and saves each into the character's copy (or kz.cfg without one);
@@ -174,3 +181,9 @@ void CharacterCopyAwaitsReading();
 
 /** True when the character in the world has her copy of kz.cfg read into memory. */
 bool CharacterCopyInUse();
+
+/**
+ * The log-out: the character's copy no longer counts; the values in use are made again from the
+ * defaults and kz.cfg alone, as a fresh start would make them.
+ */
+void DropCharacterSettings();

@@ -65,6 +65,25 @@ bool configFileExists(std::string_view name)
     return false;
 }
 
+/** The path the file of that name is read from, when one is there. */
+std::optional<std::string> existingPath(std::string_view name)
+{
+    if (isPinned()) {
+        std::string path = platform::resolveCase(pinnedPath(name)).value_or(pinnedPath(name));
+        if (platform::fileExists(path)) return path;
+        return std::nullopt;
+    }
+    const std::string given = platform::normalizeSeparators(name);
+    const FileManager::OpenFileInfo known = FileManager::openFileInfo(given.c_str());
+    if (known.found && platform::fileExists(known.actualName)) return std::string(known.actualName);
+    for (int i = 0; i < FileManager::numSearchPaths(); ++i) {
+        const std::string candidate = platform::normalizeSeparators(FileManager::searchPath(i)) + given;
+        std::string path = platform::resolveCase(candidate).value_or(candidate);
+        if (platform::fileExists(path)) return path;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void SetConfigFolder(std::string_view folder)
@@ -115,6 +134,12 @@ ConfigFileRead ReadConfigFileState(std::string_view name, const char* mode)
         }
         return result;
     }
+    // A pipe or device is never opened: opening a pipe waits for a writer that may never come.
+    if (const std::optional<std::string> path = existingPath(name); path && !platform::isRegularFile(*path)) {
+        KZReport::error("ReadConfigFile: '%s' is not a regular file; not read.\n", path->c_str());
+        result.state = ConfigFileState::Refused;
+        return result;
+    }
     FILE* stream = OpenConfigFile(name, mode);
     if (stream == nullptr) {
         if (configFileExists(name)) {
@@ -161,9 +186,32 @@ std::optional<std::string> ReadConfigFile(std::string_view name, const char* mod
     return std::move(read.bytes);
 }
 
+std::span<const WrittenFile> ClientWrittenFiles()
+{
+    static constexpr WrittenFile kFiles[] = {
+        {"kz.cfg", false, true},        {"kz.cfg", true, true},          {"chardata.mul", false, false},
+        {"chardata.mul", true, false},  {"desktop.kzs", true, false},     {"desktop.kz1", false, false},
+        {"macros.txt", false, true},    {"macros.txt", true, true},      {"ignore.lst", false, false},
+        {"kzbscene.lst", false, false}, {"skillgrp.mul", false, false},  {"skillgrp.mul", true, false},
+    };
+    return kFiles;
+}
+
+bool ConfigFileRefused(std::string_view name)
+{
+    if (installedStore() != nullptr || !existingPath(name)) return false;
+    return ReadConfigFileState(name, "rb").state == ConfigFileState::Refused;
+}
+
 bool ReplaceConfigFileBytes(std::string_view name, std::string_view bytes)
 {
     if (ConfigFileStore* store = installedStore()) return store->replace(platform::normalizeSeparators(name), bytes);
+    // What could not be read is never written over: it may hold what the player wants back.
+    if (ConfigFileRefused(name)) {
+        KZReport::error("ReplaceConfigFileBytes: '%.*s' is there but could not be read; it is left as it is.\n",
+                        static_cast<int>(name.size()), name.data());
+        return false;
+    }
     const std::optional<std::string> target = writeTarget(name);
     if (!target) return false;
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,7 +49,24 @@ FILE* OpenConfigFile(std::string_view name, const char* mode);
 void CloseConfigFile(FILE* stream);
 
 /**
- * Replaces the file of that name with bytes. An existing file (the one the file manager opened
+ * A file the client writes: its name, and whether it is a character's own (under
+ * "Desktop/<account>/<shard>/<character>/"; the shared one of the same name stands in for a
+ * character without her own). Every one is written through ReplaceConfigFileBytes, which never
+ * writes over a file that is there but could not be read.
+ */
+struct WrittenFile {
+    const char* name;
+    bool perCharacter;
+    bool text; // lines of text (a line the client does not own is kept), else records
+};
+std::span<const WrittenFile> ClientWrittenFiles();
+
+/** True when a file of that name is there but cannot be read (ReadConfigFileState says Refused). */
+bool ConfigFileRefused(std::string_view name);
+
+/**
+ * Replaces the file of that name with bytes. A file that is there but cannot be read is never
+ * written over (false). An existing file (the one the file manager opened
  * under that name, also when it has disappeared since) is replaced where it lies; a new file
  * is created on the first search path that holds its folder. False, with any old file left
  * untouched, when the write fails or no search path holds the folder.

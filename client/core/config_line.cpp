@@ -22,9 +22,19 @@ std::string_view body(std::string_view line)
 
 } // namespace
 
+size_t ConfigLineEndAt(std::string_view text, size_t pos)
+{
+    const size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) return text.size();
+    if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') return end + 2;
+    return end + 1;
+}
+
 ConfigLine ReadConfigLine(std::string_view line)
 {
     line = body(line);
+    // A byte-order mark before the first line is no part of its key.
+    if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     const size_t keyStart = skipBlanks(line, 0);
     size_t keyEnd = keyStart;
     while (keyEnd < line.size() && !isBlank(line[keyEnd]) && line[keyEnd] != '=') ++keyEnd;
@@ -48,20 +58,28 @@ bool ConfigKeysEqual(std::string_view a, std::string_view b)
 
 ConfigFileText::ConfigFileText(std::string_view bytes)
 {
+    // A byte-order mark stays at the head of the file, whatever becomes of its first line.
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        mark_ = bytes.substr(0, 3);
+        bytes.remove_prefix(3);
+    }
     size_t pos = 0;
     while (pos < bytes.size()) {
-        const size_t lf = bytes.find('\n', pos);
-        const size_t end = lf == std::string_view::npos ? bytes.size() : lf + 1;
+        const size_t end = ConfigLineEndAt(bytes, pos);
         lines_.emplace_back(bytes.substr(pos, end - pos));
         pos = end;
     }
-    if (!lines_.empty() && lines_.front().ends_with('\n'))
-        lineEnd_ = lines_.front().ends_with("\r\n") ? "\r\n" : "\n";
+    if (!lines_.empty()) {
+        const std::string& first = lines_.front();
+        if (first.ends_with("\r\n")) lineEnd_ = "\r\n";
+        else if (first.ends_with('\n')) lineEnd_ = "\n";
+        else if (first.ends_with('\r')) lineEnd_ = "\r";
+    }
 }
 
 std::string ConfigFileText::bytes() const
 {
-    std::string out;
+    std::string out = mark_;
     for (const std::string& line : lines_) out += line;
     return out;
 }
@@ -94,7 +112,7 @@ std::string ConfigFileText::newLine(std::string_view name, std::string_view valu
 void ConfigFileText::endLastLine()
 {
     // Appending right after a last line without its line end would glue the two together.
-    if (!lines_.empty() && !lines_.back().ends_with('\n')) lines_.back() += lineEnd_;
+    if (!lines_.empty() && !lines_.back().ends_with('\n') && !lines_.back().ends_with('\r')) lines_.back() += lineEnd_;
 }
 
 void ConfigFileText::set(std::string_view name, std::string_view value)
@@ -110,8 +128,9 @@ void ConfigFileText::set(std::string_view name, std::string_view value)
     const std::string wanted = newLine(name, value);
     // A line that already says so stays as the player wrote it.
     if (ReadConfigLine(lines_[last]).value != ReadConfigLine(wanted).value) {
-        const bool ended = lines_[last].ends_with('\n');
-        const std::string end = !ended ? std::string() : lines_[last].ends_with("\r\n") ? "\r\n" : "\n";
+        const std::string_view old = lines_[last];
+        const std::string end = old.ends_with("\r\n") ? "\r\n" : old.ends_with('\n') ? "\n"
+                                : old.ends_with('\r') ? "\r" : "";
         lines_[last] = wanted.substr(0, wanted.size() - lineEnd_.size()) + end;
     }
     std::vector<std::string> kept;

@@ -26,6 +26,13 @@ struct ConfigLine {
  */
 ConfigLine ReadConfigLine(std::string_view line);
 
+/**
+ * Where the line starting at pos ends, past its line end: LF, CR LF, or a CR alone (a file of
+ * CR-ended lines is as many lines to reader and writer); the text's size for a last line
+ * without one.
+ */
+size_t ConfigLineEndAt(std::string_view text, size_t pos);
+
 /** Equality ignoring the case of A-Z, as keys compare. */
 bool ConfigKeysEqual(std::string_view a, std::string_view b);
 
@@ -33,6 +40,7 @@ bool ConfigKeysEqual(std::string_view a, std::string_view b);
  * The file as its lines, for writing it back: every line is held byte for byte with its own
  * line end (LF, CR LF, or none on a last line), so what a change does not touch is written as
  * it was read. A line written anew ends as the file's first line does (CR LF when it has none).
+ * A byte-order mark the file begins with is kept at its head and is no part of the first line.
  */
 class ConfigFileText {
 public:
@@ -73,4 +81,5 @@ private:
 
     std::vector<std::string> lines_;
     std::string lineEnd_ = "\r\n";
+    std::string mark_; // a UTF-8 byte-order mark the file began with
 };

@@ -345,29 +345,54 @@ bool SaveConfigOptionsOldWay()
 
 void SaveConfigOptions()
 {
-    KZReport::print("SaveConfigOptionsOldWay Start ---.\n");
-    SaveConfigOptionsOldWay();
-    KZReport::print("SaveConfigOptionsOldWay End ---.\n");
     KZReport::print("SaveConfigOptions: save character specific info.\n");
     SaveCharData();
     KZReport::print("SaveConfigOptions: saved character specific info.\n");
 
     std::string copy;
-    // Only the character in the world has its copy in use: outside it the names at hand are
-    // those of the last character played, whose copy holds her options, not these; and between
-    // the entry and the login's reload memory still holds what was there before.
+    // Each file is written from its own layer. Without a copy in use (outside the world, before
+    // the login's reload has read it, or a character without one) memory holds the defaults and
+    // kz.cfg's values and what the player changed: kz.cfg takes its option block from it.
     if (!CharacterCopyInUse() || !BuildCharacterFilePath("kz.cfg", copy)) {
-        KZReport::print("Servername or CApp::name no good, returning.\n");
+        // A key pressed at the menu is held for the next login; a later change here replaces it.
+        for (const SettingRow* row : OptionsChangedSinceNoted()) ForgetPlayerChoice(row->id);
+        KZReport::print("SaveConfigOptionsOldWay Start ---.\n");
+        SaveConfigOptionsOldWay();
+        KZReport::print("SaveConfigOptionsOldWay End ---.\n");
+        NoteOptionValues();
         return;
     }
+    // With her copy in use, memory also holds the copy's values: kz.cfg's lines are not written
+    // from them. What the player changed goes to the copy, one line each, every other line of it
+    // kept; a setting of the installation goes to kz.cfg.
+    const std::vector<const SettingRow*> changed = OptionsChangedSinceNoted();
     const ConfigFileRead read = ReadConfigFileState(copy, "r");
     if (read.state != ConfigFileState::Read) {
         refusedFile(read, copy);
         return;
     }
-    KZReport::print("SaveConfigOptions: strip any trailing empty lines.\n");
-    if (!ReplaceConfigFileBytes(copy, buildOptionFile(read.bytes, true)))
+    ConfigFileText text(read.bytes);
+    bool copyChanged = false;
+    for (const SettingRow* row : changed) {
+        if (row->id >= 0 && IsInstallationDirective(row->id)) {
+            saveConfigDirectiveMainFile(row->id, FormatOptionValue(*row).c_str());
+            continue;
+        }
+        copyChanged = true;
+        if (row->id == CFG_FilterPassword) {
+            // In the form stored passwords take, and no line once the lock has none.
+            if (FilterPassword[0] == '\0') text.remove("FilterPassword");
+            else text.set("FilterPassword", EncodeStoredPassword(FilterPassword));
+            continue;
+        }
+        text.set(row->optionName, FormatOptionValue(*row));
+    }
+    // Written only for a change of hers; a password line, never read from a copy, goes with it.
+    if (copyChanged) text.removeIf([](std::string_view key, std::string_view) { return isPasswordKey(key); });
+    const std::string bytes = text.bytes();
+    if (copyChanged && bytes != read.bytes && !ReplaceConfigFileBytes(copy, bytes))
         KZReport::error("SaveConfigOptions: cannot write '%s'; it keeps its old content.\n", copy.c_str());
+    NoteOptionValues();
 }
 
 void ReloadConfigAndRefreshDisplay()

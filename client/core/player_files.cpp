@@ -266,7 +266,11 @@ void SaveCharData()
     std::string copy;
     // The copy of the character in the world when its folder exists on a search path, else the
     // shared file; outside the world the names may be the last character's, whose copy stays.
-    if (g_bInGame && BuildCharacterFilePath("chardata.mul", copy) && ReplaceConfigFileBytes(copy, bytes)) return;
+    if (g_bInGame && BuildCharacterFilePath("chardata.mul", copy)) {
+        // The character's own file that could not be read stays as it is, and so does the shared one.
+        if (ConfigFileRefused(copy)) return;
+        if (ReplaceConfigFileBytes(copy, bytes)) return;
+    }
     if (!ReplaceConfigFileBytes("chardata.mul", bytes))
         KZReport::warning("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", "chardata.mul", "wb");
 }

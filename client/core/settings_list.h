@@ -169,7 +169,7 @@
     X(CombatMusic, 140, Byte, Switch, 1, 0, 1, Bool, 36, None) \
     X(ClientLogin, 141, Int, Number, 0, INT32_MIN, INT32_MAX, None, 0, None)
 
-// Settings of the options window that are no directive (id -1): never read from the file,
-// written in the option block when they differ from their default.
+// Settings of the options window that are no directive (id -1): written in the option block
+// when they differ from their default, and read back from that line.
 #define KZ_OPTION_ONLY_SETTINGS(X) \
-    X(Language, -1, Free, Ignored, "English", 0, 0, Choice, 2, None)
+    X(Language, -1, Free, Text, "English", 0, 0, Choice, 2, None)

@@ -290,3 +290,55 @@ std::string FormatOptionValue(const SettingRow& row)
         return text;
     }
 }
+
+namespace {
+
+/** What each row held when the files' values were last taken into memory or saved, by row index. */
+struct NotedValues {
+    std::vector<std::string> values;
+    bool taken = false;
+};
+
+NotedValues& notedValues()
+{
+    static NotedValues noted;
+    return noted;
+}
+
+size_t rowIndex(const SettingRow& row) { return static_cast<size_t>(&row - SettingRows().data()); }
+
+/** The rows an option save writes: the options, and the filter password that goes with its lock. */
+bool noted(const SettingRow& row) { return row.option != SettingOption::None || row.id == CFG_FilterPassword; }
+
+std::string notedForm(const SettingRow& row)
+{
+    return row.option != SettingOption::None ? FormatOptionValue(row) : std::string(GetSettingText(row));
+}
+
+} // namespace
+
+void NoteOptionValues()
+{
+    NotedValues& held = notedValues();
+    held.values.assign(SettingRows().size(), std::string());
+    for (const SettingRow& row : SettingRows())
+        if (noted(row)) held.values[rowIndex(row)] = notedForm(row);
+    held.taken = true;
+}
+
+void NoteOptionValue(const SettingRow& row)
+{
+    NotedValues& held = notedValues();
+    if (!held.taken || !noted(row)) return;
+    held.values[rowIndex(row)] = notedForm(row);
+}
+
+std::vector<const SettingRow*> OptionsChangedSinceNoted()
+{
+    std::vector<const SettingRow*> changed;
+    const NotedValues& held = notedValues();
+    if (!held.taken) return changed;
+    for (const SettingRow& row : SettingRows())
+        if (noted(row) && notedForm(row) != held.values[rowIndex(row)]) changed.push_back(&row);
+    return changed;
+}

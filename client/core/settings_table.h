@@ -137,3 +137,17 @@ void ResetPendingRestartValues();
 std::string FormatOptionValue(const SettingRow& row);
 /** True when the option block writes the row: Bool rows always, the others when not at their default. */
 bool OptionBlockHolds(const SettingRow& row);
+
+// --- What the player changed ----------------------------------------------------------------
+// A save writes to a file only what the player changed since the files' values were taken into
+// memory: the values are noted after every read of kz.cfg and after every save.
+
+/** Notes what every option row holds now. */
+void NoteOptionValues();
+/** Notes what one row holds now (it was just saved). */
+void NoteOptionValue(const SettingRow& row);
+/**
+ * The rows an option save writes (the options and FilterPassword) whose value differs from the
+ * one noted; none before anything was noted.
+ */
+std::vector<const SettingRow*> OptionsChangedSinceNoted();

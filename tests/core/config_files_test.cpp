@@ -383,7 +383,7 @@ TEST_F(ConfigTest, MissingFileAppliesNothing)
     EXPECT_EQ(ProfileColor2, 0x0860);
 }
 
-TEST_F(ConfigTest, CharacterCopyIsReadInsteadButKeepsInstallationDirectives)
+TEST_F(ConfigTest, CharacterCopyIsReadOverKzCfgButKeepsInstallationDirectives)
 {
     chooseCharacter("acct", "Shard One", "A.B");
     dir_.write("kz.cfg", configText({"SoundVol=1", "FullScreen=on"}));
@@ -392,7 +392,7 @@ TEST_F(ConfigTest, CharacterCopyIsReadInsteadButKeepsInstallationDirectives)
                configText({"SoundVol=2", "FullScreen=on", std::string("AcctPassword=") + pw, "ClientLogin=9"}));
     ASSERT_TRUE(ReadConfig("kz.cfg", true));
     EXPECT_EQ(SoundVol, 2);
-    EXPECT_EQ(FullScreen, 0);
+    EXPECT_EQ(FullScreen, 1); // kz.cfg's, under the copy's
     EXPECT_STREQ(AcctPassword, "");
     EXPECT_EQ(ClientLogin, 0);
 

@@ -180,7 +180,7 @@ TEST_F(ConfigTest, ACharacterStartsWithItsOwnOptionsNotThoseOfTheCharacterBefore
 
     chooseCharacter("acct", "Shard", "Bob");
     ASSERT_TRUE(ReadConfig("kz.cfg", true));
-    EXPECT_EQ(SoundVol, 255);
+    EXPECT_EQ(SoundVol, 200); // kz.cfg's, under a copy that does not say
     EXPECT_EQ(ChatColorText, SettingDefault(*FindSettingRow(CFG_ChatColorText)));
     EXPECT_EQ(Footsteps, 1);
     SaveConfigOptions();

@@ -227,17 +227,15 @@ TEST_F(ConfigTest, SaveConfigOptionsAlsoRewritesTheCharacterCopy)
     chooseCharacter("bob", "Lake", "Mary");
     const std::string copy = "Desktop/bob/Lake/Mary/kz.cfg";
     dir_.write(copy, configText({"AcctPassword=abc", "SoundVol=3", "Season=2"}));
+    ASSERT_TRUE(ReadConfig("kz.cfg", true)); // the login's reload: Mary's copy is in use
     RememberAcctPW = 1;
     SoundVol = 4;
     CharDataSpeechHues[0] = 1234;
-    g_bInGame = true; // Mary's own chardata.mul is hers only while she is in the world
     SaveConfigOptions();
     g_bInGame = false;
+    // What she changed, in her copy's own lines; the installation's switch in kz.cfg.
     const std::string saved = dir_.read(copy);
-    EXPECT_EQ(saved.rfind("Season=2\r\n;------------------------------\r\n", 0), 0u);
-    EXPECT_EQ(countOf(saved, "AcctPassword"), 0);
-    EXPECT_EQ(countOf(saved, "RememberAcctPW"), 0);
-    EXPECT_EQ(countOf(saved, "SoundVol=4"), 1);
+    EXPECT_EQ(saved, configText({"SoundVol=4", "Season=2"}));
     EXPECT_EQ(countOf(dir_.read("kz.cfg"), "RememberAcctPW=on"), 1);
     EXPECT_EQ(dir_.read("Desktop/bob/Lake/Mary/chardata.mul").substr(0, 2), std::string("\xD2\x04", 2));
 }

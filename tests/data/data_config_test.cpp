@@ -117,7 +117,8 @@ TEST_F(ConfiguredDataTest, HighlightColoursBecomeHuesAfterEveryReadOfKzCfg)
     EXPECT_EQ(HighlightHueTable[kNotorietyInnocent], 9);
     EXPECT_EQ(HighlightHueTable[kNotorietyFriend], 12);
     EXPECT_EQ(HighlightHueTable[kNotorietyCanAttack], 5);
-    EXPECT_EQ(HighlightHueTable[kNotorietyCriminal], 40);
+    // A setting the file no longer holds is back at its default, as a fresh start gives it.
+    EXPECT_EQ(HighlightHueTable[kNotorietyCriminal], 946);
 }
 
 TEST_F(ConfiguredDataTest, KzCfgSetsTheSpanRoutinesBloodColourAndKeepsThemOnFiveFiveFive)

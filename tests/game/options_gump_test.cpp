@@ -30,6 +30,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -314,10 +315,16 @@ TEST_F(OptionsGumpTest, ApplyShowsTheRestartMessageOnlyWhenARestartOptionChanged
     EXPECT_EQ(messages, (std::vector<std::string>{"Restart!"}));
     g->Apply(); // already pending with that value: no second message
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_NE(h.log().find("OptionsGump::Apply: begin.\nOptionsGump::Apply: handle generic items.\nOptionsGump::Apply: handle "
-                           "macros.\nOptionsGump::Apply: save macros.\nOptionsGump::Apply: handle filters.\nOptionsGump::Apply: "
-                           "save filters.\nOptionsGump::Apply: save config options.\n"),
-              std::string::npos);
+    // Its steps in this order; what the file manager reports while each file is read or written
+    // falls between them.
+    std::string steps;
+    std::istringstream log(h.log());
+    for (std::string line; std::getline(log, line);)
+        if (line.starts_with("OptionsGump::Apply: ")) steps += line.substr(20) + "\n";
+    EXPECT_NE(steps.find("begin.\nhandle generic items.\nhandle macros.\nsave macros.\nhandle filters.\nsave filters.\nsave config "
+                         "options.\n"),
+              std::string::npos)
+        << steps;
 }
 
 TEST_F(OptionsGumpTest, DefaultsResetOnlyTheCurrentTab)

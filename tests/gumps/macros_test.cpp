@@ -148,7 +148,7 @@ TEST_F(MacrosTest, FilesReadAndWriteBackTheSame)
     EXPECT_EQ(m.actions[4].number, 2);
     EXPECT_EQ(m.actions[5].number, 1);
     EXPECT_EQ(WriteMacros(), "F1 1 0 1\nSay hello there\nWalk SE\nOpen Journal\nUseSkill Arms Lore\nCastSpell Feeblemind\n"
-                             "Arm/Disarm LeftHand\nDelay 12\nBow \n########\nA 0 1 0\nCommand \n \n########\n"
+                             "Arm/Disarm LeftHand\nDelay 12\nBow \n########\nA 0 1 0\nCommand \nUnknown thing\n########\n"
                              "Pause 0 0 0\nSay skipped\n########\n")
         << "the macro on a key the names do not hold is kept as it was";
 
@@ -255,6 +255,20 @@ TEST_F(MacrosTest, EveryActionRunsAgainstTheHost)
         run({c.line}, 4);
         EXPECT_EQ(host.calls, c.calls) << c.line;
         EXPECT_FALSE(running()) << c.line;
+    }
+}
+
+TEST_F(MacrosTest, ALineTheTablesCannotPlaceRunsNothingAndIsWrittenBackAsRead)
+{
+    // An unknown action, skill, spell, direction or window: read as the nearest one it would run
+    // that one and be saved as it.
+    for (const std::string line : {"Sya hello", "UseSkill Nosuchskill", "CastSpell Fireball", "Walk Up",
+                                   "Open Backpacks"}) {
+        host.calls.clear();
+        MacroWait() = {};
+        run({line, "Bow"}, 4);
+        EXPECT_EQ(host.calls, (std::vector<std::string>{"command 199 'bow'"})) << line;
+        EXPECT_EQ(WriteMacros(), "F1 0 0 0\n" + line + "\nBow \n########\n");
     }
 }
 

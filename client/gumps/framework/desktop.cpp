@@ -567,6 +567,7 @@ void CGumpManager::SaveDesktop()
         break;
     case CharacterFileWrite::Failed: KZReport::message("Could not open file for writing: %s\n:", path.c_str()); break;
     case CharacterFileWrite::NoCharacter: break;
+    case CharacterFileWrite::Refused: return; // her own file, unread, stays; the slot file is no stand-in
     }
     const int slot = host.CharacterSlot();
     if (slot < 0 || slot > 4)

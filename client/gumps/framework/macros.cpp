@@ -202,6 +202,17 @@ void ParseMacroAction(std::string_view line, MacroAction& action)
         if (w[0] == kActionNames[t])
             action.type = t;
     const std::string rest = joined(w, 1);
+    // What the tables do not know is kept as written and runs nothing: read as the nearest
+    // action, it would run that one and be saved as it.
+    const auto unplaced = [&] {
+        action = {};
+        action.text = std::string(line);
+    };
+    if (action.type == MA_None) {
+        unplaced();
+        return;
+    }
+    bool placed = true;
     switch (action.type) {
     case MA_Say:
     case MA_Emote:
@@ -214,34 +225,43 @@ void ParseMacroAction(std::string_view line, MacroAction& action)
             action.text.pop_back();
         break;
     case MA_Walk:
+        placed = false;
         for (int d = 0; d < 8; ++d)
-            if (rest == kDirections[d])
+            if (rest == kDirections[d]) {
                 action.number = d;
+                placed = true;
+            }
         break;
     case MA_Open:
     case MA_Close:
     case MA_Minimize:
     case MA_Maximize:
+        placed = false;
         for (int i = 0; i < kWindowCount; ++i)
             if (rest == kWindows[i]) {
                 action.number = i;
+                placed = true;
                 break;
             }
         break;
     case MA_UseSkill: {
+        placed = false;
         const SkillNameTable& skills = SkillNames();
         for (size_t i = 0; i < skills.count; ++i)
             if (skills.Name(i) == rest) {
                 action.number = static_cast<int32_t>(i);
+                placed = true;
                 break;
             }
         break;
     }
     case MA_CastSpell: {
+        placed = false;
         const auto& spells = MacroSpellNames();
         for (size_t i = 0; i < spells.size(); ++i)
             if (spellName(spells[i]) == rest) {
                 action.number = static_cast<int32_t>(i);
+                placed = true;
                 break;
             }
         break;
@@ -256,6 +276,8 @@ void ParseMacroAction(std::string_view line, MacroAction& action)
     default:
         break;
     }
+    if (!placed)
+        unplaced();
 }
 
 std::string MacroActionArgument(const MacroAction& a)
@@ -405,7 +427,9 @@ std::string WriteMacros()
     for (const Macro& m : s.macros) {
         out += MacroKeyName(m.keyData) + " " + (m.ctrl ? "1" : "0") + " " + (m.alt ? "1" : "0") + " " + (m.shift ? "1" : "0") + "\n";
         for (const MacroAction& a : m.actions)
-            out += std::string(MacroActionName(a.type)) + " " + MacroActionArgument(a) + "\n";
+            out += (a.type == MA_None && !a.text.empty() ? a.text
+                                                         : std::string(MacroActionName(a.type)) + " " + MacroActionArgument(a)) +
+                   "\n";
         for (const std::string& line : m.unreadLines)
             out += line + "\n";
         out += "########\n";

@@ -31,6 +31,10 @@ enum MacroActionType : int32_t {
 struct MacroAction {
     int32_t type = MA_None;
     int32_t number = 0;
+    /**
+     * The text of a speech or a delay. For type MA_None, a line of macros.txt that names no
+     * action or an argument the tables lack: it runs nothing and is written back as it was read.
+     */
     std::string text;
 };
 

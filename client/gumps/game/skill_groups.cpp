@@ -84,6 +84,9 @@ bool SaveSkillGroups()
     const CharacterFileWrite written = ReplaceCharacterFile(kFileName, data, path);
     if (written == CharacterFileWrite::Written)
         return true;
+    // Her own file that could not be read stays as it is, and the shared one is no stand-in.
+    if (written == CharacterFileWrite::Refused)
+        return false;
     if (written != CharacterFileWrite::NoCharacter)
         KZReport::warning("SaveSkillGroups: cannot write '%s'; trying '%s'.\n", path.c_str(), kFileName);
     if (ReplaceConfigFileBytes(kFileName, data))

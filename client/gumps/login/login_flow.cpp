@@ -287,6 +287,8 @@ void LogoutToMainMenu()
         ReleaseConnection(connection);
     }
     g_bInGame = false;
+    // The next character plays with the defaults and kz.cfg, not with this one's copy.
+    DropCharacterSettings();
     ResetLoginProgress();
     if (CGump* pending = loginState().pending)
         pending->visible = 0;
