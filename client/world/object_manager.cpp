@@ -501,6 +501,8 @@ void DeleteAllButPlayer()
             player->layers[l] = nullptr;
             ReleaseHeldObject(item);
         }
+        // What the server put inside the player itself belongs to this world as well.
+        player->DeleteContents();
     }
     // The pieces of each multi outlive it and go through the world list; those the range check took
     // off the map are in no world list, so they go here with their multi.
