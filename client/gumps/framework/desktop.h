@@ -128,8 +128,13 @@ struct DesktopState {
     std::array<int32_t, 6> mailbox{};
 
     bool operator==(const DesktopState&) const = default;
-    /** As at start-up. */
-    bool IsFresh() const { return *this == DesktopState{}; }
+    /** As at start-up, but for the tick of the queue's last look, which the game tick moves in or out of the world. */
+    bool IsFresh() const
+    {
+        DesktopState fresh;
+        fresh.lastRequestTick = lastRequestTick;
+        return *this == fresh;
+    }
 };
 DesktopState& Desktop();
 /** A log-out: the desktop state as at start-up. */
