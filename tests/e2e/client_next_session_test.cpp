@@ -238,44 +238,6 @@ void playFirstSession(e2e::ClientRun& client, const testsupport::ShardSettings& 
                 [&client] { client.shard().setAccount("second"); });
 }
 
-/**
- * The second session, from its entry into the world: Enter on the empty line, the last line
- * brought back and sent, the last skill and spell, the right hand, the skills window, and four
- * steps east, which bring the cells where the house stood into range.
- */
-void playSecondSession(e2e::ClientRun& client, const std::string& round, size_t& sentFrom,
-                       std::vector<std::string>& frames)
-{
-    client.then("recording " + round, [] { return true; }, [&client, &sentFrom, &frames] {
-        sentFrom = client.shard().received().size();
-        client.afterPresent() = [&client, &frames] { frames.push_back(frameHash(client.window().lastFrame())); };
-    });
-    client.then("second settled", [n = 0]() mutable { return ++n > 20; }, [&client] {
-        client.type(u"\r");
-        client.window().setModifiers({.ctrl = true, .shift = false, .alt = false});
-        client.key('Q');
-        client.type(u"\x11");
-    });
-    client.then("last line recalled", [n = 0]() mutable { return ++n > 3; }, [&client] {
-        client.window().setModifiers({});
-        client.type(u"\r");
-        key(client, 3);
-    });
-    client.then("last skill", [n = 0]() mutable { return ++n > 3; }, [&client] { key(client, 4); });
-    client.then("last spell", [n = 0]() mutable { return ++n > 3; }, [&client] { key(client, 5); });
-    client.then("right hand", [n = 0]() mutable { return ++n > 30; }, [&client] { key(client, 6); });
-    client.then("skills shown", [] { return openGump<CSkillGump>() != nullptr; });
-    // A step east every 12 passes until the player stands four cells east of the start.
-    client.then("walked", [&client, n = 0]() mutable {
-        if (client.shard().playerX() >= client.shard().settings().startX + 4)
-            return true;
-        if (++n % 12 == 0)
-            client.key(platform::vk::Right);
-        return false;
-    });
-    client.then("seen", [n = 0]() mutable { return ++n > 20; });
-}
-
 /** What the session holds: its journal, its windows in order with their places, its desktop state and its objects. */
 std::vector<std::string> sessionState()
 {
@@ -305,12 +267,52 @@ std::vector<std::string> sessionState()
     return state;
 }
 
+/**
+ * The second session, from its entry into the world: Enter on the empty line, the last line
+ * brought back and sent, the last skill and spell, the right hand, the skills window, and four
+ * steps east, which bring the cells where the house stood into range.
+ */
+void playSecondSession(e2e::ClientRun& client, const std::string& round, size_t& sentFrom,
+                       std::vector<std::string>& frames, std::vector<std::string>& state)
+{
+    client.then("recording " + round, [] { return true; }, [&client, &sentFrom, &frames] {
+        sentFrom = client.shard().received().size();
+        client.afterPresent() = [&client, &frames] { frames.push_back(frameHash(client.window().lastFrame())); };
+    });
+    client.then("second settled", [n = 0]() mutable { return ++n > 20; }, [&client] {
+        client.type(u"\r");
+        client.window().setModifiers({.ctrl = true, .shift = false, .alt = false});
+        client.key('Q');
+        client.type(u"\x11");
+    });
+    client.then("last line recalled", [n = 0]() mutable { return ++n > 3; }, [&client] {
+        client.window().setModifiers({});
+        client.type(u"\r");
+        key(client, 3);
+    });
+    client.then("last skill", [n = 0]() mutable { return ++n > 3; }, [&client] { key(client, 4); });
+    client.then("last spell", [n = 0]() mutable { return ++n > 3; }, [&client] { key(client, 5); });
+    client.then("right hand", [n = 0]() mutable { return ++n > 30; }, [&client] { key(client, 6); });
+    client.then("skills shown", [] { return openGump<CSkillGump>() != nullptr; });
+    // A step east every 12 passes until the player stands four cells east of the start.
+    client.then("walked", [&client, n = 0]() mutable {
+        if (client.shard().playerX() >= client.shard().settings().startX + 4)
+            return true;
+        if (++n % 12 == 0)
+            client.key(platform::vk::Right);
+        return false;
+    });
+    client.then("seen", [n = 0]() mutable { return ++n > 20; }, [&state] { state = sessionState(); });
+}
+
+
 /** Reads what the run recorded of the second session. */
-SessionRecord recordOf(e2e::ClientRun& client, size_t sentFrom, std::vector<std::string> frames)
+SessionRecord recordOf(e2e::ClientRun& client, size_t sentFrom, std::vector<std::string> frames,
+                       std::vector<std::string> state)
 {
     SessionRecord r;
     r.frames = std::move(frames);
-    r.state = sessionState();
+    r.state = std::move(state);
     r.stoppedAt = client.stoppedAt();
     for (const std::string& failure : client.shard().failures())
         r.failures += failure + "; ";
@@ -330,12 +332,12 @@ TEST(ClientNextSession, AfterAFullSessionAndALogOutAnotherAccountSendsWhatItSend
         e2e::ClientRun client(shardSettings());
         writeMacros(client);
         size_t sentFrom = 0;
-        std::vector<std::string> frames;
+        std::vector<std::string> frames, state;
         client.shard().setAccount("second");
         client.enterWorld(u"second", u"secret");
-        playSecondSession(client, "alone", sentFrom, frames);
+        playSecondSession(client, "alone", sentFrom, frames, state);
         client.run(4000);
-        recordOf(client, sentFrom, frames).write(recordFile);
+        recordOf(client, sentFrom, frames, state).write(recordFile);
         return true;
     });
     ASSERT_TRUE(fresh.ready());
@@ -349,12 +351,12 @@ TEST(ClientNextSession, AfterAFullSessionAndALogOutAnotherAccountSendsWhatItSend
     e2e::ClientRun client(settings);
     writeMacros(client);
     size_t sentFrom = 0;
-    std::vector<std::string> frames;
+    std::vector<std::string> frames, state;
     playFirstSession(client, settings);
     client.enterWorldAgainAs(u"second", u"secret", "second account");
-    playSecondSession(client, "after", sentFrom, frames);
+    playSecondSession(client, "after", sentFrom, frames, state);
     client.run(9000);
-    const SessionRecord after = recordOf(client, sentFrom, frames);
+    const SessionRecord after = recordOf(client, sentFrom, frames, state);
 
     ASSERT_EQ(after.stoppedAt, "") << client.log();
     EXPECT_EQ(after.failures, "");
@@ -370,6 +372,7 @@ TEST(ClientNextSession, AfterAFullSessionAndALogOutAnotherAccountSendsWhatItSend
             ADD_FAILURE() << "frame " << i << " of " << after.frames.size() << " differs";
     EXPECT_EQ(differing, 0u);
     // What the player has: the journal, the windows and their places, the desktop, the objects.
+    EXPECT_GT(alone.state.size(), 4u) << "the journal and the windows were read in the world";
     EXPECT_EQ(after.state, alone.state);
 }
 
