@@ -3,12 +3,15 @@
 #include "tests/e2e/world_points.h"
 
 #include "client/core/app.h"
+#include "client/core/display_mode.h"
 #include "client/gumps/framework/gump_kind.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/html_gump.h"
 #include "client/gumps/framework/list_box.h"
 #include "client/gumps/game/book_gump.h"
+#include "client/gumps/game/chat_gump.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/course_gump.h"
 #include "client/gumps/game/gm_chat_gump.h"
 #include "client/gumps/game/messenger_windows.h"
 #include "client/gumps/game/profile_gump.h"
@@ -70,6 +73,19 @@ struct Outcome {
                 return i;
         return received.size();
     }
+    /** The game packets of an id whose byte at `at` is `value`, and whether the last came before the farewell. */
+    std::pair<size_t, bool> onGame(uint8_t id, size_t at, uint8_t value) const
+    {
+        const auto& received = client.shard().received();
+        size_t count = 0, last = received.size();
+        for (size_t i = 0; i < received.size(); ++i)
+            if (received[i].first == Role::Game && received[i].second.size() > at && received[i].second[0] == id &&
+                received[i].second[at] == value) {
+                ++count;
+                last = i;
+            }
+        return {count, last < received.size() && (!loggedOut || last < firstOnGame(0x01))};
+    }
     /** The last game packet of an id came before the farewell (0x01), or there is none at an exit. */
     bool beforeFarewell(uint8_t id) const
     {
@@ -100,6 +116,27 @@ std::vector<ClosingCase> closingCases(uint32_t player)
     const auto book = [] { return FindBookGump(testsupport::kShardWritableBook); };
     const auto profile = [player] { return FindProfileGump(player); };
     return {
+        // First, while no window lies over the map beside the player.
+        {"course map", GumpKind::Course,
+         {{[] { return true; },
+           [](e2e::ClientRun& c, auto&) { doubleClick(c, e2e::onWorldObject(testsupport::kShardMap, true)); }},
+          {[] { return openGump<CCourseGump>() != nullptr; },
+           [](e2e::ClientRun& c, auto&) {
+               CCourseGump& course = *openGump<CCourseGump>();
+               course.BringToFront(false);
+               c.click(course.x + course.editToggle()->x + 4, course.y + course.editToggle()->y + 4);
+           }},
+          {[] { return openGump<CCourseGump>()->editable(); },
+           [](e2e::ClientRun&, auto&) {
+               // Out of the way of the windows opened next, at the top right.
+               CCourseGump& course = *openGump<CCourseGump>();
+               course.MoveBy(ScreenWidth - course.width - course.x, -course.y, true, nullptr, true);
+           }}},
+         [](const Outcome& o) -> std::string {
+             // Editing granted, then ended as the window closed: two edit toggles (0x56 action 6).
+             const auto [count, before] = o.onGame(0x56, 5, 6);
+             return count == 2 && before ? "" : "the server never heard that the editing ended";
+         }},
         {"book", GumpKind::Book,
          {{[] { return true; },
            [](e2e::ClientRun& c, auto&) { doubleClick(c, e2e::onWorldObject(kBackpack, true)); }},
@@ -166,6 +203,15 @@ std::vector<ClosingCase> closingCases(uint32_t player)
              const bool heard = anyStartsWith(o.service.queued(), u"/y");
              return heard == o.loggedOut ? "" : "the mailbox's closing was heard at the wrong end";
          }},
+        {"chat", GumpKind::Chat,
+         {{[] { return true; }, [](e2e::ClientRun&, auto&) { RequestChat(); }},
+          {[] { return FindChatGump() != nullptr; }, {}}},
+         [](const Outcome& o) -> std::string {
+             // The chat command 'X' (0xB3, its letter the big-endian unit at offset 7): chat ended. At
+             // an exit the connection's end says it, as the mailbox's.
+             const auto [count, before] = o.onGame(0xB3, 8, 'X');
+             return count == (o.loggedOut ? 1u : 0u) && (before || !o.loggedOut) ? "" : "the chat's end was heard at the wrong end";
+         }},
     };
 }
 
@@ -185,7 +231,6 @@ const std::map<GumpKind, const char*>& kindsLeftOut()
         {GumpKind::Party, "sends nothing on closing"},
         {GumpKind::Bark, "text over the world"},
         {GumpKind::Drag, "the item goes back when the world goes"},
-        {GumpKind::Chat, "its leaving note goes out while in the world, as the game master chat's end"},
         {GumpKind::GMChat, "no window answers it"},
         {GumpKind::GMChatPart, "no window answers it"},
         {GumpKind::HTMLInputBox, "a list inside the messenger's windows"},
@@ -199,7 +244,6 @@ const std::map<GumpKind, const char*>& kindsLeftOut()
         {GumpKind::Status, "a name typed is sent with Enter"},
         {GumpKind::Target, "a marker over the world"},
         {GumpKind::Skill, "a lock goes to the server when it is clicked"},
-        {GumpKind::Course, "a pin goes to the server when it is placed; the end of editing as it closes"},
         {GumpKind::CharCreation, "a login screen"},
         {GumpKind::Options, "applied and saved when the player presses OKAY"},
         {GumpKind::Toggle, "a control inside a window"},
@@ -249,6 +293,8 @@ void runCases(bool logOut)
     settings.objects = testsupport::DefaultShardObjects(settings);
     testsupport::AddBookExtras(settings);
     testsupport::AddColumnWindowExtras(settings);
+    testsupport::AddChatService(settings);
+    testsupport::AddGameWindowExtras(settings);
     e2e::ClientRun client(settings);
     std::unique_ptr<testsupport::InjectedMessageSocket> service;
     const std::vector<ClosingCase> cases = closingCases(settings.playerSerial);
