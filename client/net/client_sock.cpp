@@ -654,6 +654,10 @@ void ResetConnectionState()
 
 void FlushConnections()
 {
+    // The client leaves on its own: a send that fails now is no loss (no notice, no switch to
+    // another shard), so the records go first and stay-connected is cleared.
+    ClearServerSessions();
+    Connections().stayConnected = 0;
     for (const std::unique_ptr<CClientSock>& connection : Connections().connections)
         if (connection->HasSocket())
             connection->Flush();

@@ -312,7 +312,9 @@ ConnectionState& Connections();
 void ResetConnectionState();
 /**
  * Sends what every standing connection and the message line have queued, as far as their sockets
- * take it now: what the windows sent on closing goes out before the connections are let go.
+ * take it now: what the windows sent on closing goes out before the connections are let go. For
+ * a client that leaves (a log-out, an exit): the server records are forgotten and stay-connected
+ * cleared first, so that a failed send is no loss.
  */
 void FlushConnections();
 
