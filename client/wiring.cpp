@@ -77,6 +77,7 @@
 #include "client/media/music_manager.h"
 #include "client/media/sound_manager.h"
 #include "client/media/weather_sounds.h"
+#include "client/net/client_sock.h"
 #include "client/net/message_line.h"
 #include "client/net/net_facilities.h"
 #include "client/net/server_sessions.h"
@@ -379,9 +380,12 @@ void WindowsStarted(CInputWindow& inputWindow)
     InstallSkillWindows();
     // The session's parts, reset as one by a log-out and dropped by a shard switch. The end of a
     // run ends its session as a log-out does, while every manager still runs, so that a later start
-    // in the same process finds nothing of it.
+    // in the same process finds nothing of it. Its windows close first and what they send on
+    // closing (a book's pages, the profile) goes out while the connections stand.
     InstallSessionState(ClientSessionParts());
     platform::atExit([] {
+        CGumpManager::CloseWorldGumps();
+        FlushConnections();
         ResetSession();
         InstallSessionState({});
     });

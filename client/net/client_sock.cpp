@@ -671,6 +671,19 @@ void ResetConnectionState()
     connections.clear();
 }
 
+void FlushConnections()
+{
+    // The client leaves on its own: a send that fails now is no loss (no notice, no switch to
+    // another shard), so the records go first and stay-connected is cleared.
+    ClearServerSessions();
+    Connections().stayConnected = 0;
+    for (const std::unique_ptr<CClientSock>& connection : Connections().connections)
+        if (connection->HasSocket())
+            connection->Flush();
+    if (CGMSSock* line = MessageLine().socket)
+        line->Flush();
+}
+
 CClientSock* ActiveConnection()
 {
     return Connections().active;
@@ -882,6 +895,19 @@ size_t CGMSSock::QueueMessage(const char16_t* text)
     }
     sendLength_ += units * 2 + 2;
     return units * 2 + 2;
+}
+
+void CGMSSock::Flush()
+{
+    while (HasSocket() && sendLength_ > 0) {
+        const platform::NetResult r = socket_->send(send_.get(), sendLength_);
+        if (r.status != platform::NetStatus::Ok || r.bytes == 0)
+            return; // taken later by the poll, or lost with the socket
+        const size_t n = std::min(r.bytes, sendLength_);
+        std::memmove(send_.get(), send_.get() + n, sendLength_ - n);
+        sendLength_ -= n;
+        rateMeters[1].Record(static_cast<uint32_t>(n));
+    }
 }
 
 MessageLineState& MessageLine()

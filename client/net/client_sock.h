@@ -230,6 +230,8 @@ public:
     void SelectPoll();
     /** Appends the zero-terminated text and its terminator when it fits; the bytes queued (or scanned). */
     size_t QueueMessage(const char16_t* text);
+    /** Sends what is queued as far as the socket takes it now, without reading; nothing without a socket. */
+    void Flush();
 
     /** A received line keeps at most this many bytes: a longer one is cut there and the rest of it dropped. */
     static constexpr size_t kMaxMessageLineBytes = 60000;
@@ -315,6 +317,13 @@ ConnectionState& Connections();
  * cleared. The message line is a part of its own (ResetMessageLine).
  */
 void ResetConnectionState();
+/**
+ * Sends what every standing connection and the message line have queued, as far as their sockets
+ * take it now: what the windows sent on closing goes out before the connections are let go. For
+ * a client that leaves (a log-out, an exit): the server records are forgotten and stay-connected
+ * cleared first, so that a failed send is no loss.
+ */
+void FlushConnections();
 
 /** The message line of a session: one instance, main thread only. */
 struct MessageLineState {

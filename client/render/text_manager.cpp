@@ -176,6 +176,23 @@ void TextManager::shutdown()
     s.log = nullptr;
 }
 
+void TextManager::ResetSession()
+{
+    JournalState& s = state();
+    // A journal window still open shows from no line rather than from a freed one.
+    for (JournalView* view : s.views)
+        view->SetFirstShown(nullptr);
+    freeAll();
+    s.prefixMode = 1;
+    s.speakerName.clear();
+}
+
+bool TextManager::SessionIsFresh()
+{
+    const JournalState& s = state();
+    return s.count == 0 && s.prefixMode == 1 && s.speakerName.empty();
+}
+
 int32_t TextManager::AddJournalLine(const char* text, int32_t hue)
 {
     JournalState& s = state();

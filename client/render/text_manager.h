@@ -57,8 +57,8 @@ public:
 };
 
 /**
- * The journal holds at most 100 lines, oldest first, for the whole run (it is never cleared
- * between logins). With SaveJournal on and JournalSaveFile set, every line is also appended to
+ * The journal holds at most 100 lines, oldest first, for a session: a log-out empties it, so that
+ * the next account never reads what the last one saw (a shard switch keeps it). With SaveJournal on and JournalSaveFile set, every line is also appended to
  * that file, opened once in "a+" mode and kept open: an 8-bit line in 8-bit mode ends in a lone
  * LF; in 16-bit mode (JournalSaveUnicode) each line is little-endian 16-bit units followed by
  * the units 0x000A then 0x000D (the bytes 0A 00 0D 00). Main thread only.
@@ -81,6 +81,11 @@ public:
      * the line in the journal); returns it.
      */
     static CGump* AddSystemMessage(int32_t hue, int32_t font, const char* text);
+
+    /** A log-out: no line, prefix mode 1, no stored speaker name; the log file stays open. */
+    static void ResetSession();
+    /** Whether the journal holds nothing of a session. */
+    static bool SessionIsFresh();
 
     static const JournalEntry* Oldest();
     static const JournalEntry* Newest();

@@ -6,12 +6,13 @@
  * targets, requests, status and party of the game state). It keeps the skills, the clock, the page
  * target, what entering the world left (the player's serial is restored from the shard switched
  * to), the connections, the messenger and its line, the scene and the view, the windows' requests,
- * the speech display and the chat's translations, the skills' names, what the macros remember and
- * the typed line.
+ * the speech display and the chat's translations, the skills' names, what the macros remember,
+ * the typed line, the desktop's state and the journal.
  */
 #include "client/session/session_parts.h"
 
 #include "client/core/app.h"
+#include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/generic_gump.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
@@ -20,10 +21,12 @@
 #include "client/gumps/game/macro_host.h"
 #include "client/gumps/game/open_windows.h"
 #include "client/gumps/game/speech_display.h"
+#include "client/gumps/game/target_marker_gump.h"
 #include "client/gumps/game/view_session.h"
 #include "client/gumps/game/window_requests.h"
 #include "client/net/client_sock.h"
 #include "client/render/scene_state.h"
+#include "client/render/text_manager.h"
 #include "client/world/game_state.h"
 #include "client/world/map_view.h"
 #include "client/world/messenger_store.h"
@@ -52,6 +55,14 @@ void closeContainers()
         CGumpManager::DestroyGump(g);
 }
 
+/** Every window of the world, the pointer arrow too: the next session was never pointed anywhere. */
+void closeWindows()
+{
+    CGumpManager::CloseWorldGumps();
+    if (CPointerGump* arrow = OpenGameWindows().targetMarker)
+        CGumpManager::DestroyGump(arrow);
+}
+
 } // namespace
 
 std::vector<SessionStatePart> ClientSessionParts()
@@ -73,12 +84,17 @@ std::vector<SessionStatePart> ClientSessionParts()
         {"weather", WeatherManager::Reset, nullptr, [] { return WeatherManager::State().IsFresh(); }},
         {"marks", MarkedMobileList::Clear, nullptr, [] { return MarkedMobileList::Count() == 0; }},
         {"entry", ResetWorldEntryState, nullptr, [] { return WorldEntry().IsFresh(); }},
+        // The windows close while the connections and the message line stand: what they send on
+        // closing goes to this session's server, never to the next one's.
+        {"windows", closeWindows, closeContainers, [] { return OpenGameWindows().IsFresh(); }},
+        // Closing windows remember their places (the chat's): the desktop goes after them.
+        {"desktop", ResetDesktopState, nullptr, [] { return Desktop().IsFresh(); }},
+        {"journal", TextManager::ResetSession, nullptr, TextManager::SessionIsFresh},
         {"messenger", Messenger::Reset, nullptr, Messenger::IsFresh},
         {"connections", ResetConnectionState, nullptr, [] { return Connections().IsFresh(); }},
         {"line", ResetMessageLine, nullptr, [] { return MessageLine().IsFresh(); }},
         {"scene", ResetScene, nullptr, [] { return Scene().IsFresh(); }},
         {"view", ResetViewSession, nullptr, [] { return ViewSession().IsFresh(); }},
-        {"windows", CGumpManager::CloseWorldGumps, closeContainers, [] { return OpenGameWindows().IsFresh(); }},
         {"server gumps", ForgetOpenServerGumps, nullptr, [] { return OpenServerGumps().empty(); }},
         {"container cascade", CGumpManager::ResetContainerCascade, nullptr, CGumpManager::ContainerCascadeFresh},
         {"macro wait", [] { MacroWait() = {}; }, nullptr, [] { return MacroWait().IsFresh(); }},

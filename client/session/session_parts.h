@@ -9,9 +9,11 @@
  * The parts, in the order their resets run: the target cursor and the world's target first, then
  * what a world holds (the game state, the placement preview, the objects, the map view, the walk,
  * the application's war mode and speech pacing, the path search, the weather, the marked mobiles,
- * the world entry), the messenger's store, the connections and the message line, the renderer's
- * scene and the world view's values, and last the windows (the game's windows, the server's
- * windows, the containers' cascade, the macro pause, the windows' requests, the speech display
- * and the chat's translations).
+ * the world entry), the windows (with the pointer arrow), the desktop's state and the journal,
+ * the messenger's store, the connections and the message line, the renderer's scene and the world
+ * view's values, and last what the windows leave (the server's windows, the containers' cascade,
+ * the macro pause, the windows' requests, the speech display and the chat's translations). The
+ * windows close before the connections go, so that what they send on closing reaches this
+ * session's server and nothing of it waits for the next one.
  */
 std::vector<SessionStatePart> ClientSessionParts();

@@ -4,20 +4,24 @@
 
 #include "client/core/app.h"
 #include "client/core/session_state.h"
+#include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/game/chat_gump.h"
+#include "client/gumps/game/open_windows.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/skill_gump.h"
 #include "client/gumps/game/trade_gump.h"
 #include "client/gumps/login/login_state.h"
+#include "client/render/text_manager.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/support/packet_writer.h"
 #include "tests/support/second_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_text_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +37,7 @@ using Role = testsupport::ScriptedShard::Role;
 using testsupport::Bytes;
 using testsupport::ServerPacket;
 
-constexpr uint32_t kBackpack = 0x40000001, kBottle = 0x40000005, kHouse = 0x40000E01;
+constexpr uint32_t kBackpack = 0x40000001, kBottle = 0x40000005, kHouse = 0x40000E01, kInside = 0x40000E02;
 
 /** What the second session sent on its game connection and the frames it presented. */
 struct SessionRecord {
@@ -41,6 +45,8 @@ struct SessionRecord {
     std::vector<std::string> sent;
     /** A hash of each frame presented, in hexadecimal. */
     std::vector<std::string> frames;
+    /** What the session holds at its end: the journal, the open windows and their places, the desktop, the objects. */
+    std::vector<std::string> state;
     /** The step the run stopped at ("" when every step ran) and what the shard found wrong. */
     std::string stoppedAt, failures;
 
@@ -53,6 +59,9 @@ struct SessionRecord {
         out << frames.size() << '\n';
         for (const std::string& frame : frames)
             out << frame << '\n';
+        out << state.size() << '\n';
+        for (const std::string& line : state)
+            out << line << '\n';
     }
     static SessionRecord read(const std::filesystem::path& file)
     {
@@ -71,6 +80,11 @@ struct SessionRecord {
         std::getline(in, line);
         for (size_t i = 0; i < count && std::getline(in, line); ++i)
             r.frames.push_back(line);
+        count = 0;
+        in >> count;
+        std::getline(in, line);
+        for (size_t i = 0; i < count && std::getline(in, line); ++i)
+            r.state.push_back(line);
         return r;
     }
 };
@@ -173,13 +187,43 @@ void playFirstSession(e2e::ClientRun& client, const testsupport::ShardSettings& 
         const CShopGump* shop = openGump<CShopGump>();
         return openGump<CSkillGump>() != nullptr && shop != nullptr && shop->Bill() != nullptr;
     }, [&client] { client.type(u"trade\r"); });
-    client.then("trade open", [] { return openGump<CTradeGump>() != nullptr; }, [&client] { client.type(u"; my secret"); });
+    client.then("trade open", [] { return openGump<CTradeGump>() != nullptr; }, [&client, player] {
+        // The player is pointed at, reads a secret, gets an item put inside the character itself,
+        // moves and minimizes the skills window, had the mailbox at a place of its own, and has a
+        // desktop restore under way whose container window never opens.
+        client.shard().send(
+            Role::Game,
+            {ServerPacket(0xBA).u8(1).u16(static_cast<uint16_t>(client.shard().playerX() + 6))
+                 .u16(static_cast<uint16_t>(client.shard().playerY() - 6)).done(),
+             testsupport::ScriptedShard::UnicodeSpeechPacket(0x202, 0x190, 0, 0x3B2, 3, "ENU", "Bram",
+                                                             u"The vault code is 4711"),
+             ServerPacket(0x25).u32(kInside).u16(0x0F0E).u8(0).u16(1).u16(0).u16(0).u32(player).u16(0).done()});
+        CSkillGump* skills = openGump<CSkillGump>();
+        skills->MoveBy(37, 23, true, nullptr, true);
+        skills->Minimize();
+        Desktop().mailbox = {420, 440, 400, 400, 0, 1};
+        DesktopFile restore;
+        restore.serial = player;
+        DesktopRecord container;
+        container.kind = 3;
+        container.v = {50, 60, kBottle, 0};
+        restore.records.push_back(container);
+        CGumpManager::LoadDesktop(WriteDesktopFile(restore), false);
+    });
+    client.then("everything used", [] {
+        const JournalEntry* last = TextManager::Newest();
+        return OpenGameWindows().targetMarker != nullptr && CObjectManager::FindObject(kInside) != nullptr &&
+               last != nullptr && (last->text.find("4711") != std::string::npos ||
+                                   last->wideText.find(u"4711") != std::u16string::npos) &&
+               !Desktop().table.empty();
+    }, [&client] { client.type(u"; my secret"); });
     client.then("a line typed", [] { return g_pInputWindow->Line() == u"my secret"; }, [&client] {
         // What the log-out must take: the line, the server's names, the last skill, the hand.
         std::string stale;
         for (const std::string& name : StaleSessionState())
             stale += name + " ";
-        for (const char* part : {"input line", "skill names", "macro host", "window requests", "objects", "windows"})
+        for (const char* part : {"input line", "skill names", "macro host", "window requests", "objects", "windows",
+                                 "desktop", "journal"})
             EXPECT_NE(stale.find(part), std::string::npos) << part << " was filled";
         client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()});
     });
@@ -194,13 +238,42 @@ void playFirstSession(e2e::ClientRun& client, const testsupport::ShardSettings& 
                 [&client] { client.shard().setAccount("second"); });
 }
 
+/** What the session holds: its journal, its windows in order with their places, its desktop state and its objects. */
+std::vector<std::string> sessionState()
+{
+    std::vector<std::string> state;
+    for (const JournalEntry* e = TextManager::Oldest(); e != nullptr; e = e->next)
+        state.push_back("journal: " + (e->wide != 0 ? std::string(e->wideText.begin(), e->wideText.end()) : e->text));
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (!g->closing)
+            state.push_back("window: " + testsupport::WindowName(g) + " at " + std::to_string(g->x) + "," +
+                            std::to_string(g->y) + (g->minimized != 0 ? " minimized" : "") + (g->visible == 0 ? " hidden" : ""));
+    const DesktopState& d = Desktop();
+    std::string desktop = "desktop: table " + std::to_string(d.table.size()) + ", queue " + std::to_string(d.queue.size()) +
+                          (d.newbie ? ", newbie" : "") + (d.restored ? ", restored" : "") + ", places";
+    for (const int32_t v : d.objectText)
+        desktop += " " + std::to_string(v);
+    for (const int32_t v : d.chat)
+        desktop += " " + std::to_string(v);
+    for (const int32_t v : d.gmChat)
+        desktop += " " + std::to_string(v);
+    for (const int32_t v : d.webPage)
+        desktop += " " + std::to_string(v);
+    for (const int32_t v : d.mailbox)
+        desktop += " " + std::to_string(v);
+    state.push_back(desktop);
+    state.push_back("objects: " + std::to_string(World().objects.count) + ", inside the player " +
+                    std::to_string(World().player != nullptr ? World().player->contents.count : 0));
+    return state;
+}
+
 /**
  * The second session, from its entry into the world: Enter on the empty line, the last line
  * brought back and sent, the last skill and spell, the right hand, the skills window, and four
  * steps east, which bring the cells where the house stood into range.
  */
 void playSecondSession(e2e::ClientRun& client, const std::string& round, size_t& sentFrom,
-                       std::vector<std::string>& frames)
+                       std::vector<std::string>& frames, std::vector<std::string>& state)
 {
     client.then("recording " + round, [] { return true; }, [&client, &sentFrom, &frames] {
         sentFrom = client.shard().received().size();
@@ -229,14 +302,17 @@ void playSecondSession(e2e::ClientRun& client, const std::string& round, size_t&
             client.key(platform::vk::Right);
         return false;
     });
-    client.then("seen", [n = 0]() mutable { return ++n > 20; });
+    client.then("seen", [n = 0]() mutable { return ++n > 20; }, [&state] { state = sessionState(); });
 }
 
+
 /** Reads what the run recorded of the second session. */
-SessionRecord recordOf(e2e::ClientRun& client, size_t sentFrom, std::vector<std::string> frames)
+SessionRecord recordOf(e2e::ClientRun& client, size_t sentFrom, std::vector<std::string> frames,
+                       std::vector<std::string> state)
 {
     SessionRecord r;
     r.frames = std::move(frames);
+    r.state = std::move(state);
     r.stoppedAt = client.stoppedAt();
     for (const std::string& failure : client.shard().failures())
         r.failures += failure + "; ";
@@ -256,12 +332,12 @@ TEST(ClientNextSession, AfterAFullSessionAndALogOutAnotherAccountSendsWhatItSend
         e2e::ClientRun client(shardSettings());
         writeMacros(client);
         size_t sentFrom = 0;
-        std::vector<std::string> frames;
+        std::vector<std::string> frames, state;
         client.shard().setAccount("second");
         client.enterWorld(u"second", u"secret");
-        playSecondSession(client, "alone", sentFrom, frames);
+        playSecondSession(client, "alone", sentFrom, frames, state);
         client.run(4000);
-        recordOf(client, sentFrom, frames).write(recordFile);
+        recordOf(client, sentFrom, frames, state).write(recordFile);
         return true;
     });
     ASSERT_TRUE(fresh.ready());
@@ -275,12 +351,12 @@ TEST(ClientNextSession, AfterAFullSessionAndALogOutAnotherAccountSendsWhatItSend
     e2e::ClientRun client(settings);
     writeMacros(client);
     size_t sentFrom = 0;
-    std::vector<std::string> frames;
+    std::vector<std::string> frames, state;
     playFirstSession(client, settings);
     client.enterWorldAgainAs(u"second", u"secret", "second account");
-    playSecondSession(client, "after", sentFrom, frames);
+    playSecondSession(client, "after", sentFrom, frames, state);
     client.run(9000);
-    const SessionRecord after = recordOf(client, sentFrom, frames);
+    const SessionRecord after = recordOf(client, sentFrom, frames, state);
 
     ASSERT_EQ(after.stoppedAt, "") << client.log();
     EXPECT_EQ(after.failures, "");
@@ -295,6 +371,9 @@ TEST(ClientNextSession, AfterAFullSessionAndALogOutAnotherAccountSendsWhatItSend
         if (after.frames[i] != alone.frames[i] && ++differing <= 5)
             ADD_FAILURE() << "frame " << i << " of " << after.frames.size() << " differs";
     EXPECT_EQ(differing, 0u);
+    // What the player has: the journal, the windows and their places, the desktop, the objects.
+    EXPECT_GT(alone.state.size(), 4u) << "the journal and the windows were read in the world";
+    EXPECT_EQ(after.state, alone.state);
 }
 
 } // namespace

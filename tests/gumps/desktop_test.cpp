@@ -350,6 +350,29 @@ TEST_F(DesktopTest, TheQueueAsksForOneObjectEveryThreeTicks)
     EXPECT_EQ(other->x, 33);
 }
 
+TEST_F(DesktopTest, AContainerWhoseWindowNeverOpensIsGivenUpAndTheNextOneAskedFor)
+{
+    CGumpManager::LoadDesktop(DesktopFileBuilder(kPlayer).container(5, 6, kBook, 0).container(7, 8, kBackpack, 0).bytes(),
+                              false);
+    ASSERT_EQ(Desktop().queue.size(), 2u);
+    // The book's window never opens: it is asked for a bounded number of times, then the backpack.
+    for (int pass = 0; pass < 40 && Desktop().queue.size() == 2; ++pass) {
+        GameTickCount += 3;
+        CGumpManager::ProcessDesktopQueue();
+    }
+    ASSERT_EQ(Desktop().queue, std::deque<uint32_t>{kBackpack});
+    EXPECT_EQ(static_cast<int>(sent().size()), DesktopState::kMaxUseRequests);
+    GameTickCount += 3;
+    CGumpManager::ProcessDesktopQueue();
+    EXPECT_EQ(sent().back(), use(kBackpack));
+    // The backpack's window answers: the restore is done.
+    KindGump* pack = new KindGump(3, 300, 300, kBackpack);
+    pack->AttachToParent(nullptr);
+    CGumpManager::ApplyDesktopPosition(kBackpack, pack, nullptr);
+    EXPECT_EQ(pack->x, 7);
+    EXPECT_TRUE(Desktop().restoreDone);
+}
+
 TEST_F(DesktopTest, ASavedDesktopRestoresTheSameWindowsInTheSamePlaces)
 {
     CGumpManager::OpenGump(nullptr, 7, nullptr, 0, 0)->MoveBy(123, 45, true, nullptr, true);

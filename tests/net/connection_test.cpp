@@ -371,6 +371,26 @@ TEST_F(Loss, ASecondaryLossDropsItsRecordAndAnActiveLossSwitchesToTheFirstRecord
     EXPECT_EQ(sleeps(), 0);
 }
 
+TEST_F(Loss, AFlushAsTheClientLeavesCountsNoFailedSendAsALoss)
+{
+    // An exit in the world: what the closing windows queued is flushed while the records stand.
+    g_bInGame = true;
+    int drops = 0;
+    host.dropWorldForServerSwitch = [&] { ++drops; };
+    CClientSock* active = connectActive();
+    CClientSock* other = CreateConnection();
+    ASSERT_EQ(other->Connect(0x7F000001, 2594), 1);
+    AddServerSession(other, "Second");
+    const uint8_t ping[2] = {0x73, 0x00};
+    active->SendPacket(ping, sizeof ping);
+    fakeOf(active)->failNextSend(ECONNRESET);
+    FlushConnections();
+    EXPECT_TRUE(gumps.messages.empty());
+    EXPECT_EQ(sleeps(), 0);
+    EXPECT_EQ(drops, 0) << "no switch to another shard";
+    EXPECT_EQ(ActiveConnection(), active);
+}
+
 TEST_F(Loss, TheQuietFlagTurnsAMissingSocketIntoNothing)
 {
     CClientSock* connection = connectActive();

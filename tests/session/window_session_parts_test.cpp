@@ -1,5 +1,6 @@
 /** @file The windows' parts of a session: what their windows and the packets leave, filled through the windows' own names, is gone after the part's reset. */
 #include "client/core/session_state.h"
+#include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/game/chat_translation.h"
 #include "client/gumps/game/gm_chat_gump.h"
@@ -11,6 +12,7 @@
 #include "client/gumps/game/spell_tables.h"
 #include "client/gumps/game/view_session.h"
 #include "client/gumps/game/web_page_gump.h"
+#include "client/render/text_manager.h"
 #include "client/session/session_parts.h"
 #include "client/world/game_state.h"
 
@@ -69,6 +71,17 @@ TEST(WindowSessionParts, WhatTheWindowsLeaveMakesTheirPartStaleAndItsResetMakesI
              names.fromServer = true;
          }},
         {"view", "the attack warning's wording for the new rules", [] { ViewSession().oldNotorietyMode = false; }},
+        {"desktop", "the mailbox's place", [] { Desktop().mailbox = {420, 440, 400, 400, 0, 1}; }},
+        {"desktop", "the chat window's place", [] { Desktop().chat = {30, 40, 300, 200, 0, 0, 0, 1}; }},
+        {"desktop", "the object text window's place", [] { Desktop().objectText = {12, 34}; }},
+        {"desktop", "a restore under way", [] {
+             Desktop().table.push_back({3, 0x40000001});
+             Desktop().queue.push_back(0x40000001);
+             Desktop().restoreDone = false;
+         }},
+        {"desktop", "the new-player desktop", [] { Desktop().newbie = true; }},
+        {"journal", "a line seen", [] { TextManager::AddJournalLine("The vault code is 4711", 0); }},
+        {"journal", "the last speaker's name", [] { TextManager::SpeakerName() = "Tessa"; }},
     };
     for (const Case& c : cases) {
         const SessionStatePart* part = partNamed(parts, c.part);

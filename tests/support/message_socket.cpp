@@ -20,14 +20,40 @@ private:
     InjectedMessageSocket& owner_;
 };
 
+/**
+ * The in-memory socket as the message socket holds it: when the client lets go of its message
+ * socket (a log-out makes a new one), what was sent on it stays readable through the owner.
+ */
+class InjectedMessageSocket::Watched final : public platform::TcpSocket {
+public:
+    explicit Watched(InjectedMessageSocket& owner) : owner_(owner) {}
+    ~Watched() override { owner_.socketGone(inner.sent()); }
+    platform::NetResult connect(uint32_t address, uint16_t port) override { return inner.connect(address, port); }
+    platform::NetResult send(const void* data, size_t size) override { return inner.send(data, size); }
+    platform::NetResult receive(void* buffer, size_t capacity) override { return inner.receive(buffer, capacity); }
+    bool readable() override { return inner.readable(); }
+    void close() override { inner.close(); }
+    bool isOpen() const override { return inner.isOpen(); }
+    bool isConnected() const override { return inner.isConnected(); }
+    platform::Readiness poll(bool wantWrite) override { return inner.poll(wantWrite); }
+    void setBlocking(bool blocking) override { inner.setBlocking(blocking); }
+    void setNoDelay(bool noDelay) override { inner.setNoDelay(noDelay); }
+
+    platform::FakeTcpSocket inner;
+
+private:
+    InjectedMessageSocket& owner_;
+};
+
 InjectedMessageSocket::InjectedMessageSocket(bool hearLines) : hearLines_(hearLines)
 {
     if (MessageLine().socket == nullptr)
         MessageLine().socket = new CGMSSock();
-    auto fake = std::make_unique<platform::FakeTcpSocket>();
-    fake->connect(0x7F000001, 5300);
-    fake_ = fake.get();
-    MessageLine().socket->AttachSocket(std::move(fake));
+    auto watched = std::make_unique<Watched>(*this);
+    watched->inner.connect(0x7F000001, 5300);
+    fake_ = &watched->inner;
+    socket_ = MessageLine().socket;
+    MessageLine().socket->AttachSocket(std::move(watched));
     if (hearLines_) {
         host_ = std::make_unique<Host>(*this);
         previous_ = netHostSlot().install(host_.get());
@@ -40,6 +66,18 @@ InjectedMessageSocket::~InjectedMessageSocket()
         netHostSlot().install(previous_);
     delete MessageLine().socket;
     MessageLine().socket = nullptr;
+}
+
+void InjectedMessageSocket::socketGone(const std::vector<uint8_t>& sent)
+{
+    kept_ = sent;
+    fake_ = nullptr;
+    socket_ = nullptr;
+}
+
+bool InjectedMessageSocket::standing() const
+{
+    return fake_ != nullptr;
 }
 
 void InjectedMessageSocket::feed(std::u16string_view line)
@@ -56,27 +94,35 @@ void InjectedMessageSocket::feed(std::u16string_view line)
 
 void InjectedMessageSocket::feedBytes(const std::vector<uint8_t>& bytes)
 {
+    if (fake_ == nullptr)
+        return;
     fake_->pushIncoming(bytes);
     poll();
 }
 
 void InjectedMessageSocket::poll()
 {
-    if (MessageLine().socket != nullptr)
-        MessageLine().socket->SelectPoll();
+    // Only the message socket this stand-in was given: a later one is the client's own.
+    if (socket_ != nullptr && MessageLine().socket == socket_)
+        socket_->SelectPoll();
 }
 
 void InjectedMessageSocket::sendWaiting()
 {
     // A poll sends what waits; a long queue may take more than one send.
-    for (int i = 0; i < 8 && MessageLine().socket != nullptr && MessageLine().socket->SendLength() > 0; ++i)
+    for (int i = 0; i < 8 && socket_ != nullptr && MessageLine().socket == socket_ && socket_->SendLength() > 0; ++i)
         poll();
+}
+
+const std::vector<uint8_t>& InjectedMessageSocket::sentBytes() const
+{
+    return fake_ != nullptr ? fake_->sent() : kept_;
 }
 
 void InjectedMessageSocket::clearQueued()
 {
     sendWaiting();
-    taken_ = fake_->sent().size();
+    taken_ = sentBytes().size();
 }
 
 namespace {
@@ -107,13 +153,13 @@ std::vector<std::u16string> splitLines(const std::vector<uint8_t>& sent, size_t 
 std::vector<std::u16string> InjectedMessageSocket::queued()
 {
     sendWaiting();
-    return splitLines(fake_->sent(), taken_);
+    return splitLines(sentBytes(), taken_);
 }
 
 std::vector<std::u16string> InjectedMessageSocket::takeQueued()
 {
     sendWaiting();
-    return splitLines(fake_->sent(), served_, &served_);
+    return splitLines(sentBytes(), served_, &served_);
 }
 
 } // namespace testsupport

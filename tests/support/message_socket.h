@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+class CGMSSock;
+
 namespace testsupport {
 
 /**
  * Gives the client's message socket (made when there is none) an in-memory socket that stands
  * connected, so every command goes out and every fed line comes in through the socket's own poll
  * and split. With `hearLines` the test's net host takes the split lines (recorded in `heard`,
- * then passed to `onLine` when set); without it the host the program installed hears them. The
- * destructor deletes the message socket and puts the host back.
+ * then passed to `onLine` when set); without it the host the program installed hears them. What
+ * the client sent stays readable after it let go of the socket. The destructor deletes the
+ * message socket and puts the host back.
  */
 class InjectedMessageSocket {
 public:
@@ -41,13 +44,23 @@ public:
      */
     std::vector<std::u16string> takeQueued();
 
+    /** Whether the client still holds the message socket this stand-in was given (a log-out lets go of it). */
+    bool standing() const;
+
     std::vector<std::u16string> heard;
     std::function<void(const std::u16string&)> onLine;
 
 private:
     class Host;
+    class Watched;
     void sendWaiting();
+    void socketGone(const std::vector<uint8_t>& sent);
+    const std::vector<uint8_t>& sentBytes() const;
     platform::FakeTcpSocket* fake_ = nullptr;
+    /** The message socket given the stand-in; null once the client let go of it. */
+    CGMSSock* socket_ = nullptr;
+    /** What was sent on the stand-in, kept when the client let go of it. */
+    std::vector<uint8_t> kept_;
     size_t taken_ = 0;
     size_t served_ = 0;
     std::unique_ptr<Host> host_;

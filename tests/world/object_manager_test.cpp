@@ -275,7 +275,11 @@ TEST_F(ObjectManagerTest, WorldResetKeepsThePlayerAndItsHighLayers)
     pack->EquipOn(player, 21);
     bank->EquipOn(player, 29);
     CObjectManager::HandleContainerItem(contained(0x54, G_KNIFE, bank->serial));
+    // An item put inside the player itself belongs to the world that goes.
+    CObjectManager::HandleContainerItem(contained(0x55, G_KNIFE, kPlayerSerial));
     CObjectManager::DeleteAllButPlayer();
+    EXPECT_EQ(CObjectManager::FindObject(0x55 | kItemSerialBit), nullptr);
+    EXPECT_EQ(player->contents.count, 0u);
     EXPECT_EQ(World().world.count, 0u); // the player is off the map too
     EXPECT_EQ(player->offMap, 1);
     EXPECT_EQ(player->layers[21], nullptr);
@@ -296,6 +300,7 @@ TEST_F(ObjectManagerTest, ALogOutLeavesThePlayerAloneAndRemembersNothingOfTheSes
     };
     const Case cases[] = {
         {"an item", [] { CObjectManager::HandleMove(item(0x70, G_KNIFE)); }},
+        {"an item inside the player", [] { CObjectManager::HandleContainerItem(contained(0x7A, G_KNIFE, kPlayerSerial)); }},
         {"the bank box and its contents",
          [this] {
              CDynamicObj* bank = CObjectManager::HandleMove(item(0x71, G_BACKPACK));

@@ -576,9 +576,15 @@ void CGumpManager::SaveDesktop()
         KZReport::message("Could not open file for writing: %s\n:", slotFile(slot).c_str());
 }
 
+void ResetDesktopState()
+{
+    Desktop() = DesktopState{};
+}
+
 void CGumpManager::ClearDesktopQueue()
 {
     Desktop().queue.clear();
+    Desktop().frontRequests = 0;
     Desktop().restoreDone = true;
 }
 
@@ -596,14 +602,20 @@ void CGumpManager::ProcessDesktopQueue()
     if (s.queue.empty())
         return;
     const uint32_t serial = s.queue.front();
+    const auto next = [&s] {
+        s.queue.pop_front();
+        s.frontRequests = 0;
+    };
     if (!host.ObjectExists(serial)) {
-        s.queue.pop_front();
+        next();
     } else if (s.backpackSeen && serial != host.BackpackSerial() && !host.InPossessions(serial)) {
-        s.queue.pop_front();
-    } else if (host.InPossessions(serial)) {
+        next();
+    } else if (host.InPossessions(serial) && s.frontRequests < DesktopState::kMaxUseRequests) {
         host.SendUse(serial);
+        ++s.frontRequests;
     } else {
-        s.queue.pop_front();
+        // Outside the possessions, or asked for often enough without its window opening.
+        next();
     }
     if (s.queue.empty())
         s.restoreDone = true;
@@ -617,6 +629,8 @@ void CGumpManager::ApplyDesktopPosition(uint32_t serial, CGump* container, CGump
     const auto at = std::find(s.queue.begin(), s.queue.end(), serial);
     if (at == s.queue.end())
         return;
+    if (at == s.queue.begin())
+        s.frontRequests = 0;
     s.queue.erase(at);
     if (s.queue.empty())
         s.restoreDone = true;

@@ -94,12 +94,24 @@ struct DesktopEntry {
     uint16_t height = 0;
     int32_t x = 0;
     int32_t y = 0;
+    bool operator==(const DesktopEntry&) const = default;
 };
 
+/**
+ * What the desktop holds for the character in the world: the restore under way and the places of
+ * the windows opened later. A log-out makes it anew (ResetDesktopState): the next character starts
+ * from its own desktop file or from none.
+ */
 struct DesktopState {
     static constexpr size_t kMaxEntries = 50;
     std::vector<DesktopEntry> table;
     std::deque<uint32_t> queue;
+    /**
+     * The use requests sent for the serial at the front of the queue: a window that never opens
+     * is given up after kMaxUseRequests, and the serials behind it are asked for in turn.
+     */
+    int frontRequests = 0;
+    static constexpr int kMaxUseRequests = 10;
     uint32_t lastRequestTick = 0;
     bool restoreDone = true;
     bool restorePending = false;
@@ -114,5 +126,16 @@ struct DesktopState {
     std::array<int32_t, 6> gmChat{};
     std::array<int32_t, 6> webPage{};
     std::array<int32_t, 6> mailbox{};
+
+    bool operator==(const DesktopState&) const = default;
+    /** As at start-up, but for the tick of the queue's last look, which the game tick moves in or out of the world. */
+    bool IsFresh() const
+    {
+        DesktopState fresh;
+        fresh.lastRequestTick = lastRequestTick;
+        return *this == fresh;
+    }
 };
 DesktopState& Desktop();
+/** A log-out: the desktop state as at start-up. */
+void ResetDesktopState();

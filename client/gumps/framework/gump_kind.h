@@ -62,6 +62,8 @@ enum class GumpKind : uint8_t {
     SkillStateButton,    // IsSkillStateButton
     ItemProp,            // item properties (IsItemPropGump); also a bark
     AcctLogin,           // account login screen (IsAcctLoginGump)
+    /** Not a kind: the number of kinds, for checks over every kind. A new kind goes above it. */
+    Count,
 };
 
 /** A property windows of several kinds share. A window without any is transparent and closable. */

@@ -84,6 +84,9 @@ struct ManagerState {
     GumpRect gameArea;
     int passDepth = 0;
     std::vector<CGump*> closing;
+    /** Steps that wait for the outermost pass's closings (AfterClosings), and whether those are being deleted. */
+    std::vector<std::function<void()>> afterClosings;
+    bool drainingClosings = false;
     std::map<int, GumpFactory> factories;
     /** Windows without a factory that the player was already told about. */
     std::set<int> missingSaid;
@@ -299,13 +302,31 @@ CGumpManager::PassGuard::PassGuard()
 CGumpManager::PassGuard::~PassGuard()
 {
     ManagerState& s = state();
-    if (--s.passDepth > 0)
+    if (--s.passDepth > 0 || s.drainingClosings)
         return;
+    // A closing window's destructor may start and end a pass of its own (deleting an object):
+    // the steps wait until the last closing is gone.
+    s.drainingClosings = true;
     while (!s.closing.empty()) {
         CGump* gump = s.closing.back();
         s.closing.pop_back();
         delete gump;
     }
+    s.drainingClosings = false;
+    std::vector<std::function<void()>> steps = std::move(s.afterClosings);
+    s.afterClosings.clear();
+    for (const std::function<void()>& step : steps)
+        step();
+}
+
+void CGumpManager::AfterClosings(std::function<void()> step)
+{
+    ManagerState& s = state();
+    if (s.passDepth == 0 && !s.drainingClosings) {
+        step();
+        return;
+    }
+    s.afterClosings.push_back(std::move(step));
 }
 
 void CGumpManager::DestroyGump(CGump* gump)

@@ -102,6 +102,11 @@ public:
     static void CloseClosableGumps();
     static void CloseAllClosableGumps();
     static void CloseWorldGumps();
+    /**
+     * Runs a step once the gumps closed so far are gone: at once when no pass runs, else when the
+     * outermost pass ends, after its closings (so what their destructors do comes first).
+     */
+    static void AfterClosings(std::function<void()> step);
     /** The gump CloseClosableGumps spares. */
     static void SetKeptGump(CGump* gump);
     /** The next container opened offset opens where the first of a run does (a log-out). */

@@ -264,8 +264,15 @@ void CloseLoginConnection()
     SetActiveConnection(CreateConnection());
 }
 
-void LogoutToMainMenu()
+namespace {
+
+/** A log-out waits for its windows to close: a second request meanwhile is the same log-out. */
+bool g_logoutUnderway = false;
+
+/** The log-out once the session's windows are gone: the farewell, then every part of the session anew. */
+void finishLogout()
 {
+    g_logoutUnderway = false;
     // The client leaves on its own: no failed farewell may count as a loss (which would change
     // the list under this walk, or switch to another shard), so the list is emptied first and
     // stay-connected cleared.
@@ -276,6 +283,8 @@ void LogoutToMainMenu()
             connections.push_back(session->connection);
     ClearServerSessions();
     Connections().stayConnected = 0;
+    // What the windows sent on closing leaves first, the message line's too (it is made anew below).
+    FlushConnections();
     for (CClientSock* connection : connections) {
         if (connection->HasSocket()) {
             uint8_t packet[8];
@@ -290,8 +299,10 @@ void LogoutToMainMenu()
     // The next character plays with the defaults and kz.cfg, not with this one's copy.
     DropCharacterSettings();
     ResetLoginProgress();
-    if (CGump* pending = loginState().pending)
+    if (CGump* pending = loginState().pending; pending != nullptr && IsLiveGump(pending))
         pending->visible = 0;
+    else
+        loginState().pending = nullptr;
     // Every part of the session (world, game state, connections, messenger, windows...) back to a
     // fresh one; then the connection the next login takes.
     ResetSession();
@@ -304,6 +315,21 @@ void LogoutToMainMenu()
     loginState().characterName[0] = 0;
     restoreLoginScreenArea();
     freshMainMenu(nullptr);
+}
+
+} // namespace
+
+void LogoutToMainMenu()
+{
+    if (g_logoutUnderway)
+        return;
+    g_logoutUnderway = true;
+    // The windows close first, while the world they show and their connections stand: what they
+    // send on closing (a book's pages, the player's profile, the end of a game-master chat) goes
+    // out before the farewell, and nothing of it waits for the next session's connections. Inside
+    // an input event their closing waits for the event's end, and the rest of the log-out with it.
+    CGumpManager::CloseWorldGumps();
+    CGumpManager::AfterClosings(finishLogout);
 }
 
 void AskToLogOut()

@@ -1,0 +1,355 @@
+/** @file The whole client against the scripted shard: a log-out and an exit in the world with every window open that sends on closing or holds the player's text, each changed: what they send reaches this session's server before the farewell, and nothing of it waits for the next session. */
+#include "tests/e2e/client_harness.h"
+#include "tests/e2e/world_points.h"
+
+#include "client/core/app.h"
+#include "client/core/display_mode.h"
+#include "client/gumps/framework/gump_kind.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/html_gump.h"
+#include "client/gumps/framework/list_box.h"
+#include "client/gumps/game/book_gump.h"
+#include "client/gumps/game/chat_gump.h"
+#include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/course_gump.h"
+#include "client/gumps/game/gm_chat_gump.h"
+#include "client/gumps/game/messenger_windows.h"
+#include "client/gumps/game/profile_gump.h"
+#include "client/gumps/login/login_flow.h"
+#include "client/gumps/login/login_state.h"
+#include "client/net/client_sock.h"
+#include "client/net/packet_builders.h"
+#include "client/net/packet_fields.h"
+#include "client/world/messenger_store.h"
+#include "tests/support/message_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using e2e::openGump;
+using e2e::Point;
+using Role = testsupport::ScriptedShard::Role;
+
+constexpr uint32_t kBackpack = 0x40000001;
+
+void doubleClick(e2e::ClientRun& client, Point p)
+{
+    client.click(p.x, p.y);
+    client.click(p.x, p.y);
+}
+
+Point middleOf(const CGump& gump)
+{
+    int x = gump.width / 2, y = gump.height / 2;
+    gump.GumpToScreenCoords(x, y);
+    return {x, y};
+}
+
+bool anyStartsWith(const std::vector<std::u16string>& lines, std::u16string_view start)
+{
+    return std::any_of(lines.begin(), lines.end(), [start](const std::u16string& l) { return l.starts_with(start); });
+}
+
+/** What the run leaves to judge: the shard's records and the message service's lines. */
+struct Outcome {
+    e2e::ClientRun& client;
+    testsupport::InjectedMessageSocket& service;
+    bool loggedOut;
+
+    /** The place of the first game packet of an id the shard received (its count when none). */
+    size_t firstOnGame(uint8_t id) const
+    {
+        const auto& received = client.shard().received();
+        for (size_t i = 0; i < received.size(); ++i)
+            if (received[i].first == Role::Game && !received[i].second.empty() && received[i].second[0] == id)
+                return i;
+        return received.size();
+    }
+    /** The game packets of an id whose byte at `at` is `value`, and whether the last came before the farewell. */
+    std::pair<size_t, bool> onGame(uint8_t id, size_t at, uint8_t value) const
+    {
+        const auto& received = client.shard().received();
+        size_t count = 0, last = received.size();
+        for (size_t i = 0; i < received.size(); ++i)
+            if (received[i].first == Role::Game && received[i].second.size() > at && received[i].second[0] == id &&
+                received[i].second[at] == value) {
+                ++count;
+                last = i;
+            }
+        return {count, last < received.size() && (!loggedOut || last < firstOnGame(0x01))};
+    }
+    /** The last game packet of an id came before the farewell (0x01), or there is none at an exit. */
+    bool beforeFarewell(uint8_t id) const
+    {
+        const auto& received = client.shard().received();
+        size_t last = received.size();
+        for (size_t i = 0; i < received.size(); ++i)
+            if (received[i].first == Role::Game && !received[i].second.empty() && received[i].second[0] == id)
+                last = i;
+        return last < received.size() && (!loggedOut || last < firstOnGame(0x01));
+    }
+};
+
+/**
+ * A window that sends on closing or holds the player's text: how the player opens and changes it
+ * (`acts`, each run once the step before it holds), and what this session's server holds once
+ * the session ended ("" when right).
+ */
+struct ClosingCase {
+    const char* name;
+    GumpKind kind;
+    std::vector<std::pair<std::function<bool()>, std::function<void(e2e::ClientRun&, testsupport::InjectedMessageSocket&)>>>
+        acts;
+    std::function<std::string(const Outcome&)> verdict;
+};
+
+std::vector<ClosingCase> closingCases(uint32_t player)
+{
+    const auto book = [] { return FindBookGump(testsupport::kShardWritableBook); };
+    const auto profile = [player] { return FindProfileGump(player); };
+    return {
+        // First, while no window lies over the map beside the player.
+        {"course map", GumpKind::Course,
+         {{[] { return true; },
+           [](e2e::ClientRun& c, auto&) { doubleClick(c, e2e::onWorldObject(testsupport::kShardMap, true)); }},
+          {[] { return openGump<CCourseGump>() != nullptr; },
+           [](e2e::ClientRun& c, auto&) {
+               CCourseGump& course = *openGump<CCourseGump>();
+               course.BringToFront(false);
+               c.click(course.x + course.editToggle()->x + 4, course.y + course.editToggle()->y + 4);
+           }},
+          {[] { return openGump<CCourseGump>()->editable(); },
+           [](e2e::ClientRun&, auto&) {
+               // Out of the way of the windows opened next, at the top right.
+               CCourseGump& course = *openGump<CCourseGump>();
+               course.MoveBy(ScreenWidth - course.width - course.x, -course.y, true, nullptr, true);
+           }}},
+         [](const Outcome& o) -> std::string {
+             // Editing granted, then ended as the window closed: two edit toggles (0x56 action 6).
+             const auto [count, before] = o.onGame(0x56, 5, 6);
+             return count == 2 && before ? "" : "the server never heard that the editing ended";
+         }},
+        {"book", GumpKind::Book,
+         {{[] { return true; },
+           [](e2e::ClientRun& c, auto&) { doubleClick(c, e2e::onWorldObject(kBackpack, true)); }},
+          {[] { return openGump<CContainerGump>() != nullptr; },
+           [](e2e::ClientRun& c, auto&) {
+               doubleClick(c, e2e::onItemInGump(*openGump<CContainerGump>(), testsupport::kShardWritableBook));
+           }},
+          {[book] { return book() != nullptr && book()->editable() && book()->page(1) != nullptr; },
+           [book](e2e::ClientRun& c, auto&) {
+               book()->BringToFront(false);
+               c.click(book()->x + 224 + 150, book()->y + 32 + 3);
+               c.type(u" My will");
+           }},
+          {[book] { return book()->page(1)->lines == std::vector<std::string>{"Write here. My will"}; }, {}}},
+         [](const Outcome& o) -> std::string {
+             const std::vector<std::string>* page = o.client.shard().bookPage(testsupport::kShardWritableBook, 1);
+             if (page == nullptr || *page != std::vector<std::string>{"Write here. My will"})
+                 return "the page the shard keeps is not the one written";
+             return o.beforeFarewell(0x66) ? "" : "the page came after the farewell";
+         }},
+        {"profile", GumpKind::Profile,
+         {{[] { return true; },
+           [player](e2e::ClientRun&, auto&) {
+               uint8_t packet[16];
+               BuildProfileRequestPacket(packet, player);
+               gamepackets::sendBuilt(packet);
+           }},
+          {[profile] { return profile() != nullptr; },
+           [profile](e2e::ClientRun& c, auto&) {
+               profile()->BringToFront(false);
+               c.click(profile()->x + 135, profile()->y + 150);
+           }},
+          {[profile] { return profile()->Editing(); }, [](e2e::ClientRun& c, auto&) { c.type(u"Hello there"); }},
+          {[profile] { return profile()->Editor().Text() == u"Hello there"; }, {}}},
+         [](const Outcome& o) -> std::string {
+             if (o.client.shard().profileText() != u"Hello there")
+                 return "the shard keeps another profile";
+             return o.beforeFarewell(0xB8) ? "" : "the profile came after the farewell";
+         }},
+        // The game master's chat window is a plain framed window.
+        {"game master chat", GumpKind::Plain,
+         {{[] { return true; }, [](e2e::ClientRun&, testsupport::InjectedMessageSocket& s) { s.feed(u"/i12 Gina"); }},
+          {[] { return openGump<CMessengerBoxGump>() != nullptr; },
+           [](e2e::ClientRun& c, auto&) {
+               const CGump& yes = *openGump<CMessengerBoxGump>()->Button(CMessengerBoxGump::kYes);
+               int x = 4, y = yes.height / 2;
+               yes.GumpToScreenCoords(x, y);
+               c.click(x, y);
+           }},
+          {[] { return FindGMChatGump() != nullptr; },
+           [](e2e::ClientRun& c, auto&) {
+               const Point input = middleOf(*FindGMChatGump()->InputLine());
+               c.click(input.x, input.y);
+               c.type(u"I am stuck");
+           }}},
+         [](const Outcome& o) -> std::string {
+             return anyStartsWith(o.service.queued(), u"/e 12") ? "" : "the service never heard the chat end";
+         }},
+        {"mailbox", GumpKind::Messenger,
+         {{[] { return true; }, [](e2e::ClientRun&, auto&) { OpenMailboxGump(); }},
+          {[] { return OpenMailboxWindow() != nullptr; }, {}}},
+         [](const Outcome& o) -> std::string {
+             // At an exit the mailbox leaves without a word, as every window that only says goodbye.
+             const bool heard = anyStartsWith(o.service.queued(), u"/y");
+             return heard == o.loggedOut ? "" : "the mailbox's closing was heard at the wrong end";
+         }},
+        {"chat", GumpKind::Chat,
+         {{[] { return true; }, [](e2e::ClientRun&, auto&) { RequestChat(); }},
+          {[] { return FindChatGump() != nullptr; }, {}}},
+         [](const Outcome& o) -> std::string {
+             // The chat command 'X' (0xB3, its letter the big-endian unit at offset 7): chat ended. At
+             // an exit the connection's end says it, as the mailbox's.
+             const auto [count, before] = o.onGame(0xB3, 8, 'X');
+             return count == (o.loggedOut ? 1u : 0u) && (before || !o.loggedOut) ? "" : "the chat's end was heard at the wrong end";
+         }},
+    };
+}
+
+/**
+ * The kinds no case above opens, and what closing one sends: nothing the player wrote, or what
+ * goes out at the moment the player acts (so nothing waits for the close). A new kind has to be
+ * opened by a case or named here.
+ */
+const std::map<GumpKind, const char*>& kindsLeftOut()
+{
+    static const std::map<GumpKind, const char*> kinds = {
+        {GumpKind::Generic, "a server's window is answered by its buttons; closed at a log-out it forgets itself"},
+        {GumpKind::Map, "the world view stays"},
+        {GumpKind::GameAreaEdge, "the game area's frame stays"},
+        {GumpKind::Input, "the typed line stays and is emptied by its own part"},
+        {GumpKind::Paperdoll, "sends nothing on closing"},
+        {GumpKind::Party, "sends nothing on closing"},
+        {GumpKind::Bark, "text over the world"},
+        {GumpKind::Drag, "the item goes back when the world goes"},
+        {GumpKind::GMChat, "no window answers it"},
+        {GumpKind::GMChatPart, "no window answers it"},
+        {GumpKind::HTMLInputBox, "a list inside the messenger's windows"},
+        {GumpKind::Container, "sends nothing on closing"},
+        {GumpKind::Text, "the journal sends nothing"},
+        {GumpKind::Thumb, "a control inside a window"},
+        {GumpKind::Stack, "an amount not confirmed is no change"},
+        {GumpKind::Shop, "a bill not signed is no purchase"},
+        {GumpKind::Bill, "a bill not signed is no purchase"},
+        {GumpKind::Button, "a control inside a window"},
+        {GumpKind::Status, "a name typed is sent with Enter"},
+        {GumpKind::Target, "a marker over the world"},
+        {GumpKind::Skill, "a lock goes to the server when it is clicked"},
+        {GumpKind::CharCreation, "a login screen"},
+        {GumpKind::Options, "applied and saved when the player presses OKAY"},
+        {GumpKind::Toggle, "a control inside a window"},
+        {GumpKind::UnicodeInputControl, "a control inside a window"},
+        {GumpKind::Spellbook, "sends nothing on closing"},
+        {GumpKind::MacroCmd, "the macros are saved when the player presses OKAY"},
+        {GumpKind::BB, "a post goes to the server when it is sent"},
+        {GumpKind::BBLine, "a row of the board"},
+        {GumpKind::BBMsg, "a post goes to the server when it is sent"},
+        {GumpKind::Fighting, "a style goes to the server when it is chosen"},
+        {GumpKind::Missile, "an effect"},
+        {GumpKind::Sign, "shows a text"},
+        {GumpKind::Hue, "a hue goes to its window when it is chosen"},
+        {GumpKind::EditList, "a list inside a window"},
+        {GumpKind::UnicodeEditList, "a list inside a window"},
+        {GumpKind::SpellIcon, "casts when it is used"},
+        {GumpKind::Waiting, "a notice"},
+        {GumpKind::Radar, "sends nothing"},
+        {GumpKind::Trade, "the trade's halves belong to the world that goes"},
+        {GumpKind::ToolTip, "a tip"},
+        {GumpKind::Escalate, "a help request goes out when it is sent"},
+        {GumpKind::Pointer, "an arrow over the world"},
+        {GumpKind::SkillStateButton, "a control inside a window"},
+        {GumpKind::ItemProp, "text over the world"},
+        {GumpKind::AcctLogin, "a login screen"},
+    };
+    return kinds;
+}
+
+TEST(ClientSessionEnd, EveryWindowKindIsOpenedByACaseOrNamedAsSendingNothingTheCloseNeeds)
+{
+    const std::vector<ClosingCase> cases = closingCases(0);
+    std::vector<int> unaccounted;
+    for (int k = 0; k < static_cast<int>(GumpKind::Count); ++k) {
+        const auto kind = static_cast<GumpKind>(k);
+        const bool opened = std::any_of(cases.begin(), cases.end(), [kind](const ClosingCase& c) { return c.kind == kind; });
+        if (opened == (kindsLeftOut().count(kind) != 0))
+            unaccounted.push_back(k);
+    }
+    EXPECT_EQ(unaccounted, std::vector<int>{}) << "kinds neither opened by a case nor left out with a reason (or both)";
+}
+
+/** Opens and changes every case's window; then `end` ends the session (nothing: the run's exit). */
+void runCases(bool logOut)
+{
+    testsupport::ShardSettings settings;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::AddBookExtras(settings);
+    testsupport::AddColumnWindowExtras(settings);
+    testsupport::AddChatService(settings);
+    testsupport::AddGameWindowExtras(settings);
+    e2e::ClientRun client(settings);
+    std::unique_ptr<testsupport::InjectedMessageSocket> service;
+    const std::vector<ClosingCase> cases = closingCases(settings.playerSerial);
+    int settled = 0;
+    bool lineForgotten = false;
+    size_t leftForNext = 1;
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&] { return ++settled > 30; }, [&] {
+        // The tip of the day goes first: it would lie over the world.
+        CGumpManager::CloseAllClosableGumps();
+        Messenger::Reset();
+        service = std::make_unique<testsupport::InjectedMessageSocket>(false);
+    });
+    for (const ClosingCase& c : cases)
+        for (size_t i = 0; i < c.acts.size(); ++i)
+            client.then(std::string(c.name) + " " + std::to_string(i), c.acts[i].first, [&client, &service, &c, i] {
+                if (c.acts[i].second)
+                    c.acts[i].second(client, *service);
+            });
+    if (logOut) {
+        // The log-out as the paperdoll's button asks it: the question's yes is a click.
+        client.then("every window changed", [] { return true; }, [] { AskToLogOut(); });
+        client.then("the question", [] { return openGump<CYesNoGump>() != nullptr; }, [&] {
+            const CYesNoGump& yes = *openGump<CYesNoGump>();
+            client.click(yes.x + 100 + 5, yes.y + 75 + 5);
+        });
+        client.then("logged out", [] { return !g_bInGame && loginState().mainMenu != nullptr; }, [&] {
+            lineForgotten = !service->standing();
+            leftForNext = MessageLine().socket != nullptr ? MessageLine().socket->SendLength() : 0;
+        });
+    }
+    client.run(5000);
+    client.shard().pump();
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    const Outcome outcome{client, *service, logOut};
+    for (const ClosingCase& c : cases)
+        EXPECT_EQ(c.verdict(outcome), "") << c.name;
+    if (logOut) {
+        EXPECT_LT(outcome.firstOnGame(0x01), client.shard().received().size()) << "the farewell";
+        EXPECT_TRUE(lineForgotten) << "the message line is made anew";
+        EXPECT_EQ(leftForNext, 0u) << "nothing waits on the next session's message line";
+    }
+    EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
+}
+
+TEST(ClientSessionEnd, ALogOutSendsWhatEveryOpenWindowHoldsBeforeTheFarewell)
+{
+    runCases(true);
+}
+
+TEST(ClientSessionEnd, AnExitInTheWorldSendsWhatEveryOpenWindowHoldsBeforeTheConnectionsGo)
+{
+    runCases(false);
+}
+
+} // namespace
