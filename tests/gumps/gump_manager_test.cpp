@@ -216,6 +216,66 @@ TEST_F(GumpManagerTest, AWindowNotPartOfTheClientYetIsSaidOnceInTheGame)
     EXPECT_EQ(harness.logCount("no window is known for gump 5000"), 2u) << "the log keeps every one";
 }
 
+TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPlaceBackWhenItGrows)
+{
+    struct Case {
+        const char* name;
+        int x, y, w, h;
+        int shownX, shownY; // in a 500 x 400 screen
+    } const cases[] = {
+        {"cut at the right edge", 600, 50, 100, 80, 400, 50},
+        {"cut at the bottom", 100, 380, 60, 60, 100, 340},
+        {"past both edges", 700, 650, 40, 40, 460, 360},
+        {"inside already", 10, 10, 60, 60, 10, 10},
+        {"wider than the screen: its left edge shows", 300, 0, 600, 100, 0, 0},
+    };
+    GumpHarness h;
+    h.start(900, 700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* window = new RecordingGump(c.x, c.y, c.w, c.h, kRed);
+        CGumpManager::Update();
+        // Shrink: shown inside, the player's place kept for the desktop.
+        ScreenWidth = 500;
+        ScreenHeight = 400;
+        RecreateBackBuffer();
+        CGumpManager::ResetDC();
+        EXPECT_EQ(window->x, c.shownX);
+        EXPECT_EQ(window->y, c.shownY);
+        EXPECT_EQ(window->SavedX(), c.x);
+        EXPECT_EQ(window->SavedY(), c.y);
+        // Grow again: the window stands where the player put it.
+        ScreenWidth = 900;
+        ScreenHeight = 700;
+        RecreateBackBuffer();
+        CGumpManager::ResetDC();
+        EXPECT_EQ(window->x, c.x);
+        EXPECT_EQ(window->y, c.y);
+        CGumpManager::DestroyGump(window);
+    }
+
+    // A place given while shown inside is the player's new place.
+    auto* moved = new RecordingGump(600, 50, 100, 80, kRed);
+    ScreenWidth = 500;
+    ScreenHeight = 400;
+    RecreateBackBuffer();
+    CGumpManager::ResetDC();
+    moved->MoveBy(-100, 0, true, nullptr, false);
+    EXPECT_EQ(moved->SavedX(), 300);
+    ScreenWidth = 900;
+    ScreenHeight = 700;
+    RecreateBackBuffer();
+    CGumpManager::ResetDC();
+    EXPECT_EQ(moved->x, 300);
+
+    // A window opened (or restored from the desktop) outside the screen is shown inside at the next tick.
+    auto* restored = new RecordingGump(1000, 900, 50, 50, kRed);
+    CGumpManager::Update();
+    EXPECT_EQ(restored->x, 850);
+    EXPECT_EQ(restored->y, 650);
+    EXPECT_EQ(restored->SavedX(), 1000);
+}
+
 TEST(GumpManagerOpen, OptionsWithoutTheirSecondArtShowTheMissingArtBox)
 {
     GumpHarness h;

@@ -264,8 +264,8 @@ void DesktopHost::GameWindowPlacement(int& areaX, int& areaY, int& left, int& to
 
 bool DesktopHost::Describe(CGump* gump, DesktopRecord& r)
 {
-    r.v[0] = gump->minimized != 0 ? gump->normalX : gump->x;
-    r.v[1] = gump->minimized != 0 ? gump->normalY : gump->y;
+    r.v[0] = gump->SavedX();
+    r.v[1] = gump->SavedY();
     const int64_t minimized = gump->minimized != 0 ? 1 : 0;
     if (gump->IsPaperdollGump() != 0) {
         // Only the player's own paperdoll comes back: the restore asks for the player's.

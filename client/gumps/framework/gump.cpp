@@ -522,6 +522,8 @@ void CGump::MoveBy(int dx, int dy, bool top, GumpRect* accumulator, bool keepOnS
     GumpRect dirty = TreeRect();
     const int oldX = x;
     const int oldY = y;
+    if (top)
+        pulledIn = false; // the player's move gives the window its place
     if (top) {
         const int w = minimized != 0 ? minimizedWidth : width;
         const int h = minimized != 0 ? minimizedHeight : height;

@@ -233,6 +233,33 @@ void CGumpManager::ResetDC()
     if (s.saveBuffer.size() != BackBuffer.size())
         newSaveBuffer(s, BackBuffer.size());
     s.saved.clear();
+    for (CGump* g = s.first; g != nullptr; g = g->NextSibling())
+        KeepInsideTheScreen(g);
+}
+
+void CGumpManager::KeepInsideTheScreen(CGump* gump)
+{
+    gump->placeChecked = true;
+    // Windows only: the world view, its edges and the texts tied to the world have places of their own.
+    if (gump->closing || gump->minimized != 0 || gump->IsBarkGump() != 0 || gump->IsMapGump() != 0 ||
+        gump->IsGameAreaEdge() != 0 || gump->width <= 0 || gump->height <= 0 || ScreenWidth <= 0 || ScreenHeight <= 0)
+        return;
+    const int wantX = gump->pulledIn ? gump->placeX : gump->x;
+    const int wantY = gump->pulledIn ? gump->placeY : gump->y;
+    const int shownX = std::clamp(wantX, 0, std::max(0, ScreenWidth - gump->width));
+    const int shownY = std::clamp(wantY, 0, std::max(0, ScreenHeight - gump->height));
+    const bool inside = shownX == wantX && shownY == wantY;
+    if (!inside && !gump->pulledIn) {
+        gump->placeX = wantX;
+        gump->placeY = wantY;
+    }
+    gump->pulledIn = !inside;
+    if (shownX == gump->x && shownY == gump->y)
+        return;
+    AddDirty(gump->TreeRect());
+    gump->x = shownX;
+    gump->y = shownY;
+    AddDirty(gump->TreeRect());
 }
 
 CGump* CGumpManager::First()
@@ -629,6 +656,9 @@ void CGumpManager::Update()
         if (!g->closing)
             g->Update();
     });
+    for (CGump* g = state().first; g != nullptr; g = g->NextSibling())
+        if (!g->placeChecked)
+            KeepInsideTheScreen(g);
 }
 
 // Opening.

@@ -97,8 +97,8 @@ bool DesktopHostOfTheWorld::Describe(CGump* gump, DesktopRecord& record)
         if (object == nullptr || !InPossessions(object->GetSerial()))
             return false;
         record.kind = 3;
-        record.v[0] = gump->minimized != 0 ? gump->normalX : gump->x;
-        record.v[1] = gump->minimized != 0 ? gump->normalY : gump->y;
+        record.v[0] = gump->SavedX();
+        record.v[1] = gump->SavedY();
         record.v[2] = object->GetSerial();
         record.v[3] = gump->minimized != 0 ? 1 : 0;
         return true;
@@ -106,8 +106,8 @@ bool DesktopHostOfTheWorld::Describe(CGump* gump, DesktopRecord& record)
     // The chat window keeps its rectangle, its split and whether it is minimized or open.
     if (auto* chat = dynamic_cast<ChatGump*>(gump)) {
         record.kind = 10;
-        record.v[0] = chat->minimized != 0 ? chat->normalX : chat->x;
-        record.v[1] = chat->minimized != 0 ? chat->normalY : chat->y;
+        record.v[0] = chat->SavedX();
+        record.v[1] = chat->SavedY();
         record.v[2] = chat->width;
         record.v[3] = chat->height;
         record.v[4] = chat->WidthReserve();
