@@ -5,6 +5,7 @@
 #include "client/core/frame_damage.h"
 #include "client/core/unicode_string.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/window_places.h"
 #include "tests/gumps/recording_gump.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/maker_fakes.h"
@@ -231,24 +232,26 @@ TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPla
     };
     GumpHarness h;
     h.start(900, 700);
+    const auto resize = [](int w, int hh) {
+        ScreenWidth = w;
+        ScreenHeight = hh;
+        RecreateBackBuffer();
+        CGumpManager::ResetDC();
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* window = new RecordingGump(c.x, c.y, c.w, c.h, kRed);
         CGumpManager::Update();
         // Shrink: shown inside, the player's place kept for the desktop.
-        ScreenWidth = 500;
-        ScreenHeight = 400;
-        RecreateBackBuffer();
-        CGumpManager::ResetDC();
+        resize(500, 400);
         EXPECT_EQ(window->x, c.shownX);
         EXPECT_EQ(window->y, c.shownY);
-        EXPECT_EQ(window->SavedX(), c.x);
-        EXPECT_EQ(window->SavedY(), c.y);
+        int savedX = 0, savedY = 0;
+        SavedWindowPlace(*window, savedX, savedY);
+        EXPECT_EQ(savedX, c.x);
+        EXPECT_EQ(savedY, c.y);
         // Grow again: the window stands where the player put it.
-        ScreenWidth = 900;
-        ScreenHeight = 700;
-        RecreateBackBuffer();
-        CGumpManager::ResetDC();
+        resize(900, 700);
         EXPECT_EQ(window->x, c.x);
         EXPECT_EQ(window->y, c.y);
         CGumpManager::DestroyGump(window);
@@ -256,16 +259,12 @@ TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPla
 
     // A place given while shown inside is the player's new place.
     auto* moved = new RecordingGump(600, 50, 100, 80, kRed);
-    ScreenWidth = 500;
-    ScreenHeight = 400;
-    RecreateBackBuffer();
-    CGumpManager::ResetDC();
+    resize(500, 400);
     moved->MoveBy(-100, 0, true, nullptr, false);
-    EXPECT_EQ(moved->SavedX(), 300);
-    ScreenWidth = 900;
-    ScreenHeight = 700;
-    RecreateBackBuffer();
-    CGumpManager::ResetDC();
+    int savedX = 0, savedY = 0;
+    SavedWindowPlace(*moved, savedX, savedY);
+    EXPECT_EQ(savedX, 300);
+    resize(900, 700);
     EXPECT_EQ(moved->x, 300);
 
     // A window opened (or restored from the desktop) outside the screen is shown inside at the next tick.
@@ -273,7 +272,8 @@ TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPla
     CGumpManager::Update();
     EXPECT_EQ(restored->x, 850);
     EXPECT_EQ(restored->y, 650);
-    EXPECT_EQ(restored->SavedX(), 1000);
+    SavedWindowPlace(*restored, savedX, savedY);
+    EXPECT_EQ(savedX, 1000);
 }
 
 TEST(GumpManagerOpen, OptionsWithoutTheirSecondArtShowTheMissingArtBox)

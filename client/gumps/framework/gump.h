@@ -250,19 +250,6 @@ public:
     int slotX = 0;
     int slotY = 0;
     int toolTipOverride = kNoToolTipOverride;
-    /**
-     * The place the player gave a window that the client window is too small to hold: the
-     * window is shown inside meanwhile, takes the place back once the client window holds it
-     * again, and the desktop saves this place. A move by the player makes its place anew.
-     */
-    bool pulledIn = false;
-    int placeX = 0;
-    int placeY = 0;
-    /** Set once the manager has looked whether the window stands inside the client window. */
-    bool placeChecked = false;
-    /** The place the desktop saves: the player's, not the one a small client window shows. */
-    int SavedX() const { return pulledIn ? placeX : (minimized != 0 ? normalX : x); }
-    int SavedY() const { return pulledIn ? placeY : (minimized != 0 ? normalY : y); }
     /** Set while the gump waits to be deleted at the end of the present pass. */
     bool closing = false;
 

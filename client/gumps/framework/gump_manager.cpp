@@ -1,5 +1,6 @@
 /** @file The gump manager. */
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/window_places.h"
 #include "client/gumps/framework/gump_factories.h"
 
 #include "client/core/config_store.h"
@@ -20,6 +21,8 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <unordered_map>
 #include <array>
 #include <cstring>
 #include <cstdio>
@@ -226,6 +229,55 @@ void CGumpManager::shutdown()
     s.factories.clear();
 }
 
+namespace {
+
+/** The places the player gave the windows shown inside a screen too small for them. */
+std::unordered_map<const CGump*, std::pair<int, int>> g_pulledIn;
+/** The windows whose place was looked at since they opened. */
+std::unordered_set<const CGump*> g_placeChecked;
+
+} // namespace
+
+void KeepWindowInsideTheScreen(CGump* gump)
+{
+    g_placeChecked.insert(gump);
+    // Windows only: the world view, its edges and the texts tied to the world have places of their own.
+    if (gump->closing || gump->minimized != 0 || gump->IsBarkGump() != 0 || gump->IsMapGump() != 0 ||
+        gump->IsGameAreaEdge() != 0 || gump->width <= 0 || gump->height <= 0 || ScreenWidth <= 0 || ScreenHeight <= 0)
+        return;
+    const auto kept = g_pulledIn.find(gump);
+    const int wantX = kept != g_pulledIn.end() ? kept->second.first : gump->x;
+    const int wantY = kept != g_pulledIn.end() ? kept->second.second : gump->y;
+    const int shownX = std::clamp(wantX, 0, std::max(0, ScreenWidth - gump->width));
+    const int shownY = std::clamp(wantY, 0, std::max(0, ScreenHeight - gump->height));
+    if (shownX == wantX && shownY == wantY)
+        g_pulledIn.erase(gump);
+    else
+        g_pulledIn[gump] = {wantX, wantY};
+    if (shownX == gump->x && shownY == gump->y)
+        return;
+    CGumpManager::AddDirty(gump->TreeRect());
+    gump->x = shownX;
+    gump->y = shownY;
+    CGumpManager::AddDirty(gump->TreeRect());
+}
+
+void SavedWindowPlace(const CGump& gump, int& x, int& y)
+{
+    if (const auto kept = g_pulledIn.find(&gump); kept != g_pulledIn.end()) {
+        x = kept->second.first;
+        y = kept->second.second;
+        return;
+    }
+    x = gump.minimized != 0 ? gump.normalX : gump.x;
+    y = gump.minimized != 0 ? gump.normalY : gump.y;
+}
+
+void ForgetPulledInPlace(const CGump* gump)
+{
+    g_pulledIn.erase(gump);
+}
+
 void CGumpManager::ResetDC()
 {
     // The save buffer follows the back buffer's size; pixels kept for the old one are stale.
@@ -234,33 +286,9 @@ void CGumpManager::ResetDC()
         newSaveBuffer(s, BackBuffer.size());
     s.saved.clear();
     for (CGump* g = s.first; g != nullptr; g = g->NextSibling())
-        KeepInsideTheScreen(g);
+        KeepWindowInsideTheScreen(g);
 }
 
-void CGumpManager::KeepInsideTheScreen(CGump* gump)
-{
-    gump->placeChecked = true;
-    // Windows only: the world view, its edges and the texts tied to the world have places of their own.
-    if (gump->closing || gump->minimized != 0 || gump->IsBarkGump() != 0 || gump->IsMapGump() != 0 ||
-        gump->IsGameAreaEdge() != 0 || gump->width <= 0 || gump->height <= 0 || ScreenWidth <= 0 || ScreenHeight <= 0)
-        return;
-    const int wantX = gump->pulledIn ? gump->placeX : gump->x;
-    const int wantY = gump->pulledIn ? gump->placeY : gump->y;
-    const int shownX = std::clamp(wantX, 0, std::max(0, ScreenWidth - gump->width));
-    const int shownY = std::clamp(wantY, 0, std::max(0, ScreenHeight - gump->height));
-    const bool inside = shownX == wantX && shownY == wantY;
-    if (!inside && !gump->pulledIn) {
-        gump->placeX = wantX;
-        gump->placeY = wantY;
-    }
-    gump->pulledIn = !inside;
-    if (shownX == gump->x && shownY == gump->y)
-        return;
-    AddDirty(gump->TreeRect());
-    gump->x = shownX;
-    gump->y = shownY;
-    AddDirty(gump->TreeRect());
-}
 
 CGump* CGumpManager::First()
 {
@@ -280,6 +308,8 @@ void CGumpManager::SetListEnds(CGump* first, CGump* last)
 
 void CGumpManager::ForgetDyingGump(CGump* gump)
 {
+    g_pulledIn.erase(gump);
+    g_placeChecked.erase(gump);
     ManagerState& s = state();
     for (CGump*& next : s.savedNext)
         if (next == gump)
@@ -657,8 +687,8 @@ void CGumpManager::Update()
             g->Update();
     });
     for (CGump* g = state().first; g != nullptr; g = g->NextSibling())
-        if (!g->placeChecked)
-            KeepInsideTheScreen(g);
+        if (g_placeChecked.count(g) == 0)
+            KeepWindowInsideTheScreen(g);
 }
 
 // Opening.

@@ -64,13 +64,6 @@ public:
     static void startup();
     static void shutdown();
     static void ResetDC();
-    /**
-     * Shows a top-level window inside the client window (the screen): a window the screen
-     * no longer holds at the place the player gave it is moved in, keeping that place to take
-     * back once the screen holds it again. The resize looks at every window; the tick at each
-     * window not yet looked at (a newly opened or restored one).
-     */
-    static void KeepInsideTheScreen(CGump* gump);
 
     static CGump* First();
     static CGump* Last();
