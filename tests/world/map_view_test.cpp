@@ -2,6 +2,7 @@
 #include "client/world/map_view.h"
 
 #include "client/world/map_cell_source.h"
+#include "client/world/path_manager.h"
 #include "client/world/world_cell_source.h"
 
 #include "tests/support/data_fixtures.h"
@@ -220,9 +221,11 @@ protected:
         cache = std::make_unique<ScopedDataCache>(data.folder());
         MapManager::ResetBlockWindow();
         Terrain::SetCellSource(&cells);
+        PathManager::startup();
     }
     ~MapViewSeamTest() override
     {
+        PathManager::shutdown();
         Terrain::SetCellSource(nullptr);
         MapView::ResetBlockWindow();
         cache.reset();
@@ -285,6 +288,12 @@ TEST_F(MapViewSeamTest, EveryCellTheViewHoldsPastTheSeamAnswersAsItsWrappedCell)
         const bool eastWest = c.centreY == 100;
         int32_t z = 0;
         EXPECT_EQ(ChooseWalkZ(c.x, c.y, 0, eastWest ? 2 : 4, &z), c.staticHue == 0) << "walk";
+        // The path search: from the same neighbour, one step onto the cell or no way at all.
+        const PathNode* goal = PathManager::FindPath(eastWest ? c.x - 1 : c.x, eastWest ? c.y : c.y - 1, 0, c.x, c.y, 0, 60, 0);
+        EXPECT_EQ(goal != nullptr, c.staticHue == 0) << "path search";
+        if (goal != nullptr) {
+            EXPECT_EQ(goal->parent != nullptr ? goal->parent->parent : goal, nullptr) << "one step";
+        }
     }
 }
 
