@@ -274,6 +274,23 @@ TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPla
     EXPECT_EQ(restored->y, 650);
     SavedWindowPlace(*restored, savedX, savedY);
     EXPECT_EQ(savedX, 1000);
+
+    // A window closed to its icon: the icon is shown inside, and the window keeps its own place.
+    auto* iconised = new RecordingGump(100, 100, 100, 80, kRed);
+    CGumpManager::Update();
+    iconised->minimizedWidth = iconised->minimizedHeight = 30;
+    iconised->Minimize();
+    iconised->x = 850; // the icon put near the far corner
+    iconised->y = 650;
+    resize(500, 400);
+    EXPECT_EQ(iconised->x, 470) << "the icon";
+    EXPECT_EQ(iconised->y, 370) << "the icon";
+    SavedWindowPlace(*iconised, savedX, savedY);
+    EXPECT_EQ(savedX, 100) << "the window's own place";
+    iconised->Restore();
+    CGumpManager::Update();
+    EXPECT_EQ(iconised->x, 100);
+    EXPECT_EQ(iconised->y, 100);
 }
 
 TEST(GumpManagerOpen, OptionsWithoutTheirSecondArtShowTheMissingArtBox)

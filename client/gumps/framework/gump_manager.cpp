@@ -242,8 +242,24 @@ void KeepWindowInsideTheScreen(CGump* gump)
 {
     g_placeChecked.insert(gump);
     // Windows only: the world view, its edges and the texts tied to the world have places of their own.
-    if (gump->closing || gump->minimized != 0 || gump->IsBarkGump() != 0 || gump->IsMapGump() != 0 ||
-        gump->IsGameAreaEdge() != 0 || gump->width <= 0 || gump->height <= 0 || ScreenWidth <= 0 || ScreenHeight <= 0)
+    if (gump->closing || gump->IsBarkGump() != 0 || gump->IsMapGump() != 0 || gump->IsGameAreaEdge() != 0 ||
+        ScreenWidth <= 0 || ScreenHeight <= 0)
+        return;
+    if (gump->minimized != 0) {
+        // A window closed to its icon: the icon is shown inside; the window's own place is its normal one.
+        if (gump->minimizedWidth <= 0 || gump->minimizedHeight <= 0)
+            return;
+        const int iconX = std::clamp(gump->x, 0, std::max(0, ScreenWidth - gump->minimizedWidth));
+        const int iconY = std::clamp(gump->y, 0, std::max(0, ScreenHeight - gump->minimizedHeight));
+        if (iconX == gump->x && iconY == gump->y)
+            return;
+        CGumpManager::AddDirty(gump->TreeRect());
+        gump->x = iconX;
+        gump->y = iconY;
+        CGumpManager::AddDirty(gump->TreeRect());
+        return;
+    }
+    if (gump->width <= 0 || gump->height <= 0)
         return;
     const auto kept = g_pulledIn.find(gump);
     const int wantX = kept != g_pulledIn.end() ? kept->second.first : gump->x;
