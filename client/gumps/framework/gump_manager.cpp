@@ -236,6 +236,17 @@ std::unordered_map<const CGump*, std::pair<int, int>> g_pulledIn;
 /** The windows whose place was looked at since they opened. */
 std::unordered_set<const CGump*> g_placeChecked;
 
+/** Moves the window (or its icon) to (x, y), marking where it stood and where it stands. */
+void showWindowAt(CGump* gump, int x, int y)
+{
+    if (x == gump->x && y == gump->y)
+        return;
+    CGumpManager::AddDirty(gump->TreeRect());
+    gump->x = x;
+    gump->y = y;
+    CGumpManager::AddDirty(gump->TreeRect());
+}
+
 } // namespace
 
 void KeepWindowInsideTheScreen(CGump* gump)
@@ -249,14 +260,8 @@ void KeepWindowInsideTheScreen(CGump* gump)
         // A window closed to its icon: the icon is shown inside; the window's own place is its normal one.
         if (gump->minimizedWidth <= 0 || gump->minimizedHeight <= 0)
             return;
-        const int iconX = std::clamp(gump->x, 0, std::max(0, ScreenWidth - gump->minimizedWidth));
-        const int iconY = std::clamp(gump->y, 0, std::max(0, ScreenHeight - gump->minimizedHeight));
-        if (iconX == gump->x && iconY == gump->y)
-            return;
-        CGumpManager::AddDirty(gump->TreeRect());
-        gump->x = iconX;
-        gump->y = iconY;
-        CGumpManager::AddDirty(gump->TreeRect());
+        showWindowAt(gump, std::clamp(gump->x, 0, std::max(0, ScreenWidth - gump->minimizedWidth)),
+                     std::clamp(gump->y, 0, std::max(0, ScreenHeight - gump->minimizedHeight)));
         return;
     }
     if (gump->width <= 0 || gump->height <= 0)
@@ -270,12 +275,7 @@ void KeepWindowInsideTheScreen(CGump* gump)
         g_pulledIn.erase(gump);
     else
         g_pulledIn[gump] = {wantX, wantY};
-    if (shownX == gump->x && shownY == gump->y)
-        return;
-    CGumpManager::AddDirty(gump->TreeRect());
-    gump->x = shownX;
-    gump->y = shownY;
-    CGumpManager::AddDirty(gump->TreeRect());
+    showWindowAt(gump, shownX, shownY);
 }
 
 void SavedWindowPlace(const CGump& gump, int& x, int& y)
