@@ -123,7 +123,7 @@ void updateSystemCursor()
     }
 }
 
-/** Fits the back buffer to the window's client area; true when a new (black) back buffer was made. */
+/** Fits the back buffer to the window's client area; true when a new (black) back buffer was made or the game area moved. */
 bool onSize(int width, int height)
 {
     if (width <= 0 || height <= 0 || FullScreenActive != 0)
@@ -133,16 +133,22 @@ bool onSize(int width, int height)
     GetPlaySize(playWidth, playHeight);
     int screenWidth = playWidth;
     int screenHeight = playHeight;
+    bool moved = false;
     if (AllowWindowResize != 0) {
         screenWidth = roundUp4(std::max(width, playWidth));
         screenHeight = roundUp4(std::max(height, playHeight));
-        ViewScrollX = std::max(ViewScrollX, 0);
-        ViewScrollY = std::max(ViewScrollY, 0);
+        // A window that no longer holds the game area where it was dragged takes its corner in:
+        // past the screen's edges the view would be drawn round them.
+        const int x = std::clamp(ViewScrollX, 0, screenWidth - playWidth);
+        const int y = std::clamp(ViewScrollY, 0, screenHeight - playHeight);
+        moved = x != ViewScrollX || y != ViewScrollY;
+        ViewScrollX = x;
+        ViewScrollY = y;
     } else {
         ViewScrollX = 0;
         ViewScrollY = 0;
     }
-    bool made = false;
+    bool made = moved;
     if (screenWidth != ScreenWidth || screenHeight != ScreenHeight || BackBuffer.empty()) {
         ScreenWidth = screenWidth;
         ScreenHeight = screenHeight;

@@ -60,6 +60,17 @@ void checkBlock(int32_t n, const uint8_t* block)
     if (expected >= 0 && MapBlockDigestNibble(n, block) != expected) SendMapBlockReport(n, block);
 }
 
+/**
+ * A cell read on its own: a cell west or north of the map's edge is one of the wrapping world's,
+ * south of it too (the wrapping world is as high as the map). Cells east of the map stay outside.
+ */
+MapPoint wrapLoneCell(int32_t x, int32_t y)
+{
+    if (x < 0) x += g_map.wrapWidth;
+    if (x >= 0 && x < g_map.wrapWidth) y = wrapOnce(y, g_map.wrapHeight);
+    return {x, y};
+}
+
 /** Heights of (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1) through landZ; all 0 outside the map. */
 template <class LandZ>
 void cornerHeights(int32_t x, int32_t y, int8_t out[4], LandZ&& landZ)
@@ -68,10 +79,14 @@ void cornerHeights(int32_t x, int32_t y, int8_t out[4], LandZ&& landZ)
         std::fill(out, out + 4, 0);
         return;
     }
-    out[0] = landZ(x, y);
-    out[1] = landZ(x + 1, y);
-    out[2] = landZ(x + 1, y + 1);
-    out[3] = landZ(x, y + 1);
+    const auto at = [&](int32_t dx, int32_t dy) {
+        const MapPoint c = MapManager::NeighbourCell(x, x + dx, y + dy);
+        return landZ(c.x, c.y);
+    };
+    out[0] = at(0, 0);
+    out[1] = at(1, 0);
+    out[2] = at(1, 1);
+    out[3] = at(0, 1);
 }
 
 /** The land tile of cell (x, y) of its block (null: none) through the seasonal substitution. */
@@ -164,10 +179,18 @@ const uint8_t* MapManager::GetMapBlock(int32_t n)
     return CDHDCache::GetRecord(FILE_MAP0, n);
 }
 
+MapPoint MapManager::NeighbourCell(int32_t fromX, int32_t x, int32_t y)
+{
+    // The wrapping world's cells have its cells all round; the separate region ends at its edges.
+    if (fromX < 0 || fromX >= g_map.wrapWidth) return {x, y};
+    return {wrapOnce(x, g_map.wrapWidth), wrapOnce(y, g_map.wrapHeight)};
+}
+
 int8_t MapManager::GetLandZ(int32_t x, int32_t y)
 {
-    x = wrapOnce(x, g_map.width);
-    y = wrapOnce(y, g_map.height);
+    const MapPoint c = wrapLoneCell(x, y);
+    x = c.x;
+    y = c.y;
     if (!InMap(x, y)) return 0;
     const int32_t n = BlockNumber(x, y);
     const uint8_t* block = GetMapBlock(n);
@@ -261,8 +284,9 @@ int8_t LandCellReader::LandZ(int32_t x, int32_t y)
 {
     // Most reads lie in the map, where the wrap leaves them as they are.
     if (!MapManager::InMap(x, y)) {
-        x = wrapOnce(x, g_map.width);
-        y = wrapOnce(y, g_map.height);
+        const MapPoint c = wrapLoneCell(x, y);
+        x = c.x;
+        y = c.y;
         if (!MapManager::InMap(x, y)) return 0;
     }
     Block& b = blockAt(x, y);

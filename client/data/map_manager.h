@@ -37,6 +37,12 @@ public:
     static int32_t GetDistance(MapPoint a, MapPoint b);
     static int32_t GetDistanceXY(MapPoint a, int32_t x, int32_t y);
 
+    /**
+     * Cell (x, y) as a neighbour of a cell in column fromX reads it: next to a cell of the
+     * wrapping world it wraps by that world's size (the cell east of x 5119 is x 0, not the
+     * separate region's first column); next to a cell of the separate region it stays as it is.
+     */
+    static MapPoint NeighbourCell(int32_t fromX, int32_t x, int32_t y);
     /** The cell's height; 0 where no block lies. Compares the block with the digest table once when enabled. */
     static int8_t GetLandZ(int32_t x, int32_t y);
     /** Heights of (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1); all 0 outside the map. */

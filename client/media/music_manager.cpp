@@ -225,11 +225,16 @@ void SetVolume(int volume)
 
 void Enable(int on)
 {
+    const bool wasOn = g_music.on != 0;
     g_music.on = on != 0 ? 1 : 0;
     if (on == 0) {
         // The song is closed, not kept: once music is on again, the same number starts afresh.
         closeSong();
         g_music.s.currentSong = -1;
+    } else if (!wasOn && !playerExists()) {
+        // In the world the next look of Update picks a song; the title screens have no such look:
+        // music switched on there plays the title song, as after the movie.
+        PlaySong(kTitleSong, 1, 1);
     }
 }
 
@@ -272,11 +277,11 @@ void Update()
     StartSongFile(pending, 1);
 }
 
-void PlayNextSong()
+namespace {
+
+/** The sequence position after the current one: combat songs or 0..8 with a player, the whole table without. */
+void advanceSequence(MusicManager::State& s)
 {
-    State& s = g_music.s;
-    if (PlaySong(s.nextSong, 0, 0) == 0)
-        return;
     ++s.nextSong;
     if (playerExists()) {
         if (combatMusicWanted()) {
@@ -287,6 +292,25 @@ void PlayNextSong()
         }
     } else if (s.nextSong >= kSongCount) {
         s.nextSong = 0;
+    }
+}
+
+} // namespace
+
+void PlayNextSong()
+{
+    State& s = g_music.s;
+    // A song that cannot be played (its file missing or damaged) is passed over: the sequence goes
+    // on with the next, once round the table at most.
+    for (int tries = 0; tries < kSongCount; ++tries) {
+        if (ShuttingDown != 0)
+            return;
+        const int played = PlaySong(s.nextSong, 0, 0);
+        if (played == 0 && g_music.s.open)
+            return; // a song still open stands in the way: no song was tried
+        advanceSequence(s);
+        if (played != 0)
+            return;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "client/render/draw_grid.h"
 #include "client/render/lights.h"
 #include "client/render/graphic_manager.h"
+#include "client/render/world_drawing.h"
 
 #include <algorithm>
 #include <array>
@@ -397,6 +398,7 @@ uint16_t* DrawManager::TargetBase()
 
 void DrawManager::RedrawDirtyRects()
 {
+    WorldDrawing::RelistReseatedMobiles();
     PlacementPreviewServices& placement = placementPreviewSlot().get();
     const bool preview = placement.Active();
     if (preview)

@@ -9,6 +9,7 @@
 #include "client/render/draw_manager.h"
 #include "client/render/light_shade.h"
 #include "client/render/scene_state.h"
+#include "client/render/see_through_circle.h"
 #include "client/render/startup_tables.h"
 #include "client/render/world_drawing.h"
 #include "client/world/object_manager.h"
@@ -533,6 +534,11 @@ void InvalidateMobileLights(const CMobile& mobile)
     for (size_t i = 0; i < 26; ++i) {
         const CObj* item = mobile.layers[i];
         if (item != nullptr && IsLightSourceGraphic(item->graphic, item->GetTileFlags())) InvalidateLightArea(*item);
+    }
+    // What the circle fades depends on where the player stands and how high.
+    if (mobile.IsPlayer() != 0 && UseCircleTrans != 0) {
+        const BlitRect circle = SeeThroughCircle::Rect();
+        DrawManager::DirtyRect(&circle);
     }
 }
 

@@ -170,6 +170,26 @@ void SkipDrawHandler::ClearBuffer(bool mirrored)
 void SkipDrawHandler::ComposeFrame(uint16_t hueWord, const std::array<uint16_t, 256>& palette,
                                    std::span<const uint8_t> runs)
 {
+    composeRuns(hueWord, palette, runs, nullptr);
+}
+
+void SkipDrawHandler::ComposeFrame(uint16_t hueWord, const SeatedFrame& frame)
+{
+    composeRuns(hueWord, frame.palette, frame.runs, &frame);
+}
+
+void SkipDrawHandler::composeRuns(uint16_t hueWord, const std::array<uint16_t, 256>& palette,
+                                  std::span<const uint8_t> runs, const SeatedFrame* frame)
+{
+    // With a header, only the pixels of its box are taken: a damaged frame whose runs reach past
+    // it draws no pixel outside the rectangle the figure is given (CalcSeatedRect reads headers).
+    int32_t boxLeft = -0x10000, boxRight = 0x10000, boxTop = -0x10000, boxBottom = 0x10000;
+    if (frame != nullptr) {
+        boxLeft = -frame->centreX;
+        boxRight = boxLeft + frame->width;
+        boxBottom = -frame->centreY;
+        boxTop = boxBottom - frame->height;
+    }
     Handler& h = handler();
     ByteReader reader(runs.data(), runs.size());
     for (;;) {
@@ -182,8 +202,9 @@ void SkipDrawHandler::ComposeFrame(uint16_t hueWord, const std::array<uint16_t, 
         if (pixels == nullptr) return;
         const int32_t row = y + 80;
         if (row >= kHeight) return;
-        if (row < 0) continue;
+        if (row < 0 || y < boxTop || y >= boxBottom) continue;
         for (int32_t i = 0; i < count; ++i) {
+            if (x + i < boxLeft || x + i >= boxRight) continue;
             const int32_t column = h.mirrored ? 32 - x - count + (count - 1 - i) : x + 32 + i;
             if (column < 0 || column >= kWidth) continue;
             h.buffer[static_cast<size_t>(row * kWidth + column)] = huedColour(hueWord, palette[pixels[i]]);
@@ -374,7 +395,7 @@ int32_t ComposeSeatedFigure(const CMobile& mobile, uint16_t forcedHue, bool ghos
     if (ghostDiffers) hue = kGhostHue;
     SeatedFrame frame;
     if (ReadSeatedFrame(animationRecord(SeatedRecordIndex(body, facing)), frame))
-        SkipDrawHandler::ComposeFrame(hue, frame.palette, frame.runs);
+        SkipDrawHandler::ComposeFrame(hue, frame);
 
     const CObj* hood = mobile.layers[13];
     const CObj* cloak = mobile.layers[19];
@@ -391,7 +412,7 @@ int32_t ComposeSeatedFigure(const CMobile& mobile, uint16_t forcedHue, bool ghos
             if ((TileData::ItemFlags(item->TileId()) & 0x40000) != 0) itemHue = static_cast<uint16_t>(itemHue | 0x8000);
         }
         if (ghostDiffers) itemHue = kGhostHue;
-        SkipDrawHandler::ComposeFrame(itemHue, frame.palette, frame.runs);
+        SkipDrawHandler::ComposeFrame(itemHue, frame);
     }
     return facing;
 }

@@ -70,6 +70,8 @@ public:
      * colour comes from the palette, through the hue of the hue word when it has one.
      */
     static void ComposeFrame(uint16_t hueWord, const std::array<uint16_t, 256>& palette, std::span<const uint8_t> runs);
+    /** The same for a frame, taking only the pixels inside the box its header gives. */
+    static void ComposeFrame(uint16_t hueWord, const SeatedFrame& frame);
     /**
      * Copies the buffer to the blit target through the remap table of the facing's pair: the
      * buffer's column 32 at anchorX and row 80 at footY + offset. Entries that are 0 leave the
@@ -84,6 +86,10 @@ public:
     static uint16_t RemapEntry(int32_t table, int32_t row, int32_t column);
     /** The vertical offset of the remembered row for a seated facing. */
     static int32_t SeatOffset(int32_t row, int32_t facing);
+
+private:
+    static void composeRuns(uint16_t hueWord, const std::array<uint16_t, 256>& palette, std::span<const uint8_t> runs,
+                            const SeatedFrame* frame);
 };
 
 /** Reads frame 0 of an animation record; false when the record has no frames or is damaged. */

@@ -477,7 +477,9 @@ void SlopedCornerLights(int32_t x, int32_t y, uint8_t out[4])
     for (int32_t j = 0; j < 3; ++j)
         for (int32_t i = 0; i < 3; ++i) {
             int8_t h[4] = {};
-            MapManager::GetCornerHeights(x + i - 1, y + j - 1, h);
+            // The view holds the cells past the world's seam beyond its edge: read the wrapped cell.
+            const MapPoint cell = MapManager::NeighbourCell(MapManager::CenterX, x + i - 1, y + j - 1);
+            MapManager::GetCornerHeights(cell.x, cell.y, h);
             // Corners top (x, y), right (x + 1, y), bottom (x + 1, y + 1), left (x, y + 1).
             const double dzdx = ((h[1] - h[0]) + (h[2] - h[3])) * 2.0;
             const double dzdy = ((h[3] - h[0]) + (h[2] - h[1])) * 2.0;
@@ -765,8 +767,11 @@ bool writesEveryPixel(SpanRoutine span)
  */
 void drawSprite(const CContainerObj& owner, const Sprite& sprite, const WorldRect& clip, int32_t top, int32_t bottom)
 {
-    const WorldRect rows{clip.left, std::max(clip.top, top), clip.right, std::min(clip.bottom, bottom)};
-    if (rows.top >= rows.bottom) return;
+    // Inside the body's rectangle only: the runs of a damaged frame may reach past what its header
+    // says, and pixels drawn outside the rectangle would stay on screen after the body goes.
+    const WorldRect rows{std::max(clip.left, owner.rect.left), std::max(clip.top, top),
+                         std::min(clip.right, owner.rect.right), std::min(clip.bottom, bottom)};
+    if (rows.top >= rows.bottom || rows.left >= rows.right) return;
     const BlitRect c = toTarget(rows);
     const int32_t x = sprite.x - DrawGrid::scrollX;
     const int32_t foot = sprite.foot - DrawGrid::scrollY;
@@ -932,7 +937,9 @@ void CalcScreenRect(CDrawItem& item)
     if (isBody(item)) {
         auto& owner = static_cast<CContainerObj&>(item);
         const Sprite sprite = SpriteOf(owner);
-        if (seatOf(owner) != nullptr) {
+        const CObj* seat = seatOf(owner);
+        if (owner.IsMobile() != 0) static_cast<CMobile&>(owner).listedSeat = seat != nullptr ? seat->TileId() : -1;
+        if (seat != nullptr) {
             // The cell it is listed in stays the one its standing frame gave (the seat's).
             const BlitRect seated = CalcSeatedRect(static_cast<const CMobile&>(owner), sprite.x, sprite.foot);
             item.rect = {seated.left, seated.top, seated.right, seated.bottom};
@@ -962,6 +969,17 @@ void CalcScreenRect(CDrawItem& item)
     const int32_t width = image->width + (doubled ? 5 : 0);
     item.rect.left = k * 22 - width / 2;
     item.rect.right = item.rect.left + width;
+}
+
+void RelistReseatedMobiles()
+{
+    for (CMobile* m = World().mobiles.head; m != nullptr; m = m->mobileLinks.next) {
+        if (m->inList == 0) continue;
+        const CObj* seat = seatOf(*m);
+        if ((seat != nullptr ? seat->TileId() : -1) == m->listedSeat) continue;
+        m->RemoveFromDrawList();
+        m->AddToDrawList();
+    }
 }
 
 int IsHidden(const CDrawItem& item)
@@ -1072,10 +1090,19 @@ void WorldView::FollowCell(int32_t x, int32_t y, int32_t offsetX, int32_t offset
     // What stands in view coordinates moves with the picture: flying effects and falling weather.
     ShiftMissileGumps(-dx, -dy);
     WeatherManager::Shift(-dx, -dy);
-    if (std::abs(dx) >= area.right || std::abs(dy) >= area.bottom)
+    if (std::abs(dx) >= area.right || std::abs(dy) >= area.bottom) {
         DrawManager::RedrawAll();
-    else
+    } else {
         DrawManager::ScrollView(-dx, -dy);
+        // The circle stays where the player is drawn while the picture moves under it: the faded
+        // hole the scroll carried away is drawn again, and the scenery now under the circle.
+        if (UseCircleTrans != 0) {
+            const BlitRect circle = SeeThroughCircle::Rect();
+            const BlitRect carried{circle.left - dx, circle.top - dy, circle.right - dx, circle.bottom - dy};
+            DrawManager::DirtyRect(&circle);
+            DrawManager::DirtyRect(&carried);
+        }
+    }
 }
 
 namespace {

@@ -97,6 +97,12 @@ int32_t RowKey(int32_t x, int32_t y);
 int32_t OrderKey(const CDrawItem& item);
 /** Computes the rectangle (and the cell shift) of an item by its class. */
 void CalcScreenRect(CDrawItem& item);
+/**
+ * Lists again every listed mobile whose seat changed since it was listed (a chair put under it or
+ * taken away, a body or mount that sits or stands): its rectangle is the seated figure's or the
+ * standing one's as it is drawn now.
+ */
+void RelistReseatedMobiles();
 /** The hidden rules of an item's class. */
 int IsHidden(const CDrawItem& item);
 /** Paints an item clipped to a rectangle of world pixels into the blit target (play-area pixels). */

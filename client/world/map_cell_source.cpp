@@ -54,8 +54,9 @@ LandShape landShape(Heights& heights, int32_t x, int32_t y, uint16_t tileId, boo
     bool sloped = c[0] != c[1] || c[0] != c[2] || c[0] != c[3];
     for (int32_t ny = y - 1; !sloped && ny <= y + 2; ++ny) {
         for (int32_t nx = x - 1; nx <= x + 2; ++nx) {
-            if (!MapManager::InMap(nx, ny)) return shape;
-            if (heights.LandZ(nx, ny) != own) {
+            const MapPoint n = MapManager::NeighbourCell(x, nx, ny);
+            if (!MapManager::InMap(n.x, n.y)) return shape;
+            if (heights.LandZ(n.x, n.y) != own) {
                 sloped = true;
                 break;
             }

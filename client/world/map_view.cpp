@@ -43,9 +43,41 @@ int32_t wrapOnce(int32_t v, int32_t size)
     return v;
 }
 
-void loadBlock(int32_t blockX, int32_t blockY)
+/**
+ * The window holds blocks as the view places them: with the centre in the wrapping world the
+ * blocks past its edges are the wrapped blocks, placed beyond the edge as the land is. A slot's
+ * key tells the placed block (offset so that blocks west or north of the edge count too).
+ */
+constexpr int32_t kKeyMargin = 16;
+int32_t blockKey(int32_t blockX, int32_t blockY)
 {
-    const int32_t n = blockX * MapManager::BlocksHigh() + blockY;
+    return (blockX + kKeyMargin) * (MapManager::BlocksHigh() + 2 * kKeyMargin) + blockY + kKeyMargin;
+}
+int32_t keyBlockX(int32_t key)
+{
+    return key / (MapManager::BlocksHigh() + 2 * kKeyMargin) - kKeyMargin;
+}
+int32_t keyBlockY(int32_t key)
+{
+    return key % (MapManager::BlocksHigh() + 2 * kKeyMargin) - kKeyMargin;
+}
+
+/** The map block shown at window block (blockX, blockY); false when none is. */
+bool shownBlock(int32_t blockX, int32_t blockY, int32_t& mapBlockX, int32_t& mapBlockY)
+{
+    mapBlockX = blockX;
+    mapBlockY = blockY;
+    if (MapManager::CenterX >= 0 && MapManager::CenterX < MapManager::WrapWidth()) {
+        mapBlockX = wrapOnce(blockX, MapManager::WrapWidth() >> 3);
+        mapBlockY = wrapOnce(blockY, MapManager::WrapHeight() >> 3);
+    }
+    return mapBlockX >= 0 && mapBlockY >= 0 && mapBlockX < MapManager::BlocksWide() &&
+           mapBlockY < MapManager::BlocksHigh();
+}
+
+void loadBlock(int32_t blockX, int32_t blockY, int32_t mapBlockX, int32_t mapBlockY)
+{
+    const int32_t n = mapBlockX * MapManager::BlocksHigh() + mapBlockY;
     for (const StaticsRecord& r : MapManager::ReadStatics(n)) {
         const uint16_t graphic = r.graphic < 0x4000 ? r.graphic : 1;
         CObj* obj = NewStaticObj(graphic);
@@ -56,7 +88,7 @@ void loadBlock(int32_t blockX, int32_t blockY)
         obj->PlaceAt(blockX * 8 + r.x, blockY * 8 + r.y, r.z);
     }
     const auto free = std::find(g_loaded.begin(), g_loaded.end(), -1);
-    if (free != g_loaded.end()) *free = n;
+    if (free != g_loaded.end()) *free = blockKey(blockX, blockY);
 }
 
 bool hasLandAt(int32_t x, int32_t y)
@@ -110,6 +142,42 @@ void releaseStatics(Leave leave)
     }
 }
 
+/**
+ * What the view holds at a place besides the listed items moves with them across the seam: the
+ * statics window (its corner and its blocks), the steps a mobile has still to take (else the
+ * range check sees it a world's width away) and the pieces of a multi the range check took off
+ * the map (else they never come back where the house stands now).
+ */
+void shiftHeldPlaces(int32_t shiftX, int32_t shiftY)
+{
+    const int32_t blocksX = shiftX / 8, blocksY = shiftY / 8;
+    if (MapManager::WindowCornerX != -9999) {
+        MapManager::WindowCornerX += blocksX;
+        MapManager::WindowCornerY += blocksY;
+    }
+    for (int32_t& key : g_loaded)
+        if (key >= 0) key = blockKey(keyBlockX(key) + blocksX, keyBlockY(key) + blocksY);
+    for (CMobile* m = World().mobiles.head; m != nullptr; m = m->mobileLinks.next) {
+        if (m->offMap != 0) continue;
+        if (m->inList == 0) {
+            m->locX = static_cast<int16_t>(m->locX + shiftX);
+            m->locY = static_cast<int16_t>(m->locY + shiftY);
+        }
+        for (int32_t i = 0; i < m->queueCount; ++i) {
+            MoveStep& step = m->moveQueue[static_cast<size_t>(i)];
+            step.x = static_cast<int16_t>(step.x + shiftX);
+            step.y = static_cast<int16_t>(step.y + shiftY);
+        }
+        m->prevX += shiftX;
+        m->prevY += shiftY;
+    }
+    for (CObj* piece = World().multiComponents.head; piece != nullptr; piece = piece->multiCompLinks.next) {
+        if (piece->inList != 0) continue; // moved with the listed items
+        piece->locX = static_cast<int16_t>(piece->locX + shiftX);
+        piece->locY = static_cast<int16_t>(piece->locY + shiftY);
+    }
+}
+
 } // namespace
 
 namespace MapView {
@@ -136,15 +204,14 @@ void LoadStaticsWindow()
     if (cornerX == MapManager::WindowCornerX && cornerY == MapManager::WindowCornerY) return;
 
     releaseStatics([&](const CObj& obj) { return !inWindow(obj.locX >> 3, obj.locY >> 3, cornerX, cornerY); });
-    const int32_t blocksHigh = MapManager::BlocksHigh();
-    for (int32_t& id : g_loaded)
-        if (id >= 0 && !inWindow(id / blocksHigh, id % blocksHigh, cornerX, cornerY)) id = -1;
+    for (int32_t& key : g_loaded)
+        if (key >= 0 && !inWindow(keyBlockX(key), keyBlockY(key), cornerX, cornerY)) key = -1;
     for (int32_t by = cornerY; by < cornerY + kWindowBlocks; ++by) {
         for (int32_t bx = cornerX; bx < cornerX + kWindowBlocks; ++bx) {
-            if (bx < 0 || by < 0 || bx >= MapManager::BlocksWide() || by >= blocksHigh) continue;
-            const int32_t n = bx * blocksHigh + by;
-            if (std::find(g_loaded.begin(), g_loaded.end(), n) != g_loaded.end()) continue;
-            loadBlock(bx, by);
+            int32_t mapX = 0, mapY = 0;
+            if (!shownBlock(bx, by, mapX, mapY)) continue;
+            if (std::find(g_loaded.begin(), g_loaded.end(), blockKey(bx, by)) != g_loaded.end()) continue;
+            loadBlock(bx, by, mapX, mapY);
         }
     }
     MapManager::WindowCornerX = cornerX;
@@ -211,6 +278,7 @@ void StepView(int32_t dx, int32_t dy, int32_t z)
                 item->locY = static_cast<int16_t>(item->locY + shiftY);
                 item->AddToDrawList();
             }
+            shiftHeldPlaces(shiftX, shiftY);
         }
     } else {
         MapManager::CenterX += dx;

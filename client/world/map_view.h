@@ -6,7 +6,7 @@
 
 namespace MapView {
 
-/** Ids of the statics blocks loaded in the window (-1 = free slot). */
+/** The window's blocks whose statics are placed, one key a block as the view places it (-1 = free slot). */
 std::array<int32_t, 36>& LoadedBlocks();
 /** Set while the centre lies below the land's surface; the cut height of the view then. */
 bool UnderLand();

@@ -112,7 +112,9 @@ bool bodyAdvancesWhileIdle(const CMobile* m)
 /** One tick of a mobile other than the player. */
 void moveMobile(CMobile* m)
 {
-    bool takenOut = false;
+    // A mobile on the map that no cell lists (a party member the map change's purge kept) is
+    // listed again with this tick's place.
+    bool takenOut = m->inList == 0 && m->offMap == 0 && m->parent == nullptr;
     bool stepped = false;
     if (m->framesLeft > 0 || m->queueCount > 0) {
         m->lastMoveTime = WorldNow();
@@ -374,6 +376,19 @@ CDynamicObj* HandleMove(const ObjectRecord& r)
     CDynamicObj* o = FindObject(r.serial);
     bool isNew = false;
     if (o != nullptr && o->IsMobile() == 0 && o->multiComponents == nullptr) o->RemoveFromWorld();
+    if (o != nullptr && o->IsMobile() != 0 && o->live == 0 && o->parent == nullptr) {
+        // A party member the range check kept off the map: its record puts it back where it stands now.
+        auto* m = static_cast<CMobile*>(o);
+        m->live = 1;
+        m->queueCount = 0;
+        m->framesLeft = 0;
+        m->stepOffsetX = m->stepOffsetY = 0;
+        m->running = (r.direction & 0x80) != 0 ? 1 : 0;
+        m->direction = r.direction & 0x7f;
+        m->SetGraphic(r.graphic);
+        m->PlaceAt(x, y, r.z);
+        m->idle = 0;
+    }
     if (o == nullptr) {
         isNew = true;
         o = makeObject(r.serial, graphic, r.graphicOffset);
@@ -499,6 +514,12 @@ void DeleteAllButPlayer()
         // What the server put inside the player itself belongs to this world as well.
         player->DeleteContents();
     }
+    // The party members the range check kept off the map are in no world list: they go here, so
+    // that the next mobile of the serial is made anew.
+    std::vector<CDynamicObj*> keptOff;
+    for (CDynamicObj* o = w.objects.head; o != nullptr; o = o->objectLinks.next)
+        if (o != player && o->parent == nullptr && o->IsMobile() != 0 && o->live == 0) keptOff.push_back(o);
+    for (CDynamicObj* o : keptOff) o->Release(); // each with what it holds, none of the others
     // The pieces of each multi outlive it and go through the world list; those the range check took
     // off the map are in no world list, so they go here with their multi.
     for (CDynamicObj* o = w.objects.head; o != nullptr; o = o->objectLinks.next) {
@@ -692,7 +713,8 @@ CObj* FindObjectSpanningZ(int32_t x, int32_t y, int32_t zz)
 int32_t GetHighestZAt(int32_t x, int32_t y)
 {
     int8_t corners[4] = {};
-    MapManager::GetCornerHeights(x, y, corners);
+    const MapPoint cell = MapManager::NeighbourCell(MapManager::CenterX, x, y);
+    MapManager::GetCornerHeights(cell.x, cell.y, corners);
     int32_t top = (corners[1] + corners[3]) / 2;
     for (CObj* o = g_world.world.head; o != nullptr; o = o->worldLinks.next)
         if (o->locX == x && o->locY == y && o->IsHidden() == 0) top = std::max(top, o->z + o->GetHeight());

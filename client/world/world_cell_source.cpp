@@ -75,7 +75,7 @@ void WorldCellSource::VisitCell(int32_t x, int32_t y, CellVisitor& visitor)
     }
     const CPlayerMobile* player = World().player;
     for (CMobile* m = World().mobiles.head; m != nullptr; m = m->mobileLinks.next) {
-        if (m == player || !inCell(m->locX, m->locY, x, y)) continue;
+        if (m == player || m->offMap != 0 || !inCell(m->locX, m->locY, x, y)) continue;
         CellThing t;
         t.kind = CellThing::Kind::Mobile;
         t.bottom = t.top = m->z;

@@ -378,6 +378,8 @@ public:
     int32_t stepOffsetX = 0;
     int32_t stepOffsetY = 0;
     int32_t drawZ = 0;
+    /** The seat graphic the drawing last listed the mobile on; -1 standing (kept by the drawing). */
+    int32_t listedSeat = -1;
     uint8_t mounted = 0;
     int32_t stepDrop = 0;
     int32_t dropAmount = 0;

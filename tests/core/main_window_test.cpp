@@ -167,6 +167,43 @@ TEST_F(MainWindowTest, SizeMessagesSetTheScreenSizeByTheResizeRule)
     }
 }
 
+TEST_F(MainWindowTest, AResizeThatNoLongerHoldsTheMovedGameAreaTakesItsCornerInAndRedraws)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        int cornerX, cornerY;
+        bool redrawn;
+    } const cases[] = {
+        {"smaller on both axes", 700, 540, 60, 60, true},
+        {"smaller across only", 700, 600, 60, 120, true},
+        {"larger: the corner stays", 900, 700, 160, 120, true},
+        {"the same size: nothing moves", 800, 600, 160, 120, false},
+    };
+    create();
+    shared_.redrawAll = [this] { ++redraws_; };
+    AllowWindowResize = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::WindowMessage m = platform::WindowMessage::of(Kind::Size);
+        m.width = 800;
+        m.height = 600;
+        MainWndProc(m);
+        ViewScrollX = 160; // the game area dragged to (160, 120)
+        ViewScrollY = 120;
+        redraws_ = 0;
+        m.width = c.width;
+        m.height = c.height;
+        MainWndProc(m);
+        EXPECT_EQ(ViewScrollX, c.cornerX);
+        EXPECT_EQ(ViewScrollY, c.cornerY);
+        EXPECT_LE(ViewScrollX + 640, ScreenWidth);
+        EXPECT_LE(ViewScrollY + 480, ScreenHeight);
+        EXPECT_EQ(redraws_, c.redrawn ? 1 : 0);
+    }
+    ViewScrollX = ViewScrollY = 0;
+}
+
 TEST(WindowResizePermission, TheTwoSmallestScreensForbidResizing)
 {
     struct Case {

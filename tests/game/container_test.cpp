@@ -451,6 +451,44 @@ TEST_F(ContainerTest, DropsOnTheWorldFollowReachSizeAndSurface)
     far->Release();
 }
 
+TEST_F(ContainerTest, ADropPastTheWorldsSeamNamesTheWrappedCell)
+{
+    // The view places the cells past the seam beyond the world's edge; the server knows them by
+    // their own coordinates.
+    new FakeWorldView();
+    struct Case {
+        const char* what;
+        int playerX, playerY, tableX, tableY;
+        uint16_t x, y;
+    };
+    const Case cases[] = {
+        {"east of x 5119", 5118, 100, 5121, 100, 1, 100},
+        {"west of x 0", 1, 100, -1, 100, 5119, 100},
+        {"south of y 4095", 100, 4094, 100, 4096, 100, 0},
+        {"north of y 0 and west of x 0 at once", 1, 1, -2, -1, 5118, 4095},
+    };
+    for (const Case& c : cases) {
+        h.packets().packets.clear();
+        MapManager::CenterX = c.playerX;
+        MapManager::CenterY = c.playerY;
+        player->PlaceAt(c.playerX, c.playerY, 0);
+        auto* table = NewStaticObj(kTable);
+        table->locX = static_cast<int16_t>(c.tableX);
+        table->locY = static_cast<int16_t>(c.tableY);
+        draw.picked = table;
+        CDynamicObj* item = CObjectManager::HandleMove(worldItem(0x40000060, kGem, c.playerX, c.playerY));
+        ASSERT_NE(lift(item, 300, 300), nullptr) << c.what;
+        drive.leftDown(300, 300);
+        drive.leftUp(300, 300);
+        h.drawFrame();
+        ASSERT_EQ(drops().size(), 1u) << c.what;
+        EXPECT_EQ(drops()[0].x, c.x) << c.what;
+        EXPECT_EQ(drops()[0].y, c.y) << c.what;
+        draw.picked = nullptr;
+        table->Release();
+    }
+}
+
 TEST_F(ContainerTest, AGreetingCardDroppedOnAMobileIsGivenAndLeavesThePointerWhereverItFalls)
 {
     struct Mailbag final : MailbagServices {

@@ -5,6 +5,7 @@
 #include "client/core/frame_damage.h"
 #include "client/core/unicode_string.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/window_places.h"
 #include "tests/gumps/recording_gump.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/maker_fakes.h"
@@ -214,6 +215,82 @@ TEST_F(GumpManagerTest, AWindowNotPartOfTheClientYetIsSaidOnceInTheGame)
     EXPECT_EQ(said.lines, (std::vector<std::string>{"The options window is not part of this client yet.",
                                                     "The journal window is not part of this client yet."}));
     EXPECT_EQ(harness.logCount("no window is known for gump 5000"), 2u) << "the log keeps every one";
+}
+
+TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPlaceBackWhenItGrows)
+{
+    struct Case {
+        const char* name;
+        int x, y, w, h;
+        int shownX, shownY; // in a 500 x 400 screen
+    } const cases[] = {
+        {"cut at the right edge", 600, 50, 100, 80, 400, 50},
+        {"cut at the bottom", 100, 380, 60, 60, 100, 340},
+        {"past both edges", 700, 650, 40, 40, 460, 360},
+        {"inside already", 10, 10, 60, 60, 10, 10},
+        {"wider than the screen: its left edge shows", 300, 0, 600, 100, 0, 0},
+    };
+    GumpHarness h;
+    h.start(900, 700);
+    const auto resize = [](int w, int hh) {
+        ScreenWidth = w;
+        ScreenHeight = hh;
+        RecreateBackBuffer();
+        CGumpManager::ResetDC();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* window = new RecordingGump(c.x, c.y, c.w, c.h, kRed);
+        CGumpManager::Update();
+        // Shrink: shown inside, the player's place kept for the desktop.
+        resize(500, 400);
+        EXPECT_EQ(window->x, c.shownX);
+        EXPECT_EQ(window->y, c.shownY);
+        int savedX = 0, savedY = 0;
+        SavedWindowPlace(*window, savedX, savedY);
+        EXPECT_EQ(savedX, c.x);
+        EXPECT_EQ(savedY, c.y);
+        // Grow again: the window stands where the player put it.
+        resize(900, 700);
+        EXPECT_EQ(window->x, c.x);
+        EXPECT_EQ(window->y, c.y);
+        CGumpManager::DestroyGump(window);
+    }
+
+    // A place given while shown inside is the player's new place.
+    auto* moved = new RecordingGump(600, 50, 100, 80, kRed);
+    resize(500, 400);
+    moved->MoveBy(-100, 0, true, nullptr, false);
+    int savedX = 0, savedY = 0;
+    SavedWindowPlace(*moved, savedX, savedY);
+    EXPECT_EQ(savedX, 300);
+    resize(900, 700);
+    EXPECT_EQ(moved->x, 300);
+
+    // A window opened (or restored from the desktop) outside the screen is shown inside at the next tick.
+    auto* restored = new RecordingGump(1000, 900, 50, 50, kRed);
+    CGumpManager::Update();
+    EXPECT_EQ(restored->x, 850);
+    EXPECT_EQ(restored->y, 650);
+    SavedWindowPlace(*restored, savedX, savedY);
+    EXPECT_EQ(savedX, 1000);
+
+    // A window closed to its icon: the icon is shown inside, and the window keeps its own place.
+    auto* iconised = new RecordingGump(100, 100, 100, 80, kRed);
+    CGumpManager::Update();
+    iconised->minimizedWidth = iconised->minimizedHeight = 30;
+    iconised->Minimize();
+    iconised->x = 850; // the icon put near the far corner
+    iconised->y = 650;
+    resize(500, 400);
+    EXPECT_EQ(iconised->x, 470) << "the icon";
+    EXPECT_EQ(iconised->y, 370) << "the icon";
+    SavedWindowPlace(*iconised, savedX, savedY);
+    EXPECT_EQ(savedX, 100) << "the window's own place";
+    iconised->Restore();
+    CGumpManager::Update();
+    EXPECT_EQ(iconised->x, 100);
+    EXPECT_EQ(iconised->y, 100);
 }
 
 TEST(GumpManagerOpen, OptionsWithoutTheirSecondArtShowTheMissingArtBox)

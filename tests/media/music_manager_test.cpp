@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -181,8 +182,8 @@ TEST_F(MusicManagerTest, RequestsThatChangeNothing)
     EXPECT_EQ(PlaySong(2, 1, 1), 1);
     EXPECT_EQ(midi.opened.size(), 1u) << "music off plays nothing";
 
-    MusicManager::Enable(1);
     midi.failOpen = true;
+    MusicManager::Enable(1);
     EXPECT_EQ(PlaySong(2, 1, 1), 0) << "a song that cannot be opened fails";
     EXPECT_FALSE(CurrentState().open);
 
@@ -194,14 +195,54 @@ TEST_F(MusicManagerTest, RequestsThatChangeNothing)
 
 TEST_F(MusicManagerTest, MusicSwitchedOffAndOnAgainStartsTheSameSongAfresh)
 {
+    // At the title screens the title song plays again at once, as after the movie.
     EXPECT_EQ(PlaySong(8, 1, 0), 1);
+    MusicManager::Enable(0);
+    EXPECT_FALSE(midi.playing);
+    MusicManager::Enable(1);
+    EXPECT_TRUE(midi.playing);
+    EXPECT_EQ(midi.opened.size(), 2u);
+    EXPECT_EQ(CurrentState().currentSong, 8);
+    EXPECT_EQ(PlaySong(8, 1, 1), 1);
+    EXPECT_EQ(midi.opened.size(), 2u) << "the song asked for is the one playing";
+    MusicManager::Enable(1);
+    EXPECT_EQ(midi.opened.size(), 2u) << "on while on changes nothing";
+
+    // In the world the next look of Update picks the song.
+    placePlayer(false);
     MusicManager::Enable(0);
     MusicManager::Enable(1);
     EXPECT_FALSE(midi.playing);
-    EXPECT_EQ(PlaySong(8, 1, 1), 1);
-    EXPECT_EQ(midi.opened.size(), 2u);
+    for (int i = 0; i <= MusicManager::kPollTicks; ++i) MusicManager::Update();
     EXPECT_TRUE(midi.playing);
-    EXPECT_EQ(CurrentState().currentSong, 8);
+    EXPECT_LT(CurrentState().currentSong, 9);
+}
+
+TEST_F(MusicManagerTest, ASongThatCannotBeOpenedIsPassedOverAndTheSequenceGoesOn)
+{
+    struct Case {
+        const char* label;
+        std::vector<int> missing;
+        std::vector<int> heard; // after each end, from the sequence's start
+    };
+    const Case cases[] = {
+        {"one missing", {1}, {0, 2, 3}},
+        {"two in a row missing", {1, 2}, {0, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (int song = 0; song < MusicManager::kSongCount; ++song)
+            dir.write(std::string("MUSIC/") + MusicManager::SongFile(song), "MThd");
+        for (int song : c.missing) std::filesystem::remove(dir.path() / "MUSIC" / MusicManager::SongFile(song));
+        MusicManager::CMusicManager();
+        PlaySong(8, 1, 0);
+        for (int song : c.heard) {
+            midi.finish();
+            MusicManager::SongEnded();
+            ASSERT_TRUE(midi.playing) << "after song " << song;
+            EXPECT_EQ(CurrentState().currentSong, song);
+        }
+    }
 }
 
 TEST_F(MusicManagerTest, AFadeLowersTheVolumeByTenAnUpdateThenStartsThePendingSong)

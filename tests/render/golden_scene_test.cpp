@@ -347,6 +347,55 @@ TEST_F(SampleSceneTest, WhatOpaqueArtInFrontCoversIsLeftOutAndTheRectanglesStill
     EXPECT_LT(indexed, scanned * 2 * 85 / 100) << indexed << " pixels written by DrawRect, " << scanned << " by the scan";
 }
 
+TEST_F(SampleSceneTest, EachStepOfTheWalkPresentsTheFrameAWholeRedrawDraws)
+{
+    // The player walks a cell in each direction and back, as the walk shows it: its lights and
+    // the circle marked, taken out, moved, the view following, listed again; then one flush.
+    struct Case {
+        const char* label;
+        int32_t width, height;
+        bool circle;
+    };
+    const Case cases[] = {{"320 x 240", SW, SH, false}, {"320 x 240, circle", SW, SH, true},
+                          {"176 x 132, circle", 176, 132, true}, {"400 x 300, circle", 400, 300, true}};
+    static constexpr int32_t kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static constexpr int32_t kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    const auto present = [](int32_t w, int32_t h) {
+        std::vector<uint16_t> out;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) out.push_back(at(x, y));
+        return out;
+    };
+    for (const Case& c : cases) {
+        useRing(c.width, c.height);
+        UseCircleTrans = c.circle ? 1 : 0;
+        SeeThroughCircle::SetCenter(c.width / 2, c.height / 2);
+        SeeThroughCircle::SetRadius(48);
+        WorldView::FollowCell(player->locX, player->locY, 0, 0);
+        redrawAll();
+        for (int32_t d = 0; d < 16; ++d) {
+            const int32_t dir = d / 2, sign = d % 2 == 0 ? 1 : -1;
+            SCOPED_TRACE(std::string(c.label) + ", direction " + std::to_string(dir) + (sign < 0 ? " back" : ""));
+            Lights::InvalidateMobileLights(*player);
+            player->RemoveFromDrawList();
+            player->locX = static_cast<int16_t>(player->locX + sign * kDx[dir]);
+            player->locY = static_cast<int16_t>(player->locY + sign * kDy[dir]);
+            player->z = static_cast<int16_t>(MapManager::GetLandZ(player->locX, player->locY));
+            WorldView::FollowCell(player->locX, player->locY, 0, 0);
+            player->AddToDrawList();
+            DrawManager::RedrawDirtyRects();
+            const std::vector<uint16_t> shown = present(c.width, c.height);
+            redrawAll();
+            const std::vector<uint16_t> whole = present(c.width, c.height);
+            int32_t differ = 0;
+            for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != whole[i];
+            ASSERT_EQ(differ, 0) << "pixels off a whole redraw";
+        }
+    }
+    UseCircleTrans = 0;
+    SeeThroughCircle::startup();
+}
+
 TEST_F(SampleSceneTest, WhileTheWalkShowsStepsTheViewStaysOnThePlayerNotOnTheAcknowledgedCentre)
 {
     WorldView::FollowCell(28, 31, 11, 5);

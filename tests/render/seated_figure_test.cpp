@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -365,9 +366,15 @@ TEST(SeatedMarks, MarkedMobilesAndThePageTargetTakeTheirHues)
 
 namespace {
 
-/** An animation record whose frame 0 fills its whole rectangle (centre and size as given) with palette index 1. */
-std::vector<uint8_t> filledRecord(int16_t centreX, int16_t centreY, uint16_t width, uint16_t height)
+/**
+ * An animation record whose frame 0 fills its whole rectangle (centre and size as given) with palette
+ * index 1; a damaged one's header claims another box (header's centre and size) than its runs fill.
+ */
+std::vector<uint8_t> filledRecord(int16_t centreX, int16_t centreY, uint16_t width, uint16_t height,
+                                  std::array<int16_t, 4> header = {0, 0, 0, 0})
 {
+    if (header == std::array<int16_t, 4>{0, 0, 0, 0})
+        header = {centreX, centreY, static_cast<int16_t>(width), static_cast<int16_t>(height)};
     std::vector<uint8_t> out;
     for (uint16_t c : countingPalette()) {
         out.push_back(static_cast<uint8_t>(c));
@@ -377,8 +384,8 @@ std::vector<uint8_t> filledRecord(int16_t centreX, int16_t centreY, uint16_t wid
         out.push_back(static_cast<uint8_t>(v));
         out.push_back(static_cast<uint8_t>(v >> 8));
     };
-    for (uint16_t v : {uint16_t{1}, uint16_t{0}, uint16_t{8}, uint16_t{0}, static_cast<uint16_t>(centreX),
-                       static_cast<uint16_t>(centreY), width, height})
+    for (uint16_t v : {uint16_t{1}, uint16_t{0}, uint16_t{8}, uint16_t{0}, static_cast<uint16_t>(header[0]),
+                       static_cast<uint16_t>(header[1]), static_cast<uint16_t>(header[2]), static_cast<uint16_t>(header[3])})
         put16(v);
     std::vector<std::pair<std::pair<int, int>, std::vector<uint8_t>>> rows;
     for (int y = -centreY - height; y < -centreY; ++y) rows.push_back({{-centreX, y}, std::vector<uint8_t>(width, 1)});
@@ -390,13 +397,20 @@ std::vector<uint8_t> filledRecord(int16_t centreX, int16_t centreY, uint16_t wid
 TEST_F(SeatedFigureTest, TheRectangleHoldsEveryPixelTheSeatedFigureDraws)
 {
     // Three figures: one standing on its foot line, one that reaches the composition's top-left
-    // corner only, one that fills the whole composition.
+    // corner only, one that fills the whole composition; then damaged ones whose header claims a
+    // smaller box than their runs fill (inside them, beside them, and one of a single pixel).
     struct Figure {
         uint16_t body;
         int16_t centreX, centreY;
         uint16_t width, height;
+        std::array<int16_t, 4> header = {0, 0, 0, 0};
     };
-    const Figure figures[] = {{400, 20, 0, 40, 70}, {401, 32, 76, 4, 4}, {404, 32, -48, 64, 128}};
+    const Figure figures[] = {{400, 20, 0, 40, 70},
+                              {401, 32, 76, 4, 4},
+                              {404, 32, -48, 64, 128},
+                              {405, 32, -48, 64, 128, {2, 2, 4, 6}},
+                              {406, 20, 0, 40, 70, {-10, 30, 8, 8}},
+                              {407, 32, -48, 64, 128, {0, 30, 1, 1}}};
     testsupport::TempDir folder;
     testsupport::DataInstall data(folder.path());
     for (const Figure& f : figures) {
@@ -405,7 +419,7 @@ TEST_F(SeatedFigureTest, TheRectangleHoldsEveryPixelTheSeatedFigureDraws)
             const int32_t index = SeatedRecordIndex(f.body, facing);
             if (std::find(added.begin(), added.end(), index) != added.end()) continue;
             added.push_back(index);
-            data.indexed(FILE_ANIM).add(index, filledRecord(f.centreX, f.centreY, f.width, f.height));
+            data.indexed(FILE_ANIM).add(index, filledRecord(f.centreX, f.centreY, f.width, f.height, f.header));
         }
     }
     data.write();

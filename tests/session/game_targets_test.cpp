@@ -2,6 +2,7 @@
 #include "tests/session/session_fixture.h"
 
 #include "client/gumps/game/target_answers.h"
+#include "client/data/map_manager.h"
 #include "client/world/multi.h"
 #include "tests/support/slot_check.h"
 
@@ -63,6 +64,37 @@ TEST_F(TargetPackets, RequestsAndTheirAnswers)
     SendTargetResponse(nullptr);
     // Four answers and the status request of the last-target marker made for the mobile.
     EXPECT_EQ(connection.sent.size(), 5u);
+}
+
+TEST_F(TargetPackets, ACellPastTheWorldsSeamIsAnsweredAsTheWrappedCell)
+{
+    // The view places the cells past the seam beyond the world's edge; the server knows them by
+    // their own coordinates, and so does the last target.
+    struct Case {
+        const char* what;
+        int centreX, centreY;
+        int16_t x, y;
+        bool land;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"a static east of x 5119 and north of y 0", 5118, 1, 5121, -1, false, "6C010000000100000000000001" "0FFF00070CE0"},
+        {"land west of x 0 and south of y 4095", 1, 4094, -1, 4096, true, "6C0100000001000000000013FF" "0000FFFE0000"},
+    };
+    for (const Case& c : cases) {
+        MapManager::CenterX = c.centreX;
+        MapManager::CenterY = c.centreY;
+        dispatch(request(0, 1, 0));
+        CObj statik(testsupport::G_TREE);
+        CLandTile land;
+        land.landGraphic = 3;
+        CDrawItem& clicked = c.land ? static_cast<CDrawItem&>(land) : statik;
+        clicked.locX = c.x, clicked.locY = c.y, clicked.z = c.land ? -2 : 7;
+        SendTargetResponse(&clicked);
+        EXPECT_EQ(lastSent(), c.answer) << c.what;
+        ASSERT_TRUE(SendStoredTargetResponse()) << c.what;
+        EXPECT_EQ(lastSent(), c.answer) << c.what << ": the last target";
+    }
 }
 
 TEST_F(TargetPackets, CancelAndPreviewsKeepTheCursorFlag)

@@ -1,5 +1,6 @@
 /** @file Tests of multis built from multi.idx / multi.mul, wide-sprite bands, the placement preview and the marked-mobile list. */
 #include "client/world/multi.h"
+#include "client/world/map_view.h"
 #include "client/world/object_manager.h"
 #include "tests/support/data_fixtures.h"
 #include "tests/world/world_test_fixture.h"
@@ -107,6 +108,27 @@ TEST_F(MultiTest, AMultiRecordPlacesItsPieces)
     // Moving the multi moves its pieces.
     CObjectManager::HandleMove(multi(1, kShed, 103, 101, 2));
     EXPECT_EQ(pieces(house)[0]->locX, 104);
+}
+
+TEST_F(MultiTest, APieceOffTheMapMovesWithItsHouseAcrossTheSeam)
+{
+    MapView::SetCenter(5119, 100, 0);
+    player->MoveTo(5119, 100, 0);
+    CDynamicObj* house = CObjectManager::HandleMove(multi(1, kHouse, 5110, 100));
+    ASSERT_NE(house, nullptr);
+    CObj* piece = pieces(house)[0];
+    ASSERT_EQ(piece->locX, 5108);
+    piece->RemoveFromWorld(); // as the range check takes a piece out of range
+    ASSERT_NE(piece->offMap, 0);
+    MapView::StepView(1, 0, 0);
+    player->MoveTo(0, 100, 0);
+    EXPECT_EQ(house->locX, -10);
+    EXPECT_EQ(piece->locX, 5108 - 5120);
+    CObjectManager::UpdateMovement();
+    EXPECT_EQ(piece->offMap, 0) << "back in range, where the house stands";
+    EXPECT_EQ(piece->locX, -12);
+    MapView::ResetBlockWindow();
+    MapManager::CenterX = MapManager::CenterY = 100;
 }
 
 TEST_F(MultiTest, FlatAndAbsentMultisShowOnlyTheObject)

@@ -191,11 +191,45 @@ TEST_F(ObjectManagerTest, MobilesFallIdleAndLeaveTheRange)
     EXPECT_EQ(CObjectManager::FindObject(0x22), friendly);
     EXPECT_EQ(friendly->offMap, 1);
     EXPECT_EQ(friendly->live, 0);
-    // Back in range the member stays off the map: nothing makes it live again.
+    // Back in range the member's record puts it on the map again where it stands now, and it moves.
     player->MoveTo(100, 100, 0);
-    CObjectManager::HandleMove(mobile(0x22, 17, 101, 101));
+    CObjectManager::HandleMove(mobile(0x22, 17, 104, 101));
     CObjectManager::UpdateMovement();
-    EXPECT_EQ(friendly->offMap, 1);
+    EXPECT_EQ(friendly->offMap, 0);
+    EXPECT_EQ(friendly->live, 1);
+    EXPECT_NE(friendly->inList, 0);
+    EXPECT_EQ(friendly->locX, 104);
+    CObjectManager::HandleMove(mobile(0x22, 17, 103, 101));
+    CObjectManager::UpdateMovement();
+    EXPECT_EQ(friendly->locX, 103);
+}
+
+TEST_F(ObjectManagerTest, APartyMemberKeptOffTheMapGoesWithTheWorldAndOneInViewStaysDrawnOverAMapChange)
+{
+    auto* kept = static_cast<CMobile*>(CObjectManager::HandleMove(mobile(0x22, 17, 102, 101)));
+    auto* near = static_cast<CMobile*>(CObjectManager::HandleMove(mobile(0x23, 17, 101, 102)));
+    gumps.party = {0x22, 0x23};
+    player->MoveTo(130, 100, 0);
+    CObjectManager::UpdateMovement();
+    ASSERT_EQ(kept->live, 0);
+    player->MoveTo(100, 100, 0);
+
+    // The map change's purge takes every listed item; the member in view is listed again and moves.
+    DrawMapThingie::PurgeAll();
+    ASSERT_EQ(near->inList, 0);
+    CObjectManager::HandleMove(mobile(0x23, 17, 101, 103));
+    for (int i = 0; i < 20; ++i) CObjectManager::UpdateMovement();
+    EXPECT_NE(near->inList, 0) << "a member on the map is drawn";
+    EXPECT_EQ(near->locY, 103);
+
+    // A world reset takes the member kept off the map: the next mobile of its serial is made anew.
+    CObjectManager::DeleteAllButPlayer();
+    EXPECT_EQ(CObjectManager::FindObject(0x22), nullptr);
+    gumps.party.clear();
+    CDynamicObj* again = CObjectManager::HandleMove(mobile(0x22, 17, 101, 101));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->offMap, 0);
+    EXPECT_NE(again->inList, 0);
 }
 
 TEST_F(ObjectManagerTest, FollowingSearchesAPathOnceTheMobileIsMoreThanThreeCellsAway)

@@ -11,6 +11,7 @@
 #include "client/core/player_files.h"
 #include "client/core/kz_report.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/window_places.h"
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/framework/macros.h"
 #include "client/world/world_objects.h"
@@ -264,8 +265,10 @@ void DesktopHost::GameWindowPlacement(int& areaX, int& areaY, int& left, int& to
 
 bool DesktopHost::Describe(CGump* gump, DesktopRecord& r)
 {
-    r.v[0] = gump->minimized != 0 ? gump->normalX : gump->x;
-    r.v[1] = gump->minimized != 0 ? gump->normalY : gump->y;
+    int px = 0, py = 0;
+    SavedWindowPlace(*gump, px, py);
+    r.v[0] = px;
+    r.v[1] = py;
     const int64_t minimized = gump->minimized != 0 ? 1 : 0;
     if (gump->IsPaperdollGump() != 0) {
         // Only the player's own paperdoll comes back: the restore asks for the player's.

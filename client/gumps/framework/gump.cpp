@@ -6,6 +6,7 @@
 #include "client/core/kz_report.h"
 #include "client/data/span_routines.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/window_places.h"
 #include "client/gumps/framework/mouse_manager.h"
 
 #include <algorithm>
@@ -533,6 +534,8 @@ void CGump::MoveBy(int dx, int dy, bool top, GumpRect* accumulator, bool keepOnS
     GumpRect dirty = TreeRect();
     const int oldX = x;
     const int oldY = y;
+    if (top)
+        ForgetPulledInPlace(this); // the player's move gives the window its place
     if (top) {
         const int w = minimized != 0 ? minimizedWidth : width;
         const int h = minimized != 0 ? minimizedHeight : height;

@@ -1,5 +1,6 @@
 /** @file The gump manager. */
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/window_places.h"
 #include "client/gumps/framework/gump_factories.h"
 
 #include "client/core/config_store.h"
@@ -20,6 +21,8 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <unordered_map>
 #include <array>
 #include <cstring>
 #include <cstdio>
@@ -229,6 +232,71 @@ void CGumpManager::shutdown()
     s.factories.clear();
 }
 
+namespace {
+
+/** The places the player gave the windows shown inside a screen too small for them. */
+std::unordered_map<const CGump*, std::pair<int, int>> g_pulledIn;
+/** The windows whose place was looked at since they opened. */
+std::unordered_set<const CGump*> g_placeChecked;
+
+/** Moves the window (or its icon) to (x, y), marking where it stood and where it stands. */
+void showWindowAt(CGump* gump, int x, int y)
+{
+    if (x == gump->x && y == gump->y)
+        return;
+    CGumpManager::AddDirty(gump->TreeRect());
+    gump->x = x;
+    gump->y = y;
+    CGumpManager::AddDirty(gump->TreeRect());
+}
+
+} // namespace
+
+void KeepWindowInsideTheScreen(CGump* gump)
+{
+    g_placeChecked.insert(gump);
+    // Windows only: the world view, its edges and the texts tied to the world have places of their own.
+    if (gump->closing || gump->IsBarkGump() != 0 || gump->IsMapGump() != 0 || gump->IsGameAreaEdge() != 0 ||
+        ScreenWidth <= 0 || ScreenHeight <= 0)
+        return;
+    if (gump->minimized != 0) {
+        // A window closed to its icon: the icon is shown inside; the window's own place is its normal one.
+        if (gump->minimizedWidth <= 0 || gump->minimizedHeight <= 0)
+            return;
+        showWindowAt(gump, std::clamp(gump->x, 0, std::max(0, ScreenWidth - gump->minimizedWidth)),
+                     std::clamp(gump->y, 0, std::max(0, ScreenHeight - gump->minimizedHeight)));
+        return;
+    }
+    if (gump->width <= 0 || gump->height <= 0)
+        return;
+    const auto kept = g_pulledIn.find(gump);
+    const int wantX = kept != g_pulledIn.end() ? kept->second.first : gump->x;
+    const int wantY = kept != g_pulledIn.end() ? kept->second.second : gump->y;
+    const int shownX = std::clamp(wantX, 0, std::max(0, ScreenWidth - gump->width));
+    const int shownY = std::clamp(wantY, 0, std::max(0, ScreenHeight - gump->height));
+    if (shownX == wantX && shownY == wantY)
+        g_pulledIn.erase(gump);
+    else
+        g_pulledIn[gump] = {wantX, wantY};
+    showWindowAt(gump, shownX, shownY);
+}
+
+void SavedWindowPlace(const CGump& gump, int& x, int& y)
+{
+    if (const auto kept = g_pulledIn.find(&gump); kept != g_pulledIn.end()) {
+        x = kept->second.first;
+        y = kept->second.second;
+        return;
+    }
+    x = gump.minimized != 0 ? gump.normalX : gump.x;
+    y = gump.minimized != 0 ? gump.normalY : gump.y;
+}
+
+void ForgetPulledInPlace(const CGump* gump)
+{
+    g_pulledIn.erase(gump);
+}
+
 void CGumpManager::ResetDC()
 {
     // The save buffer follows the back buffer's size; pixels kept for the old one are stale.
@@ -236,7 +304,10 @@ void CGumpManager::ResetDC()
     if (s.saveBuffer.size() != BackBuffer.size())
         newSaveBuffer(s, BackBuffer.size());
     s.saved.clear();
+    for (CGump* g = s.first; g != nullptr; g = g->NextSibling())
+        KeepWindowInsideTheScreen(g);
 }
+
 
 CGump* CGumpManager::First()
 {
@@ -256,6 +327,8 @@ void CGumpManager::SetListEnds(CGump* first, CGump* last)
 
 void CGumpManager::ForgetDyingGump(CGump* gump)
 {
+    g_pulledIn.erase(gump);
+    g_placeChecked.erase(gump);
     ManagerState& s = state();
     for (CGump*& next : s.savedNext)
         if (next == gump)
@@ -676,6 +749,9 @@ void CGumpManager::Update()
         if (!g->closing)
             g->Update();
     });
+    for (CGump* g = state().first; g != nullptr; g = g->NextSibling())
+        if (g_placeChecked.count(g) == 0)
+            KeepWindowInsideTheScreen(g);
 }
 
 // Opening.

@@ -4,6 +4,7 @@
 #include "client/core/app.h"
 #include "client/core/config_store.h"
 #include "client/core/options.h"
+#include "client/gumps/framework/window_places.h"
 #include "client/gumps/game/chat_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/fighting_gump.h"
@@ -97,8 +98,10 @@ bool DesktopHostOfTheWorld::Describe(CGump* gump, DesktopRecord& record)
         if (object == nullptr || !InPossessions(object->GetSerial()))
             return false;
         record.kind = 3;
-        record.v[0] = gump->minimized != 0 ? gump->normalX : gump->x;
-        record.v[1] = gump->minimized != 0 ? gump->normalY : gump->y;
+        int px = 0, py = 0;
+        SavedWindowPlace(*gump, px, py);
+        record.v[0] = px;
+        record.v[1] = py;
         record.v[2] = object->GetSerial();
         record.v[3] = gump->minimized != 0 ? 1 : 0;
         return true;
@@ -106,8 +109,10 @@ bool DesktopHostOfTheWorld::Describe(CGump* gump, DesktopRecord& record)
     // The chat window keeps its rectangle, its split and whether it is minimized or open.
     if (auto* chat = dynamic_cast<ChatGump*>(gump)) {
         record.kind = 10;
-        record.v[0] = chat->minimized != 0 ? chat->normalX : chat->x;
-        record.v[1] = chat->minimized != 0 ? chat->normalY : chat->y;
+        int px = 0, py = 0;
+        SavedWindowPlace(*chat, px, py);
+        record.v[0] = px;
+        record.v[1] = py;
         record.v[2] = chat->width;
         record.v[3] = chat->height;
         record.v[4] = chat->WidthReserve();

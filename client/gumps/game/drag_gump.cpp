@@ -317,10 +317,13 @@ bool CDragGump::groundDrop(int vx, int vy)
     const CPlayerMobile* p = World().player;
     if (std::abs(tx - MapManager::CenterX) > 3 || std::abs(ty - MapManager::CenterY) > 3 || p == nullptr)
         return false;
+    // The view holds the cells past the world's seam beyond its edge: heights and the drop name
+    // the wrapped cell.
+    const MapPoint cell = MapManager::NeighbourCell(MapManager::CenterX, tx, ty);
     int32_t z = 0;
     if (item->IsLand() != 0) {
         int8_t corners[4] = {};
-        MapManager::GetCornerHeights(tx, ty, corners);
+        MapManager::GetCornerHeights(cell.x, cell.y, corners);
         z = (corners[1] + corners[3]) / 2;
     } else {
         for (CDrawItem* d = item; d != nullptr; d = d->prevDraw) {
@@ -328,7 +331,7 @@ bool CDragGump::groundDrop(int vx, int vy)
                 continue;
             if (d->IsLand() != 0) {
                 int8_t corners[4] = {};
-                MapManager::GetCornerHeights(tx, ty, corners);
+                MapManager::GetCornerHeights(cell.x, cell.y, corners);
                 z = (corners[1] + corners[3]) / 2;
                 break;
             }
@@ -344,7 +347,7 @@ bool CDragGump::groundDrop(int vx, int vy)
     }
     if (!HasLineOfSight({p->locX, p->locY}, p->z + 12, {tx, ty}, z, TILE_IMPASSABLE))
         return false;
-    SendDropPacket(serial_, static_cast<uint16_t>(tx), static_cast<uint16_t>(ty), static_cast<int8_t>(z), 0xFFFFFFFF);
+    SendDropPacket(serial_, static_cast<uint16_t>(cell.x), static_cast<uint16_t>(cell.y), static_cast<int8_t>(z), 0xFFFFFFFF);
     End();
     return true;
 }

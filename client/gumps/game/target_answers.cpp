@@ -6,6 +6,7 @@
 #include "client/core/app.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/mouse_manager.h"
+#include "client/data/map_manager.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packet_fields.h"
 #include "client/net/packet_table.h"
@@ -67,12 +68,14 @@ void SendTargetResponse(const CDrawItem* clicked)
     if (clicked == nullptr)
         return;
     TargetState& t = Game().target;
-    const auto x = static_cast<uint16_t>(clicked->locX), y = static_cast<uint16_t>(clicked->locY),
+    // The view holds the cells past the world's seam beyond its edge: the answer names the wrapped cell.
+    const MapPoint cell = MapManager::NeighbourCell(MapManager::CenterX, clicked->locX, clicked->locY);
+    const auto x = static_cast<uint16_t>(cell.x), y = static_cast<uint16_t>(cell.y),
                z = static_cast<uint16_t>(clicked->z);
     if (clicked->IsLand() != 0) {
         t.lastKind = LastTargetKind::Location;
         t.lastSerial = 0;
-        t.lastX = clicked->locX, t.lastY = clicked->locY, t.lastZ = clicked->z;
+        t.lastX = cell.x, t.lastY = cell.y, t.lastZ = clicked->z;
         return sendTargetAnswer(1, 0, x, y, z, 0);
     }
     const auto* object = dynamic_cast<const CObj*>(clicked);
@@ -85,14 +88,14 @@ void SendTargetResponse(const CDrawItem* clicked)
         if (dynamic->IsPlayer() == 0) {
             t.lastKind = LastTargetKind::Object;
             t.lastSerial = dynamic->serial;
-            t.lastX = clicked->locX, t.lastY = clicked->locY, t.lastZ = clicked->z;
+            t.lastX = cell.x, t.lastY = cell.y, t.lastZ = clicked->z;
             t.lastGraphic = dynamic->graphic;
         }
         return sendTargetAnswer(0, dynamic->serial, x, y, z, dynamic->graphic);
     }
     t.lastKind = LastTargetKind::StaticTile;
     t.lastSerial = 0;
-    t.lastX = clicked->locX, t.lastY = clicked->locY, t.lastZ = clicked->z;
+    t.lastX = cell.x, t.lastY = cell.y, t.lastZ = clicked->z;
     t.lastGraphic = object->graphic;
     sendTargetAnswer(1, 0, x, y, z, object->graphic);
 }
