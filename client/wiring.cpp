@@ -381,10 +381,13 @@ void WindowsStarted(CInputWindow& inputWindow)
     // The session's parts, reset as one by a log-out and dropped by a shard switch. The end of a
     // run ends its session as a log-out does, while every manager still runs, so that a later start
     // in the same process finds nothing of it. Its windows close first and what they send on
-    // closing (a book's pages, the profile) goes out while the connections stand.
+    // closing (a book's pages, the profile) goes out while the connections stand: at once, also
+    // when the exit comes from inside an input event (a fatal report in a click), whose end the
+    // windows would otherwise wait for, and never see.
     InstallSessionState(ClientSessionParts());
     platform::atExit([] {
         CGumpManager::CloseWorldGumps();
+        CGumpManager::FinishClosingsForExit();
         FlushConnections();
         ResetSession();
         InstallSessionState({});

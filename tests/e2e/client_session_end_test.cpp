@@ -4,6 +4,7 @@
 
 #include "client/core/app.h"
 #include "client/core/display_mode.h"
+#include "client/core/kz_report.h"
 #include "client/gumps/framework/gump_kind.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/html_gump.h"
@@ -286,9 +287,27 @@ TEST(ClientSessionEnd, EveryWindowKindIsOpenedByACaseOrNamedAsSendingNothingTheC
     EXPECT_EQ(unaccounted, std::vector<int>{}) << "kinds neither opened by a case nor left out with a reason (or both)";
 }
 
-/** Opens and changes every case's window; then `end` ends the session (nothing: the run's exit). */
-void runCases(bool logOut)
+/** How the session with every window changed ends. */
+enum class Ending {
+    LogOut,
+    /** The run's end: the main window closed. */
+    Exit,
+    /** A fatal report while a click is handled: the process ends from inside the input event. */
+    ExitInAClick,
+};
+
+/** A window whose click ends the process with a fatal report, as a failure found in a click handler does. */
+class FatalOnClick final : public CGump {
+public:
+    FatalOnClick() : CGump(0, 0, 0, nullptr, 1, 40, 40) { AttachToParent(nullptr); }
+    bool HitTest(int px, int py) override { return px >= 0 && py >= 0 && px < width && py < height; }
+    void OnLButtonUp(int, int) override { KZReport::fatal("a failure found while a click is handled\n"); }
+};
+
+/** Opens and changes every case's window, then ends the session as `ending` says. */
+void runCases(Ending ending)
 {
+    const bool logOut = ending == Ending::LogOut;
     testsupport::ShardSettings settings;
     settings.objects = testsupport::DefaultShardObjects(settings);
     testsupport::AddBookExtras(settings);
@@ -327,10 +346,24 @@ void runCases(bool logOut)
             leftForNext = MessageLine().socket != nullptr ? MessageLine().socket->SendLength() : 0;
         });
     }
-    client.run(5000);
+    if (ending == Ending::ExitInAClick) {
+        client.then("every window changed", [] { return true; }, [&] {
+            auto* fatal = new FatalOnClick;
+            fatal->MoveBy(ScreenWidth / 2 - fatal->x, ScreenHeight - 60 - fatal->y, true, nullptr, true);
+            client.click(fatal->x + 20, fatal->y + 20);
+        });
+        // Never reached: the click ends the process.
+        client.then("the click handled", [] { return false; });
+    }
+    const int code = client.run(5000);
     client.shard().pump();
 
-    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    if (ending == Ending::ExitInAClick) {
+        ASSERT_EQ(client.stoppedAt(), "the click handled") << client.log();
+        EXPECT_EQ(code, 1);
+    } else {
+        ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    }
     const Outcome outcome{client, *service, logOut};
     for (const ClosingCase& c : cases)
         EXPECT_EQ(c.verdict(outcome), "") << c.name;
@@ -344,12 +377,17 @@ void runCases(bool logOut)
 
 TEST(ClientSessionEnd, ALogOutSendsWhatEveryOpenWindowHoldsBeforeTheFarewell)
 {
-    runCases(true);
+    runCases(Ending::LogOut);
 }
 
 TEST(ClientSessionEnd, AnExitInTheWorldSendsWhatEveryOpenWindowHoldsBeforeTheConnectionsGo)
 {
-    runCases(false);
+    runCases(Ending::Exit);
+}
+
+TEST(ClientSessionEnd, AFatalReportDuringAClickSendsWhatEveryOpenWindowHoldsBeforeTheConnectionsGo)
+{
+    runCases(Ending::ExitInAClick);
 }
 
 } // namespace

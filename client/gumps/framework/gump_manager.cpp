@@ -367,6 +367,24 @@ bool CGumpManager::SetDeleting(bool on)
 
 // Passes and closing.
 
+namespace {
+
+void deleteClosings(ManagerState& s)
+{
+    // A closing window's destructor may start and end a pass of its own (deleting an object):
+    // the steps wait until the last closing is gone.
+    const bool was = s.drainingClosings;
+    s.drainingClosings = true;
+    while (!s.closing.empty()) {
+        CGump* gump = s.closing.back();
+        s.closing.pop_back();
+        delete gump;
+    }
+    s.drainingClosings = was;
+}
+
+} // namespace
+
 CGumpManager::PassGuard::PassGuard()
 {
     ++state().passDepth;
@@ -377,15 +395,7 @@ CGumpManager::PassGuard::~PassGuard()
     ManagerState& s = state();
     if (--s.passDepth > 0 || s.drainingClosings)
         return;
-    // A closing window's destructor may start and end a pass of its own (deleting an object):
-    // the steps wait until the last closing is gone.
-    s.drainingClosings = true;
-    while (!s.closing.empty()) {
-        CGump* gump = s.closing.back();
-        s.closing.pop_back();
-        delete gump;
-    }
-    s.drainingClosings = false;
+    deleteClosings(s);
     std::vector<std::function<void()>> steps = std::move(s.afterClosings);
     s.afterClosings.clear();
     for (const std::function<void()>& step : steps)
@@ -400,6 +410,11 @@ void CGumpManager::AfterClosings(std::function<void()> step)
         return;
     }
     s.afterClosings.push_back(std::move(step));
+}
+
+void CGumpManager::FinishClosingsForExit()
+{
+    deleteClosings(state());
 }
 
 void CGumpManager::DestroyGump(CGump* gump)

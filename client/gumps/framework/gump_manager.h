@@ -107,6 +107,12 @@ public:
      * outermost pass ends, after its closings (so what their destructors do comes first).
      */
     static void AfterClosings(std::function<void()> step);
+    /**
+     * Deletes every window closed so far now, inside a pass or an input event too: for the end of
+     * the process only, whose exit never returns into the pass (what the windows send on closing
+     * has to go out before the connections go). The steps waiting for the closings stay waiting.
+     */
+    static void FinishClosingsForExit();
     /** The gump CloseClosableGumps spares. */
     static void SetKeptGump(CGump* gump);
     /** The next container opened offset opens where the first of a run does (a log-out). */
