@@ -4,15 +4,20 @@
 #include "client/gumps/framework/generic_gump.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
+#include "client/gumps/game/book_gump.h"
 #include "client/gumps/game/chat_gump.h"
+#include "client/gumps/game/profile_gump.h"
 #include "client/gumps/game/unicode_controls.h"
 #include "client/gumps/login/login_screens.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/gump_kind_walk.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +25,9 @@
 namespace {
 
 using testsupport::GumpHarness;
+
+// A book plays its page sound through the world's sound facility, which this test does not install.
+const testsupport::SuiteDefaults kKeyboardFieldsDefaults("KeyboardFields", {"world sounds"});
 
 /** A window with a typing field, as one of the windows that hold one makes it. */
 struct Typing {
@@ -49,12 +57,23 @@ void type(const std::u16string& keys)
         DispatchTypedKey(c);
 }
 
+/** A press and release at a point of a window, in its own coordinates. */
+void press(CGump& window, int x, int y)
+{
+    window.OnLButtonDown(x, y);
+    window.OnLButtonUp(x, y);
+}
+
+constexpr uint32_t kBook = 0x40000200, kPlayer = 1;
+
 // One table for both sides of one rule: the field that shows a caret has the keyboard, and a field
 // that does not show takes no key. Each row opens a window as the client does, with the step that
 // puts a caret in its field (and nothing else: no click on the field); then the field is hidden
 // the way its window hides it, and typing (Enter too) changes nothing and sends nothing; shown
-// again, it takes keys once more. Every window kind is either a row or named below as one whose
-// typing goes through a field of a row's class, or that takes none.
+// again, it takes keys once more. Each row is hidden twice: the way its window hides it, and by
+// the player minimizing the window (its fields are not drawn then). Every window kind is either a
+// row or named below, with the reason, as one whose typing goes through a field of a row's class,
+// or that takes none.
 TEST(KeyboardFields, TheFieldWithTheCaretTakesTheKeysAndAHiddenOneNone)
 {
     testsupport::ScopedUnicodeFonts fonts{6, 12, 6};
@@ -65,6 +84,14 @@ TEST(KeyboardFields, TheFieldWithTheCaretTakesTheKeysAndAHiddenOneNone)
         h.addGumpArt(art, testsupport::TestImage::solid(12, 12, 0x0101));
     h.addGumpArt(2700, testsupport::TestImage::solid(8, 4, 0x0303));
     h.addGumpArt(2701, testsupport::TestImage::solid(4, 8, 0x0303));
+    h.addGumpArt(CBookGump::kBookArt, testsupport::TestImage::solid(400, 230, 0x0210));
+    h.addGumpArt(CBookGump::kPreviousArt, testsupport::TestImage::solid(20, 20, 0x7C00));
+    h.addGumpArt(CBookGump::kNextArt, testsupport::TestImage::solid(20, 20, 0x7C00));
+    h.addGumpArt(2080, testsupport::TestImage::solid(270, 40, 0x0101));
+    for (int art : {2081, 2082})
+        h.addGumpArt(art, testsupport::TestImage::solid(250, 30, 0x0202));
+    h.addGumpArt(2083, testsupport::TestImage::solid(270, 40, 0x0404));
+    h.addGumpArt(CProfileGump::kMinimizedArt, testsupport::TestImage::solid(40, 30, 0x0B0B));
     h.start();
     const struct {
         const char* name;
@@ -127,6 +154,28 @@ TEST(KeyboardFields, TheFieldWithTheCaretTakesTheKeysAndAHiddenOneNone)
              return Typing{chat, [chat](bool shown) { chat->visible = shown ? 1 : 0; },
                            [chat] { return chat->InputLine()->GetText(); }};
          }},
+        {"a writable book's page, the book put away",
+         [] {
+             OpenBookGump(kBook, "Notes", "Me", 4, true, true);
+             FillBookPage(kBook, 1, {"first"});
+             CBookGump* book = FindBookGump(kBook);
+             press(*book, 224 + 6 * 5 + 2, 32 + 3); // the end of page 1's line
+             return Typing{book, [book](bool shown) { book->visible = shown ? 1 : 0; },
+                           [book] {
+                               std::u16string text;
+                               for (const std::string& line : book->page(1)->lines)
+                                   text += widened(line) + u"|";
+                               return text;
+                           }};
+         }},
+        {"the player's own profile, put away",
+         [] {
+             auto* profile = new CProfileGump(kPlayer, true, "Title", u"Fixed", u"Mine");
+             profile->AttachToParent(nullptr);
+             press(*profile, 135, 150);
+             return Typing{profile, [profile](bool shown) { profile->visible = shown ? 1 : 0; },
+                           [profile] { return profile->Editor().Text(); }};
+         }},
     };
     std::set<GumpKind> covered;
     for (const auto& row : rows) {
@@ -137,45 +186,92 @@ TEST(KeyboardFields, TheFieldWithTheCaretTakesTheKeysAndAHiddenOneNone)
         covered.insert(t.window->Kind());
         const std::u16string opened = t.text();
         type(u"k");
-        const std::u16string typed = t.text();
+        std::u16string typed = t.text();
         EXPECT_NE(typed, opened) << "the field with the caret takes the keys without a click";
-        t.show(false);
-        h.packets().packets.clear();
-        type(u"xyz\r");
-        ASSERT_NE(alive.get(), nullptr) << "hidden, its Enter acted and closed it";
-        EXPECT_EQ(t.text(), typed) << "hidden, it takes no key";
-        EXPECT_TRUE(h.packets().packets.empty()) << "and nothing is sent";
-        t.show(true);
-        type(u"q");
-        EXPECT_NE(t.text(), typed) << "shown again, it takes keys";
+        CGump* window = t.window;
+        const struct {
+            const char* how;
+            std::function<void(bool shown)> show;
+        } hidings[] = {
+            {"hidden its own way", t.show},
+            {"minimized", [window](bool shown) { shown ? window->Restore() : window->Minimize(); }},
+        };
+        for (const auto& hiding : hidings) {
+            SCOPED_TRACE(hiding.how);
+            hiding.show(false);
+            h.packets().packets.clear();
+            type(u"xyz\r");
+            ASSERT_NE(alive.get(), nullptr) << "hidden, its Enter acted and closed it";
+            EXPECT_EQ(t.text(), typed) << "hidden, it takes no key";
+            EXPECT_TRUE(h.packets().packets.empty()) << "and nothing is sent";
+            hiding.show(true);
+            type(u"q");
+            EXPECT_NE(t.text(), typed) << "shown again, it takes keys";
+            typed = t.text();
+        }
         CGumpManager::KillFocus();
         delete t.window;
     }
 
-    // The kinds whose windows type through a field of a class the rows use (text fields, UTF-16
-    // fields, chat lines, server entries) or are their own field, each hidden by the same rule (the
-    // focused gump or a gump above it is hidden, closing or on a page not shown), and the kinds
-    // that take no typing.
-    const std::set<GumpKind> throughTheRule = {
-        GumpKind::Plain,         GumpKind::Input,          GumpKind::Paperdoll, GumpKind::Party,
-        GumpKind::Bark,          GumpKind::Drag,           GumpKind::GMChat,    GumpKind::GMChatPart,
-        GumpKind::Messenger,     GumpKind::HTMLInputBox,   GumpKind::Container, GumpKind::Text,
-        GumpKind::Thumb,         GumpKind::Stack,          GumpKind::Shop,      GumpKind::Bill,
-        GumpKind::Button,        GumpKind::Status,         GumpKind::Target,    GumpKind::Skill,
-        GumpKind::Course,        GumpKind::CharCreation,   GumpKind::Options,   GumpKind::Toggle,
-        GumpKind::Spellbook,     GumpKind::MacroCmd,       GumpKind::BB,        GumpKind::BBLine,
-        GumpKind::BBMsg,         GumpKind::Fighting,       GumpKind::Missile,   GumpKind::Sign,
-        GumpKind::Hue,           GumpKind::EditList,       GumpKind::UnicodeEditList,
-        GumpKind::SpellIcon,     GumpKind::Waiting,        GumpKind::Radar,     GumpKind::Trade,
-        GumpKind::ToolTip,       GumpKind::Profile,        GumpKind::Escalate,  GumpKind::Pointer,
-        GumpKind::SkillStateButton, GumpKind::ItemProp,    GumpKind::AcctLogin, GumpKind::Map,
-        GumpKind::GameAreaEdge,  GumpKind::Book,           GumpKind::UnicodeInputControl,
+    // The kinds that take no row, each with the reason: their windows type through a field of a
+    // class the rows use (text fields, UTF-16 fields, chat lines, server entries), hidden by the
+    // same rule (the focused gump or a gump above it hidden, minimized, closing or on a page not
+    // shown), or they take no typing at all.
+    const std::string noTyping = "takes no typing";
+    const std::string textField = "types through a text field, as the page row's";
+    const std::string wideField = "types through a UTF-16 field or edit list, as the hidden window row's";
+    const std::string control = "a control inside a window, kept by its window's rows";
+    const std::map<GumpKind, std::string> excused = {
+        {GumpKind::Input, "the typed line takes the keys no field has; it is never hidden in the world"},
+        {GumpKind::Paperdoll, noTyping},
+        {GumpKind::Party, textField},
+        {GumpKind::Bark, noTyping},
+        {GumpKind::Drag, noTyping},
+        {GumpKind::GMChat, "its input line is a chat line, as the chat row's"},
+        {GumpKind::GMChatPart, "its input line is a chat line, as the chat row's"},
+        {GumpKind::Messenger, wideField},
+        {GumpKind::HTMLInputBox, wideField},
+        {GumpKind::Container, noTyping},
+        {GumpKind::Text, noTyping},
+        {GumpKind::Thumb, control},
+        {GumpKind::Stack, textField},
+        {GumpKind::Shop, noTyping},
+        {GumpKind::Bill, noTyping},
+        {GumpKind::Button, control},
+        {GumpKind::Status, textField},
+        {GumpKind::Target, noTyping},
+        {GumpKind::Skill, textField},
+        {GumpKind::Course, noTyping},
+        {GumpKind::CharCreation, textField},
+        {GumpKind::Options, textField},
+        {GumpKind::Toggle, control},
+        {GumpKind::UnicodeInputControl, control},
+        {GumpKind::Spellbook, noTyping},
+        {GumpKind::MacroCmd, textField},
+        {GumpKind::BB, noTyping},
+        {GumpKind::BBLine, control},
+        {GumpKind::BBMsg, wideField},
+        {GumpKind::Fighting, noTyping},
+        {GumpKind::Missile, noTyping},
+        {GumpKind::Sign, noTyping},
+        {GumpKind::Hue, noTyping},
+        {GumpKind::EditList, control},
+        {GumpKind::UnicodeEditList, control},
+        {GumpKind::SpellIcon, noTyping},
+        {GumpKind::Waiting, noTyping},
+        {GumpKind::Radar, noTyping},
+        {GumpKind::Trade, noTyping},
+        {GumpKind::ToolTip, noTyping},
+        {GumpKind::Escalate, wideField},
+        {GumpKind::Pointer, noTyping},
+        {GumpKind::SkillStateButton, control},
+        {GumpKind::ItemProp, noTyping},
+        {GumpKind::AcctLogin, textField},
+        {GumpKind::Map, noTyping},
+        {GumpKind::GameAreaEdge, noTyping},
     };
-    std::vector<int> missing;
-    for (int k = 0; k <= static_cast<int>(GumpKind::AcctLogin); ++k)
-        if (covered.count(static_cast<GumpKind>(k)) == 0 && throughTheRule.count(static_cast<GumpKind>(k)) == 0)
-            missing.push_back(k);
-    EXPECT_EQ(missing, std::vector<int>{}) << "window kinds neither in a row nor named as kept by the rule";
+    EXPECT_EQ(testsupport::KindsUnaccounted(covered, excused), std::vector<int>{})
+        << "window kinds neither in a row nor named with a reason (or both)";
 }
 
 } // namespace

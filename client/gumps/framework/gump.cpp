@@ -230,7 +230,7 @@ bool CGump::IsDescendantOf(const CGump* ancestor) const
 bool CGump::IsShown() const
 {
     for (const CGump* g = this; g != nullptr; g = g->parent_) {
-        if (g->visible == 0 || g->closing)
+        if (g->visible == 0 || g->closing || g->minimized != 0)
             return false;
         if (g->parent_ != nullptr && g->page != 0 && g->page != g->parent_->page)
             return false;
