@@ -5,6 +5,7 @@
 #include "client/core/app.h"
 #include "client/core/display_mode.h"
 #include "client/core/kz_report.h"
+#include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_kind.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/html_gump.h"
@@ -16,12 +17,15 @@
 #include "client/gumps/game/gm_chat_gump.h"
 #include "client/gumps/game/messenger_windows.h"
 #include "client/gumps/game/profile_gump.h"
+#include "client/gumps/game/skill_gump.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packet_fields.h"
+#include "client/world/game_state.h"
 #include "client/world/messenger_store.h"
+#include "tests/support/gump_kind_walk.h"
 #include "tests/support/message_socket.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +57,18 @@ Point middleOf(const CGump& gump)
     int x = gump.width / 2, y = gump.height / 2;
     gump.GumpToScreenCoords(x, y);
     return {x, y};
+}
+
+/** The skills window's button of an id among its shown rows, or null. */
+CButtonGump* skillRowButton(int id)
+{
+    CSkillGump* skills = PlayerSkillGump();
+    if (skills == nullptr)
+        return nullptr;
+    for (CButtonGump* b : skills->RowButtons())
+        if (b->visible != 0 && b->buttonId == id)
+            return b;
+    return nullptr;
 }
 
 bool anyStartsWith(const std::vector<std::u16string>& lines, std::u16string_view start)
@@ -138,6 +155,31 @@ std::vector<ClosingCase> closingCases(uint32_t player)
              const auto [count, before] = o.onGame(0x56, 5, 6);
              return count == 2 && before ? "" : "the server never heard that the editing ended";
          }},
+        // A window that sends the moment the player acts: the lock changed goes out then, so the
+        // log-out has nothing of it left to send, and nothing of it is lost.
+        {"skills", GumpKind::Skill,
+         {{[] { return true; }, [](e2e::ClientRun&, auto&) { OpenPlayerSkillGump(); }},
+          {[n = 0]() mutable { return PlayerSkillGump() != nullptr && ++n > 3; },
+           [](e2e::ClientRun& c, auto&) {
+               // The expand marker of the first group.
+               CSkillGump& w = *PlayerSkillGump();
+               w.BringToFront(false);
+               c.click(w.x + CSkillGump::kListLeft + 5, w.y + w.RowTop(0) + 5);
+           }},
+          {[] { return skillRowButton(CSkillGump::kLockButtonBase + 10) != nullptr; },
+           [](e2e::ClientRun& c, auto&) {
+               // Bird Calling (10), the first skill in name order: its lock goes from up (0) to down.
+               int x = 3, y = 3;
+               skillRowButton(CSkillGump::kLockButtonBase + 10)->GumpToScreenCoords(x, y);
+               c.click(x, y);
+           }},
+          // Minimized, out of the way of the windows opened next.
+          {[] { return Game().skills.values[10].lock != 0; }, [](e2e::ClientRun&, auto&) { PlayerSkillGump()->Minimize(); }}},
+         [](const Outcome& o) -> std::string {
+             // The lock change (0x3A, skill 10 at offset 4) once, before the farewell.
+             const auto [count, before] = o.onGame(0x3A, 4, 10);
+             return count == 1 && before ? "" : "the lock change was not heard once before the farewell";
+         }},
         {"book", GumpKind::Book,
          {{[] { return true; },
            [](e2e::ClientRun& c, auto&) { doubleClick(c, e2e::onWorldObject(kBackpack, true)); }},
@@ -221,9 +263,9 @@ std::vector<ClosingCase> closingCases(uint32_t player)
  * goes out at the moment the player acts (so nothing waits for the close). A new kind has to be
  * opened by a case or named here.
  */
-const std::map<GumpKind, const char*>& kindsLeftOut()
+const std::map<GumpKind, std::string>& kindsLeftOut()
 {
-    static const std::map<GumpKind, const char*> kinds = {
+    static const std::map<GumpKind, std::string> kinds = {
         {GumpKind::Generic, "a server's window is answered by its buttons; closed at a log-out it forgets itself"},
         {GumpKind::Map, "the world view stays"},
         {GumpKind::GameAreaEdge, "the game area's frame stays"},
@@ -244,7 +286,6 @@ const std::map<GumpKind, const char*>& kindsLeftOut()
         {GumpKind::Button, "a control inside a window"},
         {GumpKind::Status, "a name typed is sent with Enter"},
         {GumpKind::Target, "a marker over the world"},
-        {GumpKind::Skill, "a lock goes to the server when it is clicked"},
         {GumpKind::CharCreation, "a login screen"},
         {GumpKind::Options, "applied and saved when the player presses OKAY"},
         {GumpKind::Toggle, "a control inside a window"},
@@ -276,15 +317,11 @@ const std::map<GumpKind, const char*>& kindsLeftOut()
 
 TEST(ClientSessionEnd, EveryWindowKindIsOpenedByACaseOrNamedAsSendingNothingTheCloseNeeds)
 {
-    const std::vector<ClosingCase> cases = closingCases(0);
-    std::vector<int> unaccounted;
-    for (int k = 0; k < static_cast<int>(GumpKind::Count); ++k) {
-        const auto kind = static_cast<GumpKind>(k);
-        const bool opened = std::any_of(cases.begin(), cases.end(), [kind](const ClosingCase& c) { return c.kind == kind; });
-        if (opened == (kindsLeftOut().count(kind) != 0))
-            unaccounted.push_back(k);
-    }
-    EXPECT_EQ(unaccounted, std::vector<int>{}) << "kinds neither opened by a case nor left out with a reason (or both)";
+    std::set<GumpKind> opened;
+    for (const ClosingCase& c : closingCases(0))
+        opened.insert(c.kind);
+    EXPECT_EQ(testsupport::KindsUnaccounted(opened, kindsLeftOut()), std::vector<int>{})
+        << "kinds neither opened by a case nor left out with a reason (or both)";
 }
 
 /** How the session with every window changed ends. */
@@ -314,6 +351,7 @@ void runCases(Ending ending)
     testsupport::AddColumnWindowExtras(settings);
     testsupport::AddChatService(settings);
     testsupport::AddGameWindowExtras(settings);
+    testsupport::AddSkillExtras(settings);
     e2e::ClientRun client(settings);
     std::unique_ptr<testsupport::InjectedMessageSocket> service;
     const std::vector<ClosingCase> cases = closingCases(settings.playerSerial);

@@ -25,12 +25,14 @@
 #include "client/world/world_objects.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
+#include "tests/support/gump_kind_walk.h"
 #include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -212,9 +214,9 @@ TEST(GumpKinds, TheQuestionsReadTheKindAndTheFlags)
         {"IsAcctLoginGump", &CGump::IsAcctLoginGump, {GumpKind::AcctLogin}},
     };
     // Every kind, and every kind is picked out by some question (Plain by none).
-    std::vector<int> picked(static_cast<size_t>(GumpKind::AcctLogin) + 1, 0);
-    for (int k = 0; k <= static_cast<int>(GumpKind::AcctLogin); ++k) {
-        const auto kind = static_cast<GumpKind>(k);
+    std::vector<int> picked(static_cast<size_t>(GumpKind::Count), 0);
+    for (const GumpKind kind : testsupport::EveryGumpKind()) {
+        const int k = static_cast<int>(kind);
         TraitsGump gump({kind, F::AcceptsDrop | F::GameAreaRelative | F::ChatFramed | F::InputControl | F::Opaque |
                                    F::NotClosable});
         for (const auto& q : kindQuestions) {
@@ -325,11 +327,11 @@ TEST(GumpKinds, EveryChoiceOverServerDataHasATestThatChangesTheDataUnderIt)
             EXPECT_EQ(here.count(p.test), 1u) << p.test << " is no test of this program";
         }
     }
-    std::vector<int> missing;
-    for (int k = 0; k <= static_cast<int>(GumpKind::AcctLogin); ++k)
-        if (proved.count(static_cast<GumpKind>(k)) == 0 && noServerRow.count(static_cast<GumpKind>(k)) == 0)
-            missing.push_back(k);
-    EXPECT_EQ(missing, std::vector<int>{}) << "window kinds neither proved over changed server data nor named as asking about none";
+    std::map<GumpKind, std::string> excused;
+    for (const GumpKind kind : noServerRow)
+        excused[kind] = "asks about no row of a server list";
+    EXPECT_EQ(testsupport::KindsUnaccounted(proved, excused), std::vector<int>{})
+        << "window kinds neither proved over changed server data nor named as asking about none";
 }
 
 } // namespace
