@@ -229,9 +229,18 @@ bool CGump::IsDescendantOf(const CGump* ancestor) const
 
 bool CGump::IsShown() const
 {
+    // Where this gump lies in the gump being looked at.
+    int left = 0, top = 0;
     for (const CGump* g = this; g != nullptr; g = g->parent_) {
-        if (g->visible == 0 || g->closing || g->minimized != 0)
+        if (g->visible == 0 || g->closing)
             return false;
+        // A minimized window shows its small form: itself no longer, and of what it holds only
+        // what lies inside that form (a status bar's name field in its small bar).
+        if (g->minimized != 0 && (g == this || left < 0 || top < 0 || left + width > g->minimizedWidth ||
+                                  top + height > g->minimizedHeight))
+            return false;
+        left += g->x;
+        top += g->y;
         if (g->parent_ != nullptr && g->page != 0 && g->page != g->parent_->page)
             return false;
     }

@@ -210,9 +210,9 @@ public:
     /** True for the parent itself and every gump above this one. */
     bool IsDescendantOf(const CGump* ancestor) const;
     /**
-     * True while the gump is on the screen: neither it nor any gump above it is hidden, minimized
-     * (only the window's icon shows then, none of its fields) or closing, and each stands on its
-     * parent's shown page (or on every page).
+     * True while the gump is on the screen: neither it nor any gump above it is hidden or closing,
+     * each stands on its parent's shown page (or on every page), it is not minimized itself, and
+     * under a minimized window it lies inside that window's small form.
      */
     bool IsShown() const;
 
