@@ -41,6 +41,7 @@
 namespace {
 
 using e2e::openGump;
+using e2e::skillRowButton;
 using e2e::Point;
 using Role = testsupport::ScriptedShard::Role;
 
@@ -57,18 +58,6 @@ Point middleOf(const CGump& gump)
     int x = gump.width / 2, y = gump.height / 2;
     gump.GumpToScreenCoords(x, y);
     return {x, y};
-}
-
-/** The skills window's button of an id among its shown rows, or null. */
-CButtonGump* skillRowButton(int id)
-{
-    CSkillGump* skills = PlayerSkillGump();
-    if (skills == nullptr)
-        return nullptr;
-    for (CButtonGump* b : skills->RowButtons())
-        if (b->visible != 0 && b->buttonId == id)
-            return b;
-    return nullptr;
 }
 
 bool anyStartsWith(const std::vector<std::u16string>& lines, std::u16string_view start)

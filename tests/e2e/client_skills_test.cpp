@@ -1,5 +1,6 @@
 /** @file The whole client against the scripted shard: the skills window opened from the shard's list, a lock changed, a skill used, a skill moved into a new group and the group file written. */
 #include "tests/e2e/client_harness.h"
+#include "tests/e2e/world_points.h"
 
 #include "client/data/skill_data.h"
 #include "client/gumps/framework/button_gump.h"
@@ -28,17 +29,6 @@ std::pair<int, int> inside(const CGump& g)
     return {x + 3, y + 3};
 }
 
-CButtonGump* rowButton(int id)
-{
-    CSkillGump* w = PlayerSkillGump();
-    if (w == nullptr)
-        return nullptr;
-    for (CButtonGump* b : w->RowButtons())
-        if (b->visible != 0 && b->buttonId == id)
-            return b;
-    return nullptr;
-}
-
 /** A skill row's screen point (visible row index), a little right of where its name starts. */
 std::pair<int, int> rowPoint(size_t visibleIndex)
 {
@@ -64,14 +54,14 @@ TEST(ClientSkills, TheSkillsWindowChangesALockUsesASkillAndKeepsANewGroup)
         const CSkillGump& w = *PlayerSkillGump();
         client.click(w.x + CSkillGump::kListLeft + 5, w.y + w.RowTop(0) + 5);
     });
-    client.then("expanded", [] { return PlayerSkillGump()->Expanded(0) && rowButton(CSkillGump::kLockButtonBase + 10) != nullptr; },
+    client.then("expanded", [] { return PlayerSkillGump()->Expanded(0) && e2e::skillRowButton(CSkillGump::kLockButtonBase + 10) != nullptr; },
                 [&] {
                     // Bird Calling (10) is the first skill in name order; its lock goes from up to down.
-                    const auto [x, y] = inside(*rowButton(CSkillGump::kLockButtonBase + 10));
+                    const auto [x, y] = inside(*e2e::skillRowButton(CSkillGump::kLockButtonBase + 10));
                     client.click(x, y);
                 });
     client.then("lock kept", [] { return Game().skills.values[10].lock == 2; }, [&] {
-        const auto [x, y] = inside(*rowButton(10));
+        const auto [x, y] = inside(*e2e::skillRowButton(10));
         client.click(x, y);
     });
     client.then("used", [] { return Game().skills.values[10].base == 50 + 700 + 1; }, [&] {

@@ -2,7 +2,9 @@
 #include "tests/e2e/world_points.h"
 
 #include "client/core/display_mode.h"
+#include "client/gumps/framework/button_gump.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/skill_gump.h"
 #include "client/render/draw_grid.h"
 #include "client/render/graphic_manager.h"
 #include "client/world/object_manager.h"
@@ -33,6 +35,17 @@ Point onWorldObject(uint32_t serial, bool lowerHalf)
                 return p;
         }
     return {};
+}
+
+CButtonGump* skillRowButton(int id)
+{
+    CSkillGump* skills = PlayerSkillGump();
+    if (skills == nullptr)
+        return nullptr;
+    for (CButtonGump* b : skills->RowButtons())
+        if (b->visible != 0 && b->buttonId == id)
+            return b;
+    return nullptr;
 }
 
 Point onItemInGump(CContainerGump& gump, uint32_t serial)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class CButtonGump;
 class CContainerGump;
 
 namespace e2e {
@@ -35,6 +36,8 @@ Point onScreen(int32_t worldX, int32_t worldY);
 Point onWorldObject(uint32_t serial, bool lowerHalf = false);
 /** A window point over the item of this serial inside the open container gump. */
 Point onItemInGump(CContainerGump& gump, uint32_t serial);
+/** The player's skills window's button of this id among its shown rows, null without one. */
+CButtonGump* skillRowButton(int id);
 /** The sum of the colour channels of the play area in the last frame shown. */
 uint64_t playAreaBrightness(ClientRun& client);
 /** 0x72 from the shard: its answer to a war-mode request. */
