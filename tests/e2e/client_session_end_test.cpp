@@ -8,6 +8,7 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_kind.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/html_box.h"
 #include "client/gumps/framework/html_gump.h"
 #include "client/gumps/framework/list_box.h"
 #include "client/gumps/game/book_gump.h"
@@ -234,6 +235,58 @@ std::vector<ClosingCase> closingCases(uint32_t player)
              // At an exit the mailbox leaves without a word, as every window that only says goodbye.
              const bool heard = anyStartsWith(o.service.queued(), u"/y");
              return heard == o.loggedOut ? "" : "the mailbox's closing was heard at the wrong end";
+         }},
+        // A mail written in the mailbox and sent just before the end: it goes out at Send, and the
+        // end neither loses it nor sends it a second time; at a log-out it comes before the
+        // mailbox's goodbye.
+        {"messenger write", GumpKind::Messenger,
+         {{[] { return OpenMailboxWindow() != nullptr && OpenMailboxWindow()->Button(12) != nullptr; },
+           [](e2e::ClientRun& c, auto&) {
+               // The address book as the service gives it, then the mailbox's "New message".
+               Messenger::ClearAddresses();
+               Messenger::ParseAddressBook(u"<ann@x> \"Ann\" (friend)\r\n.");
+               OpenMailboxWindow()->BringToFront(false);
+               const Point p = middleOf(*OpenMailboxWindow()->Button(12));
+               c.click(p.x, p.y);
+           }},
+          {[] {
+               auto* write = dynamic_cast<CWriteMessageGump*>(OpenWriteWindow());
+               return write != nullptr && write->BodyBox() != nullptr;
+           },
+           [](e2e::ClientRun& c, auto&) {
+               // Ann, as the recipient picker answers her row; then the body, typed.
+               auto* write = dynamic_cast<CWriteMessageGump*>(OpenWriteWindow());
+               write->QuestionAnswered(messenger_window::kRecipientChosen, 0, 0);
+               const HTMLBox& body = *write->BodyBox();
+               int x = body.TextArea().left + 4, y = body.TextArea().top + 4;
+               body.GumpToScreenCoords(x, y);
+               c.click(x, y);
+               c.type(u"Meet me at the well");
+           }},
+          {[] {
+               const HTMLGump* write = OpenWriteWindow();
+               return write != nullptr && write->Button(6) != nullptr && write->Button(6)->disabled == 0 &&
+                      dynamic_cast<const CWriteMessageGump*>(write)->BodyBox()->Text() == u"Meet me at the well";
+           },
+           [](e2e::ClientRun& c, auto&) {
+               const Point p = middleOf(*OpenWriteWindow()->Button(6));
+               c.click(p.x, p.y);
+           }},
+          {[] { return OpenWriteWindow() == nullptr; }, {}}},
+         [](const Outcome& o) -> std::string {
+             const std::vector<std::u16string> lines = o.service.queued();
+             size_t mail = lines.size(), goodbye = lines.size(), mails = 0;
+             for (size_t i = 0; i < lines.size(); ++i) {
+                 if (lines[i].find(u"Meet me at the well") != std::u16string::npos) {
+                     mail = std::min(mail, i);
+                     ++mails;
+                 }
+                 if (lines[i].starts_with(u"/y") && goodbye == lines.size())
+                     goodbye = i;
+             }
+             if (mails != 1)
+                 return "the mail was not heard once";
+             return !o.loggedOut || mail < goodbye ? "" : "the mail came after the mailbox's goodbye";
          }},
         {"chat", GumpKind::Chat,
          {{[] { return true; }, [](e2e::ClientRun&, auto&) { RequestChat(); }},
