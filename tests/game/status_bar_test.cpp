@@ -660,6 +660,30 @@ TEST_F(StatusBarTest, ARenamableMobilesBarOpensItsNameFieldAndEnterAsksForTheNew
     testsupport::InstallMessageGumpMaker(nullptr);
 }
 
+// The name field is begun on the full sheet and the sheet is then put away to its small bar: the
+// field that still shows over the small bar, caret and all, keeps taking the keys.
+TEST_F(StatusBarTest, ANameFieldBegunOnTheFullSheetKeepsTheKeysInTheSmallBar)
+{
+    CStatusGump* own = OpenStatusBar(*player, false);
+    own->MoveBy(200 - own->x, 200 - own->y, true, nullptr, true);
+    dispatch<DecodeMobileStatus, ApplyMobileStatus>(statusPacket(kPlayer, "Tess", true));
+    CInputControlGump* field = own->renameField();
+    ASSERT_NE(field, nullptr);
+    h.drawFrame();
+    drive.click(own->x + 13 + 4, own->y + 12 + 4);
+    ASSERT_EQ(CGumpManager::Focus(), field);
+    own->Minimize();
+    h.drawFrame();
+    EXPECT_LE(field->x + field->width, own->minimizedWidth) << "the field lies inside the small bar";
+    field->SetText("");
+    h.packets().packets.clear();
+    for (char ch : std::string("Bo\r"))
+        drive.typeChar(static_cast<uint8_t>(ch));
+    const auto renames = sent(0x75);
+    ASSERT_EQ(renames.size(), 1u) << "the keys reach the field the small bar shows";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(renames[0].data()) + 5), "Bo");
+}
+
 TEST_F(StatusBarTest, StatusPacketsFillTheBarsAndTheMarkers)
 {
     mobile(0x10);

@@ -407,8 +407,10 @@ void CStatusGump::BeginRename()
 {
     if (rename_ != nullptr)
         return;
-    const int shownWidth = minimized != 0 ? minimizedWidth : width;
-    rename_ = new CInputControlGump(13, 12, this, std::max(shownWidth - 32, 8), 16, CInputControlGump::ModeText,
+    // As wide as the small bar allows, whichever form shows now: the field stays whole, and keeps
+    // the keys, when the sheet is put away to its small bar.
+    const int fieldWidth = std::max(std::min(width, minimizedWidth) - 32, 8);
+    rename_ = new CInputControlGump(13, 12, this, fieldWidth, 16, CInputControlGump::ModeText,
                                     kRenameLength, kTextFont, kTextHue, 1, 0, 0);
     rename_->SetText(mobileName);
     dirty_ = true;
