@@ -444,13 +444,32 @@ bool IsNumericAddress(const char* text)
     return digits == 4 || digits == 5;
 }
 
+void SplitConfigHost(const char* text, std::string& host, uint16_t& port)
+{
+    host.clear();
+    port = 0;
+    if (text == nullptr) return;
+    const char* comma = std::strchr(text, ',');
+    host = comma != nullptr ? std::string(text, comma) : std::string(text);
+    if (comma != nullptr && !readPort(comma + 1, text, port)) port = 0;
+}
+
+bool ReadDottedQuad(const std::string& host, uint32_t& address) { return parseDottedQuad(host, address); }
+
+uint32_t PickConfigAddress(const uint32_t* found, int count)
+{
+    if (count <= 0) return 0;
+    int& index = addressRotation();
+    if (index >= count || index < 0) index = 0;
+    return found[index++];
+}
+
 bool ResolveConfigAddress(const char* text, uint32_t& address, uint16_t& port)
 {
     if (text == nullptr) return false;
-    const char* comma = std::strchr(text, ',');
-    const std::string host = comma != nullptr ? std::string(text, comma) : std::string(text);
+    std::string host;
     uint16_t wantedPort = 0;
-    if (comma != nullptr && !readPort(comma + 1, text, wantedPort)) wantedPort = 0;
+    SplitConfigHost(text, host, wantedPort);
 
     constexpr int kMaxAddresses = 16;
     uint32_t found[kMaxAddresses] = {};
@@ -459,9 +478,7 @@ bool ResolveConfigAddress(const char* text, uint32_t& address, uint16_t& port)
     else count = std::clamp(configEffects().ResolveHost(host.c_str(), found, kMaxAddresses), 0, kMaxAddresses);
     if (count == 0) return false;
 
-    int& index = addressRotation();
-    if (index >= count || index < 0) index = 0;
-    address = found[index++];
+    address = PickConfigAddress(found, count);
     port = wantedPort;
     return true;
 }

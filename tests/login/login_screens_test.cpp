@@ -305,9 +305,17 @@ TEST_F(ShardScreen, ThePingSortMeasuresEveryShardAndFallsBackOnTheListsOrder)
                 s.pushIncoming(answer(0, pass));
         }
     };
+    // The answers are awaited while the loop goes on: the list is sorted once they are in.
+    const auto sortByPing = [&] {
+        map()->list->SortBy(3);
+        for (int steps = 0; ShardPingRunning() && steps < 1000; ++steps) {
+            harness.clock().advance(100);
+            PollShardPing();
+        }
+    };
     OpenShardScreen();
     ASSERT_NE(map(), nullptr);
-    map()->list->SortBy(3);
+    sortByPing();
     ASSERT_EQ(sockets.size(), 1u);
     ASSERT_EQ(sockets[0]->sent().size(), 60u);
     EXPECT_EQ(sockets[0]->sent()[2].address, 0x0A000003u);
@@ -318,7 +326,7 @@ TEST_F(ShardScreen, ThePingSortMeasuresEveryShardAndFallsBackOnTheListsOrder)
 
     // No shard answers: the list's own order.
     answers = [](platform::FakeUdpSocket&) {};
-    map()->list->SortBy(3);
+    sortByPing();
     ASSERT_EQ(sockets.size(), 2u);
     EXPECT_EQ(listedIds(), (std::vector<int>{7, 4, 9}));
     ShardPings() = ShardPingTable{};

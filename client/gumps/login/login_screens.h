@@ -4,6 +4,7 @@
 #include "client/gumps/login/login_state.h"
 #include "client/gumps/login/login_widgets.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,11 @@ public:
 
     void AddItem(int id, const char* text, uint16_t colour);
     void RenderList();
-    /** Rebuilds the list from the shard table in the order of sort key 1-3 (3: the answer times, measured first). */
+    /**
+     * Rebuilds the list from the shard table in the order of sort key 1-3. Key 3 orders by the
+     * answer times: they are measured first, while the loop goes on, and the list is rebuilt and
+     * drawn again once they are in (the list stays as it is meanwhile).
+     */
     void SortBy(int key);
 
     bool HitTest(int x, int y) override;
@@ -100,6 +105,10 @@ public:
     int clickCount = 0;
     int pressX = 0, pressY = 0;
     int tickParity = 0;
+
+private:
+    /** Set while the measured answer times are sorted by (SortBy(3) then measures no more). */
+    bool sortingMeasured_ = false;
 };
 
 /** The shard choice screen. */
@@ -120,8 +129,11 @@ public:
 
 /** The name the shard table gives id, or null when it has none. */
 const ScreenShard* FindShard(int id);
-/** Measures every shard of the table with the UDP answer-time test and keeps each one's time. */
-void MeasureShardPings();
+/**
+ * Starts measuring every shard of the table with the UDP answer-time test; once it ends, each
+ * shard still listed keeps its time and `measured` runs.
+ */
+void MeasureShardPings(std::function<void()> measured);
 /** Chooses a shard: the configuration, the select packet, and the map gump closes. */
 void SelectShard(int id);
 
