@@ -332,6 +332,27 @@ TEST_F(ShardScreen, ThePingSortMeasuresEveryShardAndFallsBackOnTheListsOrder)
     ShardPings() = ShardPingTable{};
 }
 
+// The screen holds the keyboard focus: Enter chooses the current shard, as its arrow does; other
+// keys choose nothing.
+TEST_F(ShardScreen, EnterChoosesTheCurrentShardAsTheArrowDoes)
+{
+    LastServerID = 4;
+    OpenShardScreen();
+    ASSERT_NE(map(), nullptr);
+    ASSERT_EQ(CGumpManager::Focus(), map());
+    // Escape asks the (absent) input line for a prompt first.
+    testsupport::ExpectDefaults({"input line"});
+    driver.typeChar(u'x');
+    driver.typeChar(27);
+    EXPECT_TRUE(sentWithId(0xA0).empty());
+    driver.typeChar(13);
+    const std::vector<Bytes> chosen = sentWithId(0xA0);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0], (Bytes{0xA0, 0x00, 0x04}));
+    driver.pass();
+    EXPECT_EQ(map(), nullptr);
+}
+
 TEST_F(ShardScreen, BackClosesTheConnectionAndReturnsToTheMainMenu)
 {
     OpenShardScreen();

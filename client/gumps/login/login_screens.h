@@ -1,6 +1,7 @@
 /** @file The login screens: main menu, account login, the shard list and map, the character screen and its questions. */
 #pragma once
 
+#include "client/core/gump_services.h"
 #include "client/gumps/login/login_state.h"
 #include "client/gumps/login/login_widgets.h"
 
@@ -111,8 +112,8 @@ private:
     bool sortingMeasured_ = false;
 };
 
-/** The shard choice screen. */
-class CThalMapGump : public CLoginScreenGump {
+/** The shard choice screen. It holds the keyboard focus: Enter chooses the current shard, as the arrow does. */
+class CThalMapGump : public CLoginScreenGump, public CFocusedControl {
 public:
     enum { kChoose = 1, kArrow, kBack };
     CThalMapGump();
@@ -121,6 +122,18 @@ public:
     void OnChildEnter() override;
     void HandleButtonPress(int id) override;
     void DrawShardName();
+
+    CFocusedControl* AsFocusedControl() override { return this; }
+    /** No text to edit: only Enter does something (pasted text stops at its first line end). */
+    bool IsSingleLine() const override { return true; }
+    bool IsMultiLine() const override { return false; }
+    void OnTypedChar(uint16_t character) override
+    {
+        if (character == 13)
+            OnChildEnter();
+    }
+    bool TakesRawKeys() const override { return false; }
+    void OnRawKey(uint32_t, uint32_t) override {}
 
     int currentShard = -1;
     char shardName[32] = {};
