@@ -461,6 +461,20 @@ TEST_F(CharacterScreen, ACharacterWithoutPasswordPlaysAtOnce)
     AcctID[0] = ShardName[0] = PlayerName[0] = '\0';
 }
 
+// The screen takes the keyboard focus: Enter plays the selected character, as the arrow does.
+TEST_F(CharacterScreen, EnterPlaysTheSelectedCharacter)
+{
+    fill({{"Ann", ""}, {"Bob", ""}});
+    driver.click(kSlotX, slotY(1));
+    ASSERT_EQ(CGumpManager::Focus(), screen());
+    driver.typeChar(u'x');
+    EXPECT_TRUE(sentWithId(0x5D).empty());
+    driver.typeChar(13);
+    const std::vector<Bytes> plays = sentWithId(0x5D);
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(field(plays[0], 5, 30), "Bob");
+}
+
 TEST_F(CharacterScreen, ACharacterWithAPasswordAsksForItFirst)
 {
     fill({{"Ann", ""}, {"Bob", "pw"}});

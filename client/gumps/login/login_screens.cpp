@@ -603,6 +603,7 @@ CLoginGump::CLoginGump() : CLoginScreenGump("Login gump", 1100)
     AddArtButton(this, 586, 445, 5537, 5538, 5539, kBack, 100026);
     AddLoginScreenButtons(this);
     loginState().characterScreen = this;
+    CGumpManager::SetFocus(this);
 }
 
 CLoginGump::~CLoginGump()

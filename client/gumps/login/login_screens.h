@@ -151,11 +151,24 @@ void MeasureShardPings(std::function<void()> measured);
 void SelectShard(int id);
 
 /** The character screen: five slots, new, delete, play and back. */
-class CLoginGump : public CLoginScreenGump {
+/** The character screen. It takes the keyboard focus: Enter plays the selected character, as the arrow does. */
+class CLoginGump : public CLoginScreenGump, public CFocusedControl {
 public:
     enum { kNew = 1, kDelete, kArrow, kBack };
     CLoginGump();
     ~CLoginGump() override;
+
+    CFocusedControl* AsFocusedControl() override { return this; }
+    /** No text to edit: only Enter does something (pasted text stops at its first line end). */
+    bool IsSingleLine() const override { return true; }
+    bool IsMultiLine() const override { return false; }
+    void OnTypedChar(uint16_t character) override
+    {
+        if (character == 13)
+            OnChildEnter();
+    }
+    bool TakesRawKeys() const override { return false; }
+    void OnRawKey(uint32_t, uint32_t) override {}
 
     void AddCharacter(const char* name, int key);
     void RemoveCharacter(int key);
