@@ -1,12 +1,15 @@
-/** @file Host name look-up through getaddrinfo (waiting) and getaddrinfo_a (asked for, never waited on), and the table-driven fake. */
+/** @file Host name look-up through getaddrinfo (waiting, or on a thread of its own and asked for), and the table-driven fake. */
 #include "platform/net/host_resolver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,39 +42,26 @@ addrinfo ipv4Hints()
     return hints;
 }
 
-/** What the system's asynchronous look-up writes into: it must stay where it is until the look-up ends. */
-struct Request {
-    std::string host;
-    addrinfo hints = ipv4Hints();
-    gaicb block{};
+/** What a look-up's thread leaves for its caller: the addresses, then the flag that they are there. */
+struct ThreadAnswer {
+    std::vector<uint32_t> addresses;
+    std::atomic<bool> done{false};
 };
 
-/**
- * Look-ups let go before their answer that the system could not call off: kept until they end
- * (looked at whenever a look-up starts), then their answer is freed. Never destroyed: the process
- * may end with one still under way.
- */
-std::vector<std::unique_ptr<Request>>& abandoned()
+/** Runs on a look-up's own thread: the waiting look-up, whose answer is left in `answer`. */
+void lookUpOnThread(const std::string& host, ThreadAnswer& answer) noexcept
 {
-    static auto* list = new std::vector<std::unique_ptr<Request>>();
-    return *list;
-}
-
-void freeAnswer(Request& request)
-{
-    if (request.block.ar_result != nullptr)
-        ::freeaddrinfo(request.block.ar_result);
-    request.block.ar_result = nullptr;
-}
-
-void collectAbandoned()
-{
-    std::erase_if(abandoned(), [](const std::unique_ptr<Request>& request) {
-        if (::gai_error(&request->block) == EAI_INPROGRESS)
-            return false;
-        freeAnswer(*request);
-        return true;
-    });
+    try {
+        const addrinfo hints = ipv4Hints();
+        addrinfo* list = nullptr;
+        if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) == 0) {
+            answer.addresses = addressesOf(list, 64);
+            ::freeaddrinfo(list);
+        }
+    } catch (...) {
+        answer.addresses.clear(); // no memory for the answer: the name reads as not found
+    }
+    answer.done.store(true, std::memory_order_release);
 }
 
 /** A look-up whose answer is known as it starts (an empty name, no host name). */
@@ -85,57 +75,52 @@ private:
     std::vector<uint32_t> addresses_;
 };
 
-class SystemLookup final : public HostLookup {
+/**
+ * A look-up on a thread of its own, which shares the answer with it. Letting the look-up go
+ * leaves the thread to end by itself (the name service cannot be interrupted; waiting for it here
+ * would hold the caller up). Each look-up has a new thread, so a process that is a copy of
+ * another (fork) looks names up as the original does: the system's asynchronous look-up keeps
+ * helper threads that a copy does not have, and the copy's look-ups would never be answered.
+ */
+class ThreadLookup final : public HostLookup {
 public:
-    explicit SystemLookup(std::unique_ptr<Request> request) : request_(std::move(request)) {}
-    ~SystemLookup() override
-    {
-        if (answered_)
-            return;
-        const int cancelled = ::gai_cancel(&request_->block);
-        if (cancelled == EAI_NOTCANCELED || (cancelled != EAI_CANCELED && cancelled != EAI_ALLDONE &&
-                                             ::gai_error(&request_->block) == EAI_INPROGRESS)) {
-            abandoned().push_back(std::move(request_));
-            return;
-        }
-        freeAnswer(*request_);
-    }
+    explicit ThreadLookup(std::shared_ptr<ThreadAnswer> answer) : answer_(std::move(answer)) {}
     bool answered() override
     {
-        if (answered_)
-            return true;
-        const int state = ::gai_error(&request_->block);
-        if (state == EAI_INPROGRESS)
-            return false;
-        if (state == 0)
-            addresses_ = addressesOf(request_->block.ar_result, 64);
-        freeAnswer(*request_);
-        answered_ = true;
-        return true;
+        if (!answered_ && answer_->done.load(std::memory_order_acquire)) {
+            addresses_ = answer_->addresses;
+            answered_ = true;
+        }
+        return answered_;
     }
     const std::vector<uint32_t>& addresses() const override { return addresses_; }
 
 private:
-    std::unique_ptr<Request> request_;
+    std::shared_ptr<ThreadAnswer> answer_;
     bool answered_ = false;
     std::vector<uint32_t> addresses_;
 };
 
 std::unique_ptr<HostLookup> startLookup(const std::string& host)
 {
-    collectAbandoned();
     if (host.empty())
         return std::make_unique<KnownLookup>(std::vector<uint32_t>{});
-    auto request = std::make_unique<Request>();
-    request->host = host;
-    request->block.ar_name = request->host.c_str();
-    request->block.ar_request = &request->hints;
-    gaicb* list[1] = {&request->block};
-    sigevent none{};
-    none.sigev_notify = SIGEV_NONE;
-    if (::getaddrinfo_a(GAI_NOWAIT, list, 1, &none) != 0)
+    auto answer = std::make_shared<ThreadAnswer>();
+    // The thread takes no signal: the program's handlers run on its own threads.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    bool started = true;
+    try {
+        std::thread([host, answer] { lookUpOnThread(host, *answer); }).detach();
+    } catch (...) {
+        started = false; // no thread could be had
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!started)
         return nullptr;
-    return std::make_unique<SystemLookup>(std::move(request));
+    return std::make_unique<ThreadLookup>(std::move(answer));
 }
 
 class SystemHostResolver final : public HostResolver {

@@ -41,7 +41,7 @@ public:
     virtual std::unique_ptr<HostLookup> lookUpLocalHost() = 0;
 };
 
-/** The system's resolver (getaddrinfo, and its asynchronous form for the look-ups). */
+/** The system's resolver (getaddrinfo; each look-up on a thread of its own). */
 std::unique_ptr<HostResolver> makeHostResolver();
 
 /**

@@ -1,5 +1,6 @@
 /** @file Tests of the host name look-ups: the system's asynchronous one on names that need no network, and the fake's held answers. */
 #include "platform/net/host_resolver.h"
+#include "tests/support/second_process.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,29 @@ TEST(SystemHostLookup, StartsAtOnceAndIsAnsweredWhenAskedLater)
 
     for (int i = 0; i < 8; ++i)
         resolver->lookUp("127.0.0." + std::to_string(i + 1)).reset();
-    // The abandoned ones are cleaned up as later look-ups start.
+    // The abandoned ones leave later look-ups unharmed.
     const std::unique_ptr<platform::HostLookup> later = resolver->lookUp("127.0.0.9");
     ASSERT_TRUE(answeredInTime(*later));
     EXPECT_EQ(later->addresses(), std::vector<uint32_t>{0x7F000009});
+}
+
+// A copy of the process (fork) taken after look-ups ran here looks names up as this one does:
+// what the look-ups of the original keep running is not in the copy.
+TEST(SystemHostLookup, ACopyOfTheProcessTakenAfterALookUpIsAnswered)
+{
+    const std::unique_ptr<platform::HostResolver> resolver = platform::makeHostResolver();
+    for (int i = 0; i < 3; ++i) {
+        const std::unique_ptr<platform::HostLookup> before = resolver->lookUp("127.0.0." + std::to_string(i + 1));
+        ASSERT_TRUE(answeredInTime(*before));
+    }
+    testsupport::SecondProcess copy([] {
+        const std::unique_ptr<platform::HostResolver> inCopy = platform::makeHostResolver();
+        const std::unique_ptr<platform::HostLookup> lookup = inCopy->lookUp("127.0.0.5");
+        return lookup != nullptr && answeredInTime(*lookup) &&
+               lookup->addresses() == std::vector<uint32_t>{0x7F000005};
+    });
+    ASSERT_TRUE(copy.ready()) << "the copy's look-up was never answered";
+    EXPECT_EQ(copy.release(), 0);
 }
 
 // Held answers stay out until the test lets them go; what a look-up held answers is what the
