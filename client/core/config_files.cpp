@@ -131,11 +131,26 @@ int& addressRotation()
     return index;
 }
 
-/** The "address" value kind: numeric when it is, else host resolution. */
-void applyAddress(const char* value, uint32_t& address, uint16_t& port)
+/**
+ * The fixed login server: numeric, or a name kept for the connect to look up (a look-up here would
+ * hold up the reading, and the world entry's reload inside the main loop, until the name service
+ * answered).
+ */
+void applyEditServer(const char* value)
 {
-    if (IsNumericAddress(value)) parseNumericAddress(value, address, port);
-    else ResolveConfigAddress(value, address, port);
+    uint32_t address = 0;
+    uint16_t port = 0;
+    std::string host;
+    if (IsNumericAddress(value)) {
+        if (!parseNumericAddress(value, address, port)) return;
+    } else {
+        if (value[0] == '\0' || !fitsText("EditServer", sizeof EditServerHost, value)) return;
+        SplitConfigHost(value, host, port);
+        if (host.empty()) return;
+    }
+    EditServerAddress = address;
+    EditServerPort = port;
+    CopyConfigText(EditServerHost, host.c_str());
 }
 
 void appendLoginServer(LoginServerList& list, const char* value)
@@ -520,7 +535,7 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
                               static_cast<int>(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX)));
         break;
     }
-    case CFG_EditServer: applyAddress(value, EditServerAddress, EditServerPort); break;
+    case CFG_EditServer: applyEditServer(value); break;
     case CFG_UserCentral: parseNumericAddress(value, UserCentralAddress, UserCentralPort); break;
     case CFG_use565:
         use565 = 0;

@@ -193,7 +193,7 @@ void CClientSock::resetForConnect()
 int CClientSock::Connect(uint32_t address, uint16_t port)
 {
     resetForConnect();
-    const bool seedIsLocalHost = EditServerAddress == 0 && Connections().relayKey == 0;
+    const bool seedIsLocalHost = !EditServerGiven() && Connections().relayKey == 0;
     if (seedIsLocalHost && !LocalHostAddressKnown()) {
         lookingUp_ = true;
         serverAddress_ = address;
@@ -245,7 +245,7 @@ bool CClientSock::pollLookUps()
 {
     const bool timedOut = platform::current().clock->tickCount() - connectStarted_ >= kConnectTimeoutMs;
     const bool serverKnown = serverLookup_ == nullptr || serverLookup_->answered();
-    const bool seedIsLocalHost = EditServerAddress == 0 && Connections().relayKey == 0;
+    const bool seedIsLocalHost = !EditServerGiven() && Connections().relayKey == 0;
     const bool seedKnown = !seedIsLocalHost || LocalHostAddressKnown();
     if (!serverKnown || !seedKnown) {
         if (timedOut) {
@@ -307,7 +307,7 @@ int CClientSock::startConnect(uint32_t address, uint16_t port)
     connectStarted_ = platform::current().clock->tickCount();
     LocalHostAddressKnown(&localHostAddress_);
 
-    if (EditServerAddress != 0) {
+    if (EditServerGiven()) {
         // A fixed edit server: no seed, no cipher, no Huffman coding.
         seeded_ = 0;
     } else {

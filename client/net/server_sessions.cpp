@@ -147,8 +147,8 @@ int ChooseServer(int backup)
         main->loginCipherOff = 0;
         main->gamePhase = 0;
     }
-    if (EditServerAddress != 0) {
-        Connections().chosenLoginServer = ChosenServer{EditServerAddress, EditServerPort, {}};
+    if (EditServerGiven()) {
+        Connections().chosenLoginServer = ChosenServer{EditServerAddress, EditServerPort, EditServerHost};
         return 1;
     }
     LoginServerList& list = backup != 0 ? BackupLoginServers : LoginServers;

@@ -1,4 +1,5 @@
 /** @file Tests of connecting, the seed, sending through both ciphers, the loss procedure and the shard connection list. */
+#include "client/core/config_files.h"
 #include "client/core/main_window.h"
 #include "client/net/packet_buffer.h"
 #include "client/net/packet_builders.h"
@@ -275,6 +276,28 @@ TEST_F(Loss, AReconnectToAServerGivenByNameWaitsForItsLookUpInThePolls)
     EXPECT_FALSE(third->LookingUp());
     EXPECT_FALSE(third->HasSocket());
     EXPECT_EQ(Connections().reconnectCountdown, 12);
+}
+
+// An edit server given by name is not looked up while the configuration is read (the world
+// entry reads it again inside the main loop): the login's connect looks it up in the polls, then
+// connects to it with no seed.
+TEST_F(Loss, AnEditServerGivenByNameIsLookedUpByTheConnectNotByTheReading)
+{
+    resolver.add("edit.test", {0x7F000009});
+    resolver.holdAnswers();
+    ApplyConfigDirective(FindConfigDirective("EditServer"), "edit.test,2594", false);
+    EXPECT_EQ(resolver.lookups(), 0) << "the reading looked the name up";
+    ASSERT_EQ(ConnectToLoginServer(), 1);
+    CClientSock* connection = ActiveConnection();
+    ASSERT_NE(connection, nullptr);
+    EXPECT_TRUE(connection->LookingUp());
+    EXPECT_EQ(resolver.waitingCallsWhileHeld(), 0);
+    resolver.answerHeld();
+    PollServerSessions();
+    ASSERT_TRUE(connection->HasSocket());
+    EXPECT_EQ(connection->ServerAddress(), 0x7F000009u);
+    EXPECT_EQ(connection->ServerPort(), 2594);
+    EXPECT_FALSE(connection->Seeded());
 }
 
 TEST_F(Loss, TheNoticeShowsOnceAndReconnectsComeOnTheFirstAndEveryThirteenthCall)
