@@ -112,8 +112,28 @@ private:
     bool sortingMeasured_ = false;
 };
 
+/**
+ * A screen that holds the keyboard focus with no text to edit: Enter alone does something (pasted
+ * text stops at its first line end), what OnEnterTyped says.
+ */
+class CEnterOnlyControl : public CFocusedControl {
+public:
+    bool IsSingleLine() const override { return true; }
+    bool IsMultiLine() const override { return false; }
+    void OnTypedChar(uint16_t character) override
+    {
+        if (character == 13)
+            OnEnterTyped();
+    }
+    bool TakesRawKeys() const override { return false; }
+    void OnRawKey(uint32_t, uint32_t) override {}
+
+protected:
+    virtual void OnEnterTyped() = 0;
+};
+
 /** The shard choice screen. It holds the keyboard focus: Enter chooses the current shard, as the arrow does. */
-class CThalMapGump : public CLoginScreenGump, public CFocusedControl {
+class CThalMapGump : public CLoginScreenGump, public CEnterOnlyControl {
 public:
     enum { kChoose = 1, kArrow, kBack };
     CThalMapGump();
@@ -124,16 +144,7 @@ public:
     void DrawShardName();
 
     CFocusedControl* AsFocusedControl() override { return this; }
-    /** No text to edit: only Enter does something (pasted text stops at its first line end). */
-    bool IsSingleLine() const override { return true; }
-    bool IsMultiLine() const override { return false; }
-    void OnTypedChar(uint16_t character) override
-    {
-        if (character == 13)
-            OnChildEnter();
-    }
-    bool TakesRawKeys() const override { return false; }
-    void OnRawKey(uint32_t, uint32_t) override {}
+    void OnEnterTyped() override { OnChildEnter(); }
 
     int currentShard = -1;
     char shardName[32] = {};
@@ -150,25 +161,15 @@ void MeasureShardPings(std::function<void()> measured);
 /** Chooses a shard: the configuration, the select packet, and the map gump closes. */
 void SelectShard(int id);
 
-/** The character screen: five slots, new, delete, play and back. */
-/** The character screen. It takes the keyboard focus: Enter plays the selected character, as the arrow does. */
-class CLoginGump : public CLoginScreenGump, public CFocusedControl {
+/** The character screen: five slots, new, delete, play and back. It takes the keyboard focus: Enter plays the selected character, as the arrow does. */
+class CLoginGump : public CLoginScreenGump, public CEnterOnlyControl {
 public:
     enum { kNew = 1, kDelete, kArrow, kBack };
     CLoginGump();
     ~CLoginGump() override;
 
     CFocusedControl* AsFocusedControl() override { return this; }
-    /** No text to edit: only Enter does something (pasted text stops at its first line end). */
-    bool IsSingleLine() const override { return true; }
-    bool IsMultiLine() const override { return false; }
-    void OnTypedChar(uint16_t character) override
-    {
-        if (character == 13)
-            OnChildEnter();
-    }
-    bool TakesRawKeys() const override { return false; }
-    void OnRawKey(uint32_t, uint32_t) override {}
+    void OnEnterTyped() override { OnChildEnter(); }
 
     void AddCharacter(const char* name, int key);
     void RemoveCharacter(int key);
