@@ -131,11 +131,26 @@ int& addressRotation()
     return index;
 }
 
-/** The "address" value kind: numeric when it is, else host resolution. */
-void applyAddress(const char* value, uint32_t& address, uint16_t& port)
+/**
+ * The fixed login server: numeric, or a name kept for the connect to look up (a look-up here would
+ * hold up the reading, and the world entry's reload inside the main loop, until the name service
+ * answered).
+ */
+void applyEditServer(const char* value)
 {
-    if (IsNumericAddress(value)) parseNumericAddress(value, address, port);
-    else ResolveConfigAddress(value, address, port);
+    uint32_t address = 0;
+    uint16_t port = 0;
+    std::string host;
+    if (IsNumericAddress(value)) {
+        if (!parseNumericAddress(value, address, port)) return;
+    } else {
+        if (value[0] == '\0' || !fitsText("EditServer", sizeof EditServerHost, value)) return;
+        SplitConfigHost(value, host, port);
+        if (host.empty()) return;
+    }
+    EditServerAddress = address;
+    EditServerPort = port;
+    CopyConfigText(EditServerHost, host.c_str());
 }
 
 void appendLoginServer(LoginServerList& list, const char* value)
@@ -444,13 +459,32 @@ bool IsNumericAddress(const char* text)
     return digits == 4 || digits == 5;
 }
 
+void SplitConfigHost(const char* text, std::string& host, uint16_t& port)
+{
+    host.clear();
+    port = 0;
+    if (text == nullptr) return;
+    const char* comma = std::strchr(text, ',');
+    host = comma != nullptr ? std::string(text, comma) : std::string(text);
+    if (comma != nullptr && !readPort(comma + 1, text, port)) port = 0;
+}
+
+bool ReadDottedQuad(const std::string& host, uint32_t& address) { return parseDottedQuad(host, address); }
+
+uint32_t PickConfigAddress(const uint32_t* found, int count)
+{
+    if (count <= 0) return 0;
+    int& index = addressRotation();
+    if (index >= count || index < 0) index = 0;
+    return found[index++];
+}
+
 bool ResolveConfigAddress(const char* text, uint32_t& address, uint16_t& port)
 {
     if (text == nullptr) return false;
-    const char* comma = std::strchr(text, ',');
-    const std::string host = comma != nullptr ? std::string(text, comma) : std::string(text);
+    std::string host;
     uint16_t wantedPort = 0;
-    if (comma != nullptr && !readPort(comma + 1, text, wantedPort)) wantedPort = 0;
+    SplitConfigHost(text, host, wantedPort);
 
     constexpr int kMaxAddresses = 16;
     uint32_t found[kMaxAddresses] = {};
@@ -459,9 +493,7 @@ bool ResolveConfigAddress(const char* text, uint32_t& address, uint16_t& port)
     else count = std::clamp(configEffects().ResolveHost(host.c_str(), found, kMaxAddresses), 0, kMaxAddresses);
     if (count == 0) return false;
 
-    int& index = addressRotation();
-    if (index >= count || index < 0) index = 0;
-    address = found[index++];
+    address = PickConfigAddress(found, count);
     port = wantedPort;
     return true;
 }
@@ -503,7 +535,7 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
                               static_cast<int>(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX)));
         break;
     }
-    case CFG_EditServer: applyAddress(value, EditServerAddress, EditServerPort); break;
+    case CFG_EditServer: applyEditServer(value); break;
     case CFG_UserCentral: parseNumericAddress(value, UserCentralAddress, UserCentralPort); break;
     case CFG_use565:
         use565 = 0;

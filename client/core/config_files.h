@@ -73,6 +73,12 @@ bool IsNumericAddress(const char* text);
  * Returns whether the host was found.
  */
 bool ResolveConfigAddress(const char* text, uint32_t& address, uint16_t& port);
+/** The host and the port of a "host,port" text as ResolveConfigAddress reads them (port 0 when none is readable). */
+void SplitConfigHost(const char* text, std::string& host, uint16_t& port);
+/** A host written as four decimal bytes ("10.0.0.1"): its address, with no look-up. */
+bool ReadDottedQuad(const std::string& host, uint32_t& address);
+/** The address a host's look-up gives, as ResolveConfigAddress takes it: the next one of `found` in turn. */
+uint32_t PickConfigAddress(const uint32_t* found, int count);
 /** Resets the rotating address index (tests). */
 void ResetAddressRotation();
 

@@ -36,6 +36,12 @@ LoginServerList LoginServers;
 LoginServerList BackupLoginServers;
 uint32_t EditServerAddress;
 uint16_t EditServerPort;
+char EditServerHost[kConfigTextLength];
+
+bool EditServerGiven()
+{
+    return EditServerAddress != 0 || EditServerHost[0] != 0;
+}
 uint32_t UserCentralAddress;
 uint16_t UserCentralPort;
 uint32_t TranslationServerAddress;
@@ -71,7 +77,7 @@ void ResetConfigStore()
 
     LoginServers = LoginServerList{};
     BackupLoginServers = LoginServerList{};
-    EditServerAddress = 0; EditServerPort = 0;
+    EditServerAddress = 0; EditServerPort = 0; EditServerHost[0] = 0;
     UserCentralAddress = 0; UserCentralPort = 0;
     TranslationServerAddress = 127u << 24 | 1u;
     TranslationServerPort = 28888;

@@ -79,9 +79,15 @@ struct LoginServerList {
 };
 extern LoginServerList LoginServers;
 extern LoginServerList BackupLoginServers;
-/** Fixed login server override; EditServerAddress 0 means none. */
+/**
+ * Fixed login server override, by address or by name (EditServerHost, looked up at each connect
+ * as a login server's name is; its address stays 0); neither means none.
+ */
 extern uint32_t EditServerAddress;
 extern uint16_t EditServerPort;
+extern char EditServerHost[kConfigTextLength];
+/** Whether a fixed login server is given, by address or by name. */
+bool EditServerGiven();
 extern uint32_t UserCentralAddress;
 extern uint16_t UserCentralPort;
 extern uint32_t TranslationServerAddress;  // 127.0.0.1 by default

@@ -1,6 +1,7 @@
 /** @file The socket base, the game connection (connect, poll, send, framing, dispatch, loss) and the message socket. */
 #include "client/net/client_sock.h"
 
+#include "client/core/config_files.h"
 #include "client/core/config_store.h"
 #include "client/core/gump_services.h"
 #include "client/core/kz_report.h"
@@ -55,11 +56,19 @@ void keepConnectionBuffer(std::unique_ptr<uint8_t[]>& buffer)
         spares.push_back(std::move(buffer));
 }
 
-/** The local host's address as the constructors take it: the first address of its own name. */
-uint32_t lookUpLocalHost()
+/** The look-up of the local host address, for the resolver it was asked of. */
+struct LocalHost {
+    platform::HostResolver* resolver = nullptr;
+    std::unique_ptr<platform::HostLookup> lookup;
+    bool known = false;
+    uint32_t address = 0;
+};
+
+LocalHost& localHost()
 {
-    platform::HostResolver* resolver = netFacilities().resolver;
-    return resolver != nullptr ? resolver->localHostAddress() : 0;
+    // Never destroyed: a look-up under way may outlive the statics at the end of the process.
+    static auto* host = new LocalHost();
+    return *host;
 }
 
 } // namespace
@@ -119,7 +128,6 @@ CClientSock::CClientSock()
       send_(takeConnectionBuffer())
 {
     KZReport::message("CClientSock::CClientSock(): begin.\n");
-    localHostAddress_ = lookUpLocalHost();
     BuildHuffmanTree();
 }
 
@@ -135,7 +143,34 @@ CClientSock::~CClientSock()
     keepConnectionBuffer(send_);
 }
 
-int CClientSock::Connect(uint32_t address, uint16_t port)
+bool LocalHostAddressKnown(uint32_t* address)
+{
+    LocalHost& host = localHost();
+    platform::HostResolver* resolver = netFacilities().resolver;
+    if (host.resolver != resolver || (!host.known && host.lookup == nullptr)) {
+        // A first call, or the tests put another resolver in place: the look-up starts (again).
+        host = LocalHost{};
+        host.resolver = resolver;
+        host.lookup = resolver != nullptr ? resolver->lookUpLocalHost() : nullptr;
+        host.known = host.lookup == nullptr;
+    }
+    if (!host.known && host.lookup->answered()) {
+        const std::vector<uint32_t>& found = host.lookup->addresses();
+        host.address = found.empty() ? 0 : found.front();
+        host.known = true;
+        host.lookup.reset();
+    }
+    if (address != nullptr)
+        *address = host.known ? host.address : 0;
+    return host.known;
+}
+
+void ForgetLocalHostAddress()
+{
+    localHost() = LocalHost{};
+}
+
+void CClientSock::resetForConnect()
 {
     heldBytes_ = 0;
     paused_ = 0;
@@ -146,13 +181,113 @@ int CClientSock::Connect(uint32_t address, uint16_t port)
     packetLength_ = 0;
     bitPosition_ = 0;
     connecting_ = false;
+    lookingUp_ = false;
+    serverLookup_.reset();
     connectFailed_ = nullptr;
     connectStood_ = nullptr;
+    // Nothing is enciphered before the seed is known: what is queued meanwhile stays plain.
+    seeded_ = 0;
     Close();
+}
 
+int CClientSock::Connect(uint32_t address, uint16_t port)
+{
+    resetForConnect();
+    const bool seedIsLocalHost = !EditServerGiven() && Connections().relayKey == 0;
+    if (seedIsLocalHost && !LocalHostAddressKnown()) {
+        lookingUp_ = true;
+        serverAddress_ = address;
+        lookUpPort_ = port;
+        connectStarted_ = platform::current().clock->tickCount();
+        return 1;
+    }
+    return startConnect(address, port);
+}
+
+int CClientSock::ConnectToHost(const std::string& host, uint16_t port)
+{
+    uint32_t address = 0;
+    if (ReadDottedQuad(host, address))
+        return Connect(address, port);
+    platform::HostResolver* resolver = netFacilities().resolver;
+    std::unique_ptr<platform::HostLookup> lookup = resolver != nullptr ? resolver->lookUp(host) : nullptr;
+    if (lookup == nullptr) {
+        KZReport::message("CClientSock::ConnectToHost: '%s' cannot be looked up.\n", host.c_str());
+        return 0;
+    }
+    if (lookup->answered()) {
+        // Answered at once: on as with a numeric address (an unknown name fails the connect at once).
+        const std::vector<uint32_t>& found = lookup->addresses();
+        address = PickConfigAddress(found.data(), static_cast<int>(found.size()));
+        if (address == 0)
+            KZReport::message("CClientSock::ConnectToHost: '%s' was not found.\n", host.c_str());
+        return address != 0 ? Connect(address, port) : 0;
+    }
+    resetForConnect();
+    serverLookup_ = std::move(lookup);
+    serverAddress_ = 0;
+    lookingUp_ = true;
+    lookUpPort_ = port;
+    connectStarted_ = platform::current().clock->tickCount();
+    return 1;
+}
+
+void CClientSock::AbandonConnect()
+{
+    lookingUp_ = false;
+    serverLookup_.reset();
+    connecting_ = false;
+    connectFailed_ = nullptr;
+    connectStood_ = nullptr;
+}
+
+bool CClientSock::pollLookUps()
+{
+    const bool timedOut = platform::current().clock->tickCount() - connectStarted_ >= kConnectTimeoutMs;
+    const bool serverKnown = serverLookup_ == nullptr || serverLookup_->answered();
+    const bool seedIsLocalHost = !EditServerGiven() && Connections().relayKey == 0;
+    const bool seedKnown = !seedIsLocalHost || LocalHostAddressKnown();
+    if (!serverKnown || !seedKnown) {
+        if (timedOut) {
+            lookingUp_ = false;
+            serverLookup_.reset();
+            connectFailed("timed out looking its names up");
+        }
+        return false;
+    }
+    lookingUp_ = false;
+    uint32_t address = serverAddress_;
+    if (serverLookup_ != nullptr) {
+        const std::vector<uint32_t>& found = serverLookup_->addresses();
+        address = PickConfigAddress(found.data(), static_cast<int>(found.size()));
+        serverLookup_.reset();
+        if (address == 0) {
+            connectFailed("has a server name that was not found");
+            return false;
+        }
+    }
+    // The connect's own time limit starts with the connect; its callbacks stay for it.
+    if (startConnect(address, lookUpPort_) == 0) {
+        connectFailed("failed");
+        return false;
+    }
+    if (connecting_)
+        return false;
+    // It stood at once, its seed sent: what waits for the connect goes on.
+    const std::function<void()> stood = std::move(connectStood_);
+    connectFailed_ = nullptr;
+    connectStood_ = nullptr;
+    if (stood)
+        stood();
+    return HasSocket();
+}
+
+int CClientSock::startConnect(uint32_t address, uint16_t port)
+{
     socket_ = netFacilities().makeTcpSocket ? netFacilities().makeTcpSocket() : nullptr;
     if (socket_ == nullptr) {
         DebugTrace("socklib", 355, "socket creation failed");
+        sendLength_ = 0;
         return 0;
     }
     socket_->setNoDelay(true);
@@ -163,14 +298,16 @@ int CClientSock::Connect(uint32_t address, uint16_t port)
         started = socket_->connect(address, port); // a near server may have answered already
     if (started.status != platform::NetStatus::Ok && started.status != platform::NetStatus::WouldBlock) {
         Close();
+        sendLength_ = 0;
         return 0;
     }
     serverAddress_ = address;
     serverPort_ = port;
     connecting_ = started.status == platform::NetStatus::WouldBlock;
     connectStarted_ = platform::current().clock->tickCount();
+    LocalHostAddressKnown(&localHostAddress_);
 
-    if (EditServerAddress != 0) {
+    if (EditServerGiven()) {
         // A fixed edit server: no seed, no cipher, no Huffman coding.
         seeded_ = 0;
     } else {
@@ -180,11 +317,17 @@ int CClientSock::Connect(uint32_t address, uint16_t port)
             relayKey = localHostAddress_;
         const uint32_t seed = relayKey;
         loginCipher_.Setup(seed);
-        // The seed leads the send buffer, plain: it goes out first, as soon as the connection stands.
+        // The seed leads the send buffer, plain: it goes out first, as soon as the connection
+        // stands. What was queued while the connect looked its names up follows it, enciphered
+        // now as it would have been then.
         const uint8_t seedBytes[4] = {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16),
                                       static_cast<uint8_t>(seed >> 8), static_cast<uint8_t>(seed)};
+        const size_t queued = std::min(sendLength_, kConnectionBufferSize - sizeof seedBytes);
+        std::memmove(send_.get() + sizeof seedBytes, send_.get(), queued);
         std::memcpy(send_.get(), seedBytes, sizeof seedBytes);
-        sendLength_ = sizeof seedBytes;
+        if (loginCipherOff == 0)
+            loginCipher_.Apply(send_.get() + sizeof seedBytes, queued);
+        sendLength_ = sizeof seedBytes + queued;
         encryptedPrefix_ = sizeof seedBytes;
         gameCipher_.SetKey(seedBytes);
         DeriveReceiveKey(gameCipher_.KeystreamBlock(), receiveKey_);
@@ -194,6 +337,7 @@ int CClientSock::Connect(uint32_t address, uint16_t port)
         // that stood, so the loss procedure, with its reconnect and second login, stays out of it.
         if (!connecting_ && !flushSeed()) {
             KZReport::message("CClientSock::Connect: the seed to %08x:%u could not be sent.\n", address, port);
+            sendLength_ = 0;
             return 0;
         }
     }
@@ -231,6 +375,12 @@ bool CClientSock::pollConnect()
                platform::current().clock->tickCount() - connectStarted_ < kConnectTimeoutMs) {
         return false;
     }
+    connectFailed(failure);
+    return false;
+}
+
+void CClientSock::connectFailed(const char* failure)
+{
     KZReport::message("CClientSock::SelectPoll: the connect to %08x:%u %s.\n", serverAddress_, serverPort_, failure);
     connecting_ = false;
     connectStood_ = nullptr;
@@ -244,7 +394,6 @@ bool CClientSock::pollConnect()
     } else if (Connections().quiet == 0) {
         OnConnectionLost("connect failed");
     }
-    return false;
 }
 
 // ---- Sending --------------------------------------------------------------------------------
@@ -346,6 +495,8 @@ bool CClientSock::SendPacket(const uint8_t* bytes, size_t length)
 
 void CClientSock::SelectPoll()
 {
+    if (lookingUp_ && !pollLookUps())
+        return;
     if (!HasSocket()) {
         if (Connections().quiet == 0)
             OnConnectionLost("dunno, select with invalid socket");
@@ -657,7 +808,7 @@ bool ConnectionState::IsFresh() const
     return activeFresh && onlyActive && mainFollows && released.empty() && lastDropped == nullptr &&
            sessions.empty() && current == nullptr && chosenLoginServer.address == 0 && chosenLoginServer.port == 0 &&
            !lostNoticeShown && lostNotice == nullptr && quiet == 0 && stayConnected == 0 && reconnectCountdown == 0 && relayKey == 0 &&
-           relayed == 0 && lastPacketId == -1;
+           relayed == 0 && lastPacketId == -1 && !ShardPingRunning();
 }
 
 void ResetConnectionState()
@@ -667,6 +818,8 @@ void ResetConnectionState()
     // state no longer names them (their destructors look at it).
     std::vector<std::unique_ptr<CClientSock>> connections = std::move(state.connections);
     state = ConnectionState{};
+    ForgetLocalHostAddress();
+    StopShardPing();
     SetMainConnection(nullptr);
     connections.clear();
 }
@@ -713,6 +866,7 @@ void ReleaseConnection(CClientSock* connection)
     ConnectionState& state = Connections();
     if (connection == nullptr || std::find(state.released.begin(), state.released.end(), connection) != state.released.end())
         return;
+    connection->AbandonConnect();
     connection->Close();
     if (state.active == connection)
         SetActiveConnection(nullptr);
@@ -766,7 +920,6 @@ bool ConnectionLostNoticeShown()
 CGMSSock::CGMSSock() : receive_(new uint8_t[kConnectionBufferSize]), send_(new uint8_t[kConnectionBufferSize])
 {
     KZReport::message("CGMSSock::CGMSSock(): begin.\n");
-    localHostAddress_ = lookUpLocalHost();
     // Nothing has come on this connection yet: the messenger's state goes back to 0 (the socket
     // made at start-up comes before the messenger is installed, whose state starts at 0).
     if (messengerSinkSlot().installed())
@@ -959,6 +1112,8 @@ void RecreateMessageSocket(const char* /*text*/)
 CNetInfo::CNetInfo()
 {
     KZReport::message("CNetInfo::CNetInfo(): begin.\n");
+    // Known long before the first login needs it, and never waited for on the way.
+    LocalHostAddressKnown();
 }
 
 CNetInfo::~CNetInfo() = default;

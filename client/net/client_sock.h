@@ -6,12 +6,14 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "client/core/app.h"
 #include "client/net/ciphers.h"
 #include "client/net/net_stats.h"
 #include "client/net/server_sessions.h"
+#include "platform/net/host_resolver.h"
 #include "platform/net/socket_wait.h"
 #include "platform/net/tcp_socket.h"
 
@@ -81,11 +83,22 @@ public:
      * send buffer (sent at once when the connection stands already). 1 when it stands or is under
      * way, 0 when it failed at once. A connect under way ends in a later SelectPoll: it stands, or
      * it failed or took longer than kConnectTimeoutMs, which closes the socket and runs the
-     * failure callback (OnConnectFailed) or, without one, the loss procedure.
+     * failure callback (OnConnectFailed) or, without one, the loss procedure. A seed made of the
+     * local host address waits (under way, in the polls) until that address is looked up.
      */
     int Connect(uint32_t address, uint16_t port);
-    /** Whether a connect is under way. */
-    bool Connecting() const { return connecting_ && HasSocket(); }
+    /**
+     * Connect to a server given by name: the name is looked up first, in the polls (the connect is
+     * under way meanwhile, within the same time limit), and the connect made to the address the
+     * look-up gives (PickConfigAddress). An unknown name fails the connect as a refused one does.
+     */
+    int ConnectToHost(const std::string& host, uint16_t port);
+    /** Whether a connect is under way (its look-ups included). */
+    bool Connecting() const { return lookingUp_ || (connecting_ && HasSocket()); }
+    /** Whether the connect waits for a look-up: no socket yet, and what is sent meanwhile waits behind the seed. */
+    bool LookingUp() const { return lookingUp_; }
+    /** Gives up a connect under way without its callbacks (the connection is let go). */
+    void AbandonConnect();
     /** What a connect under way does when it fails, instead of the loss procedure (once). */
     void OnConnectFailed(std::function<void()> failed);
     /** What a connect under way does once it stands and its seed is sent (once). */
@@ -159,6 +172,14 @@ private:
     void decodeAndFrame();
     /** A connect under way: true once it stands; false while it goes on or when it failed (handled). */
     bool pollConnect();
+    /** The look-ups of a connect: false while they go on; then the connect starts (or fails, handled). */
+    bool pollLookUps();
+    /** The connect's own start once its address and seed are known; what was queued meanwhile follows the seed. */
+    int startConnect(uint32_t address, uint16_t port);
+    /** A connect that did not come to stand: closed, and its failure callback (or the loss procedure) run. */
+    void connectFailed(const char* failure);
+    /** Forgets what a connect before left behind (buffers, pause, callbacks, socket). */
+    void resetForConnect();
     /**
      * Sends the seed of a connect that stands (and what waits behind it) as far as the socket
      * takes it now; false when a send failed, which closes the socket and is left to the connect.
@@ -192,6 +213,9 @@ private:
 
     int32_t id_;
     bool connecting_ = false;
+    bool lookingUp_ = false;
+    std::unique_ptr<platform::HostLookup> serverLookup_;
+    uint16_t lookUpPort_ = 0;
     uint32_t connectStarted_ = 0;
     std::function<void()> connectFailed_;
     std::function<void()> connectStood_;
@@ -255,10 +279,18 @@ private:
     bool droppingLine_ = false;
     std::unique_ptr<uint8_t[]> send_;
     size_t sendLength_ = 0;
-    uint32_t localHostAddress_ = 0;
 };
 
-/** Starts and stops the network facilities (nothing to do on this platform but the trace). */
+/**
+ * This machine's own address, the seed of a first connection: looked up once, in the background
+ * (the first call starts the look-up). Whether it is known yet; `address` is 0 until it is (and
+ * when the machine's name has no address).
+ */
+bool LocalHostAddressKnown(uint32_t* address = nullptr);
+/** Forgets the local host address (a new run, or tests with a resolver of their own): the next call looks it up again. */
+void ForgetLocalHostAddress();
+
+/** Starts and stops the network facilities; starts the look-up of the local host address. */
 class CNetInfo {
 public:
     CNetInfo();

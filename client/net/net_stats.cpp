@@ -68,85 +68,190 @@ ShardPingTable& ShardPings()
     return table;
 }
 
-void PingShardServers()
-{
-    constexpr int kPasses = 20;
-    constexpr uint32_t kSendGiveUpMs = 4000;
-    constexpr uint32_t kReceiveWindowMs = 8000;
-    constexpr int32_t kMissingMs = 200;
+namespace {
 
+constexpr int kPingPasses = 20;
+constexpr uint32_t kPingSendGiveUpMs = 4000;
+constexpr uint32_t kPingReceiveWindowMs = 8000;
+constexpr int32_t kPingMissingMs = 200;
+
+/** The measure under way: where its sends are, and what has come back. */
+struct PingRun {
+    bool running = false;
+    std::unique_ptr<platform::UdpSocket> socket;
+    std::vector<int32_t> answers;
+    std::vector<uint32_t> sentAt;
+    bool sending = true;
+    int pass = 0;
+    size_t server = 0;
+    /** The first try of the datagram being sent, while it is tried again. */
+    bool retrying = false;
+    uint32_t firstTry = 0;
+    uint32_t receiveStart = 0;
+    size_t expected = 0;
+    std::function<void()> done;
+};
+
+PingRun& pingRun()
+{
+    static PingRun run;
+    return run;
+}
+
+void endWaitCursor()
+{
+    mouseManager().EndWait();
+    mouseManager().SetCursor(17);
+}
+
+/** The results from the answers (a missing one counts the most), the socket closed, then `done`. */
+void finishPing()
+{
+    PingRun& run = pingRun();
     ShardPingTable& table = ShardPings();
     const size_t servers = table.addresses.size();
     table.results.assign(servers, 0);
-    platform::Clock& clock = *platform::current().clock;
-    mouseManager().BeginWait();
-    mouseManager().SetCursor(17);
-
-    auto finish = [&] {
-        mouseManager().EndWait();
-        mouseManager().SetCursor(17);
-    };
-    std::unique_ptr<platform::UdpSocket> socket = netFacilities().makeUdpSocket();
-    if (!socket || !socket->open()) {
-        gumpManager().ShowMessageGump("Socket Creation Failed", nullptr, 1, 0, 0);
-        finish();
-        return;
-    }
-    std::vector<int32_t> answers(servers * kPasses, 0);
-    if (!socket->bind(table.port)) {
-        gumpManager().ShowMessageGump("Bind Failed", nullptr, 1, 0, 0);
-    } else {
-        std::vector<uint32_t> sentAt(servers * kPasses, 0);
-        for (int pass = 0; pass < kPasses; ++pass) {
-            bool gaveUp = false;
-            for (size_t i = 0; i < servers && !gaveUp; ++i) {
-                uint8_t datagram[40] = {};
-                datagram[0] = static_cast<uint8_t>(table.port >> 8);
-                datagram[1] = static_cast<uint8_t>(table.port);
-                datagram[2] = static_cast<uint8_t>(i);
-                datagram[3] = static_cast<uint8_t>(pass);
-                const uint32_t start = clock.tickCount();
-                while (socket->sendTo(table.addresses[i], table.port, datagram, sizeof datagram).status !=
-                       platform::NetStatus::Ok) {
-                    if (clock.tickCount() - start >= kSendGiveUpMs) {
-                        gumpManager().ShowMessageGump("Couldn't send for 4 seconds.", nullptr, 1, 0, 0);
-                        gaveUp = true;
-                        break;
-                    }
-                    clock.sleep(1);
-                }
-                sentAt[i * kPasses + static_cast<size_t>(pass)] = clock.tickCount();
-            }
-        }
-        const uint32_t receiveStart = clock.tickCount();
-        for (size_t expected = servers * kPasses; expected > 0;) {
-            uint8_t answer[40] = {};
-            const platform::NetResult got = socket->receiveFrom(answer, sizeof answer, nullptr, nullptr);
-            if (got.status != platform::NetStatus::Ok) {
-                if (clock.tickCount() - receiveStart >= kReceiveWindowMs)
-                    break;
-                clock.sleep(1);
-                continue;
-            }
-            --expected;
-            const size_t index = got.bytes > 2 ? answer[2] : 0xFF;
-            const size_t pass = got.bytes > 3 ? answer[3] : 0xFF;
-            if (index >= 128 || index >= servers || pass >= kPasses) {
-                gumpManager().ShowMessageGump("Bogus return ping", nullptr, 1, 0, 0);
-                continue;
-            }
-            const uint32_t elapsed = clock.tickCount() - sentAt[index * kPasses + pass];
-            answers[index * kPasses + pass] = elapsed == 0 ? 1 : static_cast<int32_t>(elapsed);
-        }
-    }
     for (size_t i = 0; i < servers; ++i) {
         int32_t sum = 0;
-        for (int pass = 0; pass < kPasses; ++pass) {
-            const int32_t t = answers[i * kPasses + static_cast<size_t>(pass)];
-            sum += t == 0 ? kMissingMs : t;
+        for (int pass = 0; pass < kPingPasses; ++pass) {
+            const int32_t t = run.answers[i * kPingPasses + static_cast<size_t>(pass)];
+            sum += t == 0 ? kPingMissingMs : t;
         }
         table.results[i] = sum;
     }
-    socket->close();
-    finish();
+    if (run.socket)
+        run.socket->close();
+    std::function<void()> done = std::move(run.done);
+    run = PingRun{};
+    endWaitCursor();
+    if (done)
+        done();
+}
+
+/** Sends what the socket takes now; false while sends remain. */
+bool sendPings(PingRun& run, platform::Clock& clock)
+{
+    ShardPingTable& table = ShardPings();
+    const size_t servers = table.addresses.size();
+    while (run.pass < kPingPasses) {
+        if (run.server >= servers) {
+            ++run.pass;
+            run.server = 0;
+            continue;
+        }
+        uint8_t datagram[40] = {};
+        datagram[0] = static_cast<uint8_t>(table.port >> 8);
+        datagram[1] = static_cast<uint8_t>(table.port);
+        datagram[2] = static_cast<uint8_t>(run.server);
+        datagram[3] = static_cast<uint8_t>(run.pass);
+        if (!run.retrying) {
+            run.retrying = true;
+            run.firstTry = clock.tickCount();
+        }
+        const size_t slot = run.server * kPingPasses + static_cast<size_t>(run.pass);
+        if (run.socket->sendTo(table.addresses[run.server], table.port, datagram, sizeof datagram).status ==
+            platform::NetStatus::Ok) {
+            run.retrying = false;
+            run.sentAt[slot] = clock.tickCount();
+            ++run.server;
+            continue;
+        }
+        if (clock.tickCount() - run.firstTry < kPingSendGiveUpMs)
+            return false; // tried again on the next step
+        // Given up: the rest of this pass is not sent.
+        gumpManager().ShowMessageGump("Couldn't send for 4 seconds.", nullptr, 1, 0, 0);
+        run.retrying = false;
+        run.sentAt[slot] = clock.tickCount();
+        run.server = servers;
+    }
+    return true;
+}
+
+/** Reads what has come; true once every answer is in or the time for them is over. */
+bool receivePings(PingRun& run, platform::Clock& clock)
+{
+    const size_t servers = ShardPings().addresses.size();
+    while (run.expected > 0) {
+        uint8_t answer[40] = {};
+        const platform::NetResult got = run.socket->receiveFrom(answer, sizeof answer, nullptr, nullptr);
+        if (got.status != platform::NetStatus::Ok)
+            return clock.tickCount() - run.receiveStart >= kPingReceiveWindowMs;
+        --run.expected;
+        const size_t index = got.bytes > 2 ? answer[2] : 0xFF;
+        const size_t pass = got.bytes > 3 ? answer[3] : 0xFF;
+        if (index >= 128 || index >= servers || pass >= kPingPasses) {
+            gumpManager().ShowMessageGump("Bogus return ping", nullptr, 1, 0, 0);
+            continue;
+        }
+        const uint32_t elapsed = clock.tickCount() - run.sentAt[index * kPingPasses + pass];
+        run.answers[index * kPingPasses + pass] = elapsed == 0 ? 1 : static_cast<int32_t>(elapsed);
+    }
+    return true;
+}
+
+} // namespace
+
+void StartShardPing(std::function<void()> done)
+{
+    PingRun& run = pingRun();
+    if (run.running) {
+        run.done = std::move(done);
+        return;
+    }
+    ShardPingTable& table = ShardPings();
+    const size_t servers = table.addresses.size();
+    table.results.assign(servers, 0);
+    mouseManager().BeginWait();
+    mouseManager().SetCursor(17);
+    run = PingRun{};
+    run.done = std::move(done);
+    run.answers.assign(servers * kPingPasses, 0);
+    run.sentAt.assign(servers * kPingPasses, 0);
+    run.socket = netFacilities().makeUdpSocket();
+    if (!run.socket || !run.socket->open()) {
+        gumpManager().ShowMessageGump("Socket Creation Failed", nullptr, 1, 0, 0);
+        run = PingRun{};
+        endWaitCursor();
+        return;
+    }
+    run.running = true;
+    if (!run.socket->bind(table.port)) {
+        gumpManager().ShowMessageGump("Bind Failed", nullptr, 1, 0, 0);
+        finishPing();
+        return;
+    }
+    PollShardPing();
+}
+
+void PollShardPing()
+{
+    PingRun& run = pingRun();
+    if (!run.running)
+        return;
+    platform::Clock& clock = *platform::current().clock;
+    if (run.sending) {
+        if (!sendPings(run, clock))
+            return;
+        run.sending = false;
+        run.receiveStart = clock.tickCount();
+        run.expected = run.answers.size();
+    }
+    if (receivePings(run, clock))
+        finishPing();
+}
+
+bool ShardPingRunning()
+{
+    return pingRun().running;
+}
+
+void StopShardPing()
+{
+    PingRun& run = pingRun();
+    if (!run.running)
+        return;
+    if (run.socket)
+        run.socket->close();
+    run = PingRun{};
+    endWaitCursor();
 }

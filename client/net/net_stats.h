@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <deque>
 #include <map>
 #include <set>
@@ -87,7 +88,16 @@ struct ShardPingTable {
 ShardPingTable& ShardPings();
 
 /**
- * Measures every server of ShardPings(): 20 passes of one 40-byte datagram each, then up to 8
- * seconds of answers; blocks until done. Failures show as message gumps.
+ * Starts measuring every server of ShardPings(): 20 passes of one 40-byte datagram each (a send
+ * the socket does not take is tried again for up to 4 seconds), then up to 8 seconds of answers.
+ * It goes on in PollShardPing, never holding up the caller; once it ends the results are in the
+ * table and `done` runs. Failures show as message gumps. A start while one is under way only
+ * replaces what runs at its end.
  */
-void PingShardServers();
+void StartShardPing(std::function<void()> done);
+/** One step of the measure under way (the main loop's, each pass): what can be sent now, what has come. */
+void PollShardPing();
+/** Whether a measure is under way. */
+bool ShardPingRunning();
+/** Ends a measure under way without its results or `done` (a log-out, the end of the run). */
+void StopShardPing();

@@ -70,7 +70,7 @@ bool DecodeTileDataUpdate(PacketIn& in, TileDataPacket& out)
     if (!r.ok())
         return false;
     // Without an edit server the group is neither checked nor read.
-    if (EditServerAddress == 0)
+    if (!EditServerGiven())
         return in.ignore();
     if (out.group >= 2 * kTileGroupsPerPart)
         return in.refuse("group number outside tile data");

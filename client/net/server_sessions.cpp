@@ -39,16 +39,21 @@ void systemMessage(const char* text)
     netHost().SystemMessage(text);
 }
 
-/** An entry's server address: a numeric one as it is, a host name through the configuration's resolution. */
-bool entryAddress(const LoginServerEntry& entry, uint32_t& address, uint16_t& port)
+/**
+ * An entry's server: a numeric address as it is; a host name is only noted, for the connect to
+ * look it up while the main loop goes on.
+ */
+ChosenServer entryServer(const LoginServerEntry& entry)
 {
+    ChosenServer chosen;
     if (entry.host[0] == 0) {
-        address = entry.address;
-        port = entry.port;
-        return true;
+        chosen.address = entry.address;
+        chosen.port = entry.port;
+        return chosen;
     }
     const std::string text = std::string(entry.host) + "," + std::to_string(entry.port);
-    return ResolveConfigAddress(text.c_str(), address, port);
+    SplitConfigHost(text.c_str(), chosen.host, chosen.port);
+    return chosen;
 }
 
 /** Makes a connection to the chosen server; null (and nothing kept) when it fails. */
@@ -56,7 +61,9 @@ CClientSock* connectChosen()
 {
     CClientSock* connection = CreateConnection();
     const ChosenServer chosen = Connections().chosenLoginServer;
-    if (connection->Connect(chosen.address, chosen.port) != 0)
+    const int started =
+        chosen.host.empty() ? connection->Connect(chosen.address, chosen.port) : connection->ConnectToHost(chosen.host, chosen.port);
+    if (started != 0)
         return connection;
     ReleaseConnection(connection);
     return nullptr;
@@ -140,8 +147,8 @@ int ChooseServer(int backup)
         main->loginCipherOff = 0;
         main->gamePhase = 0;
     }
-    if (EditServerAddress != 0) {
-        Connections().chosenLoginServer = ChosenServer{EditServerAddress, EditServerPort};
+    if (EditServerGiven()) {
+        Connections().chosenLoginServer = ChosenServer{EditServerAddress, EditServerPort, EditServerHost};
         return 1;
     }
     LoginServerList& list = backup != 0 ? BackupLoginServers : LoginServers;
@@ -153,11 +160,7 @@ int ChooseServer(int backup)
     if (backup == 0 && list.current == 0)
         KZReport::print("ChooseServer: trying the first login server. Does login.cfg exist beside the client, and does "
                         "it hold a line such as LoginServer=login.example.net,7775 (a host and the port 7775)?\n");
-    uint32_t address = 0;
-    uint16_t port = 0;
-    if (!entryAddress(list.entries[list.current], address, port))
-        return 0;
-    Connections().chosenLoginServer = ChosenServer{address, port};
+    Connections().chosenLoginServer = entryServer(list.entries[list.current]);
     return 1;
 }
 
@@ -257,12 +260,18 @@ void ReconnectToLoginServer()
         ReleaseConnection(old);
     CClientSock* connection = CreateConnection();
     SetActiveConnection(connection);
-    if (ChooseServer(0) != 0)
-        connection->Connect(Connections().chosenLoginServer.address, Connections().chosenLoginServer.port);
+    if (ChooseServer(0) != 0) {
+        const ChosenServer& chosen = Connections().chosenLoginServer;
+        if (chosen.host.empty())
+            connection->Connect(chosen.address, chosen.port);
+        else
+            connection->ConnectToHost(chosen.host, chosen.port);
+    }
     // The main loop polls only the connection list: the new connection joins it, also when its
     // connect failed (its poll then runs the loss procedure again, which counts to the next try).
     AddServerSession(connection, nullptr);
-    if (connection->HasSocket())
+    // While its server's name is looked up, the login waits behind the seed to come.
+    if (connection->HasSocket() || connection->LookingUp())
         SendAccountLogin(AcctID, AcctPassword, NextLoginKey);
 }
 
@@ -380,6 +389,8 @@ void SaveActiveSessionState()
 
 void PollServerSessions()
 {
+    // The shards' answer-time test goes on beside the connections.
+    PollShardPing();
     CollectReleasedConnections();
     CServerSession*& current = Connections().current;
     std::vector<CServerSession*> walk;

@@ -56,6 +56,8 @@ void SetCurrentServerSession(CServerSession* session);
 struct ChosenServer {
     uint32_t address = 0;
     uint16_t port = 0;
+    /** A server given by name: looked up at each connect (the address stays 0). */
+    std::string host;
 };
 
 /** Fills the chosen login server from the primary (or, with the flag, the backup) list; non-zero when one was found. */

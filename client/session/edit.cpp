@@ -12,7 +12,7 @@ namespace {
 
 bool editServer()
 {
-    return EditServerAddress != 0;
+    return EditServerGiven();
 }
 
 } // namespace

@@ -339,7 +339,7 @@ void ApplyCharacterList(const CharacterListPacket& p)
 void ApplyCharacterAndServerList(const CharacterAndServerListPacket& p)
 {
     const bool beforeRelay = Connections().relayed == 0;
-    const bool characters = EditServerAddress != 0 || !beforeRelay;
+    const bool characters = EditServerGiven() || !beforeRelay;
     setLoginTitle();
     if (beforeRelay) {
         NextLoginKey = p.key;

@@ -386,7 +386,7 @@ TEST(ClientWorldRules, TheAnswerTimeTestShowsTheWaitCursorWhileItRuns)
         };
         before = MouseManager::WaitCount();
         ShardPings().addresses = {0x7F000001};
-        PingShardServers();
+        StartShardPing({});
         after = MouseManager::WaitCount();
         netFacilities().makeUdpSocket = sockets;
     });

@@ -305,9 +305,17 @@ TEST_F(ShardScreen, ThePingSortMeasuresEveryShardAndFallsBackOnTheListsOrder)
                 s.pushIncoming(answer(0, pass));
         }
     };
+    // The answers are awaited while the loop goes on: the list is sorted once they are in.
+    const auto sortByPing = [&] {
+        map()->list->SortBy(3);
+        for (int steps = 0; ShardPingRunning() && steps < 1000; ++steps) {
+            harness.clock().advance(100);
+            PollShardPing();
+        }
+    };
     OpenShardScreen();
     ASSERT_NE(map(), nullptr);
-    map()->list->SortBy(3);
+    sortByPing();
     ASSERT_EQ(sockets.size(), 1u);
     ASSERT_EQ(sockets[0]->sent().size(), 60u);
     EXPECT_EQ(sockets[0]->sent()[2].address, 0x0A000003u);
@@ -318,10 +326,31 @@ TEST_F(ShardScreen, ThePingSortMeasuresEveryShardAndFallsBackOnTheListsOrder)
 
     // No shard answers: the list's own order.
     answers = [](platform::FakeUdpSocket&) {};
-    map()->list->SortBy(3);
+    sortByPing();
     ASSERT_EQ(sockets.size(), 2u);
     EXPECT_EQ(listedIds(), (std::vector<int>{7, 4, 9}));
     ShardPings() = ShardPingTable{};
+}
+
+// The screen holds the keyboard focus: Enter chooses the current shard, as its arrow does; other
+// keys choose nothing.
+TEST_F(ShardScreen, EnterChoosesTheCurrentShardAsTheArrowDoes)
+{
+    LastServerID = 4;
+    OpenShardScreen();
+    ASSERT_NE(map(), nullptr);
+    ASSERT_EQ(CGumpManager::Focus(), map());
+    // Escape asks the (absent) input line for a prompt first.
+    testsupport::ExpectDefaults({"input line"});
+    driver.typeChar(u'x');
+    driver.typeChar(27);
+    EXPECT_TRUE(sentWithId(0xA0).empty());
+    driver.typeChar(13);
+    const std::vector<Bytes> chosen = sentWithId(0xA0);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0], (Bytes{0xA0, 0x00, 0x04}));
+    driver.pass();
+    EXPECT_EQ(map(), nullptr);
 }
 
 TEST_F(ShardScreen, BackClosesTheConnectionAndReturnsToTheMainMenu)
@@ -430,6 +459,20 @@ TEST_F(CharacterScreen, ACharacterWithoutPasswordPlaysAtOnce)
     EXPECT_NE(kzCfg().find("DefaultChar=0"), std::string::npos);
     EXPECT_EQ(harness.sandbox().read(oldCopy), "Season=2\r\n");
     AcctID[0] = ShardName[0] = PlayerName[0] = '\0';
+}
+
+// The screen takes the keyboard focus: Enter plays the selected character, as the arrow does.
+TEST_F(CharacterScreen, EnterPlaysTheSelectedCharacter)
+{
+    fill({{"Ann", ""}, {"Bob", ""}});
+    driver.click(kSlotX, slotY(1));
+    ASSERT_EQ(CGumpManager::Focus(), screen());
+    driver.typeChar(u'x');
+    EXPECT_TRUE(sentWithId(0x5D).empty());
+    driver.typeChar(13);
+    const std::vector<Bytes> plays = sentWithId(0x5D);
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(field(plays[0], 5, 30), "Bob");
 }
 
 TEST_F(CharacterScreen, ACharacterWithAPasswordAsksForItFirst)

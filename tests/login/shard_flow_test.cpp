@@ -2,6 +2,7 @@
 #include "client/core/config_store.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/login/creation_screens.h"
+#include "client/net/client_sock.h"
 #include "client/net/packet_dispatch.h"
 #include "client/session/login.h"
 #include "tests/login/login_test_fixture.h"
@@ -119,7 +120,9 @@ TEST_F(ShardFlow, AMachineWhoseHostNameHasNoAddressLogsInWithASeedOf0)
     ASSERT_TRUE(exchange([&] { return loginState().characterScreen != nullptr; })) << shard->nextStep();
     arrow();
     ASSERT_TRUE(exchange([&] { return ran("play-character"); })) << shard->nextStep();
-    EXPECT_EQ(answersNothing.localHostAddress(), 0u);
+    uint32_t local = 1;
+    EXPECT_TRUE(LocalHostAddressKnown(&local));
+    EXPECT_EQ(local, 0u);
     EXPECT_EQ(shard->failures(), std::vector<std::string>{});
 }
 

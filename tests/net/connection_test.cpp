@@ -1,4 +1,5 @@
 /** @file Tests of connecting, the seed, sending through both ciphers, the loss procedure and the shard connection list. */
+#include "client/core/config_files.h"
 #include "client/core/main_window.h"
 #include "client/net/packet_buffer.h"
 #include "client/net/packet_builders.h"
@@ -223,6 +224,80 @@ TEST_F(Loss, APeerCloseRunsTheLossOnceAndReconnectsWithTheAccountLogin)
     ASSERT_EQ(sent.size(), 62u);
     EXPECT_EQ(sent[0], PKT_AccountLogin);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent.data() + 1)), "account");
+}
+
+// A login server given by name is looked up in the polls: the reconnect waits for the answer
+// without a socket (no loss counted meanwhile), and the account login queued while it waited goes
+// out behind the seed, enciphered as if queued after it. A name that never answers fails the
+// connect at its time limit, as a connect that is never answered does.
+TEST_F(Loss, AReconnectToAServerGivenByNameWaitsForItsLookUpInThePolls)
+{
+    CopyConfigText(LoginServers.entries[0].host, "login.test");
+    resolver.add("login.test", {0x7F000001});
+    CClientSock* first = connectActive();
+    resolver.holdAnswers();
+    fakeOf(first)->closeFromPeer();
+    PollServerSessions();
+    CClientSock* second = ActiveConnection();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->LookingUp());
+    EXPECT_TRUE(second->Connecting());
+    EXPECT_FALSE(second->HasSocket());
+    for (int i = 0; i < 5; ++i)
+        PollServerSessions();
+    EXPECT_EQ(gumps.messages, std::vector<std::string>{"Connection lost"});
+    EXPECT_EQ(sleeps(), 1);
+    EXPECT_EQ(resolver.unanswered(), 1);
+
+    resolver.answerHeld();
+    PollServerSessions();
+    ASSERT_TRUE(second->HasSocket());
+    EXPECT_EQ(second->ServerAddress(), 0x7F000001u);
+    EXPECT_EQ(Bytes(fakeOf(second)->sent().begin(), fakeOf(second)->sent().begin() + 4), (Bytes{0x0A, 0x00, 0x00, 0x07}));
+    Bytes sent = sentAfterSeed(fakeOf(second));
+    testsupport::LoginKeystream(kLocalAddress).apply(sent.data(), sent.size());
+    ASSERT_EQ(sent.size(), 62u);
+    EXPECT_EQ(sent[0], PKT_AccountLogin);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent.data() + 1)), "account");
+
+    // Lost again (reconnected at once), and this time the name never answers: the reconnect
+    // fails at the connect's time limit and counts as the next call of the loss procedure.
+    resolver.holdAnswers();
+    Connections().reconnectCountdown = 0;
+    fakeOf(second)->closeFromPeer();
+    PollServerSessions();
+    CClientSock* third = ActiveConnection();
+    ASSERT_NE(third, second);
+    ASSERT_TRUE(third->LookingUp());
+    PollServerSessions();
+    EXPECT_EQ(Connections().reconnectCountdown, 13);
+    platform.clock().advance(kConnectTimeoutMs);
+    PollServerSessions();
+    EXPECT_FALSE(third->LookingUp());
+    EXPECT_FALSE(third->HasSocket());
+    EXPECT_EQ(Connections().reconnectCountdown, 12);
+}
+
+// An edit server given by name is not looked up while the configuration is read (the world
+// entry reads it again inside the main loop): the login's connect looks it up in the polls, then
+// connects to it with no seed.
+TEST_F(Loss, AnEditServerGivenByNameIsLookedUpByTheConnectNotByTheReading)
+{
+    resolver.add("edit.test", {0x7F000009});
+    resolver.holdAnswers();
+    ApplyConfigDirective(FindConfigDirective("EditServer"), "edit.test,2594", false);
+    EXPECT_EQ(resolver.lookups(), 0) << "the reading looked the name up";
+    ASSERT_EQ(ConnectToLoginServer(), 1);
+    CClientSock* connection = ActiveConnection();
+    ASSERT_NE(connection, nullptr);
+    EXPECT_TRUE(connection->LookingUp());
+    EXPECT_EQ(resolver.waitingCallsWhileHeld(), 0);
+    resolver.answerHeld();
+    PollServerSessions();
+    ASSERT_TRUE(connection->HasSocket());
+    EXPECT_EQ(connection->ServerAddress(), 0x7F000009u);
+    EXPECT_EQ(connection->ServerPort(), 2594);
+    EXPECT_FALSE(connection->Seeded());
 }
 
 TEST_F(Loss, TheNoticeShowsOnceAndReconnectsComeOnTheFirstAndEveryThirteenthCall)
@@ -561,7 +636,7 @@ TEST_F(Sessions, TheResetForgetsEveryConnectionRecordAndFlag)
         ReleaseConnection(CreateConnection());
         SetLastDroppedConnection(other);
         ConnectionState& state = Connections();
-        state.chosenLoginServer = ChosenServer{0x7F000001, 2593};
+        state.chosenLoginServer = ChosenServer{0x7F000001, 2593, {}};
         state.lostNoticeShown = true;
         state.quiet = 1;
         state.stayConnected = 1;

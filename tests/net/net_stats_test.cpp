@@ -74,6 +74,19 @@ protected:
     }
     ~Ping() override { ShardPings() = ShardPingTable{}; }
 
+    /** The measure from its start to its end, the clock moving 100 ms between its steps; how many steps it took. */
+    int pingToTheEnd()
+    {
+        int steps = 0;
+        StartShardPing([this] { ++doneRuns; });
+        for (; ShardPingRunning() && steps < 1000; ++steps) {
+            platform.clock().advance(100);
+            PollShardPing();
+        }
+        return steps;
+    }
+    int doneRuns = 0;
+
     std::function<void(platform::FakeUdpSocket&)> prepare = [](platform::FakeUdpSocket&) {};
     platform::FakeUdpSocket* socket = nullptr;
     std::vector<std::unique_ptr<platform::FakeUdpSocket>> sockets_;
@@ -95,7 +108,9 @@ TEST_F(Ping, SumsTwentyAnswerTimesAndCountsMissingOnesAs200)
         s.pushIncoming(answer(0, 20)); // pass 20 is bogus
         s.pushIncoming(answer(2, 0));  // no third server
     };
-    PingShardServers();
+    // Every step returns at once; the answers missing are awaited for 8 seconds of the clock.
+    EXPECT_EQ(pingToTheEnd(), 80);
+    EXPECT_EQ(doneRuns, 1);
     ASSERT_NE(socket, nullptr);
     EXPECT_EQ(socket->boundPort(), 12345);
     ASSERT_EQ(socket->sent().size(), 40u);
@@ -115,18 +130,18 @@ TEST_F(Ping, SumsTwentyAnswerTimesAndCountsMissingOnesAs200)
 TEST_F(Ping, FailuresShowTheirMessages)
 {
     prepare = [](platform::FakeUdpSocket& s) { s.failOpen(); };
-    PingShardServers();
+    pingToTheEnd();
     EXPECT_EQ(gumps.messages, std::vector<std::string>{"Socket Creation Failed"});
 
     gumps.messages.clear();
     prepare = [](platform::FakeUdpSocket& s) { s.failBind(); };
-    PingShardServers();
+    pingToTheEnd();
     EXPECT_EQ(gumps.messages, std::vector<std::string>{"Bind Failed"});
     EXPECT_EQ(ShardPings().results, (std::vector<int32_t>{4000, 4000}));
 
     gumps.messages.clear();
     prepare = [](platform::FakeUdpSocket& s) { s.blockSends(5000); };
-    PingShardServers();
+    pingToTheEnd();
     EXPECT_EQ(gumps.messages.front(), "Couldn't send for 4 seconds.");
 }
 

@@ -383,25 +383,43 @@ void CScrollChoiceGump::HandleButtonPress(int id)
     RenderList();
 }
 
-void MeasureShardPings()
+void MeasureShardPings(std::function<void()> measured)
 {
     // Each shard's answer time over the datagrams of the test; a shard that never answers
     // counts the most, so when none answers every shard has the same time and the list keeps
     // the server's order.
-    std::vector<ScreenShard>& shards = screenLists().shards;
     ShardPingTable& table = ShardPings();
     table.addresses.clear();
-    for (const ScreenShard& shard : shards)
+    for (const ScreenShard& shard : screenLists().shards)
         table.addresses.push_back(shard.address);
-    PingShardServers();
-    for (size_t i = 0; i < shards.size(); ++i)
-        shards[i].ping = static_cast<uint16_t>(i < table.results.size() ? std::clamp(table.results[i], 0, 0xFFFF) : 0xFFFF);
+    StartShardPing([measured = std::move(measured)] {
+        // A list that came meanwhile keeps the times only of the shards measured at its places.
+        std::vector<ScreenShard>& shards = screenLists().shards;
+        const ShardPingTable& done = ShardPings();
+        for (size_t i = 0; i < shards.size(); ++i) {
+            const bool measuredHere = i < done.results.size() && i < done.addresses.size() &&
+                                      done.addresses[i] == shards[i].address;
+            shards[i].ping = static_cast<uint16_t>(measuredHere ? std::clamp(done.results[i], 0, 0xFFFF) : 0xFFFF);
+        }
+        if (measured)
+            measured();
+    });
 }
 
 void CScrollChoiceGump::SortBy(int key)
 {
-    if (key == 3)
-        MeasureShardPings();
+    if (key == 3 && !sortingMeasured_) {
+        MeasureShardPings([list = GumpRef<CScrollChoiceGump>(this)] {
+            CScrollChoiceGump* shown = list.get();
+            if (shown == nullptr)
+                return;
+            shown->sortingMeasured_ = true;
+            shown->SortBy(3);
+            shown->sortingMeasured_ = false;
+            shown->RenderList();
+        });
+        return;
+    }
     std::vector<ScreenShard> shards = screenLists().shards;
     auto keyOf = [key](const ScreenShard& s) -> int { return key == 1 ? s.sortKey1 : key == 2 ? s.sortKey2 : s.ping; };
     // A selection sort over the table order; shards of status '2' are never picked and so end last.
@@ -585,6 +603,7 @@ CLoginGump::CLoginGump() : CLoginScreenGump("Login gump", 1100)
     AddArtButton(this, 586, 445, 5537, 5538, 5539, kBack, 100026);
     AddLoginScreenButtons(this);
     loginState().characterScreen = this;
+    CGumpManager::SetFocus(this);
 }
 
 CLoginGump::~CLoginGump()

@@ -1,9 +1,11 @@
 /** @file The login screens: main menu, account login, the shard list and map, the character screen and its questions. */
 #pragma once
 
+#include "client/core/gump_services.h"
 #include "client/gumps/login/login_state.h"
 #include "client/gumps/login/login_widgets.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,11 @@ public:
 
     void AddItem(int id, const char* text, uint16_t colour);
     void RenderList();
-    /** Rebuilds the list from the shard table in the order of sort key 1-3 (3: the answer times, measured first). */
+    /**
+     * Rebuilds the list from the shard table in the order of sort key 1-3. Key 3 orders by the
+     * answer times: they are measured first, while the loop goes on, and the list is rebuilt and
+     * drawn again once they are in (the list stays as it is meanwhile).
+     */
     void SortBy(int key);
 
     bool HitTest(int x, int y) override;
@@ -100,10 +106,34 @@ public:
     int clickCount = 0;
     int pressX = 0, pressY = 0;
     int tickParity = 0;
+
+private:
+    /** Set while the measured answer times are sorted by (SortBy(3) then measures no more). */
+    bool sortingMeasured_ = false;
 };
 
-/** The shard choice screen. */
-class CThalMapGump : public CLoginScreenGump {
+/**
+ * A screen that holds the keyboard focus with no text to edit: Enter alone does something (pasted
+ * text stops at its first line end), what OnEnterTyped says.
+ */
+class CEnterOnlyControl : public CFocusedControl {
+public:
+    bool IsSingleLine() const override { return true; }
+    bool IsMultiLine() const override { return false; }
+    void OnTypedChar(uint16_t character) override
+    {
+        if (character == 13)
+            OnEnterTyped();
+    }
+    bool TakesRawKeys() const override { return false; }
+    void OnRawKey(uint32_t, uint32_t) override {}
+
+protected:
+    virtual void OnEnterTyped() = 0;
+};
+
+/** The shard choice screen. It holds the keyboard focus: Enter chooses the current shard, as the arrow does. */
+class CThalMapGump : public CLoginScreenGump, public CEnterOnlyControl {
 public:
     enum { kChoose = 1, kArrow, kBack };
     CThalMapGump();
@@ -113,6 +143,9 @@ public:
     void HandleButtonPress(int id) override;
     void DrawShardName();
 
+    CFocusedControl* AsFocusedControl() override { return this; }
+    void OnEnterTyped() override { OnChildEnter(); }
+
     int currentShard = -1;
     char shardName[32] = {};
     CScrollChoiceGump* list = nullptr;
@@ -120,17 +153,23 @@ public:
 
 /** The name the shard table gives id, or null when it has none. */
 const ScreenShard* FindShard(int id);
-/** Measures every shard of the table with the UDP answer-time test and keeps each one's time. */
-void MeasureShardPings();
+/**
+ * Starts measuring every shard of the table with the UDP answer-time test; once it ends, each
+ * shard still listed keeps its time and `measured` runs.
+ */
+void MeasureShardPings(std::function<void()> measured);
 /** Chooses a shard: the configuration, the select packet, and the map gump closes. */
 void SelectShard(int id);
 
-/** The character screen: five slots, new, delete, play and back. */
-class CLoginGump : public CLoginScreenGump {
+/** The character screen: five slots, new, delete, play and back. It takes the keyboard focus: Enter plays the selected character, as the arrow does. */
+class CLoginGump : public CLoginScreenGump, public CEnterOnlyControl {
 public:
     enum { kNew = 1, kDelete, kArrow, kBack };
     CLoginGump();
     ~CLoginGump() override;
+
+    CFocusedControl* AsFocusedControl() override { return this; }
+    void OnEnterTyped() override { OnChildEnter(); }
 
     void AddCharacter(const char* name, int key);
     void RemoveCharacter(int key);
