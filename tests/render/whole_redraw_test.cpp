@@ -1,9 +1,12 @@
 /** @file The frame the flush presents after a change of the world equals a whole redraw of the same state, pixel for pixel. */
 #include "world_scene.h"
 
+#include "client/core/main_window.h"
 #include "client/render/effects.h"
 #include "client/render/lights.h"
 #include "client/render/seated_figure.h"
+#include "platform/window/window.h"
+#include "tests/support/core_service_fakes.h"
 #include "tests/support/slot_check.h"
 
 #include <functional>
@@ -238,6 +241,61 @@ TEST_F(WholeRedrawTest, EffectsHalfOffTheGameAreaPresentTheFrameAWholeRedrawDraw
         }
         redraw();
     }
+}
+
+TEST_F(WholeRedrawTest, AResizeAfterTheGameAreaMovedPresentsTheGameAreaWholeAsAWholeRedrawDoes)
+{
+    testsupport::ExpectDefaults({"gumps"}); // no windows stand on the screen to be fitted to it
+    testsupport::FakeSharedFunctions shared;
+    shared.redrawAll = [] { DrawManager::RedrawAll(); };
+    const uint8_t resizing = AllowWindowResize;
+    AllowWindowResize = 1;
+    const auto resize = [](int width, int height) {
+        platform::WindowMessage m = platform::WindowMessage::of(platform::WindowMessage::Kind::Size);
+        m.width = width;
+        m.height = height;
+        MainWndProc(m);
+    };
+    // The frame as the window shows it: the back buffer with the game area at its corner.
+    const auto present = [] {
+        std::vector<uint16_t> pixels(static_cast<size_t>(ScreenWidth) * static_cast<size_t>(ScreenHeight));
+        platform::FrameSurface surface;
+        surface.pixels = pixels.data();
+        surface.pitchPixels = surface.width = ScreenWidth;
+        surface.height = ScreenHeight;
+        CopyBackBufferToSurface(surface, false);
+        return pixels;
+    };
+    struct Case {
+        const char* label;
+        int width, height;
+    };
+    const Case cases[] = {{"smaller on both axes", 700, 540}, {"smaller across only", 700, 600}, {"larger", 900, 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        resize(800, 600);
+        ViewScrollX = 160; // the game area dragged to (160, 120)
+        ViewScrollY = 120;
+        WorldView::FollowCell(player->locX, player->locY, 0, 0);
+        redraw();
+        resize(c.width, c.height);
+        DrawManager::RedrawDirtyRects();
+        const std::vector<uint16_t> shown = present();
+        redraw();
+        const std::vector<uint16_t> whole = present();
+        int32_t differ = 0;
+        for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != whole[i];
+        EXPECT_EQ(differ, 0) << "pixels off a whole redraw";
+        ASSERT_LE(ViewScrollX + 640, ScreenWidth);
+        ASSERT_LE(ViewScrollY + 480, ScreenHeight);
+        int32_t misplaced = 0;
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                misplaced += shown[static_cast<size_t>((ViewScrollY + y) * ScreenWidth + ViewScrollX + x)] != at(x, y);
+        EXPECT_EQ(misplaced, 0) << "game-area pixels not shown at the game area's corner";
+    }
+    ViewScrollX = ViewScrollY = 0;
+    AllowWindowResize = resizing;
 }
 
 } // namespace
