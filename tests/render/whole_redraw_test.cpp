@@ -84,13 +84,13 @@ protected:
         return out;
     }
 
-    /** The pixels of the presented frame that a whole redraw of the same state draws otherwise. */
-    static int32_t offAWholeRedraw()
+    /** The pixels of the frame the flush presents (read by `read`) that a whole redraw of the same state draws otherwise. */
+    static int32_t offAWholeRedraw(const std::function<std::vector<uint16_t>()>& read = frame)
     {
         DrawManager::RedrawDirtyRects();
-        const std::vector<uint16_t> shown = frame();
+        const std::vector<uint16_t> shown = read();
         redraw();
-        const std::vector<uint16_t> whole = frame();
+        const std::vector<uint16_t> whole = read();
         int32_t differ = 0;
         for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != whole[i];
         return differ;
@@ -279,15 +279,10 @@ TEST_F(WholeRedrawTest, AResizeAfterTheGameAreaMovedPresentsTheGameAreaWholeAsAW
         WorldView::FollowCell(player->locX, player->locY, 0, 0);
         redraw();
         resize(c.width, c.height);
-        DrawManager::RedrawDirtyRects();
-        const std::vector<uint16_t> shown = present();
-        redraw();
-        const std::vector<uint16_t> whole = present();
-        int32_t differ = 0;
-        for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != whole[i];
-        EXPECT_EQ(differ, 0) << "pixels off a whole redraw";
+        EXPECT_EQ(offAWholeRedraw(present), 0) << "pixels off a whole redraw";
         ASSERT_LE(ViewScrollX + 640, ScreenWidth);
         ASSERT_LE(ViewScrollY + 480, ScreenHeight);
+        const std::vector<uint16_t> shown = present();
         int32_t misplaced = 0;
         for (int32_t y = 0; y < 480; ++y)
             for (int32_t x = 0; x < 640; ++x)
