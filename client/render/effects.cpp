@@ -649,13 +649,15 @@ void WidenForAttachedEffects(uint32_t serial, int32_t& left, int32_t& top, int32
         if (art == nullptr) continue;
         const int32_t extraX = art->width - (right - left);
         const int32_t extraY = art->height - (bottom - top);
+        // The odd pixel of an odd excess goes right and down: halved on both sides, the frame
+        // would be a pixel wider than the rectangle it is drawn and cut to.
         if (extraX > 0) {
             left -= extraX / 2;
-            right += extraX / 2;
+            right += extraX - extraX / 2;
         }
         if (extraY > 0) {
             top -= extraY / 2;
-            bottom += extraY / 2;
+            bottom += extraY - extraY / 2;
         }
     }
 }

@@ -25,6 +25,8 @@ constexpr uint16_t G_SPARKLE = 0x3000; // effect art, 10 x 12
 constexpr uint16_t G_CHAIR = 2862;     // a seat for facing 4 only, 6 lower
 constexpr uint16_t G_THRONE = 2896;    // a seat for facing 0 only whose back is painted over the figure
 constexpr uint16_t kSparkleBase = 0x700;
+constexpr uint16_t G_GLOW = 0x3001; // effect art, 11 x 13: wider and taller than a figure by odd numbers
+constexpr uint16_t kGlowBase = 0x800;
 constexpr uint16_t kThroneBase = 0x600;
 
 /** Drops made by the weather, kept by handle. */
@@ -49,6 +51,7 @@ protected:
         WorldScene::writeData(data);
         auto& art = data.indexed(FILE_ART);
         art.add(0x4000 + G_SPARKLE, itemArt(10, 12, kSparkleBase));
+        art.add(0x4000 + G_GLOW, itemArt(11, 13, kGlowBase));
         art.add(0x4000 + G_CHAIR, itemArt(2, 2, 0x680));
         art.add(0x4000 + G_THRONE, itemArt(8, 40, kThroneBase));
         auto& anim = data.indexed(FILE_ANIM);
@@ -96,6 +99,28 @@ TEST_F(WorldEffectsTest, AnEffectOnAMobileWidensItsRectangleAndIsDrawnOverIt)
     EXPECT_EQ(show(play(m->rect)), show({88, 102, 92, 108}));
     redraw();
     EXPECT_NE(at(90, 105), kSparkleBase + 6 * 10 + 5);
+}
+
+TEST_F(WorldEffectsTest, AnEffectWiderThanItsMobileByAnOddNumberIsDrawnWhole)
+{
+    CMobile* m = addMobile(60, B_HUMAN, 101, 101, 3);
+    ASSERT_NE(m, nullptr);
+    EffectRequest r;
+    r.type = 3;
+    r.sourceSerial = 60;
+    r.graphic = G_GLOW;
+    r.speed = 10;
+    r.duration = 5;
+    ASSERT_NE(CreateEffect(r), nullptr);
+    // The 4 x 6 figure's rectangle takes the 11 x 13 frame: 7 and 7 more, split over both sides.
+    const WorldRect rect = play(m->rect);
+    EXPECT_EQ(rect.right - rect.left, 11);
+    EXPECT_EQ(rect.bottom - rect.top, 13);
+    redraw();
+    int32_t missing = 0;
+    for (int32_t y = 0; y < 13; ++y)
+        for (int32_t x = 0; x < 11; ++x) missing += at(rect.left + x, rect.top + y) != kGlowBase + y * 11 + x;
+    EXPECT_EQ(missing, 0) << "pixels of the frame not drawn";
 }
 
 TEST_F(WorldEffectsTest, AMobileOnASeatIsSizedDrawnAndHitAsTheSeatedFigure)
