@@ -70,6 +70,18 @@ protected:
         WorldScene::TearDown();
     }
 
+    /** A fixed effect of the graphic on the object. */
+    static MissileEffect* effectOn(uint32_t serial, uint16_t graphic)
+    {
+        EffectRequest r;
+        r.type = 3;
+        r.sourceSerial = serial;
+        r.graphic = graphic;
+        r.speed = 10;
+        r.duration = 5;
+        return CreateEffect(r);
+    }
+
     /** The world point of a play-area pixel. */
     static int32_t worldX(int32_t x) { return x + DrawGrid::scrollX; }
     static int32_t worldY(int32_t y) { return y + DrawGrid::scrollY; }
@@ -81,13 +93,7 @@ TEST_F(WorldEffectsTest, AnEffectOnAMobileWidensItsRectangleAndIsDrawnOverIt)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(show(play(m->rect)), show({88, 102, 92, 108}));
 
-    EffectRequest r;
-    r.type = 3;
-    r.sourceSerial = 60;
-    r.graphic = G_SPARKLE;
-    r.speed = 10;
-    r.duration = 5;
-    ASSERT_NE(CreateEffect(r), nullptr);
+    ASSERT_NE(effectOn(60, G_SPARKLE), nullptr);
     // The 10 x 12 frame is 6 wider and 6 taller than the 4 x 6 figure: 3 more on each side.
     EXPECT_EQ(show(play(m->rect)), show({85, 99, 95, 111}));
     redraw();
@@ -105,13 +111,7 @@ TEST_F(WorldEffectsTest, AnEffectWiderThanItsMobileByAnOddNumberIsDrawnWhole)
 {
     CMobile* m = addMobile(60, B_HUMAN, 101, 101, 3);
     ASSERT_NE(m, nullptr);
-    EffectRequest r;
-    r.type = 3;
-    r.sourceSerial = 60;
-    r.graphic = G_GLOW;
-    r.speed = 10;
-    r.duration = 5;
-    ASSERT_NE(CreateEffect(r), nullptr);
+    ASSERT_NE(effectOn(60, G_GLOW), nullptr);
     // The 4 x 6 figure's rectangle takes the 11 x 13 frame: 7 and 7 more, split over both sides.
     const WorldRect rect = play(m->rect);
     EXPECT_EQ(rect.right - rect.left, 11);
