@@ -633,6 +633,21 @@ void TickEffects()
     }
 }
 
+void RenumberEffectCells(int32_t dx, int32_t dy)
+{
+    for (MissileEffect* e : effects().live) {
+        e->targetMapX += dx;
+        e->targetMapY += dy;
+        if (CMissileDrawItem* item = e->drawItem.get()) {
+            // A listed item was moved to its new cell with the others; its place follows.
+            const bool listed = item->inList != 0;
+            if (listed) item->RemoveFromDrawList();
+            item->SetMapPosition(item->mapX + dx, item->mapY + dy, item->mapZ);
+            if (listed) item->AddToDrawList();
+        }
+    }
+}
+
 std::vector<MissileEffect*> AttachedEffects(uint32_t serial)
 {
     std::vector<MissileEffect*> out;

@@ -152,6 +152,8 @@ void DestroyMissileGumps();
 const std::vector<MissileEffect*>& LiveEffects();
 /** Ticks every effect alive now (the gump list does it through the gumps; tests and tools here). */
 void TickEffects();
+/** Numbers the cells of every effect under way again by (dx, dy): where it is, flies and ends. */
+void RenumberEffectCells(int32_t dx, int32_t dy);
 /** The effects drawn on an object. */
 std::vector<MissileEffect*> AttachedEffects(uint32_t serial);
 /** Widens a rectangle by the excess of every frame on the object that is wider or taller, split over both sides. */

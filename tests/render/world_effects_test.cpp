@@ -5,6 +5,7 @@
 #include "client/render/effects.h"
 #include "client/render/scene_state.h"
 #include "client/render/seated_figure.h"
+#include "client/world/map_view.h"
 #include "client/world/weather_manager.h"
 #include "tests/support/slot_check.h"
 
@@ -193,6 +194,70 @@ TEST_F(WorldEffectsTest, ScrollingTheViewCarriesFlyingEffectsAndWeather)
     EXPECT_EQ(WeatherManager::State().particles[0].y, py - 22);
     WeatherManager::Stop();
     WeatherManager::SetServices(nullptr);
+}
+
+TEST_F(WorldEffectsTest, AStepAcrossTheSeamCarriesEffectsAndWeatherAsAnyStepDoes)
+{
+    // The player steps from the last column or row of the wrapping world, or for comparison from
+    // the one before it: the picture moves one step, whatever the cell numbers do.
+    const int32_t wrapX = MapManager::WrapWidth(), wrapY = MapManager::WrapHeight();
+    struct Case {
+        const char* label;
+        int32_t x, y, dx, dy;
+    } const cases[] = {
+        {"east beside the seam", wrapX - 2, 100, 1, 0},
+        {"east across the seam", wrapX - 1, 100, 1, 0},
+        {"south beside the bottom edge", 100, wrapY - 2, 0, 1},
+        {"south across the bottom edge", 100, wrapY - 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RainServices rain;
+        WeatherManager::SetServices(&rain);
+        WeatherManager::HandleWeather(0, 5, 60);
+        ASSERT_GE(WeatherManager::State().particles[0].handle, 0);
+        MapManager::CenterX = c.x;
+        MapManager::CenterY = c.y;
+        player->PlaceAt(c.x, c.y, 0);
+        WorldView::FollowCell(c.x, c.y, 0, 0);
+        EffectRequest flying;
+        flying.graphic = G_SPARKLE;
+        flying.sourceX = c.x - 1;
+        flying.sourceY = c.y - 1;
+        flying.targetX = c.x + 6;
+        flying.targetY = c.y + 6;
+        MissileEffect* missile = CreateEffect(flying);
+        EffectRequest still;
+        still.type = 2;
+        still.graphic = G_SPARKLE;
+        still.speed = 10;
+        still.duration = 50;
+        still.sourceX = c.x;
+        still.sourceY = c.y;
+        MissileEffect* placed = CreateEffect(still);
+        ASSERT_NE(missile, nullptr);
+        ASSERT_NE(placed, nullptr);
+        const WorldRect missileBefore = play(missile->ScreenRect()), placedBefore = play(placed->ScreenRect());
+        const int32_t px = WeatherManager::State().particles[0].x, py = WeatherManager::State().particles[0].y;
+
+        MapView::StepView(c.dx, c.dy, 0);
+        const int32_t moveX = -(c.dx - c.dy) * 22, moveY = -(c.dx + c.dy) * 22;
+        const auto stepped = [&](WorldRect r) { return WorldRect{r.left + moveX, r.top + moveY, r.right + moveX, r.bottom + moveY}; };
+        EXPECT_EQ(show(play(missile->ScreenRect())), show(stepped(missileBefore)));
+        EXPECT_EQ(show(play(placed->ScreenRect())), show(stepped(placedBefore)));
+        EXPECT_EQ(WeatherManager::State().particles[0].x, px + moveX);
+        EXPECT_EQ(WeatherManager::State().particles[0].y, py + moveY);
+        // Flying on, the missile stays listed beside the player (a cell 5120 away is drawn
+        // nowhere); the one standing stays listed where the player stands.
+        missile->Tick();
+        ASSERT_NE(missile->drawItem, nullptr);
+        EXPECT_LE(std::abs(missile->drawItem->locX - player->locX) + std::abs(missile->drawItem->locY - player->locY), 4);
+        EXPECT_EQ(placed->drawItem->locX, player->locX);
+        EXPECT_EQ(placed->drawItem->locY, player->locY);
+        DestroyMissileGumps();
+        WeatherManager::Stop();
+        WeatherManager::SetServices(nullptr);
+    }
 }
 
 TEST_F(WorldEffectsTest, RecordedAnimationsReplayAndTheirEndsMoveTheChainOn)
