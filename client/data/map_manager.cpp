@@ -197,6 +197,17 @@ MapPoint MapManager::HeldCell(int32_t centreX, int32_t centreY, int32_t x, int32
     return {held(x, centreX, g_map.wrapWidth), held(y, centreY, g_map.wrapHeight)};
 }
 
+MapPoint MapManager::NearerCell(MapPoint from, int32_t x, int32_t y)
+{
+    if (from.x >= g_map.wrapWidth || x >= g_map.wrapWidth) return {x, y};
+    const auto nearer = [](int32_t v, int32_t at, int32_t size) {
+        if (v - at > size / 2) return v - size;
+        if (at - v > size / 2) return v + size;
+        return v;
+    };
+    return {nearer(x, from.x, g_map.wrapWidth), nearer(y, from.y, g_map.wrapHeight)};
+}
+
 int8_t MapManager::GetLandZ(int32_t x, int32_t y)
 {
     const MapPoint c = wrapLoneCell(x, y);
