@@ -87,11 +87,6 @@ void restMouseTimer(bool rest)
     }
 }
 
-int roundUp4(int value)
-{
-    return (value + 3) & ~3;
-}
-
 /** The size rules of the window: free between the play size and the desktop, or the play size. */
 void applySizeRules()
 {
@@ -135,8 +130,10 @@ bool onSize(int width, int height)
     int screenHeight = playHeight;
     bool moved = false;
     if (AllowWindowResize != 0) {
-        screenWidth = roundUp4(std::max(width, playWidth));
-        screenHeight = roundUp4(std::max(height, playHeight));
+        // The screen is the client area itself: a frame of another size would be stretched
+        // over the window, dropping columns and rows and moving them from under the pointer.
+        screenWidth = std::max(width, playWidth);
+        screenHeight = std::max(height, playHeight);
         // A window that no longer holds the game area where it was dragged takes its corner in:
         // past the screen's edges the view would be drawn round them.
         const int x = std::clamp(ViewScrollX, 0, screenWidth - playWidth);

@@ -186,6 +186,28 @@ MapPoint MapManager::NeighbourCell(int32_t fromX, int32_t x, int32_t y)
     return {wrapOnce(x, g_map.wrapWidth), wrapOnce(y, g_map.wrapHeight)};
 }
 
+MapPoint MapManager::HeldCell(int32_t centreX, int32_t centreY, int32_t x, int32_t y)
+{
+    if (centreX >= g_map.wrapWidth) return {x, y};
+    const auto held = [](int32_t v, int32_t centre, int32_t wrap) {
+        if (centre < 18 && v > wrap - 18) return v - wrap;
+        if (centre >= wrap - 18 && v <= 18) return v + wrap;
+        return v;
+    };
+    return {held(x, centreX, g_map.wrapWidth), held(y, centreY, g_map.wrapHeight)};
+}
+
+MapPoint MapManager::NearerCell(MapPoint from, int32_t x, int32_t y)
+{
+    if (from.x >= g_map.wrapWidth || x >= g_map.wrapWidth) return {x, y};
+    const auto nearer = [](int32_t v, int32_t at, int32_t size) {
+        if (v - at > size / 2) return v - size;
+        if (at - v > size / 2) return v + size;
+        return v;
+    };
+    return {nearer(x, from.x, g_map.wrapWidth), nearer(y, from.y, g_map.wrapHeight)};
+}
+
 int8_t MapManager::GetLandZ(int32_t x, int32_t y)
 {
     const MapPoint c = wrapLoneCell(x, y);

@@ -43,6 +43,17 @@ public:
      * separate region's first column); next to a cell of the separate region it stays as it is.
      */
     static MapPoint NeighbourCell(int32_t fromX, int32_t x, int32_t y);
+    /**
+     * Cell (x, y) as the server names it, numbered as the view around (centreX, centreY) holds
+     * it: near the seam of the wrapping world the cells past it go on from the centre's side
+     * (x 1 seen from x 5118 is 5121, x 5119 seen from x 1 is -1); elsewhere as it is.
+     */
+    static MapPoint HeldCell(int32_t centreX, int32_t centreY, int32_t x, int32_t y);
+    /**
+     * Cell (x, y) numbered the nearer way round the wrapping world from cell `from` (x 3 from
+     * x 5118 is 5123); as it is when either lies in the separate region.
+     */
+    static MapPoint NearerCell(MapPoint from, int32_t x, int32_t y);
     /** The cell's height; 0 where no block lies. Compares the block with the digest table once when enabled. */
     static int8_t GetLandZ(int32_t x, int32_t y);
     /** Heights of (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1); all 0 outside the map. */

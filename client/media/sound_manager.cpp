@@ -271,7 +271,9 @@ int32_t PlaySoundAt(int32_t sound, MapPoint position, float volumeFactor, int32_
     PlayerPlace(player);
     const float distance = static_cast<float>(MapManager::GetDistance(position, player));
     const int32_t volume = static_cast<int32_t>(std::min(distance / kHearingRange, 1.0f) * volumeFactor * -2500.0f);
-    const float across = static_cast<float>((position.x - position.y) - (player.x - player.y));
+    // Across the seam of the wrapping world the nearer way round is the side, as it is the distance.
+    const MapPoint near = MapManager::NearerCell(player, position.x, position.y);
+    const float across = static_cast<float>((near.x - near.y) - (player.x - player.y));
     const float offset = std::clamp(across / 2.0f / kHearingRange, -1.0f, 1.0f);
     int32_t pan = static_cast<int32_t>(offset * 2500.0f);
     if (ReverseSpeakers != 0)

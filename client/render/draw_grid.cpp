@@ -3,6 +3,7 @@
 
 #include "client/render/animated_list.h"
 #include "client/render/draw_manager.h"
+#include "client/render/effects.h"
 #include "client/render/see_through_circle.h"
 #include "client/core/config_store.h"
 #include "client/render/lights.h"
@@ -571,6 +572,15 @@ void RenderWorldServices::ViewCentred(int32_t x, int32_t y)
     else
         WorldView::FollowCell(x, y, 0, 0);
     WorldView::UpdateRoofCutoff();
+}
+
+void RenderWorldServices::CellsRenumbered(int32_t dx, int32_t dy)
+{
+    // The picture stays: the scroll takes the cells' new world pixels, so that following the
+    // step moves what stands in view pixels (flying effects, weather) by the step alone.
+    DrawGrid::scrollX += (dx - dy) * 22;
+    DrawGrid::scrollY += (dx + dy) * 22;
+    RenumberEffectCells(dx, dy);
 }
 
 void RenderWorldServices::FollowPlayerStep(int32_t x, int32_t y, int32_t offsetX, int32_t offsetY, bool moved)

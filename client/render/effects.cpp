@@ -633,6 +633,21 @@ void TickEffects()
     }
 }
 
+void RenumberEffectCells(int32_t dx, int32_t dy)
+{
+    for (MissileEffect* e : effects().live) {
+        e->targetMapX += dx;
+        e->targetMapY += dy;
+        if (CMissileDrawItem* item = e->drawItem.get()) {
+            // A listed item was moved to its new cell with the others; its place follows.
+            const bool listed = item->inList != 0;
+            if (listed) item->RemoveFromDrawList();
+            item->SetMapPosition(item->mapX + dx, item->mapY + dy, item->mapZ);
+            if (listed) item->AddToDrawList();
+        }
+    }
+}
+
 std::vector<MissileEffect*> AttachedEffects(uint32_t serial)
 {
     std::vector<MissileEffect*> out;
@@ -649,13 +664,15 @@ void WidenForAttachedEffects(uint32_t serial, int32_t& left, int32_t& top, int32
         if (art == nullptr) continue;
         const int32_t extraX = art->width - (right - left);
         const int32_t extraY = art->height - (bottom - top);
+        // The odd pixel of an odd excess goes right and down: halved on both sides, the frame
+        // would be a pixel wider than the rectangle it is drawn and cut to.
         if (extraX > 0) {
             left -= extraX / 2;
-            right += extraX / 2;
+            right += extraX - extraX / 2;
         }
         if (extraY > 0) {
             top -= extraY / 2;
-            bottom += extraY / 2;
+            bottom += extraY - extraY / 2;
         }
     }
 }

@@ -152,9 +152,11 @@ void DestroyMissileGumps();
 const std::vector<MissileEffect*>& LiveEffects();
 /** Ticks every effect alive now (the gump list does it through the gumps; tests and tools here). */
 void TickEffects();
+/** Numbers the cells of every effect under way again by (dx, dy): where it is, flies and ends. */
+void RenumberEffectCells(int32_t dx, int32_t dy);
 /** The effects drawn on an object. */
 std::vector<MissileEffect*> AttachedEffects(uint32_t serial);
-/** Widens a rectangle by half the excess, on each side, of every frame on the object that is wider or taller. */
+/** Widens a rectangle by the excess of every frame on the object that is wider or taller, split over both sides. */
 void WidenForAttachedEffects(uint32_t serial, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
 
 /** The screen point of a map point: + 43 below for effects, none for lightning. */

@@ -6,6 +6,7 @@
 #include "client/core/gump_services.h"
 #include "client/core/media_services.h"
 #include "client/data/def_tables.h"
+#include "client/data/map_manager.h"
 #include "client/net/packet_table.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
@@ -28,6 +29,13 @@ EffectRequest withMobiles(const EffectPacket& p)
     EffectRequest e = p.effect;
     e.sourceSerial = mobileOrNone(e.sourceSerial);
     e.targetSerial = mobileOrNone(e.targetSerial);
+    // Places as the view holds them: past the world's seam they go on from the centre's side.
+    const MapPoint source = MapManager::HeldCell(MapManager::CenterX, MapManager::CenterY, e.sourceX, e.sourceY);
+    const MapPoint target = MapManager::HeldCell(MapManager::CenterX, MapManager::CenterY, e.targetX, e.targetY);
+    e.sourceX = source.x;
+    e.sourceY = source.y;
+    e.targetX = target.x;
+    e.targetY = target.y;
     return e;
 }
 

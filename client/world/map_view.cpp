@@ -279,6 +279,7 @@ void StepView(int32_t dx, int32_t dy, int32_t z)
                 item->AddToDrawList();
             }
             shiftHeldPlaces(shiftX, shiftY);
+            worldDraw().CellsRenumbered(shiftX, shiftY);
         }
     } else {
         MapManager::CenterX += dx;

@@ -68,15 +68,6 @@ void rebuildLightAndAnimLists()
     }
 }
 
-/** Wraps a record's coordinate near the world's seam, only while the map centre is inside the wrap width. */
-int32_t wrapNearSeam(int32_t v, int32_t centre, int32_t wrap, bool active)
-{
-    if (!active) return v;
-    if (centre < 18 && v > wrap - 18) return v - wrap;
-    if (centre >= wrap - 18 && v <= 18) return v + wrap;
-    return v;
-}
-
 void setDisplayAndHue(CObj* o, uint16_t hue)
 {
     o->hue = NormalizeHue(hue);
@@ -364,9 +355,8 @@ CPlayerMobile* CreatePlayer(uint32_t serial, uint16_t body)
 CDynamicObj* HandleMove(const ObjectRecord& r)
 {
     WorldState& w = g_world;
-    const bool wrapActive = MapManager::CenterX < MapManager::WrapWidth();
-    const int32_t x = wrapNearSeam(r.x, MapManager::CenterX, MapManager::WrapWidth(), wrapActive);
-    const int32_t y = wrapNearSeam(r.y, MapManager::CenterY, MapManager::WrapHeight(), wrapActive);
+    const MapPoint held = MapManager::HeldCell(MapManager::CenterX, MapManager::CenterY, r.x, r.y);
+    const int32_t x = held.x, y = held.y;
     int32_t multiId = -1;
     uint16_t graphic = r.graphic;
     if (graphic >= 0x4000) {

@@ -59,6 +59,13 @@ public:
      */
     virtual void ViewCentred(int32_t /*x*/, int32_t /*y*/) {}
     /**
+     * Every cell of the view was numbered again by (dx, dy) cells while nothing moved (a step
+     * across the seam of the wrapping world): what the renderer holds by cell or world pixel
+     * (the view scroll, the effects under way) is numbered again with it, before the view
+     * follows the step.
+     */
+    virtual void CellsRenumbered(int32_t /*dx*/, int32_t /*dy*/) {}
+    /**
      * A step frame of the player was shown: the view follows its cell moved by the step's pixel
      * offsets; a changed cell looks at the roof over it again.
      */

@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, SizeMessagesSetTheScreenSizeByTheResizeRule)
         int screenWidth, screenHeight;
         bool redrawn; // a new back buffer: the view drawn again whole
     } const cases[] = {
-        {"resizable: raised to multiples of 4", 1, 701, 523, 704, 524, true},
+        {"resizable: the client size, pixel for pixel", 1, 701, 523, 701, 523, true},
         {"resizable: never below the play size", 1, 500, 300, 640, 480, true},
         {"fixed: always the play size", 0, 701, 523, 640, 480, false},
     };
@@ -164,6 +164,10 @@ TEST_F(MainWindowTest, SizeMessagesSetTheScreenSizeByTheResizeRule)
         EXPECT_EQ(BackBuffer.size(), static_cast<size_t>(c.screenWidth) * static_cast<size_t>(c.screenHeight));
         EXPECT_EQ(ViewScrollX, 0);
         EXPECT_EQ(redraws_, c.redrawn ? 1 : 0);
+        // The window's frame is the screen: a frame of another size than the client area would
+        // be stretched over it, dropping columns and rows under the pointer.
+        EXPECT_EQ(window_.surfaceWidth(), c.screenWidth);
+        EXPECT_EQ(window_.surfaceHeight(), c.screenHeight);
     }
 }
 
@@ -179,6 +183,7 @@ TEST_F(MainWindowTest, AResizeThatNoLongerHoldsTheMovedGameAreaTakesItsCornerInA
         {"smaller across only", 700, 600, 60, 120, true},
         {"larger: the corner stays", 900, 700, 160, 120, true},
         {"the same size: nothing moves", 800, 600, 160, 120, false},
+        {"smaller to sizes no multiple of 4", 701, 541, 61, 61, true},
     };
     create();
     shared_.redrawAll = [this] { ++redraws_; };
@@ -499,9 +504,9 @@ TEST_F(MainWindowTest, SystemCursorShowsOnlyOutsideTheClientAreaOrWithoutFocus)
 TEST_F(MainWindowTest, PresentShowsTheWrapAroundBufferFromTheScrolledStart)
 {
     AllowWindowResize = 1;
-    window_.setDesktop({4, 3, 32});
-    CopyConfigText(GamePlayWindowSize, "4x3");
-    create(); // a 4 x 3 client area: the screen is raised to 4 x 4
+    window_.setDesktop({4, 4, 32});
+    CopyConfigText(GamePlayWindowSize, "4x4");
+    create(); // a 4 x 4 client area: the screen
     ASSERT_EQ(BackBuffer.size(), 16u);
     std::iota(BackBuffer.begin(), BackBuffer.end(), uint16_t{0});
     auto rotated = [](uint16_t first) {

@@ -176,6 +176,41 @@ TEST(ClientDesktop, ARestoredDesktopThatPutTheWindowBackLeavesItWhereThePlayerLe
     EXPECT_EQ(after.bar.top, 100);
 }
 
+TEST(ClientDesktop, ALogOutPutsTheLoginScreensWindowBackWhereItStoodBeforeTheWorldFilledTheWorkArea)
+{
+    e2e::ClientRun client;
+    client.window().setDesktop({1280, 1024, 32, {0, 24, 1280, 1000}});
+    writeDesktop(client, std::nullopt); // the world fills the work area from its corner
+    WindowAfterLogin world, back;
+    // Where the first start puts the window on a desktop without a window manager: centred.
+    client.then("login screens", [] { return loginState().acctLogin != nullptr; },
+                [&] { client.window().setPosition((1280 - 640) / 2, (1024 - 480) / 2); });
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [&, n = 0]() mutable { return statusBar() != nullptr && ++n > 10; }, [&] {
+        client.window().position(world.left, world.top);
+        client.window().clientSize(world.width, world.height);
+        AskToLogOut();
+    });
+    client.then("the quit question", [] { return question() != nullptr; }, [&] {
+        const CYesNoGump& yes = *question();
+        client.click(yes.x + 100 + 5, yes.y + 75 + 5);
+    });
+    client.then("logged out", [] { return !g_bInGame && loginState().mainMenu != nullptr; }, [&] {
+        client.window().position(back.left, back.top);
+        client.window().clientSize(back.width, back.height);
+    });
+    client.run(4000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(world.left, 0);
+    EXPECT_EQ(world.top, 24);
+    EXPECT_EQ(world.width, 1280);
+    EXPECT_EQ(back.left, 320);
+    EXPECT_EQ(back.top, 272);
+    EXPECT_EQ(back.width, 640);
+    EXPECT_EQ(back.height, 480);
+}
+
 TEST(ClientDesktop, LeavingAtTheCharacterListKeepsTheLastCharacterFilesAsTheyWere)
 {
     // Tessa was played last: kz.cfg names her, and her folder holds her desktop, macros and

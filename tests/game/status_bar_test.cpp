@@ -12,6 +12,8 @@
 #include "client/net/packet_dispatch.h"
 #include "client/net/packets_status.h"
 #include "client/net/packets_world.h"
+#include "client/render/draw_grid.h"
+#include "client/render/graphic_manager.h"
 #include "client/session/status.h"
 #include "client/session/world.h"
 #include "client/world/game_state.h"
@@ -794,6 +796,47 @@ TEST(PointerArrow, DirectionsAndArts)
         const int d = DirectionToPoint256(10, 10, 10 + c.dx, 10 + c.dy);
         EXPECT_EQ(d, c.direction) << c.dx << "," << c.dy;
         EXPECT_EQ(PointerArrowArt(d), c.art) << d;
+    }
+}
+
+TEST_F(StatusBarTest, ThePointerArrowPointsTheNearerWayAcrossTheWorldsSeam)
+{
+    g_bInGame = true;
+    struct Case {
+        const char* what;
+        int16_t playerX, playerY;
+        uint16_t x, y; // as the server names the place
+        int art;
+        int side; // where the arrow stands from the player's cell on the screen: 1 right, -1 left
+    } const cases[] = {
+        {"5 east across x 5119", 5118, 100, 3, 100, 4503, 1},
+        {"5 west across x 0", 1, 100, 5116, 100, 4507, -1},
+        {"5 south across y 4095", 100, 4094, 100, 3, 4505, -1},
+        {"5 north across y 0", 100, 1, 100, 4092, 4501, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapManager::CenterX = c.playerX;
+        MapManager::CenterY = c.playerY;
+        player->PlaceAt(c.playerX, c.playerY, 0);
+        // The view follows the player: it stands in the middle of the game area.
+        const GumpRect area = CGumpManager::GameArea();
+        DrawGrid::scrollX = (c.playerX - c.playerY + MapManager::MapWidth()) * 22 - (area.right - area.left) / 2;
+        DrawGrid::scrollY = (c.playerX + c.playerY) * 22 + 20 - (area.bottom - area.top) / 2;
+        std::vector<uint8_t> show{0xBA, 1};
+        const auto at = be({c.x, c.y}, {2, 2});
+        show.insert(show.end(), at.begin(), at.end());
+        dispatch<DecodePointerArrow, ApplyPointerArrow>(show);
+        CPointerGump* arrow = PointerGump();
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_EQ(arrow->shownArt(), c.art);
+        int32_t px = 0, py = 0;
+        GraphicManager::TileToScreen(c.playerX, c.playerY, px, py);
+        const int32_t from = arrow->x + arrow->width / 2 - area.left - px;
+        EXPECT_GT(from * c.side, 0) << "the arrow stands " << from << " from the player";
+        show[1] = 0;
+        dispatch<DecodePointerArrow, ApplyPointerArrow>(show);
+        drive.pass(10);
     }
 }
 

@@ -139,6 +139,32 @@ TEST_F(SoundManagerTest, SoundsInTheWorldTakePanAndVolumeFromThePlayersPlace)
     }
 }
 
+TEST_F(SoundManagerTest, ASoundAcrossTheWorldsSeamIsHeardOnTheSideItIs)
+{
+    // The server names a place past the seam by its own coordinates; the player may stand at
+    // the view's number for its cell (x -1 is x 5119). Both ways round, the nearer one counts.
+    struct Case {
+        const char* what;
+        int16_t playerX, playerY;
+        MapPoint at;
+        int32_t pan, volume;
+    } const cases[] = {
+        {"3 east across x 5119", 5118, 100, {1, 100}, 208, -416},
+        {"1 west of the player numbered -1", -1, 100, {5118, 100}, -69, -138},
+        {"3 north across y 0", 100, 1, {100, 4094}, 208, -416},
+        {"3 south across y 4095", 100, 4094, {100, 1}, -208, -416},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const mediatest::PlayerAt player(c.playerX, c.playerY);
+        const int32_t channel = SoundManager::PlaySoundAt(1, c.at, 1.0f, 0, 0, 1);
+        ASSERT_GE(channel, 0);
+        EXPECT_EQ(buffer(channel).panValue, c.pan);
+        EXPECT_EQ(buffer(channel).volumeValue, c.volume);
+        SoundManager::Channel(channel)->Stop();
+    }
+}
+
 TEST_F(SoundManagerTest, PitchVariationMovesTheFrequencyWithinThePercentage)
 {
     platform::srand(77);

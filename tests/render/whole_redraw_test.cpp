@@ -1,7 +1,12 @@
 /** @file The frame the flush presents after a change of the world equals a whole redraw of the same state, pixel for pixel. */
 #include "world_scene.h"
 
+#include "client/core/main_window.h"
+#include "client/render/effects.h"
+#include "client/render/lights.h"
 #include "client/render/seated_figure.h"
+#include "platform/window/window.h"
+#include "tests/support/core_service_fakes.h"
 #include "tests/support/slot_check.h"
 
 #include <functional>
@@ -13,7 +18,7 @@ namespace {
 using namespace rendertest;
 
 // The defaults these tests mean: no placement preview shows; the figures come and go without the game windows.
-const testsupport::SuiteDefaults kWholeRedrawDefaults("WholeRedrawTest", {"placement preview", "world gumps"});
+const testsupport::SuiteDefaults kWholeRedrawDefaults("WholeRedrawTest", {"placement preview", "world gumps", "effect maker"});
 
 constexpr uint16_t B_DAMAGED = 410; // a human whose frames' headers are smaller than their runs
 constexpr uint16_t G_SEAT = 2862;   // a seat that allows facing 4
@@ -45,6 +50,11 @@ protected:
     void writeData(testsupport::DataInstall& data) override
     {
         WorldScene::writeData(data);
+        auto& art = data.indexed(FILE_ART);
+        // Wider and taller than a standing figure (4 x 6) by odd and even numbers of pixels.
+        art.add(0x4000 + G_FLARE, itemArt(31, 21, 0x700));
+        art.add(0x4000 + G_FLARE + 1, itemArt(24, 35, 0x800));
+        art.add(0x4000 + G_FLARE + 2, itemArt(41, 14, 0x900));
         auto& anim = data.indexed(FILE_ANIM);
         for (int32_t d = 0; d < 5; ++d) anim.add(static_cast<uint32_t>(35000 + (B_DAMAGED - 400) * 175 + d), damagedRecord(20));
         std::vector<int32_t> added;
@@ -59,12 +69,31 @@ protected:
             }
     }
 
+    void TearDown() override
+    {
+        DestroyMissileGumps();
+        WorldScene::TearDown();
+    }
+
+    /** Every pixel of the back buffer, read from the play area's origin. */
     static std::vector<uint16_t> frame()
     {
         std::vector<uint16_t> out;
-        for (int32_t y = 0; y < RH; ++y)
-            for (int32_t x = 0; x < RW; ++x) out.push_back(at(x, y));
+        for (int32_t y = 0; y < ScreenHeight; ++y)
+            for (int32_t x = 0; x < ScreenWidth; ++x) out.push_back(at(x, y));
         return out;
+    }
+
+    /** The pixels of the frame the flush presents (read by `read`) that a whole redraw of the same state draws otherwise. */
+    static int32_t offAWholeRedraw(const std::function<std::vector<uint16_t>()>& read = frame)
+    {
+        DrawManager::RedrawDirtyRects();
+        const std::vector<uint16_t> shown = read();
+        redraw();
+        const std::vector<uint16_t> whole = read();
+        int32_t differ = 0;
+        for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != whole[i];
+        return differ;
     }
 };
 
@@ -112,17 +141,156 @@ TEST_F(WholeRedrawTest, EachChangeOfAFigurePresentsTheFrameAWholeRedrawDraws)
         if (c.seated) placeSeat(s);
         redraw();
         c.change(s);
-        DrawManager::RedrawDirtyRects();
-        const std::vector<uint16_t> shown = frame();
-        redraw();
-        const std::vector<uint16_t> whole = frame();
-        int32_t differ = 0;
-        for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != whole[i];
-        EXPECT_EQ(differ, 0) << "pixels off a whole redraw";
+        EXPECT_EQ(offAWholeRedraw(), 0) << "pixels off a whole redraw";
         if (s.figure != nullptr) CObjectManager::DeleteObject(s.figure->GetSerial());
         if (s.seat != nullptr) takeSeat(s);
         redraw();
     }
+}
+
+TEST_F(WholeRedrawTest, EffectsHalfOffTheGameAreaPresentTheFrameAWholeRedrawDrawsWhileTheyMoveAndTheViewScrolls)
+{
+    // Cells are given from the player's: (east, south) of (100, 100). A missile flies from one to
+    // the other, turned to its heading or not; the other effects stay and change frame (and size,
+    // by an odd number of pixels against a figure's) each tick, at a place or on a figure.
+    enum Kind { Missile, TurnedMissile, AtPlace, OnFigure, OnSeatedFigure };
+    struct Effect {
+        Kind kind;
+        int32_t east, south, toEast = 0, toSouth = 0;
+    };
+    struct Case {
+        const char* label;
+        int32_t width, height; // the back buffer: the window
+        std::vector<Effect> effects;
+    };
+    // The game area is 640 x 480 from the buffer's corner: in a 700 x 540 window its right and
+    // bottom edges lie inside the buffer; in a 176 x 132 one the window's edges cut it.
+    const Case cases[] = {
+        {"across the game area's right edge", 700, 540,
+         {{Missile, 5, -2, 12, -9}, {AtPlace, 7, -7}, {OnFigure, 7, -6}, {OnSeatedFigure, 6, -8}}},
+        {"across the game area's bottom edge", 700, 540,
+         {{TurnedMissile, 2, 2, 8, 8}, {AtPlace, 5, 4}, {OnFigure, 4, 5}, {OnSeatedFigure, 3, 6}}},
+        {"across the window's right edge", 176, 132,
+         {{Missile, 0, -2, 6, -8}, {AtPlace, 2, -2}, {OnFigure, 3, -1}, {OnSeatedFigure, 3, -2}}},
+        {"across the window's top and left edges", 176, 132,
+         {{TurnedMissile, -1, -3, -5, -7}, {AtPlace, -2, -2}, {OnFigure, -4, 0}, {OnSeatedFigure, -1, -2}}},
+        {"across the window's bottom edge", 176, 132,
+         {{Missile, 1, 1, 4, 4}, {AtPlace, 2, 0}, {OnFigure, 0, 2}, {OnSeatedFigure, 1, 2}}},
+    };
+    static constexpr int32_t kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static constexpr int32_t kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        useRing(c.width, c.height);
+        WorldView::FollowCell(player->locX, player->locY, 0, 0);
+        std::vector<CObj*> seats;
+        std::vector<uint32_t> figures;
+        for (const Effect& e : c.effects) {
+            const int32_t x = player->locX + e.east, y = player->locY + e.south;
+            EffectRequest r;
+            r.graphic = G_FLARE;
+            r.duration = 60;
+            r.sourceX = x;
+            r.sourceY = y;
+            if (e.kind == Missile || e.kind == TurnedMissile) {
+                r.type = 0;
+                r.speed = 2;
+                r.fixedDirection = e.kind == Missile ? 1 : 0;
+                r.targetX = player->locX + e.toEast;
+                r.targetY = player->locY + e.toSouth;
+            } else if (e.kind == AtPlace) {
+                r.type = 2;
+                r.speed = 10;
+            } else {
+                if (e.kind == OnSeatedFigure) seats.push_back(addStatic(G_SEAT, x, y, 0));
+                const auto serial = static_cast<uint32_t>(0x50 + figures.size());
+                ASSERT_NE(addMobile(serial, B_HUMAN, x, y, 4), nullptr);
+                ASSERT_EQ(IsSeated(*static_cast<CMobile*>(CObjectManager::FindObject(serial))), e.kind == OnSeatedFigure ? 1 : 0);
+                figures.push_back(serial);
+                r.type = 3;
+                r.speed = 10;
+                r.sourceSerial = serial;
+            }
+            ASSERT_NE(CreateEffect(r), nullptr);
+        }
+        redraw();
+        // Each tick moves the effects; every second tick the player steps and the view follows,
+        // round the eight directions and back.
+        for (int32_t tick = 0; tick < 32 && !LiveEffects().empty(); ++tick) {
+            TickEffects();
+            if (tick % 2 == 1) {
+                const int32_t step = tick / 2;
+                const int32_t dir = step % 8, sign = step < 8 ? 1 : -1;
+                Lights::InvalidateMobileLights(*player);
+                player->RemoveFromDrawList();
+                player->locX = static_cast<int16_t>(player->locX + sign * kDx[dir]);
+                player->locY = static_cast<int16_t>(player->locY + sign * kDy[dir]);
+                WorldView::FollowCell(player->locX, player->locY, 0, 0);
+                player->AddToDrawList();
+            }
+            SCOPED_TRACE("tick " + std::to_string(tick));
+            ASSERT_EQ(offAWholeRedraw(), 0) << "pixels off a whole redraw";
+        }
+        // The effects ending leave nothing behind either.
+        DestroyMissileGumps();
+        EXPECT_EQ(offAWholeRedraw(), 0) << "pixels off a whole redraw after the effects ended";
+        for (const uint32_t serial : figures) CObjectManager::DeleteObject(serial);
+        for (CObj* seat : seats) {
+            seat->RemoveFromWorld();
+            seat->Release();
+        }
+        redraw();
+    }
+}
+
+TEST_F(WholeRedrawTest, AResizeAfterTheGameAreaMovedPresentsTheGameAreaWholeAsAWholeRedrawDoes)
+{
+    testsupport::ExpectDefaults({"gumps"}); // no windows stand on the screen to be fitted to it
+    testsupport::FakeSharedFunctions shared;
+    shared.redrawAll = [] { DrawManager::RedrawAll(); };
+    const uint8_t resizing = AllowWindowResize;
+    AllowWindowResize = 1;
+    const auto resize = [](int width, int height) {
+        platform::WindowMessage m = platform::WindowMessage::of(platform::WindowMessage::Kind::Size);
+        m.width = width;
+        m.height = height;
+        MainWndProc(m);
+    };
+    // The frame as the window shows it: the back buffer with the game area at its corner.
+    const auto present = [] {
+        std::vector<uint16_t> pixels(static_cast<size_t>(ScreenWidth) * static_cast<size_t>(ScreenHeight));
+        platform::FrameSurface surface;
+        surface.pixels = pixels.data();
+        surface.pitchPixels = surface.width = ScreenWidth;
+        surface.height = ScreenHeight;
+        CopyBackBufferToSurface(surface, false);
+        return pixels;
+    };
+    struct Case {
+        const char* label;
+        int width, height;
+    };
+    const Case cases[] = {{"smaller on both axes", 700, 540}, {"smaller across only", 700, 600}, {"larger", 900, 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        resize(800, 600);
+        ViewScrollX = 160; // the game area dragged to (160, 120)
+        ViewScrollY = 120;
+        WorldView::FollowCell(player->locX, player->locY, 0, 0);
+        redraw();
+        resize(c.width, c.height);
+        EXPECT_EQ(offAWholeRedraw(present), 0) << "pixels off a whole redraw";
+        ASSERT_LE(ViewScrollX + 640, ScreenWidth);
+        ASSERT_LE(ViewScrollY + 480, ScreenHeight);
+        const std::vector<uint16_t> shown = present();
+        int32_t misplaced = 0;
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                misplaced += shown[static_cast<size_t>((ViewScrollY + y) * ScreenWidth + ViewScrollX + x)] != at(x, y);
+        EXPECT_EQ(misplaced, 0) << "game-area pixels not shown at the game area's corner";
+    }
+    ViewScrollX = ViewScrollY = 0;
+    AllowWindowResize = resizing;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "client/render/effects.h"
 #include "client/render/scene_state.h"
 #include "client/render/seated_figure.h"
+#include "client/world/map_view.h"
 #include "client/world/weather_manager.h"
 #include "tests/support/slot_check.h"
 
@@ -25,6 +26,8 @@ constexpr uint16_t G_SPARKLE = 0x3000; // effect art, 10 x 12
 constexpr uint16_t G_CHAIR = 2862;     // a seat for facing 4 only, 6 lower
 constexpr uint16_t G_THRONE = 2896;    // a seat for facing 0 only whose back is painted over the figure
 constexpr uint16_t kSparkleBase = 0x700;
+constexpr uint16_t G_GLOW = 0x3001; // effect art, 11 x 13: wider and taller than a figure by odd numbers
+constexpr uint16_t kGlowBase = 0x800;
 constexpr uint16_t kThroneBase = 0x600;
 
 /** Drops made by the weather, kept by handle. */
@@ -49,6 +52,7 @@ protected:
         WorldScene::writeData(data);
         auto& art = data.indexed(FILE_ART);
         art.add(0x4000 + G_SPARKLE, itemArt(10, 12, kSparkleBase));
+        art.add(0x4000 + G_GLOW, itemArt(11, 13, kGlowBase));
         art.add(0x4000 + G_CHAIR, itemArt(2, 2, 0x680));
         art.add(0x4000 + G_THRONE, itemArt(8, 40, kThroneBase));
         auto& anim = data.indexed(FILE_ANIM);
@@ -67,6 +71,18 @@ protected:
         WorldScene::TearDown();
     }
 
+    /** A fixed effect of the graphic on the object. */
+    static MissileEffect* effectOn(uint32_t serial, uint16_t graphic)
+    {
+        EffectRequest r;
+        r.type = 3;
+        r.sourceSerial = serial;
+        r.graphic = graphic;
+        r.speed = 10;
+        r.duration = 5;
+        return CreateEffect(r);
+    }
+
     /** The world point of a play-area pixel. */
     static int32_t worldX(int32_t x) { return x + DrawGrid::scrollX; }
     static int32_t worldY(int32_t y) { return y + DrawGrid::scrollY; }
@@ -78,13 +94,7 @@ TEST_F(WorldEffectsTest, AnEffectOnAMobileWidensItsRectangleAndIsDrawnOverIt)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(show(play(m->rect)), show({88, 102, 92, 108}));
 
-    EffectRequest r;
-    r.type = 3;
-    r.sourceSerial = 60;
-    r.graphic = G_SPARKLE;
-    r.speed = 10;
-    r.duration = 5;
-    ASSERT_NE(CreateEffect(r), nullptr);
+    ASSERT_NE(effectOn(60, G_SPARKLE), nullptr);
     // The 10 x 12 frame is 6 wider and 6 taller than the 4 x 6 figure: 3 more on each side.
     EXPECT_EQ(show(play(m->rect)), show({85, 99, 95, 111}));
     redraw();
@@ -96,6 +106,22 @@ TEST_F(WorldEffectsTest, AnEffectOnAMobileWidensItsRectangleAndIsDrawnOverIt)
     EXPECT_EQ(show(play(m->rect)), show({88, 102, 92, 108}));
     redraw();
     EXPECT_NE(at(90, 105), kSparkleBase + 6 * 10 + 5);
+}
+
+TEST_F(WorldEffectsTest, AnEffectWiderThanItsMobileByAnOddNumberIsDrawnWhole)
+{
+    CMobile* m = addMobile(60, B_HUMAN, 101, 101, 3);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(effectOn(60, G_GLOW), nullptr);
+    // The 4 x 6 figure's rectangle takes the 11 x 13 frame: 7 and 7 more, split over both sides.
+    const WorldRect rect = play(m->rect);
+    EXPECT_EQ(rect.right - rect.left, 11);
+    EXPECT_EQ(rect.bottom - rect.top, 13);
+    redraw();
+    int32_t missing = 0;
+    for (int32_t y = 0; y < 13; ++y)
+        for (int32_t x = 0; x < 11; ++x) missing += at(rect.left + x, rect.top + y) != kGlowBase + y * 11 + x;
+    EXPECT_EQ(missing, 0) << "pixels of the frame not drawn";
 }
 
 TEST_F(WorldEffectsTest, AMobileOnASeatIsSizedDrawnAndHitAsTheSeatedFigure)
@@ -168,6 +194,70 @@ TEST_F(WorldEffectsTest, ScrollingTheViewCarriesFlyingEffectsAndWeather)
     EXPECT_EQ(WeatherManager::State().particles[0].y, py - 22);
     WeatherManager::Stop();
     WeatherManager::SetServices(nullptr);
+}
+
+TEST_F(WorldEffectsTest, AStepAcrossTheSeamCarriesEffectsAndWeatherAsAnyStepDoes)
+{
+    // The player steps from the last column or row of the wrapping world, or for comparison from
+    // the one before it: the picture moves one step, whatever the cell numbers do.
+    const int32_t wrapX = MapManager::WrapWidth(), wrapY = MapManager::WrapHeight();
+    struct Case {
+        const char* label;
+        int32_t x, y, dx, dy;
+    } const cases[] = {
+        {"east beside the seam", wrapX - 2, 100, 1, 0},
+        {"east across the seam", wrapX - 1, 100, 1, 0},
+        {"south beside the bottom edge", 100, wrapY - 2, 0, 1},
+        {"south across the bottom edge", 100, wrapY - 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RainServices rain;
+        WeatherManager::SetServices(&rain);
+        WeatherManager::HandleWeather(0, 5, 60);
+        ASSERT_GE(WeatherManager::State().particles[0].handle, 0);
+        MapManager::CenterX = c.x;
+        MapManager::CenterY = c.y;
+        player->PlaceAt(c.x, c.y, 0);
+        WorldView::FollowCell(c.x, c.y, 0, 0);
+        EffectRequest flying;
+        flying.graphic = G_SPARKLE;
+        flying.sourceX = c.x - 1;
+        flying.sourceY = c.y - 1;
+        flying.targetX = c.x + 6;
+        flying.targetY = c.y + 6;
+        MissileEffect* missile = CreateEffect(flying);
+        EffectRequest still;
+        still.type = 2;
+        still.graphic = G_SPARKLE;
+        still.speed = 10;
+        still.duration = 50;
+        still.sourceX = c.x;
+        still.sourceY = c.y;
+        MissileEffect* placed = CreateEffect(still);
+        ASSERT_NE(missile, nullptr);
+        ASSERT_NE(placed, nullptr);
+        const WorldRect missileBefore = play(missile->ScreenRect()), placedBefore = play(placed->ScreenRect());
+        const int32_t px = WeatherManager::State().particles[0].x, py = WeatherManager::State().particles[0].y;
+
+        MapView::StepView(c.dx, c.dy, 0);
+        const int32_t moveX = -(c.dx - c.dy) * 22, moveY = -(c.dx + c.dy) * 22;
+        const auto stepped = [&](WorldRect r) { return WorldRect{r.left + moveX, r.top + moveY, r.right + moveX, r.bottom + moveY}; };
+        EXPECT_EQ(show(play(missile->ScreenRect())), show(stepped(missileBefore)));
+        EXPECT_EQ(show(play(placed->ScreenRect())), show(stepped(placedBefore)));
+        EXPECT_EQ(WeatherManager::State().particles[0].x, px + moveX);
+        EXPECT_EQ(WeatherManager::State().particles[0].y, py + moveY);
+        // Flying on, the missile stays listed beside the player (a cell 5120 away is drawn
+        // nowhere); the one standing stays listed where the player stands.
+        missile->Tick();
+        ASSERT_NE(missile->drawItem, nullptr);
+        EXPECT_LE(std::abs(missile->drawItem->locX - player->locX) + std::abs(missile->drawItem->locY - player->locY), 4);
+        EXPECT_EQ(placed->drawItem->locX, player->locX);
+        EXPECT_EQ(placed->drawItem->locY, player->locY);
+        DestroyMissileGumps();
+        WeatherManager::Stop();
+        WeatherManager::SetServices(nullptr);
+    }
 }
 
 TEST_F(WorldEffectsTest, RecordedAnimationsReplayAndTheirEndsMoveTheChainOn)

@@ -42,6 +42,7 @@ enum SceneId : uint16_t {
     G_SHIRT = 0x0B05, // worn, animation 401
     G_HIDDEN = 0x0B06, // tile flag 0x10000, no art
     G_ARROWS = 0x0B07, // stackable, 3 x 5
+    G_FLARE = 0x3010,  // an effect of three frames of different sizes
     B_HUMAN = 400,   // 175-record layout
     B_BEAST = 1,     // 110-record layout, a wide frame that reaches below its feet
 };
@@ -145,6 +146,7 @@ protected:
         t.item(G_SHIRT, {.flags = 0x400000, .quality = 5, .animation = 401, .name = "shirt"});
         t.item(G_HIDDEN, {.flags = 0x10000, .name = "hidden"});
         t.item(G_ARROWS, {.flags = 0x800, .name = "arrows"});
+        t.item(G_FLARE, {.quality = 3, .name = "flare"});
         return t;
     }
 

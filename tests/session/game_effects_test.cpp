@@ -73,6 +73,41 @@ TEST_F(EffectPackets, ItemMovesFlyBetweenMobilesOrLocations)
     }
 }
 
+TEST_F(EffectPackets, AnEffectPastTheWorldsSeamStandsWhereTheViewHoldsThatCell)
+{
+    // The view around a centre near the seam holds the cells past it beyond the world's edge, as
+    // it holds the objects there; the server names them by their own coordinates.
+    // A graphic effect, or (0x23) an item flying, from one place to another.
+    const auto at = [](uint8_t id, uint16_t x, uint16_t y, uint16_t toX, uint16_t toY) -> Bytes {
+        if (id == 0x23)
+            return Pkt(0x23).u16(0x0EED).u8(2).u16(0).u16(0).u32(0).u16(x).u16(y).u8(0).u32(0).u16(toX).u16(toY).u8(0);
+        return Pkt(id).u8(2).u32(0).u32(0).u16(1).u16(x).u16(y).u8(0).u16(toX).u16(toY).u8(0).u8(9).zeros(5);
+    };
+    struct Case {
+        const char* what;
+        int centreX, centreY;
+        Bytes packet;
+        const char* place; // where the effect stands and goes, as the view numbers the cells
+    } const cases[] = {
+        {"east of x 5119", 5118, 100, at(0x70, 1, 100, 5117, 101), "at 5121,100,0 to 5117,101,0"},
+        {"west of x 0", 1, 100, at(0x70, 5119, 100, 3, 100), "at -1,100,0 to 3,100,0"},
+        {"south of y 4095, an item flying", 100, 4094, at(0x23, 100, 2, 100, 4090), "at 100,4098,0 to 100,4090,0"},
+        {"north of y 0", 100, 1, at(0x70, 100, 4095, 100, 0), "at 100,-1,0 to 100,0,0"},
+        {"the separate region does not wrap", 5200, 100, at(0x70, 5201, 100, 5199, 100), "at 5201,100,0 to 5199,100,0"},
+        {"far from the seam", 2000, 100, at(0x70, 2001, 100, 1999, 100), "at 2001,100,0 to 1999,100,0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapManager::CenterX = c.centreX;
+        MapManager::CenterY = c.centreY;
+        effects.effects.clear();
+        dispatch(c.packet);
+        ASSERT_EQ(effects.effects.size(), 1u);
+        EXPECT_NE(effects.effects[0].find(c.place), std::string::npos) << effects.effects[0];
+    }
+    MapManager::CenterX = MapManager::CenterY = 0;
+}
+
 TEST_F(EffectPackets, SoundsLoopsRemapAndTheLastId)
 {
     loadDefTables({{"sound.def", "100 {1200} 0\n101 {500} 0\n"}});

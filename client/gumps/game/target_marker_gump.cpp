@@ -4,6 +4,7 @@
 
 #include "client/core/app.h"
 #include "client/data/gump_art.h"
+#include "client/data/map_manager.h"
 #include "client/data/span_routines.h"
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -239,8 +240,13 @@ void CPointerGump::Update()
     if (++counter_ > 10)
         counter_ = 0;
     flashing_ = counter_ == 0;
+    // The place the nearer way round the world from the player: across the seam the view holds
+    // it beyond the world's edge.
+    const CPlayerMobile* player = World().player;
+    const MapPoint cell = player != nullptr ? MapManager::NearerCell({player->locX, player->locY}, cellX_, cellY_)
+                                            : MapPoint{cellX_, cellY_};
     int32_t sx = 0, sy = 0;
-    GraphicManager::TileToScreen(cellX_, cellY_, sx, sy);
+    GraphicManager::TileToScreen(cell.x, cell.y, sx, sy);
     const GumpRect area = CGumpManager::GameArea();
     sx += area.left;
     sy += area.top;
@@ -251,8 +257,7 @@ void CPointerGump::Update()
         x = sx;
         y = sy;
     }
-    const CPlayerMobile* player = World().player;
-    const int direction = player != nullptr ? DirectionToPoint256(player->locX, player->locY, cellX_, cellY_) : 0;
+    const int direction = player != nullptr ? DirectionToPoint256(player->locX, player->locY, cell.x, cell.y) : 0;
     shownArt_ = PointerArrowArt(direction);
     if (GumpBitmap* frame = Frame(0)) {
         frame->clear();

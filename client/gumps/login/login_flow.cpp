@@ -70,8 +70,13 @@ void restoreLoginScreenArea()
         EnterWindowedMode();
         EnterFullScreenMode();
     } else {
-        int left = 0, top = 0;
-        GetMainWindowPos(left, top);
+        // Back where the login screens had the window: the world may have put it in the
+        // desktop's corner at another size.
+        LoginState& login = loginState();
+        int left = login.loginWindowLeft, top = login.loginWindowTop;
+        if (!login.loginWindowPlaceKept)
+            GetMainWindowPos(left, top);
+        login.loginWindowPlaceKept = false;
         SetMainWindowPos(left, top, 640, 480);
     }
     std::fill(BackBuffer.begin(), BackBuffer.end(), uint16_t{0});
@@ -482,6 +487,15 @@ void NewCharacterCallback(CGump*)
 
 namespace {
 
+/** Keeps the login screens' window place for the log-out: the world may move the window. */
+void keepLoginWindowPlace()
+{
+    LoginState& login = loginState();
+    login.loginWindowPlaceKept = FullScreenActive == 0;
+    if (login.loginWindowPlaceKept)
+        GetMainWindowPos(login.loginWindowLeft, login.loginWindowTop);
+}
+
 uint32_t stepLoginCounter()
 {
     ++ClientLogin;
@@ -501,6 +515,7 @@ void SendPlayCharacter(const char* name, const char*, uint32_t slot)
         main->SendPacket(packet);
     if (slot < 5)
         DefaultChar = static_cast<int32_t>(slot);
+    keepLoginWindowPlace();
     AllowWindowResize = 1;
 }
 
@@ -508,6 +523,7 @@ void SendCreateCharacter(const CreateCharacterFields& fields)
 {
     ShowLoginMessage("Creating character... ", nullptr, 0);
     stepLoginCounter();
+    keepLoginWindowPlace();
     uint8_t packet[kMaxPacketSize];
     BuildCreateCharacterPacket(packet, fields);
     if (CClientSock* main = ActiveConnection())

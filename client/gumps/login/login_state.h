@@ -73,6 +73,13 @@ struct LoginState {
     int allCities = 0;
     /** The character names of the slots the create step fills (30 bytes each). */
     char slotNames[5][30] = {};
+    /**
+     * Where the window stood on the login screens when a character went into the world, which
+     * may move and size it for the game area; a log-out puts it back there. Unset before.
+     */
+    bool loginWindowPlaceKept = false;
+    int loginWindowLeft = 0;
+    int loginWindowTop = 0;
 };
 LoginState& loginState();
 
