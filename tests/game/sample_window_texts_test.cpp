@@ -1,4 +1,5 @@
 /** @file Every text the sample's windows draw, laid out with the sample's art, hues and fonts: it reads against the art under it and stays inside its field. */
+#include "client/core/display_mode.h"
 #include "client/data/text_draw_watch.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -10,7 +11,9 @@
 #include "client/gumps/game/picker_gumps.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/skill_gump.h"
+#include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/status_gump.h"
+#include "client/gumps/game/target_marker_gump.h"
 #include "client/gumps/game/tips_gump.h"
 #include "client/gumps/game/trade_gump.h"
 #include "client/net/packets_trade.h"
@@ -358,6 +361,20 @@ const WindowCase kWindows[] = {
      nullptr},
 };
 
+/** The case's window opened and in the list of windows (some open without a place in it); null when none opened. */
+CGump* openOnTop(const WindowCase& w)
+{
+    CGump* g = w.open();
+    if (g == nullptr)
+        return nullptr;
+    bool attached = false;
+    for (CGump* top = CGumpManager::First(); top != nullptr; top = top->NextSibling())
+        attached = attached || top == g;
+    if (!attached)
+        g->AttachToParent(nullptr);
+    return g;
+}
+
 TEST_F(SampleWindowTexts, EveryTextReadsAgainstTheArtUnderItAndStaysInsideItsField)
 {
     for (const WindowCase& w : kWindows) {
@@ -365,13 +382,8 @@ TEST_F(SampleWindowTexts, EveryTextReadsAgainstTheArtUnderItAndStaysInsideItsFie
         for (int k = 0;; ++k) {
             SCOPED_TRACE(k);
             LineRecorder recorder;
-            CGump* g = w.open();
+            CGump* g = openOnTop(w);
             ASSERT_NE(g, nullptr);
-            bool attached = false;
-            for (CGump* top = CGumpManager::First(); top != nullptr; top = top->NextSibling())
-                attached = attached || top == g;
-            if (!attached)
-                g->AttachToParent(nullptr);
             h.drawFrame(); // windows that draw their content when first shown
             if (w.page != nullptr) {
                 const size_t opened = recorder.lines.size();
@@ -453,6 +465,77 @@ TEST_F(SampleWindowTexts, TheObjectPickersPicturesStandApartInsideItsStrip)
     EXPECT_EQ(pictures, entries.size()) << "pictures that touch make one";
     EXPECT_FALSE(inked.front()) << "a picture at the strip's left edge";
     delete picker;
+}
+
+} // namespace
+
+namespace {
+
+/** The top-level window a gump belongs to. */
+const CGump* topOf(const CGump* g)
+{
+    while (g != nullptr && g->Parent() != nullptr)
+        g = g->Parent();
+    return g;
+}
+
+// What the world shows (the names and speech over the mobiles, a system text, the target marker
+// under a mobile, the pointer arrow), made after the windows opened and standing on them, stays
+// under them: every pixel the windows draw is the one they draw alone, and the pointer there
+// reaches the window.
+TEST_F(SampleWindowTexts, EveryWindowStandsOverWhatTheWorldShows)
+{
+    constexpr uint16_t kWorld = 0x7C1F; // a colour of no sample art: the world seen through a window
+    const GumpRect screen{0, 0, ScreenWidth, ScreenHeight};
+    for (const WindowCase& w : kWindows) {
+        SCOPED_TRACE(w.name);
+        CGump* window = openOnTop(w);
+        ASSERT_NE(window, nullptr);
+        // Made first and hidden while the windows are drawn alone (the speech goes to the journal too).
+        SpeakOverObject(*mobile(kVendor), u"Vera the vendor", 0x03B2, 3, SpeechKind::Say);
+        SpeakOverObject(*mobile(kOther), u"Bram: Tessa said: sell", 0x0035, 3, SpeechKind::Say);
+        SpeakOverObject(*mobile(kPlayer), u"sell", 995, 3, SpeechKind::Say);
+        AddSystemUnicodeText(0, 3, u"Welcome to Tavorn Vevovo!", nullptr);
+        ShowLastTargetGump(kOther);
+        ShowPointerGump(101, 100, true);
+        std::vector<CGump*> marks;
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (g->IsBarkGump() != 0 || g->IsTargetGump() != 0 || g->IsPointerGump() != 0)
+                marks.push_back(g);
+        ASSERT_EQ(marks.size(), 6u);
+        // Each on the window's middle.
+        const GumpRect at = window->ScreenRect();
+        for (CGump* mark : marks) {
+            const GumpRect r = mark->ScreenRect();
+            mark->x += (at.left + at.right - r.left - r.right) / 2;
+            mark->y += (at.top + at.bottom - r.top - r.bottom) / 2;
+            mark->visible = 0;
+        }
+        h.fillWorld(kWorld);
+        h.drawFrame();
+        const std::vector<uint16_t> alone = h.framePixels(screen);
+        for (CGump* mark : marks)
+            mark->visible = 1;
+        h.fillWorld(kWorld);
+        h.drawFrame();
+        const std::vector<uint16_t> shown = h.framePixels(screen);
+        int covered = 0;
+        for (size_t i = 0; i < alone.size(); ++i)
+            covered += alone[i] != kWorld && shown[i] != alone[i] ? 1 : 0;
+        EXPECT_EQ(covered, 0) << "window pixels covered by what the world shows";
+
+        for (CGump* mark : marks) {
+            const GumpRect r = mark->ScreenRect().intersect(screen);
+            bool reached = true;
+            for (int y = r.top; y < r.bottom && reached; ++y)
+                for (int x = r.left; x < r.right && reached; ++x)
+                    if (alone[static_cast<size_t>(y * ScreenWidth + x)] != kWorld)
+                        reached = topOf(CGumpManager::GetGumpAt(x, y, nullptr, 0)) != mark;
+            EXPECT_TRUE(reached) << mark->name << " takes the pointer over a window";
+        }
+        while (CGump* g = CGumpManager::First())
+            delete g;
+    }
 }
 
 } // namespace

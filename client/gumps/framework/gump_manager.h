@@ -67,11 +67,15 @@ public:
 
     static CGump* First();
     static CGump* Last();
-    /** The front-most gump at the screen point (the modal gump's tree only, while one is set). */
+    /**
+     * The front-most gump at the screen point (the modal gump's tree only, while one is set): a window
+     * before any text or marker the world shows, as they are drawn.
+     */
     static CGump* GetGumpAt(int x, int y, CGump* excluded, int speechFlag);
 
     /**
-     * Draws every gump into the rectangle of the back buffer: background save, draw; with the
+     * Draws every gump into the rectangle of the back buffer: background save, draw (the windows over
+     * every text, marker and effect the world shows, whatever their order in the list); with the
      * last flag the frame is presented and the saved pixels are put back, so that the back buffer
      * again holds the world alone.
      */
