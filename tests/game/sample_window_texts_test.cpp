@@ -15,6 +15,7 @@
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/target_marker_gump.h"
 #include "client/gumps/game/tips_gump.h"
+#include "client/gumps/game/tooltip_gump.h"
 #include "client/gumps/game/trade_gump.h"
 #include "client/net/packets_trade.h"
 #include "client/render/text_manager.h"
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -535,6 +537,35 @@ TEST_F(SampleWindowTexts, EveryWindowStandsOverWhatTheWorldShows)
         }
         while (CGump* g = CGumpManager::First())
             delete g;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A tooltip's frame runs round the whole window, and its text, outline included, keeps a blank
+// pixel between it and the frame's rim on every side.
+TEST_F(SampleWindowTexts, ATooltipsTextKeepsClearOfItsFrame)
+{
+    for (const char16_t* text : {u"Journal", u"Opens the options, where the sounds, the music and the macros are set"}) {
+        SCOPED_TRACE(Narrow(text));
+        std::unique_ptr<CGump> tip(WindowToolTipMaker().MakeToolTip(CUnicodeString(text)));
+        ASSERT_NE(tip, nullptr);
+        const GumpBitmap* frame = tip->Frame(0);
+        ASSERT_NE(frame, nullptr);
+        const int w = frame->width, tall = frame->height;
+        for (const auto& [x, y] : {std::pair{0, tall / 2}, {w - 1, tall / 2}, {w / 2, 0}, {w / 2, tall - 1}})
+            EXPECT_NE(frame->pixel(x, y), 0) << "no frame at " << x << "," << y;
+        int inked = 0, touching = 0; // pixels of the outline (colour 1), which runs round every letter
+        for (int y = 0; y < tall; ++y)
+            for (int x = 0; x < w; ++x)
+                if (frame->pixel(x, y) == 1) {
+                    ++inked;
+                    touching += x < 5 || y < 5 || x >= w - 5 || y >= tall - 5 ? 1 : 0;
+                }
+        EXPECT_GT(inked, 0);
+        EXPECT_EQ(touching, 0) << "text on or beside the rim";
     }
 }
 
