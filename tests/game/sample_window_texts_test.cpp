@@ -1,6 +1,7 @@
 /** @file Every text the sample's windows draw, laid out with the sample's art, hues and fonts: it reads against the art under it and stays inside its field. */
 #include "client/core/display_mode.h"
 #include "client/data/text_draw_watch.h"
+#include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/board_gump.h"
@@ -17,6 +18,7 @@
 #include "client/gumps/game/tips_gump.h"
 #include "client/gumps/game/tooltip_gump.h"
 #include "client/gumps/game/trade_gump.h"
+#include "client/gumps/login/creation_screens.h"
 #include "client/net/packets_trade.h"
 #include "client/render/text_manager.h"
 #include "client/session/login.h"
@@ -38,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -429,6 +432,21 @@ TEST_F(SampleWindowTexts, TheCreationScreensNamesEndBeforeTheirValues)
                              "ArmsLore"}) {
         const int32_t width = FontManager::GetStringWidthN(1, static_cast<int32_t>(std::string(name).size()), name);
         EXPECT_LE(360 + width + 4, 460) << name;
+    }
+}
+
+// Each city's name on the start map keeps clear of its marker, in the sample's fonts: two blank
+// columns between them beside the outline a chosen city's name gets.
+TEST_F(SampleWindowTexts, EachCitysNameKeepsClearOfItsMarker)
+{
+    const int marker = std::max(GumpArtExtent(1209).w, GumpArtExtent(1210).w);
+    ASSERT_GT(marker, 0);
+    for (int i = 0; i < 9; ++i) {
+        const char* name = kStartCities[i].name;
+        const int left = CityNameX(i), right = left + FontManager::GetStringWidthN(3, static_cast<int32_t>(std::strlen(name)), name);
+        const int at = CityMarkerX(i);
+        EXPECT_TRUE(at >= right + 3 || at + marker <= left - 3)
+            << name << " " << left << "-" << right << ", its marker " << at << "-" << at + marker;
     }
 }
 

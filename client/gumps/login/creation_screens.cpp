@@ -866,22 +866,20 @@ CCityChoiceGump::~CCityChoiceGump()
         loginState().city = nullptr;
 }
 
-namespace {
-
-/** Where city i's marker stands: at its place, city 3's 60 pixels to the right (after its name). */
-int cityMarkerX(int i)
+int CityMarkerX(int i)
 {
-    return i == 3 ? kStartCities[i].x + 60 : kStartCities[i].x;
+    if (i != 3)
+        return kStartCities[i].x;
+    // After its name, as far as the sample's map has room for, and never on the name's last letter.
+    const int name = FontManager::GetStringWidthN(3, static_cast<int32_t>(std::strlen(kStartCities[i].name)), kStartCities[i].name);
+    return kStartCities[i].x + std::max(60, name + 4);
 }
 
-/** Where city i's name starts: right of a marker that stands at the city's place, else at the place. */
-int cityNameX(int i)
+int CityNameX(int i)
 {
-    const int marker = cityMarkerX(i);
+    const int marker = CityMarkerX(i);
     return marker == kStartCities[i].x ? marker + std::max(GumpArtExtent(1209).w, GumpArtExtent(1210).w) + 3 : kStartCities[i].x;
 }
-
-} // namespace
 
 bool CCityChoiceGump::Offered(int city) const
 {
@@ -896,7 +894,7 @@ int CCityChoiceGump::CityAt(int px, int py) const
         int32_t w = 0, h = 0, baseline = 0;
         FontManager::GetStringExtent(3, kStartCities[i].name, &w, &h, &baseline);
         const CityPlace& c = kStartCities[i];
-        const int left = std::min(c.x, cityMarkerX(i)), right = std::max(cityNameX(i) + w, cityMarkerX(i) + GumpArtExtent(1209).w);
+        const int left = std::min(c.x, CityMarkerX(i)), right = std::max(CityNameX(i) + w, CityMarkerX(i) + GumpArtExtent(1209).w);
         if (px >= left && px <= right && py >= c.y - h && py <= c.y + h)
             return i;
     }
@@ -914,19 +912,19 @@ void CCityChoiceGump::Render()
         if (!Offered(i))
             continue;
         const CityPlace& c = kStartCities[i];
-        DrawArtInto(bitmap, i == selected ? 1210 : 1209, cityMarkerX(i), c.y);
+        DrawArtInto(bitmap, i == selected ? 1210 : 1209, CityMarkerX(i), c.y);
         const int colour = i == selected ? 1153 : i == hover ? 153 : 88;
         const BlitRect clip{0, 0, bitmap.width, bitmap.height};
         const auto drawName = [&] {
-            FontManager::DrawStringBufEllips(cityNameX(i), c.y, 3, colour, c.name,
+            FontManager::DrawStringBufEllips(CityNameX(i), c.y, 3, colour, c.name,
                                              PixelSurface{bitmap.pixels.data(), bitmap.stride(), bitmap.width, bitmap.height},
                                              clip);
         };
         // The chosen city's name is written in the item names' light hue, in a dark outline as
         // over the world; the others in dark inks straight on the map.
         if (i == selected)
-            DrawInOutline(bitmap, cityNameX(i) - 1, c.y - 1,
-                          cityNameX(i) + FontManager::GetStringWidthN(3, static_cast<int32_t>(std::strlen(c.name)), c.name) + 1,
+            DrawInOutline(bitmap, CityNameX(i) - 1, c.y - 1,
+                          CityNameX(i) + FontManager::GetStringWidthN(3, static_cast<int32_t>(std::strlen(c.name)), c.name) + 1,
                           c.y + 20, drawName);
         else
             drawName();
