@@ -450,6 +450,38 @@ TEST_F(SampleWindowTexts, EachCitysNameKeepsClearOfItsMarker)
     }
 }
 
+// The appearance screen in the sample's fonts: each colour panel's caption keeps a blank row and
+// column from the panel's rim and from the colour bar drawn 14 rows down under it, and the style
+// labels keep clear of the left frame's rims.
+TEST_F(SampleWindowTexts, TheAppearanceScreensLabelsKeepClearOfTheirFrames)
+{
+    LineRecorder recorder;
+    auto* screen = new CCharCreationGump();
+    screen->DrawPreview();
+    const int side = GumpArtExtent(3503).w, rim = GumpArtExtent(3507).h;
+    int checked = 0;
+    for (const DrawnLine& d : recorder.lines) {
+        const TextLineDraw& line = d.line;
+        const std::string text = Narrow(line.text);
+        SCOPED_TRACE(text);
+        if (text.find("Style") != std::string::npos) {
+            // In the left frame (8 pixels of rim at x 82 and 233 - 8): three blank columns each side.
+            EXPECT_GE(line.ink.left, 82 + GumpArtExtent(3603).w + 3);
+            EXPECT_LE(line.ink.right, 82 + 151 - GumpArtExtent(3605).w - 3);
+            ++checked;
+        } else if (d.surface.width == 130 && d.surface.height == 40) {
+            EXPECT_FALSE(line.shortened);
+            EXPECT_GE(line.ink.left, side + 1);
+            EXPECT_LE(line.ink.right, 130 - side - 1);
+            EXPECT_GE(line.ink.top, rim + 1);
+            EXPECT_LE(line.ink.bottom, 14 - 1);
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 8); // two labels, six panels (each drawn once at least)
+    delete screen;
+}
+
 } // namespace
 
 namespace {

@@ -158,9 +158,10 @@ void CPanelChoiceGump::Render()
     std::fill(bitmap->pixels.begin(), bitmap->pixels.end(), 0);
     DrawFrameInto(*bitmap, frameArt, 0, 0, width, height);
     // Its one row starts inside the frame's rim at its corner (the rim is as deep as the frame's
-    // bottom piece, its sides as wide as the side pieces), cut to the width between the sides.
+    // bottom piece, its sides as wide as the side pieces), a blank row below the rim, cut to the
+    // width between the sides.
     const int left = GumpArtExtent(frameArt + 3).w, right = GumpArtExtent(frameArt + 5).w;
-    const int top = GumpArtExtent(frameArt + 7).h;
+    const int top = GumpArtExtent(frameArt + 7).h + 1;
     DrawTextInto(*bitmap, 9, hovered != 0 ? 33 : colour != 0 ? colour : 902, left, top,
                  CutToWidth(9, text, std::max(width - left - right, 1)).c_str());
     CGumpManager::AddDirty(ScreenRect());
@@ -651,9 +652,11 @@ void CCharCreationGump::DrawPreview()
     DrawArtInto(bitmap, 1802, 240, 73);
     DrawArtInto(bitmap, 1803, 247, 73);
     DrawArtInto(bitmap, 1804, 463, 73);
-    DrawTextInto(bitmap, 9, 1153, 97, 140, "Hair Style");
+    // The labels stand a few pixels left of their fields, so that "Facial Hair Style" ends as far
+    // from the frame's right rim as it starts from the left one.
+    DrawTextInto(bitmap, 9, 1153, kStyleLabelX, 140, "Hair Style");
     if (sex == 0)
-        DrawTextInto(bitmap, 9, 1153, 97, 185, "Facial Hair Style");
+        DrawTextInto(bitmap, 9, 1153, kStyleLabelX, 185, "Facial Hair Style");
     const int px = 238, py = 98;
     DrawHuedArtInto(bitmap, sex == 0 ? 1889 : 1888, px, py, skinHue);
     DrawArtInto(bitmap, sex == 0 ? 1890 : 1891, px, py);

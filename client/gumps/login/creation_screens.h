@@ -96,6 +96,8 @@ std::vector<int> OfferedSkills();
 class CCharCreationGump : public CLoginScreenGump {
 public:
     enum { kMale = 1, kFemale, kArrow, kBack };
+    /** The left edge of the hair and facial hair style labels. */
+    static constexpr int kStyleLabelX = 94;
     CCharCreationGump();
     ~CCharCreationGump() override;
 
