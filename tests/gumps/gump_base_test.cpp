@@ -244,6 +244,39 @@ TEST_F(GumpBaseTest, MinimizedGumpsFillTheGridColumnByColumnAndFreeTheirSlotOnRe
     EXPECT_EQ(gumps[1]->y, 80);
 }
 
+// A window minimized to an icon takes the first free cell of the grid where the icon covers no
+// other window (a party member's bar at the first cell); a text or marker the world shows there
+// does not count; with every free cell covered, the first free one.
+TEST_F(GumpBaseTest, AMinimizedIconTakesAGridCellThatCoversNoOtherWindow)
+{
+    const struct {
+        const char* what;
+        GumpKind kind; // of the gump at the first cells
+        int w, h;      // its size from (10, 10)
+        int x, y;      // where the icon goes
+    } cases[] = {
+        {"a bar at the first cell", GumpKind::Status, 120, 40, 16, 80},
+        {"a bar over the first column", GumpKind::Status, 60, 460, 112, 16},
+        {"speech over the first cell", GumpKind::Bark, 120, 40, 16, 16},
+        {"a target marker at the first cell", GumpKind::Target, 120, 40, 16, 16},
+        {"a window over the whole grid", GumpKind::Plain, 630, 470, 16, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetMinimizedSlots();
+        auto* under = new RecordingGump(10, 10, c.w, c.h, 0x1111);
+        under->kind = c.kind;
+        auto* book = new RecordingGump(300, 200, 200, 150, 0x2222);
+        book->minimizedWidth = 40;
+        book->minimizedHeight = 30;
+        book->Minimize();
+        EXPECT_EQ(book->x, c.x);
+        EXPECT_EQ(book->y, c.y);
+        delete book;
+        delete under;
+    }
+}
+
 TEST_F(GumpBaseTest, MovingKeepsFiftyPixelsOnTheScreen)
 {
     auto* gump = new RecordingGump(0, 0, 200, 100, 0x1111);

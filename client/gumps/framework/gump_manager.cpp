@@ -484,6 +484,11 @@ int pictureLayerOf(CGump* g)
 
 } // namespace
 
+bool CGumpManager::StandsInTheWorld(CGump* gump)
+{
+    return pictureLayerOf(gump) < kPictureLayers - 1;
+}
+
 // Hit tests.
 
 CGump* CGumpManager::GetGumpAt(int x, int y, CGump* excluded, int speechFlag)

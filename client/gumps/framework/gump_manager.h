@@ -72,6 +72,8 @@ public:
      * before any text or marker the world shows, as they are drawn.
      */
     static CGump* GetGumpAt(int x, int y, CGump* excluded, int speechFlag);
+    /** Whether a top-level gump is the game area or shows on it what the world shows (not a window). */
+    static bool StandsInTheWorld(CGump* gump);
 
     /**
      * Draws every gump into the rectangle of the back buffer: background save, draw (the windows over
