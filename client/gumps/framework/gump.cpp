@@ -119,14 +119,15 @@ bool TakeMinimizedSlot(int& x, int& y, CGump* placing)
     if (ScreenWidth <= 128)
         return false;
     auto& slots = slotList();
-    // An icon there would cover a window other than the one placed.
+    // An icon there would cover a window other than the one placed (a text, even one over an item in
+    // a container window, is gone in a few seconds while the icon stays).
     const auto covers = [placing](int sx, int sy) {
         if (placing == nullptr)
             return false;
         const GumpRect icon{sx, sy, sx + placing->minimizedWidth, sy + placing->minimizedHeight};
         for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
             if (g != placing && g->visible != 0 && !g->closing && !CGumpManager::StandsInTheWorld(g) &&
-                !g->ScreenRect().intersect(icon).empty())
+                g->IsBarkGump() == 0 && !g->ScreenRect().intersect(icon).empty())
                 return true;
         return false;
     };

@@ -335,8 +335,8 @@ private:
 
 /**
  * The minimized-gump grid: 96 x 64 cells from (16, 16), column by column. Given the gump to place,
- * the first free cell where its icon covers no other window (a text or marker the world shows does
- * not count), else the first free cell.
+ * the first free cell where its icon covers no other window (a text, or a marker the world shows,
+ * does not count), else the first free cell.
  */
 bool TakeMinimizedSlot(int& x, int& y, CGump* placing = nullptr);
 void ReleaseMinimizedSlot(int x, int y);
