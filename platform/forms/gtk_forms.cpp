@@ -218,6 +218,8 @@ public:
         : GtkControlState(w, gtk_scrolled_window_new(nullptr, nullptr)), list_(gtk_list_box_new())
     {
         gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(widget_), GTK_POLICY_NEVER, GTK_POLICY_ALWAYS);
+        // A sunken frame of its own, so that the rows are not taken for part of the group around them.
+        gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(widget_), GTK_SHADOW_IN);
         gtk_widget_set_size_request(widget_, 200, 120);
         gtk_container_add(GTK_CONTAINER(widget_), list_);
         gtk_list_box_set_selection_mode(GTK_LIST_BOX(list_), GTK_SELECTION_SINGLE);
@@ -300,6 +302,7 @@ public:
         gtk_box_pack_start(GTK_BOX(widget_), label_, FALSE, FALSE, 0);
         GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
         gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+        gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroll), GTK_SHADOW_IN);
         gtk_widget_set_size_request(scroll, 200, 100);
         gtk_list_box_set_selection_mode(GTK_LIST_BOX(list_), GTK_SELECTION_NONE);
         gtk_container_add(GTK_CONTAINER(scroll), list_);
@@ -529,7 +532,11 @@ ListBox& GtkFormContainer::addListBox(const std::string&)
 {
     auto c = std::make_unique<GtkFormListBox>(window_);
     GtkWidget* w = c->widget_;
-    return place(std::move(c), w);
+    ListBox& list = place(std::move(c), w);
+    // A list takes the height its group is given (a group beside a taller one), so that the
+    // controls after it stand at the group's foot rather than under a list cut at mid-height.
+    gtk_box_set_child_packing(GTK_BOX(box_), w, TRUE, TRUE, 0, GTK_PACK_START);
+    return list;
 }
 
 FolderList& GtkFormContainer::addFolderList(const std::string& folder, const std::string&)

@@ -140,6 +140,37 @@ TEST_F(SampleWindowLayout, TheOptionsWindowKeepsItsBarInsideAndItsCaptionsBeside
     }
 }
 
+// On every page of the options window the switches and the captions beside them stand clear of the
+// page's buttons and of each other: not one row or column of theirs touches (the macro page's Shift
+// box and caption stood on the Delete and Previous buttons above them). The reveal caption is the
+// words on its own button.
+TEST_F(SampleWindowLayout, TheOptionsSwitchesAndTheirCaptionsStandClearOfTheButtons)
+{
+    OptionsGump* options = OptionsGump::Create();
+    options->AttachToParent(nullptr);
+    for (int k = 0; k < OptionsGump::kTabs; ++k) {
+        options->SetTab(k);
+        SCOPED_TRACE(options->page);
+        std::vector<const CGump*> standing, buttons; // switches and captions; buttons
+        for (CGump* c = options->FirstChild(); c != nullptr; c = c->NextSibling()) {
+            if (!c->IsShown() || c == options->revealCaption)
+                continue;
+            if (dynamic_cast<CButtonGump*>(c) != nullptr)
+                buttons.push_back(c);
+            else if (dynamic_cast<CToggleControlGump*>(c) != nullptr || dynamic_cast<CDumbGump*>(c) != nullptr)
+                standing.push_back(c);
+        }
+        for (size_t i = 0; i < standing.size(); ++i) {
+            const Box a = boxOf(standing[i]);
+            const Box touch{a.left - 1, a.top - 1, a.right + 1, a.bottom + 1};
+            for (const CGump* b : buttons)
+                EXPECT_FALSE(touch.meets(boxOf(b))) << a << " touches the button " << boxOf(b);
+            for (size_t j = i + 1; j < standing.size(); ++j)
+                EXPECT_FALSE(touch.meets(boxOf(standing[j]))) << a << " touches " << boxOf(standing[j]);
+        }
+    }
+}
+
 // The skills window's Show Real box, with its label, stands right of the title plate.
 TEST_F(SampleWindowLayout, TheSkillsWindowsShowRealBoxStandsBesideItsTitle)
 {

@@ -1,5 +1,7 @@
 /** @file Every text the sample's windows draw, laid out with the sample's art, hues and fonts: it reads against the art under it and stays inside its field. */
+#include "client/core/display_mode.h"
 #include "client/data/text_draw_watch.h"
+#include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/board_gump.h"
@@ -10,9 +12,13 @@
 #include "client/gumps/game/picker_gumps.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/skill_gump.h"
+#include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/status_gump.h"
+#include "client/gumps/game/target_marker_gump.h"
 #include "client/gumps/game/tips_gump.h"
+#include "client/gumps/game/tooltip_gump.h"
 #include "client/gumps/game/trade_gump.h"
+#include "client/gumps/login/creation_screens.h"
 #include "client/net/packets_trade.h"
 #include "client/render/text_manager.h"
 #include "client/session/login.h"
@@ -34,8 +40,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -358,6 +366,20 @@ const WindowCase kWindows[] = {
      nullptr},
 };
 
+/** The case's window opened and in the list of windows (some open without a place in it); null when none opened. */
+CGump* openOnTop(const WindowCase& w)
+{
+    CGump* g = w.open();
+    if (g == nullptr)
+        return nullptr;
+    bool attached = false;
+    for (CGump* top = CGumpManager::First(); top != nullptr; top = top->NextSibling())
+        attached = attached || top == g;
+    if (!attached)
+        g->AttachToParent(nullptr);
+    return g;
+}
+
 TEST_F(SampleWindowTexts, EveryTextReadsAgainstTheArtUnderItAndStaysInsideItsField)
 {
     for (const WindowCase& w : kWindows) {
@@ -365,13 +387,8 @@ TEST_F(SampleWindowTexts, EveryTextReadsAgainstTheArtUnderItAndStaysInsideItsFie
         for (int k = 0;; ++k) {
             SCOPED_TRACE(k);
             LineRecorder recorder;
-            CGump* g = w.open();
+            CGump* g = openOnTop(w);
             ASSERT_NE(g, nullptr);
-            bool attached = false;
-            for (CGump* top = CGumpManager::First(); top != nullptr; top = top->NextSibling())
-                attached = attached || top == g;
-            if (!attached)
-                g->AttachToParent(nullptr);
             h.drawFrame(); // windows that draw their content when first shown
             if (w.page != nullptr) {
                 const size_t opened = recorder.lines.size();
@@ -418,6 +435,53 @@ TEST_F(SampleWindowTexts, TheCreationScreensNamesEndBeforeTheirValues)
     }
 }
 
+// Each city's name on the start map keeps clear of its marker, in the sample's fonts: two blank
+// columns between them beside the outline a chosen city's name gets.
+TEST_F(SampleWindowTexts, EachCitysNameKeepsClearOfItsMarker)
+{
+    const int marker = std::max(GumpArtExtent(1209).w, GumpArtExtent(1210).w);
+    ASSERT_GT(marker, 0);
+    for (int i = 0; i < 9; ++i) {
+        const char* name = kStartCities[i].name;
+        const int left = CityNameX(i), right = left + FontManager::GetStringWidthN(3, static_cast<int32_t>(std::strlen(name)), name);
+        const int at = CityMarkerX(i);
+        EXPECT_TRUE(at >= right + 3 || at + marker <= left - 3)
+            << name << " " << left << "-" << right << ", its marker " << at << "-" << at + marker;
+    }
+}
+
+// The appearance screen in the sample's fonts: each colour panel's caption keeps a blank row and
+// column from the panel's rim and from the colour bar drawn 14 rows down under it, and the style
+// labels keep clear of the left frame's rims.
+TEST_F(SampleWindowTexts, TheAppearanceScreensLabelsKeepClearOfTheirFrames)
+{
+    LineRecorder recorder;
+    auto* screen = new CCharCreationGump();
+    screen->DrawPreview();
+    const int side = GumpArtExtent(3503).w, rim = GumpArtExtent(3507).h;
+    int checked = 0;
+    for (const DrawnLine& d : recorder.lines) {
+        const TextLineDraw& line = d.line;
+        const std::string text = Narrow(line.text);
+        SCOPED_TRACE(text);
+        if (text.find("Style") != std::string::npos) {
+            // In the left frame (8 pixels of rim at x 82 and 233 - 8): three blank columns each side.
+            EXPECT_GE(line.ink.left, 82 + GumpArtExtent(3603).w + 3);
+            EXPECT_LE(line.ink.right, 82 + 151 - GumpArtExtent(3605).w - 3);
+            ++checked;
+        } else if (d.surface.width == 130 && d.surface.height == 40) {
+            EXPECT_FALSE(line.shortened);
+            EXPECT_GE(line.ink.left, side + 1);
+            EXPECT_LE(line.ink.right, 130 - side - 1);
+            EXPECT_GE(line.ink.top, rim + 1);
+            EXPECT_LE(line.ink.bottom, 14 - 1);
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 8); // two labels, six panels (each drawn once at least)
+    delete screen;
+}
+
 } // namespace
 
 namespace {
@@ -453,6 +517,106 @@ TEST_F(SampleWindowTexts, TheObjectPickersPicturesStandApartInsideItsStrip)
     EXPECT_EQ(pictures, entries.size()) << "pictures that touch make one";
     EXPECT_FALSE(inked.front()) << "a picture at the strip's left edge";
     delete picker;
+}
+
+} // namespace
+
+namespace {
+
+/** The top-level window a gump belongs to. */
+const CGump* topOf(const CGump* g)
+{
+    while (g != nullptr && g->Parent() != nullptr)
+        g = g->Parent();
+    return g;
+}
+
+// What the world shows (the names and speech over the mobiles, a system text, the target marker
+// under a mobile, the pointer arrow), made after the windows opened and standing on them, stays
+// under them: every pixel the windows draw is the one they draw alone, and the pointer there
+// reaches the window.
+TEST_F(SampleWindowTexts, EveryWindowStandsOverWhatTheWorldShows)
+{
+    constexpr uint16_t kWorld = 0x7C1F; // a colour of no sample art: the world seen through a window
+    const GumpRect screen{0, 0, ScreenWidth, ScreenHeight};
+    for (const WindowCase& w : kWindows) {
+        SCOPED_TRACE(w.name);
+        CGump* window = openOnTop(w);
+        ASSERT_NE(window, nullptr);
+        // Made first and hidden while the windows are drawn alone (the speech goes to the journal too).
+        SpeakOverObject(*mobile(kVendor), u"Vera the vendor", 0x03B2, 3, SpeechKind::Say);
+        SpeakOverObject(*mobile(kOther), u"Bram: Tessa said: sell", 0x0035, 3, SpeechKind::Say);
+        SpeakOverObject(*mobile(kPlayer), u"sell", 995, 3, SpeechKind::Say);
+        AddSystemUnicodeText(0, 3, u"Welcome to Tavorn Vevovo!", nullptr);
+        ShowLastTargetGump(kOther);
+        ShowPointerGump(101, 100, true);
+        std::vector<CGump*> marks;
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (g->IsBarkGump() != 0 || g->IsTargetGump() != 0 || g->IsPointerGump() != 0)
+                marks.push_back(g);
+        ASSERT_EQ(marks.size(), 6u);
+        // Each on the window's middle.
+        const GumpRect at = window->ScreenRect();
+        for (CGump* mark : marks) {
+            const GumpRect r = mark->ScreenRect();
+            mark->x += (at.left + at.right - r.left - r.right) / 2;
+            mark->y += (at.top + at.bottom - r.top - r.bottom) / 2;
+            mark->visible = 0;
+        }
+        h.fillWorld(kWorld);
+        h.drawFrame();
+        const std::vector<uint16_t> alone = h.framePixels(screen);
+        for (CGump* mark : marks)
+            mark->visible = 1;
+        h.fillWorld(kWorld);
+        h.drawFrame();
+        const std::vector<uint16_t> shown = h.framePixels(screen);
+        int covered = 0;
+        for (size_t i = 0; i < alone.size(); ++i)
+            covered += alone[i] != kWorld && shown[i] != alone[i] ? 1 : 0;
+        EXPECT_EQ(covered, 0) << "window pixels covered by what the world shows";
+
+        for (CGump* mark : marks) {
+            const GumpRect r = mark->ScreenRect().intersect(screen);
+            bool reached = true;
+            for (int y = r.top; y < r.bottom && reached; ++y)
+                for (int x = r.left; x < r.right && reached; ++x)
+                    if (alone[static_cast<size_t>(y * ScreenWidth + x)] != kWorld)
+                        reached = topOf(CGumpManager::GetGumpAt(x, y, nullptr, 0)) != mark;
+            EXPECT_TRUE(reached) << mark->name << " takes the pointer over a window";
+        }
+        while (CGump* g = CGumpManager::First())
+            delete g;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A tooltip's frame runs round the whole window, and its text, outline included, keeps a blank
+// pixel between it and the frame's rim on every side.
+TEST_F(SampleWindowTexts, ATooltipsTextKeepsClearOfItsFrame)
+{
+    for (const char16_t* text : {u"Journal", u"Opens the options, where the sounds, the music and the macros are set"}) {
+        SCOPED_TRACE(Narrow(text));
+        std::unique_ptr<CGump> tip(WindowToolTipMaker().MakeToolTip(CUnicodeString(text)));
+        ASSERT_NE(tip, nullptr);
+        const GumpBitmap* frame = tip->Frame(0);
+        ASSERT_NE(frame, nullptr);
+        const int w = frame->width, tall = frame->height;
+        for (const auto& [x, y] : {std::pair{0, tall / 2}, {w - 1, tall / 2}, {w / 2, 0}, {w / 2, tall - 1}})
+            EXPECT_NE(frame->pixel(x, y), 0) << "no frame at " << x << "," << y;
+        int inked = 0, touching = 0; // pixels of the outline (colour 1), which runs round every letter
+        for (int y = 0; y < tall; ++y)
+            for (int x = 0; x < w; ++x)
+                if (frame->pixel(x, y) == 1) {
+                    ++inked;
+                    touching += x < 5 || y < 5 || x >= w - 5 || y >= tall - 5 ? 1 : 0;
+                }
+        EXPECT_GT(inked, 0);
+        EXPECT_EQ(touching, 0) << "text on or beside the rim";
+    }
 }
 
 } // namespace

@@ -244,6 +244,53 @@ TEST_F(GumpBaseTest, MinimizedGumpsFillTheGridColumnByColumnAndFreeTheirSlotOnRe
     EXPECT_EQ(gumps[1]->y, 80);
 }
 
+/** A text over an item in a container window: it moves and is raised with that window. */
+class TiedText : public RecordingGump {
+public:
+    using RecordingGump::RecordingGump;
+    CGump* TiedOwner() override { return owner; }
+    CGump* owner = nullptr;
+};
+
+// A window minimized to an icon takes the first free cell of the grid where the icon covers no
+// other window (a party member's bar at the first cell); a text or marker the world shows there
+// does not count, nor a text over an item in a container window, which lives a few seconds
+// where the icon stays; with every free cell covered, the first free one.
+TEST_F(GumpBaseTest, AMinimizedIconTakesAGridCellThatCoversNoOtherWindow)
+{
+    const struct {
+        const char* what;
+        GumpKind kind; // of the gump at the first cells
+        bool tied;     // a text tied to a container window (standing away from the grid)
+        int w, h;      // its size from (10, 10)
+        int x, y;      // where the icon goes
+    } cases[] = {
+        {"a bar at the first cell", GumpKind::Status, false, 120, 40, 16, 80},
+        {"a bar over the first column", GumpKind::Status, false, 60, 460, 112, 16},
+        {"speech over the first cell", GumpKind::Bark, false, 120, 40, 16, 16},
+        {"a container item's name over the first cell", GumpKind::Bark, true, 120, 40, 16, 16},
+        {"a target marker at the first cell", GumpKind::Target, false, 120, 40, 16, 16},
+        {"a window over the whole grid", GumpKind::Plain, false, 630, 470, 16, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetMinimizedSlots();
+        auto* container = new RecordingGump(560, 420, 60, 50, 0x3333);
+        auto* under = new TiedText(10, 10, c.w, c.h, 0x1111);
+        under->kind = c.kind;
+        under->owner = c.tied ? container : nullptr;
+        auto* book = new RecordingGump(300, 200, 200, 150, 0x2222);
+        book->minimizedWidth = 40;
+        book->minimizedHeight = 30;
+        book->Minimize();
+        EXPECT_EQ(book->x, c.x);
+        EXPECT_EQ(book->y, c.y);
+        delete book;
+        delete under;
+        delete container;
+    }
+}
+
 TEST_F(GumpBaseTest, MovingKeepsFiftyPixelsOnTheScreen)
 {
     auto* gump = new RecordingGump(0, 0, 200, 100, 0x1111);

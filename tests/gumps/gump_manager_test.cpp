@@ -359,7 +359,9 @@ TEST_F(GumpManagerTest, TheCascadeOfALoggedOutSessionDoesNotPlaceTheNextSessions
 TEST_F(GumpManagerTest, BarksOfItemsLetLeftClicksThroughAndAModalGumpTakesAllHits)
 {
     harness.start();
-    auto* window = new RecordingGump(0, 0, 100, 100, 0x1111);
+    // A text over the world view (which stands behind every window).
+    auto* window = new KindGump(0, 100, 100);
+    window->kind = GumpKind::Map;
     auto* bark = new KindGump(0, 50, 20);
     bark->kind = GumpKind::Bark;
     bark->AttachToParent(nullptr);

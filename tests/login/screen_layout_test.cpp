@@ -136,7 +136,7 @@ TEST_F(ScreenLayout, CreationTextsStandClearOfBoxesMarkersAndFrames)
         ++names;
         const std::string name = kStartCities[i].name;
         const TextLineDraw& line = lines.last(std::u16string(name.begin(), name.end()));
-        const int markerX = i == 3 ? kStartCities[i].x + 60 : kStartCities[i].x;
+        const int markerX = CityMarkerX(i);
         const BlitRect at{markerX, kStartCities[i].y, markerX + marker.w, kStartCities[i].y + marker.h};
         EXPECT_FALSE(meets(line.ink, at)) << name << " under its marker";
     }
@@ -190,7 +190,7 @@ TEST_F(ScreenLayout, EachCityIsChosenByItsNameAndItsMarker)
         for (int px : {line.ink.left, (line.ink.left + line.ink.right) / 2, line.ink.right - 1})
             for (int py : {line.ink.top, line.ink.bottom - 1})
                 EXPECT_EQ(city->CityAt(px, py), i) << "name at " << px << "," << py;
-        const int markerX = i == 3 ? kStartCities[i].x + 60 : kStartCities[i].x;
+        const int markerX = CityMarkerX(i);
         EXPECT_EQ(city->CityAt(markerX + marker.w / 2, kStartCities[i].y + marker.h / 2), i) << "marker";
     }
 }

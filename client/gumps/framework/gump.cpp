@@ -114,24 +114,37 @@ bool IsLiveGump(const CGump* gump)
     return gump != nullptr && liveGumps().contains(gump);
 }
 
-bool TakeMinimizedSlot(int& x, int& y)
+bool TakeMinimizedSlot(int& x, int& y, CGump* placing)
 {
     if (ScreenWidth <= 128)
         return false;
     auto& slots = slotList();
-    for (int sx = 16; sx < ScreenWidth - 112; sx += 96)
-        for (int sy = 16; sy < ScreenHeight - 80; sy += 64) {
-            const bool taken =
-                std::any_of(slots.begin(), slots.end(), [&](const SlotPosition& s) { return s.x == sx && s.y == sy; });
-            if (!taken) {
-                if (slots.size() == slots.capacity())
-                    slots.reserve(slots.size() + 8);
-                slots.push_back({sx, sy});
-                x = sx;
-                y = sy;
+    // An icon there would cover a window other than the one placed (a text, even one over an item in
+    // a container window, is gone in a few seconds while the icon stays).
+    const auto covers = [placing](int sx, int sy) {
+        if (placing == nullptr)
+            return false;
+        const GumpRect icon{sx, sy, sx + placing->minimizedWidth, sy + placing->minimizedHeight};
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (g != placing && g->visible != 0 && !g->closing && !CGumpManager::StandsInTheWorld(g) &&
+                g->IsBarkGump() == 0 && !g->ScreenRect().intersect(icon).empty())
                 return true;
+        return false;
+    };
+    for (const bool clearOnly : {true, false})
+        for (int sx = 16; sx < ScreenWidth - 112; sx += 96)
+            for (int sy = 16; sy < ScreenHeight - 80; sy += 64) {
+                const bool taken =
+                    std::any_of(slots.begin(), slots.end(), [&](const SlotPosition& s) { return s.x == sx && s.y == sy; });
+                if (!taken && (!clearOnly || !covers(sx, sy))) {
+                    if (slots.size() == slots.capacity())
+                        slots.reserve(slots.size() + 8);
+                    slots.push_back({sx, sy});
+                    x = sx;
+                    y = sy;
+                    return true;
+                }
             }
-        }
     return false;
 }
 
@@ -624,7 +637,7 @@ void CGump::Minimize()
 {
     if (!HoldsSlot() && AutoArrangeMinimized != 0) {
         int sx = 0, sy = 0;
-        if (TakeMinimizedSlot(sx, sy)) {
+        if (TakeMinimizedSlot(sx, sy, this)) {
             slotX = minimizedX = sx;
             slotY = minimizedY = sy;
             inSlotList_ = true;

@@ -334,8 +334,12 @@ private:
     uint64_t identity_ = 0;
 };
 
-/** The minimized-gump grid: 96 x 64 cells from (16, 16), column by column. */
-bool TakeMinimizedSlot(int& x, int& y);
+/**
+ * The minimized-gump grid: 96 x 64 cells from (16, 16), column by column. Given the gump to place,
+ * the first free cell where its icon covers no other window (a text, or a marker the world shows,
+ * does not count), else the first free cell.
+ */
+bool TakeMinimizedSlot(int& x, int& y, CGump* placing = nullptr);
 void ReleaseMinimizedSlot(int x, int y);
 /** Empties the grid (start-up and tests). */
 void ResetMinimizedSlots();

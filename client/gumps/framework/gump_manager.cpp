@@ -476,6 +476,34 @@ void CGumpManager::SetKeptGump(CGump* gump)
     state().kept = gump;
 }
 
+namespace {
+
+/**
+ * The layers of the picture, back to front: the game area (the world view and its edges), what the
+ * world shows on it (texts over objects and the system texts, target markers, the pointer arrow,
+ * effects), then the windows. A window stands over every world text whatever their order in the
+ * list: a name or speech made after the window opened stays under it. A text over an item in a
+ * window's container belongs to that window and stands with the windows.
+ */
+constexpr int kPictureLayers = 3;
+
+int pictureLayerOf(CGump* g)
+{
+    if (g->IsMapGump() != 0 || g->IsGameAreaEdge() != 0)
+        return 0;
+    if ((g->IsBarkGump() != 0 && g->TiedOwner() == nullptr) || g->IsTargetGump() != 0 || g->IsPointerGump() != 0 ||
+        g->IsMissileGump() != 0)
+        return 1;
+    return 2;
+}
+
+} // namespace
+
+bool CGumpManager::StandsInTheWorld(CGump* gump)
+{
+    return pictureLayerOf(gump) < kPictureLayers - 1;
+}
+
 // Hit tests.
 
 CGump* CGumpManager::GetGumpAt(int x, int y, CGump* excluded, int speechFlag)
@@ -488,23 +516,25 @@ CGump* CGumpManager::GetGumpAt(int x, int y, CGump* excluded, int speechFlag)
             return nullptr;
         return s.modal->GetGumpAt(mx, my, excluded);
     }
-    for (CGump* g = s.first; g != nullptr; g = g->NextSibling()) {
-        if (!IsLiveGump(g)) {
-            KZReport::error("CGumpManager::GetGumpAt: either pointer 'pGump' is not valid, or the data it points to is "
-                            "not valid. returning NULL.\n");
-            return nullptr;
+    // The pointer reaches what the picture shows there: the windows first, then what the world shows.
+    for (int layer = kPictureLayers - 1; layer >= 0; --layer)
+        for (CGump* g = s.first; g != nullptr; g = g->NextSibling()) {
+            if (!IsLiveGump(g)) {
+                KZReport::error("CGumpManager::GetGumpAt: either pointer 'pGump' is not valid, or the data it points to "
+                                "is not valid. returning NULL.\n");
+                return nullptr;
+            }
+            if (g == excluded || g->visible == 0 || g->closing || pictureLayerOf(g) != layer)
+                continue;
+            int gx = x, gy = y;
+            g->ScreenToGumpCoords(gx, gy);
+            if (!g->HitTest(gx, gy))
+                continue;
+            // A label over an item lets the click fall through to what lies behind it.
+            if (speechFlag != 0 && g->IsBarkGump() != 0 && g->IsItemPropGump() == 0 && !g->HasSpeaker())
+                continue;
+            return g->GetGumpAt(gx, gy, nullptr);
         }
-        if (g == excluded || g->visible == 0 || g->closing)
-            continue;
-        int gx = x, gy = y;
-        g->ScreenToGumpCoords(gx, gy);
-        if (!g->HitTest(gx, gy))
-            continue;
-        // A label over an item lets the click fall through to what lies behind it.
-        if (speechFlag != 0 && g->IsBarkGump() != 0 && g->IsItemPropGump() == 0 && !g->HasSpeaker())
-            continue;
-        return g->GetGumpAt(gx, gy, nullptr);
-    }
     return nullptr;
 }
 
@@ -636,8 +666,9 @@ GumpRect CGumpManager::TakeDirty()
 void CGumpManager::DrawPiece(const GumpCanvas& canvas)
 {
     ManagerState& s = state();
-    // Back to front: every background is kept before any gump is drawn over it.
-    for (int pass = 0; pass < 2; ++pass) {
+    // Back to front: every background is kept before any gump is drawn over it. The gumps are
+    // drawn layer by layer (see pictureLayerOf), each layer back to front.
+    for (int pass = 0; pass <= kPictureLayers; ++pass) {
         for (CGump* g = s.last; g != nullptr;) {
             CGump* prev = g->PrevSibling();
             if (!IsLiveGump(g)) {
@@ -650,7 +681,7 @@ void CGumpManager::DrawPiece(const GumpCanvas& canvas)
             }
             if (pass == 0)
                 g->SaveBackground(canvas);
-            else
+            else if (pictureLayerOf(g) == pass - 1)
                 g->Draw(canvas);
             g = prev;
         }

@@ -67,11 +67,17 @@ public:
 
     static CGump* First();
     static CGump* Last();
-    /** The front-most gump at the screen point (the modal gump's tree only, while one is set). */
+    /**
+     * The front-most gump at the screen point (the modal gump's tree only, while one is set): a window
+     * before any text or marker the world shows, as they are drawn.
+     */
     static CGump* GetGumpAt(int x, int y, CGump* excluded, int speechFlag);
+    /** Whether a top-level gump is the game area or shows on it what the world shows (not a window). */
+    static bool StandsInTheWorld(CGump* gump);
 
     /**
-     * Draws every gump into the rectangle of the back buffer: background save, draw; with the
+     * Draws every gump into the rectangle of the back buffer: background save, draw (the windows over
+     * every text, marker and effect the world shows, whatever their order in the list); with the
      * last flag the frame is presented and the saved pixels are put back, so that the back buffer
      * again holds the world alone.
      */

@@ -1110,15 +1110,16 @@ void OptionsGump::buildMacroPage()
         button->reportId = 1;
         button->page = kMacroPage;
     }
-    shiftSwitch = filterSwitch(this, 258, 130, 0, kMacroPage);
-    altSwitch = filterSwitch(this, 258, 158, 0, kMacroPage);
-    ctrlSwitch = filterSwitch(this, 258, 186, 0, kMacroPage);
+    // Below the buttons (which end at y 131) with a row between them.
+    shiftSwitch = filterSwitch(this, 258, 133, 0, kMacroPage);
+    altSwitch = filterSwitch(this, 258, 161, 0, kMacroPage);
+    ctrlSwitch = filterSwitch(this, 258, 189, 0, kMacroPage);
     keyField = new MacroKeyField(143, 163, this);
     keyField->page = kMacroPage;
 
     // Each place, and the top of the switch the caption names (-1: none): Shift, Alt, Ctrl.
-    static constexpr int kPlaces[6][3] = {{147, 135, -1},  {212, 163, -1},  {294, 135, 130},
-                                          {294, 163, 158}, {294, 191, 186}, {147, 215, -1}};
+    static constexpr int kPlaces[6][3] = {{147, 135, -1},  {212, 163, -1},  {294, 138, 133},
+                                          {294, 166, 161}, {294, 194, 189}, {147, 215, -1}};
     // Captions past the page's six places are left out.
     const std::vector<std::u16string>& captions = captions_[kMacroPage];
     for (size_t i = 0; i < captions.size() && i < 6; ++i)

@@ -127,27 +127,30 @@ void ToolTipGump::build(std::u16string_view text0, int)
     SetFrameCount(1);
     GumpBitmap* bitmap = MakeFrame(0, width, height);
     const int tw = textWidth, th = textHeight;
+    // The frame's four-pixel rim around the whole window; inside it a blank pixel on every side of
+    // the text box, so that no letter or outline touches the rim.
+    const int iw = width - 8, ih = height - 8;
     const auto draw = [&](int art, int px, int py, const ClipRect& clip) {
         DrawGumpArtClipped(CopySpanTransparent, art, clip, px, py, bitmap->pixels.data(), bitmap->stride(),
                            bitmap->height);
     };
     const ClipRect whole{0, 0, width, height};
-    const ClipRect inside{4, 4, std::min(4 + tw, width), std::min(4 + th, height)};
-    for (int ty = 4; ty < 4 + th; ty += 240)
-        for (int tx = 4; tx < 4 + tw; tx += 240)
+    const ClipRect inside{4, 4, 4 + iw, 4 + ih};
+    for (int ty = 4; ty < 4 + ih; ty += 240)
+        for (int tx = 4; tx < 4 + iw; tx += 240)
             draw(3004, tx, ty, inside);
-    for (int tx = 4; tx < 4 + tw; tx += 245) {
-        draw(3001, tx, 0, ClipRect{4, 0, 4 + tw, 4});
-        draw(3007, tx, 4 + th, ClipRect{4, 4 + th, 4 + tw, 8 + th});
+    for (int tx = 4; tx < 4 + iw; tx += 245) {
+        draw(3001, tx, 0, ClipRect{4, 0, 4 + iw, 4});
+        draw(3007, tx, 4 + ih, ClipRect{4, 4 + ih, 4 + iw, 8 + ih});
     }
-    for (int ty = 4; ty < 4 + th; ty += 244) {
-        draw(3003, 0, ty, ClipRect{0, 4, 4, 4 + th});
-        draw(3005, 4 + tw, ty, ClipRect{4 + tw, 4, 8 + tw, 4 + th});
+    for (int ty = 4; ty < 4 + ih; ty += 244) {
+        draw(3003, 0, ty, ClipRect{0, 4, 4, 4 + ih});
+        draw(3005, 4 + iw, ty, ClipRect{4 + iw, 4, 8 + iw, 4 + ih});
     }
     draw(3000, 0, 0, whole);
-    draw(3002, 4 + tw, 0, whole);
-    draw(3006, 0, 4 + th, whole);
-    draw(3008, 4 + tw, 4 + th, whole);
+    draw(3002, 4 + iw, 0, whole);
+    draw(3006, 0, 4 + ih, whole);
+    draw(3008, 4 + iw, 4 + ih, whole);
 
     // The text into a cleared buffer of the text box, outlined, then over the frame.
     const std::u16string text(text0);
@@ -159,11 +162,11 @@ void ToolTipGump::build(std::u16string_view text0, int)
                                  BlitRect{1, 1, tw - 1, th - 1}, false);
     }
     OutlineTextPixels(buffer.data(), tw, th, tw, 1);
-    for (int ty = 0; ty < th && ty + 4 < height; ++ty)
-        for (int tx = 0; tx < tw && tx + 4 < width; ++tx) {
+    for (int ty = 0; ty < th && ty + 5 < height; ++ty)
+        for (int tx = 0; tx < tw && tx + 5 < width; ++tx) {
             const uint16_t p = buffer[static_cast<size_t>(ty) * tw + tx];
             if (p != 0)
-                bitmap->row(ty + 4)[tx + 4] = use565 != 0 ? Convert555To565(p) : p;
+                bitmap->row(ty + 5)[tx + 5] = use565 != 0 ? Convert555To565(p) : p;
         }
 }
 

@@ -158,9 +158,10 @@ void CPanelChoiceGump::Render()
     std::fill(bitmap->pixels.begin(), bitmap->pixels.end(), 0);
     DrawFrameInto(*bitmap, frameArt, 0, 0, width, height);
     // Its one row starts inside the frame's rim at its corner (the rim is as deep as the frame's
-    // bottom piece, its sides as wide as the side pieces), cut to the width between the sides.
+    // bottom piece, its sides as wide as the side pieces), a blank row below the rim, cut to the
+    // width between the sides.
     const int left = GumpArtExtent(frameArt + 3).w, right = GumpArtExtent(frameArt + 5).w;
-    const int top = GumpArtExtent(frameArt + 7).h;
+    const int top = GumpArtExtent(frameArt + 7).h + 1;
     DrawTextInto(*bitmap, 9, hovered != 0 ? 33 : colour != 0 ? colour : 902, left, top,
                  CutToWidth(9, text, std::max(width - left - right, 1)).c_str());
     CGumpManager::AddDirty(ScreenRect());
@@ -651,9 +652,11 @@ void CCharCreationGump::DrawPreview()
     DrawArtInto(bitmap, 1802, 240, 73);
     DrawArtInto(bitmap, 1803, 247, 73);
     DrawArtInto(bitmap, 1804, 463, 73);
-    DrawTextInto(bitmap, 9, 1153, 97, 140, "Hair Style");
+    // The labels stand a few pixels left of their fields, so that "Facial Hair Style" ends as far
+    // from the frame's right rim as it starts from the left one.
+    DrawTextInto(bitmap, 9, 1153, kStyleLabelX, 140, "Hair Style");
     if (sex == 0)
-        DrawTextInto(bitmap, 9, 1153, 97, 185, "Facial Hair Style");
+        DrawTextInto(bitmap, 9, 1153, kStyleLabelX, 185, "Facial Hair Style");
     const int px = 238, py = 98;
     DrawHuedArtInto(bitmap, sex == 0 ? 1889 : 1888, px, py, skinHue);
     DrawArtInto(bitmap, sex == 0 ? 1890 : 1891, px, py);
@@ -866,22 +869,20 @@ CCityChoiceGump::~CCityChoiceGump()
         loginState().city = nullptr;
 }
 
-namespace {
-
-/** Where city i's marker stands: at its place, city 3's 60 pixels to the right (after its name). */
-int cityMarkerX(int i)
+int CityMarkerX(int i)
 {
-    return i == 3 ? kStartCities[i].x + 60 : kStartCities[i].x;
+    if (i != 3)
+        return kStartCities[i].x;
+    // After its name, as far as the sample's map has room for, and never on the name's last letter.
+    const int name = FontManager::GetStringWidthN(3, static_cast<int32_t>(std::strlen(kStartCities[i].name)), kStartCities[i].name);
+    return kStartCities[i].x + std::max(60, name + 4);
 }
 
-/** Where city i's name starts: right of a marker that stands at the city's place, else at the place. */
-int cityNameX(int i)
+int CityNameX(int i)
 {
-    const int marker = cityMarkerX(i);
+    const int marker = CityMarkerX(i);
     return marker == kStartCities[i].x ? marker + std::max(GumpArtExtent(1209).w, GumpArtExtent(1210).w) + 3 : kStartCities[i].x;
 }
-
-} // namespace
 
 bool CCityChoiceGump::Offered(int city) const
 {
@@ -896,7 +897,7 @@ int CCityChoiceGump::CityAt(int px, int py) const
         int32_t w = 0, h = 0, baseline = 0;
         FontManager::GetStringExtent(3, kStartCities[i].name, &w, &h, &baseline);
         const CityPlace& c = kStartCities[i];
-        const int left = std::min(c.x, cityMarkerX(i)), right = std::max(cityNameX(i) + w, cityMarkerX(i) + GumpArtExtent(1209).w);
+        const int left = std::min(c.x, CityMarkerX(i)), right = std::max(CityNameX(i) + w, CityMarkerX(i) + GumpArtExtent(1209).w);
         if (px >= left && px <= right && py >= c.y - h && py <= c.y + h)
             return i;
     }
@@ -914,19 +915,19 @@ void CCityChoiceGump::Render()
         if (!Offered(i))
             continue;
         const CityPlace& c = kStartCities[i];
-        DrawArtInto(bitmap, i == selected ? 1210 : 1209, cityMarkerX(i), c.y);
+        DrawArtInto(bitmap, i == selected ? 1210 : 1209, CityMarkerX(i), c.y);
         const int colour = i == selected ? 1153 : i == hover ? 153 : 88;
         const BlitRect clip{0, 0, bitmap.width, bitmap.height};
         const auto drawName = [&] {
-            FontManager::DrawStringBufEllips(cityNameX(i), c.y, 3, colour, c.name,
+            FontManager::DrawStringBufEllips(CityNameX(i), c.y, 3, colour, c.name,
                                              PixelSurface{bitmap.pixels.data(), bitmap.stride(), bitmap.width, bitmap.height},
                                              clip);
         };
         // The chosen city's name is written in the item names' light hue, in a dark outline as
         // over the world; the others in dark inks straight on the map.
         if (i == selected)
-            DrawInOutline(bitmap, cityNameX(i) - 1, c.y - 1,
-                          cityNameX(i) + FontManager::GetStringWidthN(3, static_cast<int32_t>(std::strlen(c.name)), c.name) + 1,
+            DrawInOutline(bitmap, CityNameX(i) - 1, c.y - 1,
+                          CityNameX(i) + FontManager::GetStringWidthN(3, static_cast<int32_t>(std::strlen(c.name)), c.name) + 1,
                           c.y + 20, drawName);
         else
             drawName();

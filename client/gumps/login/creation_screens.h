@@ -96,6 +96,8 @@ std::vector<int> OfferedSkills();
 class CCharCreationGump : public CLoginScreenGump {
 public:
     enum { kMale = 1, kFemale, kArrow, kBack };
+    /** The left edge of the hair and facial hair style labels. */
+    static constexpr int kStyleLabelX = 94;
     CCharCreationGump();
     ~CCharCreationGump() override;
 
@@ -151,6 +153,10 @@ struct CityPlace {
     int y;
 };
 extern const CityPlace kStartCities[9];
+/** Where city i's marker stands: at its place, or (city 3) right of its name. */
+int CityMarkerX(int i);
+/** Where city i's name starts: right of a marker that stands at the city's place, else at the place. */
+int CityNameX(int i);
 
 /** The start city map. */
 class CCityChoiceGump : public CLoginScreenGump {
