@@ -30,12 +30,14 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_text_checks.h"
 #include "tools/sample_install/sample_install.h"
+#include "tools/sample_install/write_data_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -453,6 +455,76 @@ TEST_F(SampleWindowTexts, TheObjectPickersPicturesStandApartInsideItsStrip)
     EXPECT_EQ(pictures, entries.size()) << "pictures that touch make one";
     EXPECT_FALSE(inked.front()) << "a picture at the strip's left edge";
     delete picker;
+}
+
+} // namespace
+
+namespace {
+
+// The words drawn into the window art itself (button captions, a slider's ends) read like a text:
+// the colour of their letters at 4.5 : 1 or better against the rest of the art round them (their
+// box, one pixel wider each way), and no later drawing covers a letter.
+TEST(SampleArtWords, EveryWordTheWindowArtCarriesReadsAgainstItsGround)
+{
+    const std::vector<sampleinstall::ArtWords> words = sampleinstall::sampleArtWords();
+    ASSERT_FALSE(words.empty());
+    for (const sampleinstall::ArtWords& w : words) {
+        SCOPED_TRACE("art " + std::to_string(w.art) + " \"" + w.label.text + "\"");
+        ASSERT_NE(w.art, 0u) << "a label drawn into no art";
+        if (w.label.inked.empty())
+            continue; // blanks only
+        uint32_t left = w.width, top = w.height, right = 0, bottom = 0;
+        for (const uint32_t i : w.label.inked) {
+            left = std::min(left, i % w.width);
+            right = std::max(right, i % w.width + 1);
+            top = std::min(top, i / w.width);
+            bottom = std::max(bottom, i / w.width + 1);
+            EXPECT_EQ(w.pixels[i], w.label.ink) << "a letter drawn over at " << i % w.width << "," << i / w.width;
+        }
+        const std::set<uint32_t> inked(w.label.inked.begin(), w.label.inked.end());
+        double ground = 0;
+        int n = 0;
+        for (uint32_t y = top > 0 ? top - 1 : 0; y < std::min(bottom + 1, w.height); ++y)
+            for (uint32_t x = left > 0 ? left - 1 : 0; x < std::min(right + 1, w.width); ++x)
+                if (const uint16_t c = w.pixels[static_cast<size_t>(y) * w.width + x]; c != 0 && inked.count(y * w.width + x) == 0) {
+                    ground += Luminance(c);
+                    ++n;
+                }
+        ASSERT_GT(n, 0) << "letters on clear art: their ground is not the art's";
+        EXPECT_GE(Contrast(Luminance(w.label.ink), ground / n), 4.5) << "ink " << testsupport::Rgb(w.label.ink);
+    }
+}
+
+// The course map draws the land under its course as marks on its night-blue sea: every colour
+// the land takes stands out from the sea it lies on (3 : 1, as any mark the player must see).
+TEST_F(SampleWindowTexts, TheCourseMapsLandStandsOutOfItsSea)
+{
+    // The same chart over the sample's land and far out at sea: what differs is the land.
+    for (const uint32_t serial : {0x40000400u, 0x40000401u}) {
+        ObjectRecord r;
+        r.serial = serial;
+        r.graphic = 0x14EB;
+        r.x = 99;
+        r.y = 101;
+        CObjectManager::HandleMove(r);
+    }
+    CGump* land = OpenCourseGump(0x40000400, 5021, 0, 0, 80, 80, 200, 200);
+    CGump* sea = OpenCourseGump(0x40000401, 5021, 4000, 3000, 4080, 3080, 200, 200);
+    ASSERT_NE(land, nullptr);
+    ASSERT_NE(sea, nullptr);
+    h.drawFrame();
+    GumpBitmap* a = land->Frame(0);
+    GumpBitmap* b = sea->Frame(0);
+    ASSERT_TRUE(a != nullptr && b != nullptr && a->width == b->width && a->height == b->height);
+    std::map<std::pair<uint16_t, uint16_t>, int> marks; // (land, sea) colours
+    for (int y = 0; y < a->height; ++y)
+        for (int x = 0; x < a->width; ++x)
+            if (a->pixel(x, y) != b->pixel(x, y))
+                ++marks[{a->pixel(x, y), b->pixel(x, y)}];
+    ASSERT_FALSE(marks.empty()) << "no land drawn";
+    for (const auto& [colours, count] : marks)
+        EXPECT_GE(Contrast(Luminance(colours.first), Luminance(colours.second)), 3.0)
+            << count << " land pixels " << testsupport::Rgb(colours.first) << " on " << testsupport::Rgb(colours.second);
 }
 
 } // namespace

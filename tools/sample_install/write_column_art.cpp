@@ -90,10 +90,11 @@ void drawColumnWindowArt(const AddGumpArt& add)
     fill(105, 155, 376, 338, kParchment);
     fill(354, 140, 376, 338, rgb(20, 14, 6));
     fill(21, 171, 92, 250, kParchment);
-    Image post = labelled(60, 20, "POST", kParchment, kInk);
+    const Image post = panel(60, 20, kParchmentEdge, kParchment);
     for (uint32_t y = 0; y < 20; ++y)
         for (uint32_t x = 0; x < 60; ++x)
             board[static_cast<size_t>(y + 200) * 400 + x + 27] = post[static_cast<size_t>(y) * 60 + x];
+    drawLabelAt(board, 400, 360, 27 + (60 - 23) / 2, 200 + (20 - 7) / 2, "POST", kInk); // centred on its plate
     fill(150, 30, 330, 64, kParchment);
     add(2170, 400, 360, board);
     add(5411, 10, 10, button(10, kParchmentEdge));
