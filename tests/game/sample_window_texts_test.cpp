@@ -59,6 +59,17 @@ using testsupport::Luminance;
 using testsupport::Narrow;
 using testsupport::PutPricedItem;
 
+/** An object of the graphic at (x, y), as the shard's move record brings it. */
+void placeObject(uint32_t serial, uint16_t graphic, uint16_t x, uint16_t y)
+{
+    ObjectRecord r;
+    r.serial = serial;
+    r.graphic = graphic;
+    r.x = x;
+    r.y = y;
+    CObjectManager::HandleMove(r);
+}
+
 /** The sample install, written once for the whole suite. */
 class SampleWindowTexts : public testsupport::SampleInstallSuite {
 protected:
@@ -73,14 +84,8 @@ protected:
         // vendor (each window below adds what it shows: goods, a map, the backpacks of a trade).
         CPlayerMobile* player = CObjectManager::CreatePlayer(kPlayer, 400);
         player->PlaceAt(100, 100, 0);
-        for (const uint32_t serial : {kOther, kVendor}) {
-            ObjectRecord r;
-            r.serial = serial;
-            r.graphic = 400;
-            r.x = 101;
-            r.y = 100;
-            CObjectManager::HandleMove(r);
-        }
+        for (const uint32_t serial : {kOther, kVendor})
+            placeObject(serial, 400, 101, 100);
     }
     ~SampleWindowTexts() override
     {
@@ -308,12 +313,7 @@ const WindowCase kWindows[] = {
      nullptr},
     {"course map",
      [] {
-         ObjectRecord r;
-         r.serial = 0x40000400;
-         r.graphic = 0x14EB;
-         r.x = 99;
-         r.y = 101;
-         CObjectManager::HandleMove(r);
+         placeObject(0x40000400, 0x14EB, 99, 101);
          CGump* map = OpenCourseGump(0x40000400, 5021, 0, 0, 80, 80, 200, 200);
          // Pins as a player sets them, numbers up to two digits.
          for (uint8_t pin = 0; pin < 12; ++pin)
@@ -500,14 +500,8 @@ TEST(SampleArtWords, EveryWordTheWindowArtCarriesReadsAgainstItsGround)
 TEST_F(SampleWindowTexts, TheCourseMapsLandStandsOutOfItsSea)
 {
     // The same chart over the sample's land and far out at sea: what differs is the land.
-    for (const uint32_t serial : {0x40000400u, 0x40000401u}) {
-        ObjectRecord r;
-        r.serial = serial;
-        r.graphic = 0x14EB;
-        r.x = 99;
-        r.y = 101;
-        CObjectManager::HandleMove(r);
-    }
+    for (const uint32_t serial : {0x40000400u, 0x40000401u})
+        placeObject(serial, 0x14EB, 99, 101);
     CGump* land = OpenCourseGump(0x40000400, 5021, 0, 0, 80, 80, 200, 200);
     CGump* sea = OpenCourseGump(0x40000401, 5021, 4000, 3000, 4080, 3080, 200, 200);
     ASSERT_NE(land, nullptr);
