@@ -7,6 +7,7 @@
 #include "client/net/client_sock.h"
 #include "client/net/server_sessions.h"
 #include "client/render/draw_manager.h"
+#include "client/render/world_drawing.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "client/world/walk.h"
@@ -109,7 +110,11 @@ TEST(ClientShardSwitch, TypedCommandsOpenTheSecondShardSwitchThroughTheMenuBothW
                 [&] { dressedAt = client.passes(); });
     // What the window shows a few passes on is what a drawing of the whole view shows.
     std::vector<uint16_t> shown, redrawn;
+    WorldRect listedRect, figureRect;
     client.then("shown on the second shard", [&] { return client.passes() >= dressedAt + 3; }, [&] {
+        // The figure is drawn inside the rectangle it was listed with: that is what it wears now.
+        listedRect = World().player->rect;
+        figureRect = WorldDrawing::SpriteRect(WorldDrawing::SpriteOf(*World().player));
         shown = client.window().lastFrame();
         DrawManager::RedrawAll();
     });
@@ -145,6 +150,12 @@ TEST(ClientShardSwitch, TypedCommandsOpenTheSecondShardSwitchThroughTheMenuBothW
     EXPECT_TRUE(serialKept);
     EXPECT_LE((dressedAt - switchedAt) * static_cast<int>(client.msPerPass), 400)
         << "the player's figure came " << (dressedAt - switchedAt) * static_cast<int>(client.msPerPass) << " ms after the switch";
+    EXPECT_LT(figureRect.left, figureRect.right) << "the clothes have frames to draw";
+    EXPECT_TRUE(listedRect.left == figureRect.left && listedRect.top == figureRect.top &&
+                listedRect.right == figureRect.right && listedRect.bottom == figureRect.bottom)
+        << "listed " << listedRect.left << "," << listedRect.top << "-" << listedRect.right << "," << listedRect.bottom
+        << " for a figure of " << figureRect.left << "," << figureRect.top << "-" << figureRect.right << ","
+        << figureRect.bottom;
     ASSERT_EQ(shown.size(), redrawn.size());
     size_t stale = 0;
     for (size_t i = 0; i < shown.size(); ++i)
