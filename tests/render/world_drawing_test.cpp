@@ -106,6 +106,13 @@ TEST_F(WorldDrawingTest, AListedFigureDressedLaterIsDrawnWithWhatItNowWears)
         wearer->AddToDrawList();
         EXPECT_EQ(show(dressed), show(wearer->rect)) << wearer->serial;
         EXPECT_NE(show(bare), show(wearer->rect)) << wearer->serial;
+        // Taken off, the shirt's rows below the feet are drawn again with what stands there now.
+        redraw();
+        const WorldRect r = play(wearer->rect);
+        const uint16_t worn = at(r.left + 1, r.bottom - 1);
+        shirt->RemoveFromWorld();
+        DrawManager::RedrawDirtyRects();
+        EXPECT_NE(at(r.left + 1, r.bottom - 1), worn) << wearer->serial;
     }
 }
 
