@@ -462,8 +462,9 @@ TEST_F(SampleWindowTexts, TheObjectPickersPicturesStandApartInsideItsStrip)
 namespace {
 
 // The words drawn into the window art itself (button captions, a slider's ends) read like a text:
-// the colour of their letters at 4.5 : 1 or better against the rest of the art round them (their
-// box, one pixel wider each way), and no later drawing covers a letter.
+// the colour of their letters at 4.5 : 1 or better against every other pixel of the art round them
+// (their box, one pixel wider each way: a frame the letters touch is part of their ground, and a
+// mean over a light fill would hide it), and no later drawing covers a letter.
 TEST(SampleArtWords, EveryWordTheWindowArtCarriesReadsAgainstItsGround)
 {
     const std::vector<sampleinstall::ArtWords> words = sampleinstall::sampleArtWords();
@@ -482,16 +483,15 @@ TEST(SampleArtWords, EveryWordTheWindowArtCarriesReadsAgainstItsGround)
             EXPECT_EQ(w.pixels[i], w.label.ink) << "a letter drawn over at " << i % w.width << "," << i / w.width;
         }
         const std::set<uint32_t> inked(w.label.inked.begin(), w.label.inked.end());
-        double ground = 0;
-        int n = 0;
+        std::map<uint16_t, int> ground; // colour, pixels
         for (uint32_t y = top > 0 ? top - 1 : 0; y < std::min(bottom + 1, w.height); ++y)
             for (uint32_t x = left > 0 ? left - 1 : 0; x < std::min(right + 1, w.width); ++x)
-                if (const uint16_t c = w.pixels[static_cast<size_t>(y) * w.width + x]; c != 0 && inked.count(y * w.width + x) == 0) {
-                    ground += Luminance(c);
-                    ++n;
-                }
-        ASSERT_GT(n, 0) << "letters on clear art: their ground is not the art's";
-        EXPECT_GE(Contrast(Luminance(w.label.ink), ground / n), 4.5) << "ink " << testsupport::Rgb(w.label.ink);
+                if (const uint16_t c = w.pixels[static_cast<size_t>(y) * w.width + x]; c != 0 && inked.count(y * w.width + x) == 0)
+                    ++ground[c];
+        ASSERT_FALSE(ground.empty()) << "letters on clear art: their ground is not the art's";
+        for (const auto& [colour, count] : ground)
+            EXPECT_GE(Contrast(Luminance(w.label.ink), Luminance(colour)), 4.5)
+                << "ink " << testsupport::Rgb(w.label.ink) << " by " << count << " pixels of " << testsupport::Rgb(colour);
     }
 }
 

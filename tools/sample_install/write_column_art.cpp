@@ -33,6 +33,15 @@ Image parchment(uint32_t w, uint32_t h, bool rolledTop, bool rolledBottom)
 Image labelled(uint32_t w, uint32_t h, std::string_view text, uint16_t fill, uint16_t ink)
 {
     Image px = panel(w, h, kParchmentEdge, fill);
+    // A plate too low for the letters and a row of fill above them (14 rows: the 7 rows of
+    // letters start on the first row inside the frame) narrows its frame's top and bottom to
+    // two rows, so that the dark letters do not run into the dark frame.
+    constexpr uint32_t kFrame = 3, kLetterRows = 7;
+    if (h > kLetterRows && (h - kLetterRows) / 2 <= kFrame && h > 2 * kFrame)
+        for (uint32_t x = kFrame; x + kFrame < w; ++x) {
+            px[static_cast<size_t>(kFrame - 1) * w + x] = fill;
+            px[static_cast<size_t>(h - kFrame) * w + x] = fill;
+        }
     drawLabel(px, w, h, text, ink);
     return px;
 }
