@@ -472,8 +472,11 @@ TEST(SampleArtWords, EveryWordTheWindowArtCarriesReadsAgainstItsGround)
     for (const sampleinstall::ArtWords& w : words) {
         SCOPED_TRACE("art " + std::to_string(w.art) + " \"" + w.label.text + "\"");
         ASSERT_NE(w.art, 0u) << "a label drawn into no art";
-        if (w.label.inked.empty())
+        const size_t first = w.label.text.find_first_not_of(' ');
+        if (w.label.inked.empty()) {
+            EXPECT_EQ(first, std::string::npos) << "a label none of whose letters the art's alphabet draws";
             continue; // blanks only
+        }
         uint32_t left = w.width, top = w.height, right = 0, bottom = 0;
         for (const uint32_t i : w.label.inked) {
             left = std::min(left, i % w.width);
@@ -482,6 +485,15 @@ TEST(SampleArtWords, EveryWordTheWindowArtCarriesReadsAgainstItsGround)
             bottom = std::max(bottom, i / w.width + 1);
             EXPECT_EQ(w.pixels[i], w.label.ink) << "a letter drawn over at " << i % w.width << "," << i / w.width;
         }
+        // Every character but a blank leaves ink in its 6-pixel cell: one the alphabet lacks would
+        // leave a gap in the word that no contrast measure sees.
+        std::set<size_t> drawnCells, letterCells;
+        for (const uint32_t i : w.label.inked)
+            drawnCells.insert((i % w.width - left) / 6);
+        for (size_t c = first; c < w.label.text.size(); ++c)
+            if (w.label.text[c] != ' ')
+                letterCells.insert(c - first);
+        EXPECT_EQ(drawnCells, letterCells) << "letters the art's alphabet does not draw";
         const std::set<uint32_t> inked(w.label.inked.begin(), w.label.inked.end());
         std::map<uint16_t, int> ground; // colour, pixels
         for (uint32_t y = top > 0 ? top - 1 : 0; y < std::min(bottom + 1, w.height); ++y)
