@@ -1,6 +1,8 @@
 /** @file Tests of the options window: its description language, the item kinds, tabs, scrolling, Apply and defaults. */
 #include "client/gumps/game/options_gump.h"
 
+#include "client/core/display_mode.h"
+
 #include "client/core/config_store.h"
 #include "client/core/options.h"
 #include "client/core/player_files.h"
@@ -219,6 +221,25 @@ TEST_F(OptionsGumpTest, ItemsOfUnknownOnOffOrColourNamesAreNotMadeButOthersAre)
     EXPECT_EQ(g->Items()[1]->value, 0);    // a number nobody knows reads as 0
     EXPECT_EQ(g->width, 8 + 8 + 555);
     EXPECT_EQ(g->height, 480);
+}
+
+// In a window larger than the game area (a restored desktop: the 640 x 480 area at the top left
+// of a 1024 x 738 window, the saved windows in a column right of it) the options window opens
+// centred on the game area, not over the column.
+TEST_F(OptionsGumpTest, TheWindowOpensCentredOnTheGameArea)
+{
+    const int width = ScreenWidth, height = ScreenHeight;
+    ScreenWidth = 1024;
+    ScreenHeight = 738;
+    for (const GumpRect& area : {GumpRect{0, 0, 640, 480}, GumpRect{100, 50, 740, 530}}) {
+        CGumpManager::SetGameArea(area);
+        OptionsGump* g = open(withTab({u"Steps", u"#CHECKBOX%Footsteps"}));
+        EXPECT_EQ(g->x, area.left + (640 - g->width) / 2) << area.left;
+        EXPECT_EQ(g->y, area.top) << area.left;
+        CGumpManager::DestroyGump(g);
+    }
+    ScreenWidth = width;
+    ScreenHeight = height;
 }
 
 TEST_F(OptionsGumpTest, ACheckboxFlipsInTheWindowAndReachesTheSettingOnlyOnApply)
