@@ -2,7 +2,7 @@
 #include "client/gumps/game/board_gump.h"
 
 #include "client/core/config_store.h"
-#include "client/core/display_mode.h"
+#include "tests/support/game_area_cases.h"
 #include "client/data/unicode_font.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
@@ -159,19 +159,13 @@ TEST_F(BulletinBoardTest, RepliesFoldUnderTheirThreadAndRowsStep18)
 // of a 1024 x 738 window) the board opens centred on the game area, wholly inside it.
 TEST_F(BulletinBoardTest, TheBoardOpensCentredOnTheGameArea)
 {
-    const int width = ScreenWidth, height = ScreenHeight;
-    ScreenWidth = 1024;
-    ScreenHeight = 738;
-    for (const GumpRect& area : {GumpRect{0, 0, 640, 480}, GumpRect{100, 50, 740, 530}}) {
-        CGumpManager::SetGameArea(area);
+    testsupport::ForEachGameAreaInALargerWindow([&](const GumpRect& area) {
         open();
         ASSERT_NE(board(), nullptr);
         EXPECT_EQ(board()->x, area.left + (640 - 400) / 2);
         EXPECT_EQ(board()->y, area.top + (480 - 360) / 2);
         delete board();
-    }
-    ScreenWidth = width;
-    ScreenHeight = height;
+    });
 }
 
 TEST_F(BulletinBoardTest, ScrollingMovesTheFirstShownLineAndHidesRowsOutsideTheArea)

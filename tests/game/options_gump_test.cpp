@@ -1,7 +1,7 @@
 /** @file Tests of the options window: its description language, the item kinds, tabs, scrolling, Apply and defaults. */
 #include "client/gumps/game/options_gump.h"
 
-#include "client/core/display_mode.h"
+#include "tests/support/game_area_cases.h"
 
 #include "client/core/config_store.h"
 #include "client/core/options.h"
@@ -228,18 +228,12 @@ TEST_F(OptionsGumpTest, ItemsOfUnknownOnOffOrColourNamesAreNotMadeButOthersAre)
 // centred on the game area, not over the column.
 TEST_F(OptionsGumpTest, TheWindowOpensCentredOnTheGameArea)
 {
-    const int width = ScreenWidth, height = ScreenHeight;
-    ScreenWidth = 1024;
-    ScreenHeight = 738;
-    for (const GumpRect& area : {GumpRect{0, 0, 640, 480}, GumpRect{100, 50, 740, 530}}) {
-        CGumpManager::SetGameArea(area);
+    testsupport::ForEachGameAreaInALargerWindow([&](const GumpRect& area) {
         OptionsGump* g = open(withTab({u"Steps", u"#CHECKBOX%Footsteps"}));
         EXPECT_EQ(g->x, area.left + (640 - g->width) / 2) << area.left;
         EXPECT_EQ(g->y, area.top) << area.left;
         CGumpManager::DestroyGump(g);
-    }
-    ScreenWidth = width;
-    ScreenHeight = height;
+    });
 }
 
 TEST_F(OptionsGumpTest, ACheckboxFlipsInTheWindowAndReachesTheSettingOnlyOnApply)

@@ -1,5 +1,5 @@
 /** @file The server's questions: picker menus (0x7C) answered with 0x7D and text queries (0xAB) answered with 0xAC, from the packet to the reply. */
-#include "client/core/display_mode.h"
+#include "tests/support/game_area_cases.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/toggle_control_gump.h"
@@ -148,20 +148,14 @@ TEST_F(PickerWindows, TheFirstEntryChoosesThePicker)
 // of a 1024 x 738 window) the string picker opens centred on the game area.
 TEST_F(PickerWindows, TheStringPickerOpensCentredOnTheGameArea)
 {
-    const int width = ScreenWidth, height = ScreenHeight;
-    ScreenWidth = 1024;
-    ScreenHeight = 738;
-    for (const GumpRect& area : {GumpRect{0, 0, 640, 480}, GumpRect{100, 50, 740, 530}}) {
-        CGumpManager::SetGameArea(area);
+    testsupport::ForEachGameAreaInALargerWindow([&](const GumpRect& area) {
         dispatch(pickerPacket({{0, 0, "a"}, {0, 0, "b"}}));
         CStringPickerGump* strings = open<CStringPickerGump>();
         ASSERT_NE(strings, nullptr);
         EXPECT_EQ(strings->x, area.left + (640 - strings->width) / 2) << area.left;
         EXPECT_EQ(strings->y, area.top + (480 - strings->height) / 2) << area.left;
         CGumpManager::DestroyGump(strings);
-    }
-    ScreenWidth = width;
-    ScreenHeight = height;
+    });
 }
 
 TEST_F(PickerWindows, TheObjectStripScrollsOneEntryAndADoubleClickChoosesTheOneUnderThePointer)
