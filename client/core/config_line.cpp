@@ -71,9 +71,18 @@ ConfigFileText::ConfigFileText(std::string_view bytes)
     }
     if (!lines_.empty()) {
         const std::string& first = lines_.front();
+#if defined(__GNUC__) && !defined(__clang__)
+        // GCC 12 at -O3 takes std::string's assignment of a short literal for a copy of more than
+        // 2^63 bytes that may overlap itself (-Wrestrict inside basic_string::_M_replace): a false alarm.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
         if (first.ends_with("\r\n")) lineEnd_ = "\r\n";
         else if (first.ends_with('\n')) lineEnd_ = "\n";
         else if (first.ends_with('\r')) lineEnd_ = "\r";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     }
 }
 

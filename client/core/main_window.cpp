@@ -518,6 +518,8 @@ void EnterFullScreenMode()
             sharedFunctions().RedrawAll();
         }
         KZReport::warning("EnterFullScreenMode: no full-screen mode could be set; staying in a window.\n");
+        // Alt+Enter seemed to do nothing: the player is told on screen as well.
+        sharedFunctions().ShowSystemText("No full-screen mode could be set: the client stays in a window.");
         return;
     }
     FullScreen = 1;

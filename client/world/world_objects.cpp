@@ -570,6 +570,13 @@ void CObj::EquipOn(CMobile* mobile, int32_t layerIndex)
         lists::pushHead(World().lights, &CObj::lightLinks, static_cast<CObj*>(this));
         worldDraw().InvalidateLightArea(*this);
     }
+    // A listed wearer keeps the rectangle of what it wore when it was listed, and its figure is
+    // drawn inside it: listed again, the rectangle holds the new piece (a player put in its place
+    // before its clothes came would else stand invisible until its next move or idle animation).
+    if (mobile->inList != 0) {
+        mobile->RemoveFromDrawList();
+        mobile->AddToDrawList();
+    }
     worldGumps().RefreshPaperdolls(*mobile);
 }
 

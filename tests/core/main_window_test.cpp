@@ -568,7 +568,11 @@ TEST_F(MainWindowTest, RefusedFullScreenLeavesTheWindowAndTheSettingAlone)
     create();
     window_.refuseMode(640, 480);
     FullScreen = 0;
+    // The player is told on screen, not only in the report log.
+    std::vector<std::string> said;
+    shared_.showSystemText = [&](const std::string& text) { said.push_back(text); };
     MainWndProc(command(IDM_FULLSCREEN_TOGGLE));
+    EXPECT_EQ(said, std::vector<std::string>{"No full-screen mode could be set: the client stays in a window."});
     EXPECT_EQ(FullScreenActive, 0);
     EXPECT_EQ(FullScreen, 0);
     EXPECT_FALSE(window_.isFullScreen());

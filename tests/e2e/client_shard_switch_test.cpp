@@ -6,6 +6,8 @@
 #include "client/gumps/framework/popup_menu.h"
 #include "client/net/client_sock.h"
 #include "client/net/server_sessions.h"
+#include "client/render/draw_manager.h"
+#include "client/render/world_drawing.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "client/world/walk.h"
@@ -91,11 +93,33 @@ TEST(ClientShardSwitch, TypedCommandsOpenTheSecondShardSwitchThroughTheMenuBothW
         const GumpRect row = menu.RowRect(1);
         client.click((row.left + row.right) / 2, (row.top + row.bottom) / 2);
     });
+    int switchedAt = -1, dressedAt = -1;
     client.then("on the second shard", [] { return playerAt(40, 22); }, [&] {
         firstWorldDropped = CObjectManager::FindObject(firstObject) == nullptr;
         firstFightDropped = Game().combatant == 0 && Game().party.members[0].serial == 0;
         gameWorldDropped = Game().WorldDropped() && Walk::State().count == 0;
         serialKept = World().player->GetSerial() == served.playerSerial;
+        switchedAt = client.passes();
+    });
+    // The player's figure (with this body, its clothes) stands in the new world as it is drawn.
+    client.then("dressed on the second shard",
+                [] {
+                    const CPlayerMobile* player = World().player;
+                    return player != nullptr && player->layers[5] != nullptr && player->inList != 0;
+                },
+                [&] { dressedAt = client.passes(); });
+    // What the window shows a few passes on is what a drawing of the whole view shows.
+    std::vector<uint16_t> shown, redrawn;
+    WorldRect listedRect, figureRect;
+    client.then("shown on the second shard", [&] { return client.passes() >= dressedAt + 3; }, [&] {
+        // The figure is drawn inside the rectangle it was listed with: that is what it wears now.
+        listedRect = World().player->rect;
+        figureRect = WorldDrawing::SpriteRect(WorldDrawing::SpriteOf(*World().player));
+        shown = client.window().lastFrame();
+        DrawManager::RedrawAll();
+    });
+    client.then("drawn again there", [&] { return client.passes() >= dressedAt + 5; }, [&] {
+        redrawn = client.window().lastFrame();
         client.type(u".sw\r");
     });
     client.then("the menu again", [] { return menuShown() != nullptr; }, [&] {
@@ -124,6 +148,19 @@ TEST(ClientShardSwitch, TypedCommandsOpenTheSecondShardSwitchThroughTheMenuBothW
     EXPECT_TRUE(firstFightDropped) << "and its fight and party";
     EXPECT_TRUE(gameWorldDropped) << "nothing of the world stays in the game state or the walk's queue";
     EXPECT_TRUE(serialKept);
+    EXPECT_LE((dressedAt - switchedAt) * static_cast<int>(client.msPerPass), 400)
+        << "the player's figure came " << (dressedAt - switchedAt) * static_cast<int>(client.msPerPass) << " ms after the switch";
+    EXPECT_LT(figureRect.left, figureRect.right) << "the clothes have frames to draw";
+    EXPECT_TRUE(listedRect.left == figureRect.left && listedRect.top == figureRect.top &&
+                listedRect.right == figureRect.right && listedRect.bottom == figureRect.bottom)
+        << "listed " << listedRect.left << "," << listedRect.top << "-" << listedRect.right << "," << listedRect.bottom
+        << " for a figure of " << figureRect.left << "," << figureRect.top << "-" << figureRect.right << ","
+        << figureRect.bottom;
+    ASSERT_EQ(shown.size(), redrawn.size());
+    size_t stale = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        stale += shown[i] != redrawn[i] ? 1 : 0;
+    EXPECT_EQ(stale, 0u) << "pixels the frames after the switch had not drawn yet";
     ASSERT_NE(client.shard().secondShard(), nullptr);
     // Each shard is asked for the player's place it keeps.
     const std::vector<std::string> toSecond = speechTo(*client.shard().secondShard());

@@ -2,6 +2,7 @@
 #include "client/gumps/game/board_gump.h"
 
 #include "client/core/config_store.h"
+#include "tests/support/game_area_cases.h"
 #include "client/data/unicode_font.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
@@ -152,6 +153,19 @@ TEST_F(BulletinBoardTest, RepliesFoldUnderTheirThreadAndRowsStep18)
     board()->RemoveMessageLine(kReply);
     EXPECT_EQ(a->replyState, -1);
     EXPECT_EQ(b->y, CBBGump::kAreaTop + 18);
+}
+
+// In a window larger than the game area (a restored desktop: the 640 x 480 area at the top left
+// of a 1024 x 738 window) the board opens centred on the game area, wholly inside it.
+TEST_F(BulletinBoardTest, TheBoardOpensCentredOnTheGameArea)
+{
+    testsupport::ForEachGameAreaInALargerWindow([&](const GumpRect& area) {
+        open();
+        ASSERT_NE(board(), nullptr);
+        EXPECT_EQ(board()->x, area.left + (640 - 400) / 2);
+        EXPECT_EQ(board()->y, area.top + (480 - 360) / 2);
+        delete board();
+    });
 }
 
 TEST_F(BulletinBoardTest, ScrollingMovesTheFirstShownLineAndHidesRowsOutsideTheArea)

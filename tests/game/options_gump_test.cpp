@@ -1,6 +1,8 @@
 /** @file Tests of the options window: its description language, the item kinds, tabs, scrolling, Apply and defaults. */
 #include "client/gumps/game/options_gump.h"
 
+#include "tests/support/game_area_cases.h"
+
 #include "client/core/config_store.h"
 #include "client/core/options.h"
 #include "client/core/player_files.h"
@@ -219,6 +221,19 @@ TEST_F(OptionsGumpTest, ItemsOfUnknownOnOffOrColourNamesAreNotMadeButOthersAre)
     EXPECT_EQ(g->Items()[1]->value, 0);    // a number nobody knows reads as 0
     EXPECT_EQ(g->width, 8 + 8 + 555);
     EXPECT_EQ(g->height, 480);
+}
+
+// In a window larger than the game area (a restored desktop: the 640 x 480 area at the top left
+// of a 1024 x 738 window, the saved windows in a column right of it) the options window opens
+// centred on the game area, not over the column.
+TEST_F(OptionsGumpTest, TheWindowOpensCentredOnTheGameArea)
+{
+    testsupport::ForEachGameAreaInALargerWindow([&](const GumpRect& area) {
+        OptionsGump* g = open(withTab({u"Steps", u"#CHECKBOX%Footsteps"}));
+        EXPECT_EQ(g->x, area.left + (640 - g->width) / 2) << area.left;
+        EXPECT_EQ(g->y, area.top) << area.left;
+        CGumpManager::DestroyGump(g);
+    });
 }
 
 TEST_F(OptionsGumpTest, ACheckboxFlipsInTheWindowAndReachesTheSettingOnlyOnApply)

@@ -9,12 +9,12 @@
 #include "tests/support/data_fixtures.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_text_checks.h"
 #include "tools/sample_install/write_data_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -22,15 +22,7 @@
 
 namespace {
 
-/** The relative luminance of a 5-5-5 colour (sRGB). */
-double luminance(uint16_t c)
-{
-    const auto channel = [](double v) {
-        v /= 31.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c >> 10 & 31) + 0.7152 * channel(c >> 5 & 31) + 0.0722 * channel(c & 31);
-}
+using testsupport::Luminance;
 
 /** The sum of the three 5-bit channels: 0 for black, 93 for white. */
 int brightness(uint16_t p)
@@ -92,7 +84,7 @@ TEST_F(SampleTextBoxArtTest, TheItemWindowsTitleReadsOnTheOpenBackpack)
     HueManager::LoadFrom(hues.data(), hues.size());
     const HueEntry* hue = HueManager::GetHue(CItemPropGump::kHue);
     ASSERT_NE(hue, nullptr);
-    const double title = luminance(hue->colors[30]), outline = luminance(1);
+    const double title = Luminance(hue->colors[30]), outline = Luminance(1);
     EXPECT_GE((std::max(outline, title) + 0.05) / (std::min(outline, title) + 0.05), 4.5);
     HueManager::LoadFrom(nullptr, 0);
 }

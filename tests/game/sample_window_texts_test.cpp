@@ -36,6 +36,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_text_checks.h"
 #include "tools/sample_install/sample_install.h"
+#include "tools/sample_install/write_data_files.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +67,17 @@ using testsupport::Luminance;
 using testsupport::Narrow;
 using testsupport::PutPricedItem;
 
+/** An object of the graphic at (x, y), as the shard's move record brings it. */
+void placeObject(uint32_t serial, uint16_t graphic, uint16_t x, uint16_t y)
+{
+    ObjectRecord r;
+    r.serial = serial;
+    r.graphic = graphic;
+    r.x = x;
+    r.y = y;
+    CObjectManager::HandleMove(r);
+}
+
 /** The sample install, written once for the whole suite. */
 class SampleWindowTexts : public testsupport::SampleInstallSuite {
 protected:
@@ -79,14 +92,8 @@ protected:
         // vendor (each window below adds what it shows: goods, a map, the backpacks of a trade).
         CPlayerMobile* player = CObjectManager::CreatePlayer(kPlayer, 400);
         player->PlaceAt(100, 100, 0);
-        for (const uint32_t serial : {kOther, kVendor}) {
-            ObjectRecord r;
-            r.serial = serial;
-            r.graphic = 400;
-            r.x = 101;
-            r.y = 100;
-            CObjectManager::HandleMove(r);
-        }
+        for (const uint32_t serial : {kOther, kVendor})
+            placeObject(serial, 400, 101, 100);
     }
     ~SampleWindowTexts() override
     {
@@ -314,12 +321,7 @@ const WindowCase kWindows[] = {
      nullptr},
     {"course map",
      [] {
-         ObjectRecord r;
-         r.serial = 0x40000400;
-         r.graphic = 0x14EB;
-         r.x = 99;
-         r.y = 101;
-         CObjectManager::HandleMove(r);
+         placeObject(0x40000400, 0x14EB, 99, 101);
          CGump* map = OpenCourseGump(0x40000400, 5021, 0, 0, 80, 80, 200, 200);
          // Pins as a player sets them, numbers up to two digits.
          for (uint8_t pin = 0; pin < 12; ++pin)
@@ -617,6 +619,78 @@ TEST_F(SampleWindowTexts, ATooltipsTextKeepsClearOfItsFrame)
         EXPECT_GT(inked, 0);
         EXPECT_EQ(touching, 0) << "text on or beside the rim";
     }
+}
+
+// The words drawn into the window art itself (button captions, a slider's ends) read like a text:
+// the colour of their letters at 4.5 : 1 or better against every other pixel of the art round them
+// (their box, one pixel wider each way: a frame the letters touch is part of their ground, and a
+// mean over a light fill would hide it), and no later drawing covers a letter.
+TEST(SampleArtWords, EveryWordTheWindowArtCarriesReadsAgainstItsGround)
+{
+    const std::vector<sampleinstall::ArtWords> words = sampleinstall::sampleArtWords();
+    ASSERT_FALSE(words.empty());
+    for (const sampleinstall::ArtWords& w : words) {
+        SCOPED_TRACE("art " + std::to_string(w.art) + " \"" + w.label.text + "\"");
+        ASSERT_NE(w.art, 0u) << "a label drawn into no art";
+        const size_t first = w.label.text.find_first_not_of(' ');
+        if (w.label.inked.empty()) {
+            EXPECT_EQ(first, std::string::npos) << "a label none of whose letters the art's alphabet draws";
+            continue; // blanks only
+        }
+        uint32_t left = w.width, top = w.height, right = 0, bottom = 0;
+        for (const uint32_t i : w.label.inked) {
+            left = std::min(left, i % w.width);
+            right = std::max(right, i % w.width + 1);
+            top = std::min(top, i / w.width);
+            bottom = std::max(bottom, i / w.width + 1);
+            EXPECT_EQ(w.pixels[i], w.label.ink) << "a letter drawn over at " << i % w.width << "," << i / w.width;
+        }
+        // Every character but a blank leaves ink in its 6-pixel cell: one the alphabet lacks would
+        // leave a gap in the word that no contrast measure sees.
+        std::set<size_t> drawnCells, letterCells;
+        for (const uint32_t i : w.label.inked)
+            drawnCells.insert((i % w.width - left) / 6);
+        for (size_t c = first; c < w.label.text.size(); ++c)
+            if (w.label.text[c] != ' ')
+                letterCells.insert(c - first);
+        EXPECT_EQ(drawnCells, letterCells) << "letters the art's alphabet does not draw";
+        const std::set<uint32_t> inked(w.label.inked.begin(), w.label.inked.end());
+        std::map<uint16_t, int> ground; // colour, pixels
+        for (uint32_t y = top > 0 ? top - 1 : 0; y < std::min(bottom + 1, w.height); ++y)
+            for (uint32_t x = left > 0 ? left - 1 : 0; x < std::min(right + 1, w.width); ++x)
+                if (const uint16_t c = w.pixels[static_cast<size_t>(y) * w.width + x]; c != 0 && inked.count(y * w.width + x) == 0)
+                    ++ground[c];
+        ASSERT_FALSE(ground.empty()) << "letters on clear art: their ground is not the art's";
+        for (const auto& [colour, count] : ground)
+            EXPECT_GE(Contrast(Luminance(w.label.ink), Luminance(colour)), 4.5)
+                << "ink " << testsupport::Rgb(w.label.ink) << " by " << count << " pixels of " << testsupport::Rgb(colour);
+    }
+}
+
+// The course map draws the land under its course as marks on its night-blue sea: every colour
+// the land takes stands out from the sea it lies on (3 : 1, as any mark the player must see).
+TEST_F(SampleWindowTexts, TheCourseMapsLandStandsOutOfItsSea)
+{
+    // The same chart over the sample's land and far out at sea: what differs is the land.
+    for (const uint32_t serial : {0x40000400u, 0x40000401u})
+        placeObject(serial, 0x14EB, 99, 101);
+    CGump* land = OpenCourseGump(0x40000400, 5021, 0, 0, 80, 80, 200, 200);
+    CGump* sea = OpenCourseGump(0x40000401, 5021, 4000, 3000, 4080, 3080, 200, 200);
+    ASSERT_NE(land, nullptr);
+    ASSERT_NE(sea, nullptr);
+    h.drawFrame();
+    GumpBitmap* a = land->Frame(0);
+    GumpBitmap* b = sea->Frame(0);
+    ASSERT_TRUE(a != nullptr && b != nullptr && a->width == b->width && a->height == b->height);
+    std::map<std::pair<uint16_t, uint16_t>, int> marks; // (land, sea) colours
+    for (int y = 0; y < a->height; ++y)
+        for (int x = 0; x < a->width; ++x)
+            if (a->pixel(x, y) != b->pixel(x, y))
+                ++marks[{a->pixel(x, y), b->pixel(x, y)}];
+    ASSERT_FALSE(marks.empty()) << "no land drawn";
+    for (const auto& [colours, count] : marks)
+        EXPECT_GE(Contrast(Luminance(colours.first), Luminance(colours.second)), 3.0)
+            << count << " land pixels " << testsupport::Rgb(colours.first) << " on " << testsupport::Rgb(colours.second);
 }
 
 } // namespace

@@ -28,8 +28,8 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
         uint64_t checksum;
     };
     const Screen screens[] = {
-        {"login_shards", [] { OpenShardScreen(); }, 0x203c8d5508986386ull},
-        {"login_characters", [] { OpenCharacterScreen(); }, 0xb1be6695e0b9e9f2ull},
+        {"login_shards", [] { OpenShardScreen(); }, 0x435696bb2e8b9982ull},
+        {"login_characters", [] { OpenCharacterScreen(); }, 0xf402af833ab9e094ull},
         {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x5003b8b1a7f510a0ull},
         {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0xe2c9e5fab23d5665ull},
         {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x3945b5f3e28898d7ull},

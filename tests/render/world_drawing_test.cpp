@@ -89,6 +89,33 @@ TEST_F(WorldDrawingTest, BodiesAreSizedByTheirFramesMirroredAndWithTheirWornLaye
     EXPECT_EQ(WorldDrawing::GetNotorietyHue(left), 0);
 }
 
+TEST_F(WorldDrawingTest, AListedFigureDressedLaterIsDrawnWithWhatItNowWears)
+{
+    // The player and another mobile, each listed before its shirt comes (as a world entry's
+    // equipment follows the player's place): the shirt reaches below the feet.
+    CMobile* other = addMobile(40, B_HUMAN, 102, 100, 3);
+    uint32_t serial = 30;
+    for (CMobile* wearer : {static_cast<CMobile*>(player), other}) {
+        const WorldRect bare = wearer->rect;
+        CDynamicObj* shirt = addItem(serial++, G_SHIRT, 100, 101, 0);
+        ASSERT_NE(shirt, nullptr);
+        shirt->RemoveFromWorld();
+        shirt->EquipOn(wearer, 5);
+        const WorldRect dressed = wearer->rect;
+        wearer->RemoveFromDrawList();
+        wearer->AddToDrawList();
+        EXPECT_EQ(show(dressed), show(wearer->rect)) << wearer->serial;
+        EXPECT_NE(show(bare), show(wearer->rect)) << wearer->serial;
+        // Taken off, the shirt's rows below the feet are drawn again with what stands there now.
+        redraw();
+        const WorldRect r = play(wearer->rect);
+        const uint16_t worn = at(r.left + 1, r.bottom - 1);
+        shirt->RemoveFromWorld();
+        DrawManager::RedrawDirtyRects();
+        EXPECT_NE(at(r.left + 1, r.bottom - 1), worn) << wearer->serial;
+    }
+}
+
 TEST_F(WorldDrawingTest, AMobileWhoseStatusBarIsUnderThePointerIsDrawnInItsNotorietyHue)
 {
     CMobile* other = addMobile(40, B_HUMAN, 102, 100, 3);

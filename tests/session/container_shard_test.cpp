@@ -1,10 +1,12 @@
 /** @file End to end over loopback: the scripted shard opens the backpack, lifts a part of a stack and takes drops back, as a server would. */
 #include "client/net/packet_builders.h"
 #include "client/net/packet_table.h"
+#include "client/render/text_manager.h"
 #include "tests/session/login_fixture.h"
 #include "tests/support/slot_check.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -210,6 +212,38 @@ TEST(ShardObjects, NothingStandsInFrontOfTheBackpack)
         if (o.serial != pack->serial) places.push_back({o.name.c_str(), o.x, o.y});
     for (const Place& p : places)
         EXPECT_FALSE(p.x - p.y == packColumn && p.x + p.y > packRow) << p.what << " hides the backpack";
+}
+
+// The sample's other character says aloud that a greeting card reached it and that a trade with it
+// was done, so both show in the journal (the card leaves no window, the trade window only closes).
+TEST_F(ContainerShard, TheOtherCharacterAnswersACardAndAFinishedTradeAloud)
+{
+    constexpr uint32_t kBram = 0x00000202;
+    ShardSettings settings = sampleSettings();
+    testsupport::AddShardVendor(settings);
+    settings.answeringMobile = kBram;
+    ScriptedShard shard(settings);
+    ASSERT_TRUE(enterSample(shard));
+    const auto heard = [](const std::u16string& words) {
+        for (const JournalEntry* line = TextManager::Newest(); line != nullptr; line = line->previous)
+            if (line->wideText.find(words) != std::u16string::npos)
+                return true;
+        return false;
+    };
+
+    uint8_t card[9];
+    BuildSerialPairPacket(card, kBram);
+    send(card);
+    EXPECT_TRUE(exchange(shard, [&] { return heard(u"Bram: Thank you for the card, "); }));
+
+    // The gem dropped on the other character opens a trade offering it; accepted, it is done.
+    ASSERT_TRUE(liftAndDrop(shard, kGem, 0, 0, 0, kBram));
+    ASSERT_TRUE(exchange(shard, [&] { return shard.item(kGem) != nullptr && shard.item(kGem)->container != kPack; }));
+    const uint32_t own = shard.item(kGem)->container;
+    const uint8_t accept[17] = {0x6F, 0, 17, 2, uint8_t(own >> 24), uint8_t(own >> 16), uint8_t(own >> 8), uint8_t(own), 0, 0, 0, 1};
+    MainConnection()->SendPacket(accept, sizeof accept);
+    ASSERT_TRUE(exchange(shard, [&] { return shard.tradesCompleted() == 1 && heard(u"Bram: A fair trade, "); }));
+    EXPECT_TRUE(shard.failures().empty()) << shard.failures().front();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 /** @file The server's questions: picker menus (0x7C) answered with 0x7D and text queries (0xAB) answered with 0xAC, from the packet to the reply. */
+#include "tests/support/game_area_cases.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/toggle_control_gump.h"
@@ -141,6 +142,20 @@ TEST_F(PickerWindows, TheFirstEntryChoosesThePicker)
             CGumpManager::DestroyGump(strings);
         }
     }
+}
+
+// In a window larger than the game area (a restored desktop: the 640 x 480 area at the top left
+// of a 1024 x 738 window) the string picker opens centred on the game area.
+TEST_F(PickerWindows, TheStringPickerOpensCentredOnTheGameArea)
+{
+    testsupport::ForEachGameAreaInALargerWindow([&](const GumpRect& area) {
+        dispatch(pickerPacket({{0, 0, "a"}, {0, 0, "b"}}));
+        CStringPickerGump* strings = open<CStringPickerGump>();
+        ASSERT_NE(strings, nullptr);
+        EXPECT_EQ(strings->x, area.left + (640 - strings->width) / 2) << area.left;
+        EXPECT_EQ(strings->y, area.top + (480 - strings->height) / 2) << area.left;
+        CGumpManager::DestroyGump(strings);
+    });
 }
 
 TEST_F(PickerWindows, TheObjectStripScrollsOneEntryAndADoubleClickChoosesTheOneUnderThePointer)

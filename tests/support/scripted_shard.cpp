@@ -870,8 +870,13 @@ void ScriptedShard::standingAnswer(Role role, const Bytes& packet)
             handleCourse(packet);
         return;
     case 0xBB: // the player's greeting card given to a mobile
-        if (role == Role::Game && inWorld_ && settings_.greetingCards && packet.size() == 9)
-            settings_.greetingCards(be32(packet, 5));
+        if (role == Role::Game && inWorld_ && packet.size() == 9) {
+            if (settings_.greetingCards)
+                settings_.greetingCards(be32(packet, 5));
+            // The answering mobile thanks the player aloud, so the card is seen to arrive.
+            if (be32(packet, 5) == settings_.answeringMobile)
+                answerAloud(u"Thank you for the card, ");
+        }
         return;
     case 0x73: // keep-alive: the same byte comes back
         send(role, {ServerPacket(0x73).u8(packet[1]).done()});
@@ -1643,6 +1648,19 @@ void ScriptedShard::endTrade(bool completed)
     else
         ++tradesCancelled_;
     send(Role::Game, out);
+    // The partner says so when the goods changed hands (the trade window only closes).
+    if (completed && settings_.tradingMobile == settings_.answeringMobile)
+        answerAloud(u"A fair trade, ");
+}
+
+void ScriptedShard::answerAloud(const std::u16string& words)
+{
+    for (const ShardObject& object : settings_.objects)
+        if (object.mobile && object.serial == settings_.answeringMobile && settings_.answeringMobile != 0) {
+            const std::u16string player(playing_.begin(), playing_.end());
+            send(Role::Game, {UnicodeSpeechPacket(object.serial, object.graphic, 0, 0x0035, 3, "ENU",
+                                                  settings_.answeringName, words + player + u".")});
+        }
 }
 
 void ScriptedShard::handleTrade(const Bytes& packet)

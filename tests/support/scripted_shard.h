@@ -478,6 +478,8 @@ private:
     void startTrade(uint32_t offered);
     void handleTrade(const Bytes& packet);
     void endTrade(bool completed);
+    /** The answering mobile says the words followed by the player's name (nothing when none answers). */
+    void answerAloud(const std::u16string& words);
     Bytes StatusPacket() const;
     Bytes VendorSays(const std::string& text) const;
     void handleStatusRequest(const Bytes& packet);

@@ -58,7 +58,16 @@ XvfbDisplay::XvfbDisplay() : launcher_(std::make_unique<platform::PosixProcessLa
     // Waiting on another program: the deadline only bounds a server that never comes up.
     if (waitUntil(120000, [&] { return announced() || !launcher_->isRunning(*server_); }) && announced() &&
         launcher_->isRunning(*server_)) {
+#if defined(__GNUC__) && !defined(__clang__)
+        // GCC 12 at -O3 takes the inlined insert of ":" for a copy of more than 2^63 bytes that may
+        // overlap (-Wrestrict inside basic_string): a false alarm.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
         name_ = ":" + number.substr(0, number.find('\n'));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         return;
     }
     launcher_->terminate(*server_);

@@ -1,6 +1,7 @@
 /** @file Small shapes the sample install draws its window art from. */
 #include "tools/sample_install/art_shapes.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace sampleinstall {
@@ -90,7 +91,40 @@ constexpr LabelGlyph kLabelGlyphs[] = {
     {'Z', {0b11111,0b00001,0b00010,0b00100,0b01000,0b10000,0b11111}},
 };
 
+std::vector<DrawnLabel>* labelLog = nullptr;
+
 } // namespace
+
+namespace {
+
+/** The relative luminance of a 5-5-5 colour (sRGB). */
+double luminance(uint16_t c)
+{
+    const auto channel = [](double v) {
+        v /= 31.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c >> 10 & 31) + 0.7152 * channel(c >> 5 & 31) + 0.0722 * channel(c & 31);
+}
+
+} // namespace
+
+uint16_t labelGround(uint16_t ink, uint16_t fill)
+{
+    const double light = luminance(ink) + 0.05;
+    while (light > luminance(fill) + 0.05 && light / (luminance(fill) + 0.05) < 4.8) {
+        const uint32_t r = fill >> 10 & 31, g = fill >> 5 & 31, b = fill & 31;
+        fill = rgb(r * 7 / 8, g * 7 / 8, b * 7 / 8);
+        if (fill == 0)
+            return rgb(0, 0, 1); // 0 is clear: the darkest fill that is not
+    }
+    return fill;
+}
+
+void recordLabels(std::vector<DrawnLabel>* into)
+{
+    labelLog = into;
+}
 
 void drawLabel(std::vector<uint16_t>& px, uint32_t w, uint32_t h, std::string_view text, uint16_t colour)
 {
@@ -102,6 +136,9 @@ void drawLabelAt(std::vector<uint16_t>& px, uint32_t w, uint32_t h, uint32_t lef
                  uint16_t colour)
 {
     constexpr uint32_t kAdvance = 6;
+    DrawnLabel* drawn = nullptr;
+    if (labelLog != nullptr)
+        drawn = &labelLog->emplace_back(DrawnLabel{px.data(), std::string(text), colour, {}});
     for (size_t i = 0; i < text.size(); ++i)
         for (const LabelGlyph& glyph : kLabelGlyphs) {
             if (glyph.letter != text[i])
@@ -109,8 +146,11 @@ void drawLabelAt(std::vector<uint16_t>& px, uint32_t w, uint32_t h, uint32_t lef
             for (uint32_t row = 0; row < 7; ++row)
                 for (uint32_t column = 0; column < 5; ++column) {
                     const uint32_t x = left + static_cast<uint32_t>(i) * kAdvance + column, y = top + row;
-                    if ((glyph.rows[row] >> (4 - column) & 1) != 0 && x < w && y < h)
+                    if ((glyph.rows[row] >> (4 - column) & 1) != 0 && x < w && y < h) {
                         px[static_cast<size_t>(y) * w + x] = colour;
+                        if (drawn != nullptr)
+                            drawn->inked.push_back(y * w + x);
+                    }
                 }
         }
 }

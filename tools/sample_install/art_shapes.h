@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,10 +17,25 @@ std::vector<uint16_t> button(uint32_t size, uint16_t colour);
 std::vector<uint16_t> tick(uint32_t size, uint16_t border, uint16_t fill, uint16_t mark);
 /** A round button with a white arrow pointing right (left when mirrored). */
 std::vector<uint16_t> arrowButton(uint32_t size, uint16_t colour, bool mirrored = false);
+/**
+ * The fill to lay under letters of the ink: the fill itself, or, where light letters would not
+ * read on it (under 4.8 : 1), the fill darkened step by step until they do.
+ */
+uint16_t labelGround(uint16_t ink, uint16_t fill);
 /** Writes text (capital letters and blanks, 5 x 7 each) centred into a w x h image. */
 void drawLabel(std::vector<uint16_t>& px, uint32_t w, uint32_t h, std::string_view text, uint16_t colour);
 /** The same letters with their top left corner at (left, top). */
 void drawLabelAt(std::vector<uint16_t>& px, uint32_t w, uint32_t h, uint32_t left, uint32_t top, std::string_view text,
                  uint16_t colour);
+
+/** A label as drawn: the image it went into, its text, colour and the pixels its letters set. */
+struct DrawnLabel {
+    const uint16_t* image;
+    std::string text;
+    uint16_t ink;
+    std::vector<uint32_t> inked; // indices into the image
+};
+/** While set (non-null), every label drawn is added to the list; null stops it. */
+void recordLabels(std::vector<DrawnLabel>* into);
 
 } // namespace sampleinstall

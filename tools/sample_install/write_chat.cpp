@@ -31,12 +31,12 @@ void drawChatArt(const AddGumpArt& add)
     add(2701, 4, 16, solid(4, 16, rgb(14, 12, 8)));
     add(2703, 12, 12, panel(12, 12, rgb(8, 8, 8), rgb(20, 20, 20)));
     for (uint32_t k = 0; k < 2; ++k) {
-        std::vector<uint16_t> close = panel(16, 16, rgb(8, 2, 2), k == 0 ? rgb(24, 6, 6) : rgb(14, 3, 3));
+        std::vector<uint16_t> close = panel(16, 16, rgb(8, 2, 2), labelGround(rgb(31, 31, 31), k == 0 ? rgb(24, 6, 6) : rgb(14, 3, 3)));
         drawLabel(close, 16, 16, "X", rgb(31, 31, 31));
         add(2708 + k, 16, 16, close);
         std::vector<uint16_t> minimize = panel(16, 16, rgb(2, 2, 8), k == 0 ? rgb(8, 8, 22) : rgb(4, 4, 12));
         add(2710 + k, 16, 16, minimize);
-        std::vector<uint16_t> ok = panel(40, 20, rgb(2, 8, 2), k == 0 ? rgb(6, 20, 6) : rgb(3, 11, 3));
+        std::vector<uint16_t> ok = panel(40, 20, rgb(2, 8, 2), labelGround(rgb(31, 31, 31), k == 0 ? rgb(6, 20, 6) : rgb(3, 11, 3)));
         drawLabel(ok, 40, 20, "OK", rgb(31, 31, 31));
         add(2714 + k, 40, 20, ok);
     }

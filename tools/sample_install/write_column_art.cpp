@@ -33,6 +33,15 @@ Image parchment(uint32_t w, uint32_t h, bool rolledTop, bool rolledBottom)
 Image labelled(uint32_t w, uint32_t h, std::string_view text, uint16_t fill, uint16_t ink)
 {
     Image px = panel(w, h, kParchmentEdge, fill);
+    // A plate too low for the letters and a row of fill above them (14 rows: the 7 rows of
+    // letters start on the first row inside the frame) narrows its frame's top and bottom to
+    // two rows, so that the dark letters do not run into the dark frame.
+    constexpr uint32_t kFrame = 3, kLetterRows = 7;
+    if (h > kLetterRows && (h - kLetterRows) / 2 <= kFrame && h > 2 * kFrame)
+        for (uint32_t x = kFrame; x + kFrame < w; ++x) {
+            px[static_cast<size_t>(kFrame - 1) * w + x] = fill;
+            px[static_cast<size_t>(h - kFrame) * w + x] = fill;
+        }
     drawLabel(px, w, h, text, ink);
     return px;
 }
@@ -90,10 +99,11 @@ void drawColumnWindowArt(const AddGumpArt& add)
     fill(105, 155, 376, 338, kParchment);
     fill(354, 140, 376, 338, rgb(20, 14, 6));
     fill(21, 171, 92, 250, kParchment);
-    Image post = labelled(60, 20, "POST", kParchment, kInk);
+    const Image post = panel(60, 20, kParchmentEdge, kParchment);
     for (uint32_t y = 0; y < 20; ++y)
         for (uint32_t x = 0; x < 60; ++x)
             board[static_cast<size_t>(y + 200) * 400 + x + 27] = post[static_cast<size_t>(y) * 60 + x];
+    drawLabelAt(board, 400, 360, 27 + (60 - 23) / 2, 200 + (20 - 7) / 2, "POST", kInk); // centred on its plate
     fill(150, 30, 330, 64, kParchment);
     add(2170, 400, 360, board);
     add(5411, 10, 10, button(10, kParchmentEdge));

@@ -161,22 +161,33 @@ std::vector<uint16_t> plusMinus(uint32_t size, bool plus)
     return px;
 }
 
-formats::IndexedFileWriter drawGumpArt()
+/** The window art; with words, each art that carries labels is kept there with them. */
+formats::IndexedFileWriter drawGumpArt(std::vector<ArtWords>* words = nullptr)
 {
     formats::IndexedFileWriter gumps;
+    std::vector<DrawnLabel> labels;
+    recordLabels(words != nullptr ? &labels : nullptr);
     const auto add = [&](uint32_t id, uint32_t w, uint32_t h, const std::vector<uint16_t>& px) {
         const formats::GumpArt art = formats::encodeGumpArt(w, h, px);
         gumps.add(id, art.data, art.extra);
+        for (auto it = labels.begin(); it != labels.end();)
+            if (it->image == px.data()) {
+                words->push_back(ArtWords{id, w, h, px, std::move(*it)});
+                it = labels.erase(it);
+            } else {
+                ++it;
+            }
     };
     add(2310, 260, 180, panel(260, 180, rgb(10, 7, 3), rgb(24, 20, 14)));   // the hue picker's background
     // An OK button that carries its label.
-    const auto ok = [](std::vector<uint16_t> px, uint32_t w, uint32_t h) {
-        drawLabel(px, w, h, "OK", rgb(30, 30, 26));
+    const uint16_t okInk = rgb(30, 30, 26);
+    const auto ok = [&](std::vector<uint16_t> px, uint32_t w, uint32_t h) {
+        drawLabel(px, w, h, "OK", okInk);
         return px;
     };
-    add(2311, 24, 24, ok(button(24, rgb(6, 18, 6)), 24, 24));             // OK: normal, pressed, mouse over
-    add(2312, 24, 24, ok(button(24, rgb(3, 10, 3)), 24, 24));
-    add(2313, 24, 24, ok(button(24, rgb(10, 26, 10)), 24, 24));
+    add(2311, 24, 24, ok(button(24, labelGround(okInk, rgb(6, 18, 6))), 24, 24)); // OK: normal, pressed, mouse over
+    add(2312, 24, 24, ok(button(24, labelGround(okInk, rgb(3, 10, 3))), 24, 24));
+    add(2313, 24, 24, ok(button(24, labelGround(okInk, rgb(10, 26, 10))), 24, 24));
     // The amount slider's thumb and the thumb while dragged: sized to move along its 136-pixel
     // track (x 28 to 164 of the amount gump, which draws the track's groove).
     add(2117, 10, 14, panel(10, 14, rgb(6, 6, 2), rgb(20, 20, 4)));
@@ -185,8 +196,8 @@ formats::IndexedFileWriter drawGumpArt()
     add(80, 60, 40, panel(60, 40, rgb(10, 6, 2), rgb(17, 11, 5)));
     add(2140, 192, 60, amountGump(192, 60));                                // the stack amount gump and its OK button
     // Its OK button lies at (102, 37): 18 rows deep, it ends inside the gump's 60 rows and their rim.
-    add(2141, 32, 18, ok(panel(32, 18, rgb(2, 6, 2), rgb(6, 18, 6)), 32, 18));
-    add(2142, 32, 18, ok(panel(32, 18, rgb(2, 6, 2), rgb(3, 10, 3)), 32, 18));
+    add(2141, 32, 18, ok(panel(32, 18, rgb(2, 6, 2), labelGround(okInk, rgb(6, 18, 6))), 32, 18));
+    add(2142, 32, 18, ok(panel(32, 18, rgb(2, 6, 2), labelGround(okInk, rgb(3, 10, 3))), 32, 18));
     add(210, 16, 16, panel(16, 16, rgb(6, 6, 6), rgb(26, 26, 24)));         // check box off and on
     add(211, 16, 16, tick(16, rgb(6, 6, 6), rgb(26, 26, 24), rgb(4, 16, 4)));
     // The yes/no question: its background, then no (normal, pressed, mouse over) at its left and yes at its right.
@@ -232,6 +243,11 @@ formats::IndexedFileWriter drawGumpArt()
     drawMessengerArt(add);
     drawSharedButtonArt(add);
     drawSkillWindowArt(add);
+    recordLabels(nullptr);
+    // A label whose image was never added as it was drawn (copied first) is kept without its art.
+    for (DrawnLabel& label : labels)
+        if (words != nullptr)
+            words->push_back(ArtWords{0, 0, 0, {}, std::move(label)});
     return gumps;
 }
 
@@ -336,7 +352,7 @@ Bytes drawHues()
     // not read.
     constexpr size_t kInkHues[] = {1, 8, 18, 53, 88, 101, 144, 153, 648, 847, 902, 946, 995, 1153};
     constexpr size_t kSpeechHues[] = {53, 144, 946, 995, 1153};
-    constexpr size_t kGreyedHue = 960, kGreyInkHue = 995;
+    constexpr size_t kGreyedHue = 960, kGreyInkHue = 995, kCourseLandHue = 349;
     constexpr size_t kLastDarkInk = 15;
     // The lightness of an ink's entry k above its dark half, and how much of the hue's tint it keeps.
     const auto inkRise = [](size_t k) { return static_cast<double>(k - kLastDarkInk) / (31.0 - kLastDarkInk); };
@@ -374,6 +390,14 @@ Bytes drawHues()
                 hues[i].colors[k] = rgb(v, v, v);
             }
         }
+        if (i + 1 == kCourseLandHue)
+            // The land a course map draws on its night-blue sea, denser land in the lower entries:
+            // light ground from its first entry to its last, so that every density stands out.
+            for (size_t k = 0; k < 32; ++k) {
+                const double light = 0.9 - 0.25 * static_cast<double>(k) / 31.0;
+                hues[i].colors[k] = rgb(static_cast<uint32_t>(std::lround(light * 30)), static_cast<uint32_t>(std::lround(light * 28)),
+                                        static_cast<uint32_t>(std::lround(light * 18)));
+            }
         hues[i].start = hues[i].colors[0];
         hues[i].end = hues[i].colors[31];
         hues[i].name = "hue " + std::to_string(i + 1);
@@ -426,6 +450,13 @@ Bytes drawRegions()
 }
 
 } // namespace
+
+std::vector<ArtWords> sampleArtWords()
+{
+    std::vector<ArtWords> words;
+    drawGumpArt(&words);
+    return words;
+}
 
 bool writeDataFiles(const Layout& layout, std::string& error)
 {

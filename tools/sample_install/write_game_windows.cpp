@@ -18,8 +18,9 @@ using Image = std::vector<uint16_t>;
 
 Image labelled(uint32_t w, uint32_t h, uint16_t border, uint16_t fill, std::string_view text)
 {
-    Image px = panel(w, h, border, fill);
-    drawLabel(px, w, h, text, rgb(30, 30, 26));
+    const uint16_t ink = rgb(30, 30, 26);
+    Image px = panel(w, h, border, labelGround(ink, fill));
+    drawLabel(px, w, h, text, ink);
     return px;
 }
 
@@ -70,7 +71,9 @@ void drawGameWindowArt(const AddGumpArt& add)
     // The fighting style window: the two mode toggles at (85, 64) and (151, 64), the sliders'
     // tracks from x 92 to 289 at y 107 and 150 (the thumbs are the amount slider's 2117/2118),
     // the minimize spot at (254, 20), four buttons along the bottom; its minimized picture 2131.
-    Image fighting = panel(300, 210, rgb(8, 5, 2), rgb(18, 13, 7));
+    // Dark enough that the light names and range ends written on it read.
+    const uint16_t fightingInk = rgb(30, 27, 18);
+    Image fighting = panel(300, 210, rgb(8, 5, 2), labelGround(fightingInk, rgb(18, 13, 7)));
     for (uint32_t row : {113u, 156u})
         for (uint32_t x = 92; x < 290; ++x)
             fighting[static_cast<size_t>(row) * 300 + x] = rgb(6, 4, 2);
@@ -80,9 +83,9 @@ void drawGameWindowArt(const AddGumpArt& add)
                 fighting[static_cast<size_t>(y) * 300 + x] = rgb(28, 26, 18);
     // Each slider's name above its track, and the ends of its range under the track's ends.
     for (const auto& [top, name] : {std::pair<uint32_t, std::string_view>{96, "FIRST PERCENT"}, {139, "SECOND PERCENT"}}) {
-        drawLabelAt(fighting, 300, 210, 92, top, name, rgb(30, 27, 18));
-        drawLabelAt(fighting, 300, 210, 92, top + 27, "LOW", rgb(24, 21, 14));
-        drawLabelAt(fighting, 300, 210, 289 - 23, top + 27, "HIGH", rgb(24, 21, 14));
+        drawLabelAt(fighting, 300, 210, 92, top, name, fightingInk);
+        drawLabelAt(fighting, 300, 210, 92, top + 27, "LOW", fightingInk);
+        drawLabelAt(fighting, 300, 210, 289 - 23, top + 27, "HIGH", fightingInk);
     }
     add(2110, 300, 210, fighting);
     addButton(add, 2111, 60, 20, rgb(16, 4, 4), "CUSTOM");

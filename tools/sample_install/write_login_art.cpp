@@ -128,8 +128,9 @@ Image plate(uint32_t w, uint32_t h, uint16_t colour)
 /** A plate carrying its label in a light colour. */
 Image labelledPlate(uint32_t w, uint32_t h, uint16_t colour, std::string_view label)
 {
-    Image px = plate(w, h, colour);
-    drawLabel(px, w, h, label, rgb(28, 26, 18));
+    const uint16_t ink = rgb(28, 26, 18);
+    Image px = plate(w, h, labelGround(ink, colour));
+    drawLabel(px, w, h, label, ink);
     return px;
 }
 
@@ -302,13 +303,12 @@ void drawLoginScreenArt(const AddGumpArt& add)
                                                         {5519, "HOME"},    {5522, "ACCOUNT"}, {5525, "HELP"}};
     for (const auto& [first, label] : labels)
         for (uint32_t k = 0; k < 3; ++k) {
-            Image px = plate(kStandardButtonWidth, 20, tones[k]);
-            drawLabel(px, kStandardButtonWidth, 20, label, rgb(28, 26, 18));
-            add(first + k, kStandardButtonWidth, 20, px);
+            add(first + k, kStandardButtonWidth, 20, labelledPlate(kStandardButtonWidth, 20, tones[k], label));
         }
     for (uint32_t k = 0; k < 3; ++k) {
-        Image px = plate(80, 24, k == 1 ? rgb(24, 6, 4) : rgb(16, 4, 3));
-        drawLabel(px, 80, 24, "QUIT", rgb(31, 28, 22));
+        const uint16_t ink = rgb(31, 28, 22);
+        Image px = plate(80, 24, labelGround(ink, k == 1 ? rgb(24, 6, 4) : rgb(16, 4, 3)));
+        drawLabel(px, 80, 24, "QUIT", ink);
         add(5513 + k, 80, 24, px);
     }
     // The arrow (normal, hover, pressed), back (arrow left), new and delete character, choose shard.
@@ -322,8 +322,9 @@ void drawLoginScreenArt(const AddGumpArt& add)
     addLabelledButton(add, {5530, 5531, 5532}, 90, 24, rgb(6, 0, 0), "DELETE");
     // The shard screen's choose button sits on the 64 x 64 decoration 1417 ten pixels in from its corner.
     for (uint32_t k = 0; k < 3; ++k) {
-        Image px = button(44, tones[k] | rgb(0, 4, 8));
-        drawLabel(px, 44, 44, "OK", rgb(28, 26, 18));
+        const uint16_t ink = rgb(28, 26, 18);
+        Image px = button(44, labelGround(ink, tones[k] | rgb(0, 4, 8)));
+        drawLabel(px, 44, 44, "OK", ink);
         add(5608 + k, 44, 44, px);
     }
     // The scrolling list: up, down, thumb and the column's pieces; sort markers and buttons.

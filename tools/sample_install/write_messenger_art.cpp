@@ -15,8 +15,9 @@ void button(const AddGumpArt& add, uint32_t normal, uint32_t pressed, uint32_t t
     constexpr uint32_t w = 40, h = 20;
     for (const auto& [id, fill] : {std::pair{normal, tone}, std::pair{pressed, static_cast<uint16_t>((tone >> 1) & 0x3DEF)},
                                    std::pair{third, tone}}) {
-        std::vector<uint16_t> px = panel(w, h, id == third ? rgb(31, 28, 12) : rgb(4, 3, 2), fill);
-        drawLabel(px, w, h, text, rgb(31, 31, 28));
+        const uint16_t ink = rgb(31, 31, 28);
+        std::vector<uint16_t> px = panel(w, h, id == third ? rgb(31, 28, 12) : rgb(4, 3, 2), labelGround(ink, fill));
+        drawLabel(px, w, h, text, ink);
         add(id, w, h, px);
     }
 }

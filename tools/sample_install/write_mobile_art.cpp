@@ -124,8 +124,9 @@ Image statusSheet(uint16_t edge)
 
 Image labelled(uint32_t w, uint32_t h, uint16_t border, uint16_t fill, std::string_view text)
 {
-    Image px = panel(w, h, border, fill);
-    drawLabel(px, w, h, text, rgb(31, 31, 28));
+    const uint16_t ink = rgb(31, 31, 28);
+    Image px = panel(w, h, border, labelGround(ink, fill));
+    drawLabel(px, w, h, text, ink);
     return px;
 }
 

@@ -21,8 +21,9 @@ Image solid(uint32_t w, uint32_t h, uint16_t colour)
 
 Image labelled(uint32_t w, uint32_t h, uint16_t border, uint16_t fill, std::string_view label)
 {
-    Image px = panel(w, h, border, fill);
-    drawLabel(px, w, h, label, rgb(30, 28, 20));
+    const uint16_t ink = rgb(30, 28, 20);
+    Image px = panel(w, h, border, labelGround(ink, fill));
+    drawLabel(px, w, h, label, ink);
     return px;
 }
 
@@ -80,8 +81,10 @@ void drawOptionsWindowArt(const AddGumpArt& add)
     // The filter page: the word list (2431, band 2430), the ignore list (2433, band 2434), their
     // scroll buttons, the password fields, the password buttons.
     add(2430, 165, 100, solid(165, 100, rgb(22, 20, 15)));
-    add(2431, 165, 100, panel(165, 100, rgb(8, 6, 3), rgb(18, 16, 12)));
-    add(2433, 165, 100, panel(165, 100, rgb(8, 6, 3), rgb(18, 16, 12)));
+    // Under the rows' band the lists' own fill shows: light enough that the dark row inks (the
+    // ignore list's "(new)") read on it as on the band.
+    add(2431, 165, 100, panel(165, 100, rgb(8, 6, 3), rgb(20, 18, 13)));
+    add(2433, 165, 100, panel(165, 100, rgb(8, 6, 3), rgb(20, 18, 13)));
     add(2434, 165, 100, solid(165, 100, rgb(22, 20, 15)));
     // Their scroll buttons are the up and down arrows 2435-2438 the macro editor's art draws.
     add(5031, 136, 16, solid(136, 16, rgb(20, 18, 13)));

@@ -57,7 +57,7 @@ void addButton(const AddGumpArt& add, uint32_t normal, uint32_t pressed, uint32_
 
 void drawSharedButtonArt(const AddGumpArt& add)
 {
-    const uint16_t tone = rgb(20, 15, 8), ink = rgb(31, 31, 28), red = rgb(28, 4, 4);
+    const uint16_t ink = rgb(31, 31, 28), tone = labelGround(ink, rgb(20, 15, 8)), red = rgb(28, 4, 4);
     addButton(add, 4029, 4031, 4030, tone, [&](Image& px) { drawLabel(px, kW, kH, "SEND", ink); });
     addButton(add, 4017, 4019, 4018, rgb(20, 8, 6), [&](Image& px) { cross(px, 14, 4, 12, ink); });
     // A back arrow: the head points left at the top, the shaft runs right and turns down.

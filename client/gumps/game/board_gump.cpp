@@ -2,7 +2,6 @@
 #include "client/gumps/game/board_gump.h"
 
 #include "client/core/config_store.h"
-#include "client/core/display_mode.h"
 #include "client/data/font_manager.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/button_gump.h"
@@ -66,8 +65,11 @@ CBBGump::CBBGump(uint32_t board, const std::string& boardName)
     name_ = boardName.substr(0, 29);
     width = std::max(GumpArtWidth(kBoardArt), 1);
     height = std::max(GumpArtHeight(kBoardArt), 1);
-    x = (ScreenWidth - width) / 2;
-    y = (ScreenHeight - height) / 2;
+    // Centred on the game area (in a restored desktop's larger window the game area is only a
+    // part of it), not on the whole window.
+    const GumpRect game = CGumpManager::GameArea();
+    x = game.left + (game.right - game.left - width) / 2;
+    y = game.top + (game.bottom - game.top - height) / 2;
     SetFrameCount(1);
     redraw();
     thumb_ = new CThumbGump(356, 162, this, 1, 316, kBoardThumbArt);

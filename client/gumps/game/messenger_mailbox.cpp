@@ -440,8 +440,17 @@ void CAddressBookGump::describe(const std::optional<AddressEntry>& described, st
     const std::optional<AddressEntry> entry = Messenger::AddressAt(i);
     if (!entry)
         return;
+#if defined(__GNUC__) && !defined(__clang__)
+    // GCC 12 at -O3 takes the concatenation's inlined copies for copies of more than 2^63 bytes
+    // that may overlap (-Wrestrict inside basic_string): a false alarm.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     std::u16string command = u"<" + decimal(static_cast<uint32_t>(MessageLine().userNumber)) + u"@" +
                              std::u16string(kMessengerMailDomain) + u"> " + AddressLine(*entry);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     if (command.size() > kAddressLineUnits)
         command.resize(kAddressLineUnits);
     SendGMSCommand(kSetDescription, command);
