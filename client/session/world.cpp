@@ -9,6 +9,7 @@
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/target_marker_gump.h"
+#include "client/core/kz_report.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/world_view_services.h"
@@ -389,6 +390,8 @@ void ApplyOpenContainer(const OpenContainerPacket& p)
             CloseRadarGump();
         return;
     }
+    if (!gamepackets::roomForWindow("a container or window by number"))
+        return;
     if (p.serial == kNoSerial) {
         gumpManager().OpenGump(nullptr, p.gumpId, nullptr, 0);
         return;
@@ -543,9 +546,22 @@ void ApplyIdC4(const IdC4Packet& p)
     CDynamicObj* object = findObject(p.serial);
     if (object == nullptr)
         return;
-    if (p.on != 0)
-        saved[prefix + std::to_string(p.serial)] = 1;
-    else
+    if (p.on != 0) {
+        // A mark stays after its object is deleted: no more are kept than objects there may be.
+        static bool refusalSaid = false;
+        const std::string key = prefix + std::to_string(p.serial);
+        const auto marks = static_cast<size_t>(std::distance(saved.lower_bound(prefix), saved.lower_bound("c4;")));
+        if (saved.count(key) == 0 && marks >= CObjectManager::kMaxObjects) {
+            if (!refusalSaid)
+                KZReport::message("ApplyIdC4: %zu objects are marked, the most there may be: new marks are passed "
+                                  "over.\n",
+                                  marks);
+            refusalSaid = true;
+            return;
+        }
+        refusalSaid = false;
+        saved[key] = 1;
+    } else
         saved.erase(prefix + std::to_string(p.serial));
     object->Invalidate();
 }

@@ -95,6 +95,8 @@ struct WorldState {
     /** Dying mobiles and their corpses, and the overhead messages of deleted objects (the newest first). */
     std::vector<DeathLink> deathLinks;
     std::vector<SavedOverheadMessage> savedMessages;
+    /** The most overhead messages kept of deleted objects: the oldest go first past it. */
+    static constexpr size_t kMaxSavedMessages = 256;
     /**
      * The game clock and the random source of the idle animations; null: the platform's clock and
      * the shared random source. Kept as determinism seams: tests and fuzz targets run the world on
@@ -119,6 +121,23 @@ bool LoadTileData();
 /** Write-back of one group from the server (group < 512 land, 512..1023 item); other groups are ignored. */
 bool SetItemTileData(int32_t group, const uint8_t* data, size_t size);
 bool SetLandTileData(int32_t group, const uint8_t* data, size_t size);
+
+/**
+ * The most objects the client keeps (mobiles, items on the ground, in containers and worn): many
+ * times what the world around a player and its open containers hold, so that only a server that
+ * sends object after object reaches it.
+ */
+inline constexpr size_t kMaxObjects = 32768;
+/**
+ * The most items one container holds from the server: more than one contents packet can list, so
+ * that only a server that adds item after item reaches it (an open container draws them all).
+ */
+inline constexpr size_t kMaxContents = 4096;
+/**
+ * Whether one more object may be made: false past kMaxObjects, the first refusal of a run logged;
+ * the record that asked for it is then passed over.
+ */
+bool RoomForObject();
 
 /** The player when its serial matches, else the object with this serial; null when absent. */
 CDynamicObj* FindObject(uint32_t serial);

@@ -1,0 +1,176 @@
+// What the client holds for each kind of thing a server can make it create and keep, however
+// often the server sends the largest packet of that kind: the client in a world, as the session
+// fuzz targets run it.
+#include "fuzz/session/client_in_world.h"
+
+#include "client/world/world_objects.h"
+#include "tests/support/packet_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::Pkt;
+
+constexpr uint32_t kPlayer = 0x101, kNeighbour = 0x202, kBackpack = 0x40000001;
+constexpr uint16_t kX = 30, kY = 24;
+
+/** A speech packet of the longest text: 0x1C in bytes, 0xAE in units. */
+Bytes longestSpeech(uint8_t id, uint32_t serial, uint8_t type)
+{
+    Pkt p(id);
+    p.u32(serial).u16(0).u8(type).u16(0x3B2).u16(3);
+    if (id == 0xAE) {
+        p.raw("ENU").u8(0).field("Someone", 30);
+        p.utf16z(std::u16string(2047, u'w'));
+    } else {
+        p.field("Someone", 30).text0(std::string(0xFFFF - 45, 'w'));
+    }
+    return p.done();
+}
+
+/** The hued effect that lasts longest, at the player's feet. */
+Bytes longestEffect(uint8_t type)
+{
+    return Pkt(0xC0).u8(type).u32(kPlayer).u32(0).u16(0x36B0).u16(kX).u16(kY).u8(0).u16(kX + 10).u16(kY + 10)
+        .u8(0).u8(0).u8(255).u8(0).u8(0).u8(0).u8(0).u32(0x21).u32(0).done();
+}
+
+/** A picker of 255 entries, each with the longest name, filling the packet. */
+Bytes largestPicker(uint32_t i, bool objects)
+{
+    Pkt p(0x7C);
+    p.u32(0x40000000 + i).u16(static_cast<uint16_t>(i)).u8(255).raw(std::string(255, 'q')).u8(255);
+    for (int e = 0; e < 255; ++e)
+        p.u16(objects ? 0x0EED : 0).u16(0).u8(240).raw(std::string(240, 'e'));
+    return p.done();
+}
+
+/** The bytes of the object pools' slots: kept for the next objects once made, never given back. */
+int64_t pooledBytes()
+{
+    const auto bytes = [](PoolCounts counts, size_t slot) {
+        return static_cast<int64_t>(counts.made * (slot + sizeof(void*)));
+    };
+    return bytes(StaticPoolCounts(), sizeof(CObj)) + bytes(DynamicPoolCounts(), sizeof(CDynamicObj));
+}
+
+struct Source {
+    const char* what;
+    std::function<Bytes(uint32_t)> packet;
+    uint32_t times;
+};
+
+} // namespace
+
+TEST(HeldBudget, EachSourceSentItsLargestPacketManyTimesHoldsABoundedAmountAndLetsItAllGo)
+{
+    worldfuzz::startClientOnce();
+    const std::string longText(0xFFFF - 32, 'x');
+    const Source sources[] = {
+        // Windows: each packet asks for one more.
+        {"object pickers", [](uint32_t i) { return largestPicker(i, true); }, 320},
+        {"string pickers", [](uint32_t i) { return largestPicker(i, false); }, 320},
+        {"text queries",
+         [&](uint32_t i) {
+             return Pkt(0xAB).u32(0x40000000 + i).u16(1).u16(30000).raw(std::string(30000, 'q')).u8(1).u8(1)
+                 .u32(255).u16(30000).raw(std::string(30000, 'd')).done();
+         },
+         320},
+        {"hue pickers", [](uint32_t i) { return Pkt(0x95).u32(0x40000000 + i).u16(0).u16(0x0FAB).done(); }, 320},
+        {"signs of no object",
+         [&](uint32_t) {
+             return Pkt(0x8B).u32(0).u16(0x0BD2).u16(30000).raw(std::string(29999, 's')).u8(0).u16(2).text0("x").done();
+         },
+         320},
+        {"sequence notices", [](uint32_t) { return Pkt(0x7B).u8(1).done(); }, 320},
+        {"server windows",
+         [](uint32_t i) {
+             Pkt p(0xB0);
+             const std::string layout = "{resizepic 0 0 5054 600 400}{text 20 20 0 0}";
+             p.u32(0x1000 + i).u32(7).u32(0).u32(0).u16(static_cast<uint32_t>(layout.size() + 1)).text0(layout).u16(1)
+                 .u16(100);
+             for (int c = 0; c < 100; ++c)
+                 p.u16('n');
+             return p.done();
+         },
+         320},
+        // Effects: each lasts 255 ticks, and no tick passes.
+        {"fixed effects", [](uint32_t) { return longestEffect(2); }, 3000},
+        {"moving effects", [](uint32_t) { return longestEffect(0); }, 3000},
+        // Text lines: the journal, the system texts, the texts over one speaker.
+        {"system lines in bytes", [](uint32_t) { return longestSpeech(0x1C, 0xFFFFFFFF, 0); }, 400},
+        {"system lines in units", [](uint32_t) { return longestSpeech(0xAE, 0xFFFFFFFF, 0); }, 400},
+        {"lasting texts over a neighbour", [](uint32_t) { return longestSpeech(0x1C, kNeighbour, 10); }, 200},
+        {"texts of objects deleted between two ticks",
+         [](uint32_t i) {
+             const uint32_t item = 0x40020000 + i / 3;
+             if (i % 3 == 0)
+                 return Pkt(0x1A).u32(item).u16(0x0EED).u16(kX).u16(kY).u8(0).done();
+             if (i % 3 == 1)
+                 return longestSpeech(0x1C, item, 0);
+             return Pkt(0x1D).u32(item).done();
+         },
+         600},
+        {"marks of objects deleted",
+         [](uint32_t i) {
+             const uint32_t item = 0x40030000 + i / 3;
+             if (i % 3 == 0)
+                 return Pkt(0x1A).u32(item).u16(0x0EED).u16(kX).u16(kY).u8(0).done();
+             if (i % 3 == 1)
+                 return Pkt(0xC4).u32(item).u8(1).done();
+             return Pkt(0x1D).u32(item).done();
+         },
+         3 * 40000},
+        // Prompts: one at a time.
+        {"prompts", [](uint32_t i) { return Pkt(0xC2).u32(kPlayer).u32(i).u32(0).raw("ENU").u8(0).u16(0).done(); }, 400},
+        // Objects: on the ground at the player's feet, and in the player's backpack.
+        {"items on the ground",
+         [](uint32_t i) { return Pkt(0x1A).u32(0x40010000 + i).u16(0x0EED).u16(kX).u16(kY).u8(0).done(); }, 40000},
+        {"mobiles each wearing an item on every layer",
+         [](uint32_t i) {
+             Pkt p(0x78);
+             p.u32(0x1000 + i).u16(400).u16(kX).u16(kY).u8(0).u8(0).u16(0x83EA).u8(0).u8(1);
+             for (uint32_t layer = 1; layer < 30; ++layer)
+                 p.u32(0x40100000 + i * 32 + layer).u16(0x1517).u8(layer);
+             return p.u32(0).done();
+         },
+         1200},
+        {"items in a container",
+         [](uint32_t i) {
+             return Pkt(0x25).u32(0x40010000 + i).u16(0x0EED).u8(0).u16(1).u16(50).u16(60).u32(kBackpack).u16(0)
+                 .done();
+         },
+         5000},
+    };
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.what);
+        const int64_t before = worldfuzz::heldBytes(), pooledBefore = pooledBytes();
+        worldfuzz::enterWorld(0);
+        const int64_t inWorld = worldfuzz::heldBytes();
+        // Sent twice over: the second run adds next to nothing once the store has reached its bound.
+        int64_t afterFirst = 0;
+        for (uint32_t run = 0; run < 2; ++run) {
+            for (uint32_t i = 0; i < s.times; ++i) {
+                const Bytes packet = s.packet(run * s.times + i);
+                ASSERT_LE(packet.size(), 0xFFFFu);
+                worldfuzz::applyPacket(packet.data(), packet.size());
+            }
+            if (run == 0)
+                afterFirst = worldfuzz::heldBytes();
+        }
+        const int64_t afterSecond = worldfuzz::heldBytes();
+        EXPECT_LE(afterSecond - inWorld, worldfuzz::kHeldBytesBudget) << (afterSecond - inWorld) << " bytes";
+        EXPECT_LE(afterSecond - afterFirst, (afterFirst - inWorld) / 8 + (int64_t{1} << 20))
+            << "the first " << s.times << " held " << (afterFirst - inWorld) << " bytes, the next "
+            << (afterSecond - afterFirst);
+        worldfuzz::leaveWorld();
+        // What the session held is let go with it (the object pools keep their slots for the next).
+        const int64_t left = worldfuzz::heldBytes() - before - (pooledBytes() - pooledBefore);
+        EXPECT_LE(left, int64_t{4} << 20) << "left held: " << left;
+    }
+}
