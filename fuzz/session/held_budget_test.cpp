@@ -59,6 +59,15 @@ int64_t pooledBytes()
     return bytes(StaticPoolCounts(), sizeof(CObj)) + bytes(DynamicPoolCounts(), sizeof(CDynamicObj));
 }
 
+/** The i-th packet of rounds of three: an item at the player's feet, what `tell` sends about it, its deletion. */
+Bytes madeToldDeleted(uint32_t i, uint32_t firstItem, Bytes (*tell)(uint32_t item))
+{
+    const uint32_t item = firstItem + i / 3;
+    if (i % 3 == 0)
+        return Pkt(0x1A).u32(item).u16(0x0EED).u16(kX).u16(kY).u8(0).done();
+    return i % 3 == 1 ? tell(item) : Pkt(0x1D).u32(item).done();
+}
+
 struct Source {
     const char* what;
     std::function<Bytes(uint32_t)> packet;
@@ -108,22 +117,12 @@ TEST(HeldBudget, EachSourceSentItsLargestPacketManyTimesHoldsABoundedAmountAndLe
         {"lasting texts over a neighbour", [](uint32_t) { return longestSpeech(0x1C, kNeighbour, 10); }, 200},
         {"texts of objects deleted between two ticks",
          [](uint32_t i) {
-             const uint32_t item = 0x40020000 + i / 3;
-             if (i % 3 == 0)
-                 return Pkt(0x1A).u32(item).u16(0x0EED).u16(kX).u16(kY).u8(0).done();
-             if (i % 3 == 1)
-                 return longestSpeech(0x1C, item, 0);
-             return Pkt(0x1D).u32(item).done();
+             return madeToldDeleted(i, 0x40020000, [](uint32_t item) { return longestSpeech(0x1C, item, 0); });
          },
          600},
         {"marks of objects deleted",
          [](uint32_t i) {
-             const uint32_t item = 0x40030000 + i / 3;
-             if (i % 3 == 0)
-                 return Pkt(0x1A).u32(item).u16(0x0EED).u16(kX).u16(kY).u8(0).done();
-             if (i % 3 == 1)
-                 return Pkt(0xC4).u32(item).u8(1).done();
-             return Pkt(0x1D).u32(item).done();
+             return madeToldDeleted(i, 0x40030000, [](uint32_t item) { return Pkt(0xC4).u32(item).u8(1).done(); });
          },
          3 * 40000},
         // Prompts: one at a time.

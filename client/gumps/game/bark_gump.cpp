@@ -21,9 +21,9 @@
 #include "platform/platform.h"
 
 #include <algorithm>
-#include <vector>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
