@@ -125,6 +125,8 @@ TEST(HeldBudget, EachSourceSentItsLargestPacketManyTimesHoldsABoundedAmountAndLe
              return madeToldDeleted(i, 0x40030000, [](uint32_t item) { return Pkt(0xC4).u32(item).u8(1).done(); });
          },
          3 * 40000},
+        // Answers the server asks for: queued to a send buffer of fixed size.
+        {"version requests", [](uint32_t) { return Pkt(0xBD).done(); }, 3000},
         // Prompts: one at a time.
         {"prompts", [](uint32_t i) { return Pkt(0xC2).u32(kPlayer).u32(i).u32(0).raw("ENU").u8(0).u16(0).done(); }, 400},
         // Objects: on the ground at the player's feet, and in the player's backpack.
