@@ -175,7 +175,7 @@ void ApplyWornItem(const WornItemPacket& p)
         } else {
             setGraphic = false;
         }
-    } else if (!CObjectManager::RoomForObject()) {
+    } else if (!CObjectManager::RoomForObject(forPlayer)) {
         return;
     } else if (CObjectManager::IsContainerGraphic(p.graphic)) {
         item = new CContainerObj(p.itemSerial, p.graphic, p.offset, true);

@@ -35,10 +35,9 @@ void ApplyBulletinBoard(const BulletinBoardPacket& p)
     const BoardMessage& m = p.message;
     if (CObjectManager::FindObject(m.board) == nullptr)
         return;
-    if (p.sub != kBoardMessageLine && !gamepackets::roomForWindow("a bulletin board or its message"))
-        return;
     if (p.sub == kBoardOpen) {
-        OpenBoardGump(m.board, p.name);
+        if (gamepackets::roomForWindow("a bulletin board"))
+            OpenBoardGump(m.board, p.name);
         return;
     }
     if (CObjectManager::FindObject(m.message) == nullptr)
@@ -48,8 +47,10 @@ void ApplyBulletinBoard(const BulletinBoardPacket& p)
             board->AddMessageLine(m.message, m.parent, m.poster, m.subject, m.time);
         return;
     }
+    // The message answers the board's request, whether its window has room or not.
     Game().boardRequestPending = false;
-    OpenBoardMessage(m);
+    if (gamepackets::roomForWindow("a bulletin board's message"))
+        OpenBoardMessage(m);
 }
 
 void ApplyProfile(const ProfilePacket& p)

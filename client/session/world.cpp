@@ -430,7 +430,8 @@ void ApplyPickUpRejected(const PickUpRejectedPacket&)
     if (r.serial == kNoSerial || isPlayerSerial(r.serial))
         return;
     // The item comes back as the kind its graphic makes (corpse, map, container or plain item).
-    CDynamicObj* item = CObjectManager::FindOrMakeObject(r.serial, r.graphic, r.hue);
+    // The item the player held comes back, however full the world is.
+    CDynamicObj* item = CObjectManager::FindOrMakeObject(r.serial, r.graphic, r.hue, true);
     if (item == nullptr || item->IsMobile() != 0)
         return;
     item->graphicOffset = r.graphicOffset;
@@ -478,7 +479,8 @@ void ApplyMobileIncoming(const MobileIncomingPacket& p)
         // A layer from the server outside the mobile's slots is ignored; so is the mobile itself.
         if (worn.layer >= kMobileLayers || worn.serial == mobile->serial)
             continue;
-        CDynamicObj* item = CObjectManager::FindOrMakeObject(worn.serial, worn.graphic, worn.hue);
+        CDynamicObj* item = CObjectManager::FindOrMakeObject(worn.serial, worn.graphic, worn.hue,
+                                                             mobile->IsPlayer() != 0);
         if (item == nullptr || item->IsMobile() != 0)
             continue;
         item->EquipOn(mobile, worn.layer);

@@ -487,8 +487,11 @@ CDynamicObj* HandleContainerItem(const ContainerItemRecord& r)
         g_objectRefusalSaid = true;
         return nullptr;
     }
+    // The player's containers and those open in a window are the player's own.
+    const bool playersOwn = (w.player != nullptr && container->Outermost() == w.player) ||
+                            static_cast<CContainerObj*>(container)->openGump != nullptr;
     if (old != nullptr) old->Release();
-    else if (!RoomForObject()) return nullptr;
+    else if (!RoomForObject(playersOwn)) return nullptr;
     CDynamicObj* o = makeObject(r.serial, r.graphic, r.graphicOffset);
     setDisplayAndHue(o, r.hue);
     o->amount = r.amount;
@@ -496,10 +499,10 @@ CDynamicObj* HandleContainerItem(const ContainerItemRecord& r)
     return o;
 }
 
-bool RoomForObject()
+bool RoomForObject(bool playersOwn)
 {
     const size_t held = g_world.objects.count;
-    if (held < kMaxObjects) {
+    if (held < kMaxObjects + (playersOwn ? kPlayersObjectReserve : 0)) {
         g_objectRefusalSaid = false;
         return true;
     }
@@ -511,11 +514,11 @@ bool RoomForObject()
     return false;
 }
 
-CDynamicObj* FindOrMakeObject(uint32_t serial, uint16_t graphic, uint16_t hue)
+CDynamicObj* FindOrMakeObject(uint32_t serial, uint16_t graphic, uint16_t hue, bool playersOwn)
 {
     CDynamicObj* o = FindObject(serial);
     if (o == nullptr) {
-        if (!RoomForObject()) return nullptr;
+        if (!RoomForObject(playersOwn)) return nullptr;
         o = makeObject(serial, graphic, 0);
     }
     setDisplayAndHue(o, hue);

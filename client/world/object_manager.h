@@ -134,10 +134,16 @@ inline constexpr size_t kMaxObjects = 32768;
  */
 inline constexpr size_t kMaxContents = 4096;
 /**
- * Whether one more object may be made: false past kMaxObjects, the first refusal of a run logged;
- * the record that asked for it is then passed over.
+ * Room kept past kMaxObjects for the player's own things (what it wears, what its containers and
+ * the containers open in a window hold): a world filled by the server never takes them away.
  */
-bool RoomForObject();
+inline constexpr size_t kPlayersObjectReserve = 8192;
+/**
+ * Whether one more object may be made: false past kMaxObjects (past kMaxObjects and the
+ * reserve for the player's own things), the first refusal of a run logged; the record that asked
+ * for it is then passed over.
+ */
+bool RoomForObject(bool playersOwn = false);
 
 /** The player when its serial matches, else the object with this serial; null when absent. */
 CDynamicObj* FindObject(uint32_t serial);
@@ -149,7 +155,7 @@ CDynamicObj* HandleContainerItem(const ContainerItemRecord& record);
  * The object of this serial, or a new one of the kind its serial and graphic make (mobile,
  * corpse, container, map or plain item) with the hue, not yet placed anywhere (worn items).
  */
-CDynamicObj* FindOrMakeObject(uint32_t serial, uint16_t graphic, uint16_t hue);
+CDynamicObj* FindOrMakeObject(uint32_t serial, uint16_t graphic, uint16_t hue, bool playersOwn = false);
 /** Releases the object with this serial (packet 0x1D); false when absent or it is the player. */
 bool DeleteObject(uint32_t serial);
 /** The world reset: everything but the player. */

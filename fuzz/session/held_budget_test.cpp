@@ -3,13 +3,20 @@
 // fuzz targets run it.
 #include "fuzz/session/client_in_world.h"
 
+#include "client/gumps/framework/gump_manager.h"
+#include "client/net/packets_windows.h"
+#include "client/session/windows.h"
+#include "client/world/game_state.h"
+#include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 #include "tests/support/packet_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,25 +81,22 @@ struct Source {
     uint32_t times;
 };
 
-} // namespace
-
-TEST(HeldBudget, EachSourceSentItsLargestPacketManyTimesHoldsABoundedAmountAndLetsItAllGo)
+/** Every kind of thing a server can make the client keep, with its largest packet and how often it is sent. */
+const std::vector<Source>& sources()
 {
-    worldfuzz::startClientOnce();
-    const std::string longText(0xFFFF - 32, 'x');
-    const Source sources[] = {
+    static const std::vector<Source> all = {
         // Windows: each packet asks for one more.
         {"object pickers", [](uint32_t i) { return largestPicker(i, true); }, 320},
         {"string pickers", [](uint32_t i) { return largestPicker(i, false); }, 320},
         {"text queries",
-         [&](uint32_t i) {
+         [](uint32_t i) {
              return Pkt(0xAB).u32(0x40000000 + i).u16(1).u16(30000).raw(std::string(30000, 'q')).u8(1).u8(1)
                  .u32(255).u16(30000).raw(std::string(30000, 'd')).done();
          },
          320},
         {"hue pickers", [](uint32_t i) { return Pkt(0x95).u32(0x40000000 + i).u16(0).u16(0x0FAB).done(); }, 320},
         {"signs of no object",
-         [&](uint32_t) {
+         [](uint32_t) {
              return Pkt(0x8B).u32(0).u16(0x0BD2).u16(30000).raw(std::string(29999, 's')).u8(0).u16(2).text0("x").done();
          },
          320},
@@ -148,8 +152,19 @@ TEST(HeldBudget, EachSourceSentItsLargestPacketManyTimesHoldsABoundedAmountAndLe
          },
          5000},
     };
-    for (const Source& s : sources) {
-        SCOPED_TRACE(s.what);
+    return all;
+}
+
+/** One source a test of its own: each takes seconds to a minute under the sanitizers. */
+class HeldBudget : public testing::TestWithParam<size_t> {};
+
+} // namespace
+
+TEST_P(HeldBudget, TheLargestPacketSentManyTimesHoldsABoundedAmountAndLetsItAllGo)
+{
+    worldfuzz::startClientOnce();
+    const Source& s = sources()[GetParam()];
+    {
         const int64_t before = worldfuzz::heldBytes(), pooledBefore = pooledBytes();
         worldfuzz::enterWorld(0);
         const int64_t inWorld = worldfuzz::heldBytes();
@@ -174,4 +189,73 @@ TEST(HeldBudget, EachSourceSentItsLargestPacketManyTimesHoldsABoundedAmountAndLe
         const int64_t left = worldfuzz::heldBytes() - before - (pooledBytes() - pooledBefore);
         EXPECT_LE(left, int64_t{4} << 20) << "left held: " << left;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSource, HeldBudget, testing::Range(size_t{0}, sources().size()),
+                         [](const testing::TestParamInfo<size_t>& source) {
+                             std::string name;
+                             for (const char* c = sources()[source.param].what; *c != 0; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)) != 0)
+                                     name += *c;
+                                 else if (c[1] != 0)
+                                     name += '_';
+                             return name;
+                         });
+
+TEST(HeldBudgetRefusal, ThePlayersOwnThingsAreMadeWhenTheWorldHoldsAllItMay)
+{
+    worldfuzz::startClientOnce();
+    worldfuzz::enterWorld(0);
+    const auto apply = [](const Bytes& packet) { worldfuzz::applyPacket(packet.data(), packet.size()); };
+    for (uint32_t i = 0; CObjectManager::RoomForObject(); ++i)
+        apply(Pkt(0x1A).u32(0x40200000 + i).u16(0x0EED).u16(kX).u16(kY).u8(0).done());
+    const struct {
+        const char* what;
+        Bytes packet;
+        uint32_t serial;
+    } rows[] = {
+        {"an item the player puts on", Pkt(0x2E).u32(0x40300001).u16(0x1517).u8(0).u8(5).u32(kPlayer).u16(0).done(),
+         0x40300001},
+        {"an item put in the player's open backpack",
+         Pkt(0x25).u32(0x40300002).u16(0x0EED).u8(0).u16(1).u16(50).u16(60).u32(kBackpack).u16(0).done(), 0x40300002},
+        {"an item worn, told with the player's mobile",
+         Pkt(0x78).u32(kPlayer).u16(400).u16(kX).u16(kY).u8(0).u8(0).u16(0x83EA).u8(0).u8(1).u32(0x40300003)
+             .u16(0x1517).u8(6).u32(0).done(),
+         0x40300003},
+        {"an item the player held, its drop refused", Pkt(0x27).u8(0).done(), 0x40300004},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.packet[0] == 0x27) {
+            World().pickUpPending = true;
+            World().pickUp = PickUpRecord{};
+            World().pickUp.serial = row.serial;
+            World().pickUp.graphic = 0x0EED;
+            World().pickUp.container = kBackpack;
+        }
+        apply(row.packet);
+        EXPECT_NE(CObjectManager::FindObject(row.serial), nullptr);
+    }
+    // Another's things are still refused.
+    apply(Pkt(0x2E).u32(0x40300010).u16(0x1517).u8(0).u8(5).u32(kNeighbour).u16(0).done());
+    EXPECT_EQ(CObjectManager::FindObject(0x40300010), nullptr);
+    worldfuzz::leaveWorld();
+}
+
+TEST(HeldBudgetRefusal, ABoardMessageRefusedForWantOfRoomEndsTheRequestItAnswers)
+{
+    worldfuzz::startClientOnce();
+    worldfuzz::enterWorld(0);
+    for (uint32_t i = 0; CGumpManager::RoomForAnotherWindow("a test's window"); ++i) {
+        const Bytes picker = Pkt(0x95).u32(0x40000000 + i).u16(0).u16(0x0FAB).done();
+        worldfuzz::applyPacket(picker.data(), picker.size());
+    }
+    BulletinBoardPacket answer;
+    answer.sub = kBoardMessageBody;
+    answer.message.board = kBackpack;
+    answer.message.message = kBackpack;
+    Game().boardRequestPending = true;
+    ApplyBulletinBoard(answer);
+    EXPECT_FALSE(Game().boardRequestPending) << "the board's next message could never be asked for";
+    worldfuzz::leaveWorld();
 }
