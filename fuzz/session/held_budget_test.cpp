@@ -4,6 +4,7 @@
 #include "fuzz/session/client_in_world.h"
 
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/game/bark_gump.h"
 #include "client/net/packets_windows.h"
 #include "client/session/windows.h"
 #include "client/world/game_state.h"
@@ -15,6 +16,7 @@
 
 #include <cctype>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -257,5 +259,26 @@ TEST(HeldBudgetRefusal, ABoardMessageRefusedForWantOfRoomEndsTheRequestItAnswers
     Game().boardRequestPending = true;
     ApplyBulletinBoard(answer);
     EXPECT_FALSE(Game().boardRequestPending) << "the board's next message could never be asked for";
+    worldfuzz::leaveWorld();
+}
+
+TEST(HeldBudgetRefusal, PastTheMostTextsTheOldestGoAndTheNewestStays)
+{
+    worldfuzz::startClientOnce();
+    worldfuzz::enterWorld(0);
+    const uint32_t sent = CBarkGump::kMaxTexts + 88;
+    for (uint32_t i = 0; i < sent; ++i) {
+        const Bytes line = Pkt(0x1C).u32(0xFFFFFFFF).u16(0).u8(0).u16(0x3B2).u16(3).field("System", 30)
+                               .text0("line " + std::to_string(i)).done();
+        worldfuzz::applyPacket(line.data(), line.size());
+    }
+    std::set<std::u16string> shown;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* text = dynamic_cast<CBarkGump*>(g); text != nullptr && !g->closing)
+            shown.insert(text->WideText());
+    EXPECT_LE(shown.size(), CBarkGump::kMaxTexts);
+    const std::string newest = "line " + std::to_string(sent - 1);
+    EXPECT_EQ(shown.count(std::u16string(newest.begin(), newest.end())), 1u) << "the newest line";
+    EXPECT_EQ(shown.count(u"line 0"), 0u) << "the oldest line";
     worldfuzz::leaveWorld();
 }
