@@ -552,7 +552,10 @@ void ApplyIdC4(const IdC4Packet& p)
         // A mark stays after its object is deleted: no more are kept than objects there may be.
         static bool refusalSaid = false;
         const std::string key = prefix + std::to_string(p.serial);
-        const auto marks = static_cast<size_t>(std::distance(saved.lower_bound(prefix), saved.lower_bound("c4;")));
+        // Counted by the few other keys around the marks: a walk over every mark for each new one
+        // took seconds once a server had made thousands.
+        const auto marks = saved.size() - static_cast<size_t>(std::distance(saved.begin(), saved.lower_bound(prefix))) -
+                           static_cast<size_t>(std::distance(saved.lower_bound("c4;"), saved.end()));
         if (saved.count(key) == 0 && marks >= CObjectManager::kMaxObjects) {
             if (!refusalSaid)
                 KZReport::message("ApplyIdC4: %zu objects are marked, the most there may be: new marks are passed "
