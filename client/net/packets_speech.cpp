@@ -41,12 +41,14 @@ bool DecodeSpeech(PacketIn& in, SpeechPacket& out)
     out.name = r.fixedString(30);
     if (r.failed())
         return false;
-    // The text runs to its terminator or to the packet's end.
+    // The text runs to its terminator or to the packet's end, and is cut as Unicode speech is:
+    // a text over a speaker shows a few lines, and the layout of a whole packet's takes seconds.
     while (r.remaining() > 0) {
         const char c = static_cast<char>(r.u8());
         if (c == 0)
             break;
-        out.text.push_back(c);
+        if (out.text.size() < kMaxSpeechUnits)
+            out.text.push_back(c);
     }
     return true;
 }

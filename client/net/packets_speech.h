@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-/** 0x1C: 8-bit speech; the text runs to its terminator or the packet's end. */
+/** 0x1C: 8-bit speech; the text runs to its terminator or the packet's end, cut at kMaxSpeechUnits. */
 struct SpeechPacket {
     uint32_t serial = 0;
     uint16_t graphic = 0;

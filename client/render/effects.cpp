@@ -7,6 +7,7 @@
 #include "client/render/sprite_blits.h"
 #include "client/render/startup_tables.h"
 
+#include "client/core/kz_report.h"
 #include "client/data/anim_data.h"
 #include "client/data/art_blit.h"
 #include "client/data/art_image.h"
@@ -34,6 +35,22 @@ platform::Random*& effectRandom()
 {
     static platform::Random* random = nullptr;
     return random;
+}
+
+/** Whether another effect may start: false past EffectList::kMaxLive, the first refusal of a run logged. */
+bool roomForEffect()
+{
+    EffectList& s = effects();
+    if (s.destroyingAll) return false;
+    if (s.live.size() < EffectList::kMaxLive) {
+        s.refusalSaid = false;
+        return true;
+    }
+    if (!s.refusalSaid)
+        KZReport::message("Effects: %zu are alive, the most there may be: new ones are not made until some end.\n",
+                          s.live.size());
+    s.refusalSaid = true;
+    return false;
 }
 
 MissileEffect* newEffect()
@@ -545,7 +562,7 @@ void SetEffectRandom(platform::Random* random) { effectRandom() = random; }
 
 MissileEffect* MakeEffect(const EffectRequest& r, bool hued)
 {
-    if (effects().destroyingAll) return nullptr;
+    if (!roomForEffect()) return nullptr;
     switch (r.type) {
     case 0: return makeMoving(r, hued);
     case 1: {
@@ -601,7 +618,7 @@ MissileEffect* CreateMovingItemEffectObjects(const EffectRequest& request)
 
 MissileEffect* InitWeatherParticle(int32_t x, int32_t y, int32_t z)
 {
-    if (effects().destroyingAll) return nullptr;
+    if (!roomForEffect()) return nullptr;
     return makeLightning(x, y, z, true);
 }
 
@@ -620,6 +637,7 @@ void DestroyMissileGumps()
         e->Dispose();
     }
     s.destroyingAll = false;
+    s.refusalSaid = false;
 }
 
 const std::vector<MissileEffect*>& LiveEffects() { return effects().live; }

@@ -42,9 +42,17 @@ struct LightLevels {
 
 /** The live effects, oldest first; each is disposed of by its holder (the gump list, or the list itself). */
 struct EffectList {
+    /**
+     * The most effects alive together: many times what a busy fight shows, as an effect lasts a
+     * few seconds at most. A server's effect past it is not made.
+     */
+    static constexpr size_t kMaxLive = 1024;
+
     std::vector<MissileEffect*> live;
     /** Set while every effect is being ended: none starts meanwhile. */
     bool destroyingAll = false;
+    /** An effect past kMaxLive was refused and logged, and none has been made since. */
+    bool refusalSaid = false;
 
     bool operator==(const EffectList&) const = default;
 };

@@ -2,6 +2,7 @@
 #include "client/session/apply_common.h"
 
 #include "client/core/app.h"
+#include "client/gumps/framework/gump_manager.h"
 #include "client/world/object_manager.h"
 
 namespace gamepackets {
@@ -21,6 +22,11 @@ bool isPlayerSerial(uint32_t serial)
 {
     const CPlayerMobile* player = World().player;
     return player != nullptr && player->serial == serial;
+}
+
+bool roomForWindow(const char* what)
+{
+    return CGumpManager::RoomForAnotherWindow(what);
 }
 
 } // namespace gamepackets

@@ -12,5 +12,10 @@ CDynamicObj* findObject(uint32_t serial);
 /** The object when it is a mobile, else null. */
 CMobile* findMobile(uint32_t serial);
 bool isPlayerSerial(uint32_t serial);
+/**
+ * Whether the window a packet asks for may open: false once as many windows are open as there
+ * may be (CGumpManager::kMaxWindows), the packet then passed over and the refusal logged.
+ */
+bool roomForWindow(const char* what);
 
 } // namespace gamepackets

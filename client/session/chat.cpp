@@ -1,5 +1,6 @@
 /** @file The chat packets applied to the chat window. */
 #include "client/session/chat.h"
+#include "client/session/apply_common.h"
 
 #include "client/core/config_store.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -9,6 +10,8 @@
 void ApplyChatMessage(const ChatMessagePacket& p)
 {
     const int type = p.type;
+    if ((type == 1003 || type == 1005) && !gamepackets::roomForWindow("a chat window"))
+        return;
     if (type == 1003) {
         OpenChatNamePrompt();
         return;

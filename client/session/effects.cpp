@@ -107,12 +107,13 @@ void ApplyGameTime(const GameTimePacket& p)
 
 void ApplySequence(const SequencePacket& p)
 {
+    // Each misplaced start or stop is told in a window of its own.
     if (p.value == 0) {
-        if (!effectServices().StartSequenceRecording())
+        if (!effectServices().StartSequenceRecording() && gamepackets::roomForWindow("a sequence notice"))
             gumpManager().ShowMessageGump("already sequencing!", nullptr, 0, 0, 0);
         return;
     }
-    if (!effectServices().StopSequenceRecording(p.value))
+    if (!effectServices().StopSequenceRecording(p.value) && gamepackets::roomForWindow("a sequence notice"))
         gumpManager().ShowMessageGump("not sequencing!", nullptr, 0, 0, 0);
 }
 

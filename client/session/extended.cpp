@@ -1,5 +1,6 @@
 /** @file The extended command packet (0xBF) applied: walk keys, gump closes, the party and the map. */
 #include "client/session/extended.h"
+#include "client/session/apply_common.h"
 
 #include "client/core/gump_services.h"
 #include "client/gumps/game/party_chat_gump.h"
@@ -151,7 +152,7 @@ void applyParty(const PartyCommand& p)
 void showItemProperties(const ItemProperties& p)
 {
     CDynamicObj* object = CObjectManager::FindObject(p.serial);
-    if (object == nullptr)
+    if (object == nullptr || !gamepackets::roomForWindow("an item's properties"))
         return;
     auto* gump = new CItemPropGump(object, p.title);
     for (const auto& [number, value] : p.properties)

@@ -1,5 +1,6 @@
 /** @file The login packets applied: the login lists and the shard sort, the refusals and notices, the relay. */
 #include "client/session/login.h"
+#include "client/session/apply_common.h"
 
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/tips_gump.h"
@@ -594,6 +595,8 @@ void ApplyTipNotice(const TipNoticePacket& p)
         LastTip = static_cast<int32_t>(p.number);
         saveNumber(CFG_LastTip, LastTip);
     }
+    if (!gamepackets::roomForWindow("a tip or notice"))
+        return;
     OpenTipsGump(SplitTipLines(p.text), p.kind == 0);
 }
 

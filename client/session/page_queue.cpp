@@ -1,5 +1,6 @@
 /** @file The page queue packets applied. */
 #include "client/session/page_queue.h"
+#include "client/session/apply_common.h"
 
 #include "client/core/app.h"
 #include "client/core/config_store.h"
@@ -71,6 +72,8 @@ void ApplyPageQueueCall(const PageQueueCallPacket& p)
         TextManager::AddSystemMessage(kQueueHue, kQueueFont, "There is nothing in the queue available to you at this time.");
         return;
     }
+    if (!gamepackets::roomForWindow("a call's details"))
+        return;
     ShowPageDetails(BuildPageDetailsText(p));
     CurrentPageCall() = p;
     if (p.flag == 0 && !sameName(p.shardName, currentShard())) {

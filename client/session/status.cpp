@@ -175,6 +175,8 @@ void ApplyWornItem(const WornItemPacket& p)
         } else {
             setGraphic = false;
         }
+    } else if (!CObjectManager::RoomForObject(forPlayer)) {
+        return;
     } else if (CObjectManager::IsContainerGraphic(p.graphic)) {
         item = new CContainerObj(p.itemSerial, p.graphic, p.offset, true);
     } else {
@@ -228,7 +230,8 @@ void ApplyCombatant(const CombatantPacket& p)
         return;
     if (CDynamicObj* now = findObject(p.serial)) {
         now->Invalidate();
-        ShowCombatantGump(p.serial);
+        if (gamepackets::roomForWindow("a combatant's bar"))
+            ShowCombatantGump(p.serial);
     }
 }
 

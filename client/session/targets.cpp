@@ -1,5 +1,6 @@
 /** @file Target requests, placement previews, pickers, prompts, text queries, name answers and walk-to requests applied to the game state and the windows. */
 #include "client/session/targets.h"
+#include "client/session/apply_common.h"
 
 #include "client/core/app.h"
 #include "client/gumps/framework/input_control.h"
@@ -43,6 +44,8 @@ void ApplyTargetWithPreview(const TargetWithPreviewPacket& p)
 
 void ApplyPickerMenu(const PickerMenuPacket& p)
 {
+    if (!gamepackets::roomForWindow("a picker"))
+        return;
     std::vector<PickerEntry> entries;
     entries.reserve(p.entries.size());
     for (const PickerMenuPacket::Entry& e : p.entries)
@@ -52,6 +55,8 @@ void ApplyPickerMenu(const PickerMenuPacket& p)
 
 void ApplyHuePicker(const HuePickerPacket& p)
 {
+    if (!gamepackets::roomForWindow("a hue picker"))
+        return;
     OpenHuePickerGump(p.serial, p.value, p.graphic);
 }
 
@@ -66,6 +71,8 @@ void ApplyPrompt(const PromptPacket& p)
 
 void ApplyStringQuery(const StringQueryPacket& p)
 {
+    if (!gamepackets::roomForWindow("a text query"))
+        return;
     OpenStringQuery(p.serial, p.queryId, p.question, p.buttons, p.entryKind, p.editLimit, p.description);
 }
 

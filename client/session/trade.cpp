@@ -1,5 +1,6 @@
 /** @file Secure trading, vendor buy and sell lists, purchase results and the skill list applied to the world, the game state and the windows. */
 #include "client/session/trade.h"
+#include "client/session/apply_common.h"
 
 #include "client/core/player_files.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -44,7 +45,7 @@ void ApplySecureTrade(const SecureTradePacket& p)
 {
     switch (p.action) {
     case 0:
-        if (isMobile(p.serial))
+        if (isMobile(p.serial) && gamepackets::roomForWindow("a trade"))
             OpenTradeWindow(p.serial, p.first, p.second, p.name);
         break;
     case 1:
@@ -90,7 +91,7 @@ std::vector<SellRecord> SellWindowRecords(const SellListPacket& p)
 
 void ApplySellList(const SellListPacket& p)
 {
-    if (isMobile(p.vendor))
+    if (isMobile(p.vendor) && gamepackets::roomForWindow("a sell list"))
         OpenSellWindow(p.vendor, SellWindowRecords(p));
 }
 
@@ -144,7 +145,7 @@ void ApplySkills(const SkillsPacket& p)
                 if (window != nullptr)
                     window->SetSkillEntry(row.number - 1u, row.value, row.base, row.lock);
             }
-    } else if (p.kind == 1) {
+    } else if (p.kind == 1 && gamepackets::roomForWindow("another's skills")) {
         // Another character's list, in a window of its own.
         CSkillGump* other = OpenOtherSkillGump();
         for (const SkillsPacket::Row& row : p.rows)

@@ -1,5 +1,6 @@
 /** @file Books, bulletin boards, paperdolls, signs, server-described gumps, map courses and region descriptions applied. */
 #include "client/session/windows.h"
+#include "client/session/apply_common.h"
 
 #include "client/core/gump_services.h"
 #include "client/gumps/game/book_gump.h"
@@ -15,7 +16,7 @@
 
 void ApplyBookHeader(const BookHeaderPacket& p)
 {
-    if (CObjectManager::FindObject(p.serial) == nullptr)
+    if (CObjectManager::FindObject(p.serial) == nullptr || !gamepackets::roomForWindow("a book"))
         return;
     OpenBookGump(p.serial, p.title, p.author, p.pages, p.allPages, p.writable);
 }
@@ -35,7 +36,8 @@ void ApplyBulletinBoard(const BulletinBoardPacket& p)
     if (CObjectManager::FindObject(m.board) == nullptr)
         return;
     if (p.sub == kBoardOpen) {
-        OpenBoardGump(m.board, p.name);
+        if (gamepackets::roomForWindow("a bulletin board"))
+            OpenBoardGump(m.board, p.name);
         return;
     }
     if (CObjectManager::FindObject(m.message) == nullptr)
@@ -45,27 +47,37 @@ void ApplyBulletinBoard(const BulletinBoardPacket& p)
             board->AddMessageLine(m.message, m.parent, m.poster, m.subject, m.time);
         return;
     }
+    // The message answers the board's request, whether its window has room or not.
     Game().boardRequestPending = false;
-    OpenBoardMessage(m);
+    if (gamepackets::roomForWindow("a bulletin board's message"))
+        OpenBoardMessage(m);
 }
 
 void ApplyProfile(const ProfilePacket& p)
 {
+    if (!gamepackets::roomForWindow("a profile"))
+        return;
     OpenProfileGump(p, World().player != nullptr ? World().player->serial : 0);
 }
 
 void ApplyOpenPaperdoll(const OpenPaperdollPacket& p)
 {
+    if (!gamepackets::roomForWindow("a paperdoll"))
+        return;
     OpenPaperdollGump(p.serial, p.title);
 }
 
 void ApplySign(const SignPacket& p)
 {
+    if (!gamepackets::roomForWindow("a sign"))
+        return;
     OpenSignGump(p.serial, p.art, p.first);
 }
 
 void ApplyGenericGump(const GenericGumpPacket& p)
 {
+    if (!gamepackets::roomForWindow("a server gump"))
+        return;
     gumpManager().OnServerGumpPacket(p.bytes, p.length);
 }
 

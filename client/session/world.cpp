@@ -9,6 +9,7 @@
 #include "client/gumps/game/speech_display.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/target_marker_gump.h"
+#include "client/core/kz_report.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/world_view.h"
 #include "client/gumps/game/world_view_services.h"
@@ -389,6 +390,8 @@ void ApplyOpenContainer(const OpenContainerPacket& p)
             CloseRadarGump();
         return;
     }
+    if (!gamepackets::roomForWindow("a container or window by number"))
+        return;
     if (p.serial == kNoSerial) {
         gumpManager().OpenGump(nullptr, p.gumpId, nullptr, 0);
         return;
@@ -427,7 +430,8 @@ void ApplyPickUpRejected(const PickUpRejectedPacket&)
     if (r.serial == kNoSerial || isPlayerSerial(r.serial))
         return;
     // The item comes back as the kind its graphic makes (corpse, map, container or plain item).
-    CDynamicObj* item = CObjectManager::FindOrMakeObject(r.serial, r.graphic, r.hue);
+    // The item the player held comes back, however full the world is.
+    CDynamicObj* item = CObjectManager::FindOrMakeObject(r.serial, r.graphic, r.hue, true);
     if (item == nullptr || item->IsMobile() != 0)
         return;
     item->graphicOffset = r.graphicOffset;
@@ -475,7 +479,8 @@ void ApplyMobileIncoming(const MobileIncomingPacket& p)
         // A layer from the server outside the mobile's slots is ignored; so is the mobile itself.
         if (worn.layer >= kMobileLayers || worn.serial == mobile->serial)
             continue;
-        CDynamicObj* item = CObjectManager::FindOrMakeObject(worn.serial, worn.graphic, worn.hue);
+        CDynamicObj* item = CObjectManager::FindOrMakeObject(worn.serial, worn.graphic, worn.hue,
+                                                             mobile->IsPlayer() != 0);
         if (item == nullptr || item->IsMobile() != 0)
             continue;
         item->EquipOn(mobile, worn.layer);
@@ -543,9 +548,25 @@ void ApplyIdC4(const IdC4Packet& p)
     CDynamicObj* object = findObject(p.serial);
     if (object == nullptr)
         return;
-    if (p.on != 0)
-        saved[prefix + std::to_string(p.serial)] = 1;
-    else
+    if (p.on != 0) {
+        // A mark stays after its object is deleted: no more are kept than objects there may be.
+        static bool refusalSaid = false;
+        const std::string key = prefix + std::to_string(p.serial);
+        // Counted by the few other keys around the marks: a walk over every mark for each new one
+        // took seconds once a server had made thousands.
+        const auto marks = saved.size() - static_cast<size_t>(std::distance(saved.begin(), saved.lower_bound(prefix))) -
+                           static_cast<size_t>(std::distance(saved.lower_bound("c4;"), saved.end()));
+        if (saved.count(key) == 0 && marks >= CObjectManager::kMaxObjects) {
+            if (!refusalSaid)
+                KZReport::message("ApplyIdC4: %zu objects are marked, the most there may be: new marks are passed "
+                                  "over.\n",
+                                  marks);
+            refusalSaid = true;
+            return;
+        }
+        refusalSaid = false;
+        saved[key] = 1;
+    } else
         saved.erase(prefix + std::to_string(p.serial));
     object->Invalidate();
 }

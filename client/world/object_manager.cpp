@@ -29,6 +29,9 @@ WorldState g_world;
 /** The report of a mobile without step frames is made once a run. */
 bool g_movesPerTileShown = false;
 
+/** An object past kMaxObjects was refused and logged, and none has been made since. */
+bool g_objectRefusalSaid = false;
+
 /** A new object of the kind its serial and graphic ask for, linked in the global list. */
 CDynamicObj* makeObject(uint32_t serial, uint16_t graphic, int8_t offset)
 {
@@ -380,6 +383,7 @@ CDynamicObj* HandleMove(const ObjectRecord& r)
         m->idle = 0;
     }
     if (o == nullptr) {
+        if (!RoomForObject()) return nullptr;
         isNew = true;
         o = makeObject(r.serial, graphic, r.graphicOffset);
         if (o->IsMobile() == 0) {
@@ -464,7 +468,20 @@ CDynamicObj* HandleContainerItem(const ContainerItemRecord& r)
     if (w.player != nullptr && r.serial == w.player->serial) return nullptr;
     for (const CObj* c = container; c != nullptr; c = c->parent)
         if (c->GetSerial() == r.serial) return nullptr;
-    if (CDynamicObj* old = FindObject(r.serial)) old->Release();
+    CDynamicObj* old = FindObject(r.serial);
+    if (old == nullptr && static_cast<CContainerObj*>(container)->contents.count >= kMaxContents) {
+        if (!g_objectRefusalSaid)
+            KZReport::message("CObjectManager: a container holds %zu items, the most there may be: the server's new "
+                              "items in it are passed over.\n",
+                              kMaxContents);
+        g_objectRefusalSaid = true;
+        return nullptr;
+    }
+    // The player's containers and those open in a window are the player's own.
+    const bool playersOwn = (w.player != nullptr && container->Outermost() == w.player) ||
+                            static_cast<CContainerObj*>(container)->openGump != nullptr;
+    if (old != nullptr) old->Release();
+    else if (!RoomForObject(playersOwn)) return nullptr;
     CDynamicObj* o = makeObject(r.serial, r.graphic, r.graphicOffset);
     setDisplayAndHue(o, r.hue);
     o->amount = r.amount;
@@ -472,10 +489,28 @@ CDynamicObj* HandleContainerItem(const ContainerItemRecord& r)
     return o;
 }
 
-CDynamicObj* FindOrMakeObject(uint32_t serial, uint16_t graphic, uint16_t hue)
+bool RoomForObject(bool playersOwn)
+{
+    const size_t held = g_world.objects.count;
+    if (held < kMaxObjects + (playersOwn ? kPlayersObjectReserve : 0)) {
+        g_objectRefusalSaid = false;
+        return true;
+    }
+    if (!g_objectRefusalSaid)
+        KZReport::message("CObjectManager: %zu objects are kept, the most there may be: the server's new objects are "
+                          "passed over until some go.\n",
+                          held);
+    g_objectRefusalSaid = true;
+    return false;
+}
+
+CDynamicObj* FindOrMakeObject(uint32_t serial, uint16_t graphic, uint16_t hue, bool playersOwn)
 {
     CDynamicObj* o = FindObject(serial);
-    if (o == nullptr) o = makeObject(serial, graphic, 0);
+    if (o == nullptr) {
+        if (!RoomForObject(playersOwn)) return nullptr;
+        o = makeObject(serial, graphic, 0);
+    }
     setDisplayAndHue(o, hue);
     return o;
 }
@@ -766,6 +801,9 @@ void SaveOverheadMessages(CObj& object)
         m.age = 0;
         g_world.savedMessages.insert(g_world.savedMessages.begin(), std::move(m));
     }
+    // Many objects deleted between two ticks (which age the list) keep the newest texts only.
+    if (g_world.savedMessages.size() > WorldState::kMaxSavedMessages)
+        g_world.savedMessages.resize(WorldState::kMaxSavedMessages);
 }
 
 void RestoreOverheadMessages(CObj& object)

@@ -95,6 +95,8 @@ struct WorldState {
     /** Dying mobiles and their corpses, and the overhead messages of deleted objects (the newest first). */
     std::vector<DeathLink> deathLinks;
     std::vector<SavedOverheadMessage> savedMessages;
+    /** The most overhead messages kept of deleted objects: the oldest go first past it. */
+    static constexpr size_t kMaxSavedMessages = 256;
     /**
      * The game clock and the random source of the idle animations; null: the platform's clock and
      * the shared random source. Kept as determinism seams: tests and fuzz targets run the world on
@@ -120,6 +122,29 @@ bool LoadTileData();
 bool SetItemTileData(int32_t group, const uint8_t* data, size_t size);
 bool SetLandTileData(int32_t group, const uint8_t* data, size_t size);
 
+/**
+ * The most objects the client keeps (mobiles, items on the ground, in containers and worn): many
+ * times what the world around a player and its open containers hold, so that only a server that
+ * sends object after object reaches it.
+ */
+inline constexpr size_t kMaxObjects = 32768;
+/**
+ * The most items one container holds from the server: more than one contents packet can list, so
+ * that only a server that adds item after item reaches it (an open container draws them all).
+ */
+inline constexpr size_t kMaxContents = 4096;
+/**
+ * Room kept past kMaxObjects for the player's own things (what it wears, what its containers and
+ * the containers open in a window hold): a world filled by the server never takes them away.
+ */
+inline constexpr size_t kPlayersObjectReserve = 8192;
+/**
+ * Whether one more object may be made: false past kMaxObjects (past kMaxObjects and the
+ * reserve for the player's own things), the first refusal of a run logged; the record that asked
+ * for it is then passed over.
+ */
+bool RoomForObject(bool playersOwn = false);
+
 /** The player when its serial matches, else the object with this serial; null when absent. */
 CDynamicObj* FindObject(uint32_t serial);
 /** Creates or updates an object from a record; returns it, or null when it left at once (out of range). */
@@ -130,7 +155,7 @@ CDynamicObj* HandleContainerItem(const ContainerItemRecord& record);
  * The object of this serial, or a new one of the kind its serial and graphic make (mobile,
  * corpse, container, map or plain item) with the hue, not yet placed anywhere (worn items).
  */
-CDynamicObj* FindOrMakeObject(uint32_t serial, uint16_t graphic, uint16_t hue);
+CDynamicObj* FindOrMakeObject(uint32_t serial, uint16_t graphic, uint16_t hue, bool playersOwn = false);
 /** Releases the object with this serial (packet 0x1D); false when absent or it is the player. */
 bool DeleteObject(uint32_t serial);
 /** The world reset: everything but the player. */

@@ -83,6 +83,7 @@
 #include "tools/sample_install/write_skill_files.h"
 #include "tools/sample_install/write_spell_names.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,8 +97,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-// The leak checker's entry, present when the build has one (the sanitizer builds).
+// The leak checker's entry and the allocator's count, present when the build has them (the sanitizer builds).
 extern "C" __attribute__((weak)) void __lsan_do_leak_check();
+extern "C" __attribute__((weak)) size_t __sanitizer_get_current_allocated_bytes();
 
 namespace worldfuzz {
 
@@ -780,6 +782,14 @@ void leaveWorld()
         std::fprintf(stderr, "fuzz: the session left state behind: %s\n", names.c_str());
         std::abort();
     }
+}
+
+int64_t heldBytes()
+{
+    if (__sanitizer_get_current_allocated_bytes != nullptr)
+        return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+    const struct mallinfo2 m = ::mallinfo2();
+    return static_cast<int64_t>(m.uordblks + m.hblkhd);
 }
 
 std::vector<std::string> familyNames()

@@ -73,6 +73,21 @@ size_t framedLength(const uint8_t* data, size_t size);
 /** Hands one packet to its id's handler from a buffer poisoned past its end. */
 void applyPacket(const uint8_t* packet, size_t length);
 
+/**
+ * What one source of packets may make the client hold, however often the server sends its largest
+ * packet: the fuzz targets' limit on one allocation (scripts/fuzz.sh, fuzz/replay_driver.cpp), so
+ * that a store growing from packet to packet is caught as surely as one packet asking for too much.
+ */
+inline constexpr int64_t kHeldBytesBudget = int64_t{64} << 20;
+/**
+ * What a stream that mixes every kind may make the client hold: the windows and the objects, the
+ * two kinds that come near their budget, may each fill theirs.
+ */
+inline constexpr int64_t kWorldHeldBytesBudget = 2 * kHeldBytesBudget;
+
+/** The bytes the process's heap holds now (the sanitizer's count, or the C library's). */
+int64_t heldBytes();
+
 /** The families of the family targets, by the names their build gives them. */
 std::vector<std::string> familyNames();
 

@@ -1,11 +1,19 @@
-/** @file Fuzz target: a stream of mixed server packets, coded as the game server codes them, through the game connection, the dispatcher and every applier, into a client standing in a world, with client actions between the packets. */
+/** @file Fuzz targets: a stream of mixed server packets, coded as the game server codes them, through the game connection, the dispatcher and every applier, into a client standing in a world, with client actions between the packets; sent once, or many times into the same world. */
 #include "client/core/config_store.h"
 #include "client/net/client_sock.h"
 #include "client/net/huffman.h"
 #include "fuzz/net/net_fuzz_setup.h"
 #include "fuzz/session/client_in_world.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+// How many times an input's stream is sent into one world: more than once in the repeating
+// target, so that what the client keeps from packet to packet adds up under the fuzzer's limits.
+#ifndef KZ_FUZZ_REPEATS
+#define KZ_FUZZ_REPEATS 1
+#endif
 
 namespace {
 
@@ -47,18 +55,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t slice = static_cast<size_t>(data[0] & 0x0F) * 64 + 1;
     static std::vector<uint8_t> stream; // keeps its room from input to input
     size_t sent = 0;                    // bytes of the stream so far, for the receive key's XOR
-    worldfuzz::forEachRun(data + 1, size - 1, [&](const uint8_t* run, size_t length) {
-        stream.clear();
-        for (size_t at = 0; at < length;) {
-            const size_t n = worldfuzz::framedLength(run + at, length - at);
-            huffmanEncode(run + at, n, stream);
-            at += n;
-        }
-        const uint8_t* key = connection->ReceiveKey();
-        for (uint8_t& b : stream)
-            b ^= key[sent++ % 16];
-        worldfuzz::guarded([&] { netfuzz::feed(connection, stream.data(), stream.size(), slice); });
-    });
+    const int64_t entered = worldfuzz::heldBytes();
+    for (int pass = 0; pass < KZ_FUZZ_REPEATS; ++pass) {
+        worldfuzz::forEachRun(data + 1, size - 1, [&](const uint8_t* run, size_t length) {
+            stream.clear();
+            for (size_t at = 0; at < length;) {
+                const size_t n = worldfuzz::framedLength(run + at, length - at);
+                huffmanEncode(run + at, n, stream);
+                at += n;
+            }
+            const uint8_t* key = connection->ReceiveKey();
+            for (uint8_t& b : stream)
+                b ^= key[sent++ % 16];
+            worldfuzz::guarded([&] { netfuzz::feed(connection, stream.data(), stream.size(), slice); });
+        });
+    }
+    // Each kind of thing a server makes the client keep stays within its budget however often it
+    // is sent, and a stream's kinds together within the world's.
+    const int64_t held = worldfuzz::heldBytes() - entered;
+    if (KZ_FUZZ_REPEATS > 1 && held > worldfuzz::kWorldHeldBytesBudget) {
+        std::fprintf(stderr, "fuzz: the world holds %lld bytes more after %d passes of the input, past %lld\n",
+                     static_cast<long long>(held), KZ_FUZZ_REPEATS,
+                     static_cast<long long>(worldfuzz::kWorldHeldBytesBudget));
+        std::abort();
+    }
     worldfuzz::leaveWorld();
     EditServerAddress = 0;
     return 0;

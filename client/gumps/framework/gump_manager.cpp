@@ -95,6 +95,8 @@ struct ManagerState {
     std::set<int> missingSaid;
     bool textsLoaded = false;
     std::array<LanguageSection*, 9> texts{};
+    /** A refusal of a window past kMaxWindows was logged, and no window has had room since. */
+    bool windowRefusalSaid = false;
 };
 
 ManagerState& state()
@@ -1031,6 +1033,25 @@ CGump* CGumpManager::FindGumpOfContainer(CObj* item)
         if (g->object == holder && ((mobile && g->IsPaperdollGump() != 0) || (container && g->IsContainerGump() != 0)))
             return g;
     return nullptr;
+}
+
+bool CGumpManager::RoomForAnotherWindow(const char* what)
+{
+    ManagerState& s = state();
+    size_t open = 0;
+    for (CGump* g = s.first; g != nullptr; g = g->NextSibling())
+        if (!g->closing && g->IsBarkGump() == 0)
+            ++open;
+    if (open < kMaxWindows) {
+        s.windowRefusalSaid = false;
+        return true;
+    }
+    if (!s.windowRefusalSaid)
+        KZReport::message("CGumpManager: %zu windows are open, the most there may be: %s is refused, as are the "
+                          "windows after it until one closes.\n",
+                          open, what);
+    s.windowRefusalSaid = true;
+    return false;
 }
 
 CGump* CGumpManager::ShowMessageGump(const char* text, CGump* owner, int okButton, int flag, int unicode)

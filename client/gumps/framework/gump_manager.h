@@ -125,6 +125,18 @@ public:
     static void ResetContainerCascade();
     static bool ContainerCascadeFresh();
 
+    /**
+     * How many windows may be open together (texts over objects and system texts not counted, as
+     * they have bounds of their own): many times what a player opens, so that only a server that
+     * sends window after window reaches it.
+     */
+    static constexpr size_t kMaxWindows = 128;
+    /**
+     * Whether one more window may open; past kMaxWindows a window the server asks for is refused,
+     * the first refusal of a run of them logged.
+     */
+    static bool RoomForAnotherWindow(const char* what);
+
     /** The message gump: made by the installed maker (messageGumpMakerSlot), modal and at the front. Null without one. */
     static CGump* ShowMessageGump(const char* text, CGump* owner, int okButton, int flag, int unicode);
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -54,6 +55,26 @@ bool isMobileOrCorpse(const CObj* object)
 void destroyBark(CBarkGump* bark)
 {
     CGumpManager::DestroyGump(bark);
+}
+
+/** Closes the oldest texts until one of `bytes` more fits within the count and the budget of all texts. */
+void makeRoomForText(int64_t bytes)
+{
+    std::vector<CBarkGump*> texts; // the oldest first: each new text is put at the front
+    int64_t held = 0;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* bark = dynamic_cast<CBarkGump*>(g); bark != nullptr && !g->closing) {
+            texts.push_back(bark);
+            if (const GumpBitmap* frame = bark->Frame(0))
+                held += static_cast<int64_t>(frame->pixels.size()) * 2;
+        }
+    for (size_t i = 0; i < texts.size() && (texts.size() - i >= CBarkGump::kMaxTexts ||
+                                            held + bytes > CBarkGump::kHeldBytesBudget);
+         ++i) {
+        if (const GumpBitmap* frame = texts[i]->Frame(0))
+            held -= static_cast<int64_t>(frame->pixels.size()) * 2;
+        texts[i]->Close();
+    }
 }
 
 } // namespace
@@ -175,6 +196,7 @@ std::string CBarkGump::TakeJournalPrefix()
 bool CBarkGump::Place(int textWidth, int textHeight, int systemBottomMargin)
 {
     int w = std::max(textWidth, 1), h = std::max(textHeight, 1);
+    makeRoomForText(static_cast<int64_t>(w) * h * 2);
     int ax = 0, ay = 0;
     const bool inContainer = isItemInContainer(speaker_);
     if (speaker_ != nullptr) {

@@ -29,6 +29,14 @@ public:
     CBarkGump(CObj* speaker, const char* text, int32_t hue, int32_t font, void* extra, uint32_t kind);
     ~CBarkGump() override;
 
+    /**
+     * The texts over objects and the system texts together: at most this many, holding at most
+     * kHeldBytesBudget of pictures. Each lasts seconds, so only texts sent faster than they end
+     * reach either; the oldest then go to make room for a new one.
+     */
+    static constexpr size_t kMaxTexts = 512;
+    static constexpr int64_t kHeldBytesBudget = int64_t{32} << 20;
+
     uint32_t GetKind() const { return kind_; }
     CObj* Speaker() const { return speaker_; }
     CBarkGump* Older() const { return older_; }

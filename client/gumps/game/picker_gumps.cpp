@@ -255,10 +255,17 @@ CStringPickerGump::CStringPickerGump(uint32_t serial, uint16_t menuId, const std
     const int questionHeight = wrappedHeight(kFont, question, kWidth - 40);
     std::vector<int> heights;
     int total = questionHeight + 106;
+    // The window stands whole on the screen, its buttons at its foot: the entries that would take
+    // it past the screen's height are left out (the answer's number counts those shown).
+    const int most = std::max(ScreenHeight, 480);
     for (const PickerEntry& entry : entries_) {
-        heights.push_back(wrappedHeight(kFont, entry.name, kWidth - 70));
-        total += heights.back() + 6;
+        const int h = wrappedHeight(kFont, entry.name, kWidth - 70);
+        if (!heights.empty() && total + h + 6 > most)
+            break;
+        heights.push_back(h);
+        total += h + 6;
     }
+    entries_.resize(heights.size());
     width = kWidth;
     height = total;
     // Centred on the game area (in a restored desktop's larger window the game area is only a
