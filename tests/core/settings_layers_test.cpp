@@ -54,7 +54,8 @@ const char* const kCharacters[] = {"Ann", "Bob", "Cid"};
 
 /** The reference: layer 0 the defaults, layer 1 kz.cfg, layer 2 the copy of the character in the world. */
 struct Model {
-    Values kzcfg;                        // layer 1, what kz.cfg says
+    Values kzcfg;                        // what kz.cfg says
+    Values read;                         // layer 1, kz.cfg as the client last read it
     std::map<std::string, Values> copies; // every character's copy, whole
     std::string inWorld;                 // empty at the menu
     bool copyRead = false;               // layer 2 is there (the login's reload read it)
@@ -64,7 +65,7 @@ struct Model {
     std::string inUse(const std::string& key, const std::string& fallback) const
     {
         std::string v = fallback;
-        if (auto f = kzcfg.find(key); f != kzcfg.end()) v = f->second;
+        if (auto f = read.find(key); f != read.end()) v = f->second;
         if (copyRead && !identity(key))
             if (auto f = copies.at(inWorld).find(key); f != copies.at(inWorld).end()) v = f->second;
         return v;
@@ -153,7 +154,7 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
         MemoryFiles files;
         files.write("kz.cfg", configText({"AcctID=acct", "; the player's note", "SoundVol=200", "Music=on"}));
         Model m;
-        m.kzcfg = parse(files.read("kz.cfg"));
+        m.kzcfg = m.read = parse(files.read("kz.cfg"));
         start();
         std::string log;
         for (int step = 0; step < 24 && !HasFailure(); ++step) {
@@ -162,13 +163,13 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
             const std::string key = lower(t.name);
             const std::string who = kCharacters[pick(std::size(kCharacters))];
             const std::string onOff = pick(2) == 0 ? "on" : "off";
-            switch (pick(8)) {
+            switch (pick(9)) {
             case 0: // a key at the main menu
                 if (!m.inWorld.empty() || key == "showtips") break;
                 log += " menu:" + key + "=" + value;
                 set(t.name, value);
                 SavePlayerChoice(FindConfigDirective(t.name), value.c_str());
-                m.kzcfg[key] = value;
+                m.kzcfg[key] = m.read[key] = value;
                 m.menuChoices[key] = value;
                 break;
             case 1: // a login, up to the world entry, then the server's login-complete
@@ -188,9 +189,13 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
                     m.kzcfg["showtips"] = "off";
                 }
                 ReloadConfigAndRefreshDisplay();
+                m.read = m.kzcfg;
                 m.copyRead = m.copies.contains(who);
-                if (m.copyRead)
-                    for (const auto& [k, v] : m.menuChoices) m.copies[who][k] = v;
+                // The keys pressed at the menu win over what the files say, saved again where they belong.
+                for (const auto& [k, v] : m.menuChoices) {
+                    if (m.copyRead) m.copies[who][k] = v;
+                    else m.kzcfg[k] = m.read[k] = v;
+                }
                 m.menuChoices.clear();
                 break;
             case 2: // the options window, then APPLY
@@ -201,9 +206,9 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
                     m.copies[m.inWorld][key] = value;
                     for (const char* password : {"rememberacctpw", "acctpassword", "numpasstries"})
                         m.copies[m.inWorld].erase(password);
-                } else if (!m.copyRead) {
-                    m.kzcfg[key] = value;
-                    if (held(t.name) != value) m.menuChoices.erase(key); // the later change wins
+                } else if (!m.copyRead && held(t.name) != value) {
+                    m.kzcfg[key] = m.read[key] = value;
+                    m.menuChoices.erase(key); // the later change wins
                 }
                 set(t.name, value);
                 SaveConfigOptions();
@@ -213,7 +218,7 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
                 log += " tip:" + onOff;
                 ShowTips = onOff == "on" ? 1 : 0;
                 saveConfigDirective(CFG_ShowTips, onOff.c_str());
-                m.kzcfg["showtips"] = onOff;
+                m.kzcfg["showtips"] = m.read["showtips"] = onOff;
                 break;
             case 4: // a log-out
                 if (m.inWorld.empty()) break;
@@ -222,6 +227,7 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
                 g_bInGame = false;
                 DropCharacterSettings();
                 ShardName[0] = 0;
+                if (m.copyRead) m.read = m.kzcfg; // her copy's values go: kz.cfg is read again
                 m.inWorld.clear();
                 m.copyRead = false;
                 break;
@@ -230,6 +236,7 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
                 SaveConfigOptions();
                 expectFiles(m, files);
                 start();
+                m.read = m.kzcfg;
                 m.inWorld.clear();
                 m.copyRead = false;
                 m.menuChoices.clear();
@@ -240,6 +247,14 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
                 files.write(copyPath(who), files.read("kz.cfg"));
                 m.copies[who] = parse(files.read("kz.cfg"));
                 break;
+            case 7: { // another program edits kz.cfg while the client runs
+                log += " edit:" + key + "=" + value;
+                ConfigFileText text(files.read("kz.cfg"));
+                text.set(t.name, value);
+                files.write("kz.cfg", text.bytes());
+                m.kzcfg[key] = value;
+                break;
+            }
             default: break;
             }
             SCOPED_TRACE(log);
@@ -387,6 +402,63 @@ TEST_F(SettingsLayersTest, OnlyTheReloadsReadingOfTheCopyEndsTheWaitForIt)
     SaveConfigOptions();
     EXPECT_EQ(dir_.read(copyPath("Ann")), copy + "Footsteps=off\r\n");
     EXPECT_EQ(parse(dir_.read("kz.cfg")).at("soundvol"), "200");
+}
+
+TEST_F(SettingsLayersTest, AnOptionSaveKeepsAnotherProgramsEditOfWhatThePlayerLeftAlone)
+{
+    struct Case {
+        const char* label;
+        const char* who;    // in the world as who, without a copy; null at the main menu
+        bool desktopSave;   // the menu desktop's save of kz.cfg alone
+    };
+    const Case cases[] = {
+        {"options applied at the main menu", nullptr, false},
+        {"the main menu desktop's save", nullptr, true},
+        {"options applied in the world without a copy", "Bob", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dir_.write("kz.cfg", configText({"AcctID=acct", "; the player's note", ";------------------------------",
+                                         "SoundVol=200", "Footsteps=on", "MusicVol=160"}));
+        start();
+        if (c.who != nullptr) logIn(c.who);
+        // Another program edits two options while the client runs.
+        std::string edited = dir_.read("kz.cfg");
+        edited.replace(edited.find("SoundVol=200"), 12, "SoundVol=100");
+        edited.replace(edited.find("Footsteps=on"), 12, "Footsteps=off");
+        dir_.write("kz.cfg", edited);
+        SetNumberOption("MusicVol", 90);
+        if (c.desktopSave) ASSERT_TRUE(SaveConfigOptionsOldWay());
+        else SaveConfigOptions();
+        std::string expected = edited;
+        expected.replace(expected.find("MusicVol=160"), 12, "MusicVol=90");
+        EXPECT_EQ(dir_.read("kz.cfg"), expected);
+        if (c.who != nullptr) logOut();
+    }
+}
+
+TEST_F(SettingsLayersTest, AChangedOptionIsNotOutvotedByAShorterDirectiveOfIt)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct", "MouseThread=on", "Mouse=fast", "; mine"}));
+    start();
+    SetBoolOption("MouseThread$", 0);
+    SaveConfigOptions();
+    EXPECT_EQ(dir_.read("kz.cfg"), configText({"AcctID=acct", "MouseThread=off", "; mine"}));
+    start();
+    EXPECT_EQ(MouseThread, 0);
+}
+
+TEST_F(SettingsLayersTest, AKzCfgWithoutOptionLinesTakesTheWholeBlock)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct", "; the player's note"}));
+    start();
+    SetNumberOption("MusicVol", 90);
+    SaveConfigOptions();
+    const std::string saved = dir_.read("kz.cfg");
+    EXPECT_EQ(saved.rfind(configText({"AcctID=acct", "; the player's note", ";------------------------------", "Sound=on"}), 0), 0u)
+        << saved;
+    EXPECT_NE(saved.find("\r\nMusicVol=90\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\nFootsteps=on\r\n"), std::string::npos) << saved;
 }
 
 TEST_F(SettingsLayersTest, LineEndsAndAByteOrderMarkReadAndWriteAsLines)
