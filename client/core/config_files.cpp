@@ -200,6 +200,32 @@ const SettingRow* rowOf(int id)
     return id >= 0 && id <= kNumConfigDirectives ? index.byId[id] : nullptr;
 }
 
+/** The switch a value gives under the row's read rule; nullopt for no switch row or a value it leaves unread. */
+std::optional<bool> switchReading(const SettingRow& row, const std::string& value)
+{
+    const char* v = value.c_str();
+    switch (row.read) {
+    case SettingRead::Switch: return isSwitchOn(v);
+    case SettingRead::SwitchOrTrue: return isSwitchOnOrTrue(v);
+    case SettingRead::SwitchOrTrueOrOne: return isSwitchOnTrueOrOne(v);
+    case SettingRead::SwitchUnlessOff: return !isSwitchOff(v);
+    case SettingRead::SwitchThreeWay:
+        if (isSwitchOnTrueOrOne(v)) return true;
+        if (isSwitchOff(v)) return false;
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+/** True when both values read as the same switch of the row. */
+bool readsAsSameSwitch(const SettingRow& row, const std::string& written, std::string_view wanted)
+{
+    if (written.empty()) return false; // a line without a value reads as none
+    const std::optional<bool> a = switchReading(row, written);
+    const std::optional<bool> b = switchReading(row, std::string(wanted));
+    return a && b && *a == *b;
+}
+
 /** Applies a value by the row's read rule; false for a row that has its own case or is only saved. */
 bool readRow(const SettingRow& row, const char* value)
 {
@@ -242,6 +268,13 @@ bool& copyLayerInUse()
 {
     static bool inUse = false;
     return inUse;
+}
+
+/** What the client's language makes of PopupHelpEnabled, once known (SetPopupHelpLanguageDefault). */
+std::optional<uint8_t>& popupHelpLanguageDefault()
+{
+    static std::optional<uint8_t> enabled;
+    return enabled;
 }
 
 /**
@@ -628,6 +661,10 @@ std::optional<std::string> RewriteConfigText(const std::optional<std::string>& c
     if (name == nullptr) return std::nullopt;
     ConfigFileText text(content.value_or(std::string()));
     const std::string_view wanted = value != nullptr ? value : "";
+    // A switch whose one line already reads so stays as the file words it ("on" for "yes").
+    if (!dropOnly && !wanted.empty() && text.count(name) == 1)
+        if (const SettingRow* row = FindSettingRow(id); row != nullptr && readsAsSameSwitch(*row, *text.value(name), wanted))
+            return std::nullopt;
     if (dropOnly) text.remove(name);
     else if (IsConfigListDirective(id)) text.add(name, wanted);
     else text.set(name, wanted);
@@ -661,6 +698,7 @@ void composeSettings(const std::optional<std::string>& main, const std::string& 
     SaveJournalGiven = 0;
     if (main) ApplyConfigText(*main, mainName, false, true);
     if (copy) ApplyConfigText(*copy, copyName, true, true);
+    if (PopupHelpEnabledGiven == 0 && popupHelpLanguageDefault()) PopupHelpEnabled = *popupHelpLanguageDefault();
     // What a read line tells the display, a value back at its default without a line tells too.
     const auto said = [&](std::string_view key) {
         return ConfigFileText(main.value_or(std::string())).count(key) + ConfigFileText(copy.value_or(std::string())).count(key) > 0;
@@ -714,6 +752,14 @@ bool ReadConfig(const char* fileName, bool perCharacterFlag)
     return true;
 }
 
+void SetPopupHelpLanguageDefault(uint8_t enabled)
+{
+    popupHelpLanguageDefault() = enabled;
+    if (PopupHelpEnabledGiven != 0) return;
+    PopupHelpEnabled = enabled;
+    if (const SettingRow* row = FindSettingRow(CFG_PopupHelpEnabled)) NoteOptionValue(*row);
+}
+
 void DropCharacterSettings()
 {
     // Without a copy in use, memory already holds the defaults and kz.cfg's values.
@@ -763,6 +809,7 @@ void ResetConfigRunState(bool firstLoginRuleDone)
     obscenityRuleDone() = firstLoginRuleDone;
     copyLayerInUse() = false;
     copyAwaitsReading() = false;
+    popupHelpLanguageDefault().reset();
     choicesOutsideWorld().clear();
     saveFailureShown() = false;
     refusedWritesTold().clear();

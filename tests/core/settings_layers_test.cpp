@@ -437,6 +437,30 @@ TEST_F(SettingsLayersTest, AnOptionSaveKeepsAnotherProgramsEditOfWhatThePlayerLe
     }
 }
 
+TEST_F(SettingsLayersTest, ASwitchSavedAsItReadsKeepsTheFilesWording)
+{
+    struct Case {
+        const char* line;
+        int id;
+        const char* value;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"RememberAcctPW=on", CFG_RememberAcctPW, "yes", false}, // the login's save of a ticked box
+        {"Sound = YES", CFG_Sound, "on", false},
+        {"EnableMessenger=true", CFG_EnableMessenger, "on", false},
+        {"Sound=on", CFG_Sound, "off", true},
+        {"Footsteps", CFG_Footsteps, "off", true}, // a line without a value says nothing
+        {"SoundVol=0200", CFG_SoundVol, "200", true}, // a number keeps the plain form
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string file = configText({"; mine", c.line});
+        const std::optional<std::string> saved = RewriteConfigText(file, c.id, c.value, false);
+        EXPECT_EQ(saved.has_value(), c.rewritten);
+    }
+}
+
 TEST_F(SettingsLayersTest, AChangedOptionIsNotOutvotedByAShorterDirectiveOfIt)
 {
     dir_.write("kz.cfg", configText({"AcctID=acct", "MouseThread=on", "Mouse=fast", "; mine"}));
