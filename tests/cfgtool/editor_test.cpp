@@ -294,6 +294,31 @@ TEST_F(Editor, TheWholeFileIsReadAndASettingKeepsOneLineWhereverItStands)
     EXPECT_EQ(config(), expected);
 }
 
+TEST_F(Editor, EveryLineEndAndAByteOrderMarkAreReadAndWrittenAsLines)
+{
+    // A lone CR ends a line as LF and CR LF do; a byte-order mark is no part of the first key and
+    // stays at the head of the file.
+    struct Case {
+        const char* label;
+        std::string mark, end;
+    };
+    const Case cases[] = {{"CR alone", "", "\r"}, {"LF", "", "\n"}, {"CR LF", "", "\r\n"}, {"a byte-order mark", "\xEF\xBB\xBF", "\r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string& e = c.end;
+        writeIni();
+        dir_.write("client/kz.cfg", c.mark + "Sound=off" + e + "; mine" + e + "Music=on" + e);
+        NullWindow& win = open();
+        EXPECT_EQ(win.radioGroup("Sound").selected(), 1);
+        EXPECT_EQ(win.radioGroup("Music").selected(), 0);
+        ASSERT_TRUE(win.radioGroup("Sound").choose(0));
+        ASSERT_TRUE(win.radioGroup("Music").choose(1));
+        ASSERT_TRUE(win.radioGroup("Footsteps").choose(1)); // no line yet: one more in the file's line end
+        ASSERT_TRUE(win.button("Save").click());
+        EXPECT_EQ(config(), c.mark + "Sound=on" + e + "; mine" + e + "Music=off" + e + "Footsteps=off" + e);
+    }
+}
+
 TEST_F(Editor, RestoreDefaultAfterSaveBringsBackTheFirstLoad)
 {
     writeIni();

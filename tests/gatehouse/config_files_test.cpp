@@ -57,6 +57,25 @@ TEST(ConfigFiles, RewriteKeepsEverythingButCommentsTheAccountLinesAndTheLoginFil
               "; KZ.CFG for the S server\r\nSavePassword=on\r\nAcctID=a\r\nAcctPassword=p\r\nRememberAcctPW=on\r\n");
 }
 
+TEST(ConfigFiles, EveryLineEndAndAByteOrderMarkAreReadAsTheClientReadsThem)
+{
+    // A lone CR ends a line as LF and CR LF do; a byte-order mark stays at the head of the file,
+    // where the client skips it, and is no part of the first line's key.
+    struct Case {
+        const char* label;
+        std::string mark, end;
+    };
+    const Case cases[] = {{"CR alone", "", "\r"}, {"LF", "", "\n"}, {"CR LF", "", "\r\n"}, {"a byte-order mark", "\xEF\xBB\xBF", "\r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string& e = c.end;
+        const std::string old = c.mark + "AcctID=olduser" + e + "; a note" + e + "Sound=off" + e + "Music=on" + e;
+        EXPECT_EQ(RewriteKzConfig(old, "Home", "player", "p"),
+                  c.mark + "; KZ.CFG for the Home server\r\nSound=off\r\nMusic=on\r\nSavePassword=on\r\n"
+                           "AcctID=player\r\nAcctPassword=p\r\nRememberAcctPW=on\r\n");
+    }
+}
+
 TEST(ConfigFiles, TheAccountLinesAreReplacedByTheirKeyInAnyCaseAndLayout)
 {
     // The client takes these keys in any case and with blanks or tabs around "=": such a line is the
