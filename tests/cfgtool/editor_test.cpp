@@ -12,9 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -166,6 +170,72 @@ TEST_F(Editor, AKzeditIniThatCannotBeReadIsNeverWrittenOver)
     EXPECT_EQ(forms_.messages()[1].text, "Cannot read file \"" + dir_.file("kzedit.ini") + "\", so it was not written over.");
     EXPECT_EQ(dir_.read("kzedit.ini"), big);
     EXPECT_FALSE(win.button("Open").enabled());
+}
+
+TEST_F(Editor, EachFileTheEditorWritesIsWrittenOnlyOnceReadAndKeepsItsOtherLines)
+{
+    // The files written from what they hold: kz.cfg (Save) and kzedit.ini (the hints switch), each
+    // put into another form on disk after the load, then written. One that cannot be read stays.
+    struct File {
+        const char* name;
+        std::function<std::string(const std::string& end, const std::string& value)> text;
+        std::function<void(NullWindow&)> write;
+    };
+    const std::string path = dir_.file("client/kz.cfg");
+    const File files[] = {
+        {"client/kz.cfg", [](const std::string& e, const std::string& v) { return "Sound=" + v + e + "; mine" + e + "Music=on" + e; },
+         [](NullWindow& win) {
+             ASSERT_TRUE(win.radioGroup("Sound").choose(1));
+             ASSERT_TRUE(win.button("Save").click());
+         }},
+        {"kzedit.ini", [&](const std::string& e, const std::string& v) { return "[cfgtool]" + e + path + e + e + e + "hints=" + v + e + "mine" + e; },
+         [](NullWindow& win) { ASSERT_TRUE(win.checkBox("Hints on").toggle()); }},
+    };
+    struct State {
+        const char* label;
+        std::string mark, end;
+        bool pipe, overTheLimit;
+    };
+    const State states[] = {
+        {"CR alone", "", "\r", false, false},
+        {"LF", "", "\n", false, false},
+        {"a byte-order mark", "\xEF\xBB\xBF", "\r\n", false, false},
+        {"a named pipe", "", "\r\n", true, false},
+        {"over its read limit", "", "\r\n", false, true},
+    };
+    for (const File& file : files) {
+        for (const State& state : states) {
+            SCOPED_TRACE(std::string(file.name) + ", " + state.label);
+            forms_.clearMessages();
+            writeIni();
+            writeConfig({"Sound=on"});
+            NullWindow& win = open();
+            ASSERT_TRUE(forms_.messages().empty());
+            // Meanwhile another program puts the file into that form.
+            const std::string target = dir_.file(file.name);
+            std::filesystem::remove(target);
+            std::string before = state.mark + file.text(state.end, "on");
+            if (state.overTheLimit)
+                before += std::string(platform::kMaxConfigFileBytes, ';');
+            if (state.pipe) {
+                ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+            } else {
+                dir_.write(file.name, before);
+            }
+            file.write(win);
+            if (state.pipe) {
+                EXPECT_TRUE(std::filesystem::is_fifo(target));
+                EXPECT_EQ(forms_.messages().size(), 1u);
+            } else if (state.overTheLimit) {
+                EXPECT_EQ(dir_.read(file.name), before);
+                EXPECT_EQ(forms_.messages().size(), 1u);
+            } else {
+                EXPECT_EQ(dir_.read(file.name), state.mark + file.text(state.end, "off"));
+                EXPECT_TRUE(forms_.messages().empty());
+            }
+            std::filesystem::remove(target);
+        }
+    }
 }
 
 TEST_F(Editor, ALineOfKzeditIniGoesIntoTheFileAsItIsNow)
