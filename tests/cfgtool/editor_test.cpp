@@ -8,6 +8,7 @@
 #include "platform/forms/null_forms.h"
 #include "platform/fs/path.h"
 #include "platform/process/process.h"
+#include "tests/support/line_end_forms.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -368,12 +369,7 @@ TEST_F(Editor, EveryLineEndAndAByteOrderMarkAreReadAndWrittenAsLines)
 {
     // A lone CR ends a line as LF and CR LF do; a byte-order mark is no part of the first key and
     // stays at the head of the file.
-    struct Case {
-        const char* label;
-        std::string mark, end;
-    };
-    const Case cases[] = {{"CR alone", "", "\r"}, {"LF", "", "\n"}, {"CR LF", "", "\r\n"}, {"a byte-order mark", "\xEF\xBB\xBF", "\r\n"}};
-    for (const Case& c : cases) {
+    for (const testsupport::LineEndForm& c : testsupport::LineEndForms()) {
         SCOPED_TRACE(c.label);
         const std::string& e = c.end;
         writeIni();

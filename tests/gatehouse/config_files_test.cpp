@@ -3,6 +3,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/forms/null_forms.h"
+#include "tests/support/line_end_forms.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -61,12 +62,7 @@ TEST(ConfigFiles, EveryLineEndAndAByteOrderMarkAreReadAsTheClientReadsThem)
 {
     // A lone CR ends a line as LF and CR LF do; a byte-order mark stays at the head of the file,
     // where the client skips it, and is no part of the first line's key.
-    struct Case {
-        const char* label;
-        std::string mark, end;
-    };
-    const Case cases[] = {{"CR alone", "", "\r"}, {"LF", "", "\n"}, {"CR LF", "", "\r\n"}, {"a byte-order mark", "\xEF\xBB\xBF", "\r\n"}};
-    for (const Case& c : cases) {
+    for (const testsupport::LineEndForm& c : testsupport::LineEndForms()) {
         SCOPED_TRACE(c.label);
         const std::string& e = c.end;
         const std::string old = c.mark + "AcctID=olduser" + e + "; a note" + e + "Sound=off" + e + "Music=on" + e;
