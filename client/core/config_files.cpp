@@ -696,6 +696,9 @@ void composeSettings(const std::optional<std::string>& main, const std::string& 
     GDIFullScreenGiven = 0;
     PopupHelpEnabledGiven = 0;
     SaveJournalGiven = 0;
+    // A choice that waits for the next start was saved into the file of its layer, which is read
+    // here: held on, it would outlive the character who made it and outvote the next one's copy.
+    ResetPendingRestartValues();
     if (main) ApplyConfigText(*main, mainName, false, true);
     if (copy) ApplyConfigText(*copy, copyName, true, true);
     if (PopupHelpEnabledGiven == 0 && popupHelpLanguageDefault()) PopupHelpEnabled = *popupHelpLanguageDefault();
@@ -762,6 +765,8 @@ void SetPopupHelpLanguageDefault(uint8_t enabled)
 
 void DropCharacterSettings()
 {
+    // Her hues go with her: the next character starts with what a start gives.
+    ReloadSharedCharData();
     // Without a copy in use, memory already holds the defaults and kz.cfg's values.
     const bool copyWasInUse = copyLayerInUse();
     copyLayerInUse() = false;

@@ -15,8 +15,13 @@
 
 uint16_t CharDataSpeechHues[kCharDataSlots];
 uint16_t CharDataEmoteHues[kCharDataSlots];
-int32_t CurrentSpeechHue = 995;
-int32_t CurrentEmoteHue = 995;
+namespace {
+/** The current hues until character data is read. */
+constexpr int32_t kStartHue = 995;
+} // namespace
+
+int32_t CurrentSpeechHue = kStartHue;
+int32_t CurrentEmoteHue = kStartHue;
 
 std::vector<IgnoreEntry> IgnoreList;
 std::vector<std::u16string> ObsceneWords;
@@ -190,8 +195,8 @@ bool containsWholeWord(const char* name, const char* word)
 void ResetPlayerFiles()
 {
     setCharDataDefaults();
-    CurrentSpeechHue = 995;
-    CurrentEmoteHue = 995;
+    CurrentSpeechHue = kStartHue;
+    CurrentEmoteHue = kStartHue;
     IgnoreList.clear();
     ObsceneWords.clear();
     listRefused(0) = listRefused(1) = false;
@@ -240,6 +245,13 @@ void LoadCharData()
         return;
     }
     ReadCharData(*bytes);
+}
+
+void ReloadSharedCharData()
+{
+    CurrentSpeechHue = kStartHue;
+    CurrentEmoteHue = kStartHue;
+    LoadCharData();
 }
 
 void ReadCharData(const std::string& bytes)

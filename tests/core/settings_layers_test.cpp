@@ -389,6 +389,51 @@ TEST_F(SettingsLayersTest, TheNextCharacterPlaysWithWhatAFreshStartGives)
     EXPECT_EQ(everySetting(), fresh);
 }
 
+TEST_F(SettingsLayersTest, WhatACharacterChangedOrOwnsLeavesWithHer)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct", "SoundVol=200"}));
+    dir_.write(copyPath("Ann"), configText({"Footsteps=off"}));
+    // Ann's own hues: speech 33 and emote 44 in every slot; there is no shared chardata.mul.
+    std::string hues;
+    for (int i = 0; i < 2 * kCharDataSlots; ++i) hues += std::string(1, i < kCharDataSlots ? '\x21' : '\x2C') + '\0';
+    dir_.write("Desktop/acct/Shard/Ann/chardata.mul", hues);
+    // What Bob, who has no files of his own, plays with in a fresh process (the start and the
+    // desktop restore load the character data).
+    const auto bobsSession = [] {
+        logIn("Bob");
+        LoadCharData();
+        std::vector<std::string> all = everySetting();
+        all.push_back("speech hue=" + std::to_string(CurrentSpeechHue));
+        all.push_back("emote hue=" + std::to_string(CurrentEmoteHue));
+        return all;
+    };
+    start();
+    ResetPlayerFiles();
+    LoadCharData();
+    SaveConfigOptions(); // a display switch at the main menu saves the options and the character data
+    const std::vector<std::string> fresh = bobsSession();
+    logOut();
+
+    std::filesystem::remove(dir_.file("chardata.mul"));
+    start();
+    ResetPlayerFiles();
+    LoadCharData();
+    logIn("Ann");
+    LoadCharData();
+    ASSERT_EQ(CurrentSpeechHue, 0x21);
+    // A setting that takes effect at the next start, changed and applied: her copy takes it.
+    SetBoolOption("UnicodeSpeech$", 1);
+    SaveConfigOptions();
+    ASSERT_EQ(parse(dir_.read(copyPath("Ann"))).at("unicodespeech"), "on");
+    logOut();
+    SaveConfigOptions();
+    EXPECT_NE(dir_.read("chardata.mul"), hues) << "Ann's hues in the shared file";
+    EXPECT_EQ(parse(dir_.read("kz.cfg")).count("unicodespeech"), 0u);
+    const std::vector<std::string> second = bobsSession();
+    ASSERT_EQ(second.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(second[i], fresh[i]);
+}
+
 TEST_F(SettingsLayersTest, OnlyTheReloadsReadingOfTheCopyEndsTheWaitForIt)
 {
     const std::string copy = configText({"; Ann's", "SoundVol=100"});
