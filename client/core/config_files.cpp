@@ -7,6 +7,7 @@
 #include "client/core/config_line.h"
 #include "client/core/config_store.h"
 #include "client/core/file_manager.h"
+#include "client/core/input_services.h"
 #include "client/core/kz_report.h"
 #include "client/core/options.h"
 #include "client/core/player_files.h"
@@ -765,8 +766,10 @@ void SetPopupHelpLanguageDefault(uint8_t enabled)
 
 void DropCharacterSettings()
 {
-    // Her hues go with her: the next character starts with what a start gives.
+    // Her hues and her macros go with her: the next character, and the main menu meanwhile,
+    // have what a start gives.
     ReloadSharedCharData();
+    macros().LoadMacros();
     // Without a copy in use, memory already holds the defaults and kz.cfg's values.
     const bool copyWasInUse = copyLayerInUse();
     copyLayerInUse() = false;

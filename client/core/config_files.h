@@ -193,7 +193,7 @@ void SetPopupHelpLanguageDefault(uint8_t enabled);
 
 /**
  * The log-out: the character's copy no longer counts; the values in use are made again from the
- * defaults and kz.cfg alone, and the character data from the shared chardata.mul, as a fresh
- * start would make them.
+ * defaults and kz.cfg alone, the character data and the macros from the shared files, as a
+ * fresh start would make them.
  */
 void DropCharacterSettings();
