@@ -772,6 +772,10 @@ void DropCharacterSettings()
     macros().LoadMacros();
     // Without a copy in use, memory already holds the defaults and kz.cfg's values.
     const bool copyWasInUse = copyLayerInUse();
+    // A change not saved yet (a macro's toggle, then a lost connection) is hers: it goes to her
+    // copy before the copy's values leave memory.
+    std::string copy;
+    if (copyWasInUse && !copyAwaitsReading() && BuildCharacterFilePath("kz.cfg", copy)) SaveOptionsToCharacterCopy(copy);
     copyLayerInUse() = false;
     copyAwaitsReading() = false;
     if (!copyWasInUse) return;

@@ -429,6 +429,11 @@ void SaveConfigOptions()
         NoteOptionValues();
         return;
     }
+    SaveOptionsToCharacterCopy(copy);
+}
+
+void SaveOptionsToCharacterCopy(const std::string& copy)
+{
     // With her copy in use, memory also holds the copy's values: kz.cfg's lines are not written
     // from them. What the player changed goes to the copy, one line each, every other line of it
     // kept; a setting of the installation goes to kz.cfg.

@@ -88,6 +88,12 @@ bool SaveConfigOptionsOldWay();
 std::string BuildConfigOptionsText(const std::string& old, bool dropPasswords);
 /** SaveConfigOptionsOldWay, the character data, and the same rewrite of the character's copy. */
 void SaveConfigOptions();
+/**
+ * What the player changed since the values were noted, written into the character's copy of
+ * kz.cfg at that path (the settings of the installation into kz.cfg): SaveConfigOptions with her
+ * copy in use, and the log-out before her copy's values go.
+ */
+void SaveOptionsToCharacterCopy(const std::string& copy);
 /** Re-reads kz.cfg once the character is known and lets the display catch up. */
 void ReloadConfigAndRefreshDisplay();
 

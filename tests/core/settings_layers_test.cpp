@@ -434,6 +434,24 @@ TEST_F(SettingsLayersTest, WhatACharacterChangedOrOwnsLeavesWithHer)
     for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(second[i], fresh[i]);
 }
 
+TEST_F(SettingsLayersTest, ALogOutWithoutASaveKeepsWhatThePlayerChangedInHerCopy)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct", "SoundVol=200"}));
+    dir_.write(copyPath("Ann"), configText({"; Ann's", "Footsteps=off"}));
+    start();
+    logIn("Ann");
+    const std::string kz = dir_.read("kz.cfg");
+    // A macro's toggle in the world, then a lost connection: the log-out comes without a desktop save.
+    AlwaysRun = 1;
+    logOut();
+    EXPECT_EQ(AlwaysRun, 0);
+    EXPECT_EQ(dir_.read(copyPath("Ann")), configText({"; Ann's", "Footsteps=off", "AlwaysRun=on"}));
+    SaveConfigOptions();
+    EXPECT_EQ(dir_.read("kz.cfg"), kz);
+    logIn("Ann");
+    EXPECT_EQ(AlwaysRun, 1);
+}
+
 TEST_F(SettingsLayersTest, OnlyTheReloadsReadingOfTheCopyEndsTheWaitForIt)
 {
     const std::string copy = configText({"; Ann's", "SoundVol=100"});
