@@ -271,6 +271,16 @@ bool& copyLayerInUse()
     return inUse;
 }
 
+/**
+ * Set while the character in the world has a copy of kz.cfg that is there but could not be read:
+ * her settings have no file to go to, and kz.cfg, every character's, is not one.
+ */
+bool& copyLayerRefused()
+{
+    static bool refused = false;
+    return refused;
+}
+
 /** What the client's language makes of PopupHelpEnabled, once known (SetPopupHelpLanguageDefault). */
 std::optional<uint8_t>& popupHelpLanguageDefault()
 {
@@ -288,7 +298,8 @@ ConfigFileRead readChosenConfigFile(const char* mainName, bool allowCopy, std::s
     std::string copy;
     if (allowCopy && BuildCharacterFilePath("kz.cfg", copy)) {
         ConfigFileRead read = ReadConfigFileState(copy, "r");
-        if (read.state == ConfigFileState::Read) {
+        // Her copy that could not be read is still hers: a save to it does not go to kz.cfg.
+        if (read.state != ConfigFileState::Missing) {
             isCopy = true;
             file = copy;
             return read;
@@ -732,6 +743,7 @@ bool ReadConfig(const char* fileName, bool perCharacterFlag)
     // The reload has looked for the copy: from now on a save of the options may go to it.
     if (g_bInGame) copyAwaitsReading() = false;
     copyLayerInUse() = copy.state == ConfigFileState::Read;
+    copyLayerRefused() = copy.state == ConfigFileState::Refused;
     std::optional<std::string> mainBytes, copyBytes;
     if (main.state == ConfigFileState::Read) mainBytes = main.bytes;
     if (copyLayerInUse()) copyBytes = copy.bytes;
@@ -771,12 +783,14 @@ void DropCharacterSettings()
     ReloadSharedCharData();
     macros().LoadMacros();
     // Without a copy in use, memory already holds the defaults and kz.cfg's values.
-    const bool copyWasInUse = copyLayerInUse();
+    // With her copy in use, or one that could not be read, memory holds what is hers alone.
+    const bool copyWasInUse = copyLayerInUse() || copyLayerRefused();
     // A change not saved yet (a macro's toggle, then a lost connection) is hers: it goes to her
     // copy before the copy's values leave memory.
     std::string copy;
     if (copyWasInUse && !copyAwaitsReading() && BuildCharacterFilePath("kz.cfg", copy)) SaveOptionsToCharacterCopy(copy);
     copyLayerInUse() = false;
+    copyLayerRefused() = false;
     copyAwaitsReading() = false;
     if (!copyWasInUse) return;
     const ConfigFileRead main = ReadConfigFileState("kz.cfg", "r");
@@ -820,6 +834,7 @@ void ResetConfigRunState(bool firstLoginRuleDone)
 {
     obscenityRuleDone() = firstLoginRuleDone;
     copyLayerInUse() = false;
+    copyLayerRefused() = false;
     copyAwaitsReading() = false;
     popupHelpLanguageDefault().reset();
     choicesOutsideWorld().clear();
@@ -905,4 +920,9 @@ void CharacterCopyAwaitsReading()
 bool CharacterCopyInUse()
 {
     return g_bInGame && !copyAwaitsReading() && copyLayerInUse();
+}
+
+bool CharacterCopyRefused()
+{
+    return g_bInGame && !copyAwaitsReading() && copyLayerRefused();
 }

@@ -183,6 +183,11 @@ void CharacterCopyAwaitsReading();
 
 /** True when the character in the world has her copy of kz.cfg read into memory. */
 bool CharacterCopyInUse();
+/**
+ * True when the character in the world has a copy of kz.cfg that is there but could not be read:
+ * her changes are not written (not to kz.cfg either) and hold until she leaves the world.
+ */
+bool CharacterCopyRefused();
 
 /**
  * The default PopupHelpEnabled takes from the client's language (help texts in their window only

@@ -420,7 +420,7 @@ void SaveConfigOptions()
     // Each file is written from its own layer. Without a copy in use (outside the world, before
     // the login's reload has read it, or a character without one) memory holds the defaults and
     // kz.cfg's values and what the player changed: kz.cfg takes its option block from it.
-    if (!CharacterCopyInUse() || !BuildCharacterFilePath("kz.cfg", copy)) {
+    if ((!CharacterCopyInUse() && !CharacterCopyRefused()) || !BuildCharacterFilePath("kz.cfg", copy)) {
         // A key pressed at the menu is held for the next login; a later change here replaces it.
         for (const SettingRow* row : OptionsChangedSinceNoted()) ForgetPlayerChoice(row->id);
         KZReport::print("SaveConfigOptionsOldWay Start ---.\n");
@@ -438,6 +438,12 @@ void SaveOptionsToCharacterCopy(const std::string& copy)
     // from them. What the player changed goes to the copy, one line each, every other line of it
     // kept; a setting of the installation goes to kz.cfg.
     const std::vector<const SettingRow*> changed = OptionsChangedSinceNoted();
+    std::vector<const SettingRow*> hers;
+    for (const SettingRow* row : changed) {
+        if (row->id >= 0 && IsInstallationDirective(row->id)) saveConfigDirectiveMainFile(row->id, FormatOptionValue(*row).c_str());
+        else hers.push_back(row);
+    }
+    // Her copy that could not be read is left alone; what she changed holds until she leaves.
     const ConfigFileRead read = ReadConfigFileState(copy, "r");
     if (read.state != ConfigFileState::Read) {
         refusedFile(read, copy);
@@ -445,11 +451,7 @@ void SaveOptionsToCharacterCopy(const std::string& copy)
     }
     ConfigFileText text(read.bytes);
     bool copyChanged = false;
-    for (const SettingRow* row : changed) {
-        if (row->id >= 0 && IsInstallationDirective(row->id)) {
-            saveConfigDirectiveMainFile(row->id, FormatOptionValue(*row).c_str());
-            continue;
-        }
+    for (const SettingRow* row : hers) {
         copyChanged = true;
         writeOptionLine(text, *row);
     }

@@ -4,6 +4,7 @@
 
 #include "client/core/config_line.h"
 #include "client/core/settings_table.h"
+#include "platform/fs/path.h"
 #include "tests/support/config_fixtures.h"
 
 #include <algorithm>
@@ -450,6 +451,30 @@ TEST_F(SettingsLayersTest, ALogOutWithoutASaveKeepsWhatThePlayerChangedInHerCopy
     EXPECT_EQ(dir_.read("kz.cfg"), kz);
     logIn("Ann");
     EXPECT_EQ(AlwaysRun, 1);
+}
+
+TEST_F(SettingsLayersTest, ACopyThatCouldNotBeReadSendsNoneOfHerChangesToKzCfg)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct", "SoundVol=200", "Music=on"}));
+    // Her copy is there, but over the read limit.
+    const std::string copy = "SoundVol=10\r\n" + std::string(platform::kMaxConfigFileBytes, ';') + "\r\n";
+    dir_.write(copyPath("Ann"), copy);
+    start();
+    logIn("Ann");
+    const std::string kz = dir_.read("kz.cfg");
+    EXPECT_EQ(SoundVol, 200);
+    // The options window, a key in the world, the exit's save, a log-out and a save at the menu.
+    SetNumberOption("SoundVol", 50);
+    SaveConfigOptions();
+    Music = 0;
+    SavePlayerChoice(CFG_Music, "off");
+    SaveConfigOptions();
+    logOut();
+    SaveConfigOptions();
+    EXPECT_EQ(dir_.read("kz.cfg"), kz);
+    EXPECT_EQ(dir_.read(copyPath("Ann")), copy);
+    EXPECT_EQ(SoundVol, 200);
+    EXPECT_EQ(Music, 1);
 }
 
 TEST_F(SettingsLayersTest, OnlyTheReloadsReadingOfTheCopyEndsTheWaitForIt)
