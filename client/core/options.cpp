@@ -390,7 +390,10 @@ std::string BuildConfigOptionsText(const std::string& old, bool dropPasswords)
     return buildOptionFile(old, dropPasswords);
 }
 
-bool SaveConfigOptionsOldWay()
+namespace {
+
+/** SaveConfigOptionsOldWay's writing of kz.cfg. */
+bool writeKzCfgOptions()
 {
     const ConfigFileRead read = ReadConfigFileState("kz.cfg", "rb");
     if (refusedFile(read, "kz.cfg")) return false;
@@ -410,6 +413,18 @@ bool SaveConfigOptionsOldWay()
     return false;
 }
 
+} // namespace
+
+bool SaveConfigOptionsOldWay()
+{
+    // A key pressed at the menu is held for the next login; a later change saved here replaces
+    // it (the options window at the menu saves through here).
+    for (const SettingRow* row : OptionsChangedSinceNoted()) ForgetPlayerChoice(row->id);
+    const bool saved = writeKzCfgOptions();
+    NoteOptionValues();
+    return saved;
+}
+
 void SaveConfigOptions()
 {
     KZReport::print("SaveConfigOptions: save character specific info.\n");
@@ -421,12 +436,9 @@ void SaveConfigOptions()
     // the login's reload has read it, or a character without one) memory holds the defaults and
     // kz.cfg's values and what the player changed: kz.cfg takes its option block from it.
     if ((!CharacterCopyInUse() && !CharacterCopyRefused()) || !BuildCharacterFilePath("kz.cfg", copy)) {
-        // A key pressed at the menu is held for the next login; a later change here replaces it.
-        for (const SettingRow* row : OptionsChangedSinceNoted()) ForgetPlayerChoice(row->id);
         KZReport::print("SaveConfigOptionsOldWay Start ---.\n");
         SaveConfigOptionsOldWay();
         KZReport::print("SaveConfigOptionsOldWay End ---.\n");
-        NoteOptionValues();
         return;
     }
     SaveOptionsToCharacterCopy(copy);

@@ -81,7 +81,8 @@ void ResetOptionsState();
  * file's line end, which ends in the filter password (in the stored form) when one is set. An
  * option line is one whose key names an option in any case. With PasswordNoStore the password
  * lines go. False when the file could not be replaced (the old one then stays whole) or is
- * there but could not be read (it is then left alone).
+ * there but could not be read (it is then left alone). Either way the values count as saved
+ * (noted), and a key pressed at the menu for the next login gives way to a change saved here.
  */
 bool SaveConfigOptionsOldWay();
 /** The kz.cfg text the option save writes over old (password lines dropped with dropPasswords). */

@@ -477,6 +477,21 @@ TEST_F(SettingsLayersTest, ACopyThatCouldNotBeReadSendsNoneOfHerChangesToKzCfg)
     EXPECT_EQ(Music, 1);
 }
 
+TEST_F(SettingsLayersTest, AChangeAppliedAtTheMenuReplacesAKeyPressedThereBefore)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct", "Music=on", "Footsteps=on"}));
+    start();
+    // Ctrl+Shift+M at the main menu, then the options window there puts music on again and
+    // APPLY saves through the menu's desktop save.
+    Music = 0;
+    SavePlayerChoice(CFG_Music, "off");
+    SetBoolOption("Music", 1);
+    ASSERT_TRUE(SaveConfigOptionsOldWay());
+    logIn("Bob");
+    EXPECT_EQ(Music, 1);
+    EXPECT_EQ(parse(dir_.read("kz.cfg")).at("music"), "on");
+}
+
 TEST_F(SettingsLayersTest, OnlyTheReloadsReadingOfTheCopyEndsTheWaitForIt)
 {
     const std::string copy = configText({"; Ann's", "SoundVol=100"});

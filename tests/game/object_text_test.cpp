@@ -122,7 +122,8 @@ TEST_F(ObjectTextTest, TheLanguagesRuleIsNoChangeOfThePlayersAndHoldsForEveryLog
             ResetConfigRunState(true);
         }
     } files;
-    testsupport::ExpectDefaults({"config effects"}); // the reads' colour and display hooks
+    // The reads' colour and display hooks, and the macros the log-out loads.
+    testsupport::ExpectDefaults({"config effects", "macros"});
     const std::string kz = testsupport::configText({"AcctID=acct", "SoundVol=200"});
     const std::string copyPath = "Desktop/acct/Shard/Tessa/kz.cfg";
     const auto logIn = [](const char* who) {
