@@ -164,6 +164,18 @@ TEST_F(MacrosTest, FilesReadAndWriteBackTheSame)
     EXPECT_EQ(Macros().macros[2].actions.at(0).text, "skipped");
 }
 
+TEST_F(MacrosTest, AByteOrderMarkIsNoPartOfTheFirstKeyAndStaysAtTheHead)
+{
+    // As an editor saving UTF-8 may leave it.
+    const std::string names = buildKeyNames({{59, "F1"}, {60, "F2"}});
+    ReadKeyNames(&names);
+    ReadMacros("\xEF\xBB\xBF" + buildMacroFile({{"F1 0 0 0", {"Bow"}}, {"F2 0 0 0", {"Salute"}}}));
+    ASSERT_EQ(Macros().macros.size(), 2u);
+    EXPECT_EQ(Macros().macros[0].keyData, 59u << 16);
+    EXPECT_TRUE(Macros().unplaced.empty());
+    EXPECT_EQ(WriteMacros(), "\xEF\xBB\xBF" "F1 0 0 0\nBow \n########\nF2 0 0 0\nSalute \n########\n");
+}
+
 TEST_F(MacrosTest, ActionsPastTheTenthDoNotRunAndAreWrittenBackAsRead)
 {
     std::vector<std::string> actions(10, "Bow");
