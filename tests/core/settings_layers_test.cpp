@@ -507,6 +507,26 @@ TEST_F(SettingsLayersTest, OnlyTheReloadsReadingOfTheCopyEndsTheWaitForIt)
     EXPECT_EQ(parse(dir_.read("kz.cfg")).at("soundvol"), "200");
 }
 
+TEST_F(SettingsLayersTest, HerCharacterDataIsWrittenOnlyOnceItWasRead)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct"}));
+    std::string hues;
+    for (int i = 0; i < 2 * kCharDataSlots; ++i) hues += std::string(1, i < kCharDataSlots ? '\x21' : '\x2C') + '\0';
+    dir_.write("Desktop/acct/Shard/Ann/chardata.mul", hues);
+    start();
+    ResetPlayerFiles();
+    LoadCharData(); // the start's: no shared file
+    // The world entry, then an exit before the server's login-complete (whose desktop restore reads her file).
+    logIn("Ann", false);
+    SaveConfigOptions();
+    EXPECT_EQ(dir_.read("Desktop/acct/Shard/Ann/chardata.mul"), hues);
+    ReloadConfigAndRefreshDisplay();
+    LoadCharData();
+    SetColorOption("%SpeechHue", 77);
+    SaveConfigOptions();
+    EXPECT_EQ(static_cast<uint8_t>(dir_.read("Desktop/acct/Shard/Ann/chardata.mul").at(0)), 77);
+}
+
 TEST_F(SettingsLayersTest, AnOptionSaveKeepsAnotherProgramsEditOfWhatThePlayerLeftAlone)
 {
     struct Case {
