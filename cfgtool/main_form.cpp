@@ -78,7 +78,11 @@ void putSettingLine(std::vector<ConfigLine>& lines, int setting, const std::opti
             lines[i].text = *text;
             written = true;
         } else {
+            // The file's byte-order mark stays at its head.
+            const std::string mark = std::move(lines[i].mark);
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+            if (!mark.empty())
+                (lines.empty() ? lines.emplace_back() : lines[0]).mark = mark;
         }
     }
     if (written || !text)
@@ -88,7 +92,7 @@ void putSettingLine(std::vector<ConfigLine>& lines, int setting, const std::opti
         ++at;
     if (at == lines.size() && at > 0 && lines[at - 1].end.empty())
         lines[at - 1].end = end; // a last line without its end would be glued to the new one
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), ConfigLine{*text, end});
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), ConfigLine{*text, end, {}});
 }
 
 /** The setting's last line (the one the client reads), or nullopt. */
@@ -293,7 +297,7 @@ bool TForm1::saveIni(size_t index, const std::string& text)
     if (!lines.empty() && lines.back().end.empty())
         lines.back().end = end;
     while (lines.size() <= index)
-        lines.push_back(ConfigLine{"", end});
+        lines.push_back(ConfigLine{"", end, {}});
     lines[index].text = text;
     if (!writeBytes(path, joinConfigLines(lines))) {
         cannotCreate(path);

@@ -176,29 +176,35 @@ std::string settingLine(int setting, int item, const std::string& text)
 std::vector<std::string> splitLines(std::string_view bytes)
 {
     std::vector<std::string> lines;
-    while (!bytes.empty()) {
-        const size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.emplace_back(line);
-    }
+    for (const ConfigLine& line : splitConfigLines(bytes))
+        lines.push_back(line.text);
     return lines;
 }
 
 std::vector<ConfigLine> splitConfigLines(std::string_view bytes)
 {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    // A line ends at LF, CR LF, or a CR alone: the client reads a file of CR-ended lines as lines too.
     std::vector<ConfigLine> lines;
+    std::string mark;
+    if (bytes.starts_with(kByteOrderMark)) {
+        mark = kByteOrderMark;
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
     while (!bytes.empty()) {
-        const size_t lf = bytes.find('\n');
-        if (lf == std::string_view::npos) {
-            lines.push_back({std::string(bytes), ""});
+        const size_t end = bytes.find_first_of("\r\n");
+        if (end == std::string_view::npos) {
+            lines.push_back({std::string(bytes), "", {}});
             break;
         }
-        const bool crlf = lf > 0 && bytes[lf - 1] == '\r';
-        lines.push_back({std::string(bytes.substr(0, crlf ? lf - 1 : lf)), crlf ? "\r\n" : "\n"});
-        bytes.remove_prefix(lf + 1);
+        const size_t endLength = bytes.substr(end, 2) == "\r\n" ? 2 : 1;
+        lines.push_back({std::string(bytes.substr(0, end)), std::string(bytes.substr(end, endLength)), {}});
+        bytes.remove_prefix(end + endLength);
+    }
+    if (!mark.empty()) {
+        if (lines.empty())
+            lines.push_back({});
+        lines[0].mark = mark;
     }
     return lines;
 }
@@ -207,6 +213,7 @@ std::string joinConfigLines(const std::vector<ConfigLine>& lines)
 {
     std::string out;
     for (const ConfigLine& line : lines) {
+        out += line.mark;
         out += line.text;
         out += line.end;
     }

@@ -87,7 +87,7 @@ std::optional<Recognised> recogniseLine(std::string_view line);
 /** The line the editor writes for a setting showing item (radio) or text (fields). */
 std::string settingLine(int setting, int item, const std::string& text);
 
-/** Lines of a text file: split at LF, a CR before it dropped; a last line without an end counts. */
+/** Lines of a text file without their ends (LF, CR LF or a CR alone); a last line without an end counts. */
 std::vector<std::string> splitLines(std::string_view bytes);
 /** Lines joined with CR LF after each. */
 std::string joinLines(const std::vector<std::string>& lines);
@@ -96,6 +96,7 @@ std::string joinLines(const std::vector<std::string>& lines);
 struct ConfigLine {
     std::string text;
     std::string end;
+    std::string mark; ///< the byte-order mark the file begins with, on the first line only; no part of its key
 };
 /** The lines of kz.cfg exactly as they are: joined again they give back the same bytes. */
 std::vector<ConfigLine> splitConfigLines(std::string_view bytes);

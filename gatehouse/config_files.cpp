@@ -85,15 +85,23 @@ std::string LoginConfigText(const std::string& name, const std::string& ip, cons
 std::string RewriteKzConfig(const std::string& oldContent, const std::string& name, const std::string& account,
                             const std::string& encodedPassword)
 {
-    std::string out = "; KZ.CFG for the " + name + " server";
-    out += kEol;
+    // A byte-order mark stays at the head of the file, where the client skips it; inside the
+    // file it would become part of a key.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     std::string_view rest = oldContent;
+    std::string out;
+    if (rest.starts_with(kByteOrderMark)) {
+        out = kByteOrderMark;
+        rest.remove_prefix(kByteOrderMark.size());
+    }
+    out += "; KZ.CFG for the " + name + " server";
+    out += kEol;
     while (!rest.empty()) {
-        const size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        // A line ends at LF, CR LF, or a CR alone, as the client reads it.
+        const size_t end = rest.find_first_of("\r\n");
+        const std::string_view line = rest.substr(0, end);
+        const size_t endLength = end == std::string_view::npos ? 0 : rest.substr(end, 2) == "\r\n" ? 2 : 1;
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + endLength);
         if (isComment(line) || isAccountLine(line) || isLoginFileLine(line))
             continue;
         out += line;

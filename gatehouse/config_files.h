@@ -20,7 +20,8 @@ std::string LoginConfigText(const std::string& name, const std::string& ip, cons
  * The new kz.cfg: a header naming the server, every line of the old file except comments (first
  * non-blank character ";"), the four account lines and any LoginServerFile line (so the client
  * reads the login.cfg of its own folder, the one written for the account), then the four account
- * lines for the account. Old lines are taken with their CR removed; every line is written with CR LF.
+ * lines for the account. Old lines end at LF, CR LF or a CR alone; every line is written with CR LF.
+ * A byte-order mark the old file begins with stays at the head of the new one.
  */
 std::string RewriteKzConfig(const std::string& oldContent, const std::string& name, const std::string& account,
                             const std::string& encodedPassword);

@@ -7,6 +7,7 @@
 #include "client/core/config_line.h"
 #include "client/core/config_store.h"
 #include "client/core/file_manager.h"
+#include "client/core/input_services.h"
 #include "client/core/kz_report.h"
 #include "client/core/options.h"
 #include "client/core/player_files.h"
@@ -215,6 +216,32 @@ const SettingRow* rowOf(int id)
     return id >= 0 && id <= kNumConfigDirectives ? index.byId[id] : nullptr;
 }
 
+/** The switch a value gives under the row's read rule; nullopt for no switch row or a value it leaves unread. */
+std::optional<bool> switchReading(const SettingRow& row, const std::string& value)
+{
+    const char* v = value.c_str();
+    switch (row.read) {
+    case SettingRead::Switch: return isSwitchOn(v);
+    case SettingRead::SwitchOrTrue: return isSwitchOnOrTrue(v);
+    case SettingRead::SwitchOrTrueOrOne: return isSwitchOnTrueOrOne(v);
+    case SettingRead::SwitchUnlessOff: return !isSwitchOff(v);
+    case SettingRead::SwitchThreeWay:
+        if (isSwitchOnTrueOrOne(v)) return true;
+        if (isSwitchOff(v)) return false;
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+/** True when both values read as the same switch of the row. */
+bool readsAsSameSwitch(const SettingRow& row, const std::string& written, std::string_view wanted)
+{
+    if (written.empty()) return false; // a line without a value reads as none
+    const std::optional<bool> a = switchReading(row, written);
+    const std::optional<bool> b = switchReading(row, std::string(wanted));
+    return a && b && *a == *b;
+}
+
 /** Applies a value by the row's read rule; false for a row that has its own case or is only saved. */
 bool readRow(const SettingRow& row, const char* value)
 {
@@ -260,6 +287,23 @@ bool& copyLayerInUse()
 }
 
 /**
+ * Set while the character in the world has a copy of kz.cfg that is there but could not be read:
+ * her settings have no file to go to, and kz.cfg, every character's, is not one.
+ */
+bool& copyLayerRefused()
+{
+    static bool refused = false;
+    return refused;
+}
+
+/** What the client's language makes of PopupHelpEnabled, once known (SetPopupHelpLanguageDefault). */
+std::optional<uint8_t>& popupHelpLanguageDefault()
+{
+    static std::optional<uint8_t> enabled;
+    return enabled;
+}
+
+/**
  * Reads the file a read or a save of kz.cfg goes to: the character's copy when it opens, else
  * the main file, both found through the file manager. file receives the name that was read.
  */
@@ -269,7 +313,8 @@ ConfigFileRead readChosenConfigFile(const char* mainName, bool allowCopy, std::s
     std::string copy;
     if (allowCopy && BuildCharacterFilePath("kz.cfg", copy)) {
         ConfigFileRead read = ReadConfigFileState(copy, "r");
-        if (read.state == ConfigFileState::Read) {
+        // Her copy that could not be read is still hers: a save to it does not go to kz.cfg.
+        if (read.state != ConfigFileState::Missing) {
             isCopy = true;
             file = copy;
             return read;
@@ -660,6 +705,10 @@ std::optional<std::string> RewriteConfigText(const std::optional<std::string>& c
     if (name == nullptr) return std::nullopt;
     ConfigFileText text(content.value_or(std::string()));
     const std::string_view wanted = value != nullptr ? value : "";
+    // A switch whose one line already reads so stays as the file words it ("on" for "yes").
+    if (!dropOnly && !wanted.empty() && text.count(name) == 1)
+        if (const SettingRow* row = FindSettingRow(id); row != nullptr && readsAsSameSwitch(*row, *text.value(name), wanted))
+            return std::nullopt;
     if (dropOnly) text.remove(name);
     else if (IsConfigListDirective(id)) text.add(name, wanted);
     else text.set(name, wanted);
@@ -691,8 +740,12 @@ void composeSettings(const std::optional<std::string>& main, const std::string& 
     GDIFullScreenGiven = 0;
     PopupHelpEnabledGiven = 0;
     SaveJournalGiven = 0;
+    // A choice that waits for the next start was saved into the file of its layer, which is read
+    // here: held on, it would outlive the character who made it and outvote the next one's copy.
+    ResetPendingRestartValues();
     if (main) ApplyConfigText(*main, mainName, false, true);
     if (copy) ApplyConfigText(*copy, copyName, true, true);
+    if (PopupHelpEnabledGiven == 0 && popupHelpLanguageDefault()) PopupHelpEnabled = *popupHelpLanguageDefault();
     // What a read line tells the display, a value back at its default without a line tells too.
     const auto said = [&](std::string_view key) {
         return ConfigFileText(main.value_or(std::string())).count(key) + ConfigFileText(copy.value_or(std::string())).count(key) > 0;
@@ -722,6 +775,7 @@ bool ReadConfig(const char* fileName, bool perCharacterFlag)
     // The reload has looked for the copy: from now on a save of the options may go to it.
     if (g_bInGame) copyAwaitsReading() = false;
     copyLayerInUse() = copy.state == ConfigFileState::Read;
+    copyLayerRefused() = copy.state == ConfigFileState::Refused;
     std::optional<std::string> mainBytes, copyBytes;
     if (main.state == ConfigFileState::Read) mainBytes = main.bytes;
     if (copyLayerInUse()) copyBytes = copy.bytes;
@@ -746,11 +800,29 @@ bool ReadConfig(const char* fileName, bool perCharacterFlag)
     return true;
 }
 
+void SetPopupHelpLanguageDefault(uint8_t enabled)
+{
+    popupHelpLanguageDefault() = enabled;
+    if (PopupHelpEnabledGiven != 0) return;
+    PopupHelpEnabled = enabled;
+    if (const SettingRow* row = FindSettingRow(CFG_PopupHelpEnabled)) NoteOptionValue(*row);
+}
+
 void DropCharacterSettings()
 {
+    // Her hues and her macros go with her: the next character, and the main menu meanwhile,
+    // have what a start gives.
+    ReloadSharedCharData();
+    macros().LoadMacros();
     // Without a copy in use, memory already holds the defaults and kz.cfg's values.
-    const bool copyWasInUse = copyLayerInUse();
+    // With her copy in use, or one that could not be read, memory holds what is hers alone.
+    const bool copyWasInUse = copyLayerInUse() || copyLayerRefused();
+    // A change not saved yet (a macro's toggle, then a lost connection) is hers: it goes to her
+    // copy before the copy's values leave memory.
+    std::string copy;
+    if (copyWasInUse && !copyAwaitsReading() && BuildCharacterFilePath("kz.cfg", copy)) SaveOptionsToCharacterCopy(copy);
     copyLayerInUse() = false;
+    copyLayerRefused() = false;
     copyAwaitsReading() = false;
     if (!copyWasInUse) return;
     const ConfigFileRead main = ReadConfigFileState("kz.cfg", "r");
@@ -794,7 +866,9 @@ void ResetConfigRunState(bool firstLoginRuleDone)
 {
     obscenityRuleDone() = firstLoginRuleDone;
     copyLayerInUse() = false;
+    copyLayerRefused() = false;
     copyAwaitsReading() = false;
+    popupHelpLanguageDefault().reset();
     choicesOutsideWorld().clear();
     saveFailureShown() = false;
     refusedWritesTold().clear();
@@ -878,4 +952,9 @@ void CharacterCopyAwaitsReading()
 bool CharacterCopyInUse()
 {
     return g_bInGame && !copyAwaitsReading() && copyLayerInUse();
+}
+
+bool CharacterCopyRefused()
+{
+    return g_bInGame && !copyAwaitsReading() && copyLayerRefused();
 }

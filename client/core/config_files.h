@@ -123,7 +123,8 @@ void ApplyConfigText(const std::string& content, const std::string& file, bool i
  * The text saveConfigDirective writes for directive id set to value: the directive's one line
  * with that value (its other lines removed), every line of it removed with dropOnly; a list
  * directive gets the line added unless one holds the value. nullopt when nothing is to be
- * written: the file already says so, or there is no line to remove.
+ * written: the file already says so (a switch's one line in any words that read the same, "on"
+ * for "yes"), or there is no line to remove.
  */
 std::optional<std::string> RewriteConfigText(const std::optional<std::string>& content, int id, const char* value,
                                              bool dropOnly);
@@ -131,7 +132,8 @@ std::optional<std::string> RewriteConfigText(const std::optional<std::string>& c
 /**
  * Sets whether the once-per-run rule of the first logins (switch the obscenity filter off and
  * save that) counts as done, and forgets that the player was told of a setting that could not
- * be saved or of a file left alone; the start-up state is not done (tests).
+ * be saved or of a file left alone, and the language's default of PopupHelpEnabled; the start-up
+ * state is not done (tests).
  */
 void ResetConfigRunState(bool firstLoginRuleDone = false);
 
@@ -187,9 +189,22 @@ void CharacterCopyAwaitsReading();
 
 /** True when the character in the world has her copy of kz.cfg read into memory. */
 bool CharacterCopyInUse();
+/**
+ * True when the character in the world has a copy of kz.cfg that is there but could not be read:
+ * her changes are not written (not to kz.cfg either) and hold until she leaves the world.
+ */
+bool CharacterCopyRefused();
+
+/**
+ * The default PopupHelpEnabled takes from the client's language (help texts in their window only
+ * for a client that is not English): while no file read sets it, the value in use is this one,
+ * now and after every later read. It is no choice of the player's: no save writes it.
+ */
+void SetPopupHelpLanguageDefault(uint8_t enabled);
 
 /**
  * The log-out: the character's copy no longer counts; the values in use are made again from the
- * defaults and kz.cfg alone, as a fresh start would make them.
+ * defaults and kz.cfg alone, the character data and the macros from the shared files, as a
+ * fresh start would make them.
  */
 void DropCharacterSettings();

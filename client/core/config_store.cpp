@@ -60,6 +60,8 @@ void ResetConfigStore()
 {
     // The listed settings start at their rows' defaults (the highlight hues among them).
     for (const SettingRow& row : SettingRows()) ResetSettingValue(row);
+    // Nothing of them was taken from a file yet.
+    ForgetNotedOptionValues();
 
     CopyConfigText(ShardName, "");
     // Manual translation is the opposite of automatic translation, as reading either gives.

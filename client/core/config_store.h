@@ -93,7 +93,7 @@ extern uint16_t UserCentralPort;
 extern uint32_t TranslationServerAddress;  // 127.0.0.1 by default
 extern uint16_t TranslationServerPort;     // 28888 by default
 
-/** Restores every value above to its built-in default (start-up state; tests call it too). */
+/** Restores every value above to its built-in default and forgets the noted option values (start-up state; tests call it too). */
 void ResetConfigStore();
 
 /** Copies text into a buffer of `capacity` bytes, cutting it so the NUL always fits. */

@@ -14,6 +14,7 @@
 #include "client/core/settings_table.h"
 #include "client/core/shared_functions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -126,6 +127,62 @@ std::string buildOptionFile(const std::string& old, bool dropPasswords)
     }
     // The filter password goes with its lock switch, in the form stored passwords take.
     if (FilterPassword[0] != '\0') text.append("FilterPassword=" + EncodeStoredPassword(FilterPassword));
+    return text.bytes();
+}
+
+/**
+ * True for a line key that sets the row's option other than by its own name: the "$" form of a
+ * restart option, or a shorter directive of no option of its own (Mouse for MouseThread,
+ * OrderCache for OrderCacheOnStartup). Such a line goes when the row's own line is written, so
+ * it cannot outvote that line.
+ */
+bool isOtherKeyOfRow(std::string_view key, const SettingRow& row)
+{
+    const std::string lower = lowerKey(key);
+    const std::string name = lowerKey(row.optionName);
+    if (row.option == SettingOption::Restart && lower == name + "$") return true;
+    if (lower.size() >= name.size() || !name.starts_with(lower)) return false;
+    const int id = FindConfigDirective(key);
+    const SettingRow* own = id >= 0 ? FindSettingRow(id) : nullptr;
+    return own != nullptr && own->option == SettingOption::None && id != CFG_FilterPassword;
+}
+
+/** Writes the row's value as its one line of text, every other line left as it is. */
+void writeOptionLine(ConfigFileText& text, const SettingRow& row)
+{
+    if (row.id == CFG_FilterPassword) {
+        // In the form stored passwords take, and no line once the lock has none.
+        if (FilterPassword[0] == '\0') text.remove("FilterPassword");
+        else text.set("FilterPassword", EncodeStoredPassword(FilterPassword));
+        return;
+    }
+    text.removeIf([&](std::string_view key, std::string_view) { return isOtherKeyOfRow(key, row); });
+    const std::string value = FormatOptionValue(row);
+    if (value.empty()) text.remove(row.optionName); // an empty text reads as no line
+    else text.set(row.optionName, value);
+}
+
+/** True when the text holds a line of the option block (an option, its separator, the filter password). */
+bool holdsOptionLines(const std::string& bytes)
+{
+    const ConfigFileText text(bytes);
+    return std::any_of(text.lines().begin(), text.lines().end(),
+                       [](const std::string& line) { return isOptionKey(ConfigLineKey(line)); });
+}
+
+/**
+ * kz.cfg as it is now with what the player changed since the values were noted written into
+ * it, one line each: an option another program set while the client ran keeps that value.
+ * dropPasswords also removes the password lines and leaves RememberAcctPW unwritten.
+ */
+std::string writeChangedOptions(const std::string& old, bool dropPasswords)
+{
+    ConfigFileText text(old);
+    for (const SettingRow* row : OptionsChangedSinceNoted()) {
+        if (dropPasswords && isPasswordKey(row->optionName)) continue;
+        writeOptionLine(text, *row);
+    }
+    if (dropPasswords) text.removeIf([](std::string_view key, std::string_view) { return isPasswordKey(key); });
     return text.bytes();
 }
 
@@ -333,14 +390,39 @@ std::string BuildConfigOptionsText(const std::string& old, bool dropPasswords)
     return buildOptionFile(old, dropPasswords);
 }
 
-bool SaveConfigOptionsOldWay()
+namespace {
+
+/** SaveConfigOptionsOldWay's writing of kz.cfg. */
+bool writeKzCfgOptions()
 {
     const ConfigFileRead read = ReadConfigFileState("kz.cfg", "rb");
     if (refusedFile(read, "kz.cfg")) return false;
-    KZReport::print("SaveConfigOptionsOldWay: strip any trailing empty lines.\n");
-    if (ReplaceConfigFileBytes("kz.cfg", buildOptionFile(read.bytes, PasswordNoStore != 0))) return true;
+    const bool dropPasswords = PasswordNoStore != 0;
+    std::string bytes;
+    // Once memory holds what kz.cfg said, only what the player changed since is written, into the
+    // file as it is now; the whole block goes to a file that has none (or when nothing was read).
+    if (OptionValuesNoted() && read.state == ConfigFileState::Read && holdsOptionLines(read.bytes)) {
+        bytes = writeChangedOptions(read.bytes, dropPasswords);
+        if (bytes == read.bytes) return true;
+    } else {
+        KZReport::print("SaveConfigOptionsOldWay: strip any trailing empty lines.\n");
+        bytes = buildOptionFile(read.bytes, dropPasswords);
+    }
+    if (ReplaceConfigFileBytes("kz.cfg", bytes)) return true;
     KZReport::error("SaveConfigOptionsOldWay: cannot write 'kz.cfg'; it keeps its old content.\n");
     return false;
+}
+
+} // namespace
+
+bool SaveConfigOptionsOldWay()
+{
+    // A key pressed at the menu is held for the next login; a later change saved here replaces
+    // it (the options window at the menu saves through here).
+    for (const SettingRow* row : OptionsChangedSinceNoted()) ForgetPlayerChoice(row->id);
+    const bool saved = writeKzCfgOptions();
+    NoteOptionValues();
+    return saved;
 }
 
 void SaveConfigOptions()
@@ -353,19 +435,27 @@ void SaveConfigOptions()
     // Each file is written from its own layer. Without a copy in use (outside the world, before
     // the login's reload has read it, or a character without one) memory holds the defaults and
     // kz.cfg's values and what the player changed: kz.cfg takes its option block from it.
-    if (!CharacterCopyInUse() || !BuildCharacterFilePath("kz.cfg", copy)) {
-        // A key pressed at the menu is held for the next login; a later change here replaces it.
-        for (const SettingRow* row : OptionsChangedSinceNoted()) ForgetPlayerChoice(row->id);
+    if ((!CharacterCopyInUse() && !CharacterCopyRefused()) || !BuildCharacterFilePath("kz.cfg", copy)) {
         KZReport::print("SaveConfigOptionsOldWay Start ---.\n");
         SaveConfigOptionsOldWay();
         KZReport::print("SaveConfigOptionsOldWay End ---.\n");
-        NoteOptionValues();
         return;
     }
+    SaveOptionsToCharacterCopy(copy);
+}
+
+void SaveOptionsToCharacterCopy(const std::string& copy)
+{
     // With her copy in use, memory also holds the copy's values: kz.cfg's lines are not written
     // from them. What the player changed goes to the copy, one line each, every other line of it
     // kept; a setting of the installation goes to kz.cfg.
     const std::vector<const SettingRow*> changed = OptionsChangedSinceNoted();
+    std::vector<const SettingRow*> hers;
+    for (const SettingRow* row : changed) {
+        if (row->id >= 0 && IsInstallationDirective(row->id)) saveConfigDirectiveMainFile(row->id, FormatOptionValue(*row).c_str());
+        else hers.push_back(row);
+    }
+    // Her copy that could not be read is left alone; what she changed holds until she leaves.
     const ConfigFileRead read = ReadConfigFileState(copy, "r");
     if (read.state != ConfigFileState::Read) {
         refusedFile(read, copy);
@@ -373,19 +463,9 @@ void SaveConfigOptions()
     }
     ConfigFileText text(read.bytes);
     bool copyChanged = false;
-    for (const SettingRow* row : changed) {
-        if (row->id >= 0 && IsInstallationDirective(row->id)) {
-            saveConfigDirectiveMainFile(row->id, FormatOptionValue(*row).c_str());
-            continue;
-        }
+    for (const SettingRow* row : hers) {
         copyChanged = true;
-        if (row->id == CFG_FilterPassword) {
-            // In the form stored passwords take, and no line once the lock has none.
-            if (FilterPassword[0] == '\0') text.remove("FilterPassword");
-            else text.set("FilterPassword", EncodeStoredPassword(FilterPassword));
-            continue;
-        }
-        text.set(row->optionName, FormatOptionValue(*row));
+        writeOptionLine(text, *row);
     }
     // Written only for a change of hers; a password line, never read from a copy, goes with it.
     if (copyChanged) text.removeIf([](std::string_view key, std::string_view) { return isPasswordKey(key); });

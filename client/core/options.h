@@ -72,18 +72,29 @@ void SetSavedRadioConfigOption(const char* name, const char* value);
 void ResetOptionsState();
 
 /**
- * Rewrites kz.cfg: every line that is no option line is kept byte for byte (trailing empty
- * lines dropped), then the separator ";------------------------------" and the option block
- * in the file's line end, which ends in the filter password (in the stored form) when one is
- * set. An option line is one whose key names an option in any case. False when the file could
- * not be replaced (the old one then stays whole) or is there but could not be read (it is then
- * left alone).
+ * Saves the options to kz.cfg. Once memory holds what kz.cfg said (the values were noted), only
+ * the options the player changed since are written, one line each, into the file as it is now:
+ * every other line stays byte for byte, so another program's edit of an option the player left
+ * alone holds. A file without any option line (or a save before anything was read) gets the
+ * whole block: every line that is no option line is kept byte for byte (trailing empty lines
+ * dropped), then the separator ";------------------------------" and the option block in the
+ * file's line end, which ends in the filter password (in the stored form) when one is set. An
+ * option line is one whose key names an option in any case. With PasswordNoStore the password
+ * lines go. False when the file could not be replaced (the old one then stays whole) or is
+ * there but could not be read (it is then left alone). Either way the values count as saved
+ * (noted), and a key pressed at the menu for the next login gives way to a change saved here.
  */
 bool SaveConfigOptionsOldWay();
 /** The kz.cfg text the option save writes over old (password lines dropped with dropPasswords). */
 std::string BuildConfigOptionsText(const std::string& old, bool dropPasswords);
 /** SaveConfigOptionsOldWay, the character data, and the same rewrite of the character's copy. */
 void SaveConfigOptions();
+/**
+ * What the player changed since the values were noted, written into the character's copy of
+ * kz.cfg at that path (the settings of the installation into kz.cfg): SaveConfigOptions with her
+ * copy in use, and the log-out before her copy's values go.
+ */
+void SaveOptionsToCharacterCopy(const std::string& copy);
 /** Re-reads kz.cfg once the character is known and lets the display catch up. */
 void ReloadConfigAndRefreshDisplay();
 

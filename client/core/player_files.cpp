@@ -15,8 +15,13 @@
 
 uint16_t CharDataSpeechHues[kCharDataSlots];
 uint16_t CharDataEmoteHues[kCharDataSlots];
-int32_t CurrentSpeechHue = 995;
-int32_t CurrentEmoteHue = 995;
+namespace {
+/** The current hues until character data is read. */
+constexpr int32_t kStartHue = 995;
+} // namespace
+
+int32_t CurrentSpeechHue = kStartHue;
+int32_t CurrentEmoteHue = kStartHue;
 
 std::vector<IgnoreEntry> IgnoreList;
 std::vector<std::u16string> ObsceneWords;
@@ -29,6 +34,16 @@ constexpr uint16_t kDefaultSpeechHue = 690;
 constexpr uint16_t kDefaultEmoteHue = 549;
 constexpr int kIgnoreRecordSize = kIgnoreNameLength + 4;
 constexpr uint16_t kWordShift = 13;
+
+/**
+ * Set once the character in the world had her character data loaded (the desktop restore after
+ * the login): until then memory holds another layer's hues, which her file must not take.
+ */
+bool& charDataIsCharacters()
+{
+    static bool hers = false;
+    return hers;
+}
 
 void setCharDataDefaults()
 {
@@ -190,11 +205,12 @@ bool containsWholeWord(const char* name, const char* word)
 void ResetPlayerFiles()
 {
     setCharDataDefaults();
-    CurrentSpeechHue = 995;
-    CurrentEmoteHue = 995;
+    CurrentSpeechHue = kStartHue;
+    CurrentEmoteHue = kStartHue;
     IgnoreList.clear();
     ObsceneWords.clear();
     listRefused(0) = listRefused(1) = false;
+    charDataIsCharacters() = false;
     SpeechKeywords.clear();
 }
 
@@ -233,13 +249,21 @@ void LoadCharData()
     std::optional<std::string> bytes;
     std::string copy;
     // Only the character in the world has its own copy in use.
-    if (g_bInGame && BuildCharacterFilePath("chardata.mul", copy)) bytes = ReadConfigFile(copy, "rb");
+    charDataIsCharacters() = g_bInGame && BuildCharacterFilePath("chardata.mul", copy);
+    if (charDataIsCharacters()) bytes = ReadConfigFile(copy, "rb");
     if (!bytes) bytes = ReadConfigFile("chardata.mul", "rb");
     if (!bytes) {
         KZReport::print("CApp::LoadCharData: cannot open file '%s'.\n", "chardata.mul");
         return;
     }
     ReadCharData(*bytes);
+}
+
+void ReloadSharedCharData()
+{
+    CurrentSpeechHue = kStartHue;
+    CurrentEmoteHue = kStartHue;
+    LoadCharData();
 }
 
 void ReadCharData(const std::string& bytes)
@@ -267,8 +291,9 @@ void SaveCharData()
     // The copy of the character in the world when its folder exists on a search path, else the
     // shared file; outside the world the names may be the last character's, whose copy stays.
     if (g_bInGame && BuildCharacterFilePath("chardata.mul", copy)) {
-        // The character's own file that could not be read stays as it is, and so does the shared one.
-        if (ConfigFileRefused(copy)) return;
+        // Before her data was loaded memory holds none of hers: neither her file nor the shared
+        // one is written. Her own file that could not be read stays as it is, and so does the shared one.
+        if (!charDataIsCharacters() || ConfigFileRefused(copy)) return;
         if (ReplaceConfigFileBytes(copy, bytes)) return;
     }
     if (!ReplaceConfigFileBytes("chardata.mul", bytes))

@@ -49,6 +49,11 @@ void ResetPlayerFiles();
  * DefaultChar slot. When neither file opens the current hues keep their values.
  */
 void LoadCharData();
+/**
+ * Outside the world: the character data and the current hues as a start gives them (the shared
+ * chardata.mul, else the start-up values), whatever the last character's own file said.
+ */
+void ReloadSharedCharData();
 /** Writes the character data to the character's copy when its folder exists, else chardata.mul. */
 void SaveCharData();
 

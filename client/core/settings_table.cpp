@@ -326,6 +326,10 @@ void NoteOptionValues()
     held.taken = true;
 }
 
+bool OptionValuesNoted() { return notedValues().taken; }
+
+void ForgetNotedOptionValues() { notedValues() = NotedValues{}; }
+
 void NoteOptionValue(const SettingRow& row)
 {
     NotedValues& held = notedValues();

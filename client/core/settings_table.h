@@ -144,6 +144,10 @@ bool OptionBlockHolds(const SettingRow& row);
 
 /** Notes what every option row holds now. */
 void NoteOptionValues();
+/** True once anything was noted since the start (or the last ForgetNotedOptionValues). */
+bool OptionValuesNoted();
+/** Forgets every note: nothing counts as changed until the values are noted again (start-up state). */
+void ForgetNotedOptionValues();
 /** Notes what one row holds now (it was just saved). */
 void NoteOptionValue(const SettingRow& row);
 /**

@@ -8,13 +8,18 @@
 #include "platform/forms/null_forms.h"
 #include "platform/fs/path.h"
 #include "platform/process/process.h"
+#include "tests/support/line_end_forms.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -168,6 +173,72 @@ TEST_F(Editor, AKzeditIniThatCannotBeReadIsNeverWrittenOver)
     EXPECT_FALSE(win.button("Open").enabled());
 }
 
+TEST_F(Editor, EachFileTheEditorWritesIsWrittenOnlyOnceReadAndKeepsItsOtherLines)
+{
+    // The files written from what they hold: kz.cfg (Save) and kzedit.ini (the hints switch), each
+    // put into another form on disk after the load, then written. One that cannot be read stays.
+    struct File {
+        const char* name;
+        std::function<std::string(const std::string& end, const std::string& value)> text;
+        std::function<void(NullWindow&)> write;
+    };
+    const std::string path = dir_.file("client/kz.cfg");
+    const File files[] = {
+        {"client/kz.cfg", [](const std::string& e, const std::string& v) { return "Sound=" + v + e + "; mine" + e + "Music=on" + e; },
+         [](NullWindow& win) {
+             ASSERT_TRUE(win.radioGroup("Sound").choose(1));
+             ASSERT_TRUE(win.button("Save").click());
+         }},
+        {"kzedit.ini", [&](const std::string& e, const std::string& v) { return "[cfgtool]" + e + path + e + e + e + "hints=" + v + e + "mine" + e; },
+         [](NullWindow& win) { ASSERT_TRUE(win.checkBox("Hints on").toggle()); }},
+    };
+    struct State {
+        const char* label;
+        std::string mark, end;
+        bool pipe, overTheLimit;
+    };
+    const State states[] = {
+        {"CR alone", "", "\r", false, false},
+        {"LF", "", "\n", false, false},
+        {"a byte-order mark", "\xEF\xBB\xBF", "\r\n", false, false},
+        {"a named pipe", "", "\r\n", true, false},
+        {"over its read limit", "", "\r\n", false, true},
+    };
+    for (const File& file : files) {
+        for (const State& state : states) {
+            SCOPED_TRACE(std::string(file.name) + ", " + state.label);
+            forms_.clearMessages();
+            writeIni();
+            writeConfig({"Sound=on"});
+            NullWindow& win = open();
+            ASSERT_TRUE(forms_.messages().empty());
+            // Meanwhile another program puts the file into that form.
+            const std::string target = dir_.file(file.name);
+            std::filesystem::remove(target);
+            std::string before = state.mark + file.text(state.end, "on");
+            if (state.overTheLimit)
+                before += std::string(platform::kMaxConfigFileBytes, ';');
+            if (state.pipe) {
+                ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+            } else {
+                dir_.write(file.name, before);
+            }
+            file.write(win);
+            if (state.pipe) {
+                EXPECT_TRUE(std::filesystem::is_fifo(target));
+                EXPECT_EQ(forms_.messages().size(), 1u);
+            } else if (state.overTheLimit) {
+                EXPECT_EQ(dir_.read(file.name), before);
+                EXPECT_EQ(forms_.messages().size(), 1u);
+            } else {
+                EXPECT_EQ(dir_.read(file.name), state.mark + file.text(state.end, "off"));
+                EXPECT_TRUE(forms_.messages().empty());
+            }
+            std::filesystem::remove(target);
+        }
+    }
+}
+
 TEST_F(Editor, ALineOfKzeditIniGoesIntoTheFileAsItIsNow)
 {
     // Another program's lines since the load stay; LF ends stay LF.
@@ -292,6 +363,26 @@ TEST_F(Editor, TheWholeFileIsReadAndASettingKeepsOneLineWhereverItStands)
         expected += "UnknownKey" + std::to_string(i) + "=1\n";
     expected += "Sound=on\nMusic=on\nFootsteps=off\n";
     EXPECT_EQ(config(), expected);
+}
+
+TEST_F(Editor, EveryLineEndAndAByteOrderMarkAreReadAndWrittenAsLines)
+{
+    // A lone CR ends a line as LF and CR LF do; a byte-order mark is no part of the first key and
+    // stays at the head of the file.
+    for (const testsupport::LineEndForm& c : testsupport::LineEndForms()) {
+        SCOPED_TRACE(c.label);
+        const std::string& e = c.end;
+        writeIni();
+        dir_.write("client/kz.cfg", c.mark + "Sound=off" + e + "; mine" + e + "Music=on" + e);
+        NullWindow& win = open();
+        EXPECT_EQ(win.radioGroup("Sound").selected(), 1);
+        EXPECT_EQ(win.radioGroup("Music").selected(), 0);
+        ASSERT_TRUE(win.radioGroup("Sound").choose(0));
+        ASSERT_TRUE(win.radioGroup("Music").choose(1));
+        ASSERT_TRUE(win.radioGroup("Footsteps").choose(1)); // no line yet: one more in the file's line end
+        ASSERT_TRUE(win.button("Save").click());
+        EXPECT_EQ(config(), c.mark + "Sound=on" + e + "; mine" + e + "Music=off" + e + "Footsteps=off" + e);
+    }
 }
 
 TEST_F(Editor, RestoreDefaultAfterSaveBringsBackTheFirstLoad)

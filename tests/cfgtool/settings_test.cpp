@@ -106,13 +106,19 @@ TEST(Settings, LinesSplitAtAnyEndAndJoinWithCrLf)
 
 TEST(Settings, ConfigLinesKeepTheirOwnEnds)
 {
-    const std::string bytes = "a\r\nb\n\r\n\rc\r";
+    // A CR alone ends a line too, as the client reads it; a byte-order mark is kept apart.
+    const std::string bytes = "\xEF\xBB\xBF" "a\r\nb\n\r\n\rc\rd";
     const auto lines = splitConfigLines(bytes);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0].mark, "\xEF\xBB\xBF");
+    EXPECT_EQ(lines[0].text, "a");
     EXPECT_EQ(lines[1].text, "b");
     EXPECT_EQ(lines[1].end, "\n");
-    EXPECT_EQ(lines[3].text, "\rc\r");
-    EXPECT_EQ(lines[3].end, "");
+    EXPECT_EQ(lines[3].end, "\r");
+    EXPECT_EQ(lines[4].text, "c");
+    EXPECT_EQ(lines[4].end, "\r");
+    EXPECT_EQ(lines[5].text, "d");
+    EXPECT_EQ(lines[5].end, "");
     EXPECT_EQ(joinConfigLines(lines), bytes);
 }
 

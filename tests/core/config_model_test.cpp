@@ -116,7 +116,8 @@ TEST_F(ConfigTest, TheWritersKeepThePlayersLinesAndWhatTheyWriteReadsBack)
         if (saved.find("\r\n") == std::string::npos && !saved.empty()) {
             EXPECT_EQ(withOptions.find('\r'), std::string::npos) << withOptions;
         }
-        EXPECT_EQ(ConfigFileText(withOptions).count("Sound"), 1u);
+        // One line per key at most (a file with option lines takes only what changed, one without the block).
+        EXPECT_LE(ConfigFileText(withOptions).count("Sound"), 1u);
         ResetConfigStore();
         ASSERT_TRUE(ReadConfig("kz.cfg", true));
         EXPECT_EQ(SoundVol, soundVol);

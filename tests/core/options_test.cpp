@@ -228,6 +228,7 @@ TEST_F(ConfigTest, SaveConfigOptionsAlsoRewritesTheCharacterCopy)
     const std::string copy = "Desktop/bob/Lake/Mary/kz.cfg";
     dir_.write(copy, configText({"AcctPassword=abc", "SoundVol=3", "Season=2"}));
     ASSERT_TRUE(ReadConfig("kz.cfg", true)); // the login's reload: Mary's copy is in use
+    LoadCharData();                          // and its desktop restore: her character data
     RememberAcctPW = 1;
     SoundVol = 4;
     CharDataSpeechHues[0] = 1234;

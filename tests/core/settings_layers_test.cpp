@@ -4,6 +4,7 @@
 
 #include "client/core/config_line.h"
 #include "client/core/settings_table.h"
+#include "platform/fs/path.h"
 #include "tests/support/config_fixtures.h"
 
 #include <algorithm>
@@ -54,7 +55,8 @@ const char* const kCharacters[] = {"Ann", "Bob", "Cid"};
 
 /** The reference: layer 0 the defaults, layer 1 kz.cfg, layer 2 the copy of the character in the world. */
 struct Model {
-    Values kzcfg;                        // layer 1, what kz.cfg says
+    Values kzcfg;                        // what kz.cfg says
+    Values read;                         // layer 1, kz.cfg as the client last read it
     std::map<std::string, Values> copies; // every character's copy, whole
     std::string inWorld;                 // empty at the menu
     bool copyRead = false;               // layer 2 is there (the login's reload read it)
@@ -64,7 +66,7 @@ struct Model {
     std::string inUse(const std::string& key, const std::string& fallback) const
     {
         std::string v = fallback;
-        if (auto f = kzcfg.find(key); f != kzcfg.end()) v = f->second;
+        if (auto f = read.find(key); f != read.end()) v = f->second;
         if (copyRead && !identity(key))
             if (auto f = copies.at(inWorld).find(key); f != copies.at(inWorld).end()) v = f->second;
         return v;
@@ -153,7 +155,7 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
         MemoryFiles files;
         files.write("kz.cfg", configText({"AcctID=acct", "; the player's note", "SoundVol=200", "Music=on"}));
         Model m;
-        m.kzcfg = parse(files.read("kz.cfg"));
+        m.kzcfg = m.read = parse(files.read("kz.cfg"));
         start();
         std::string log;
         for (int step = 0; step < 24 && !HasFailure(); ++step) {
@@ -162,13 +164,13 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
             const std::string key = lower(t.name);
             const std::string who = kCharacters[pick(std::size(kCharacters))];
             const std::string onOff = pick(2) == 0 ? "on" : "off";
-            switch (pick(8)) {
+            switch (pick(9)) {
             case 0: // a key at the main menu
                 if (!m.inWorld.empty() || key == "showtips") break;
                 log += " menu:" + key + "=" + value;
                 set(t.name, value);
                 SavePlayerChoice(FindConfigDirective(t.name), value.c_str());
-                m.kzcfg[key] = value;
+                m.kzcfg[key] = m.read[key] = value;
                 m.menuChoices[key] = value;
                 break;
             case 1: // a login, up to the world entry, then the server's login-complete
@@ -188,9 +190,13 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
                     m.kzcfg["showtips"] = "off";
                 }
                 ReloadConfigAndRefreshDisplay();
+                m.read = m.kzcfg;
                 m.copyRead = m.copies.contains(who);
-                if (m.copyRead)
-                    for (const auto& [k, v] : m.menuChoices) m.copies[who][k] = v;
+                // The keys pressed at the menu win over what the files say, saved again where they belong.
+                for (const auto& [k, v] : m.menuChoices) {
+                    if (m.copyRead) m.copies[who][k] = v;
+                    else m.kzcfg[k] = m.read[k] = v;
+                }
                 m.menuChoices.clear();
                 break;
             case 2: // the options window, then APPLY
@@ -201,9 +207,9 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
                     m.copies[m.inWorld][key] = value;
                     for (const char* password : {"rememberacctpw", "acctpassword", "numpasstries"})
                         m.copies[m.inWorld].erase(password);
-                } else if (!m.copyRead) {
-                    m.kzcfg[key] = value;
-                    if (held(t.name) != value) m.menuChoices.erase(key); // the later change wins
+                } else if (!m.copyRead && held(t.name) != value) {
+                    m.kzcfg[key] = m.read[key] = value;
+                    m.menuChoices.erase(key); // the later change wins
                 }
                 set(t.name, value);
                 SaveConfigOptions();
@@ -213,7 +219,7 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
                 log += " tip:" + onOff;
                 ShowTips = onOff == "on" ? 1 : 0;
                 saveConfigDirective(CFG_ShowTips, onOff.c_str());
-                m.kzcfg["showtips"] = onOff;
+                m.kzcfg["showtips"] = m.read["showtips"] = onOff;
                 break;
             case 4: // a log-out
                 if (m.inWorld.empty()) break;
@@ -222,6 +228,7 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
                 g_bInGame = false;
                 DropCharacterSettings();
                 ShardName[0] = 0;
+                if (m.copyRead) m.read = m.kzcfg; // her copy's values go: kz.cfg is read again
                 m.inWorld.clear();
                 m.copyRead = false;
                 break;
@@ -230,6 +237,7 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
                 SaveConfigOptions();
                 expectFiles(m, files);
                 start();
+                m.read = m.kzcfg;
                 m.inWorld.clear();
                 m.copyRead = false;
                 m.menuChoices.clear();
@@ -240,6 +248,14 @@ TEST_F(SettingsLayersTest, RandomSessionsKeepEachLayerInItsOwnFile)
                 files.write(copyPath(who), files.read("kz.cfg"));
                 m.copies[who] = parse(files.read("kz.cfg"));
                 break;
+            case 7: { // another program edits kz.cfg while the client runs
+                log += " edit:" + key + "=" + value;
+                ConfigFileText text(files.read("kz.cfg"));
+                text.set(t.name, value);
+                files.write("kz.cfg", text.bytes());
+                m.kzcfg[key] = value;
+                break;
+            }
             default: break;
             }
             SCOPED_TRACE(log);
@@ -374,6 +390,108 @@ TEST_F(SettingsLayersTest, TheNextCharacterPlaysWithWhatAFreshStartGives)
     EXPECT_EQ(everySetting(), fresh);
 }
 
+TEST_F(SettingsLayersTest, WhatACharacterChangedOrOwnsLeavesWithHer)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct", "SoundVol=200"}));
+    dir_.write(copyPath("Ann"), configText({"Footsteps=off"}));
+    // Ann's own hues: speech 33 and emote 44 in every slot; there is no shared chardata.mul.
+    std::string hues;
+    for (int i = 0; i < 2 * kCharDataSlots; ++i) hues += std::string(1, i < kCharDataSlots ? '\x21' : '\x2C') + '\0';
+    dir_.write("Desktop/acct/Shard/Ann/chardata.mul", hues);
+    // What Bob, who has no files of his own, plays with in a fresh process (the start and the
+    // desktop restore load the character data).
+    const auto bobsSession = [] {
+        logIn("Bob");
+        LoadCharData();
+        std::vector<std::string> all = everySetting();
+        all.push_back("speech hue=" + std::to_string(CurrentSpeechHue));
+        all.push_back("emote hue=" + std::to_string(CurrentEmoteHue));
+        return all;
+    };
+    start();
+    ResetPlayerFiles();
+    LoadCharData();
+    SaveConfigOptions(); // a display switch at the main menu saves the options and the character data
+    const std::vector<std::string> fresh = bobsSession();
+    logOut();
+
+    std::filesystem::remove(dir_.file("chardata.mul"));
+    start();
+    ResetPlayerFiles();
+    LoadCharData();
+    logIn("Ann");
+    LoadCharData();
+    ASSERT_EQ(CurrentSpeechHue, 0x21);
+    // A setting that takes effect at the next start, changed and applied: her copy takes it.
+    SetBoolOption("UnicodeSpeech$", 1);
+    SaveConfigOptions();
+    ASSERT_EQ(parse(dir_.read(copyPath("Ann"))).at("unicodespeech"), "on");
+    logOut();
+    SaveConfigOptions();
+    EXPECT_NE(dir_.read("chardata.mul"), hues) << "Ann's hues in the shared file";
+    EXPECT_EQ(parse(dir_.read("kz.cfg")).count("unicodespeech"), 0u);
+    const std::vector<std::string> second = bobsSession();
+    ASSERT_EQ(second.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(second[i], fresh[i]);
+}
+
+TEST_F(SettingsLayersTest, ALogOutWithoutASaveKeepsWhatThePlayerChangedInHerCopy)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct", "SoundVol=200"}));
+    dir_.write(copyPath("Ann"), configText({"; Ann's", "Footsteps=off"}));
+    start();
+    logIn("Ann");
+    const std::string kz = dir_.read("kz.cfg");
+    // A macro's toggle in the world, then a lost connection: the log-out comes without a desktop save.
+    AlwaysRun = 1;
+    logOut();
+    EXPECT_EQ(AlwaysRun, 0);
+    EXPECT_EQ(dir_.read(copyPath("Ann")), configText({"; Ann's", "Footsteps=off", "AlwaysRun=on"}));
+    SaveConfigOptions();
+    EXPECT_EQ(dir_.read("kz.cfg"), kz);
+    logIn("Ann");
+    EXPECT_EQ(AlwaysRun, 1);
+}
+
+TEST_F(SettingsLayersTest, ACopyThatCouldNotBeReadSendsNoneOfHerChangesToKzCfg)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct", "SoundVol=200", "Music=on"}));
+    // Her copy is there, but over the read limit.
+    const std::string copy = "SoundVol=10\r\n" + std::string(platform::kMaxConfigFileBytes, ';') + "\r\n";
+    dir_.write(copyPath("Ann"), copy);
+    start();
+    logIn("Ann");
+    const std::string kz = dir_.read("kz.cfg");
+    EXPECT_EQ(SoundVol, 200);
+    // The options window, a key in the world, the exit's save, a log-out and a save at the menu.
+    SetNumberOption("SoundVol", 50);
+    SaveConfigOptions();
+    Music = 0;
+    SavePlayerChoice(CFG_Music, "off");
+    SaveConfigOptions();
+    logOut();
+    SaveConfigOptions();
+    EXPECT_EQ(dir_.read("kz.cfg"), kz);
+    EXPECT_EQ(dir_.read(copyPath("Ann")), copy);
+    EXPECT_EQ(SoundVol, 200);
+    EXPECT_EQ(Music, 1);
+}
+
+TEST_F(SettingsLayersTest, AChangeAppliedAtTheMenuReplacesAKeyPressedThereBefore)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct", "Music=on", "Footsteps=on"}));
+    start();
+    // Ctrl+Shift+M at the main menu, then the options window there puts music on again and
+    // APPLY saves through the menu's desktop save.
+    Music = 0;
+    SavePlayerChoice(CFG_Music, "off");
+    SetBoolOption("Music", 1);
+    ASSERT_TRUE(SaveConfigOptionsOldWay());
+    logIn("Bob");
+    EXPECT_EQ(Music, 1);
+    EXPECT_EQ(parse(dir_.read("kz.cfg")).at("music"), "on");
+}
+
 TEST_F(SettingsLayersTest, OnlyTheReloadsReadingOfTheCopyEndsTheWaitForIt)
 {
     const std::string copy = configText({"; Ann's", "SoundVol=100"});
@@ -387,6 +505,107 @@ TEST_F(SettingsLayersTest, OnlyTheReloadsReadingOfTheCopyEndsTheWaitForIt)
     SaveConfigOptions();
     EXPECT_EQ(dir_.read(copyPath("Ann")), copy + "Footsteps=off\r\n");
     EXPECT_EQ(parse(dir_.read("kz.cfg")).at("soundvol"), "200");
+}
+
+TEST_F(SettingsLayersTest, HerCharacterDataIsWrittenOnlyOnceItWasRead)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct"}));
+    std::string hues;
+    for (int i = 0; i < 2 * kCharDataSlots; ++i) hues += std::string(1, i < kCharDataSlots ? '\x21' : '\x2C') + '\0';
+    dir_.write("Desktop/acct/Shard/Ann/chardata.mul", hues);
+    start();
+    ResetPlayerFiles();
+    LoadCharData(); // the start's: no shared file
+    // The world entry, then an exit before the server's login-complete (whose desktop restore reads her file).
+    logIn("Ann", false);
+    SaveConfigOptions();
+    EXPECT_EQ(dir_.read("Desktop/acct/Shard/Ann/chardata.mul"), hues);
+    ReloadConfigAndRefreshDisplay();
+    LoadCharData();
+    SetColorOption("%SpeechHue", 77);
+    SaveConfigOptions();
+    EXPECT_EQ(static_cast<uint8_t>(dir_.read("Desktop/acct/Shard/Ann/chardata.mul").at(0)), 77);
+}
+
+TEST_F(SettingsLayersTest, AnOptionSaveKeepsAnotherProgramsEditOfWhatThePlayerLeftAlone)
+{
+    struct Case {
+        const char* label;
+        const char* who;    // in the world as who, without a copy; null at the main menu
+        bool desktopSave;   // the menu desktop's save of kz.cfg alone
+    };
+    const Case cases[] = {
+        {"options applied at the main menu", nullptr, false},
+        {"the main menu desktop's save", nullptr, true},
+        {"options applied in the world without a copy", "Bob", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dir_.write("kz.cfg", configText({"AcctID=acct", "; the player's note", ";------------------------------",
+                                         "SoundVol=200", "Footsteps=on", "MusicVol=160"}));
+        start();
+        if (c.who != nullptr) logIn(c.who);
+        // Another program edits two options while the client runs.
+        std::string edited = dir_.read("kz.cfg");
+        edited.replace(edited.find("SoundVol=200"), 12, "SoundVol=100");
+        edited.replace(edited.find("Footsteps=on"), 12, "Footsteps=off");
+        dir_.write("kz.cfg", edited);
+        SetNumberOption("MusicVol", 90);
+        if (c.desktopSave) ASSERT_TRUE(SaveConfigOptionsOldWay());
+        else SaveConfigOptions();
+        std::string expected = edited;
+        expected.replace(expected.find("MusicVol=160"), 12, "MusicVol=90");
+        EXPECT_EQ(dir_.read("kz.cfg"), expected);
+        if (c.who != nullptr) logOut();
+    }
+}
+
+TEST_F(SettingsLayersTest, ASwitchSavedAsItReadsKeepsTheFilesWording)
+{
+    struct Case {
+        const char* line;
+        int id;
+        const char* value;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"RememberAcctPW=on", CFG_RememberAcctPW, "yes", false}, // the login's save of a ticked box
+        {"Sound = YES", CFG_Sound, "on", false},
+        {"EnableMessenger=true", CFG_EnableMessenger, "on", false},
+        {"Sound=on", CFG_Sound, "off", true},
+        {"Footsteps", CFG_Footsteps, "off", true}, // a line without a value says nothing
+        {"SoundVol=0200", CFG_SoundVol, "200", true}, // a number keeps the plain form
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string file = configText({"; mine", c.line});
+        const std::optional<std::string> saved = RewriteConfigText(file, c.id, c.value, false);
+        EXPECT_EQ(saved.has_value(), c.rewritten);
+    }
+}
+
+TEST_F(SettingsLayersTest, AChangedOptionIsNotOutvotedByAShorterDirectiveOfIt)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct", "MouseThread=on", "Mouse=fast", "; mine"}));
+    start();
+    SetBoolOption("MouseThread$", 0);
+    SaveConfigOptions();
+    EXPECT_EQ(dir_.read("kz.cfg"), configText({"AcctID=acct", "MouseThread=off", "; mine"}));
+    start();
+    EXPECT_EQ(MouseThread, 0);
+}
+
+TEST_F(SettingsLayersTest, AKzCfgWithoutOptionLinesTakesTheWholeBlock)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct", "; the player's note"}));
+    start();
+    SetNumberOption("MusicVol", 90);
+    SaveConfigOptions();
+    const std::string saved = dir_.read("kz.cfg");
+    EXPECT_EQ(saved.rfind(configText({"AcctID=acct", "; the player's note", ";------------------------------", "Sound=on"}), 0), 0u)
+        << saved;
+    EXPECT_NE(saved.find("\r\nMusicVol=90\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\nFootsteps=on\r\n"), std::string::npos) << saved;
 }
 
 TEST_F(SettingsLayersTest, LineEndsAndAByteOrderMarkReadAndWriteAsLines)

@@ -283,10 +283,10 @@ TEST_F(SettingsRoundTrip, EveryFixtureReadsAndWritesTheSameBytes)
         // LF lines, the last one open
         {0xa036c6f7b00a0971ull, 0xa036c6f7b00a0971ull, 0x1066b0f387f0fcd1ull, 0x7b573a7d6ec80702ull, 0xe4b47d01afc26306ull},
         // every directive (saved: the block ends in the filter password, and ChatColorSelfName keeps its -hue
-        // form, since both read back as they were only so)
-        {0x0d0bd94a1e9e8122ull, 0x2dc0213adfc60293ull, 0x2cde0b8f97375ac3ull, 0xccdce14654f04622ull, 0x513a3dc34fa914a8ull},
+        // form, since both read back as they were only so; "ObscenityFilter=no" already reads off: unchanged)
+        {0x0d0bd94a1e9e8122ull, 0x2dc0213adfc60293ull, 0x2cde0b8f97375ac3ull, 0xccdce14654f04622ull, 0x7178eb70143b3858ull},
         // every directive, twice, in lower case
-        {0x9ff79f815d443769ull, 0x8cd326a25a2108f8ull, 0x4e9eb88208fabb55ull, 0x3ba1656272a1f89eull, 0x44137c29cfbd9d77ull},
+        {0x9ff79f815d443769ull, 0x8cd326a25a2108f8ull, 0x4e9eb88208fabb55ull, 0x3ba1656272a1f89eull, 0x4fc286639694095full},
         // damaged and odd lines
         {0xd49ddc525ac53169ull, 0xd49ddc525ac53169ull, 0xe3025d8b26ebc49full, 0xea81a7c4970d6845ull, 0x4d1749799a003d40ull},
         // options saved by an earlier run

@@ -2,6 +2,7 @@
 #include "tests/e2e/client_harness.h"
 
 #include "client/core/app.h"
+#include "client/core/options.h"
 #include "client/core/player_files.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -283,6 +284,7 @@ TEST(ClientDesktop, TheQuitSavesTheDesktopOptionsAndCharacterDataAndTheNextLogin
         placedX = gump.x;
         placedY = gump.y;
         CharDataSpeechHues[0] = 0x0456;
+        SetNumberOption("MusicVol", 90);
         AskToLogOut();
     });
     client.then("the quit question", [] { return question() != nullptr; }, [&] {
@@ -322,7 +324,8 @@ TEST(ClientDesktop, TheQuitSavesTheDesktopOptionsAndCharacterDataAndTheNextLogin
     EXPECT_TRUE(packRecord) << "the pack's window is saved where it stood";
     ASSERT_EQ(savedCharData.size(), 20u);
     EXPECT_EQ(static_cast<uint8_t>(savedCharData[0]) | static_cast<uint8_t>(savedCharData[1]) << 8, 0x0456);
-    EXPECT_NE(savedOptions.find(";------------------------------"), std::string::npos) << "the options were saved";
+    // kz.cfg holds option lines: the save writes what changed into them.
+    EXPECT_NE(savedOptions.find("\r\nMusicVol=90\r\n"), std::string::npos) << "the options were saved:\n" << savedOptions;
     EXPECT_EQ(secondSpeechHue, 0x0789) << "the character data restored at the next login";
     EXPECT_EQ(reopenedX, placedX);
     EXPECT_EQ(reopenedY, placedY);

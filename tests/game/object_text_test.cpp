@@ -1,7 +1,11 @@
 /** @file Tests of the popup help text window: the language rule, where it opens, the persistent and sticky rules, the help text's font, and texts for unknown objects. */
 #include "client/gumps/game/object_text_gump.h"
 
+#include "client/core/app.h"
+#include "client/core/config_files.h"
+#include "client/core/config_io.h"
 #include "client/core/config_store.h"
+#include "client/core/options.h"
 #include "client/data/map_manager.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -9,6 +13,7 @@
 #include "client/session/world.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
+#include "tests/support/config_fixtures.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/slot_check.h"
@@ -102,6 +107,58 @@ TEST_F(ObjectTextTest, TheLanguageDecidesUnlessTheConfigurationSaid)
     PopupHelpEnabled = 1;
     helpText(kLamp, u"A lamp");
     EXPECT_NE(window(), nullptr);
+}
+
+TEST_F(ObjectTextTest, TheLanguagesRuleIsNoChangeOfThePlayersAndHoldsForEveryLogin)
+{
+    struct Files {
+        MemoryConfigFileStore store;
+        Files() { SetConfigFileStore(&store); }
+        ~Files()
+        {
+            SetConfigFileStore(nullptr);
+            g_bInGame = false;
+            ResetConfigStore();
+            ResetConfigRunState(true);
+        }
+    } files;
+    // The reads' colour and display hooks, and the macros the log-out loads.
+    testsupport::ExpectDefaults({"config effects", "macros"});
+    const std::string kz = testsupport::configText({"AcctID=acct", "SoundVol=200"});
+    const std::string copyPath = "Desktop/acct/Shard/Tessa/kz.cfg";
+    const auto logIn = [](const char* who) {
+        CopyConfigText(AcctID, "acct");
+        CopyConfigText(ShardName, "Shard");
+        CopyConfigText(PlayerName, who);
+        g_bInGame = true;
+        CharacterCopyAwaitsReading();
+        ASSERT_TRUE(ReadConfig("kz.cfg", true));
+    };
+    // Tessa's copy leaves the setting alone, or sets it while the language is first looked at.
+    for (const bool copySetsIt : {false, true}) {
+        SCOPED_TRACE(copySetsIt ? "her copy sets it" : "no file sets it");
+        const std::string copy = copySetsIt ? testsupport::configText({"Music=off", "PopupHelpEnabled=on"})
+                                            : testsupport::configText({"Music=off"});
+        files.store.replace("kz.cfg", kz);
+        files.store.replace(copyPath, copy);
+        ResetConfigStore();
+        ResetConfigRunState(true);
+        ASSERT_TRUE(ReadConfig("kz.cfg", true));
+        logIn("Tessa");
+        ApplyClientLanguage("English"); // the first help text of the run
+        EXPECT_EQ(PopupHelpEnabled, copySetsIt ? 1 : 0);
+        SaveConfigOptions();
+        EXPECT_EQ(files.store.read(copyPath), copy);
+        // A log-out, then a character without a copy: as a fresh English client, no help window.
+        g_bInGame = false;
+        DropCharacterSettings();
+        EXPECT_EQ(PopupHelpEnabled, 0);
+        logIn("Bob");
+        EXPECT_EQ(PopupHelpEnabled, 0);
+        SaveConfigOptions();
+        g_bInGame = false;
+        EXPECT_EQ(files.store.read("kz.cfg"), kz);
+    }
 }
 
 TEST_F(ObjectTextTest, OpensCentredOnThePointerAndKeepsOrReplacesTheOpenOne)

@@ -14,6 +14,7 @@
 #include "client/core/config_io.h"
 #include "client/core/config_files.h"
 #include "client/gumps/framework/desktop.h"
+#include "client/gumps/game/desktop_host.h"
 #include "client/core/settings_table.h"
 #include "tools/sample_install/write_options_art.h"
 #include "platform/window/virtual_keys.h"
@@ -569,6 +570,29 @@ TEST_F(OptionsGumpTest, EveryItemOfTheSampleDescriptionReadsBackAsAppliedAfterAN
         }
         CGumpManager::DestroyGump(again);
     }
+    SetDesktopHost(nullptr);
+    SetConfigFileStore(nullptr);
+    ResetConfigRunState();
+    ResetPlayerFiles();
+}
+
+TEST_F(OptionsGumpTest, HuesAppliedAtTheMainMenuReadBackAfterANewStart)
+{
+    MemoryConfigFileStore files;
+    SetConfigFileStore(&files);
+    DesktopHostOfTheWorld host;
+    SetDesktopHost(&host);
+    ResetConfigRunState(true);
+    files.replace("kz.cfg", "Sound=on\r\n");
+    startAgain();
+    g_bInGame = false;
+    // The hue items' Apply, then the window's save, at the main menu.
+    SetColorOption("%SpeechHue", 77);
+    SetColorOption("%EmoteHue", 88);
+    CGumpManager::SaveDesktop();
+    startAgain();
+    EXPECT_EQ(CurrentSpeechHue, 77);
+    EXPECT_EQ(CurrentEmoteHue, 88);
     SetDesktopHost(nullptr);
     SetConfigFileStore(nullptr);
     ResetConfigRunState();

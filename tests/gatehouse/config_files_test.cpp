@@ -3,6 +3,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/forms/null_forms.h"
+#include "tests/support/line_end_forms.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,20 @@ TEST(ConfigFiles, RewriteKeepsEverythingButCommentsTheAccountLinesAndTheLoginFil
               "RememberAcctPW=on\r\n");
     EXPECT_EQ(RewriteKzConfig("", "S", "a", "p"),
               "; KZ.CFG for the S server\r\nSavePassword=on\r\nAcctID=a\r\nAcctPassword=p\r\nRememberAcctPW=on\r\n");
+}
+
+TEST(ConfigFiles, EveryLineEndAndAByteOrderMarkAreReadAsTheClientReadsThem)
+{
+    // A lone CR ends a line as LF and CR LF do; a byte-order mark stays at the head of the file,
+    // where the client skips it, and is no part of the first line's key.
+    for (const testsupport::LineEndForm& c : testsupport::LineEndForms()) {
+        SCOPED_TRACE(c.label);
+        const std::string& e = c.end;
+        const std::string old = c.mark + "AcctID=olduser" + e + "; a note" + e + "Sound=off" + e + "Music=on" + e;
+        EXPECT_EQ(RewriteKzConfig(old, "Home", "player", "p"),
+                  c.mark + "; KZ.CFG for the Home server\r\nSound=off\r\nMusic=on\r\nSavePassword=on\r\n"
+                           "AcctID=player\r\nAcctPassword=p\r\nRememberAcctPW=on\r\n");
+    }
 }
 
 TEST(ConfigFiles, TheAccountLinesAreReplacedByTheirKeyInAnyCaseAndLayout)

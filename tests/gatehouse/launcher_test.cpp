@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace gatehouse;
@@ -640,6 +642,64 @@ TEST_F(Launcher, FileErrorsStopBeforeTheClientStarts)
         }
         // A temporary path that leads to a device is written to, never given kz.cfg's mode.
         EXPECT_EQ(std::filesystem::status("/dev/full").permissions(), device);
+    }
+}
+
+TEST_F(Launcher, KzCfgIsRewrittenOnlyOnceReadAndKeepsItsSettingsInEveryFormItComesIn)
+{
+    // kz.cfg is the one file the launch writes from what it read (login.cfg is the server's, set
+    // aside whole): one that could not be read stays as it is, and no client starts.
+    struct Row {
+        const char* label;
+        std::string file;       // kz.cfg before
+        bool pipe;              // a named pipe in its place
+        std::string written;    // its head after the launch; empty: left as it was
+    };
+    const std::string header = "; KZ.CFG for the Home server\r\n";
+    const std::string kept = "Sound=off\r\nMusic=on\r\nSavePassword=on\r\nAcctID=acct-Home\r\n";
+    const Row rows[] = {
+        {"missing", "", false, ""},
+        {"over its read limit", "Sound=off\r\n" + std::string(platform::kMaxConfigFileBytes, ';'), false, ""},
+        {"a named pipe", "", true, ""},
+        {"CR alone", "AcctID=old\rSound=off\r; mine\rMusic=on\r", false, header + kept},
+        {"LF", "AcctID=old\nSound=off\n; mine\nMusic=on\n", false, header + kept},
+        {"CR LF", "AcctID=old\r\nSound=off\r\n; mine\r\nMusic=on\r\n", false, header + kept},
+        {"a byte-order mark", "\xEF\xBB\xBF" "AcctID=old\r\nSound=off\r\nMusic=on", false, "\xEF\xBB\xBF" + header + kept},
+    };
+    storeAccount("Home", "x");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        testsupport::TempDir client;
+        if (row.pipe) {
+            ASSERT_EQ(mkfifo(client.file("kz.cfg").c_str(), 0600), 0);
+        } else if (!row.file.empty()) {
+            client.write("kz.cfg", row.file);
+        }
+        keys().setString(kClientInstallKey, "ExePath", client.path().string() + "/client");
+        forms_.clearMessages();
+        const size_t started = platform_.processes().spawns().size();
+        NullWindow& win = open();
+        ASSERT_TRUE(win.listBox("accounts").choose(0));
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(win.button("Launch").click());
+        ::testing::internal::GetCapturedStderr();
+        if (row.written.empty()) {
+            EXPECT_EQ(forms_.messages().size(), 1u);
+            EXPECT_EQ(platform_.processes().spawns().size(), started);
+            EXPECT_FALSE(std::filesystem::exists(client.file("login.cfg")));
+            if (row.pipe) {
+                EXPECT_TRUE(std::filesystem::is_fifo(client.file("kz.cfg")));
+            } else if (row.file.empty()) {
+                EXPECT_FALSE(std::filesystem::exists(client.file("kz.cfg")));
+            } else {
+                EXPECT_EQ(client.read("kz.cfg"), row.file);
+            }
+        } else {
+            EXPECT_TRUE(forms_.messages().empty());
+            EXPECT_EQ(platform_.processes().spawns().size(), started + 1);
+            const std::string now = client.read("kz.cfg");
+            EXPECT_EQ(now.substr(0, row.written.size()), row.written) << now;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 /** @file Tests of macros: key names and macros.txt read and written, and every action run against a recording host. */
 #include "client/core/app.h"
+#include "client/core/config_files.h"
 #include "client/core/config_io.h"
+#include "client/core/input_services.h"
 #include "client/core/config_store.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_window.h"
@@ -160,6 +162,18 @@ TEST_F(MacrosTest, FilesReadAndWriteBackTheSame)
     EXPECT_TRUE(Macros().unplaced.empty());
     EXPECT_EQ(Macros().macros[2].keyData, 69u << 16);
     EXPECT_EQ(Macros().macros[2].actions.at(0).text, "skipped");
+}
+
+TEST_F(MacrosTest, AByteOrderMarkIsNoPartOfTheFirstKeyAndStaysAtTheHead)
+{
+    // As an editor saving UTF-8 may leave it.
+    const std::string names = buildKeyNames({{59, "F1"}, {60, "F2"}});
+    ReadKeyNames(&names);
+    ReadMacros("\xEF\xBB\xBF" + buildMacroFile({{"F1 0 0 0", {"Bow"}}, {"F2 0 0 0", {"Salute"}}}));
+    ASSERT_EQ(Macros().macros.size(), 2u);
+    EXPECT_EQ(Macros().macros[0].keyData, 59u << 16);
+    EXPECT_TRUE(Macros().unplaced.empty());
+    EXPECT_EQ(WriteMacros(), "\xEF\xBB\xBF" "F1 0 0 0\nBow \n########\nF2 0 0 0\nSalute \n########\n");
 }
 
 TEST_F(MacrosTest, ActionsPastTheTenthDoNotRunAndAreWrittenBackAsRead)
@@ -398,6 +412,34 @@ TEST_F(MacrosTest, LoadAndSaveGoThroughTheCharactersFolder)
     EXPECT_EQ(ReadConfigFile("Desktop/acct/Shard/Hero/macros.txt", "r").value_or(""), hers);
     EXPECT_EQ(ReadConfigFile("macros.txt", "r").value_or(""), plain);
     ShardName[0] = PlayerName[0] = AcctID[0] = '\0';
+    SetConfigFolder("");
+}
+
+TEST_F(MacrosTest, ALogOutLeavesTheMacrosAStartGives)
+{
+    GumpHarness harness;
+    harness.start();
+    testsupport::TempDir dir;
+    SetConfigFolder(dir.path().string());
+    SetMacroServices(&CApp::macroServices());
+    ASSERT_TRUE(ReplaceConfigFileBytes("keynames.txt", buildKeyNames({{59, "F1"}})));
+    ASSERT_TRUE(ReplaceConfigFileBytes("macros.txt", buildMacroFile({{"F1 0 0 0", {"Bow"}}})));
+    ASSERT_TRUE(MakeConfigFolders("Desktop/acct/Shard/Hero"));
+    ASSERT_TRUE(ReplaceConfigFileBytes("Desktop/acct/Shard/Hero/macros.txt", buildMacroFile({{"F1 0 0 0", {"Paste"}}})));
+    CopyConfigText(AcctID, "acct");
+    CopyConfigText(ShardName, "Shard");
+    CopyConfigText(PlayerName, "Hero");
+    g_bInGame = true;
+    CApp::LoadMacros(); // the desktop restore after the login
+    ASSERT_EQ(Macros().macros.at(0).actions.at(0).type, MA_Paste);
+    // The log-out: at the main menu her keys run nothing of hers (Paste would run there).
+    g_bInGame = false;
+    DropCharacterSettings();
+    ShardName[0] = '\0';
+    ASSERT_EQ(Macros().macros.size(), 1u);
+    EXPECT_EQ(Macros().macros[0].actions.at(0).type, MA_Bow);
+    SetMacroServices(nullptr);
+    PlayerName[0] = AcctID[0] = '\0';
     SetConfigFolder("");
 }
 

@@ -651,6 +651,9 @@ TEST_F(AccountLogin, AConnectThatStandsAFewPollsLaterSendsTheLoginAndClosesItsPr
 }
 
 /** The login screens left and re-entered by the player, with a connection that is lost meanwhile. */
+// A log-out loads the macros a start gives: these screens run without the world's macros.
+const testsupport::SuiteDefaults kLeavingLoginDefaults("LeavingLogin", {"macros"});
+
 class LeavingLogin : public LoginScreensTest {
 protected:
     platform::FakeTcpSocket* fakeOf(CClientSock* connection)

@@ -18,9 +18,9 @@
 namespace logintest {
 namespace {
 
-// The OK of a refused login's notice logs out to the main menu, which starts the walk over: these
-// screens run without the world's walk.
-const testsupport::SuiteDefaults kShardFlowDefaults("ShardFlow", {"walk"});
+// The OK of a refused login's notice logs out to the main menu, which starts the walk over and
+// loads the macros a start gives: these screens run without the world's walk and macros.
+const testsupport::SuiteDefaults kShardFlowDefaults("ShardFlow", {"walk", "macros"});
 
 class ShardFlow : public LoginScreensTest {
 protected:

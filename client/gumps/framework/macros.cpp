@@ -335,9 +335,11 @@ void ReadMacros(const std::string& text)
     s.unplaced.clear();
     s.running = nullptr;
     s.delaying = s.waitingForTarget = false;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    s.mark = text.starts_with(kByteOrderMark) ? std::string(kByteOrderMark) : std::string();
     bool skipping = false;
     Macro* current = nullptr;
-    for (const std::string& line : lines(text)) {
+    for (const std::string& line : lines(text.substr(s.mark.size()))) {
         if (line.empty())
             continue;
         if (skipping)
@@ -423,7 +425,7 @@ int MacroScanCodeOf(uint32_t virtualKey)
 std::string WriteMacros()
 {
     MacroState& s = Macros();
-    std::string out;
+    std::string out = s.mark;
     for (const Macro& m : s.macros) {
         out += MacroKeyName(m.keyData) + " " + (m.ctrl ? "1" : "0") + " " + (m.alt ? "1" : "0") + " " + (m.shift ? "1" : "0") + "\n";
         for (const MacroAction& a : m.actions)
@@ -695,6 +697,7 @@ void FreeMacros()
 {
     Macros().macros.clear();
     Macros().unplaced.clear();
+    Macros().mark.clear();
     Macros().running = nullptr;
     for (std::string& name : Macros().keyNames)
         name.clear();

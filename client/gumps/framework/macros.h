@@ -119,6 +119,8 @@ struct MacroState {
      * are written back after the macros, so another key name table may place them again.
      */
     std::vector<std::vector<std::string>> unplaced;
+    /** A byte-order mark macros.txt began with: no part of the first key name, written back at the head. */
+    std::string mark;
     const Macro* running = nullptr;
     size_t next = 0;
     int failures = 0;

@@ -165,11 +165,8 @@ void DesktopHostOfTheWorld::RestoreRelated()
 
 void DesktopHostOfTheWorld::SaveRelated()
 {
-    // The options and the character data go with the desktop of a character in the world;
-    // elsewhere (the main menu, the login screens) kz.cfg alone takes the options, since
-    // the character's own files are not the ones in use.
-    if (g_bInGame && World().player != nullptr)
-        SaveConfigOptions();
-    else
-        SaveConfigOptionsOldWay();
+    // The options and the character data go with the desktop. The save sends each to the file of
+    // its layer: outside the world (the main menu, the login screens) kz.cfg and the shared
+    // chardata.mul, since the last character's own files are not the ones in use.
+    SaveConfigOptions();
 }

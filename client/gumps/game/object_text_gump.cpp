@@ -1,6 +1,7 @@
 /** @file The popup help text window and the rules that decide whether a help text shows. */
 #include "client/gumps/game/object_text_gump.h"
 
+#include "client/core/config_files.h"
 #include "client/core/config_store.h"
 #include "client/data/gump_art.h"
 #include "client/data/language_manager.h"
@@ -82,12 +83,11 @@ void CObjectTextGump::ScrollBarStep(bool down, ChatScrollBar*)
 
 void ApplyClientLanguage(const char* languageName)
 {
-    if (PopupHelpEnabledGiven != 0)
-        return;
+    // Kept as the default even when a file sets it: a later read may not.
     const std::string english = "english";
     std::string name = languageName != nullptr ? languageName : "";
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    PopupHelpEnabled = name == english ? 0 : 1;
+    SetPopupHelpLanguageDefault(name == english ? 0 : 1);
 }
 
 void CheckClientLanguage()
