@@ -7,9 +7,12 @@
 #include "client/data/map_manager.h"
 #include "client/data/radar_colours.h"
 #include "client/world/object_manager.h"
+#include "client/world/pace_table.h"
+#include "client/world/region_manager.h"
 #include "client/world/tile_data.h"
 #include "tests/support/font_builder.h"
 #include "tests/world/world_fixture.h"
+#include "tools/formats/region_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,50 @@ std::string tileTable()
     return out;
 }
 
+std::string radarTable()
+{
+    std::string out;
+    for (uint32_t i = 0; i < RadarColours::kEntries; ++i)
+        putWords(out, {RadarColours::Get(i)});
+    return out;
+}
+
+std::string paceTable()
+{
+    std::string out;
+    for (int32_t body = 0; body < PaceTable::kBodies; ++body)
+        putWords(out, {PaceTable::GetWalkPace(body), PaceTable::GetRunPace(body)});
+    return out;
+}
+
+std::string regionTable()
+{
+    std::string out;
+    putWords(out, {RegionManager::RegionCount()});
+    for (int32_t id = 0; id < RegionManager::kTableSize; ++id)
+        if (const CRegionRecord* r = RegionManager::GetRegion(id)) {
+            putWords(out, {id, r->values[0], r->values[5], r->extra[2], r->flag, r->last});
+            out += r->Name();
+            out += r->Text();
+        }
+    return out;
+}
+
+Bytes regionsFile()
+{
+    std::vector<formats::RegionEntry> entries;
+    for (uint16_t id = 0; id < RegionManager::kTableSize; ++id)
+        entries.push_back({"Region " + std::to_string(id), static_cast<uint16_t>(id * 7 % 8192),
+                           {static_cast<int16_t>(id), 2, 3, 4, 5, static_cast<int16_t>(-id)}, "text", {1, 2, id}, 9, id});
+    return formats::encodeRegions(3, entries);
+}
+
+void loadRegionsImage(const Bytes& b)
+{
+    RegionManager::shutdown();
+    RegionManager::readRegionsFrom(b.data(), b.size());
+}
+
 /**
  * A file read at start-up: its bytes, how it is read from the install and from an image (none:
  * what a read of the unchanged file gives), and all it gives.
@@ -148,7 +195,7 @@ TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
     std::vector<std::optional<testsupport::AsciiFontSpec>> fonts(3);
     fonts[0] = testsupport::blockFont(3, 4, 3);
     fonts[2] = testsupport::blockFont(5, 6, 2);
-    const Table tables[] = {
+    std::vector<Table> tables = {
         {"hues.mul", noise(kHueGroups * (4 + 8 * kHueEntryBytes), 1), [] { HueManager::startup(); },
          [](const Bytes& b) { HueManager::LoadFrom(b.data(), b.size()); }, hueTable},
         {"animdata.mul", noise(kAnimGroups * (4 + 8 * 68), 2), [] { animCrap::LoadAnimData(); },
@@ -159,10 +206,18 @@ TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
          [](const Bytes& b) { FontManager::loadFontsFrom(b.data(), b.size()); }, fontTable},
         {"tiledata.mul", noise(TileData::kFileSize, 4), [] { CObjectManager::LoadTileData(); },
          [](const Bytes& b) { TileData::LoadFrom(b.data(), b.size()); }, tileTable},
-        {"art.def", remapLines, [] { DefTables::Load(); }, nullptr, remapTables},
+        {"radarcol.mul", noise(RadarColours::kEntries * 2, 5), [] { RadarColours::Load(); },
+         [](const Bytes& b) { RadarColours::LoadFrom(b.data(), b.size()); }, radarTable},
+        {"animinfo.mul", noise(PaceTable::kBodies * 2, 6), [] { PaceTable::Load(); },
+         [](const Bytes& b) { PaceTable::LoadFrom(b.data(), b.size()); }, paceTable},
+        {RegionManager::kFileName, regionsFile(), [] { RegionManager::startup(); }, loadRegionsImage, regionTable},
     };
-    for (int32_t t = 0; t < DEF_TABLE_COUNT; ++t)
-        writeFile(install.installFile(DefTables::FileName(static_cast<DefTableId>(t))), remapLines);
+    // Every remap table is read by one load; each of their files changes on its own.
+    for (int32_t t = 0; t < DEF_TABLE_COUNT; ++t) {
+        const char* name = DefTables::FileName(static_cast<DefTableId>(t));
+        writeFile(install.installFile(name), remapLines);
+        tables.push_back({name, remapLines, [] { DefTables::Load(); }, nullptr, remapTables});
+    }
     const Change changes[] = {
         {"cut to nothing in place", [](const auto& path, const Bytes&) { std::filesystem::resize_file(path, 0); }},
         {"cut short in place", [](const auto& path, const Bytes&) { std::filesystem::resize_file(path, 100); }},
@@ -194,12 +249,17 @@ TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
             change.apply(path, table.bytes);
             EXPECT_TRUE(table.contents() == read) << "the table differs from what was read at load";
         }
+        // Put back: another row's load may read this file too.
+        std::filesystem::remove(path);
+        writeFile(path, table.bytes);
         if (table.loadImage)
             table.loadImage({});
     }
     DefTables::Unload();
     FontManager::unloadFonts();
     TileData::Clear();
+    RegionManager::shutdown();
+    PaceTable::Reset();
     kzdata::dataSettings() = saved;
 }
 
@@ -220,13 +280,8 @@ TEST(FilesChangedUnderTheClient, ATableFileFarLargerThanItsTableIsReadOnlyAsFarA
         {kMapDigestFile, noise(kMapDigestBytes, 7), [] { MapManager::LoadDigestTable(); },
          [](const Bytes& b) { MapManager::LoadDigestTableFrom(b.data(), b.size()); }, digestTable},
         {"radarcol.mul", noise(RadarColours::kEntries * 2, 8), [] { RadarColours::Load(); },
-         [](const Bytes& b) { RadarColours::LoadFrom(b.data(), b.size()); },
-         [] {
-             std::string out;
-             for (uint32_t i = 0; i < RadarColours::kEntries; ++i)
-                 putWords(out, {RadarColours::Get(i)});
-             return out;
-         }},
+         [](const Bytes& b) { RadarColours::LoadFrom(b.data(), b.size()); }, radarTable},
+        {RegionManager::kFileName, regionsFile(), [] { RegionManager::startup(); }, loadRegionsImage, regionTable},
     };
     for (const Table& table : tables) {
         SCOPED_TRACE(table.file);
