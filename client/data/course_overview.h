@@ -15,6 +15,9 @@ struct CourseDensity {
     int largest = 0;
 };
 
+/** The most bytes of mdavavep.rle read: far more than an overview of the world's size takes. */
+inline constexpr size_t kCourseOverviewMostBytes = size_t{16} << 20;
+
 /** The world's size in cells that the overview image spans. */
 inline constexpr int kCourseWorldWidth = 5120, kCourseWorldHeight = 4096;
 

@@ -371,3 +371,19 @@ TEST_F(CourseGumpTest, TheServersMapSizeIsHeldToTheScreen)
 }
 
 } // namespace
+
+// An overview far larger than any world's (a sparse file, a wrong file of that name) is refused
+// when the window draws, not allocated whole: the window opens without the land.
+TEST_F(CourseGumpTest, AnOverviewFarLargerThanTheWorldsIsNotRead)
+{
+    const std::string overviewPath = kzdata::DataPath("mdavavep.rle");
+    const std::vector<uint8_t> bytes = overview(8, 4, {0x80 | 32});
+    std::ofstream(overviewPath, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                       static_cast<std::streamsize>(bytes.size()));
+    std::filesystem::resize_file(overviewPath, uintmax_t{1} << 42);
+    CCourseGump* course = openEditable();
+    harness.drawFrame();
+    const auto at = [&](int column) { return course->Frame(0)->row(CCourseGump::kMapTop)[CCourseGump::kMapLeft + column]; };
+    EXPECT_EQ(at(0), at(1)) << "no land is drawn from a file the window did not read";
+    std::filesystem::remove(overviewPath);
+}
