@@ -90,6 +90,14 @@ std::string fontTable()
     return out;
 }
 
+std::vector<std::optional<testsupport::AsciiFontSpec>> someFonts()
+{
+    std::vector<std::optional<testsupport::AsciiFontSpec>> fonts(3);
+    fonts[0] = testsupport::blockFont(3, 4, 3);
+    fonts[2] = testsupport::blockFont(5, 6, 2);
+    return fonts;
+}
+
 std::string remapTables()
 {
     std::string out;
@@ -192,9 +200,6 @@ TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
 
     const std::string remapText = "100 {101, 102} 0 # a comment\n200 {} 5\n300 {7} 1x\n";
     const Bytes remapLines(remapText.begin(), remapText.end());
-    std::vector<std::optional<testsupport::AsciiFontSpec>> fonts(3);
-    fonts[0] = testsupport::blockFont(3, 4, 3);
-    fonts[2] = testsupport::blockFont(5, 6, 2);
     std::vector<Table> tables = {
         {"hues.mul", noise(kHueGroups * (4 + 8 * kHueEntryBytes), 1), [] { HueManager::startup(); },
          [](const Bytes& b) { HueManager::LoadFrom(b.data(), b.size()); }, hueTable},
@@ -202,7 +207,7 @@ TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
          [](const Bytes& b) { animCrap::LoadAnimDataFrom(b.data(), b.size()); }, animTable},
         {kMapDigestFile, noise(kMapDigestBytes, 3), [] { MapManager::LoadDigestTable(); },
          [](const Bytes& b) { MapManager::LoadDigestTableFrom(b.data(), b.size()); }, digestTable},
-        {"fonts.mul", testsupport::buildFontsMul(fonts), [] { FontManager::LoadFonts(); },
+        {"fonts.mul", testsupport::buildFontsMul(someFonts()), [] { FontManager::LoadFonts(); },
          [](const Bytes& b) { FontManager::loadFontsFrom(b.data(), b.size()); }, fontTable},
         {"tiledata.mul", noise(TileData::kFileSize, 4), [] { CObjectManager::LoadTileData(); },
          [](const Bytes& b) { TileData::LoadFrom(b.data(), b.size()); }, tileTable},
@@ -282,6 +287,8 @@ TEST(FilesChangedUnderTheClient, ATableFileFarLargerThanItsTableIsReadOnlyAsFarA
         {"radarcol.mul", noise(RadarColours::kEntries * 2, 8), [] { RadarColours::Load(); },
          [](const Bytes& b) { RadarColours::LoadFrom(b.data(), b.size()); }, radarTable},
         {RegionManager::kFileName, regionsFile(), [] { RegionManager::startup(); }, loadRegionsImage, regionTable},
+        {"fonts.mul", testsupport::buildFontsMul(someFonts()), [] { FontManager::LoadFonts(); },
+         [](const Bytes& b) { FontManager::loadFontsFrom(b.data(), b.size()); }, fontTable},
     };
     for (const Table& table : tables) {
         SCOPED_TRACE(table.file);
@@ -296,4 +303,19 @@ TEST(FilesChangedUnderTheClient, ATableFileFarLargerThanItsTableIsReadOnlyAsFarA
         table.loadImage({});
     }
     kzdata::dataSettings() = saved;
+}
+
+// fonts.mul has no table size: its fonts end where their glyph records do. The font manager keeps
+// the file's bytes for the pixels of fonts not drawn yet, and no more than the fonts take.
+TEST(FilesChangedUnderTheClient, FontsKeepNoMoreOfTheirFileThanTheFontsTake)
+{
+    testsupport::InstallSandbox install;
+    const Bytes fonts = testsupport::buildFontsMul(someFonts());
+    const std::filesystem::path path = install.installFile("fonts.mul");
+    writeFile(path, fonts);
+    std::filesystem::resize_file(path, fonts.size() + (uintmax_t{64} << 20));
+    FontManager::LoadFonts();
+    // The empty slots after the three fonts are one byte each.
+    EXPECT_LE(FontManager::keptFileBytes(), fonts.size() + FontManager::kFontSlots);
+    FontManager::unloadFonts();
 }
