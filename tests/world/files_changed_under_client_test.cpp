@@ -1,5 +1,6 @@
 /** @file The tables read at start-up from the install stay as they were read when their files change under the running client. */
 #include "client/data/anim_data.h"
+#include "client/data/data_files.h"
 #include "client/data/data_settings.h"
 #include "client/data/def_tables.h"
 #include "client/data/font_manager.h"
@@ -12,7 +13,9 @@
 #include "client/world/tile_data.h"
 #include "tests/support/font_builder.h"
 #include "tests/world/world_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tools/formats/region_formats.h"
+#include "tools/sample_install/sample_install.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -186,20 +190,15 @@ struct Change {
     std::function<void(const std::filesystem::path&, const Bytes&)> apply;
 };
 
-void writeFile(const std::filesystem::path& path, const Bytes& bytes, std::ios::openmode mode = std::ios::trunc)
+Bytes remapFile()
 {
-    std::ofstream out(path, std::ios::binary | std::ios::out | mode);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::string text = "100 {101, 102} 0 # a comment\n200 {} 5\n300 {7} 1x\n";
+    return Bytes(text.begin(), text.end());
 }
 
-TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
+/** Every file read whole into memory at start-up and kept as read, one row each. */
+std::vector<Table> tablesReadAtStartUp()
 {
-    testsupport::InstallSandbox install;
-    kzdata::DataSettings saved = kzdata::dataSettings();
-    kzdata::dataSettings().hdPath = install.installFile("");
-
-    const std::string remapText = "100 {101, 102} 0 # a comment\n200 {} 5\n300 {7} 1x\n";
-    const Bytes remapLines(remapText.begin(), remapText.end());
     std::vector<Table> tables = {
         {"hues.mul", noise(kHueGroups * (4 + 8 * kHueEntryBytes), 1), [] { HueManager::startup(); },
          [](const Bytes& b) { HueManager::LoadFrom(b.data(), b.size()); }, hueTable},
@@ -218,11 +217,28 @@ TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
         {RegionManager::kFileName, regionsFile(), [] { RegionManager::startup(); }, loadRegionsImage, regionTable},
     };
     // Every remap table is read by one load; each of their files changes on its own.
-    for (int32_t t = 0; t < DEF_TABLE_COUNT; ++t) {
-        const char* name = DefTables::FileName(static_cast<DefTableId>(t));
-        writeFile(install.installFile(name), remapLines);
-        tables.push_back({name, remapLines, [] { DefTables::Load(); }, nullptr, remapTables});
-    }
+    for (int32_t t = 0; t < DEF_TABLE_COUNT; ++t)
+        tables.push_back({DefTables::FileName(static_cast<DefTableId>(t)), remapFile(), [] { DefTables::Load(); },
+                          nullptr, remapTables});
+    return tables;
+}
+
+void writeFile(const std::filesystem::path& path, const Bytes& bytes, std::ios::openmode mode = std::ios::trunc)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::out | mode);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
+{
+    testsupport::InstallSandbox install;
+    kzdata::DataSettings saved = kzdata::dataSettings();
+    kzdata::dataSettings().hdPath = install.installFile("");
+
+    const Bytes remapLines = remapFile();
+    std::vector<Table> tables = tablesReadAtStartUp();
+    for (int32_t t = 0; t < DEF_TABLE_COUNT; ++t)
+        writeFile(install.installFile(DefTables::FileName(static_cast<DefTableId>(t))), remapLines);
     const Change changes[] = {
         {"cut to nothing in place", [](const auto& path, const Bytes&) { std::filesystem::resize_file(path, 0); }},
         {"cut short in place", [](const auto& path, const Bytes&) { std::filesystem::resize_file(path, 100); }},
@@ -318,4 +334,54 @@ TEST(FilesChangedUnderTheClient, FontsKeepNoMoreOfTheirFileThanTheFontsTake)
     // The empty slots after the three fonts are one byte each.
     EXPECT_LE(FontManager::keptFileBytes(), fonts.size() + FontManager::kFontSlots);
     FontManager::unloadFonts();
+}
+
+// Each file of an install is read in a way that a change under the running client cannot upset,
+// and the table above has a row for each file of the first way:
+// - read whole into memory at start-up and kept as read (the rows);
+// - mapped for the whole run by design: the seventeen data files, their patches, the Unicode
+//   fonts and the light files (a cut there ends the client; nothing short of copying them is sound);
+// - read whole into another layer's table at start-up, or whole at each use or at its first use;
+// - the player's settings and lists: read whole at start-up by their readers, written back by the client.
+// A file the install gains must take one of these ways before this passes.
+TEST(FilesChangedUnderTheClient, EveryFileOfTheInstallIsReadInAWayAChangeCannotUpset)
+{
+    testsupport::TempDir dir;
+    const sampleinstall::Layout layout(dir.path());
+    std::string error;
+    ASSERT_TRUE(sampleinstall::writeSampleInstall(layout, error)) << error;
+
+    std::set<std::string> kept;
+    for (const Table& table : tablesReadAtStartUp())
+        kept.insert(table.file);
+    std::set<std::string> mapped = {"verdata.mul", "unifont.mul", "unifont1.mul", "unifont2.mul", "light.mul",
+                                    "lightidx.mul"};
+    for (const DataFileInfo& file : g_DataFileInfo)
+        mapped.insert(file.name);
+    // Read whole at start-up into a table of another layer (palette.mul into the renderer's
+    // palette, langcode.iff into the language codes) or whole at each use.
+    const std::set<std::string> readWhole = {"palette.mul", "mdavavep.rle", "credits.dat", "prof.txt",
+                                             "language/langcode.iff"};
+    const std::set<std::string> playerFiles = {"kz.cfg",      "login.cfg",    "kzedit.ini",   "macros.txt",
+                                               "keynames.txt", "chardata.mul", "speech.mul",   "ignore.lst",
+                                               "kzbscene.lst", "skillgrp.mul"};
+    const auto startsWith = [](const std::string& s, const char* head) { return s.rfind(head, 0) == 0; };
+    const auto endsWith = [](const std::string& s, const std::string& tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    int32_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(layout.install)) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        const std::string name = std::filesystem::relative(entry.path(), layout.install).generic_string();
+        // Localized texts are loaded a section at a time, whole, when first asked for; songs and
+        // the intro's sound are streamed from the start each time they play; a desktop is read
+        // when its character enters the world.
+        const bool placed = kept.count(name) + mapped.count(name) + readWhole.count(name) + playerFiles.count(name) > 0 ||
+                            endsWith(name, ".enu") || startsWith(name, "music/") || startsWith(name, "Desktop/");
+        EXPECT_TRUE(placed) << name << " is read in none of the ways a change under the client cannot upset";
+    }
+    EXPECT_GT(files, 50);
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(layout.install / name)) << name << " has a row but no install has it";
 }
