@@ -207,6 +207,29 @@ TEST_F(CdhdCacheTest, AServerSentItemThroughADamagedRecordIsAppended)
     }
 }
 
+// An entry whose bytes are another entry's too (a damaged index, or two entries naming the same
+// data) is replaced by appending: written in place, the other entry's bytes would change with it.
+TEST_F(CdhdCacheTest, AServerSentItemThroughBytesAnotherEntryNamesIsAppended)
+{
+    install.indexed(FILE_ART).addRaw(7, 0, 7, 0); // entries 0 and 2 together
+    install.indexed(FILE_ART).addRaw(8, 3, 4, 0); // entry 2's bytes again
+    install.indexed(FILE_ART).addRaw(9, 6, 2, 0); // the last byte of entry 2 and the first of entry 3
+    install.write();
+    testsupport::ReportSandbox sandbox;
+    testsupport::ScopedDataCache cache(dir.path());
+    const Bytes item = {40, 41};
+    for (int32_t entry : {7, 8, 9}) {
+        SCOPED_TRACE(entry);
+        const uintmax_t before = std::filesystem::file_size(dir.path() / "art.mul");
+        CDHDCache::AddVersionedItem(FILE_ARTIDX, FILE_ART, entry, 3, item.data(), 2);
+        EXPECT_EQ(std::filesystem::file_size(dir.path() / "art.mul"), before + 2);
+        EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, entry), item);
+        EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, 0), bytes({1, 2, 3}));
+        EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, 2), bytes({4, 5, 6, 7}));
+        EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, 3), bytes({8, 9}));
+    }
+}
+
 TEST_F(CdhdCacheTest, AServerSentItemTheDiskCannotTakeLeavesTheIndexAsItWas)
 {
     install.write();
