@@ -342,7 +342,8 @@ TEST(FilesChangedUnderTheClient, FontsKeepNoMoreOfTheirFileThanTheFontsTake)
 // - mapped for the whole run by design: the seventeen data files, their patches, the Unicode
 //   fonts and the light files (a cut there ends the client; nothing short of copying them is sound);
 // - read whole into another layer's table at start-up, or whole at each use or at its first use;
-// - the player's settings and lists: read whole at start-up by their readers, written back by the client.
+// - the player's settings and lists: read whole, within a size limit, by their readers and written
+//   back by the client (kzedit.ini is the settings editor's own; the client does not read it).
 // A file the install gains must take one of these ways before this passes.
 TEST(FilesChangedUnderTheClient, EveryFileOfTheInstallIsReadInAWayAChangeCannotUpset)
 {
