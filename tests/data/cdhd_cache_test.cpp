@@ -189,27 +189,9 @@ TEST_F(CdhdCacheTest, ServerSentItemsAreWrittenIntoTheInstalledFiles)
 
 // A damaged record reads as absent, so a replacement through it is appended like one for an absent
 // entry: written in place it would overwrite another entry (offset 0, length past the file) or
-// grow the file to its offset.
+// grow the file to its offset. So is one through bytes another entry names too (a record spanning
+// two entries, or two naming the same data): in place, the other entry would change with it.
 TEST_F(CdhdCacheTest, AServerSentItemThroughADamagedRecordIsAppended)
-{
-    install.write();
-    testsupport::ReportSandbox sandbox;
-    testsupport::ScopedDataCache cache(dir.path());
-    const Bytes item = {30, 31};
-    for (int32_t entry : {4, 5, 6}) { // offset past the data, length past it, offset plus length wrapping
-        SCOPED_TRACE(entry);
-        const uintmax_t before = std::filesystem::file_size(dir.path() / "art.mul");
-        CDHDCache::AddVersionedItem(FILE_ARTIDX, FILE_ART, entry, 3, item.data(), 2);
-        EXPECT_EQ(std::filesystem::file_size(dir.path() / "art.mul"), before + 2);
-        EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, entry), item);
-        EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, 0), bytes({1, 2, 3}));
-        EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, 2), bytes({4, 5, 6, 7}));
-    }
-}
-
-// An entry whose bytes are another entry's too (a damaged index, or two entries naming the same
-// data) is replaced by appending: written in place, the other entry's bytes would change with it.
-TEST_F(CdhdCacheTest, AServerSentItemThroughBytesAnotherEntryNamesIsAppended)
 {
     install.indexed(FILE_ART).addRaw(7, 0, 7, 0); // entries 0 and 2 together
     install.indexed(FILE_ART).addRaw(8, 3, 4, 0); // entry 2's bytes again
@@ -217,8 +199,9 @@ TEST_F(CdhdCacheTest, AServerSentItemThroughBytesAnotherEntryNamesIsAppended)
     install.write();
     testsupport::ReportSandbox sandbox;
     testsupport::ScopedDataCache cache(dir.path());
-    const Bytes item = {40, 41};
-    for (int32_t entry : {7, 8, 9}) {
+    const Bytes item = {30, 31};
+    // Offset past the data, length past it, offset plus length wrapping; then the shared bytes.
+    for (int32_t entry : {4, 5, 6, 7, 8, 9}) {
         SCOPED_TRACE(entry);
         const uintmax_t before = std::filesystem::file_size(dir.path() / "art.mul");
         CDHDCache::AddVersionedItem(FILE_ARTIDX, FILE_ART, entry, 3, item.data(), 2);
