@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 using kzdata::CacheStore;
@@ -44,6 +45,9 @@ kzdata::VerdataTable g_patches;
 std::unique_ptr<CMMF> g_verdataMap;
 const uint8_t* g_verdataBase = nullptr;
 uint32_t g_verdataSize = 0;
+// The damaged entries already logged, as data file << 32 | entry: a reader that asks for one on
+// every frame leaves one line, not a line a frame. At most one per record of the index files.
+std::unordered_set<uint64_t> g_damagedLogged;
 
 // Index records are written at entry x 12: refuse entries that would grow an index without bound.
 constexpr int64_t kMinVersionedEntries = 0x10000;
@@ -244,6 +248,7 @@ void CDHDCache::startup()
     g_verdataSize = 0;
     g_initDone = false;
     g_shutdownStarted = false;
+    g_damagedLogged.clear();
     g_cachePath = kzdata::DataPath(kzdata::dataSettings().instance == 0 ? "cache0.kz" : "cache1.kz");
 }
 
@@ -423,7 +428,8 @@ const uint8_t* CDHDCache::GetCacheItem(int32_t i, int32_t d, int32_t e, int32_t*
     if (extra != nullptr) *extra = static_cast<int32_t>(rec.extra);
     if (rec.offset < 0 || rec.length == 0) return nullptr;
     if (ds.base == nullptr || static_cast<uint64_t>(rec.offset) + rec.length > ds.size) {
-        KZReport::warning("CDHDCache::GetCacheItem: entry %d of %s (offset %d, length %u) lies outside the file; "
+        if (g_damagedLogged.insert(static_cast<uint64_t>(d) << 32 | static_cast<uint32_t>(e)).second)
+            KZReport::warning("CDHDCache::GetCacheItem: entry %d of %s (offset %d, length %u) lies outside the file; "
                           "ignored.\n",
                           e, g_DataFileInfo[d].name, rec.offset, rec.length);
         return nullptr;

@@ -116,8 +116,15 @@ TEST_F(CdhdCacheTest, AbsentAndDamagedEntriesGiveNullAndSizeZero)
     testsupport::ScopedDataCache cache(dir.path());
     for (int32_t entry : {1, 4, 5, 6, 7, 100000, -3}) EXPECT_TRUE(itemBytes(FILE_ARTIDX, FILE_ART, entry).empty()) << entry;
     EXPECT_TRUE(itemBytes(99, FILE_ART, 0).empty());
+    // A reader asking for a damaged entry on every frame: the log says it once.
+    for (int frame = 0; frame < 500; ++frame)
+        for (int32_t entry : {4, 5, 6}) itemBytes(FILE_ARTIDX, FILE_ART, entry);
     // Each damaged record and the entry past the index leave a line in the log.
     const std::string log = sandbox.read("KZReport0.log");
+    size_t damagedLines = 0;
+    for (size_t at = log.find("lies outside the file"); at != std::string::npos; at = log.find("lies outside the file", at + 1))
+        ++damagedLines;
+    EXPECT_EQ(damagedLines, 3u);
     for (const char* line : {"entry 4 of art.mul (offset 1000, length 2) lies outside the file",
                              "entry 5 of art.mul (offset 0, length 1000) lies outside the file",
                              "entry 6 of art.mul (offset 4, length 4294967294) lies outside the file",
