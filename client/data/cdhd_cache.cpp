@@ -45,8 +45,7 @@ kzdata::VerdataTable g_patches;
 std::unique_ptr<CMMF> g_verdataMap;
 const uint8_t* g_verdataBase = nullptr;
 uint32_t g_verdataSize = 0;
-// The damaged entries already logged, as data file << 32 | entry: a reader that asks for one on
-// every frame leaves one line, not a line a frame. At most one per record of the index files.
+// The damaged entries already logged, as data file << 32 | entry (see FirstReportOf).
 std::unordered_set<uint64_t> g_damagedLogged;
 
 // Index records are written at entry x 12: refuse entries that would grow an index without bound.
@@ -371,9 +370,10 @@ const uint8_t* CDHDCache::GetRecord(int32_t fileId, int32_t n)
         if (const kzdata::VerdataNode* node = g_patches.find(fileId, n)) {
             if (node->length == 0 || g_verdataBase == nullptr) return nullptr;
             if (node->length < recordSize) {
-                KZReport::warning("CDHDCache::GetRecord: patch of file %d record %d is %u bytes, short of %u; "
-                                  "ignored.\n",
-                                  fileId, n, node->length, recordSize);
+                if (FirstReportOf(fileId, n))
+                    KZReport::warning("CDHDCache::GetRecord: patch of file %d record %d is %u bytes, short of %u; "
+                                      "ignored.\n",
+                                      fileId, n, node->length, recordSize);
                 return nullptr;
             }
             return g_verdataBase + node->offset;
@@ -428,10 +428,10 @@ const uint8_t* CDHDCache::GetCacheItem(int32_t i, int32_t d, int32_t e, int32_t*
     if (extra != nullptr) *extra = static_cast<int32_t>(rec.extra);
     if (rec.offset < 0 || rec.length == 0) return nullptr;
     if (ds.base == nullptr || static_cast<uint64_t>(rec.offset) + rec.length > ds.size) {
-        if (g_damagedLogged.insert(static_cast<uint64_t>(d) << 32 | static_cast<uint32_t>(e)).second)
-            KZReport::warning("CDHDCache::GetCacheItem: entry %d of %s (offset %d, length %u) lies outside the file; "
-                          "ignored.\n",
-                          e, g_DataFileInfo[d].name, rec.offset, rec.length);
+        if (FirstReportOf(d, e))
+            KZReport::warning("CDHDCache::GetCacheItem: entry %d of %s (offset %d, length %u) lies outside the "
+                              "file; ignored.\n",
+                              e, g_DataFileInfo[d].name, rec.offset, rec.length);
         return nullptr;
     }
     if (ds.direct) {
@@ -576,6 +576,12 @@ void CDHDCache::SetShutdownSequenceStarted(bool started)
 const std::string& CDHDCache::CachePath()
 {
     return g_cachePath;
+}
+
+bool CDHDCache::FirstReportOf(int32_t fileId, int32_t entry)
+{
+    return g_damagedLogged.insert(static_cast<uint64_t>(static_cast<uint32_t>(fileId)) << 32 | static_cast<uint32_t>(entry))
+        .second;
 }
 
 bool CDHDCache::HasIndexEntry(int32_t i, int32_t d, int32_t e)

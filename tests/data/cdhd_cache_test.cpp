@@ -143,6 +143,7 @@ TEST_F(CdhdCacheTest, PatchesComeFirstKeyedByTheDataFile)
         {FILE_MAP0, 1, shortBlock, 0},   // shorter than a map block
     });
     install.write();
+    testsupport::ReportSandbox sandbox;
     {
         testsupport::ScopedDataCache cache(dir.path());
         int32_t extra = 0;
@@ -151,6 +152,11 @@ TEST_F(CdhdCacheTest, PatchesComeFirstKeyedByTheDataFile)
         EXPECT_TRUE(itemBytes(FILE_ARTIDX, FILE_ART, 2).empty());
         EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, 3), bytes({8, 9}));
         EXPECT_EQ(CDHDCache::GetRecord(FILE_MAP0, 1), nullptr);
+        // A map block asked for cell by cell: the short patch is logged once.
+        for (int cell = 0; cell < 500; ++cell) CDHDCache::GetRecord(FILE_MAP0, 1);
+        const std::string log = sandbox.read("KZReport0.log");
+        EXPECT_EQ(log.find("patch of file 0 record 1"), log.rfind("patch of file 0 record 1"));
+        EXPECT_NE(log.find("patch of file 0 record 1"), std::string::npos);
     }
     testsupport::ScopedDataCache::Options off;
     off.useVerData = false;
