@@ -15,11 +15,14 @@ struct CourseDensity {
     int largest = 0;
 };
 
-/** The most bytes of mdavavep.rle read: far more than an overview of the world's size takes. */
-inline constexpr size_t kCourseOverviewMostBytes = size_t{16} << 20;
-
 /** The world's size in cells that the overview image spans. */
 inline constexpr int kCourseWorldWidth = 5120, kCourseWorldHeight = 4096;
+
+/**
+ * The most bytes of mdavavep.rle read: the header and an image of the world's size whose every
+ * pixel is a run of its own (a run byte covers at least one pixel), the most such an overview takes.
+ */
+inline constexpr size_t kCourseOverviewMostBytes = 8 + size_t{kCourseWorldWidth} * kCourseWorldHeight;
 
 /**
  * Decodes the overview (u32 image width W, u32 height H, little-endian, then run bytes: the low
