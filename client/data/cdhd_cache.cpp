@@ -45,14 +45,8 @@ kzdata::VerdataTable g_patches;
 std::unique_ptr<CMMF> g_verdataMap;
 const uint8_t* g_verdataBase = nullptr;
 uint32_t g_verdataSize = 0;
-// The damaged entries already logged, as data file << 32 | entry (see FirstReportOf). An entry
-// the edit server replaces leaves it: the new bytes' damage is their own.
+// The damaged entries already logged, as data file << 32 | entry (see FirstReportOf).
 std::unordered_set<uint64_t> g_damagedLogged;
-
-uint64_t reportKey(int32_t fileId, int32_t entry)
-{
-    return static_cast<uint64_t>(static_cast<uint32_t>(fileId)) << 32 | static_cast<uint32_t>(entry);
-}
 
 // Index records are written at entry x 12: refuse entries that would grow an index without bound.
 constexpr int64_t kMinVersionedEntries = 0x10000;
@@ -467,7 +461,6 @@ void CDHDCache::AddVersionedItem(int32_t i, int32_t d, int32_t e, int32_t extra,
     FileState& is = g_files[static_cast<size_t>(i)];
     FileState& ds = g_files[static_cast<size_t>(d)];
     if (!is.direct || !ds.direct) return;
-    g_damagedLogged.erase(reportKey(d, e));
 
     const int64_t records = is.size / kIndexRecordSize;
     if (e >= std::max(records, kMinVersionedEntries)) {
@@ -587,7 +580,8 @@ const std::string& CDHDCache::CachePath()
 
 bool CDHDCache::FirstReportOf(int32_t fileId, int32_t entry)
 {
-    return g_damagedLogged.insert(reportKey(fileId, entry)).second;
+    return g_damagedLogged.insert(static_cast<uint64_t>(static_cast<uint32_t>(fileId)) << 32 | static_cast<uint32_t>(entry))
+        .second;
 }
 
 bool CDHDCache::HasIndexEntry(int32_t i, int32_t d, int32_t e)

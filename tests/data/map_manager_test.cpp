@@ -1,6 +1,5 @@
 /** @file Tests of map blocks: geometry and distances, heights and tiles, statics records and the block digest check. */
 #include "client/core/app.h"
-#include "client/data/cdhd_cache.h"
 #include "client/data/data_files.h"
 #include "client/data/map_manager.h"
 #include "client/data/seasonal_art.h"
@@ -155,27 +154,6 @@ TEST_F(MapManagerTest, StaticsAreReadAsWholeRecords)
     const std::string log = sandbox.read("KZReport0.log");
     EXPECT_NE(log.find("block 1 has 10 bytes of statics"), std::string::npos);
     EXPECT_EQ(log.find("block 1 has 10 bytes of statics"), log.rfind("block 1 has 10 bytes of statics"));
-}
-
-// The once-only report belongs to the bytes that were reported: an edit server's replacement of a
-// block is new data, and its own damage is logged, whatever was logged of the block before.
-TEST_F(MapManagerTest, AReplacedBlockHasItsOwnDamageLogged)
-{
-    install.indexed(FILE_STATICS0).addRaw(3, 1000, 7, 0); // past the end of the data
-    install.write();
-    testsupport::ReportSandbox sandbox;
-    testsupport::ScopedDataCache cache(dir.path());
-    formats::Bytes cut = formats::encodeStatics({{0x0123, 0, 0, 0, 0}, {0x0124, 0, 0, 0, 0}});
-    cut.resize(11);
-    // Block 1 was logged cut, block 3 lying outside the file; then the server sends each an 11-byte block.
-    for (int32_t block : {1, 3}) {
-        SCOPED_TRACE(block);
-        MapManager::ReadStatics(block);
-        CDHDCache::AddVersionedItem(FILE_STAIDX0, FILE_STATICS0, block, 0, cut.data(), static_cast<int32_t>(cut.size()));
-        EXPECT_EQ(MapManager::ReadStatics(block).size(), 1u);
-        const std::string line = "block " + std::to_string(block) + " has 11 bytes of statics";
-        EXPECT_NE(sandbox.read("KZReport0.log").find(line), std::string::npos) << line;
-    }
 }
 
 TEST_F(MapManagerTest, DifferingBlocksAreReportedOnceAfterTheCheckIsOn)
