@@ -397,6 +397,14 @@ int32_t load(const char* name, unsigned char** buffer, size_t capacity)
         return 0;
     }
     const bool allocated = *buffer == nullptr;
+    if (allocated && capacity != 0 && static_cast<size_t>(length) > capacity) {
+        // Far larger than its reader can use (a sparse file, a wrong file of that name): not allocated whole.
+        KZReport::error("FileManager::load: file '%s' is %d bytes, more than the %d its reader takes.\n", name, length,
+                        static_cast<int>(std::min<size_t>(capacity, std::numeric_limits<int32_t>::max())));
+        close(stream);
+        KZReport::warning("FileManager::load: failed to load '%s'.\n", name);
+        return 0;
+    }
     if (allocated) {
         KZReport::message("FileManager::load: file '%s'. allocating %d bytes of memory\n", name, length);
         *buffer = static_cast<unsigned char*>(MemoryManager::GetMem(length, "FileManager::load"));

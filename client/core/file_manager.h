@@ -59,9 +59,9 @@ void close(FILE* stream);
 
 /**
  * Loads a whole file. With *buffer null, allocates the file's size with
- * MemoryManager::GetMem into *buffer (the caller frees it with MemoryManager::FreeMem);
- * otherwise reads into *buffer, which holds capacity bytes, and refuses a larger file.
- * Returns the bytes loaded, 0 on any failure.
+ * MemoryManager::GetMem into *buffer (the caller frees it with MemoryManager::FreeMem), refusing
+ * a file larger than capacity unless capacity is 0; otherwise reads into *buffer, which holds
+ * capacity bytes, and refuses a larger file. Returns the bytes loaded, 0 on any failure.
  */
 int32_t load(const char* name, unsigned char** buffer, size_t capacity = 0);
 

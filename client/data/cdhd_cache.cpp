@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 using kzdata::CacheStore;
@@ -44,6 +45,8 @@ kzdata::VerdataTable g_patches;
 std::unique_ptr<CMMF> g_verdataMap;
 const uint8_t* g_verdataBase = nullptr;
 uint32_t g_verdataSize = 0;
+// The damaged entries already logged, as data file << 32 | entry (see FirstReportOf).
+std::unordered_set<uint64_t> g_damagedLogged;
 
 // Index records are written at entry x 12: refuse entries that would grow an index without bound.
 constexpr int64_t kMinVersionedEntries = 0x10000;
@@ -199,6 +202,28 @@ bool writeIndexRecord(std::FILE* f, int32_t entry, int32_t offset, int32_t lengt
 }
 
 /** Writes the bytes at offset (or at the end when offset is negative); the offset written at, or -1 when any step failed. */
+/**
+ * Whether a record of the index other than entry's holds any byte of [offset, offset + length) of
+ * the data file: entries that share their bytes (a damaged index, or one that lets two entries
+ * name the same data) must not have them overwritten through one of them. A record that does not
+ * lie inside the data file names nothing: it reads as absent.
+ */
+bool sharedWithAnotherEntry(const FileState& index, uint32_t dataSize, int32_t entry, int32_t offset, int32_t length)
+{
+    if (index.base == nullptr || offset < 0 || length <= 0) return false;
+    const uint64_t begin = static_cast<uint64_t>(offset), end = begin + static_cast<uint64_t>(length);
+    const uint32_t records = index.size / kIndexRecordSize;
+    for (uint32_t r = 0; r < records; ++r) {
+        if (r == static_cast<uint32_t>(entry)) continue;
+        const IndexRecord other = DecodeIndexRecord(index.base + static_cast<size_t>(r) * kIndexRecordSize);
+        if (other.offset < 0 || other.length == 0) continue;
+        const uint64_t otherBegin = static_cast<uint64_t>(other.offset);
+        if (otherBegin + other.length > dataSize) continue;
+        if (otherBegin < end && begin < otherBegin + other.length) return true;
+    }
+    return false;
+}
+
 long writeItemData(std::FILE* f, long offset, const uint8_t* data, int32_t length)
 {
     if (std::fseek(f, offset < 0 ? 0 : offset, offset < 0 ? SEEK_END : SEEK_SET) != 0) return -1;
@@ -222,6 +247,7 @@ void CDHDCache::startup()
     g_verdataSize = 0;
     g_initDone = false;
     g_shutdownStarted = false;
+    g_damagedLogged.clear();
     g_cachePath = kzdata::DataPath(kzdata::dataSettings().instance == 0 ? "cache0.kz" : "cache1.kz");
 }
 
@@ -344,9 +370,10 @@ const uint8_t* CDHDCache::GetRecord(int32_t fileId, int32_t n)
         if (const kzdata::VerdataNode* node = g_patches.find(fileId, n)) {
             if (node->length == 0 || g_verdataBase == nullptr) return nullptr;
             if (node->length < recordSize) {
-                KZReport::warning("CDHDCache::GetRecord: patch of file %d record %d is %u bytes, short of %u; "
-                                  "ignored.\n",
-                                  fileId, n, node->length, recordSize);
+                if (FirstReportOf(fileId, n))
+                    KZReport::warning("CDHDCache::GetRecord: patch of file %d record %d is %u bytes, short of %u; "
+                                      "ignored.\n",
+                                      fileId, n, node->length, recordSize);
                 return nullptr;
             }
             return g_verdataBase + node->offset;
@@ -401,9 +428,10 @@ const uint8_t* CDHDCache::GetCacheItem(int32_t i, int32_t d, int32_t e, int32_t*
     if (extra != nullptr) *extra = static_cast<int32_t>(rec.extra);
     if (rec.offset < 0 || rec.length == 0) return nullptr;
     if (ds.base == nullptr || static_cast<uint64_t>(rec.offset) + rec.length > ds.size) {
-        KZReport::warning("CDHDCache::GetCacheItem: entry %d of %s (offset %d, length %u) lies outside the file; "
-                          "ignored.\n",
-                          e, g_DataFileInfo[d].name, rec.offset, rec.length);
+        if (FirstReportOf(d, e))
+            KZReport::warning("CDHDCache::GetCacheItem: entry %d of %s (offset %d, length %u) lies outside the "
+                              "file; ignored.\n",
+                              e, g_DataFileInfo[d].name, rec.offset, rec.length);
         return nullptr;
     }
     if (ds.direct) {
@@ -442,6 +470,16 @@ void CDHDCache::AddVersionedItem(int32_t i, int32_t d, int32_t e, int32_t extra,
         return;
     }
     if (data == nullptr) length = 0;
+    // Read while the index is still mapped: whether the entry's bytes are another entry's too.
+    bool shared = false;
+    if (e < records) {
+        const IndexRecord current = DecodeIndexRecord(is.base + static_cast<size_t>(e) * kIndexRecordSize);
+        shared = sharedWithAnotherEntry(is, ds.size, e, current.offset, static_cast<int32_t>(std::min<uint32_t>(current.length, INT32_MAX)));
+        if (shared)
+            KZReport::message("CDHDCache::AddVersionedItem: entry %d of %s shares its bytes with another entry; the new "
+                              "item is appended.\n",
+                              e, g_DataFileInfo[i].name);
+    }
 
     unmap(i);
     std::FILE* index = platform::openFile(is.path, "r+b");
@@ -500,7 +538,8 @@ void CDHDCache::AddVersionedItem(int32_t i, int32_t d, int32_t e, int32_t extra,
         // The gap could not be filled: nothing points past the index's old end.
     } else if (length <= 0) {
         ok = writeIndexRecord(index, e, -1, 0, extra);
-    } else if (currentLength < length || currentOffset < 0) {
+    } else if (currentLength < length || currentOffset < 0 || shared) {
+        // Appended: the old bytes stay for any other entry that names them.
         const long at = writeData(-1);
         ok = at >= 0 && writeIndexRecord(index, e, static_cast<int32_t>(at), length, extra);
     } else {
@@ -537,6 +576,12 @@ void CDHDCache::SetShutdownSequenceStarted(bool started)
 const std::string& CDHDCache::CachePath()
 {
     return g_cachePath;
+}
+
+bool CDHDCache::FirstReportOf(int32_t fileId, int32_t entry)
+{
+    return g_damagedLogged.insert(static_cast<uint64_t>(static_cast<uint32_t>(fileId)) << 32 | static_cast<uint32_t>(entry))
+        .second;
 }
 
 bool CDHDCache::HasIndexEntry(int32_t i, int32_t d, int32_t e)

@@ -43,6 +43,12 @@ public:
      */
     static const uint8_t* GetListedItem(int32_t indexFileId, int32_t dataFileId, int32_t entry, int32_t* size,
                                         int32_t* extra);
+    /**
+     * True the first time a damaged entry (or record) of a data file is reported this run: a
+     * reader that asks for it on every frame logs one line, not a line a frame. Entries with a
+     * record only, so at most one per record of the files.
+     */
+    static bool FirstReportOf(int32_t fileId, int32_t entry);
     /** Stores a server-sent replacement in the installed files (direct files only). */
     static void AddVersionedItem(int32_t indexFileId, int32_t dataFileId, int32_t entry, int32_t extra,
                                  const uint8_t* data, int32_t length);

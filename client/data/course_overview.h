@@ -19,6 +19,12 @@ struct CourseDensity {
 inline constexpr int kCourseWorldWidth = 5120, kCourseWorldHeight = 4096;
 
 /**
+ * The most bytes of mdavavep.rle read: the header and an image of the world's size whose every
+ * pixel is a run of its own (a run byte covers at least one pixel), the most such an overview takes.
+ */
+inline constexpr size_t kCourseOverviewMostBytes = 8 + size_t{kCourseWorldWidth} * kCourseWorldHeight;
+
+/**
  * Decodes the overview (u32 image width W, u32 height H, little-endian, then run bytes: the low
  * 7 bits a count, bit 7 set for land pixels, clear for pixels skipped; runs follow rows of W
  * pixels) and counts the land pixels of the world rectangle (x1, y1)-(x2, y2) scaled to the image

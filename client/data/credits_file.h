@@ -40,6 +40,9 @@ struct CreditsScript {
     CreditsPlaylist playlist;
 };
 
+/** The most bytes of credits.dat read: a larger file is refused, not held line by line. */
+inline constexpr size_t kCreditsMostBytes = size_t{1} << 20;
+
 /**
  * Reads credits.dat. Lines end at CR, LF, CR LF or LF CR. A line whose first token is "!" holds
  * settings (tokens are separated by blanks, tabs, form feeds and "="): "color" and "defaultcolor"

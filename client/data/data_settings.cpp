@@ -36,9 +36,9 @@ std::string CdDataPath(const std::string& name)
     return joinPath(dataSettings().cdPath, name);
 }
 
-std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& name)
+std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& name, size_t most)
 {
-    return platform::readWholeFile(DataPath(name));
+    return platform::readWholeFile(DataPath(name), most);
 }
 
 std::optional<std::vector<uint8_t>> ReadDataFileHead(const std::string& name, size_t most)

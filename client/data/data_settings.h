@@ -34,10 +34,11 @@ std::string DataPath(const std::string& name);
 std::string CdDataPath(const std::string& name);
 
 /**
- * The whole content of a file of the install folder, or nothing when it cannot be read. The tables
- * read at start-up are read this way and kept: a file changed while the client runs is not read again.
+ * The whole content of a file of the install folder, or nothing when it cannot be read or holds
+ * more than `most` bytes: a file far larger than its reader can use (a sparse one, a wrong file
+ * of that name) is refused, never allocated whole.
  */
-std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& name);
+std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& name, size_t most);
 /**
  * At most the first `most` bytes of a file of the install, as ReadDataFile gives them: a table read
  * at start-up reads no further than the table, however large the file.

@@ -94,7 +94,15 @@ bool DefTable::Load(const std::string& path)
     std::FILE* f = platform::openFile(path, "r");
     if (f == nullptr) return false;
     char buffer[kLineBuffer];
-    while (std::fgets(buffer, sizeof buffer, f) != nullptr) addLine(buffer);
+    while (std::fgets(buffer, sizeof buffer, f) != nullptr) {
+        const long at = std::ftell(f);
+        if (at < 0 || static_cast<unsigned long>(at) > kDefFileMostBytes) {
+            KZReport::warning("DefTable::Load: '%s' holds more than %zu bytes; the rest is not read.\n", path.c_str(),
+                              kDefFileMostBytes);
+            break;
+        }
+        addLine(buffer);
+    }
     std::fclose(f);
     return true;
 }

@@ -1,6 +1,7 @@
 /** @file The .def remap tables: an id to a list of alternates and one number, read from text files. */
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -14,9 +15,15 @@ struct DefEntry {
 /** Parses one line; false for comments, empty and invalid lines. */
 bool ParseDefLine(const char* line, uint16_t& id, DefEntry& entry);
 
+/**
+ * The most bytes of a remap file read: a line of the longest kind for every id, twice over. A file
+ * far larger (a sparse one, a wrong file of that name) is read no further, not to its end at start-up.
+ */
+inline constexpr size_t kDefFileMostBytes = size_t{2} * 65536 * 255;
+
 class DefTable {
 public:
-    /** Reads the file; false when it cannot be opened. Invalid lines are skipped. */
+    /** Reads the file up to kDefFileMostBytes; false when it cannot be opened. Invalid lines are skipped. */
     bool Load(const std::string& path);
     /** Adds the lines of a text held in memory (lines end at '\n'; longer than 254 characters they split). */
     void LoadText(const std::string& text);

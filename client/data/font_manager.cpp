@@ -5,7 +5,6 @@
 #include "client/core/config_store.h"
 #include "client/core/file_manager.h"
 #include "client/core/kz_report.h"
-#include "client/core/memory_manager.h"
 #include "client/data/span_routines.h"
 
 #include "platform/memory/prefault.h"
@@ -349,13 +348,44 @@ void FontManager::shutdown()
     KZReport::print("FontManager::shutdown: stopped.\n");
 }
 
+namespace {
+
+/**
+ * The bytes of the fonts a stream of fonts.mul holds, and no more: per slot a flag byte and, for a
+ * font, its 224 glyph records (width, height, vertical, then width x height 16-bit pixels). What
+ * follows the last slot, or a record cut short, is not read.
+ */
+std::vector<uint8_t> readFontsFile(FILE* file)
+{
+    std::vector<uint8_t> bytes;
+    const auto take = [&](size_t n) {
+        const size_t at = bytes.size();
+        bytes.resize(at + n);
+        const size_t got = FileManager::read(bytes.data() + at, 1, n, file);
+        bytes.resize(at + got);
+        return got == n;
+    };
+    for (int32_t slot = 0; slot < FontManager::kFontSlots; ++slot) {
+        if (!take(1)) break;
+        if (bytes.back() == 0) continue;
+        for (int32_t glyph = 0; glyph < CFont::kGlyphCount; ++glyph) {
+            if (!take(3)) return bytes;
+            const uint8_t* header = bytes.data() + bytes.size() - 3;
+            if (!take(static_cast<size_t>(header[0]) * header[1] * 2)) return bytes;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
 void FontManager::LoadFonts()
 {
-    unsigned char* data = nullptr;
-    const int32_t size = FileManager::load("fonts.mul", &data);
-    if (size <= 0 || data == nullptr) KZReport::fatal("FontManager::LoadFonts: cannot open '%s'.\n", "fonts.mul");
-    std::vector<uint8_t> bytes(data, data + size);
-    MemoryManager::FreeMem(data);
+    FILE* file = FileManager::open("fonts.mul", "rb");
+    std::vector<uint8_t> bytes = file != nullptr ? readFontsFile(file) : std::vector<uint8_t>();
+    if (file != nullptr) FileManager::close(file);
+    if (bytes.empty()) KZReport::fatal("FontManager::LoadFonts: cannot open '%s'.\n", "fonts.mul");
+    bytes.shrink_to_fit();
     // The glyphs' sizes are read now, the pixels of a font from the copy when it is first drawn.
     loadFonts(bytes.data(), bytes.size(), true);
     g_fontFile = std::move(bytes);
@@ -447,6 +477,11 @@ int32_t FontManager::loadFonts(const uint8_t* data, size_t size, bool pixelsWhen
         ++loaded;
     }
     return loaded;
+}
+
+size_t FontManager::keptFileBytes()
+{
+    return g_fontFile.size();
 }
 
 void FontManager::replaceFont(int32_t font, std::unique_ptr<CFont> replacement)

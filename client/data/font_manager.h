@@ -92,8 +92,13 @@ public:
 
     static void startup();
     static void shutdown();
-    /** Reads fonts.mul through FileManager; a missing file is fatal. */
+    /**
+     * Reads fonts.mul through FileManager, no further than its fonts: a file far larger than
+     * they are (a sparse one, a wrong file of that name) costs no more. A missing file is fatal.
+     */
     static void LoadFonts();
+    /** The bytes of fonts.mul kept since LoadFonts for the pixels of fonts not drawn yet. */
+    static size_t keptFileBytes();
     /**
      * Reads the fonts from a file image and sets the hue modes. A font cut short by the end of
      * the data is dropped with an error line (its slot stays empty); slots after the end are empty.

@@ -68,7 +68,8 @@ bool loadImage(int32_t gumpId, GumpArtImage& image)
     const uint8_t* data = CDHDCache::GetListedItem(FILE_GUMPIDX, FILE_GUMPART, gumpId, &size, &extra);
     if (data == nullptr || size <= 0) return false;
     if (!image.decode(data, static_cast<size_t>(size), static_cast<uint32_t>(extra))) {
-        KZReport::warning("DrawGumpArt: gump art %d has a damaged row table; not drawn.\n", gumpId);
+        if (CDHDCache::FirstReportOf(FILE_GUMPART, gumpId))
+            KZReport::warning("DrawGumpArt: gump art %d has a damaged row table; not drawn.\n", gumpId);
         return false;
     }
     return true;

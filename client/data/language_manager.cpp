@@ -81,7 +81,7 @@ struct LoadedFile {
     }
     bool load(const std::string& name)
     {
-        size = FileManager::load(name.c_str(), &data);
+        size = FileManager::load(name.c_str(), &data, kLanguageFileMostBytes);
         return size > 0 && data;
     }
 };

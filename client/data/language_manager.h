@@ -3,11 +3,18 @@
 
 #include "client/core/unicode_string.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
+
+/**
+ * The most bytes of a language file (the code list or a section) read: many times the strings of
+ * any section; a larger file is refused, not allocated whole.
+ */
+inline constexpr size_t kLanguageFileMostBytes = size_t{32} << 20;
 
 /** One available language. */
 struct LanguageCode {

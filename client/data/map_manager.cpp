@@ -237,7 +237,7 @@ const uint8_t* MapManager::GetStaticsBlock(int32_t n, int32_t* size, int32_t* ex
     int32_t length = 0;
     const uint8_t* data = CDHDCache::GetListedItem(FILE_STAIDX0, FILE_STATICS0, n, &length, extra);
     if (data == nullptr) length = 0;
-    if (length % kStaticsRecordSize != 0)
+    if (length % kStaticsRecordSize != 0 && CDHDCache::FirstReportOf(FILE_STATICS0, n))
         KZReport::warning("MapManager::GetStaticsBlock: block %d has %d bytes of statics; reading whole records only.\n",
                           n, length);
     length -= length % kStaticsRecordSize;

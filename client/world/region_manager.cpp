@@ -4,22 +4,33 @@
 #include "client/core/byte_reader.h"
 #include "client/core/file_manager.h"
 #include "client/core/kz_report.h"
-#include "client/core/memory_manager.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
 std::array<std::unique_ptr<CRegionRecord>, RegionManager::kTableSize> g_regions;
-// regions.mul is read when a region is first asked for: the menus never ask.
+// regions.mul is read at start-up, no further than the table can use, and its records are decoded
+// when a region is first asked for (the menus never ask): a file changed, cut short or removed
+// while the client runs is never read again.
 bool g_fileDue = false;
+std::vector<uint8_t> g_fileBytes;
 bool g_filled = false; // any record was ever read into the table
+
+// The version word and the most records the table takes, of the largest layout.
+constexpr size_t kMostFileBytes = 2 + RegionManager::kTableSize * RegionManager::kRecordSizeV3;
 
 void readFileIfDue()
 {
-    if (g_fileDue)
-        RegionManager::readRegionsIntoMemory();
+    if (!g_fileDue) return;
+    g_fileDue = false;
+    const std::vector<uint8_t> bytes = std::move(g_fileBytes);
+    g_fileBytes = {};
+    RegionManager::readRegionsFrom(bytes.data(), bytes.size());
 }
 
 std::string_view boundedText(const char (&text)[40])
@@ -61,12 +72,13 @@ namespace RegionManager {
 void startup()
 {
     shutdown();
-    g_fileDue = true;
+    readRegionsIntoMemory();
 }
 
 void shutdown()
 {
     g_fileDue = false;
+    g_fileBytes = {};
     // A table never filled is not walked: its 64 KB stay untouched.
     if (g_filled)
         for (auto& slot : g_regions) slot.reset();
@@ -76,15 +88,19 @@ void shutdown()
 void readRegionsIntoMemory()
 {
     g_fileDue = false;
-    unsigned char* data = nullptr;
-    const int32_t size = FileManager::load(kFileName, &data);
-    if (size <= 0 || data == nullptr) {
+    g_fileBytes = {};
+    FILE* file = FileManager::open(kFileName, "rb");
+    if (file == nullptr) {
         KZReport::message("RegionManager::readRegionsIntoMemory: cannot open file '%s'.\n", kFileName);
         return;
     }
     KZReport::message("RegionManager::readRegionsIntoMemory: ???.\n");
-    readRegionsFrom(data, static_cast<size_t>(size));
-    MemoryManager::FreeMem(data);
+    // A file far larger than the table (a sparse one, a wrong file of that name) costs no more than it.
+    std::vector<uint8_t> bytes(std::min<size_t>(kMostFileBytes, static_cast<size_t>(std::max(FileManager::openFileInfo(kFileName).size, 0))));
+    bytes.resize(FileManager::read(bytes.data(), 1, bytes.size(), file));
+    FileManager::close(file);
+    g_fileBytes = std::move(bytes);
+    g_fileDue = true;
 }
 
 int32_t readRegionsFrom(const uint8_t* data, size_t size)

@@ -33,12 +33,13 @@ inline constexpr size_t kRecordSizeV2 = 103;
 inline constexpr size_t kRecordSizeV3 = 107;
 
 /**
- * Clears the table; regions.mul is read through the file manager when a region is first asked
- * for (a missing file leaves it empty).
+ * Clears the table and reads regions.mul through the file manager (a missing file leaves the
+ * table empty); its records are decoded when a region is first asked for.
  */
 void startup();
 /** Frees every record. */
 void shutdown();
+/** Reads regions.mul as far as the table can use it; what was read before is forgotten. */
 void readRegionsIntoMemory();
 /**
  * Reads a file image into the table: at most 8192 records, stopping at the first incomplete one.

@@ -116,8 +116,15 @@ TEST_F(CdhdCacheTest, AbsentAndDamagedEntriesGiveNullAndSizeZero)
     testsupport::ScopedDataCache cache(dir.path());
     for (int32_t entry : {1, 4, 5, 6, 7, 100000, -3}) EXPECT_TRUE(itemBytes(FILE_ARTIDX, FILE_ART, entry).empty()) << entry;
     EXPECT_TRUE(itemBytes(99, FILE_ART, 0).empty());
+    // A reader asking for a damaged entry on every frame: the log says it once.
+    for (int frame = 0; frame < 500; ++frame)
+        for (int32_t entry : {4, 5, 6}) itemBytes(FILE_ARTIDX, FILE_ART, entry);
     // Each damaged record and the entry past the index leave a line in the log.
     const std::string log = sandbox.read("KZReport0.log");
+    size_t damagedLines = 0;
+    for (size_t at = log.find("lies outside the file"); at != std::string::npos; at = log.find("lies outside the file", at + 1))
+        ++damagedLines;
+    EXPECT_EQ(damagedLines, 3u);
     for (const char* line : {"entry 4 of art.mul (offset 1000, length 2) lies outside the file",
                              "entry 5 of art.mul (offset 0, length 1000) lies outside the file",
                              "entry 6 of art.mul (offset 4, length 4294967294) lies outside the file",
@@ -136,6 +143,7 @@ TEST_F(CdhdCacheTest, PatchesComeFirstKeyedByTheDataFile)
         {FILE_MAP0, 1, shortBlock, 0},   // shorter than a map block
     });
     install.write();
+    testsupport::ReportSandbox sandbox;
     {
         testsupport::ScopedDataCache cache(dir.path());
         int32_t extra = 0;
@@ -144,6 +152,11 @@ TEST_F(CdhdCacheTest, PatchesComeFirstKeyedByTheDataFile)
         EXPECT_TRUE(itemBytes(FILE_ARTIDX, FILE_ART, 2).empty());
         EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, 3), bytes({8, 9}));
         EXPECT_EQ(CDHDCache::GetRecord(FILE_MAP0, 1), nullptr);
+        // A map block asked for cell by cell: the short patch is logged once.
+        for (int cell = 0; cell < 500; ++cell) CDHDCache::GetRecord(FILE_MAP0, 1);
+        const std::string log = sandbox.read("KZReport0.log");
+        EXPECT_EQ(log.find("patch of file 0 record 1"), log.rfind("patch of file 0 record 1"));
+        EXPECT_NE(log.find("patch of file 0 record 1"), std::string::npos);
     }
     testsupport::ScopedDataCache::Options off;
     off.useVerData = false;
@@ -189,14 +202,19 @@ TEST_F(CdhdCacheTest, ServerSentItemsAreWrittenIntoTheInstalledFiles)
 
 // A damaged record reads as absent, so a replacement through it is appended like one for an absent
 // entry: written in place it would overwrite another entry (offset 0, length past the file) or
-// grow the file to its offset.
+// grow the file to its offset. So is one through bytes another entry names too (a record spanning
+// two entries, or two naming the same data): in place, the other entry would change with it.
 TEST_F(CdhdCacheTest, AServerSentItemThroughADamagedRecordIsAppended)
 {
+    install.indexed(FILE_ART).addRaw(7, 0, 7, 0); // entries 0 and 2 together
+    install.indexed(FILE_ART).addRaw(8, 3, 4, 0); // entry 2's bytes again
+    install.indexed(FILE_ART).addRaw(9, 6, 2, 0); // the last byte of entry 2 and the first of entry 3
     install.write();
     testsupport::ReportSandbox sandbox;
     testsupport::ScopedDataCache cache(dir.path());
     const Bytes item = {30, 31};
-    for (int32_t entry : {4, 5, 6}) { // offset past the data, length past it, offset plus length wrapping
+    // Offset past the data, length past it, offset plus length wrapping; then the shared bytes.
+    for (int32_t entry : {4, 5, 6, 7, 8, 9}) {
         SCOPED_TRACE(entry);
         const uintmax_t before = std::filesystem::file_size(dir.path() / "art.mul");
         CDHDCache::AddVersionedItem(FILE_ARTIDX, FILE_ART, entry, 3, item.data(), 2);
@@ -204,6 +222,7 @@ TEST_F(CdhdCacheTest, AServerSentItemThroughADamagedRecordIsAppended)
         EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, entry), item);
         EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, 0), bytes({1, 2, 3}));
         EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, 2), bytes({4, 5, 6, 7}));
+        EXPECT_EQ(itemBytes(FILE_ARTIDX, FILE_ART, 3), bytes({8, 9}));
     }
 }
 

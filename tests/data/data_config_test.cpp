@@ -167,8 +167,8 @@ TEST(DataFiles, AReadOfADataFileHoldsItsBytes)
     dir.write("animdata.mul", "");
     kzdata::DataSettings saved = kzdata::dataSettings();
     kzdata::dataSettings().hdPath = dir.path().string();
-    EXPECT_EQ(kzdata::ReadDataFile("hues.mul"), std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    EXPECT_EQ(kzdata::ReadDataFile("animdata.mul"), std::vector<uint8_t>());
-    EXPECT_EQ(kzdata::ReadDataFile("missing.mul"), std::nullopt);
+    EXPECT_EQ(kzdata::ReadDataFile("hues.mul", 1 << 20), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(kzdata::ReadDataFile("animdata.mul", 1 << 20), std::vector<uint8_t>());
+    EXPECT_EQ(kzdata::ReadDataFile("missing.mul", 1 << 20), std::nullopt);
     kzdata::dataSettings() = saved;
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 TEST(ParseDefLine, Grammar)
@@ -59,6 +62,28 @@ TEST(DefTable, FirstLineWinsAndPicksRepeat)
     for (uint32_t seed : {0u, 1u, 1234u, 99999u}) {
         platform::srand(seed);
         EXPECT_EQ(table.PickAlternate(100, seed), 101 + platform::rand() % 3) << seed;
+    }
+}
+
+// A remap file is read at start-up up to its bound: one far larger (a sparse one, a wrong file of
+// that name) is not read to its end. A line that ends at the bound is read, one past it is not.
+TEST(DefTable, AFileIsReadNoFurtherThanItsBound)
+{
+    testsupport::TempDir dir;
+    const std::string line = "100 {101} 7\n";
+    for (const size_t end : {kDefFileMostBytes, kDefFileMostBytes + 1}) {
+        SCOPED_TRACE(end);
+        const std::filesystem::path path = dir.path() / "art.def";
+        std::filesystem::remove(path);
+        {
+            std::ofstream out(path, std::ios::binary);
+            // Zeros, then a line end and the line, which ends at `end`.
+            out.seekp(static_cast<std::streamoff>(end - line.size() - 1));
+            out << '\n' << line;
+        }
+        DefTable table;
+        ASSERT_TRUE(table.Load(path.string()));
+        EXPECT_EQ(table.Find(100) != nullptr, end <= kDefFileMostBytes);
     }
 }
 

@@ -121,7 +121,11 @@ TEST_F(GumpArtTest, DamagedEntriesStayInsideTheirBytes)
     auto s = draw(6, 0, 0);
     EXPECT_EQ(s, std::vector<uint16_t>(32, 0xFFFF));
     EXPECT_EQ(GetGumpArtPixel(6, 0, 1), 0);
-    EXPECT_NE(sandbox.read("KZReport0.log").find("gump art 6 has a damaged row table"), std::string::npos);
+    // Drawn on every frame, it is logged once.
+    for (int frame = 0; frame < 500; ++frame) draw(6, 0, 0);
+    const std::string log = sandbox.read("KZReport0.log");
+    EXPECT_NE(log.find("gump art 6 has a damaged row table"), std::string::npos);
+    EXPECT_EQ(log.find("gump art 6 has a damaged row table"), log.rfind("gump art 6 has a damaged row table"));
     s = draw(7, 0, 0); // a run past the width is cut at it
     EXPECT_EQ(s[3], 0x0007);
     EXPECT_EQ(s[4], 0xFFFF);

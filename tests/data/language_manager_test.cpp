@@ -95,6 +95,25 @@ TEST_F(LanguageManagerTest, LanguageCodeFileIsFoundOrMissed)
     }
 }
 
+// A language file is read whole: one larger than any language file (a sparse one, a wrong file of
+// that name) is refused rather than allocated, one of the bound's size is read.
+TEST_F(LanguageManagerTest, ALanguageFileLargerThanTheBoundIsRefused)
+{
+    for (const size_t size : {kLanguageFileMostBytes, kLanguageFileMostBytes + 1}) {
+        SCOPED_TRACE(size);
+        writeStandardCodes();
+        std::filesystem::resize_file(hd_ + "language/langcode.iff", size); // the codes, then zeros
+        FileManager::shutdown();
+        KZReport::resetForTests();
+        FileManager::startup();
+        LanguageManager::startup();
+        const bool refused = size > kLanguageFileMostBytes;
+        EXPECT_EQ(LanguageManager::languages().size(), refused ? 1u : 4u);
+        EXPECT_EQ(logHas("more than the 33554432 its reader takes"), refused);
+        LanguageManager::shutdown();
+    }
+}
+
 TEST_F(LanguageManagerTest, UnexpectedPartsOfTheCodeFileAreSkipped)
 {
     const Bytes big(1100, 'x');

@@ -3,12 +3,14 @@
 #include "client/data/data_files.h"
 #include "client/data/map_manager.h"
 #include "client/data/seasonal_art.h"
+#include "tests/core/report_sandbox.h"
 #include "tests/support/data_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -132,6 +134,7 @@ TEST_F(MapManagerTest, AReaderOfOnePassAnswersAsTheMapDoes)
 TEST_F(MapManagerTest, StaticsAreReadAsWholeRecords)
 {
     install.write();
+    testsupport::ReportSandbox sandbox;
     testsupport::ScopedDataCache cache(dir.path());
     const auto records = MapManager::ReadStatics(0);
     ASSERT_EQ(records.size(), 2u);
@@ -146,6 +149,11 @@ TEST_F(MapManagerTest, StaticsAreReadAsWholeRecords)
     EXPECT_NE(MapManager::GetStaticsBlock(1, &size, nullptr), nullptr);
     EXPECT_EQ(size, 7); // ten bytes: one whole record
     EXPECT_TRUE(MapManager::ReadStatics(2).empty());
+    // Read again at every move of the statics window over it, the cut block is logged once.
+    for (int load = 0; load < 100; ++load) MapManager::ReadStatics(1);
+    const std::string log = sandbox.read("KZReport0.log");
+    EXPECT_NE(log.find("block 1 has 10 bytes of statics"), std::string::npos);
+    EXPECT_EQ(log.find("block 1 has 10 bytes of statics"), log.rfind("block 1 has 10 bytes of statics"));
 }
 
 TEST_F(MapManagerTest, DifferingBlocksAreReportedOnceAfterTheCheckIsOn)

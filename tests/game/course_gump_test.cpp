@@ -371,3 +371,36 @@ TEST_F(CourseGumpTest, TheServersMapSizeIsHeldToTheScreen)
 }
 
 } // namespace
+
+// An overview far larger than any world's (a sparse file, a wrong file of that name) is refused
+// when the window draws, not allocated whole: the window opens without the land. One at the
+// world's own resolution is read whatever its runs, even every pixel a run of its own.
+TEST_F(CourseGumpTest, AnOverviewFarLargerThanTheWorldsIsNotRead)
+{
+    const std::string overviewPath = kzdata::DataPath("mdavavep.rle");
+    // Land at pixel (0, 0) only, then every other pixel skipped one at a time.
+    std::vector<uint8_t> singlePixelRuns(size_t{kCourseWorldWidth} * kCourseWorldHeight, 0x01);
+    singlePixelRuns[0] = 0x80 | 1;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uintmax_t sparseSize; // 0: the file is its bytes
+        bool landDrawn;
+    } cases[] = {
+        {"a world-sized image of one-pixel runs", overview(kCourseWorldWidth, kCourseWorldHeight, singlePixelRuns), 0, true},
+        {"a sparse file of 4 TiB", overview(8, 4, {0x80 | 32}), uintmax_t{1} << 42, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(overviewPath, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        if (c.sparseSize != 0)
+            std::filesystem::resize_file(overviewPath, c.sparseSize);
+        CCourseGump* course = openEditable();
+        harness.drawFrame();
+        const auto at = [&](int column) { return course->Frame(0)->row(CCourseGump::kMapTop)[CCourseGump::kMapLeft + column]; };
+        EXPECT_EQ(at(0) != at(1), c.landDrawn);
+        delete course;
+        std::filesystem::remove(overviewPath);
+    }
+}

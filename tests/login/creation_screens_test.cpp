@@ -5,6 +5,8 @@
 #include "client/gumps/login/login_list_screens.h"
 #include "tests/login/login_test_fixture.h"
 
+#include <filesystem>
+
 namespace logintest {
 namespace {
 
@@ -97,6 +99,18 @@ TEST_F(Creation, AWholeCharacterIsMadeAndTheCreateRequestCarriesEveryChoice)
     EXPECT_STREQ(PlayerName, "Rowan");
     EXPECT_NE(kzCfg().find("PlayerName=Rowan"), std::string::npos);
     EXPECT_NE(kzCfg().find("DefaultChar=0"), std::string::npos);
+}
+
+// prof.txt is read whole at each opening: one larger than any list of professions (a sparse one, a
+// wrong file of that name) is refused as a missing one is, rather than held whole.
+TEST_F(Creation, AProfessionFileLargerThanTheBoundIsRefused)
+{
+    for (const size_t size : {kProfessionFileMostBytes, kProfessionFileMostBytes + 1}) {
+        SCOPED_TRACE(size);
+        std::filesystem::resize_file(harness.sandbox().dir().path() / "hd" / "prof.txt", size); // the list, then zeros
+        CProfessionGump gump;
+        EXPECT_EQ(gump.pageButtons.size(), size > kProfessionFileMostBytes ? 1u : 4u);
+    }
 }
 
 TEST_F(Creation, AProfessionPastTheTotalsIsBroughtToThemBeforeTheSlidersAndThePacket)

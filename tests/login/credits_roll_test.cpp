@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -142,6 +143,10 @@ TEST_F(CreditsRollRun, WithoutAFileOrWithoutTextNothingRollsAndNothingPlays)
     EXPECT_FALSE(roll.Run()) << "no credits.dat";
     writeCredits("! song 2\n! color #FFFFFF\n");
     EXPECT_FALSE(roll.Run()) << "settings lines only";
+    // A file far larger than any credits (a sparse one, a wrong file of that name) is refused, not read whole.
+    writeCredits("Thanks\n");
+    std::filesystem::resize_file(harness.sandbox().dir().path() / "hd" / "credits.dat", uintmax_t{1} << 42);
+    EXPECT_FALSE(roll.Run()) << "a credits.dat of 4 TiB";
     EXPECT_TRUE(music.played.empty());
     EXPECT_EQ(music.stops, 0);
     EXPECT_EQ(harness.clock().tickCount(), before) << "back at once";

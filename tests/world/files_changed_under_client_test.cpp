@@ -1,5 +1,6 @@
 /** @file The tables read at start-up from the install stay as they were read when their files change under the running client. */
 #include "client/data/anim_data.h"
+#include "client/data/data_files.h"
 #include "client/data/data_settings.h"
 #include "client/data/def_tables.h"
 #include "client/data/font_manager.h"
@@ -7,9 +8,14 @@
 #include "client/data/map_manager.h"
 #include "client/data/radar_colours.h"
 #include "client/world/object_manager.h"
+#include "client/world/pace_table.h"
+#include "client/world/region_manager.h"
 #include "client/world/tile_data.h"
 #include "tests/support/font_builder.h"
 #include "tests/world/world_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/formats/region_formats.h"
+#include "tools/sample_install/sample_install.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +94,14 @@ std::string fontTable()
     return out;
 }
 
+std::vector<std::optional<testsupport::AsciiFontSpec>> someFonts()
+{
+    std::vector<std::optional<testsupport::AsciiFontSpec>> fonts(3);
+    fonts[0] = testsupport::blockFont(3, 4, 3);
+    fonts[2] = testsupport::blockFont(5, 6, 2);
+    return fonts;
+}
+
 std::string remapTables()
 {
     std::string out;
@@ -113,6 +128,50 @@ std::string tileTable()
     return out;
 }
 
+std::string radarTable()
+{
+    std::string out;
+    for (uint32_t i = 0; i < RadarColours::kEntries; ++i)
+        putWords(out, {RadarColours::Get(i)});
+    return out;
+}
+
+std::string paceTable()
+{
+    std::string out;
+    for (int32_t body = 0; body < PaceTable::kBodies; ++body)
+        putWords(out, {PaceTable::GetWalkPace(body), PaceTable::GetRunPace(body)});
+    return out;
+}
+
+std::string regionTable()
+{
+    std::string out;
+    putWords(out, {RegionManager::RegionCount()});
+    for (int32_t id = 0; id < RegionManager::kTableSize; ++id)
+        if (const CRegionRecord* r = RegionManager::GetRegion(id)) {
+            putWords(out, {id, r->values[0], r->values[5], r->extra[2], r->flag, r->last});
+            out += r->Name();
+            out += r->Text();
+        }
+    return out;
+}
+
+Bytes regionsFile()
+{
+    std::vector<formats::RegionEntry> entries;
+    for (uint16_t id = 0; id < RegionManager::kTableSize; ++id)
+        entries.push_back({"Region " + std::to_string(id), static_cast<uint16_t>(id * 7 % 8192),
+                           {static_cast<int16_t>(id), 2, 3, 4, 5, static_cast<int16_t>(-id)}, "text", {1, 2, id}, 9, id});
+    return formats::encodeRegions(3, entries);
+}
+
+void loadRegionsImage(const Bytes& b)
+{
+    RegionManager::shutdown();
+    RegionManager::readRegionsFrom(b.data(), b.size());
+}
+
 /**
  * A file read at start-up: its bytes, how it is read from the install and from an image (none:
  * what a read of the unchanged file gives), and all it gives.
@@ -131,6 +190,39 @@ struct Change {
     std::function<void(const std::filesystem::path&, const Bytes&)> apply;
 };
 
+Bytes remapFile()
+{
+    const std::string text = "100 {101, 102} 0 # a comment\n200 {} 5\n300 {7} 1x\n";
+    return Bytes(text.begin(), text.end());
+}
+
+/** Every file read whole into memory at start-up and kept as read, one row each. */
+std::vector<Table> tablesReadAtStartUp()
+{
+    std::vector<Table> tables = {
+        {"hues.mul", noise(kHueGroups * (4 + 8 * kHueEntryBytes), 1), [] { HueManager::startup(); },
+         [](const Bytes& b) { HueManager::LoadFrom(b.data(), b.size()); }, hueTable},
+        {"animdata.mul", noise(kAnimGroups * (4 + 8 * 68), 2), [] { animCrap::LoadAnimData(); },
+         [](const Bytes& b) { animCrap::LoadAnimDataFrom(b.data(), b.size()); }, animTable},
+        {kMapDigestFile, noise(kMapDigestBytes, 3), [] { MapManager::LoadDigestTable(); },
+         [](const Bytes& b) { MapManager::LoadDigestTableFrom(b.data(), b.size()); }, digestTable},
+        {"fonts.mul", testsupport::buildFontsMul(someFonts()), [] { FontManager::LoadFonts(); },
+         [](const Bytes& b) { FontManager::loadFontsFrom(b.data(), b.size()); }, fontTable},
+        {"tiledata.mul", noise(TileData::kFileSize, 4), [] { CObjectManager::LoadTileData(); },
+         [](const Bytes& b) { TileData::LoadFrom(b.data(), b.size()); }, tileTable},
+        {"radarcol.mul", noise(RadarColours::kEntries * 2, 5), [] { RadarColours::Load(); },
+         [](const Bytes& b) { RadarColours::LoadFrom(b.data(), b.size()); }, radarTable},
+        {"animinfo.mul", noise(PaceTable::kBodies * 2, 6), [] { PaceTable::Load(); },
+         [](const Bytes& b) { PaceTable::LoadFrom(b.data(), b.size()); }, paceTable},
+        {RegionManager::kFileName, regionsFile(), [] { RegionManager::startup(); }, loadRegionsImage, regionTable},
+    };
+    // Every remap table is read by one load; each of their files changes on its own.
+    for (int32_t t = 0; t < DEF_TABLE_COUNT; ++t)
+        tables.push_back({DefTables::FileName(static_cast<DefTableId>(t)), remapFile(), [] { DefTables::Load(); },
+                          nullptr, remapTables});
+    return tables;
+}
+
 void writeFile(const std::filesystem::path& path, const Bytes& bytes, std::ios::openmode mode = std::ios::trunc)
 {
     std::ofstream out(path, std::ios::binary | std::ios::out | mode);
@@ -143,24 +235,8 @@ TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
     kzdata::DataSettings saved = kzdata::dataSettings();
     kzdata::dataSettings().hdPath = install.installFile("");
 
-    const std::string remapText = "100 {101, 102} 0 # a comment\n200 {} 5\n300 {7} 1x\n";
-    const Bytes remapLines(remapText.begin(), remapText.end());
-    std::vector<std::optional<testsupport::AsciiFontSpec>> fonts(3);
-    fonts[0] = testsupport::blockFont(3, 4, 3);
-    fonts[2] = testsupport::blockFont(5, 6, 2);
-    const Table tables[] = {
-        {"hues.mul", noise(kHueGroups * (4 + 8 * kHueEntryBytes), 1), [] { HueManager::startup(); },
-         [](const Bytes& b) { HueManager::LoadFrom(b.data(), b.size()); }, hueTable},
-        {"animdata.mul", noise(kAnimGroups * (4 + 8 * 68), 2), [] { animCrap::LoadAnimData(); },
-         [](const Bytes& b) { animCrap::LoadAnimDataFrom(b.data(), b.size()); }, animTable},
-        {kMapDigestFile, noise(kMapDigestBytes, 3), [] { MapManager::LoadDigestTable(); },
-         [](const Bytes& b) { MapManager::LoadDigestTableFrom(b.data(), b.size()); }, digestTable},
-        {"fonts.mul", testsupport::buildFontsMul(fonts), [] { FontManager::LoadFonts(); },
-         [](const Bytes& b) { FontManager::loadFontsFrom(b.data(), b.size()); }, fontTable},
-        {"tiledata.mul", noise(TileData::kFileSize, 4), [] { CObjectManager::LoadTileData(); },
-         [](const Bytes& b) { TileData::LoadFrom(b.data(), b.size()); }, tileTable},
-        {"art.def", remapLines, [] { DefTables::Load(); }, nullptr, remapTables},
-    };
+    const Bytes remapLines = remapFile();
+    std::vector<Table> tables = tablesReadAtStartUp();
     for (int32_t t = 0; t < DEF_TABLE_COUNT; ++t)
         writeFile(install.installFile(DefTables::FileName(static_cast<DefTableId>(t))), remapLines);
     const Change changes[] = {
@@ -194,12 +270,17 @@ TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
             change.apply(path, table.bytes);
             EXPECT_TRUE(table.contents() == read) << "the table differs from what was read at load";
         }
+        // Put back: another row's load may read this file too.
+        std::filesystem::remove(path);
+        writeFile(path, table.bytes);
         if (table.loadImage)
             table.loadImage({});
     }
     DefTables::Unload();
     FontManager::unloadFonts();
     TileData::Clear();
+    RegionManager::shutdown();
+    PaceTable::Reset();
     kzdata::dataSettings() = saved;
 }
 
@@ -220,13 +301,10 @@ TEST(FilesChangedUnderTheClient, ATableFileFarLargerThanItsTableIsReadOnlyAsFarA
         {kMapDigestFile, noise(kMapDigestBytes, 7), [] { MapManager::LoadDigestTable(); },
          [](const Bytes& b) { MapManager::LoadDigestTableFrom(b.data(), b.size()); }, digestTable},
         {"radarcol.mul", noise(RadarColours::kEntries * 2, 8), [] { RadarColours::Load(); },
-         [](const Bytes& b) { RadarColours::LoadFrom(b.data(), b.size()); },
-         [] {
-             std::string out;
-             for (uint32_t i = 0; i < RadarColours::kEntries; ++i)
-                 putWords(out, {RadarColours::Get(i)});
-             return out;
-         }},
+         [](const Bytes& b) { RadarColours::LoadFrom(b.data(), b.size()); }, radarTable},
+        {RegionManager::kFileName, regionsFile(), [] { RegionManager::startup(); }, loadRegionsImage, regionTable},
+        {"fonts.mul", testsupport::buildFontsMul(someFonts()), [] { FontManager::LoadFonts(); },
+         [](const Bytes& b) { FontManager::loadFontsFrom(b.data(), b.size()); }, fontTable},
     };
     for (const Table& table : tables) {
         SCOPED_TRACE(table.file);
@@ -241,4 +319,70 @@ TEST(FilesChangedUnderTheClient, ATableFileFarLargerThanItsTableIsReadOnlyAsFarA
         table.loadImage({});
     }
     kzdata::dataSettings() = saved;
+}
+
+// fonts.mul has no table size: its fonts end where their glyph records do. The font manager keeps
+// the file's bytes for the pixels of fonts not drawn yet, and no more than the fonts take.
+TEST(FilesChangedUnderTheClient, FontsKeepNoMoreOfTheirFileThanTheFontsTake)
+{
+    testsupport::InstallSandbox install;
+    const Bytes fonts = testsupport::buildFontsMul(someFonts());
+    const std::filesystem::path path = install.installFile("fonts.mul");
+    writeFile(path, fonts);
+    std::filesystem::resize_file(path, fonts.size() + (uintmax_t{64} << 20));
+    FontManager::LoadFonts();
+    // The empty slots after the three fonts are one byte each.
+    EXPECT_LE(FontManager::keptFileBytes(), fonts.size() + FontManager::kFontSlots);
+    FontManager::unloadFonts();
+}
+
+// Each file of an install is read in a way that a change under the running client cannot upset,
+// and the table above has a row for each file of the first way:
+// - read whole into memory at start-up and kept as read (the rows);
+// - mapped for the whole run by design: the seventeen data files, their patches, the Unicode
+//   fonts and the light files (a cut there ends the client; nothing short of copying them is sound);
+// - read whole into another layer's table at start-up, or whole at each use or at its first use;
+// - the player's settings and lists: read whole, within a size limit, by their readers and written
+//   back by the client (kzedit.ini is the settings editor's own; the client does not read it).
+// A file the install gains must take one of these ways before this passes.
+TEST(FilesChangedUnderTheClient, EveryFileOfTheInstallIsReadInAWayAChangeCannotUpset)
+{
+    testsupport::TempDir dir;
+    const sampleinstall::Layout layout(dir.path());
+    std::string error;
+    ASSERT_TRUE(sampleinstall::writeSampleInstall(layout, error)) << error;
+
+    std::set<std::string> kept;
+    for (const Table& table : tablesReadAtStartUp())
+        kept.insert(table.file);
+    std::set<std::string> mapped = {"verdata.mul", "unifont.mul", "unifont1.mul", "unifont2.mul", "light.mul",
+                                    "lightidx.mul"};
+    for (const DataFileInfo& file : g_DataFileInfo)
+        mapped.insert(file.name);
+    // Read whole at start-up into a table of another layer (palette.mul into the renderer's
+    // palette, langcode.iff into the language codes) or whole at each use.
+    const std::set<std::string> readWhole = {"palette.mul", "mdavavep.rle", "credits.dat", "prof.txt",
+                                             "language/langcode.iff"};
+    const std::set<std::string> playerFiles = {"kz.cfg",      "login.cfg",    "kzedit.ini",   "macros.txt",
+                                               "keynames.txt", "chardata.mul", "speech.mul",   "ignore.lst",
+                                               "kzbscene.lst", "skillgrp.mul"};
+    const auto startsWith = [](const std::string& s, const char* head) { return s.rfind(head, 0) == 0; };
+    const auto endsWith = [](const std::string& s, const std::string& tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    int32_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(layout.install)) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        const std::string name = std::filesystem::relative(entry.path(), layout.install).generic_string();
+        // Localized texts are loaded a section at a time, whole, when first asked for; songs and
+        // the intro's sound are streamed from the start each time they play; a desktop is read
+        // when its character enters the world.
+        const bool placed = kept.count(name) + mapped.count(name) + readWhole.count(name) + playerFiles.count(name) > 0 ||
+                            endsWith(name, ".enu") || startsWith(name, "music/") || startsWith(name, "Desktop/");
+        EXPECT_TRUE(placed) << name << " is read in none of the ways a change under the client cannot upset";
+    }
+    EXPECT_GT(files, 50);
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(layout.install / name)) << name << " has a row but no install has it";
 }

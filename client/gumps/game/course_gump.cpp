@@ -141,7 +141,7 @@ void CCourseGump::drawBackground(GumpBitmap& frame)
         return;
     }
     DrawGumpArtFrame(kFrameArt, frame, 1);
-    const std::optional<std::vector<uint8_t>> overview = kzdata::ReadDataFile("mdavavep.rle");
+    const std::optional<std::vector<uint8_t>> overview = kzdata::ReadDataFile("mdavavep.rle", kCourseOverviewMostBytes);
     const CourseDensity d = overview ? CountCourseOverview(overview->data(), overview->size(), x1_, y1_, x2_, y2_,
                                                            mapWidth_, mapHeight_)
                                      : CourseDensity{};

@@ -71,9 +71,14 @@ std::string readProfessionFile()
     }
     std::string text;
     char buffer[4096];
-    for (size_t n; (n = FileManager::read(buffer, 1, sizeof buffer, file)) > 0;)
+    for (size_t n; text.size() <= kProfessionFileMostBytes && (n = FileManager::read(buffer, 1, sizeof buffer, file)) > 0;)
         text.append(buffer, n);
     FileManager::close(file);
+    if (text.size() > kProfessionFileMostBytes) {
+        // A file far larger than any list of professions (a sparse one, a wrong file of that name).
+        KZReport::error("ProfessionGump: prof.txt holds more than %zu bytes; it is not read.\n", kProfessionFileMostBytes);
+        return {};
+    }
     return text;
 }
 

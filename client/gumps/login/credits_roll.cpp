@@ -151,7 +151,7 @@ void CCredits::present()
 
 bool CCredits::Run()
 {
-    std::optional<std::vector<uint8_t>> bytes = kzdata::ReadDataFile("credits.dat");
+    std::optional<std::vector<uint8_t>> bytes = kzdata::ReadDataFile("credits.dat", kCreditsMostBytes);
     if (!bytes) {
         KZReport::message("CCredits::Run: credits.dat cannot be read.\n");
         return false;

@@ -1,6 +1,7 @@
 /** @file The profession tree of prof.txt, the skill names it uses, and the slider groups whose values keep a fixed sum. */
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ struct ProfessionRecord {
 extern const char* const kProfessionSkillNames[49];
 /** The index of a skill name (without regard to case), or -1. */
 int ProfessionSkillIndex(std::string_view name);
+
+/** The most bytes of prof.txt read: a larger file is refused, not held whole. */
+inline constexpr size_t kProfessionFileMostBytes = size_t{1} << 20;
 
 /** Reads prof.txt text into records in file order and links each to the last category naming it. */
 std::vector<ProfessionRecord> ParseProfessions(std::string_view text);
