@@ -1,4 +1,5 @@
 /** @file Where the sample's windows put their controls and texts, laid out with the sample's art and fonts: nothing covers, cuts or strays from what it belongs to. */
+#include "client/data/gump_art.h"
 #include "client/data/text_draw_watch.h"
 #include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/gump.h"
@@ -12,6 +13,7 @@
 #include "client/gumps/framework/column_window.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/framework/button_gump.h"
+#include "client/render/anim_frames.h"
 #include "client/render/text_manager.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -275,6 +278,34 @@ TEST_F(SampleWindowLayout, ThePaperdollsMinimizeSpotShowsAtItsCornerAndItsScroll
         apart = clear;
     }
     EXPECT_TRUE(apart) << "the two scrolls touch";
+}
+
+// The paperdoll pictures the body and every worn item in the colours the world draws them in: an
+// item with no hue shows as in the world (the shirt the world shows blue is not grey cloth on the
+// paperdoll), and one with a hue takes the same entries of its hue's ramp in both, as both look
+// a pixel up in the ramp by its colour alone. Every animation of a body or worn item (the
+// sample's bodies stand from 400, 175 records each) that has a paperdoll picture is compared.
+TEST_F(SampleWindowLayout, ThePaperdollPicturesTheFigureInTheColoursOfTheWorld)
+{
+    const auto colours = [](const std::vector<uint16_t>& pixels) {
+        std::set<uint16_t> out;
+        for (const uint16_t c : pixels)
+            if (c != 0)
+                out.insert(static_cast<uint16_t>(c & 0x7FFF));
+        return out;
+    };
+    int compared = 0;
+    for (int animation = 400; animation < 1000; ++animation) {
+        const AnimRecord* world = GetAnimRecord(35000 + (animation - 400) * 175);
+        const int art = animation == 400 ? 12 : animation == 401 ? 13 : 50000 + animation;
+        std::vector<uint16_t> pixels;
+        int w = 0, h2 = 0;
+        if (world == nullptr || !ExpandGumpArt(art, pixels, w, h2, 1000, 1000))
+            continue;
+        EXPECT_EQ(colours(pixels), colours(world->colors)) << "animation " << animation << ", paperdoll art " << art;
+        ++compared;
+    }
+    EXPECT_GE(compared, 6) << "the two bodies, the shirt, the pants, the hair and the cloak";
 }
 
 } // namespace
