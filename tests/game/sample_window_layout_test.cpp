@@ -4,12 +4,16 @@
 #include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/hue_gumps.h"
 #include "client/gumps/framework/list_box.h"
 #include "client/gumps/game/board_gump.h"
 #include "client/gumps/game/book_gump.h"
 #include "client/gumps/game/options_gump.h"
 #include "client/gumps/game/paperdoll_gump.h"
+#include "client/gumps/game/party_gump.h"
+#include "client/gumps/game/picker_gumps.h"
 #include "client/gumps/game/skill_gump.h"
+#include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/framework/column_window.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/framework/button_gump.h"
@@ -19,6 +23,7 @@
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 #include "tests/support/drawn_texts.h"
+#include "tests/support/game_area_cases.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/sample_install_suite.h"
 #include "tests/support/slot_check.h"
@@ -28,8 +33,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <set>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -306,6 +317,62 @@ TEST_F(SampleWindowLayout, ThePaperdollPicturesTheFigureInTheColoursOfTheWorld)
         ++compared;
     }
     EXPECT_GE(compared, 6) << "the two bodies, the shirt, the pants, the hair and the cloak";
+}
+
+// Every window that opens centred opens centred on the game area, not on the whole client window
+// (in a restored desktop's larger window the game area is only a part of it, with the saved
+// windows beside it). The sources are searched: each that calls the centring has a row here that
+// opens its window, and none centres a window on the whole client window by hand.
+TEST_F(SampleWindowLayout, EveryWindowThatOpensCentredOpensCentredOnTheGameArea)
+{
+    ObjectRecord r;
+    r.serial = 0x40000300;
+    r.graphic = 3834; // a spellbook
+    r.amount = 1;
+    r.x = 101;
+    r.y = 100;
+    auto* book = dynamic_cast<CContainerObj*>(CObjectManager::HandleMove(r));
+    ASSERT_NE(book, nullptr);
+    const std::map<std::string, std::function<CGump*()>> opens = {
+        {"client/gumps/framework/hue_gumps.cpp", [] { return new CHueGump(0x40000001, 1, 0x1517); }},
+        {"client/gumps/framework/list_box.cpp", [] { return new CYesNoGump("Quit?", {}, {}, 0); }},
+        {"client/gumps/game/board_gump.cpp", [] { return OpenBoardGump(0x40000400, "A board"); }},
+        {"client/gumps/game/options_gump.cpp", [] { return OptionsGump::Create(); }},
+        {"client/gumps/game/party_gump.cpp", [] { return OpenPartyGump(); }},
+        {"client/gumps/game/picker_gumps.cpp",
+         [] { return new CStringPickerGump(0x40000001, 1, "Which?", {{0, 0, "a"}, {0, 0, "b"}}); }},
+        {"client/gumps/game/spellbook_gump.cpp", [book] { return new CSpellbookGump(-1, -1, book); }},
+    };
+    for (const auto& [source, open] : opens)
+        testsupport::ForEachGameAreaInALargerWindow([&, &source = source, &open = open](const GumpRect& area) {
+            CGump* g = open();
+            ASSERT_NE(g, nullptr) << source;
+            EXPECT_EQ(g->x, std::max(0, area.left + (area.width() - g->width) / 2)) << source << " at " << area.left;
+            EXPECT_EQ(g->y, std::max(0, area.top + (area.height() - g->height) / 2)) << source << " at " << area.left;
+            delete g;
+        });
+
+    const std::filesystem::path tree = KZ_SOURCE_TREE;
+    const std::regex handMade(R"(\bScreen(Width|Height)\s*/\s*2|\(\s*Screen(Width|Height)\s*-\s*[\w.>-]+\s*\)\s*/\s*2)");
+    std::set<std::string> calling, listed;
+    std::vector<std::string> byHand;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree / "client")) {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        const std::string name = std::filesystem::relative(entry.path(), tree).generic_string();
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            if (line.find("CentreOnGameArea()") != std::string::npos && name != "client/gumps/framework/gump.cpp")
+                calling.insert(name);
+            if (std::regex_search(line, handMade))
+                byHand.push_back(name + ":" + std::to_string(number));
+        }
+    }
+    for (const auto& row : opens)
+        listed.insert(row.first);
+    EXPECT_EQ(calling, listed) << "a window that opens centred has a row above";
+    EXPECT_EQ(byHand, std::vector<std::string>{}) << "centred on the whole client window by hand";
 }
 
 } // namespace
