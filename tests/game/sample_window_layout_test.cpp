@@ -1,5 +1,7 @@
 /** @file Where the sample's windows put their controls and texts, laid out with the sample's art and fonts: nothing covers, cuts or strays from what it belongs to. */
+#include "client/data/art_blit.h"
 #include "client/data/gump_art.h"
+#include "client/data/span_routines.h"
 #include "client/data/text_draw_watch.h"
 #include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/gump.h"
@@ -19,6 +21,7 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/render/anim_frames.h"
 #include "client/render/text_manager.h"
+#include "client/render/world_drawing.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
@@ -317,6 +320,43 @@ TEST_F(SampleWindowLayout, ThePaperdollPicturesTheFigureInTheColoursOfTheWorld)
         ++compared;
     }
     EXPECT_GE(compared, 6) << "the two bodies, the shirt, the pants, the hair and the cloak";
+}
+
+// A skin hue shows alike on the paperdoll and in the world. The paperdoll hues its body through
+// the partial span (only grey pixels take the hue), the world hues a body wholly unless the hue
+// has its top bit: a body drawn in colours other than grey keeps its skin hue in the world only
+// (a created character's hue has no top bit). Both bodies, unhued, with the shard's skin hue and
+// with a created character's.
+TEST_F(SampleWindowLayout, ASkinHueShowsAlikeOnThePaperdollAndInTheWorld)
+{
+    ASSERT_NE(spanHueRamp(0x3EA - 1), nullptr) << "the sample's hues are loaded";
+    const auto colours = [](const std::vector<uint16_t>& pixels) {
+        std::set<uint16_t> out;
+        for (const uint16_t c : pixels)
+            if (c != 0)
+                out.insert(static_cast<uint16_t>(c & 0x7FFF));
+        return out;
+    };
+    for (const auto& [animation, art] : {std::pair{400, 12}, std::pair{401, 13}})
+        for (const uint16_t hue : {uint16_t{0}, uint16_t{0x83EA}, uint16_t{0x03EA}}) {
+            const AnimRecord* world = GetAnimRecord(35000 + (animation - 400) * 175);
+            std::vector<uint16_t> pixels;
+            int w = 0, artHeight = 0;
+            ASSERT_TRUE(world != nullptr && !world->frames.empty() && ExpandGumpArt(art, pixels, w, artHeight, 1000, 1000));
+            std::vector<uint16_t> drawn(200 * 200, 0);
+            SetBlitTarget(drawn.data(), 200, 200, 200);
+            WorldDrawing::DrawFrame(*world, world->frames[0], 100, 150, false, hue, false, BlitRect{0, 0, 200, 200});
+            SetBlitTarget(nullptr, 0, 0, 0);
+            std::vector<uint16_t> paperdoll(pixels.size(), 0);
+            const int32_t previousHue = spanHue();
+            setSpanHue((hue & 0x3FFF) - 1);
+            if (hue != 0)
+                partialHueSpanTransparent(paperdoll.data(), pixels.data(), static_cast<int32_t>(pixels.size()));
+            else
+                paperdoll = pixels;
+            setSpanHue(previousHue);
+            EXPECT_EQ(colours(paperdoll), colours(drawn)) << "body " << animation << " in hue " << hue;
+        }
 }
 
 // Every window that opens centred opens centred on the game area, not on the whole client window

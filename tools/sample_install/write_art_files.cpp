@@ -140,8 +140,11 @@ void drawWorldArt(formats::IndexedFileWriter& art)
 
 const FigureColours& SampleFigureColours()
 {
-    // The cloak is the blue of the cloak's item art.
-    static const FigureColours colours{rgb(28, 21, 16), rgb(24, 18, 14), rgb(22, 16, 12), rgb(6, 4, 2), rgb(6, 10, 24),
+    // The body is grey: a skin hue takes every pixel of it on the paperdoll (which hues a body
+    // only where it is grey) as in the world (which hues a body wholly unless the hue asks for
+    // grey pixels only); in colours, a created character's skin hue would show in the world and
+    // not on the paperdoll. The cloak is the blue of the cloak's item art.
+    static const FigureColours colours{rgb(22, 22, 22), rgb(19, 19, 19), rgb(17, 17, 17), rgb(4, 4, 4), rgb(6, 10, 24),
                                        rgb(12, 8, 4),   rgb(20, 12, 2),  rgb(2, 2, 2),    rgb(8, 8, 18)};
     return colours;
 }

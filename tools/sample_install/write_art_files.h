@@ -19,6 +19,7 @@ inline constexpr uint16_t kSampleHairStyles[] = {0x203B, 0x203C, 0x203D, 0x2044,
  * The colours of the sample figure: its body and what it wears. The world's animation frames and
  * the paperdoll's art draw from this one set, so that a worn item shows alike in the world and on
  * the paperdoll: as drawn when it has no hue, and in the same entry of its hue's ramp when it has.
+ * The body's colours are greys, for the skin hue.
  */
 struct FigureColours {
     uint16_t skin, torso, legs, feet, shirt, pants, hair, outline, cloak;
