@@ -294,6 +294,16 @@ TEST_F(SampleWindowLayout, ThePaperdollsMinimizeSpotShowsAtItsCornerAndItsScroll
     EXPECT_TRUE(apart) << "the two scrolls touch";
 }
 
+/** The colours a picture draws (its non-zero pixels, without the top bit). */
+std::set<uint16_t> drawnColours(const std::vector<uint16_t>& pixels)
+{
+    std::set<uint16_t> out;
+    for (const uint16_t c : pixels)
+        if (c != 0)
+            out.insert(static_cast<uint16_t>(c & 0x7FFF));
+    return out;
+}
+
 // The paperdoll pictures the body and every worn item in the colours the world draws them in: an
 // item with no hue shows as in the world (the shirt the world shows blue is not grey cloth on the
 // paperdoll), and one with a hue takes the same entries of its hue's ramp in both, as both look
@@ -301,13 +311,6 @@ TEST_F(SampleWindowLayout, ThePaperdollsMinimizeSpotShowsAtItsCornerAndItsScroll
 // sample's bodies stand from 400, 175 records each) that has a paperdoll picture is compared.
 TEST_F(SampleWindowLayout, ThePaperdollPicturesTheFigureInTheColoursOfTheWorld)
 {
-    const auto colours = [](const std::vector<uint16_t>& pixels) {
-        std::set<uint16_t> out;
-        for (const uint16_t c : pixels)
-            if (c != 0)
-                out.insert(static_cast<uint16_t>(c & 0x7FFF));
-        return out;
-    };
     int compared = 0;
     for (int animation = 400; animation < 1000; ++animation) {
         const AnimRecord* world = GetAnimRecord(35000 + (animation - 400) * 175);
@@ -316,7 +319,7 @@ TEST_F(SampleWindowLayout, ThePaperdollPicturesTheFigureInTheColoursOfTheWorld)
         int w = 0, h2 = 0;
         if (world == nullptr || !ExpandGumpArt(art, pixels, w, h2, 1000, 1000))
             continue;
-        EXPECT_EQ(colours(pixels), colours(world->colors)) << "animation " << animation << ", paperdoll art " << art;
+        EXPECT_EQ(drawnColours(pixels), drawnColours(world->colors)) << "animation " << animation << ", paperdoll art " << art;
         ++compared;
     }
     EXPECT_GE(compared, 6) << "the two bodies, the shirt, the pants, the hair and the cloak";
@@ -330,13 +333,6 @@ TEST_F(SampleWindowLayout, ThePaperdollPicturesTheFigureInTheColoursOfTheWorld)
 TEST_F(SampleWindowLayout, ASkinHueShowsAlikeOnThePaperdollAndInTheWorld)
 {
     ASSERT_NE(spanHueRamp(0x3EA - 1), nullptr) << "the sample's hues are loaded";
-    const auto colours = [](const std::vector<uint16_t>& pixels) {
-        std::set<uint16_t> out;
-        for (const uint16_t c : pixels)
-            if (c != 0)
-                out.insert(static_cast<uint16_t>(c & 0x7FFF));
-        return out;
-    };
     for (const auto& [animation, art] : {std::pair{400, 12}, std::pair{401, 13}})
         for (const uint16_t hue : {uint16_t{0}, uint16_t{0x83EA}, uint16_t{0x03EA}}) {
             const AnimRecord* world = GetAnimRecord(35000 + (animation - 400) * 175);
@@ -355,7 +351,7 @@ TEST_F(SampleWindowLayout, ASkinHueShowsAlikeOnThePaperdollAndInTheWorld)
             else
                 paperdoll = pixels;
             setSpanHue(previousHue);
-            EXPECT_EQ(colours(paperdoll), colours(drawn)) << "body " << animation << " in hue " << hue;
+            EXPECT_EQ(drawnColours(paperdoll), drawnColours(drawn)) << "body " << animation << " in hue " << hue;
         }
 }
 
