@@ -97,9 +97,9 @@ part world quiet 0 0 950 694
 part paperdoll quiet 650 0 262 324
 part status quiet 650 334 262 140
 part fighting quiet 650 484 300 210
-# The paperdoll's help and the shard's menu.
+# The paperdoll's help and the shard's menu, centred on the game area: tick its first line, OK.
 click 868 53; screen help; keep help quiet help
-click 467 479; click 629 558; screen quiet 1
+click 148 225; click 309 293; screen quiet 1
 # The backpack and the amount window of the coins (a right click closes each).
 double 298 228; screen backpack; keep backpack quiet backpack
 drag 101 117 200 300; screen amount; keep amount backpack amount

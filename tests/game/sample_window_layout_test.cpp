@@ -1,22 +1,32 @@
 /** @file Where the sample's windows put their controls and texts, laid out with the sample's art and fonts: nothing covers, cuts or strays from what it belongs to. */
+#include "client/data/art_blit.h"
+#include "client/data/gump_art.h"
+#include "client/data/span_routines.h"
 #include "client/data/text_draw_watch.h"
 #include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/hue_gumps.h"
 #include "client/gumps/framework/list_box.h"
 #include "client/gumps/game/board_gump.h"
 #include "client/gumps/game/book_gump.h"
 #include "client/gumps/game/options_gump.h"
 #include "client/gumps/game/paperdoll_gump.h"
+#include "client/gumps/game/party_gump.h"
+#include "client/gumps/game/picker_gumps.h"
 #include "client/gumps/game/skill_gump.h"
+#include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/framework/column_window.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/framework/button_gump.h"
+#include "client/render/anim_frames.h"
 #include "client/render/text_manager.h"
+#include "client/render/world_drawing.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 #include "tests/support/drawn_texts.h"
+#include "tests/support/game_area_cases.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/sample_install_suite.h"
 #include "tests/support/slot_check.h"
@@ -26,7 +36,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -275,6 +292,123 @@ TEST_F(SampleWindowLayout, ThePaperdollsMinimizeSpotShowsAtItsCornerAndItsScroll
         apart = clear;
     }
     EXPECT_TRUE(apart) << "the two scrolls touch";
+}
+
+/** The colours a picture draws (its non-zero pixels, without the top bit). */
+std::set<uint16_t> drawnColours(const std::vector<uint16_t>& pixels)
+{
+    std::set<uint16_t> out;
+    for (const uint16_t c : pixels)
+        if (c != 0)
+            out.insert(static_cast<uint16_t>(c & 0x7FFF));
+    return out;
+}
+
+// The paperdoll pictures the body and every worn item in the colours the world draws them in: an
+// item with no hue shows as in the world (the shirt the world shows blue is not grey cloth on the
+// paperdoll), and one with a hue takes the same entries of its hue's ramp in both, as both look
+// a pixel up in the ramp by its colour alone. Every animation of a body or worn item (the
+// sample's bodies stand from 400, 175 records each) that has a paperdoll picture is compared.
+TEST_F(SampleWindowLayout, ThePaperdollPicturesTheFigureInTheColoursOfTheWorld)
+{
+    int compared = 0;
+    for (int animation = 400; animation < 1000; ++animation) {
+        const AnimRecord* world = GetAnimRecord(35000 + (animation - 400) * 175);
+        const int art = animation == 400 ? 12 : animation == 401 ? 13 : 50000 + animation;
+        std::vector<uint16_t> pixels;
+        int w = 0, h2 = 0;
+        if (world == nullptr || !ExpandGumpArt(art, pixels, w, h2, 1000, 1000))
+            continue;
+        EXPECT_EQ(drawnColours(pixels), drawnColours(world->colors)) << "animation " << animation << ", paperdoll art " << art;
+        ++compared;
+    }
+    EXPECT_GE(compared, 6) << "the two bodies, the shirt, the pants, the hair and the cloak";
+}
+
+// A skin hue shows alike on the paperdoll and in the world. The paperdoll hues its body through
+// the partial span (only grey pixels take the hue), the world hues a body wholly unless the hue
+// has its top bit: a body drawn in colours other than grey keeps its skin hue in the world only
+// (a created character's hue has no top bit). Both bodies, unhued, with the shard's skin hue and
+// with a created character's.
+TEST_F(SampleWindowLayout, ASkinHueShowsAlikeOnThePaperdollAndInTheWorld)
+{
+    ASSERT_NE(spanHueRamp(0x3EA - 1), nullptr) << "the sample's hues are loaded";
+    for (const auto& [animation, art] : {std::pair{400, 12}, std::pair{401, 13}})
+        for (const uint16_t hue : {uint16_t{0}, uint16_t{0x83EA}, uint16_t{0x03EA}}) {
+            const AnimRecord* world = GetAnimRecord(35000 + (animation - 400) * 175);
+            std::vector<uint16_t> pixels;
+            int w = 0, artHeight = 0;
+            ASSERT_TRUE(world != nullptr && !world->frames.empty() && ExpandGumpArt(art, pixels, w, artHeight, 1000, 1000));
+            std::vector<uint16_t> drawn(200 * 200, 0);
+            SetBlitTarget(drawn.data(), 200, 200, 200);
+            WorldDrawing::DrawFrame(*world, world->frames[0], 100, 150, false, hue, false, BlitRect{0, 0, 200, 200});
+            SetBlitTarget(nullptr, 0, 0, 0);
+            std::vector<uint16_t> paperdoll(pixels.size(), 0);
+            const int32_t previousHue = spanHue();
+            setSpanHue((hue & 0x3FFF) - 1);
+            if (hue != 0)
+                partialHueSpanTransparent(paperdoll.data(), pixels.data(), static_cast<int32_t>(pixels.size()));
+            else
+                paperdoll = pixels;
+            setSpanHue(previousHue);
+            EXPECT_EQ(drawnColours(paperdoll), drawnColours(drawn)) << "body " << animation << " in hue " << hue;
+        }
+}
+
+// Every window that opens centred opens centred on the game area, not on the whole client window
+// (in a restored desktop's larger window the game area is only a part of it, with the saved
+// windows beside it). The sources are searched: each that calls the centring has a row here that
+// opens its window, and none centres a window on the whole client window by hand.
+TEST_F(SampleWindowLayout, EveryWindowThatOpensCentredOpensCentredOnTheGameArea)
+{
+    ObjectRecord r;
+    r.serial = 0x40000300;
+    r.graphic = 3834; // a spellbook
+    r.amount = 1;
+    r.x = 101;
+    r.y = 100;
+    auto* book = dynamic_cast<CContainerObj*>(CObjectManager::HandleMove(r));
+    ASSERT_NE(book, nullptr);
+    const std::map<std::string, std::function<CGump*()>> opens = {
+        {"client/gumps/framework/hue_gumps.cpp", [] { return new CHueGump(0x40000001, 1, 0x1517); }},
+        {"client/gumps/framework/list_box.cpp", [] { return new CYesNoGump("Quit?", {}, {}, 0); }},
+        {"client/gumps/game/board_gump.cpp", [] { return OpenBoardGump(0x40000400, "A board"); }},
+        {"client/gumps/game/options_gump.cpp", [] { return OptionsGump::Create(); }},
+        {"client/gumps/game/party_gump.cpp", [] { return OpenPartyGump(); }},
+        {"client/gumps/game/picker_gumps.cpp",
+         [] { return new CStringPickerGump(0x40000001, 1, "Which?", {{0, 0, "a"}, {0, 0, "b"}}); }},
+        {"client/gumps/game/spellbook_gump.cpp", [book] { return new CSpellbookGump(-1, -1, book); }},
+    };
+    for (const auto& [source, open] : opens)
+        testsupport::ForEachGameAreaInALargerWindow([&, &source = source, &open = open](const GumpRect& area) {
+            CGump* g = open();
+            ASSERT_NE(g, nullptr) << source;
+            EXPECT_EQ(g->x, std::max(0, area.left + (area.width() - g->width) / 2)) << source << " at " << area.left;
+            EXPECT_EQ(g->y, std::max(0, area.top + (area.height() - g->height) / 2)) << source << " at " << area.left;
+            delete g;
+        });
+
+    const std::filesystem::path tree = KZ_SOURCE_TREE;
+    const std::regex handMade(R"(\bScreen(Width|Height)\s*/\s*2|\(\s*Screen(Width|Height)\s*-\s*[\w.>-]+\s*\)\s*/\s*2)");
+    std::set<std::string> calling, listed;
+    std::vector<std::string> byHand;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree / "client")) {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        const std::string name = std::filesystem::relative(entry.path(), tree).generic_string();
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            if (line.find("CentreOnGameArea()") != std::string::npos && name != "client/gumps/framework/gump.cpp")
+                calling.insert(name);
+            if (std::regex_search(line, handMade))
+                byHand.push_back(name + ":" + std::to_string(number));
+        }
+    }
+    for (const auto& row : opens)
+        listed.insert(row.first);
+    EXPECT_EQ(calling, listed) << "a window that opens centred has a row above";
+    EXPECT_EQ(byHand, std::vector<std::string>{}) << "centred on the whole client window by hand";
 }
 
 } // namespace

@@ -621,21 +621,33 @@ TEST_F(SampleWindowTexts, ATooltipsTextKeepsClearOfItsFrame)
     }
 }
 
-// The words drawn into the window art itself (button captions, a slider's ends) read like a text:
-// the colour of their letters at 4.5 : 1 or better against every other pixel of the art round them
+// The words drawn into the window art itself (button captions, a slider's ends) and its marks (the
+// ticks of check boxes, a chosen radio's dot, the arrows of buttons) read like a text: the colour
+// of their letters or mark at 4.5 : 1 or better against every other pixel of the art round them
 // (their box, one pixel wider each way: a frame the letters touch is part of their ground, and a
-// mean over a light fill would hide it), and no later drawing covers a letter.
-TEST(SampleArtWords, EveryWordTheWindowArtCarriesReadsAgainstItsGround)
+// mean over a light fill would hide it; a mark's pixels beside it), and no later drawing covers a
+// letter or a mark.
+TEST(SampleArtWords, EveryWordAndMarkTheWindowArtCarriesReadsAgainstItsGround)
 {
     const std::vector<sampleinstall::ArtWords> words = sampleinstall::sampleArtWords();
     ASSERT_FALSE(words.empty());
+    std::map<std::string, int> marks;
+    for (const sampleinstall::ArtWords& w : words)
+        if (w.label.mark)
+            ++marks[w.label.text];
+    for (const char* kind : {"tick", "dot", "arrow"})
+        EXPECT_GT(marks[kind], 0) << "no " << kind << " measured";
     for (const sampleinstall::ArtWords& w : words) {
         SCOPED_TRACE("art " + std::to_string(w.art) + " \"" + w.label.text + "\"");
         ASSERT_NE(w.art, 0u) << "a label drawn into no art";
         const size_t first = w.label.text.find_first_not_of(' ');
-        if (w.label.inked.empty()) {
+        if (w.label.inked.empty() && !w.label.mark) {
             EXPECT_EQ(first, std::string::npos) << "a label none of whose letters the art's alphabet draws";
             continue; // blanks only
+        }
+        if (w.label.inked.empty()) {
+            ADD_FAILURE() << "a mark of no pixels";
+            continue;
         }
         uint32_t left = w.width, top = w.height, right = 0, bottom = 0;
         for (const uint32_t i : w.label.inked) {
@@ -653,12 +665,23 @@ TEST(SampleArtWords, EveryWordTheWindowArtCarriesReadsAgainstItsGround)
         for (size_t c = first; c < w.label.text.size(); ++c)
             if (w.label.text[c] != ' ')
                 letterCells.insert(c - first);
-        EXPECT_EQ(drawnCells, letterCells) << "letters the art's alphabet does not draw";
+        if (!w.label.mark) {
+            EXPECT_EQ(drawnCells, letterCells) << "letters the art's alphabet does not draw";
+        }
         const std::set<uint32_t> inked(w.label.inked.begin(), w.label.inked.end());
         std::map<uint16_t, int> ground; // colour, pixels
+        // A mark's ground is what lies beside its pixels (a round dot's box reaches into the ring round it).
+        const auto beside = [&](uint32_t x, uint32_t y) {
+            for (const uint32_t i : w.label.inked)
+                if (std::max(x, i % w.width) - std::min(x, i % w.width) <= 1 &&
+                    std::max(y, i / w.width) - std::min(y, i / w.width) <= 1)
+                    return true;
+            return false;
+        };
         for (uint32_t y = top > 0 ? top - 1 : 0; y < std::min(bottom + 1, w.height); ++y)
             for (uint32_t x = left > 0 ? left - 1 : 0; x < std::min(right + 1, w.width); ++x)
-                if (const uint16_t c = w.pixels[static_cast<size_t>(y) * w.width + x]; c != 0 && inked.count(y * w.width + x) == 0)
+                if (const uint16_t c = w.pixels[static_cast<size_t>(y) * w.width + x];
+                    c != 0 && inked.count(y * w.width + x) == 0 && (!w.label.mark || beside(x, y)))
                     ++ground[c];
         ASSERT_FALSE(ground.empty()) << "letters on clear art: their ground is not the art's";
         for (const auto& [colour, count] : ground)

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace sampleinstall {
 
@@ -35,23 +36,34 @@ std::vector<uint16_t> button(uint32_t size, uint16_t colour)
 std::vector<uint16_t> tick(uint32_t size, uint16_t border, uint16_t fill, uint16_t mark)
 {
     std::vector<uint16_t> px = panel(size, size, border, fill);
+    std::vector<uint32_t> inked;
+    // A pixel of the fill between the tick and the border all round, so the tick stands on the fill.
     for (uint32_t x = 4; x + 4 < size; ++x) {
         const uint32_t y = x < size / 2 ? size / 2 + x - 4 : size + 1 - x;
-        for (uint32_t t = 0; t < 2 && y + t < size - 3; ++t) px[static_cast<size_t>(y + t) * size + x] = mark;
+        for (uint32_t t = 0; t < 2 && y + t < size - 4; ++t) {
+            px[static_cast<size_t>(y + t) * size + x] = mark;
+            inked.push_back((y + t) * size + x);
+        }
     }
+    recordMark(px, "tick", mark, std::move(inked));
     return px;
 }
 
 std::vector<uint16_t> arrowButton(uint32_t size, uint16_t colour, bool mirrored)
 {
-    std::vector<uint16_t> px = button(size, colour);
+    // The button is darkened where the white arrow would not read on it.
+    const uint16_t white = rgb(31, 31, 31);
+    std::vector<uint16_t> px = button(size, labelGround(white, colour));
+    std::vector<uint32_t> inked;
     for (uint32_t y = size / 4; y < size * 3 / 4; ++y) {
         const uint32_t half = y < size / 2 ? y - size / 4 : size * 3 / 4 - 1 - y;
         for (uint32_t x = size / 3; x <= size / 3 + half; ++x) {
             const uint32_t at = mirrored ? size - 1 - x : x;
-            px[static_cast<size_t>(y) * size + at] = rgb(31, 31, 31);
+            px[static_cast<size_t>(y) * size + at] = white;
+            inked.push_back(y * size + at);
         }
     }
+    recordMark(px, "arrow", white, std::move(inked));
     return px;
 }
 
@@ -124,6 +136,12 @@ uint16_t labelGround(uint16_t ink, uint16_t fill)
 void recordLabels(std::vector<DrawnLabel>* into)
 {
     labelLog = into;
+}
+
+void recordMark(const std::vector<uint16_t>& px, std::string_view what, uint16_t ink, std::vector<uint32_t> inked)
+{
+    if (labelLog != nullptr)
+        labelLog->push_back(DrawnLabel{px.data(), std::string(what), ink, std::move(inked), true});
 }
 
 void drawLabel(std::vector<uint16_t>& px, uint32_t w, uint32_t h, std::string_view text, uint16_t colour)

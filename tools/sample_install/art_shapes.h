@@ -15,7 +15,7 @@ std::vector<uint16_t> panel(uint32_t w, uint32_t h, uint16_t border, uint16_t fi
 std::vector<uint16_t> button(uint32_t size, uint16_t colour);
 /** A check box with a tick. */
 std::vector<uint16_t> tick(uint32_t size, uint16_t border, uint16_t fill, uint16_t mark);
-/** A round button with a white arrow pointing right (left when mirrored). */
+/** A round button with a white arrow pointing right (left when mirrored); the colour darkened until the arrow reads on it. */
 std::vector<uint16_t> arrowButton(uint32_t size, uint16_t colour, bool mirrored = false);
 /**
  * The fill to lay under letters of the ink: the fill itself, or, where light letters would not
@@ -28,14 +28,20 @@ void drawLabel(std::vector<uint16_t>& px, uint32_t w, uint32_t h, std::string_vi
 void drawLabelAt(std::vector<uint16_t>& px, uint32_t w, uint32_t h, uint32_t left, uint32_t top, std::string_view text,
                  uint16_t colour);
 
-/** A label as drawn: the image it went into, its text, colour and the pixels its letters set. */
+/**
+ * A label as drawn: the image it went into, its text, colour and the pixels its letters set. A
+ * mark (a tick, an arrow) is kept the same way, its text naming the mark.
+ */
 struct DrawnLabel {
     const uint16_t* image;
     std::string text;
     uint16_t ink;
     std::vector<uint32_t> inked; // indices into the image
+    bool mark = false;
 };
-/** While set (non-null), every label drawn is added to the list; null stops it. */
+/** While set (non-null), every label and mark drawn is added to the list; null stops it. */
 void recordLabels(std::vector<DrawnLabel>* into);
+/** Adds a mark drawn into the image to the list while labels are recorded. */
+void recordMark(const std::vector<uint16_t>& px, std::string_view what, uint16_t ink, std::vector<uint32_t> inked);
 
 } // namespace sampleinstall

@@ -138,21 +138,32 @@ void drawWorldArt(formats::IndexedFileWriter& art)
             }));
 }
 
+const FigureColours& SampleFigureColours()
+{
+    // The body is grey: a skin hue takes every pixel of it on the paperdoll (which hues a body
+    // only where it is grey) as in the world (which hues a body wholly unless the hue asks for
+    // grey pixels only); in colours, a created character's skin hue would show in the world and
+    // not on the paperdoll. The cloak is the blue of the cloak's item art.
+    static const FigureColours colours{rgb(22, 22, 22), rgb(19, 19, 19), rgb(17, 17, 17), rgb(4, 4, 4), rgb(6, 10, 24),
+                                       rgb(12, 8, 4),   rgb(20, 12, 2),  rgb(2, 2, 2),    rgb(8, 8, 18)};
+    return colours;
+}
+
 formats::IndexedFileWriter drawAnimations()
 {
     formats::IndexedFileWriter anim;
-    // Palette: 1 skin, 2 torso, 3 legs, 4 feet, 5 shirt, 6 pants, 7 hair, 8 outline, 9 cloak (the
-    // blue of the cloak's item art).
+    // Palette: 1 skin, 2 torso, 3 legs, 4 feet, 5 shirt, 6 pants, 7 hair, 8 outline, 9 cloak.
+    const FigureColours& figure = SampleFigureColours();
     std::array<uint16_t, 256> palette{};
-    palette[1] = rgb(28, 21, 16);
-    palette[2] = rgb(24, 18, 14);
-    palette[3] = rgb(22, 16, 12);
-    palette[4] = rgb(6, 4, 2);
-    palette[5] = rgb(6, 10, 24);
-    palette[6] = rgb(12, 8, 4);
-    palette[7] = rgb(20, 12, 2);
-    palette[8] = rgb(2, 2, 2);
-    palette[9] = rgb(8, 8, 18);
+    palette[1] = figure.skin;
+    palette[2] = figure.torso;
+    palette[3] = figure.legs;
+    palette[4] = figure.feet;
+    palette[5] = figure.shirt;
+    palette[6] = figure.pants;
+    palette[7] = figure.hair;
+    palette[8] = figure.outline;
+    palette[9] = figure.cloak;
     // One frame of 20 x 60 standing on its anchor (centre x 10, feet on the foot line).
     enum class Part { Body, FemaleBody, Shirt, Pants, Hair, Cloak };
     auto frame = [&](Part part, int32_t step, int32_t direction) {

@@ -15,6 +15,17 @@ inline constexpr uint16_t kShirtAnimation = 430, kPantsAnimation = 431, kHairAni
 inline constexpr uint16_t kSampleHairStyles[] = {0x203B, 0x203C, 0x203D, 0x2044, 0x2045,
                                                  0x2046, 0x2047, 0x2048, 0x2049, 0x204A};
 
+/**
+ * The colours of the sample figure: its body and what it wears. The world's animation frames and
+ * the paperdoll's art draw from this one set, so that a worn item shows alike in the world and on
+ * the paperdoll: as drawn when it has no hue, and in the same entry of its hue's ramp when it has.
+ * The body's colours are greys, for the skin hue.
+ */
+struct FigureColours {
+    uint16_t skin, torso, legs, feet, shirt, pants, hair, outline, cloak;
+};
+const FigureColours& SampleFigureColours();
+
 /** Adds the land tiles (grass, dirt, water, rock) and the item art of the map's statics and the house to the art file. */
 void drawWorldArt(formats::IndexedFileWriter& art);
 /** The human bodies (400, 401) walking in every direction, and the shirt, pants and hair worn over them. */

@@ -67,7 +67,7 @@ void drawColumnWindowArt(const AddGumpArt& add)
     // Journal: title, rule, the stay mark, minimize button, resize handle, minimized picture.
     add(2090, 60, 14, labelled(60, 14, "JOURNAL", kParchment, kInk));
     add(2091, 200, 3, solid(200, 3, kParchmentEdge));
-    add(2092, 12, 12, tick(12, kInk, kParchment, rgb(4, 16, 4)));
+    add(2092, 12, 12, tick(12, kInk, kParchment, rgb(2, 11, 2)));
     add(2093, 24, 14, labelled(24, 14, "", rgb(20, 14, 6), kInk));
     add(2094, 24, 12, panel(24, 12, kInk, rgb(20, 14, 6)));
     add(2095, 24, 12, panel(24, 12, kInk, rgb(26, 20, 8)));
@@ -79,7 +79,7 @@ void drawColumnWindowArt(const AddGumpArt& add)
     add(2509, 18, 18, arrowButton(18, kParchmentEdge));
     // 16 high: the label beside the box (font 9) lies inside the box's height.
     add(2510, 16, 16, panel(16, 16, kInk, kParchment));
-    add(2511, 16, 16, tick(16, kInk, kParchment, rgb(4, 16, 4)));
+    add(2511, 16, 16, tick(16, kInk, kParchment, rgb(2, 11, 2)));
     add(2514, 64, 14, labelled(64, 14, "NOTICE", kParchment, kInk));
     add(2515, 64, 20, labelled(64, 20, "NOTICE", kParchment, kInk));
     add(2516, 72, 20, labelled(72, 20, "PROFILE", kParchment, kInk));

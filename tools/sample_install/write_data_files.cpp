@@ -199,7 +199,7 @@ formats::IndexedFileWriter drawGumpArt(std::vector<ArtWords>* words = nullptr)
     add(2141, 32, 18, ok(panel(32, 18, rgb(2, 6, 2), labelGround(okInk, rgb(6, 18, 6))), 32, 18));
     add(2142, 32, 18, ok(panel(32, 18, rgb(2, 6, 2), labelGround(okInk, rgb(3, 10, 3))), 32, 18));
     add(210, 16, 16, panel(16, 16, rgb(6, 6, 6), rgb(26, 26, 24)));         // check box off and on
-    add(211, 16, 16, tick(16, rgb(6, 6, 6), rgb(26, 26, 24), rgb(4, 16, 4)));
+    add(211, 16, 16, tick(16, rgb(6, 6, 6), rgb(26, 26, 24), rgb(2, 11, 2)));
     // The yes/no question: its background, then no (normal, pressed, mouse over) at its left and yes at its right.
     add(2070, 180, 110, panel(180, 110, rgb(10, 7, 3), rgb(24, 20, 14)));
     add(2071, 24, 24, button(24, rgb(18, 6, 6)));

@@ -62,7 +62,7 @@ void drawGameWindowArt(const AddGumpArt& add)
     // The string picker's frame (light inside, for the dark text ink), its check boxes, cancel and OK.
     addFrame(add, 5100, rgb(8, 5, 2), rgb(27, 25, 19));
     add(5002, 16, 16, panel(16, 16, rgb(6, 6, 6), rgb(26, 26, 24)));
-    add(5003, 16, 16, tick(16, rgb(6, 6, 6), rgb(26, 26, 24), rgb(4, 16, 4)));
+    add(5003, 16, 16, tick(16, rgb(6, 6, 6), rgb(26, 26, 24), rgb(2, 11, 2)));
     add(5200, 80, 24, labelled(80, 24, rgb(2, 2, 2), rgb(16, 4, 4), "CANCEL"));
     add(5201, 80, 24, labelled(80, 24, rgb(2, 2, 2), rgb(8, 2, 2), "CANCEL"));
     add(5042, 60, 24, labelled(60, 24, rgb(2, 2, 2), rgb(4, 16, 4), "OK"));

@@ -3,24 +3,39 @@
 
 #include "tools/sample_install/art_shapes.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace sampleinstall {
 
 namespace {
 
-/** A w x h button with a triangle pointing up or down. */
+/**
+ * A w x h button with a triangle pointing up or down: a one-pixel rim, and a pixel of the fill
+ * between the rim and the triangle all round, so the triangle stands on the fill.
+ */
 std::vector<uint16_t> verticalArrow(uint32_t w, uint32_t h, bool up, uint16_t fill, uint16_t mark)
 {
-    std::vector<uint16_t> px = panel(w, h, rgb(4, 3, 2), fill);
-    const uint32_t rows = h / 2;
+    std::vector<uint16_t> px(static_cast<size_t>(w) * h, fill);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            if (x == 0 || y == 0 || x + 1 == w || y + 1 == h)
+                px[static_cast<size_t>(y) * w + x] = rgb(4, 3, 2);
+    std::vector<uint32_t> inked;
+    // Inside the rim and the gap: from a point (two pixels when the width is even) to the widest row.
+    const uint32_t widest = w - 4, point = 2 - w % 2, steps = (widest - point) / 2 + 1;
+    const uint32_t rows = std::min(h - 4, widest - 1), top = (h - rows) / 2;
     for (uint32_t r = 0; r < rows; ++r) {
-        const uint32_t y = up ? h / 4 + r : h - 1 - h / 4 - r;
-        const uint32_t half = r * (w / 2 - 1) / (rows > 1 ? rows - 1 : 1);
-        for (uint32_t x = w / 2 - half; x <= w / 2 + half && x < w; ++x)
+        const uint32_t y = up ? top + r : h - 1 - top - r;
+        const uint32_t width = point + 2 * (r * steps / rows);
+        for (uint32_t x = (w - width) / 2; x < (w + width) / 2; ++x) {
             px[static_cast<size_t>(y) * w + x] = mark;
+            inked.push_back(y * w + x);
+        }
     }
+    recordMark(px, "arrow", mark, std::move(inked));
     return px;
 }
 

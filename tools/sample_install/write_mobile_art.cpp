@@ -2,6 +2,7 @@
 #include "tools/sample_install/write_mobile_art.h"
 
 #include "tools/sample_install/art_shapes.h"
+#include "tools/sample_install/write_art_files.h"
 
 #include <cmath>
 #include <cstddef>
@@ -14,9 +15,9 @@ namespace {
 
 using Image = std::vector<uint16_t>;
 
-// The figure's frame: the paperdoll draws bodies and worn items at (8, 19) in a 170 x 232 box.
+// The figure's frame: the paperdoll draws bodies and worn items at (8, 19) in a 170 x 232 box,
+// in the colours the world draws the same body and items in.
 constexpr uint32_t kFigW = 170, kFigH = 232;
-const uint16_t kSkin = rgb(22, 22, 22), kCloth = rgb(16, 16, 16), kDark = rgb(9, 9, 9);
 
 void fillRect(Image& px, uint32_t w, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, uint16_t c)
 {
@@ -44,39 +45,44 @@ Image figure()
 
 Image body(bool female)
 {
+    const FigureColours& c = SampleFigureColours();
     Image px = figure();
-    fillEllipse(px, kFigW, 85, 26, 16, 20, kSkin);                       // head
-    fillRect(px, kFigW, 79, 44, 91, 54, kSkin);                          // neck
-    fillEllipse(px, kFigW, 85, 92, female ? 26 : 32, 44, kSkin);         // torso
-    fillRect(px, kFigW, 40, 60, 52, 140, kSkin);                         // arms
-    fillRect(px, kFigW, 118, 60, 130, 140, kSkin);
-    fillRect(px, kFigW, 66, 130, 82, 226, kSkin);                        // legs
-    fillRect(px, kFigW, 88, 130, 104, 226, kSkin);
+    fillEllipse(px, kFigW, 85, 26, 16, 20, c.skin);                      // head
+    fillRect(px, kFigW, 79, 44, 91, 54, c.skin);                         // neck
+    fillEllipse(px, kFigW, 85, 92, female ? 26 : 32, 44, c.torso);       // torso
+    fillRect(px, kFigW, 40, 60, 52, 140, c.skin);                        // arms
+    fillRect(px, kFigW, 118, 60, 130, 140, c.skin);
+    fillRect(px, kFigW, 66, 130, 82, 216, c.legs);                       // legs
+    fillRect(px, kFigW, 88, 130, 104, 216, c.legs);
+    fillRect(px, kFigW, 64, 216, 84, 226, c.feet);                       // feet
+    fillRect(px, kFigW, 86, 216, 106, 226, c.feet);
     return px;
 }
 
 Image shirt()
 {
+    const uint16_t cloth = SampleFigureColours().shirt;
     Image px = figure();
-    fillEllipse(px, kFigW, 85, 92, 34, 42, kCloth);
-    fillRect(px, kFigW, 38, 58, 54, 100, kCloth);
-    fillRect(px, kFigW, 116, 58, 132, 100, kCloth);
+    fillEllipse(px, kFigW, 85, 92, 34, 42, cloth);
+    fillRect(px, kFigW, 38, 58, 54, 100, cloth);
+    fillRect(px, kFigW, 116, 58, 132, 100, cloth);
     return px;
 }
 
 Image pants()
 {
+    const uint16_t cloth = SampleFigureColours().pants;
     Image px = figure();
-    fillRect(px, kFigW, 64, 124, 84, 216, kDark);
-    fillRect(px, kFigW, 86, 124, 106, 216, kDark);
-    fillRect(px, kFigW, 64, 124, 106, 140, kDark);
+    fillRect(px, kFigW, 64, 124, 84, 216, cloth);
+    fillRect(px, kFigW, 86, 124, 106, 216, cloth);
+    fillRect(px, kFigW, 64, 124, 106, 140, cloth);
     return px;
 }
 
 Image hair()
 {
     Image px = figure();
-    fillEllipse(px, kFigW, 85, 12, 18, 10, kDark);
+    fillEllipse(px, kFigW, 85, 12, 18, 10, SampleFigureColours().hair);
     return px;
 }
 
@@ -87,18 +93,16 @@ Image backpack()
     return px;
 }
 
-// The cloak worn is the blue of the cloak item's own art (the item has no hue).
-const uint16_t kCloakBlue = rgb(8, 8, 18);
-
 Image cloak()
 {
+    const uint16_t blue = SampleFigureColours().cloak;
     Image px = figure();
     for (uint32_t y = 50; y < 200; ++y) {
         const uint32_t half = 30 + (y - 50) / 3;
-        fillRect(px, kFigW, 85 - half, y, 85 - half + 8, y + 1, kCloakBlue);
-        fillRect(px, kFigW, 85 + half - 8, y, 85 + half, y + 1, kCloakBlue);
+        fillRect(px, kFigW, 85 - half, y, 85 - half + 8, y + 1, blue);
+        fillRect(px, kFigW, 85 + half - 8, y, 85 + half, y + 1, blue);
     }
-    fillRect(px, kFigW, 55, 50, 115, 58, kCloakBlue);
+    fillRect(px, kFigW, 55, 50, 115, 58, blue);
     return px;
 }
 

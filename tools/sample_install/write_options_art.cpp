@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include <utility>
 #include <vector>
 
 namespace sampleinstall {
@@ -42,16 +43,23 @@ Image ring(uint32_t size, bool on)
 {
     Image px(static_cast<size_t>(size) * size, 0);
     const int c = static_cast<int>(size) / 2;
+    const uint16_t dot = rgb(2, 11, 2);
+    std::vector<uint32_t> inked;
     for (int y = 0; y < static_cast<int>(size); ++y)
         for (int x = 0; x < static_cast<int>(size); ++x) {
+            const size_t at = static_cast<size_t>(y) * size + static_cast<size_t>(x);
             const int d = (x - c) * (x - c) + (y - c) * (y - c);
-            if (d <= c * c && d >= (c - 2) * (c - 2))
-                px[static_cast<size_t>(y) * size + x] = rgb(4, 4, 4);
-            else if (on && d <= (c - 4) * (c - 4))
-                px[static_cast<size_t>(y) * size + x] = rgb(4, 16, 4);
-            else if (d < (c - 2) * (c - 2))
-                px[static_cast<size_t>(y) * size + x] = rgb(26, 26, 24);
+            if (d <= c * c && d >= (c - 2) * (c - 2)) {
+                px[at] = rgb(4, 4, 4);
+            } else if (on && d <= (c - 4) * (c - 4)) {
+                px[at] = dot;
+                inked.push_back(static_cast<uint32_t>(at));
+            } else if (d < (c - 2) * (c - 2)) {
+                px[at] = rgb(26, 26, 24);
+            }
         }
+    if (on)
+        recordMark(px, "dot", dot, std::move(inked));
     return px;
 }
 

@@ -628,6 +628,13 @@ void CGump::PlaceBesideGameArea()
     ClampToScreen();
 }
 
+void CGump::CentreOnGameArea()
+{
+    const GumpRect area = CGumpManager::GameArea();
+    x = std::max(0, area.left + (area.width() - width) / 2);
+    y = std::max(0, area.top + (area.height() - height) / 2);
+}
+
 bool CGump::HoldsSlot() const
 {
     return slotX != 0 || slotY != 0;

@@ -228,6 +228,12 @@ public:
     void MoveBy(int dx, int dy, bool top, GumpRect* accumulator, bool keepOnScreen);
     void ClampToScreen();
     void PlaceBesideGameArea();
+    /**
+     * Centres the window, at its present size, on the game area, never past the client window's
+     * top left corner: every window that opens centred opens here (in a restored desktop's larger
+     * window the game area is only a part of it, with the saved windows beside it).
+     */
+    void CentreOnGameArea();
     void Minimize();
     void Restore();
     /** The button callback most windows use: HandleButtonPress with the last pressed id. */

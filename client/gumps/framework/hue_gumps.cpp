@@ -184,8 +184,7 @@ CHueGump::CHueGump(uint32_t itemSerial, uint16_t itemValue, uint16_t itemGraphic
     shade = 1;
     hue = 3;
     build();
-    x = (ScreenWidth - width) / 2;
-    y = (ScreenHeight - height) / 2;
+    CentreOnGameArea();
 }
 
 CHueGump* CHueGump::CHueGumpWithTitle(int x0, int y0, int preview, CGump* ownerGump, const char* text, int startHue)

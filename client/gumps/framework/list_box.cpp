@@ -242,8 +242,7 @@ CYesNoGump::CYesNoGump(const char* text, Action first, Action second, int caller
     const ArtSize size = GumpArtExtent(artId);
     width = std::max(size.w, 1);
     height = std::max(size.h, 1);
-    x = ScreenWidth / 2 - width / 2;
-    y = ScreenHeight / 2 - height / 2;
+    CentreOnGameArea();
     SetFrameCount(1);
     GumpBitmap* bitmap = MakeFrame(0, width, height);
     if (bitmap != nullptr) {

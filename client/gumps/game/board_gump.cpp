@@ -65,11 +65,7 @@ CBBGump::CBBGump(uint32_t board, const std::string& boardName)
     name_ = boardName.substr(0, 29);
     width = std::max(GumpArtWidth(kBoardArt), 1);
     height = std::max(GumpArtHeight(kBoardArt), 1);
-    // Centred on the game area (in a restored desktop's larger window the game area is only a
-    // part of it), not on the whole window.
-    const GumpRect game = CGumpManager::GameArea();
-    x = game.left + (game.right - game.left - width) / 2;
-    y = game.top + (game.bottom - game.top - height) / 2;
+    CentreOnGameArea();
     SetFrameCount(1);
     redraw();
     thumb_ = new CThumbGump(356, 162, this, 1, 316, kBoardThumbArt);

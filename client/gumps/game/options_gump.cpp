@@ -521,11 +521,7 @@ OptionsGump::OptionsGump(const OptionDescription& description)
 
     width = GumpArtExtent(203).w + GumpArtExtent(202).w + 555;
     height = 480;
-    // Centred on the game area (in a restored desktop's larger window the game area is only a
-    // part of it, and the saved windows stand beside it), not on the whole window.
-    const GumpRect game = CGumpManager::GameArea();
-    x = std::max(0, game.left + (game.right - game.left - width) / 2);
-    y = std::max(0, game.top + (game.bottom - game.top - height) / 2);
+    CentreOnGameArea();
     SetFrameCount(1);
     MakeFrame(0, width, height);
 

@@ -85,8 +85,7 @@ PartyGump::PartyGump()
     name = "PartyGump";
     width = kAreaWidth + 5 + GumpArtWidth(202) + GumpArtWidth(203);
     height = kAreaHeight;
-    x = std::max(0, (ScreenWidth - width) / 2);
-    y = std::max(0, (ScreenHeight - height) / 2);
+    CentreOnGameArea();
     SetFrameCount(1);
     MakeFrame(0, width, height);
     OpenGameWindows().party = this;

@@ -268,11 +268,7 @@ CStringPickerGump::CStringPickerGump(uint32_t serial, uint16_t menuId, const std
     entries_.resize(heights.size());
     width = kWidth;
     height = total;
-    // Centred on the game area (in a restored desktop's larger window the game area is only a
-    // part of it), not on the whole window.
-    const GumpRect game = CGumpManager::GameArea();
-    x = std::max(0, game.left + (game.right - game.left - width) / 2);
-    y = std::max(0, game.top + (game.bottom - game.top - height) / 2);
+    CentreOnGameArea();
     SetFrameCount(1);
     GumpBitmap* bitmap = MakeFrame(0, width, height);
     DrawGumpArtFrame(kFrameArt, *bitmap, 1);

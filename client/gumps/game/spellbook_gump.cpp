@@ -101,13 +101,10 @@ CSpellbookGump::CSpellbookGump(int x0, int y0, CContainerObj* book)
     MakeFrame(0, width, height);
     if (GumpBitmap* frame = MakeFrame(1, minimizedWidth, minimizedHeight))
         DrawGumpArtAt(kMinimizedArt, *frame, 0, 0);
-    if (x0 == -1) {
-        const GumpRect area = CGumpManager::GameArea();
-        x0 = area.left + (area.right - area.left - width) / 2;
-        y0 = area.top + (area.bottom - area.top - height) / 2;
-    }
     x = x0;
     y = y0;
+    if (x0 == -1)
+        CentreOnGameArea();
     Refresh();
     // The book opens at the last spell's circle when it holds that spell.
     const int last = LastCastSpell();
