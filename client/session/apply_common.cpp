@@ -24,9 +24,20 @@ bool isPlayerSerial(uint32_t serial)
     return player != nullptr && player->serial == serial;
 }
 
-bool roomForWindow(const char* what)
+bool askedByPlayer(uint32_t serial)
 {
-    return CGumpManager::RoomForAnotherWindow(what);
+    const CPlayerMobile* player = World().player;
+    if (player == nullptr || serial == 0)
+        return false;
+    if (serial == player->serial || serial == World().lastUsedSerial)
+        return true;
+    const CDynamicObj* object = CObjectManager::FindObject(serial);
+    return object != nullptr && object->Outermost() == player;
+}
+
+bool roomForWindow(const char* what, bool playersOwn)
+{
+    return CGumpManager::RoomForAnotherWindow(what, playersOwn);
 }
 
 } // namespace gamepackets
