@@ -96,11 +96,17 @@ for seed in $(seq "$first" $((first + seeds - 1))); do
     # answered, or the client would wait on it.
     for _ in $(seq 60); do
       kill -0 "$client" 2>/dev/null || break
-      grep -q "hostile stream sent" "$out/shard.log" && break
+      grep -q -e "hostile stream sent" -e "closed the game connection" "$out/shard.log" && break
       xdotool key Return 2>/dev/null || true
       sleep 1
     done
-    grep -q "hostile stream sent" "$out/shard.log" || verdict="stream not sent"
+    if grep -q "closed the game connection" "$out/shard.log"; then
+      # A packet of the stream ended the session (an empty shard list in the world is the
+      # servers' end): the client left the world as it should, and the rest was not sent.
+      verdict="session ended by the stream ($(grep -o 'after [0-9]* of [0-9]*' "$out/shard.log"))"
+    elif ! grep -q "hostile stream sent" "$out/shard.log"; then
+      verdict="stream not sent"
+    fi
     for _ in 1 2 3 4 5; do
       kill -0 "$client" 2>/dev/null || break
       xdotool key Return 2>/dev/null || true
@@ -121,6 +127,7 @@ for seed in $(seq "$first" $((first + seeds - 1))); do
   case "$verdict" in
     held) rm -rf "$out" ;;
     "stream not sent") ;; # the login did not finish: kept to look at, not counted as a failure
+    "session ended by the stream"*) ;; # kept to look at, not counted as a failure
     *)
       status=1
       find "$install" -maxdepth 1 -name 'core*' -exec mv {} "$out/" \; 2>/dev/null || true
