@@ -105,7 +105,11 @@ void PeriodicTimer::run()
             continue;
         }
         state.unlock();
-        callback_();
+        try {
+            callback_();
+        } catch (...) {
+            // The call is lost; the next one comes at its time.
+        }
         state.lock();
         next += period;
         const auto now = Clock::now();

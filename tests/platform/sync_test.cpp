@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -29,6 +31,21 @@ TEST(PeriodicTimer, CallsUntilStoppedAndNotAfter)
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(calls.load(), afterStop); // stop() returned only after the thread ended
     timer.stop();                       // stopping twice is harmless
+}
+
+TEST(PeriodicTimer, ACallThatThrowsEndsThatCallOnlyAndTheNextOnesCome)
+{
+    std::atomic<int> calls{0};
+    platform::PeriodicTimer timer(1, [&] {
+        if (calls.fetch_add(1) == 0)
+            throw std::out_of_range("a callback's own fault");
+    });
+    timer.start();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (calls.load() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    timer.stop();
+    EXPECT_GE(calls.load(), 3);
 }
 
 TEST(PeriodicTimer, RestartsAfterStop)
