@@ -94,11 +94,13 @@ for seed in $(seq "$first" $((first + seeds - 1))); do
     xdotool mousemove $((X + 620)) $((Y + 456)) click 1
     # The stream, then a few seconds more; a box the client shows (an unknown packet) is
     # answered, or the client would wait on it.
-    for _ in $(seq 60); do
+    # Each box holds the client's reading until it is answered: a stream out of phase shows one
+    # after another, so they are answered five times a second for up to two minutes.
+    for _ in $(seq 600); do
       kill -0 "$client" 2>/dev/null || break
       grep -q -e "hostile stream sent" -e "closed the game connection" "$out/shard.log" && break
       xdotool key Return 2>/dev/null || true
-      sleep 1
+      sleep 0.2
     done
     if grep -q "closed the game connection" "$out/shard.log"; then
       # A packet of the stream ended the session (an empty shard list in the world is the
