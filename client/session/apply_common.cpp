@@ -7,6 +7,12 @@
 
 namespace gamepackets {
 
+namespace {
+
+constexpr size_t kBackpackLayer = 21, kBankBoxLayer = 29;
+
+} // namespace
+
 CDynamicObj* findObject(uint32_t serial)
 {
     return CObjectManager::FindObject(serial);
@@ -31,8 +37,11 @@ bool askedByPlayer(uint32_t serial)
         return false;
     if (serial == player->serial || serial == World().lastUsedSerial)
         return true;
+    // His backpack and bank box, not all he carries: the server fills his pack with as many
+    // objects as it likes, and a window on each would take the room kept for his own. These
+    // few serials hold one window of each kind apiece, far inside the reserve.
     const CDynamicObj* object = CObjectManager::FindObject(serial);
-    return object != nullptr && object->Outermost() == player;
+    return object != nullptr && (object == player->layers[kBackpackLayer] || object == player->layers[kBankBoxLayer]);
 }
 
 bool roomForWindow(const char* what, bool playersOwn)

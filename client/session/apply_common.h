@@ -13,8 +13,8 @@ CDynamicObj* findObject(uint32_t serial);
 CMobile* findMobile(uint32_t serial);
 bool isPlayerSerial(uint32_t serial);
 /**
- * Whether a window on this object answers the player himself: the player, what he wears or
- * carries (his backpack and bank box and what they hold) or the object he used last.
+ * Whether a window on this object answers the player himself: the player, his backpack, his
+ * bank box or the object he used last.
  */
 bool askedByPlayer(uint32_t serial);
 /**

@@ -384,3 +384,21 @@ TEST(HeldBudgetRefusal, WhatThePlayerAskedForOpensWhenTheServerHasOpenedEveryWin
     EXPECT_EQ(CurrentPageCall().callId, call.callId);
     worldfuzz::leaveWorld();
 }
+
+TEST(HeldBudgetRefusal, WhatTheServerPutsInThePlayersPackLeavesHisOwnWindowsTheirRoom)
+{
+    worldfuzz::startClientOnce();
+    worldfuzz::enterWorld(0);
+    fillEveryWindow();
+    // The server fills his pack with books and opens each, as many as the reserve holds.
+    const auto apply = [](const Bytes& packet) { worldfuzz::applyPacket(packet.data(), packet.size()); };
+    for (uint32_t i = 0; i < CGumpManager::kPlayersOwnWindows; ++i) {
+        const uint32_t book = 0x40020000 + i;
+        apply(Pkt(0x25).u32(book).u16(0x0FF0).u8(0).u16(1).u16(50).u16(60).u32(kBackpack).u16(0).done());
+        apply(Pkt(0x93).u32(book).u8(0).u8(0).u16(1).field("T", 60).field("A", 30).done());
+    }
+    const size_t before = openWindows();
+    apply(Pkt(0x88).u32(kPlayer).field("Me", 60).u8(0).done());
+    EXPECT_EQ(openWindows(), before + 1) << "his paperdoll";
+    worldfuzz::leaveWorld();
+}
