@@ -85,6 +85,14 @@ protected:
     }
 
     void create() { ASSERT_TRUE(CreateMainWindow(window_)); }
+    /** The window made with a mouse timer whose calls the test makes (no thread); its id. */
+    uint32_t createWithTimerByHand()
+    {
+        CreateMouseTimerLock();
+        create();
+        StartMouseTimer(false);
+        return MouseTimerId();
+    }
 
     /** Hands every queued message to the window procedure, as the loop does. */
     void pump()
@@ -723,10 +731,7 @@ namespace {
 
 TEST_F(MainWindowTest, TheMouseTimerRestsWhileNothingChangesAndTheLoopWakesItForAMoveOrANewCursor)
 {
-    CreateMouseTimerLock();
-    create();
-    StartMouseTimer(false); // an id without a thread: the test makes the timer's calls
-    const uint32_t id = MouseTimerId();
+    const uint32_t id = createWithTimerByHand();
     window_.setPointer(10, 20);
     MouseTimerCallback(id, 1);
     ASSERT_TRUE(fakes_.mouse.TakeCursorRedraw());
@@ -774,10 +779,7 @@ namespace {
 
 TEST_F(MainWindowTest, AFaultOfOneMouseTimerCallLeavesTheNextCallsAndTheLoopsPassesWorking)
 {
-    CreateMouseTimerLock();
-    create();
-    StartMouseTimer(false); // an id without a thread: the test makes the timer's calls
-    const uint32_t id = MouseTimerId();
+    const uint32_t id = createWithTimerByHand();
     (void)fakes_.mouse.TakeCursorRedraw();
     const struct {
         const char* name;
