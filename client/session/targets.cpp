@@ -3,7 +3,6 @@
 #include "client/session/apply_common.h"
 
 #include "client/core/app.h"
-#include "client/gumps/framework/hue_gumps.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/game/game_windows.h"
 #include "client/gumps/game/picker_gumps.h"
@@ -59,12 +58,8 @@ void ApplyPickerMenu(const PickerMenuPacket& p)
 
 void ApplyHuePicker(const HuePickerPacket& p)
 {
-    // The server waits for the hue: a picker with no room for its window is answered as if closed
-    // (a second request for one already open needs no room).
-    if (CHueGump::FindForItem(p.serial) == nullptr && !gamepackets::roomForWindow("a hue picker")) {
-        CHueGump::AnswerUnshown(p.serial, p.value);
+    if (!gamepackets::roomForWindow("a hue picker"))
         return;
-    }
     OpenHuePickerGump(p.serial, p.value, p.graphic);
 }
 

@@ -329,8 +329,6 @@ TEST(HeldBudgetRefusal, AWindowRefusedForWantOfRoomIsAnsweredAsItsCloseWouldBe)
          Pkt(0xB0).u32(0x40000800).u32(0x77).u32(0).u32(0).u16(static_cast<uint32_t>(gumpLayout.size() + 1))
              .text0(gumpLayout).u16(0).done(),
          "B100174000080000000077000000000000000000000000"},
-        {"a hue picker: its starting hue", Pkt(0x95).u32(0x40000900).u16(5).u16(0x0FAB).done(), "954000090000050003"},
-        {"a hue picker already open: kept, nothing said", Pkt(0x95).u32(0x40000000).u16(0).u16(0x0FAB).done(), ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

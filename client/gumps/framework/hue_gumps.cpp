@@ -182,7 +182,7 @@ CHueGump::CHueGump(uint32_t itemSerial, uint16_t itemValue, uint16_t itemGraphic
     value = itemValue;
     graphic = itemGraphic;
     shade = 1;
-    hue = kItemStartHue;
+    hue = 3;
     build();
     x = (ScreenWidth - width) / 2;
     y = (ScreenHeight - height) / 2;
@@ -202,32 +202,16 @@ CHueGump* CHueGump::CHueGumpWithTitle(int x0, int y0, int preview, CGump* ownerG
     return gump;
 }
 
-CHueGump* CHueGump::FindForItem(uint32_t itemSerial)
+CHueGump* CHueGump::OpenForItem(uint32_t itemSerial, uint16_t itemValue, uint16_t itemGraphic)
 {
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling()) {
         auto* open = dynamic_cast<CHueGump*>(g);
         if (open != nullptr && !open->closing && open->packetMode != 0 && open->serial == itemSerial)
             return open;
     }
-    return nullptr;
-}
-
-CHueGump* CHueGump::OpenForItem(uint32_t itemSerial, uint16_t itemValue, uint16_t itemGraphic)
-{
-    if (CHueGump* open = FindForItem(itemSerial))
-        return open;
     auto* gump = new CHueGump(itemSerial, itemValue, itemGraphic);
     gump->AttachToParent(nullptr);
     return gump;
-}
-
-void CHueGump::AnswerUnshown(uint32_t itemSerial, uint16_t itemValue)
-{
-    if (CPacketSink* connection = MainConnection()) {
-        uint8_t packet[9];
-        BuildHueChoicePacket(packet, itemSerial, itemValue, kItemStartHue);
-        connection->SendPacket(packet, sizeof packet);
-    }
 }
 
 void CHueGump::build()

@@ -85,17 +85,8 @@ public:
     CHueGump(uint32_t serial, uint16_t value, uint16_t graphic);
     /** Owner mode (an owner window: its title is shown) or preview mode (no owner: the preview art is shown). */
     static CHueGump* CHueGumpWithTitle(int x, int y, int previewArt, CGump* owner, const char* title, int startHue);
-    /** The hue a picker the server asked for starts at, and sends when it closes untouched. */
-    static constexpr int kItemStartHue = 3;
     /** The server's request: the picker already open for the serial, or a new one attached at the top level. */
     static CHueGump* OpenForItem(uint32_t serial, uint16_t value, uint16_t graphic);
-    /** The picker the server asked for that is open for the serial, or null. */
-    static CHueGump* FindForItem(uint32_t serial);
-    /**
-     * The server's request with no room for its window: answered as the picker would be closed
-     * untouched (its starting hue), the server waiting for the answer.
-     */
-    static void AnswerUnshown(uint32_t serial, uint16_t value);
     ~CHueGump() override;
 
     /** Paints the palette, the marker of the hue and the title or the art beside it. */
