@@ -58,6 +58,8 @@ void ApplyPickerMenu(const PickerMenuPacket& p)
 
 void ApplyHuePicker(const HuePickerPacket& p)
 {
+    // No answer for a picker with no room: the player closes one only by choosing a hue, so any
+    // answer would choose for him.
     if (!gamepackets::roomForWindow("a hue picker"))
         return;
     OpenHuePickerGump(p.serial, p.value, p.graphic);
