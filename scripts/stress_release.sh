@@ -11,7 +11,7 @@
 # Usage: scripts/stress_release.sh [seeds, 20 by default] [first seed, 1] [display number, 97]
 # KZ_STRESS_PACKETS sets the packets of a stream (999), KZ_STRESS_RUNS the replay's mutations (3000;
 # 0 leaves the replay out).
-# Not part of CI: it needs Xvfb and xdotool and takes about half a minute a seed.
+# Not part of CI: it needs Xvfb, xdotool and xwininfo and takes about half a minute a seed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seeds=${1:-20}
@@ -57,6 +57,18 @@ Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
 xvfb=$!
 shard=""
 client=""
+# A box the client shows (an unknown packet's) is a window of its own, with no class and no
+# window manager to give it the keys, and holds the client's reading until it is answered: its one
+# button, centred at its foot, is clicked.
+answer_boxes() {
+  local id width height bx by
+  while read -r id width height bx by; do
+    [ "$((id))" = "$1" ] && continue
+    (( width > 1 && height > 1 )) || continue
+    xdotool mousemove $((bx + width / 2)) $((by + height - 28)) click 1 2>/dev/null || true
+  done < <(xwininfo -root -children 2>/dev/null |
+    sed -nE 's/^ +(0x[0-9a-f]+) .* ([0-9]+)x([0-9]+)\+(-?[0-9]+)\+(-?[0-9]+) +\+-?[0-9]+\+-?[0-9]+$/\1 \2 \3 \4 \5/p')
+}
 stop() { for pid in "$@"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; done; }
 cleanup() { stop "$client" "$shard" "$xvfb"; wait 2>/dev/null || true; }
 trap cleanup EXIT
@@ -94,16 +106,24 @@ for seed in $(seq "$first" $((first + seeds - 1))); do
     xdotool mousemove $((X + 620)) $((Y + 456)) click 1
     # The stream, then a few seconds more; a box the client shows (an unknown packet) is
     # answered, or the client would wait on it.
-    for _ in $(seq 60); do
+    # Each box holds the client's reading until it is answered: they are looked for five times a
+    # second for up to two minutes.
+    for _ in $(seq 600); do
       kill -0 "$client" 2>/dev/null || break
-      grep -q "hostile stream sent" "$out/shard.log" && break
-      xdotool key Return 2>/dev/null || true
-      sleep 1
+      grep -q -e "hostile stream sent" -e "closed the game connection" "$out/shard.log" && break
+      answer_boxes "$window"
+      sleep 0.2
     done
-    grep -q "hostile stream sent" "$out/shard.log" || verdict="stream not sent"
+    if grep -q "closed the game connection" "$out/shard.log"; then
+      # A packet of the stream ended the session (an empty shard list in the world is the
+      # servers' end): the client left the world as it should, and the rest was not sent.
+      verdict="session ended by the stream ($(grep -o 'after [0-9]* of [0-9]*' "$out/shard.log"))"
+    elif ! grep -q "hostile stream sent" "$out/shard.log"; then
+      verdict="stream not sent"
+    fi
     for _ in 1 2 3 4 5; do
       kill -0 "$client" 2>/dev/null || break
-      xdotool key Return 2>/dev/null || true
+      answer_boxes "$window"
       sleep 1
     done
   fi
@@ -121,6 +141,7 @@ for seed in $(seq "$first" $((first + seeds - 1))); do
   case "$verdict" in
     held) rm -rf "$out" ;;
     "stream not sent") ;; # the login did not finish: kept to look at, not counted as a failure
+    "session ended by the stream"*) ;; # kept to look at, not counted as a failure
     *)
       status=1
       find "$install" -maxdepth 1 -name 'core*' -exec mv {} "$out/" \; 2>/dev/null || true

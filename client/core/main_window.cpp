@@ -737,6 +737,25 @@ bool followPointer(platform::Window& window)
     return false;
 }
 
+/**
+ * The timer taken for one piece of work, given back when the work ends, by its end or by an
+ * exception out of it (a timer left taken would skip every later tick).
+ */
+class TimerHeld {
+public:
+    explicit TimerHeld(std::mutex& lock) : lock_(lock) {}
+    TimerHeld(const TimerHeld&) = delete;
+    TimerHeld& operator=(const TimerHeld&) = delete;
+    ~TimerHeld()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        g_mouseTimerBusy = false;
+    }
+
+private:
+    std::mutex& lock_;
+};
+
 } // namespace
 
 void MouseTimerCallback(uint32_t timerId, uint32_t user)
@@ -750,14 +769,15 @@ void MouseTimerCallback(uint32_t timerId, uint32_t user)
             return; // music or sound holds it: skip this tick
         g_mouseTimerBusy = true;
     }
+    const TimerHeld held(*lock);
     platform::Window* window = g_timerWindow.load();
     if (timerId != 0 && timerId == g_mouseTimerId && user == 1 && window != nullptr && !g_mouseTimerReentry.exchange(true)) {
+        struct Reentered {
+            ~Reentered() { g_mouseTimerReentry = false; }
+        } const reentered;
         if (followPointer(*window))
             window->wake(); // the main loop may be waiting: only it presents the cursor
-        g_mouseTimerReentry = false;
     }
-    std::lock_guard<std::mutex> guard(*lock);
-    g_mouseTimerBusy = false;
 }
 
 bool MouseTimerResting()
@@ -787,11 +807,10 @@ bool RestingMouseTimerPass()
             return false;
         g_mouseTimerBusy = true;
     }
+    const TimerHeld held(*lock);
     const bool changed = followPointer(*window);
     if (changed)
         WakeMouseTimer();
-    std::lock_guard<std::mutex> guard(*lock);
-    g_mouseTimerBusy = false;
     return changed;
 }
 

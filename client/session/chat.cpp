@@ -1,6 +1,5 @@
 /** @file The chat packets applied to the chat window. */
 #include "client/session/chat.h"
-#include "client/session/apply_common.h"
 
 #include "client/core/config_store.h"
 #include "client/gumps/framework/gump_manager.h"
@@ -10,8 +9,8 @@
 void ApplyChatMessage(const ChatMessagePacket& p)
 {
     const int type = p.type;
-    if ((type == 1003 || type == 1005) && !gamepackets::roomForWindow("a chat window"))
-        return;
+    // The name prompt and the chat window answer the player's own request, one of each at a time:
+    // they take no room the server's windows could fill.
     if (type == 1003) {
         OpenChatNamePrompt();
         return;

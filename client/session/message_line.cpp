@@ -1,6 +1,5 @@
 /** @file The lines of the message service. */
 #include "client/session/message_line.h"
-#include "client/session/apply_common.h"
 
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/html_gump.h"
@@ -29,8 +28,6 @@ void askForChat(std::u16string_view rest)
             asked.push_back(g);
     for (CGump* g : asked)
         CGumpManager::DestroyGump(g);
-    if (!gamepackets::roomForWindow("a chat request"))
-        return;
     ParseGmChatRequest(rest, GmChat().id, GmChat().name, CGMChatGump::kMaxName);
     // No chat window exists yet to centre the question on: it stands in the middle of the game area.
     CMessengerBoxGump* box = OpenQuestionBox(nullptr, kGmChatQuestion, u"A GM is requesting a chat session.",

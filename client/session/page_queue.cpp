@@ -72,9 +72,10 @@ void ApplyPageQueueCall(const PageQueueCallPacket& p)
         TextManager::AddSystemMessage(kQueueHue, kQueueFont, "There is nothing in the queue available to you at this time.");
         return;
     }
-    if (!gamepackets::roomForWindow("a call's details"))
-        return;
-    ShowPageDetails(BuildPageDetailsText(p));
+    // The call is taken whether its details have room for a window or not: the move to the caller
+    // and the caller's mark do not wait on it (one details window serves every call).
+    if (FindPageDetails() != nullptr || gamepackets::roomForWindow("a call's details"))
+        ShowPageDetails(BuildPageDetailsText(p));
     CurrentPageCall() = p;
     if (p.flag == 0 && !sameName(p.shardName, currentShard())) {
         SaveActiveSessionState();

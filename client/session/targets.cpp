@@ -44,8 +44,11 @@ void ApplyTargetWithPreview(const TargetWithPreviewPacket& p)
 
 void ApplyPickerMenu(const PickerMenuPacket& p)
 {
-    if (!gamepackets::roomForWindow("a picker"))
+    // The server waits for the choice: a picker with no room for its window is answered as cancelled.
+    if (!gamepackets::roomForWindow("a picker")) {
+        SendMenuChoice(p.serial, p.menuId, 0, 0, 0);
         return;
+    }
     std::vector<PickerEntry> entries;
     entries.reserve(p.entries.size());
     for (const PickerMenuPacket::Entry& e : p.entries)
@@ -55,6 +58,8 @@ void ApplyPickerMenu(const PickerMenuPacket& p)
 
 void ApplyHuePicker(const HuePickerPacket& p)
 {
+    // No answer for a picker with no room: the player closes one only by choosing a hue, so any
+    // answer would choose for him.
     if (!gamepackets::roomForWindow("a hue picker"))
         return;
     OpenHuePickerGump(p.serial, p.value, p.graphic);
@@ -71,8 +76,10 @@ void ApplyPrompt(const PromptPacket& p)
 
 void ApplyStringQuery(const StringQueryPacket& p)
 {
-    if (!gamepackets::roomForWindow("a text query"))
+    if (!gamepackets::roomForWindow("a text query")) {
+        SendStringQueryCancel(p.serial, p.queryId);
         return;
+    }
     OpenStringQuery(p.serial, p.queryId, p.question, p.buttons, p.entryKind, p.editLimit, p.description);
 }
 

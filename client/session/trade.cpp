@@ -45,7 +45,13 @@ void ApplySecureTrade(const SecureTradePacket& p)
 {
     switch (p.action) {
     case 0:
-        if (isMobile(p.serial) && gamepackets::roomForWindow("a trade"))
+        if (!isMobile(p.serial))
+            break;
+        // The server holds the trade open until it hears the cancel: a trade with no room for its
+        // window is cancelled (a second opening of one already open needs no room).
+        if (TradeOfContainer(p.first) == nullptr && !gamepackets::roomForWindow("a trade"))
+            SendSecureTradeCancel(p.first);
+        else
             OpenTradeWindow(p.serial, p.first, p.second, p.name);
         break;
     case 1:

@@ -16,7 +16,8 @@
 
 void ApplyBookHeader(const BookHeaderPacket& p)
 {
-    if (CObjectManager::FindObject(p.serial) == nullptr || !gamepackets::roomForWindow("a book"))
+    if (CObjectManager::FindObject(p.serial) == nullptr ||
+        !gamepackets::roomForWindow("a book", gamepackets::askedByPlayer(p.serial)))
         return;
     OpenBookGump(p.serial, p.title, p.author, p.pages, p.allPages, p.writable);
 }
@@ -36,7 +37,7 @@ void ApplyBulletinBoard(const BulletinBoardPacket& p)
     if (CObjectManager::FindObject(m.board) == nullptr)
         return;
     if (p.sub == kBoardOpen) {
-        if (gamepackets::roomForWindow("a bulletin board"))
+        if (gamepackets::roomForWindow("a bulletin board", gamepackets::askedByPlayer(m.board)))
             OpenBoardGump(m.board, p.name);
         return;
     }
@@ -48,8 +49,9 @@ void ApplyBulletinBoard(const BulletinBoardPacket& p)
         return;
     }
     // The message answers the board's request, whether its window has room or not.
+    const bool asked = Game().boardRequestPending;
     Game().boardRequestPending = false;
-    if (gamepackets::roomForWindow("a bulletin board's message"))
+    if (gamepackets::roomForWindow("a bulletin board's message", asked))
         OpenBoardMessage(m);
 }
 
@@ -62,7 +64,7 @@ void ApplyProfile(const ProfilePacket& p)
 
 void ApplyOpenPaperdoll(const OpenPaperdollPacket& p)
 {
-    if (!gamepackets::roomForWindow("a paperdoll"))
+    if (!gamepackets::roomForWindow("a paperdoll", gamepackets::askedByPlayer(p.serial)))
         return;
     OpenPaperdollGump(p.serial, p.title);
 }
@@ -76,8 +78,7 @@ void ApplySign(const SignPacket& p)
 
 void ApplyGenericGump(const GenericGumpPacket& p)
 {
-    if (!gamepackets::roomForWindow("a server gump"))
-        return;
+    // The gump's window is refused past the most windows there may be where its reply is made.
     gumpManager().OnServerGumpPacket(p.bytes, p.length);
 }
 

@@ -390,14 +390,16 @@ void ApplyOpenContainer(const OpenContainerPacket& p)
             CloseRadarGump();
         return;
     }
-    if (!gamepackets::roomForWindow("a container or window by number"))
-        return;
     if (p.serial == kNoSerial) {
-        gumpManager().OpenGump(nullptr, p.gumpId, nullptr, 0);
+        if (gamepackets::roomForWindow("a window by number"))
+            gumpManager().OpenGump(nullptr, p.gumpId, nullptr, 0);
         return;
     }
     CDynamicObj* object = findObject(p.serial);
-    if (object == nullptr)
+    // The player's own containers (his backpack, his bank box, one he used) open however many
+    // windows the server has opened.
+    if (object == nullptr ||
+        !gamepackets::roomForWindow("a container", gamepackets::askedByPlayer(p.serial)))
         return;
     const uint16_t id = p.gumpId;
     const bool byId = id == 10 || id == 48 || id == 0xFFFF || id == 500 || id == 501;

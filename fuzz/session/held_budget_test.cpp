@@ -3,14 +3,18 @@
 // fuzz targets run it.
 #include "fuzz/session/client_in_world.h"
 
+#include "client/core/app.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/bark_gump.h"
+#include "client/gumps/game/page_queue_gump.h"
 #include "client/net/packets_windows.h"
 #include "client/session/windows.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
+#include "tests/support/gump_harness.h"
 #include "tests/support/packet_writer.h"
+#include "tests/support/page_queue_packets.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +161,25 @@ const std::vector<Source>& sources()
     return all;
 }
 
+/** Opens windows the server asks for (hue pickers) until no other has room. */
+void fillEveryWindow()
+{
+    for (uint32_t i = 0; CGumpManager::RoomForAnotherWindow("a test's window"); ++i) {
+        const Bytes picker = Pkt(0x95).u32(0x40000000 + i).u16(0).u16(0x0FAB).done();
+        worldfuzz::applyPacket(picker.data(), picker.size());
+    }
+}
+
+/** The windows open: texts not counted, nor those on their way out. */
+size_t openWindows()
+{
+    size_t open = 0;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (!g->closing && g->IsBarkGump() == 0)
+            ++open;
+    return open;
+}
+
 /** One source a test of its own: each takes seconds to a minute under the sanitizers. */
 class HeldBudget : public testing::TestWithParam<size_t> {};
 
@@ -248,10 +271,7 @@ TEST(HeldBudgetRefusal, ABoardMessageRefusedForWantOfRoomEndsTheRequestItAnswers
 {
     worldfuzz::startClientOnce();
     worldfuzz::enterWorld(0);
-    for (uint32_t i = 0; CGumpManager::RoomForAnotherWindow("a test's window"); ++i) {
-        const Bytes picker = Pkt(0x95).u32(0x40000000 + i).u16(0).u16(0x0FAB).done();
-        worldfuzz::applyPacket(picker.data(), picker.size());
-    }
+    fillEveryWindow();
     BulletinBoardPacket answer;
     answer.sub = kBoardMessageBody;
     answer.message.board = kBackpack;
@@ -280,5 +300,105 @@ TEST(HeldBudgetRefusal, PastTheMostTextsTheOldestGoAndTheNewestStays)
     const std::string newest = "line " + std::to_string(sent - 1);
     EXPECT_EQ(shown.count(std::u16string(newest.begin(), newest.end())), 1u) << "the newest line";
     EXPECT_EQ(shown.count(u"line 0"), 0u) << "the oldest line";
+    worldfuzz::leaveWorld();
+}
+
+TEST(HeldBudgetRefusal, AWindowRefusedForWantOfRoomIsAnsweredAsItsCloseWouldBe)
+{
+    worldfuzz::startClientOnce();
+    worldfuzz::enterWorld(0);
+    fillEveryWindow();
+    testsupport::FakePacketSink server;
+    CPacketSink* const connection = MainConnection();
+    SetMainConnection(&server);
+    const std::string gumpLayout = "{resizepic 0 0 5054 200 100}";
+    const struct {
+        const char* what;
+        Bytes packet;
+        const char* answer;
+    } rows[] = {
+        {"a trade: cancelled",
+         Pkt(0x6F).u8(0).u32(kNeighbour).u32(0x40000500).u32(0x40000501).u8(1).text0("Trader").done(),
+         "6F00110140000500000000000000000000"},
+        {"a picker: no choice", Pkt(0x7C).u32(0x40000600).u16(7).u8(1).raw("q").u8(1).u16(0).u16(0).u8(1).raw("e").done(),
+         "7D400006000007000000000000"},
+        {"a text query: cancelled",
+         Pkt(0xAB).u32(0x40000700).u16(9).u16(1).raw("q").u8(1).u8(1).u32(20).u16(1).raw("d").done(),
+         "AC000D40000700000900000100"},
+        {"a server gump: closed",
+         Pkt(0xB0).u32(0x40000800).u32(0x77).u32(0).u32(0).u16(static_cast<uint32_t>(gumpLayout.size() + 1))
+             .text0(gumpLayout).u16(0).done(),
+         "B100174000080000000077000000000000000000000000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        server.packets.clear();
+        worldfuzz::applyPacket(row.packet.data(), row.packet.size());
+        std::string sent;
+        for (const Bytes& packet : server.packets)
+            sent += testsupport::hex(packet);
+        EXPECT_EQ(sent, row.answer) << "the server waits for its answer";
+    }
+    SetMainConnection(connection);
+    worldfuzz::leaveWorld();
+}
+
+TEST(HeldBudgetRefusal, WhatThePlayerAskedForOpensWhenTheServerHasOpenedEveryWindowItMay)
+{
+    worldfuzz::startClientOnce();
+    worldfuzz::enterWorld(0);
+    constexpr uint32_t kBank = 0x40000900, kChest = 0x40000010;
+    const auto apply = [](const Bytes& packet) { worldfuzz::applyPacket(packet.data(), packet.size()); };
+    apply(Pkt(0x2E).u32(kBank).u16(0x0E75).u8(0).u8(29).u32(kPlayer).u16(0).done());
+    // The backpack's window, open since the player entered, is closed to be opened again.
+    CGumpManager::DestroyGump(CGumpManager::FindGumpForObject(CObjectManager::FindObject(kBackpack), 0, 0,
+                                                              CGumpManager::First(), 0));
+    fillEveryWindow();
+    const struct {
+        const char* what;
+        std::function<void()> ask;
+        Bytes packet;
+        bool opens;
+    } rows[] = {
+        {"his backpack", [] {}, Pkt(0x24).u32(kBackpack).u16(0x3C).done(), true},
+        {"his bank box", [] {}, Pkt(0x24).u32(kBank).u16(0x3C).done(), true},
+        {"his paperdoll", [] {}, Pkt(0x88).u32(kPlayer).field("Me", 60).u8(0).done(), true},
+        {"the neighbour's paperdoll, which the server sends", [] {},
+         Pkt(0x88).u32(kNeighbour).field("Neighbour", 60).u8(0).done(), false},
+        {"a chest on the ground, which the server sends", [] {}, Pkt(0x24).u32(kChest).u16(0x3C).done(), false},
+        {"the chest once he used it", [] { CObjectManager::DoubleClick(CObjectManager::FindObject(kChest)); },
+         Pkt(0x24).u32(kChest).u16(0x3C).done(), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.ask();
+        const size_t before = openWindows();
+        apply(row.packet);
+        EXPECT_EQ(openWindows(), before + (row.opens ? 1 : 0));
+    }
+    // A page call the player asked for is taken (its caller marked) though its details have no room.
+    testsupport::PageCallFields call;
+    call.mobileSerial = kNeighbour;
+    apply(testsupport::PageQueueCallBytes(call));
+    EXPECT_EQ(Game().pageTarget, kNeighbour);
+    EXPECT_EQ(CurrentPageCall().callId, call.callId);
+    worldfuzz::leaveWorld();
+}
+
+TEST(HeldBudgetRefusal, WhatTheServerPutsInThePlayersPackLeavesHisOwnWindowsTheirRoom)
+{
+    worldfuzz::startClientOnce();
+    worldfuzz::enterWorld(0);
+    fillEveryWindow();
+    // The server fills his pack with books and opens each, as many as the reserve holds.
+    const auto apply = [](const Bytes& packet) { worldfuzz::applyPacket(packet.data(), packet.size()); };
+    for (uint32_t i = 0; i < CGumpManager::kPlayersOwnWindows; ++i) {
+        const uint32_t book = 0x40020000 + i;
+        apply(Pkt(0x25).u32(book).u16(0x0FF0).u8(0).u16(1).u16(50).u16(60).u32(kBackpack).u16(0).done());
+        apply(Pkt(0x93).u32(book).u8(0).u8(0).u16(1).field("T", 60).field("A", 30).done());
+    }
+    const size_t before = openWindows();
+    apply(Pkt(0x88).u32(kPlayer).field("Me", 60).u8(0).done());
+    EXPECT_EQ(openWindows(), before + 1) << "his paperdoll";
     worldfuzz::leaveWorld();
 }

@@ -2,6 +2,8 @@
 #include "platform/sync/sync.h"
 
 #include <chrono>
+#include <cstdio>
+#include <exception>
 
 namespace platform {
 
@@ -94,6 +96,7 @@ void PeriodicTimer::run()
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::milliseconds(periodMs_);
     auto next = Clock::now() + period;
+    bool faultSaid = false;
     std::unique_lock<std::mutex> state(stateMutex_);
     while (!stopRequested_) {
         if (wake_.wait_until(state, next, [this] { return stopRequested_ || paused_.load(); })) {
@@ -105,7 +108,20 @@ void PeriodicTimer::run()
             continue;
         }
         state.unlock();
-        callback_();
+        // The call is lost; the next one comes at its time. The first fault of a run is said (a
+        // fault in every call would otherwise fill the log a line a period).
+        try {
+            callback_();
+        } catch (const std::exception& e) {
+            if (!faultSaid)
+                std::fprintf(stderr, "periodic timer: a call ended with an exception: %s (later ones are not said)\n",
+                             e.what());
+            faultSaid = true;
+        } catch (...) {
+            if (!faultSaid)
+                std::fputs("periodic timer: a call ended with an exception (later ones are not said)\n", stderr);
+            faultSaid = true;
+        }
         state.lock();
         next += period;
         const auto now = Clock::now();

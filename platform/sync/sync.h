@@ -25,6 +25,9 @@ using RecursiveLock = std::recursive_mutex;
  * the thread has ended, so after it the callback is not running and will not run again.
  * stop() called from inside the callback only asks the thread to end (it cannot join itself);
  * the next start(), stop() or the destructor from another thread joins it.
+ * An exception out of a call ends that call only: the thread goes on to the next period (an
+ * exception out of a thread's body would end the whole program); the first of a run is written
+ * to standard error.
  */
 class PeriodicTimer {
 public:

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,14 @@ protected:
     }
 
     void create() { ASSERT_TRUE(CreateMainWindow(window_)); }
+    /** The window made with a mouse timer whose calls the test makes (no thread); its id. */
+    uint32_t createWithTimerByHand()
+    {
+        CreateMouseTimerLock();
+        create();
+        StartMouseTimer(false);
+        return MouseTimerId();
+    }
 
     /** Hands every queued message to the window procedure, as the loop does. */
     void pump()
@@ -721,10 +731,7 @@ namespace {
 
 TEST_F(MainWindowTest, TheMouseTimerRestsWhileNothingChangesAndTheLoopWakesItForAMoveOrANewCursor)
 {
-    CreateMouseTimerLock();
-    create();
-    StartMouseTimer(false); // an id without a thread: the test makes the timer's calls
-    const uint32_t id = MouseTimerId();
+    const uint32_t id = createWithTimerByHand();
     window_.setPointer(10, 20);
     MouseTimerCallback(id, 1);
     ASSERT_TRUE(fakes_.mouse.TakeCursorRedraw());
@@ -764,6 +771,38 @@ TEST_F(MainWindowTest, TheMouseTimerRestsWhileNothingChangesAndTheLoopWakesItFor
     EXPECT_EQ(y, 50);
     KillMouseTimer();
     EXPECT_FALSE(MouseTimerResting());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, AFaultOfOneMouseTimerCallLeavesTheNextCallsAndTheLoopsPassesWorking)
+{
+    const uint32_t id = createWithTimerByHand();
+    (void)fakes_.mouse.TakeCursorRedraw();
+    const struct {
+        const char* name;
+        bool resting;               // the pass works only while the timer rests
+        std::function<bool()> call; // whether the cursor was drawn again
+    } callers[] = {
+        {"the timer's call", false, [&] { MouseTimerCallback(id, 1); return fakes_.mouse.TakeCursorRedraw(); }},
+        {"the loop's pass", true, [&] { RestingMouseTimerPass(); return fakes_.mouse.TakeCursorRedraw(); }},
+    };
+    int step = 0;
+    for (const auto& c : callers) {
+        SCOPED_TRACE(c.name);
+        if (c.resting) {
+            MouseTimerCallback(id, 1);
+            ASSERT_TRUE(MouseTimerResting());
+        }
+        window_.setPointer(100 + ++step, 20);
+        fakes_.mouse.throwOnNextMove = true;
+        EXPECT_THROW(c.call(), std::out_of_range);
+        window_.setPointer(100 + ++step, 20);
+        EXPECT_TRUE(c.call()) << "the next call follows the pointer";
+    }
+    KillMouseTimer();
 }
 
 } // namespace

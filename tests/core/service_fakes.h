@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ public:
     void OnRButtonUp(int x, int y) override { record(&Buttons::rightUp, x, y); }
     void OnMouseMove(int x, int y) override
     {
+        if (throwOnNextMove.exchange(false))
+            throw std::out_of_range("a window's fault while the pointer moved");
         std::lock_guard<std::mutex> lock(mutex_);
         x_ = x;
         y_ = y;
@@ -81,6 +84,9 @@ public:
         redraw_ = true;
     }
     bool TakeCursorRedraw() override { return redraw_.exchange(false); }
+
+    /** The next move throws, as a fault of a window under the pointer would. */
+    std::atomic<bool> throwOnNextMove{false};
 
     int cursor() const { return cursor_; }
     int softwareCursor() const { return softwareCursor_; }

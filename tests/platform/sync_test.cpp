@@ -6,6 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -29,6 +32,41 @@ TEST(PeriodicTimer, CallsUntilStoppedAndNotAfter)
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(calls.load(), afterStop); // stop() returned only after the thread ended
     timer.stop();                       // stopping twice is harmless
+}
+
+TEST(PeriodicTimer, ACallThatThrowsEndsThatCallOnlyAndTheNextOnesCome)
+{
+    std::atomic<int> calls{0};
+    platform::PeriodicTimer timer(1, [&] {
+        if (calls.fetch_add(1) == 0)
+            throw std::out_of_range("a callback's own fault");
+    });
+    timer.start();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (calls.load() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    timer.stop();
+    EXPECT_GE(calls.load(), 3);
+}
+
+TEST(PeriodicTimer, ACallThatThrowsIsSaidOnStandardErrorOncePerRun)
+{
+    std::atomic<int> calls{0};
+    platform::PeriodicTimer timer(1, [&] {
+        calls.fetch_add(1);
+        throw std::out_of_range("a callback's own fault");
+    });
+    testing::internal::CaptureStderr();
+    timer.start();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (calls.load() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    timer.stop();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_GE(calls.load(), 3);
+    const size_t first = said.find("a callback's own fault");
+    ASSERT_NE(first, std::string::npos) << "the fault is seen";
+    EXPECT_EQ(said.find("a callback's own fault", first + 1), std::string::npos) << "once, not every period:\n" << said;
 }
 
 TEST(PeriodicTimer, RestartsAfterStop)

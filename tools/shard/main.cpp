@@ -168,6 +168,14 @@ int main(int argc, char** argv)
                     continue;
                 }
             }
+            // A stream the client answered by closing the game connection (a packet it takes as the
+            // server's end of the session, such as an empty shard list) is not sent on: said once.
+            if (streamSent > 0 && streamSent < stream.size() && !shard.gameConnected()) {
+                std::printf("kzshard: the client closed the game connection after %zu of %zu hostile packets\n",
+                            streamSent, stream.size());
+                std::fflush(stdout);
+                stream.clear();
+            }
             for (; reported < shard.failures().size(); ++reported)
                 std::fprintf(stderr, "kzshard: the client broke the protocol: %s\n",
                              shard.failures()[reported].c_str());

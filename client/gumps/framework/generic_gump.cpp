@@ -947,13 +947,38 @@ void GenericGump::EndEditOnFocusLoss()
     redraw(*entry);
 }
 
+namespace {
+
+/**
+ * The server keeps a gump it sent until the client answers it: one the client does not show is
+ * answered as its close would be (button 0, no switch, no entry).
+ */
+void replyNotShown(const ServerGumpDescription& description)
+{
+    CPacketSink* connection = MainConnection();
+    if (description.serial == 0 || connection == nullptr)
+        return;
+    std::vector<uint8_t> reply{0xB1, 0, 0};
+    for (const uint32_t field : {description.serial, description.gumpId, 0u, 0u, 0u})
+        be32(reply, field);
+    reply[2] = static_cast<uint8_t>(reply.size());
+    connection->SendPacket(reply.data(), reply.size());
+}
+
+} // namespace
+
 void OpenServerGump(const ServerGumpDescription& description)
 {
+    if (!CGumpManager::RoomForAnotherWindow("a server gump")) {
+        replyNotShown(description);
+        return;
+    }
     auto* gump = new GenericGump(description);
     if (gump->Failed()) {
         KZReport::warning("Server gump %u of serial 0x%08X dropped: %s.\n", description.gumpId, description.serial,
                           gump->Error().c_str());
         delete gump;
+        replyNotShown(description);
         return;
     }
     gump->AttachToParent(nullptr);

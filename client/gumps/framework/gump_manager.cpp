@@ -1035,17 +1035,17 @@ CGump* CGumpManager::FindGumpOfContainer(CObj* item)
     return nullptr;
 }
 
-bool CGumpManager::RoomForAnotherWindow(const char* what)
+bool CGumpManager::RoomForAnotherWindow(const char* what, bool playersOwn)
 {
     ManagerState& s = state();
     size_t open = 0;
     for (CGump* g = s.first; g != nullptr; g = g->NextSibling())
         if (!g->closing && g->IsBarkGump() == 0)
             ++open;
-    if (open < kMaxWindows) {
+    if (open < kMaxWindows)
         s.windowRefusalSaid = false;
+    if (open < kMaxWindows + (playersOwn ? kPlayersOwnWindows : 0))
         return true;
-    }
     if (!s.windowRefusalSaid)
         KZReport::message("CGumpManager: %zu windows are open, the most there may be: %s is refused, as are the "
                           "windows after it until one closes.\n",

@@ -132,10 +132,17 @@ public:
      */
     static constexpr size_t kMaxWindows = 128;
     /**
-     * Whether one more window may open; past kMaxWindows a window the server asks for is refused,
-     * the first refusal of a run of them logged.
+     * The windows past kMaxWindows kept for what the player himself asked for (his own containers
+     * and paperdoll, what he used): however many windows the server opened, his own still open.
      */
-    static bool RoomForAnotherWindow(const char* what);
+    static constexpr size_t kPlayersOwnWindows = 64;
+    /**
+     * Whether one more window may open; past kMaxWindows a window the server asks for is refused
+     * (past kMaxWindows + kPlayersOwnWindows one the player asked for), the first refusal of a run
+     * of them logged. A caller whose server waits for the window's answer sends the answer its
+     * close would.
+     */
+    static bool RoomForAnotherWindow(const char* what, bool playersOwn = false);
 
     /** The message gump: made by the installed maker (messageGumpMakerSlot), modal and at the front. Null without one. */
     static CGump* ShowMessageGump(const char* text, CGump* owner, int okButton, int flag, int unicode);

@@ -59,6 +59,13 @@ void SendMenuChoice(uint32_t serial, uint16_t menuId, uint16_t index, uint16_t g
     gamepackets::sendBuilt(packet);
 }
 
+void SendStringQueryCancel(uint32_t serial, uint16_t queryId)
+{
+    uint8_t packet[13];
+    BuildStringQueryReplyPacket(packet, serial, queryId, 0, "");
+    gamepackets::sendBuilt(packet);
+}
+
 CGump* OpenPickerMenu(uint32_t serial, uint16_t menuId, const std::string& question,
                       const std::vector<PickerEntry>& entries)
 {
@@ -388,9 +395,7 @@ CStringQueryGump::~CStringQueryGump()
     // Closed without an answer (the windows closed at log-out): the server hears a cancel.
     if (!answered_) {
         answered_ = true;
-        uint8_t packet[13];
-        BuildStringQueryReplyPacket(packet, serial_, queryId_, 0, "");
-        gamepackets::sendBuilt(packet);
+        SendStringQueryCancel(serial_, queryId_);
     }
 }
 

@@ -31,6 +31,8 @@ CGump* OpenStringQuery(uint32_t serial, uint16_t queryId, const std::string& que
 
 /** Sends the menu choice (0x7D) on the main connection; nothing without one. */
 void SendMenuChoice(uint32_t serial, uint16_t menuId, uint16_t index, uint16_t graphic, uint16_t hue);
+/** Sends the text query's cancel (0xAC, not accepted, no text) on the main connection. */
+void SendStringQueryCancel(uint32_t serial, uint16_t queryId);
 
 /**
  * The object picker: a strip of item pictures that scrolls sideways, one entry at a time, with
