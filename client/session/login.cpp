@@ -405,6 +405,8 @@ void ApplyLoginRejected(const LoginRejectedPacket& p)
     ClosePendingLoginGump();
     if (const char* text = LoginRejectedText(p.reason))
         ShowLoginNotice(text, LoginGump::AccountLogin, p.reason == 0 || p.reason > 3);
+    else if (!g_bInGame)
+        ShowAccountLoginAgain(); // no message to answer: the account login itself takes the keys again
     setHold(true);
     // The player may try again: the refused connection closes once, with no reconnect behind it.
     endLoginConnection();
@@ -472,6 +474,15 @@ void ApplyRelay(const RelayPacket& p)
     CServerSession* session = dispatchedSession();
     const std::string shardName = session != nullptr ? session->shardName : std::string();
     if (address == 0) {
+        if (!sessionReconnecting(session) && !g_bInGame) {
+            // The shard chosen at the login screens is full: the player is told so, and the login
+            // ends there (its connection closed as the login's own, which is no loss to reconnect).
+            ClosePendingLoginGump();
+            const std::string full = (shardName.empty() ? std::string(ShardName) : shardName) + " is full.";
+            ShowLoginNotice(full.c_str(), LoginGump::AccountLogin, false);
+            endLoginConnection();
+            return;
+        }
         systemLine(shardName + " is full.", 0);
         if (session != nullptr && session->connection != nullptr)
             session->connection->Close();

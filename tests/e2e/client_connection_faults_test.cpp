@@ -758,4 +758,68 @@ TEST(ClientConnectionFaults, ASecondLossAfterAReconnectIsReconnectedAndPlayedWit
         EXPECT_EQ(account, "tester");
 }
 
+// A login server's answer that ends a login at the login screens: a refusal that brings no message
+// of its own, and a relay that says the chosen shard is full. The player is told what the server
+// said (never "Connection lost"), no login goes out that he did not ask for, and he is at the
+// account login, where Enter logs in the account he typed.
+TEST(ClientConnectionFaults, ALoginTheServerEndsLeavesThePlayerAtTheAccountLoginWithNoSecondLogin)
+{
+    struct Case {
+        const char* answer;
+        std::function<void(testsupport::ShardSettings&)> set;
+        /** The message the player is shown ("" when the answer has none). */
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"a refusal without a message", [](testsupport::ShardSettings& s) { s.refuseLogin = 254; }, ""},
+        {"the shard is full", [](testsupport::ShardSettings& s) { s.shardsFull = true; }, "Brindle is full."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        testsupport::ShardSettings settings;
+        settings.serveAgain = true;
+        c.set(settings);
+        e2e::ClientRun client(settings);
+        FaultySockets sockets;
+        std::set<std::string> shown;
+        client.afterSteps = [&] {
+            for (CWaitingGump* message : openMessages())
+                shown.insert(message->Text());
+        };
+        size_t loginsBefore = 0;
+        Front ended;
+        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                    [&] { typeLogin(client); });
+        int answered = 0;
+        client.then("the server's answer", [&] { return shardScreenShown() || (!accountsSent(client).empty() && ++answered > 30); },
+                    [&] {
+                        if (shardScreenShown())
+                            clickFirstShard(client);
+                    });
+        int settled = 0;
+        client.then("the login settles", [&] { return ++settled > 100; }, [&] {
+            if (!openMessages().empty())
+                client.type(u"\r");
+        });
+        int waited = 0;
+        client.then("the player answers", [&] { return openMessages().empty() && ++waited > 20; }, [&] {
+            ended = front();
+            loginsBefore = accountsSent(client).size();
+            client.type(u"\r");
+        });
+        client.then("the login", [&] { return accountsSent(client).size() > loginsBefore; });
+        client.run(1000);
+        EXPECT_EQ(client.stoppedAt(), "");
+        EXPECT_EQ(ended.what, "the account login");
+        EXPECT_EQ(ended.why, "");
+        EXPECT_EQ(loginsBefore, 1u) << "a login the player did not ask for";
+        EXPECT_EQ(shown.count("Connection lost"), 0u);
+        if (!c.told.empty()) {
+            EXPECT_EQ(shown.count(c.told), 1u) << "the player is not told what the server said";
+        }
+        for (const std::string& account : accountsSent(client))
+            EXPECT_EQ(account, "tester");
+    }
+}
+
 } // namespace

@@ -85,6 +85,8 @@ struct ShardSettings {
     bool relayToLoginServer = false;
     /** When set, every account login is refused with this reason (0x82). */
     int refuseLogin = -1;
+    /** Every shard is full: a shard choice is answered with a relay to no address (0), and may be made again. */
+    bool shardsFull = false;
 
     uint32_t playerSerial = 0x00000101;
     uint16_t body = 400;

@@ -87,6 +87,17 @@ void ShowLoginNotice(const char* text, LoginGump owner, bool closing)
     ShowLoginMessage(text, gump, 1, closing ? 1 : 0);
 }
 
+void ShowAccountLoginAgain()
+{
+    CloseLoginListScreens();
+    if (loginState().mainMenu == nullptr)
+        (new CMainMenuGump())->AttachToParent(nullptr);
+    if (CAcctLoginGump* form = loginState().acctLogin) {
+        form->visible = 1;
+        CGumpManager::SetFocus(form->password != nullptr ? static_cast<CGump*>(form->password) : form);
+    }
+}
+
 void ShowShardList()
 {
     takeShards();
