@@ -822,4 +822,59 @@ TEST(ClientConnectionFaults, ALoginTheServerEndsLeavesThePlayerAtTheAccountLogin
     }
 }
 
+// The shard goes away at a login screen and stays away: the player answers "Connection lost" with
+// OK. The notice does not come back over and over while the client tries again behind it; he is
+// at the account login, which takes a click and Enter, and logs in the account he typed once the
+// shard is back.
+TEST(ClientConnectionFaults, TheLostNoticeAnsweredWhileTheShardStaysAwayLeavesThePlayerAtTheAccountLogin)
+{
+    struct Case {
+        const char* screen;
+        std::function<bool()> reached;
+        bool pickShard;
+    };
+    const std::vector<Case> cases = {
+        {"the shard list", [] { return shardScreenShown(); }, false},
+        {"the character list", [] { return loginState().characterScreen != nullptr; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        testsupport::ShardSettings settings;
+        settings.serveAgain = true;
+        e2e::ClientRun client(settings);
+        FaultySockets sockets;
+        SocketFaults& faults = *sockets.faults;
+        Front ended;
+        size_t loginsBefore = 0;
+        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                    [&] { typeLogin(client); });
+        client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
+            if (c.pickShard)
+                clickFirstShard(client);
+        });
+        int there = 0;
+        client.then(c.screen, [&] { return c.reached() && ++there > 10; }, [&] {
+            faults.refuseConnects = 1000000;
+            faults.resetOpenConnections();
+        });
+        client.then("the notice", [&] { return messageShown("Connection lost"); }, [&] { client.type(u"\r"); });
+        int waited = 0;
+        client.then("a while later", [&] { return ++waited > 60; }, [&] {
+            ended = front();
+            faults.refuseConnects = 0;
+            loginsBefore = accountsSent(client).size();
+            if (ended.what == "the account login" && ended.why.empty())
+                client.type(u"\r");
+        });
+        client.then("the login", [&] { return ended.what != "the account login" || accountsSent(client).size() > loginsBefore; });
+        client.then("the shard list again", [&] { return ended.what != "the account login" || shardScreenShown(); });
+        client.run(1500);
+        EXPECT_EQ(client.stoppedAt(), "");
+        EXPECT_EQ(ended.what, "the account login");
+        EXPECT_EQ(ended.why, "");
+        for (const std::string& account : accountsSent(client))
+            EXPECT_EQ(account, "tester");
+    }
+}
+
 } // namespace

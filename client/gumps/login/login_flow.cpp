@@ -14,6 +14,7 @@
 #include "client/gumps/framework/list_box.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/login/creation_screens.h"
+#include "client/gumps/login/login_list_screens.h"
 #include "client/gumps/login/login_lists.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/net/client_sock.h"
@@ -142,6 +143,17 @@ void MessageGumpOkCallback(CGump* message, CGump* owner, int returnToMainMenu)
     if (ConnectionState& connections = Connections(); message != nullptr && connections.lostNotice == message) {
         connections.lostNotice = nullptr;
         connections.lostNoticeShown = false;
+        if (!g_bInGame && connections.stayConnected != 0) {
+            // At the login screens the player gives the lost login up (a reconnect still trying
+            // would show the notice again at once, over and over): he is at the account login.
+            if (IsLiveGump(message))
+                CGumpManager::DestroyGump(message);
+            ResetLoginProgress();
+            CloseLoginConnection();
+            SetMainWindowTitle("");
+            ShowAccountLoginAgain();
+            return;
+        }
     }
     if (message != nullptr && loginState().connecting == message) {
         // Cancel while connecting: the connect under way is abandoned at once.
