@@ -118,8 +118,27 @@ void endLoginConnection()
     SetActiveConnection(nullptr);
 }
 
+/**
+ * The login of a shard opened beside the one played ends: the player reads why as a system line,
+ * and only that connection goes (the one played, when it is that one, as a lost one does).
+ */
+void endLoginBeside(CServerSession& session, const std::string& text, int32_t hue)
+{
+    systemLine(text, hue);
+    CClientSock* connection = session.connection;
+    connection->Close();
+    if (connection == ActiveConnection())
+        return;
+    RemoveServerSession(&session);
+    ReleaseConnection(connection);
+}
+
 void serversDown()
 {
+    if (CServerSession* session = dispatchedSession(); sessionReconnecting(session)) {
+        endLoginBeside(*session, kServersDown, 33);
+        return;
+    }
     ClosePendingLoginGump();
     setHold(false);
     ShowLoginNotice(kServersDown, LoginGump::AccountLogin, false);
@@ -301,11 +320,7 @@ void ApplyServerList(const ServerListPacket& p)
             session->connection->SendPacket(out);
             return;
         }
-        systemLine(session->shardName + " is not in the server list!", 33);
-        CClientSock* connection = session->connection;
-        connection->Close();
-        RemoveServerSession(session);
-        ReleaseConnection(connection);
+        endLoginBeside(*session, session->shardName + " is not in the server list!", 33);
         return;
     }
 
@@ -402,6 +417,12 @@ void ApplyCharacterListUpdate(const CharacterListUpdatePacket& p)
 
 void ApplyLoginRejected(const LoginRejectedPacket& p)
 {
+    if (CServerSession* session = dispatchedSession(); sessionReconnecting(session)) {
+        // A shard opened beside the one played refused its login: that login ends, not the game.
+        const char* text = LoginRejectedText(p.reason);
+        endLoginBeside(*session, session->shardName + ": " + (text != nullptr ? text : "the login was refused."), 33);
+        return;
+    }
     ClosePendingLoginGump();
     if (const char* text = LoginRejectedText(p.reason))
         ShowLoginNotice(text, LoginGump::AccountLogin, p.reason == 0 || p.reason > 3);

@@ -2,6 +2,7 @@
 #include "tests/e2e/client_harness.h"
 
 #include "client/core/app.h"
+#include "client/core/config_store.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/message_gumps.h"
@@ -10,6 +11,7 @@
 #include "client/gumps/login/creation_screens.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
+#include "client/net/server_sessions.h"
 #include "client/render/graphic_manager.h"
 #include "client/net/net_facilities.h"
 #include "client/world/object_manager.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -875,6 +878,47 @@ TEST(ClientConnectionFaults, TheLostNoticeAnsweredWhileTheShardStaysAwayLeavesTh
         for (const std::string& account : accountsSent(client))
             EXPECT_EQ(account, "tester");
     }
+}
+
+// A shard opened beside the one played refuses its login (here: the password the client holds no
+// longer passes): only that connection ends. The world's connection stays and stays active, the
+// refusal asks for no log-out, and nothing else of the session changes.
+TEST(ClientConnectionFaults, AShardOpenedBesideTheWorldThatRefusesItsLoginEndsOnlyThatConnection)
+{
+    testsupport::ShardSettings settings;
+    settings.body = 987; // the body that may type commands
+    settings.serveSecondShard = true;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    e2e::ClientRun client(settings);
+    CClientSock* world = nullptr;
+    Front ended;
+    bool worldStands = false;
+    size_t sessions = 0;
+    client.enterWorld(u"tester", u"secret");
+    client.then("in the world", [&] { return g_bInGame && World().player != nullptr && client.passes() > 20; }, [&] {
+        world = ActiveConnection();
+        std::snprintf(AcctPassword, sizeof AcctPassword, "%s", "not-the-password");
+        client.type(u".con Farwater\r");
+    });
+    client.then("the refusal", [&] { return accountsSent(client).size() >= 2; });
+    int waited = 0;
+    client.then("a while later", [&] { return ++waited > 100; }, [&] {
+        // The player answers what he is shown.
+        if (!openMessages().empty())
+            client.type(u"\r");
+    });
+    int answered = 0;
+    client.then("the player looks", [&] { return ++answered > 20; }, [&] {
+        ended = front();
+        worldStands = ActiveConnection() == world && world != nullptr && ConnectionAlive(world) && world->HasSocket();
+        sessions = ServerSessions().size();
+    });
+    client.run(1000);
+    EXPECT_EQ(client.stoppedAt(), "");
+    EXPECT_TRUE(worldStands) << "the refusal of the shard beside ended the world's connection";
+    EXPECT_EQ(ended.what, "the world");
+    EXPECT_EQ(ended.why, "");
+    EXPECT_EQ(sessions, 1u);
 }
 
 } // namespace
