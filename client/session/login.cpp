@@ -417,16 +417,23 @@ void ApplyCharacterListUpdate(const CharacterListUpdatePacket& p)
 
 void ApplyLoginRejected(const LoginRejectedPacket& p)
 {
+    const char* text = LoginRejectedText(p.reason);
     if (CServerSession* session = dispatchedSession(); sessionReconnecting(session)) {
         // A shard opened beside the one played refused its login: that login ends, not the game.
-        const char* text = LoginRejectedText(p.reason);
         endLoginBeside(*session, session->shardName + ": " + (text != nullptr ? text : "the login was refused."), 33);
         return;
     }
+    if (g_bInGame && text == nullptr) {
+        // Nothing to tell, and no login under way to end: the game goes on.
+        KZReport::warning("HandleLoginRejected: reason %u in the world is ignored.\n", p.reason);
+        return;
+    }
     ClosePendingLoginGump();
-    if (const char* text = LoginRejectedText(p.reason))
-        ShowLoginNotice(text, LoginGump::AccountLogin, p.reason == 0 || p.reason > 3);
-    else if (!g_bInGame)
+    // In the world the refusal ends the session: its OK goes back to the main menu, as the notice
+    // of a lost connection does there (a world without its connection is no place to stay).
+    if (text != nullptr)
+        ShowLoginNotice(text, LoginGump::AccountLogin, p.reason == 0 || p.reason > 3 || g_bInGame);
+    else
         ShowAccountLoginAgain(); // no message to answer: the account login itself takes the keys again
     setHold(true);
     // The player may try again: the refused connection closes once, with no reconnect behind it.

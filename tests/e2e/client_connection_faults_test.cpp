@@ -921,4 +921,32 @@ TEST(ClientConnectionFaults, AShardOpenedBesideTheWorldThatRefusesItsLoginEndsOn
     EXPECT_EQ(sessions, 1u);
 }
 
+// The game server sends a login refusal while the player is in the world: he is not left in a
+// world whose connection is gone without a word. A refusal with a message ends the session with
+// it (its OK goes to the account login); one without a message changes nothing.
+TEST(ClientConnectionFaults, ALoginRefusalInTheWorldLeavesNoWorldWithoutItsConnection)
+{
+    for (const uint8_t reason : {uint8_t{1}, uint8_t{254}}) {
+        SCOPED_TRACE("reason " + std::to_string(reason));
+        testsupport::ShardSettings settings;
+        settings.serveAgain = true;
+        e2e::ClientRun client(settings);
+        Front ended;
+        client.enterWorld(u"tester", u"secret");
+        client.then("in the world", [&] { return g_bInGame && World().player != nullptr && client.passes() > 20; },
+                    [&] { client.shard().send(testsupport::ScriptedShard::Role::Game, {{0x82, reason}}); });
+        int waited = 0;
+        client.then("a while later", [&] { return ++waited > 50; }, [&] {
+            if (!openMessages().empty())
+                client.type(u"\r");
+        });
+        int answered = 0;
+        client.then("the player looks", [&] { return ++answered > 30; }, [&] { ended = front(); });
+        client.run(1000);
+        EXPECT_EQ(client.stoppedAt(), "");
+        EXPECT_EQ(ended.why, "") << "at " << ended.what;
+        EXPECT_TRUE(ended.what == "the world" || ended.what == "the account login") << ended.what;
+    }
+}
+
 } // namespace
