@@ -75,6 +75,18 @@ bool sessionReconnecting(const CServerSession* session)
     return session != nullptr && session->connection != nullptr && session->connection->relayFlag != 0;
 }
 
+/**
+ * A login list on the connection the world is played on: no login is under way there, so it opens
+ * no login screen over the world and ends nothing (a shard opened beside takes its lists as ever).
+ */
+bool loginListInTheWorld(const char* list)
+{
+    if (!g_bInGame || sessionReconnecting(dispatchedSession()))
+        return false;
+    KZReport::warning("Login lists: %s in the world is ignored.\n", list);
+    return true;
+}
+
 void systemLine(const std::string& text, int32_t hue)
 {
     ShowSystemLine(text.c_str(), hue, 3);
@@ -293,6 +305,8 @@ bool HWProfilesMatch(const HWProfile& a, const HWProfile& b)
 
 void ApplyServerList(const ServerListPacket& p)
 {
+    if (loginListInTheWorld("a shard list (0xA8)"))
+        return;
     NextLoginKey = p.key;
     saveNumber(CFG_NextLoginKey, p.key);
     setLoginTitle();
@@ -338,6 +352,8 @@ void ApplyServerList(const ServerListPacket& p)
 
 void ApplyCharacterList(const CharacterListPacket& p)
 {
+    if (loginListInTheWorld("a character list (0xA9)"))
+        return;
     setLoginTitle();
     lists().characterCount = p.count;
     const int named = takeSlots(p.slots);
@@ -354,6 +370,8 @@ void ApplyCharacterList(const CharacterListPacket& p)
 
 void ApplyCharacterAndServerList(const CharacterAndServerListPacket& p)
 {
+    if (loginListInTheWorld("a character and shard list (0x81)"))
+        return;
     const bool beforeRelay = Connections().relayed == 0;
     const bool characters = EditServerGiven() || !beforeRelay;
     setLoginTitle();

@@ -949,4 +949,47 @@ TEST(ClientConnectionFaults, ALoginRefusalInTheWorldLeavesNoWorldWithoutItsConne
     }
 }
 
+// The game server sends a login list while the player is in the world: no login screen opens over
+// the world (where a click on it would send a login step to the game server), and the world keeps
+// its connection, also when the list is an empty shard list ("servers are down").
+TEST(ClientConnectionFaults, ALoginListInTheWorldOpensNoLoginScreenAndKeepsTheConnection)
+{
+    using testsupport::ServerPacket;
+    struct Case {
+        const char* list;
+        std::function<testsupport::Bytes(testsupport::ScriptedShard&)> packet;
+    };
+    const std::vector<Case> cases = {
+        {"a shard list", [](testsupport::ScriptedShard& shard) { return shard.ShardListPacket(); }},
+        {"an empty shard list", [](testsupport::ScriptedShard&) { return ServerPacket(0xA8).u8(0).u16(0).done(); }},
+        {"a character list", [](testsupport::ScriptedShard& shard) { return shard.CharacterListPacket(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        testsupport::ShardSettings settings;
+        settings.serveAgain = true;
+        e2e::ClientRun client(settings);
+        Front ended;
+        int screens = -1;
+        client.enterWorld(u"tester", u"secret");
+        client.then("in the world", [&] { return g_bInGame && World().player != nullptr && client.passes() > 20; },
+                    [&] { client.shard().send(testsupport::ScriptedShard::Role::Game, {c.packet(client.shard())}); });
+        int waited = 0;
+        client.then("a while later", [&] { return ++waited > 50; }, [&] {
+            if (!openMessages().empty())
+                client.type(u"\r");
+        });
+        int answered = 0;
+        client.then("the player looks", [&] { return ++answered > 30; }, [&] {
+            ended = front();
+            screens = loginListScreens();
+        });
+        client.run(1000);
+        EXPECT_EQ(client.stoppedAt(), "");
+        EXPECT_EQ(ended.what, "the world");
+        EXPECT_EQ(ended.why, "");
+        EXPECT_EQ(screens, 0);
+    }
+}
+
 } // namespace
