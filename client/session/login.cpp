@@ -470,12 +470,15 @@ void ApplyPopupMessage(const PopupMessagePacket& p)
 {
     ClosePendingLoginGump();
     const bool characters = CharacterScreenOpen();
+    // The message belongs to the screen the player came from, which its OK shows again: before the
+    // character screen that is the account login (hidden while the login waits for the server).
+    const LoginGump owner = characters ? LoginGump::Characters : LoginGump::AccountLogin;
     switch (p.reason) {
     case 0:
         if (characters)
-            ShowLoginNotice("Incorrect password.", LoginGump::Characters, false);
+            ShowLoginNotice("Incorrect password.", owner, false);
         else
-            ShowLoginNotice("You entered an incorrect password.  Closing...", LoginGump::Characters, true);
+            ShowLoginNotice("You entered an incorrect password.  Closing...", owner, true);
         return;
     case 1:
         if (characters) {
@@ -488,24 +491,24 @@ void ApplyPopupMessage(const PopupMessagePacket& p)
         platform::showMessageBox("Access Denied!", "Character does not exist.\n Closing...");
         platform::exit(0);
         return;
-    case 2: ShowLoginNotice("This character already exists.\nPlaying...", LoginGump::Characters, false); return;
+    case 2: ShowLoginNotice("This character already exists.\nPlaying...", owner, false); return;
     case 5:
         ShowLoginNotice("Another character from this account is currently online in this world.  You must "
                         "either log in as that character or wait for it to time out.",
-                        LoginGump::Characters, false);
+                        owner, false);
         return;
     case 6:
         ShowLoginNotice("An error has occurred in the synchronization between the login servers and this "
                         "world.  Please close your client and try again.",
-                        LoginGump::Characters, false);
+                        owner, false);
         return;
     case 7:
         ShowLoginNotice("You have been idle for too long.  If you do not do anything in the next minute, you "
                         "will be logged out.",
-                        LoginGump::Characters, false);
+                        owner, false);
         return;
     default:
-        ShowLoginNotice(kCouldNotAttach, characters ? LoginGump::Characters : LoginGump::AccountLogin, false);
+        ShowLoginNotice(kCouldNotAttach, owner, false);
         return;
     }
 }

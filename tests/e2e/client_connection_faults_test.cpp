@@ -767,6 +767,7 @@ TEST(ClientConnectionFaults, ASecondLossAfterAReconnectIsReconnectedAndPlayedWit
 // account login, where Enter logs in the account he typed.
 TEST(ClientConnectionFaults, ALoginTheServerEndsLeavesThePlayerAtTheAccountLoginWithNoSecondLogin)
 {
+    using testsupport::ServerPacket;
     struct Case {
         const char* answer;
         std::function<void(testsupport::ShardSettings&)> set;
@@ -775,7 +776,15 @@ TEST(ClientConnectionFaults, ALoginTheServerEndsLeavesThePlayerAtTheAccountLogin
     };
     const std::vector<Case> cases = {
         {"a refusal without a message", [](testsupport::ShardSettings& s) { s.refuseLogin = 254; }, ""},
-        {"the shard is full", [](testsupport::ShardSettings& s) { s.shardsFull = true; }, "Brindle is full."},
+        {"the shard is full",
+         [](testsupport::ShardSettings& s) {
+             s.shardChoiceAnswer = {ServerPacket(0x8C).u32(0).u16(0).u32(s.relayKey).done()};
+         },
+         "Brindle is full."},
+        {"a popup message instead of the relay",
+         [](testsupport::ShardSettings& s) { s.shardChoiceAnswer = {{0x53, 6}}; },
+         "An error has occurred in the synchronization between the login servers and this world.  Please close your "
+         "client and try again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);

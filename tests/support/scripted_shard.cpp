@@ -211,7 +211,7 @@ Bytes ScriptedShard::CharacterListPacket() const
 Bytes ScriptedShard::RelayPacket() const
 {
     const uint16_t port = settings_.relayToLoginServer ? login_.port() : game_.port();
-    return ServerPacket(0x8C).u32(settings_.shardsFull ? 0 : 0x7F000001).u16(port).u32(settings_.relayKey).done();
+    return ServerPacket(0x8C).u32(0x7F000001).u16(port).u32(settings_.relayKey).done();
 }
 
 Bytes ScriptedShard::RelayPacketFor(uint16_t index) const
@@ -346,8 +346,10 @@ std::vector<ScriptedShard::Step> ScriptedShard::DefaultScript()
     steps.push_back({"select-shard", R::Login, 0xA0, [](ScriptedShard& shard, const Bytes& p) {
                          if (be16(p, 1) >= shard.settings().shards.size())
                              shard.fail("select server: index " + std::to_string(be16(p, 1)) + " was not listed");
-                         if (shard.settings().shardsFull)
+                         if (!shard.settings().shardChoiceAnswer.empty()) {
                              shard.repeatStep();
+                             return shard.settings().shardChoiceAnswer;
+                         }
                          return std::vector<Bytes>{shard.RelayPacketFor(be16(p, 1))};
                      }});
     steps.push_back({"game-login", R::Game, 0x91, [](ScriptedShard& shard, const Bytes& p) {
