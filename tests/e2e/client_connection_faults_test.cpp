@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -999,6 +1000,43 @@ TEST(ClientConnectionFaults, ALoginListInTheWorldOpensNoLoginScreenAndKeepsTheCo
         EXPECT_EQ(ended.why, "");
         EXPECT_EQ(screens, 0);
     }
+}
+
+// Escape on the character screen while the game server takes no more bytes: the farewell goes
+// out as far as the socket takes it, and the main loop never waits for the server; the player is
+// at the account login at once.
+TEST(ClientConnectionFaults, EscapeOnTheCharacterScreenNeverWaitsForAServerThatTakesNothing)
+{
+    testsupport::ShardSettings settings;
+    settings.serveAgain = true;
+    e2e::ClientRun client(settings);
+    FaultySockets sockets;
+    SocketFaults& faults = *sockets.faults;
+    Front ended;
+    uint32_t longestStall = 0, last = 0;
+    client.afterSteps = [&] {
+        const uint32_t now = platform::current().clock->tickCount();
+        if (client.passes() > 1 && now - last > client.msPerPass)
+            longestStall = std::max(longestStall, now - last - client.msPerPass);
+        last = now;
+    };
+    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                [&] { typeLogin(client); });
+    client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); },
+                [&] { clickFirstShard(client); });
+    client.then("the character list", [&] { return loginState().characterScreen != nullptr; }, [&] {
+        faults.peerTakesNothing = true;
+        // Escape as the screen's fields pass it on.
+        loginState().characterScreen->OnChildEscape();
+    });
+    int waited = 0;
+    client.then("a moment later", [&] { return ++waited > 10; }, [&] { ended = front(); });
+    client.run(500);
+    EXPECT_EQ(client.stoppedAt(), "");
+    EXPECT_EQ(faults.blockedCalls, 0);
+    EXPECT_LE(longestStall, 76u);
+    EXPECT_EQ(ended.what, "the account login");
+    EXPECT_EQ(ended.why, "");
 }
 
 } // namespace

@@ -143,9 +143,12 @@ void MessageGumpOkCallback(CGump* message, CGump* owner, int returnToMainMenu)
     if (ConnectionState& connections = Connections(); message != nullptr && connections.lostNotice == message) {
         connections.lostNotice = nullptr;
         connections.lostNoticeShown = false;
-        if (!g_bInGame && connections.stayConnected != 0) {
-            // At the login screens the player gives the lost login up (a reconnect still trying
-            // would show the notice again at once, over and over): he is at the account login.
+        const CClientSock* active = ActiveConnection();
+        const bool reconnected = active != nullptr && active->HasSocket() && !active->Connecting();
+        if (!g_bInGame && connections.stayConnected != 0 && !reconnected) {
+            // At the login screens, with no reconnect standing, the player gives the lost login up
+            // (a reconnect still trying would show the notice again at once, over and over): he
+            // is at the account login. A reconnect that stands goes on to its shard list.
             if (IsLiveGump(message))
                 CGumpManager::DestroyGump(message);
             ResetLoginProgress();
