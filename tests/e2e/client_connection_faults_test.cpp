@@ -144,6 +144,28 @@ std::vector<std::string> accountsSent(e2e::ClientRun& client)
     return out;
 }
 
+/** Every account login the login server was sent carries the account the player typed. */
+void expectOnlyTheAccountTyped(e2e::ClientRun& client)
+{
+    for (const std::string& account : accountsSent(client))
+        EXPECT_EQ(account, "tester") << "a login the player did not type";
+}
+
+/**
+ * Once the way has gone on for `settle` passes, the player presses Enter on the message he is
+ * shown (its OK), and once none is left he looks where he is: `look` runs.
+ */
+void answerThenLook(e2e::ClientRun& client, int settle, std::function<void()> look)
+{
+    auto passes = std::make_shared<int>(0);
+    client.then("the way settles", [passes, settle] { return ++*passes > settle; }, [&client] {
+        if (!openMessages().empty())
+            client.type(u"\r");
+    });
+    auto after = std::make_shared<int>(0);
+    client.then("the player looks", [after] { return openMessages().empty() && ++*after > 20; }, std::move(look));
+}
+
 /** For one run: the client's connections made through sockets that follow a fault plan. */
 struct FaultySockets {
     std::shared_ptr<SocketFaults> faults = std::make_shared<SocketFaults>();
@@ -809,13 +831,7 @@ TEST(ClientConnectionFaults, ALoginTheServerEndsLeavesThePlayerAtTheAccountLogin
                         if (shardScreenShown())
                             clickFirstShard(client);
                     });
-        int settled = 0;
-        client.then("the login settles", [&] { return ++settled > 100; }, [&] {
-            if (!openMessages().empty())
-                client.type(u"\r");
-        });
-        int waited = 0;
-        client.then("the player answers", [&] { return openMessages().empty() && ++waited > 20; }, [&] {
+        answerThenLook(client, 100, [&] {
             ended = front();
             loginsBefore = accountsSent(client).size();
             client.type(u"\r");
@@ -830,8 +846,7 @@ TEST(ClientConnectionFaults, ALoginTheServerEndsLeavesThePlayerAtTheAccountLogin
         if (!c.told.empty()) {
             EXPECT_EQ(shown.count(c.told), 1u) << "the player is not told what the server said";
         }
-        for (const std::string& account : accountsSent(client))
-            EXPECT_EQ(account, "tester");
+        expectOnlyTheAccountTyped(client);
     }
 }
 
@@ -885,8 +900,7 @@ TEST(ClientConnectionFaults, TheLostNoticeAnsweredWhileTheShardStaysAwayLeavesTh
         EXPECT_EQ(client.stoppedAt(), "");
         EXPECT_EQ(ended.what, "the account login");
         EXPECT_EQ(ended.why, "");
-        for (const std::string& account : accountsSent(client))
-            EXPECT_EQ(account, "tester");
+        expectOnlyTheAccountTyped(client);
     }
 }
 
@@ -911,14 +925,7 @@ TEST(ClientConnectionFaults, AShardOpenedBesideTheWorldThatRefusesItsLoginEndsOn
         client.type(u".con Farwater\r");
     });
     client.then("the refusal", [&] { return accountsSent(client).size() >= 2; });
-    int waited = 0;
-    client.then("a while later", [&] { return ++waited > 100; }, [&] {
-        // The player answers what he is shown.
-        if (!openMessages().empty())
-            client.type(u"\r");
-    });
-    int answered = 0;
-    client.then("the player looks", [&] { return ++answered > 20; }, [&] {
+    answerThenLook(client, 100, [&] {
         ended = front();
         worldStands = ActiveConnection() == world && world != nullptr && ConnectionAlive(world) && world->HasSocket();
         sessions = ServerSessions().size();
@@ -931,48 +938,26 @@ TEST(ClientConnectionFaults, AShardOpenedBesideTheWorldThatRefusesItsLoginEndsOn
     EXPECT_EQ(sessions, 1u);
 }
 
-// The game server sends a login refusal while the player is in the world: he is not left in a
-// world whose connection is gone without a word. A refusal with a message ends the session with
-// it (its OK goes to the account login); one without a message changes nothing.
-TEST(ClientConnectionFaults, ALoginRefusalInTheWorldLeavesNoWorldWithoutItsConnection)
-{
-    for (const uint8_t reason : {uint8_t{1}, uint8_t{254}}) {
-        SCOPED_TRACE("reason " + std::to_string(reason));
-        testsupport::ShardSettings settings;
-        settings.serveAgain = true;
-        e2e::ClientRun client(settings);
-        Front ended;
-        client.enterWorld(u"tester", u"secret");
-        client.then("in the world", [&] { return g_bInGame && World().player != nullptr && client.passes() > 20; },
-                    [&] { client.shard().send(testsupport::ScriptedShard::Role::Game, {{0x82, reason}}); });
-        int waited = 0;
-        client.then("a while later", [&] { return ++waited > 50; }, [&] {
-            if (!openMessages().empty())
-                client.type(u"\r");
-        });
-        int answered = 0;
-        client.then("the player looks", [&] { return ++answered > 30; }, [&] { ended = front(); });
-        client.run(1000);
-        EXPECT_EQ(client.stoppedAt(), "");
-        EXPECT_EQ(ended.why, "") << "at " << ended.what;
-        EXPECT_TRUE(ended.what == "the world" || ended.what == "the account login") << ended.what;
-    }
-}
-
-// The game server sends a login list while the player is in the world: no login screen opens over
-// the world (where a click on it would send a login step to the game server), and the world keeps
-// its connection, also when the list is an empty shard list ("servers are down").
-TEST(ClientConnectionFaults, ALoginListInTheWorldOpensNoLoginScreenAndKeepsTheConnection)
+// The game server sends a login packet while the player is in the world: no login screen opens
+// over the world (where a click on it would send a login step to the game server), and he is not
+// left in a world whose connection is gone without a word. A list (an empty shard list, "servers
+// are down", too) or a refusal without a message changes nothing; a refusal with a message ends
+// the session with it (its OK goes to the account login).
+TEST(ClientConnectionFaults, ALoginPacketInTheWorldOpensNoLoginScreenAndLeavesNoWorldWithoutItsConnection)
 {
     using testsupport::ServerPacket;
     struct Case {
         const char* list;
         std::function<testsupport::Bytes(testsupport::ScriptedShard&)> packet;
+        const char* endsAt = "the world";
     };
     const std::vector<Case> cases = {
         {"a shard list", [](testsupport::ScriptedShard& shard) { return shard.ShardListPacket(); }},
         {"an empty shard list", [](testsupport::ScriptedShard&) { return ServerPacket(0xA8).u8(0).u16(0).done(); }},
         {"a character list", [](testsupport::ScriptedShard& shard) { return shard.CharacterListPacket(); }},
+        {"a refusal with a message", [](testsupport::ScriptedShard&) { return testsupport::Bytes{0x82, 1}; },
+         "the account login"},
+        {"a refusal without a message", [](testsupport::ScriptedShard&) { return testsupport::Bytes{0x82, 254}; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
@@ -984,19 +969,13 @@ TEST(ClientConnectionFaults, ALoginListInTheWorldOpensNoLoginScreenAndKeepsTheCo
         client.enterWorld(u"tester", u"secret");
         client.then("in the world", [&] { return g_bInGame && World().player != nullptr && client.passes() > 20; },
                     [&] { client.shard().send(testsupport::ScriptedShard::Role::Game, {c.packet(client.shard())}); });
-        int waited = 0;
-        client.then("a while later", [&] { return ++waited > 50; }, [&] {
-            if (!openMessages().empty())
-                client.type(u"\r");
-        });
-        int answered = 0;
-        client.then("the player looks", [&] { return ++answered > 30; }, [&] {
+        answerThenLook(client, 50, [&] {
             ended = front();
             screens = loginListScreens();
         });
         client.run(1000);
         EXPECT_EQ(client.stoppedAt(), "");
-        EXPECT_EQ(ended.what, "the world");
+        EXPECT_EQ(ended.what, c.endsAt);
         EXPECT_EQ(ended.why, "");
         EXPECT_EQ(screens, 0);
     }
