@@ -860,8 +860,11 @@ TEST(ClientConnectionFaults, TheLostNoticeAnsweredWhileTheShardStaysAwayLeavesTh
         const char* screen;
         std::function<bool()> reached;
         bool pickShard;
+        /** The connection is lost while the account is checked: the shard list never comes. */
+        bool beforeTheList = false;
     };
     const std::vector<Case> cases = {
+        {"the account check", [] { return true; }, false, true},
         {"the shard list", [] { return shardScreenShown(); }, false},
         {"the character list", [] { return loginState().characterScreen != nullptr; }, true},
     };
@@ -874,14 +877,26 @@ TEST(ClientConnectionFaults, TheLostNoticeAnsweredWhileTheShardStaysAwayLeavesTh
         SocketFaults& faults = *sockets.faults;
         Front ended;
         size_t loginsBefore = 0;
-        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
-                    [&] { typeLogin(client); });
-        client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
-            if (c.pickShard)
-                clickFirstShard(client);
+        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; }, [&] {
+            if (c.beforeTheList)
+                faults.failReceiveAt = faults.receiveCalls + 1;
+            typeLogin(client);
         });
+        client.then("the shard list",
+                    [&] {
+                        return c.beforeTheList ? faults.connections >= 1
+                                               : client.shardRan("account-login") && shardScreenShown();
+                    },
+                    [&] {
+                        if (c.beforeTheList)
+                            faults.refuseConnects = 1000000; // the login stands: the shard goes away after it
+                        if (c.pickShard)
+                            clickFirstShard(client);
+                    });
         int there = 0;
-        client.then(c.screen, [&] { return c.reached() && ++there > 10; }, [&] {
+        client.then(c.screen, [&] { return c.beforeTheList || (c.reached() && ++there > 10); }, [&] {
+            if (c.beforeTheList)
+                return;
             faults.refuseConnects = 1000000;
             faults.resetOpenConnections();
         });

@@ -89,6 +89,8 @@ void ShowLoginNotice(const char* text, LoginGump owner, bool closing)
 
 void ShowAccountLoginAgain()
 {
+    // A progress message of the ended login ("Verifying Account...") would stay in front of it.
+    ClosePendingLoginGump();
     CloseLoginListScreens();
     if (loginState().mainMenu == nullptr)
         (new CMainMenuGump())->AttachToParent(nullptr);
