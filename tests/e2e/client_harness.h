@@ -1,6 +1,8 @@
 /** @file The whole client run in this process on a sample install against the scripted shard: a null main window, a manual clock, input injected as window messages and a script of steps run between the passes of the main loop. */
 #pragma once
 
+#include "client/net/net_facilities.h"
+#include "platform/net/host_resolver.h"
 #include "platform/window/null_window.h"
 #include "tests/support/scripted_shard.h"
 #include "tools/sample_install/sample_install.h"
@@ -12,6 +14,16 @@
 #include <vector>
 
 namespace e2e {
+
+/** The test's name resolver in place of the system's for one run. */
+struct TestResolver {
+    platform::FakeHostResolver fake;
+    platform::HostResolver* previous = netFacilities().resolver;
+    TestResolver() { netFacilities().resolver = &fake; }
+    ~TestResolver() { netFacilities().resolver = previous; }
+    TestResolver(const TestResolver&) = delete;
+    TestResolver& operator=(const TestResolver&) = delete;
+};
 
 /** A service slot the running client leaves on its default, and why it may. */
 struct SlotOnDefault {

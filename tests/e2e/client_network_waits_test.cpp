@@ -23,16 +23,6 @@ constexpr int kMsPerPass = 40;
 /** A second of the client's clock, in passes. */
 constexpr int kPassesPerSecond = 1000 / kMsPerPass;
 
-/** The test's resolver in place of the system's for one run. */
-struct TestResolver {
-    platform::FakeHostResolver fake;
-    platform::HostResolver* previous = netFacilities().resolver;
-    TestResolver() { netFacilities().resolver = &fake; }
-    ~TestResolver() { netFacilities().resolver = previous; }
-    TestResolver(const TestResolver&) = delete;
-    TestResolver& operator=(const TestResolver&) = delete;
-};
-
 /** The test's datagram socket in place of the system's for one run: it sends everything and nothing answers. */
 struct SilentShards {
     platform::FakeUdpSocket socket;
@@ -105,7 +95,7 @@ TEST(ClientNetworkWaits, TheWindowKeepsDrawingAndAQuitEndsTheClientWhileANameIsL
         SCOPED_TRACE(c.what);
         e2e::ClientRun client;
         client.msPerPass = kMsPerPass;
-        TestResolver resolver;
+        e2e::TestResolver resolver;
         resolver.fake.setLocalHostAddress(0x0A000002);
         resolver.fake.add("login.shard.test", {0x7F000001});
         if (c.serverByName)

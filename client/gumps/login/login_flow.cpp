@@ -139,16 +139,27 @@ void MessageGumpOkCallback(CGump* message, CGump* owner, int returnToMainMenu)
     if (loginState().pending == message)
         loginState().pending = nullptr;
     // The "Connection lost" notice answered: the connections forget it, and the next loss shows one again.
+    bool leaveLostLogin = false;
     if (ConnectionState& connections = Connections(); message != nullptr && connections.lostNotice == message) {
         connections.lostNotice = nullptr;
         connections.lostNoticeShown = false;
+        // Outside the world the reconnect's list closes the notice when it comes; answered before
+        // that, the screens of the lost login would send on the reconnect's connection (a play
+        // request to the login server). They close, the reconnect is given up, and the player is
+        // at the account login, where his own login is the one that goes out.
+        leaveLostLogin = returnToMainMenu == 0 && !g_bInGame;
     }
     if (message != nullptr && loginState().connecting == message) {
         // Cancel while connecting: the connect under way is abandoned at once.
         loginState().connecting = nullptr;
         CloseLoginConnection();
     }
-    if (returnToMainMenu != 0) {
+    if (leaveLostLogin) {
+        if (IsLiveGump(message))
+            CGumpManager::DestroyGump(message);
+        CloseLoginListScreens();
+        ReturnToMainMenu(nullptr);
+    } else if (returnToMainMenu != 0) {
         if (message != nullptr && IsLiveGump(message))
             CGumpManager::DestroyGump(message);
         LogoutToMainMenu();
