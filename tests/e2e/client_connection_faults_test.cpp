@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -480,6 +479,26 @@ void clickNewCharacter(e2e::ClientRun& client)
     client.click(w + 180 + 5, 350 + 5);
 }
 
+/**
+ * The steps from the main menu to a login screen, `clicks` deep: 0 the shard list, 1 the character
+ * list (the first shard picked), 2 the profession screen (a new character asked for).
+ */
+void walkToLoginScreen(e2e::ClientRun& client, int clicks)
+{
+    client.then("main menu", [&client] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                [&client] { typeLogin(client); });
+    client.then("the shard list", [&client] { return client.shardRan("account-login") && shardScreenShown(); },
+                [&client, clicks] {
+                    if (clicks > 0)
+                        clickFirstShard(client);
+                });
+    client.then("the character list", [clicks] { return clicks < 2 || loginState().characterScreen != nullptr; },
+                [&client, clicks] {
+                    if (clicks == 2)
+                        clickNewCharacter(client);
+                });
+}
+
 bool messageShown(const std::string& text)
 {
     for (CWaitingGump* message : openMessages())
@@ -512,17 +531,7 @@ TEST(ClientConnectionFaults, AShardLostAndBackAtALoginScreenIsPlayedAgainWithCli
         FaultySockets sockets;
         int loginsBefore = 0;
         Front back;
-        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
-                    [&] { typeLogin(client); });
-        client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
-            if (c.clicks > 0)
-                clickFirstShard(client);
-        });
-        client.then("the character list", [&] { return c.clicks < 2 || loginState().characterScreen != nullptr; },
-                    [&] {
-                        if (c.clicks == 2)
-                            clickNewCharacter(client);
-                    });
+        walkToLoginScreen(client, c.clicks);
         int there = 0;
         client.then(c.screen, [&] { return c.reached() && ++there > 10; }, [&] {
             loginsBefore = client.shard().loginConnections();
@@ -798,10 +807,7 @@ TEST(ClientConnectionFaults, ConnectsStartedWhileTheLoginServersNameIsLookedUpSe
         e2e::ClientRun client(settings);
         FaultySockets sockets;
         e2e::TestResolver names;
-        names.fake.setLocalHostAddress(0x0A000002);
-        names.fake.add("login.shard.test", {0x7F000001});
-        std::ofstream(client.layout().install / "login.cfg", std::ios::binary)
-            << "LoginServer=login.shard.test," << client.shard().loginPort() << "\r\n";
+        e2e::TestResolver::nameLoginServer(client);
         size_t packetsBefore = 0, loginsBefore = 0;
         const auto start = [&] {
             packetsBefore = client.shard().received().size();
@@ -869,17 +875,7 @@ TEST(ClientConnectionFaults, TheLossNoticeAnsweredWhileTheShardStaysAwayLeavesTh
         SocketFaults& faults = *sockets.faults;
         Front answered;
         size_t loginsBefore = 0;
-        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
-                    [&] { typeLogin(client); });
-        client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
-            if (clicks > 0)
-                clickFirstShard(client);
-        });
-        client.then("the character list", [&, clicks = clicks] { return clicks < 1 || loginState().characterScreen != nullptr; },
-                    [&, clicks = clicks] {
-                        if (clicks == 2)
-                            clickNewCharacter(client);
-                    });
+        walkToLoginScreen(client, clicks);
         int there = 0;
         client.then("there", [&, clicks = clicks] {
             const bool reached = clicks == 0 ? shardScreenShown() : clicks == 1 ? loginState().characterScreen != nullptr

@@ -15,15 +15,6 @@
 
 namespace e2e {
 
-/** The test's name resolver in place of the system's for one run. */
-struct TestResolver {
-    platform::FakeHostResolver fake;
-    platform::HostResolver* previous = netFacilities().resolver;
-    TestResolver() { netFacilities().resolver = &fake; }
-    ~TestResolver() { netFacilities().resolver = previous; }
-    TestResolver(const TestResolver&) = delete;
-    TestResolver& operator=(const TestResolver&) = delete;
-};
 
 /** A service slot the running client leaves on its default, and why it may. */
 struct SlotOnDefault {
@@ -187,6 +178,26 @@ private:
     int maxPasses_ = 0;
     bool quitting_ = false;
     std::string stoppedAt_;
+};
+
+/**
+ * The test's name resolver in place of the system's for one run: it knows this machine's address
+ * (10.0.0.2) and the scripted shard's login server by the name login.shard.test.
+ */
+struct TestResolver {
+    platform::FakeHostResolver fake;
+    platform::HostResolver* previous = netFacilities().resolver;
+    TestResolver()
+    {
+        netFacilities().resolver = &fake;
+        fake.setLocalHostAddress(0x0A000002);
+        fake.add("login.shard.test", {0x7F000001});
+    }
+    ~TestResolver() { netFacilities().resolver = previous; }
+    TestResolver(const TestResolver&) = delete;
+    TestResolver& operator=(const TestResolver&) = delete;
+    /** The run's login.cfg gives the login server by its name, which this resolver looks up. */
+    static void nameLoginServer(ClientRun& client);
 };
 
 } // namespace e2e

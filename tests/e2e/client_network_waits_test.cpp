@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -96,11 +95,8 @@ TEST(ClientNetworkWaits, TheWindowKeepsDrawingAndAQuitEndsTheClientWhileANameIsL
         e2e::ClientRun client;
         client.msPerPass = kMsPerPass;
         e2e::TestResolver resolver;
-        resolver.fake.setLocalHostAddress(0x0A000002);
-        resolver.fake.add("login.shard.test", {0x7F000001});
         if (c.serverByName)
-            std::ofstream(client.layout().install / "login.cfg", std::ios::binary)
-                << "LoginServer=login.shard.test," << client.shard().loginPort() << "\r\n";
+            e2e::TestResolver::nameLoginServer(client);
         if (c.holdFromStart)
             resolver.fake.holdAnswers();
         int frames = 0;

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,10 +184,7 @@ TEST(ClientShardSwitch, ALossWhileTheSecondShardStillLogsInSendsNothingOfTheWorl
     settings.serveSecondShard = true;
     e2e::ClientRun client(settings);
     e2e::TestResolver names;
-    names.fake.setLocalHostAddress(0x0A000002);
-    names.fake.add("login.shard.test", {0x7F000001});
-    std::ofstream(client.layout().install / "login.cfg", std::ios::binary)
-        << "LoginServer=login.shard.test," << client.shard().loginPort() << "\r\n";
+    e2e::TestResolver::nameLoginServer(client);
     client.enterWorld(u"tester", u"secret");
     client.then("at home", [] { return playerAt(30, 24); }, [&] {
         names.fake.holdAnswers();
