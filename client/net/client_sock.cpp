@@ -760,9 +760,14 @@ void CClientSock::OnConnectionLost(const char* text)
         SetLastDroppedConnection(this);
         if (this != state.active)
             return;
-        if (CServerSession* first = FirstServerSession()) {
+        // The world goes on with the first shard still listed that has passed its login: one
+        // still logging in (its server's name perhaps still looked up) has no world to take over,
+        // and the switch's requests would go to its login server.
+        for (const std::unique_ptr<CServerSession>& next : ServerSessions()) {
+            if (next->connection == nullptr || !next->connection->PastLoginPhase())
+                continue;
             DropWorldForServerSwitch();
-            ActivateServerSession(*first);
+            ActivateServerSession(*next);
             return;
         }
     }

@@ -16,6 +16,7 @@
 #include "client/net/net_facilities.h"
 #include "client/world/object_manager.h"
 #include "platform/net/faulty_tcp_socket.h"
+#include "platform/net/host_resolver.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -504,6 +505,26 @@ void clickNewCharacter(e2e::ClientRun& client)
     client.click(w + 180 + 5, 350 + 5);
 }
 
+/**
+ * The steps from the main menu to a login screen, `clicks` deep: 0 the shard list, 1 the character
+ * list (the first shard picked), 2 the profession screen (a new character asked for).
+ */
+void walkToLoginScreen(e2e::ClientRun& client, int clicks)
+{
+    client.then("main menu", [&client] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                [&client] { typeLogin(client); });
+    client.then("the shard list", [&client] { return client.shardRan("account-login") && shardScreenShown(); },
+                [&client, clicks] {
+                    if (clicks > 0)
+                        clickFirstShard(client);
+                });
+    client.then("the character list", [clicks] { return clicks < 2 || loginState().characterScreen != nullptr; },
+                [&client, clicks] {
+                    if (clicks == 2)
+                        clickNewCharacter(client);
+                });
+}
+
 bool messageShown(const std::string& text)
 {
     for (CWaitingGump* message : openMessages())
@@ -536,17 +557,7 @@ TEST(ClientConnectionFaults, AShardLostAndBackAtALoginScreenIsPlayedAgainWithCli
         FaultySockets sockets;
         int loginsBefore = 0;
         Front back;
-        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
-                    [&] { typeLogin(client); });
-        client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
-            if (c.clicks > 0)
-                clickFirstShard(client);
-        });
-        client.then("the character list", [&] { return c.clicks < 2 || loginState().characterScreen != nullptr; },
-                    [&] {
-                        if (c.clicks == 2)
-                            clickNewCharacter(client);
-                    });
+        walkToLoginScreen(client, c.clicks);
         int there = 0;
         client.then(c.screen, [&] { return c.reached() && ++there > 10; }, [&] {
             loginsBefore = client.shard().loginConnections();
@@ -1031,6 +1042,141 @@ TEST(ClientConnectionFaults, EscapeOnTheCharacterScreenNeverWaitsForAServerThatT
     EXPECT_LE(longestStall, 76u);
     EXPECT_EQ(ended.what, "the account login");
     EXPECT_EQ(ended.why, "");
+}
+
+// The login server is given by name and its look-up takes a while: every connect the player
+// starts meanwhile (the login, its Cancel and a new login, Back on the character list), and the
+// reconnect after a loss, sends one account login for what he asked, with the account he typed.
+// The notice of a loss answered before the reconnect's list came leaves the lost login's screens
+// for the account login: nothing the player does there reaches the login server but his own
+// login. He ends on a screen that takes his input.
+TEST(ClientConnectionFaults, ConnectsStartedWhileTheLoginServersNameIsLookedUpSendOneLoginEach)
+{
+    struct Case {
+        const char* what;
+        /** Where the player is when the look-ups start to wait: 0 the account login, 1 the shard list, 2 the character list. */
+        int at;
+        /** What starts the connect there (the look-ups held from then on). */
+        std::function<void(e2e::ClientRun&, SocketFaults&)> start;
+        /** The player's input while the look-up waits, one entry every ten passes. */
+        std::vector<std::function<void(e2e::ClientRun&)>> meanwhile;
+        /** Account logins the login server gets from the start on. */
+        size_t logins;
+    };
+    const auto enter = [](e2e::ClientRun& client) { client.type(u"\r"); };
+    const auto lose = [](e2e::ClientRun&, SocketFaults& faults) { faults.resetOpenConnections(); };
+    const std::vector<Case> cases = {
+        {"Enter twice at the account login (the second cancels), then Enter", 0,
+         [](e2e::ClientRun& client, SocketFaults&) { typeLogin(client); }, {enter, enter}, 1},
+        {"a loss at the shard list, its notice answered", 1, lose, {enter}, 0},
+        {"a loss at the shard list, its notice answered, then Enter", 1, lose, {enter, enter}, 1},
+        {"a loss at the character list, its notice answered, then the arrow", 2, lose, {enter, clickArrow}, 1},
+        {"a loss at the character list, left to the reconnect", 2, lose, {}, 1},
+        {"Back on the character list, Cancel, then Enter", 2,
+         [](e2e::ClientRun& client, SocketFaults&) { clickBack(client); }, {enter, enter}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ShardSettings settings;
+        settings.serveAgain = true;
+        e2e::ClientRun client(settings);
+        FaultySockets sockets;
+        e2e::TestResolver names;
+        e2e::TestResolver::nameLoginServer(client);
+        size_t packetsBefore = 0, loginsBefore = 0;
+        const auto start = [&] {
+            packetsBefore = client.shard().received().size();
+            loginsBefore = accountsSent(client).size();
+            names.fake.holdAnswers();
+            c.start(client, *sockets.faults);
+        };
+        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; }, [&] {
+            if (c.at == 0)
+                start();
+            else
+                typeLogin(client);
+        });
+        if (c.at >= 1)
+            client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
+                if (c.at == 1)
+                    start();
+                else
+                    clickFirstShard(client);
+            });
+        int there = 0;
+        if (c.at == 2)
+            client.then("the character list", [&] { return loginState().characterScreen != nullptr && ++there > 10; },
+                        start);
+        client.then("the look-up waits", [&] { return names.fake.unanswered() > 0; });
+        for (size_t i = 0; i < c.meanwhile.size(); ++i) {
+            auto waited = std::make_shared<int>(0);
+            client.then("the player's input " + std::to_string(i + 1), [waited] { return ++*waited > 10; },
+                        [&client, &c, i] { c.meanwhile[i](client); });
+        }
+        int answered = 0;
+        client.then("the answer", [&] { return ++answered > 10; }, [&] { names.fake.answerHeld(); });
+        Front ended;
+        int settled = 0;
+        client.then("settled", [&] { return ++settled > 150; }, [&] { ended = front(); });
+        client.run(2000);
+        EXPECT_EQ(client.stoppedAt(), "");
+        const std::vector<std::string> accounts = accountsSent(client);
+        EXPECT_EQ(accounts.size() - loginsBefore, c.logins);
+        for (const std::string& account : accounts)
+            EXPECT_EQ(account, "tester");
+        const auto& received = client.shard().received();
+        for (size_t i = packetsBefore; i < received.size(); ++i) {
+            const uint8_t id = received[i].second[0];
+            if (received[i].first == testsupport::ScriptedShard::Role::Login) {
+                EXPECT_TRUE(id == 0x80 || id == 0xA0 || id == 0xA4) << "the login server was sent packet 0x" << std::hex << int{id};
+            }
+        }
+        EXPECT_EQ(ended.why, "") << "at " << ended.what;
+    }
+}
+
+// The shard goes away at a login screen and stays away: the reconnects are refused. The player
+// answers the notice of the loss; it does not come back at once over the lost login's screens,
+// he is at the account login, and once the shard is back his Enter logs him in.
+TEST(ClientConnectionFaults, TheLossNoticeAnsweredWhileTheShardStaysAwayLeavesThePlayerAtTheAccountLogin)
+{
+    const std::vector<std::pair<const char*, int>> cases = {{"the shard list", 0}, {"the character list", 1}, {"the profession screen", 2}};
+    for (const auto& [screen, clicks] : cases) {
+        SCOPED_TRACE(screen);
+        testsupport::ShardSettings settings;
+        settings.serveAgain = true;
+        e2e::ClientRun client(settings);
+        FaultySockets sockets;
+        SocketFaults& faults = *sockets.faults;
+        Front answered;
+        size_t loginsBefore = 0;
+        walkToLoginScreen(client, clicks);
+        int there = 0;
+        client.then("there", [&, clicks = clicks] {
+            const bool reached = clicks == 0 ? shardScreenShown() : clicks == 1 ? loginState().characterScreen != nullptr
+                                                                                 : loginState().profession != nullptr;
+            return reached && ++there > 10;
+        }, [&] {
+            faults.refuseConnects = 1000000;
+            faults.resetOpenConnections();
+        });
+        int lost = 0;
+        client.then("the notice", [&] { return messageShown("Connection lost") && ++lost > 30; }, [&] { client.type(u"\r"); });
+        int waited = 0;
+        client.then("a while after", [&] { return ++waited > 30; }, [&] {
+            answered = front();
+            faults.refuseConnects = 0;
+            loginsBefore = accountsSent(client).size();
+            client.type(u"\r");
+        });
+        client.then("the login", [&] { return accountsSent(client).size() > loginsBefore && shardScreenShown(); });
+        client.run(1500);
+        EXPECT_EQ(client.stoppedAt(), "");
+        EXPECT_EQ(answered.what, "the account login");
+        EXPECT_EQ(answered.why, "");
+        for (const std::string& account : accountsSent(client))
+            EXPECT_EQ(account, "tester");
+    }
 }
 
 } // namespace

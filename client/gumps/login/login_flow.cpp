@@ -143,14 +143,16 @@ void MessageGumpOkCallback(CGump* message, CGump* owner, int returnToMainMenu)
     if (ConnectionState& connections = Connections(); message != nullptr && connections.lostNotice == message) {
         connections.lostNotice = nullptr;
         connections.lostNoticeShown = false;
-        const CClientSock* active = ActiveConnection();
-        const bool reconnected = active != nullptr && active->HasSocket() && !active->Connecting();
-        if (!g_bInGame && connections.stayConnected != 0 && !reconnected) {
-            // At the login screens, with no reconnect standing, the player gives the lost login up
-            // (a reconnect still trying would show the notice again at once, over and over): he
-            // is at the account login. A reconnect that stands goes on to its shard list.
+        if (returnToMainMenu == 0 && !g_bInGame) {
+            // At the login screens the reconnect's list closes the notice when it comes. Answered
+            // before that, the lost login is given up: a reconnect still trying would show the
+            // notice again at once, over and over, and the lost login's screens would send on the
+            // reconnect's connection (a play request to the login server). They close, with the
+            // ended login's progress message, and the player is at the account login, where his
+            // own login is the one that goes out.
             if (IsLiveGump(message))
                 CGumpManager::DestroyGump(message);
+            ShardName[0] = 0; // no shard is chosen any more
             ResetLoginProgress();
             CloseLoginConnection();
             SetMainWindowTitle("");
