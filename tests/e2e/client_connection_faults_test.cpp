@@ -861,23 +861,26 @@ TEST(ClientConnectionFaults, ALoginTheServerEndsLeavesThePlayerAtTheAccountLogin
     }
 }
 
-// The shard goes away at a login screen and stays away: the player answers "Connection lost" with
-// OK. The notice does not come back over and over while the client tries again behind it; he is
-// at the account login, which takes a click and Enter, and logs in the account he typed once the
-// shard is back.
+// The shard goes away at a login screen and stays away: the reconnects behind the "Connection
+// lost" notice are refused. The player answers it (at once, or after the client has tried again a
+// while); it does not come back over and over, and nothing of the lost login's screens is left to
+// send: he is at the account login, which takes a click and Enter, and logs in the account he
+// typed once the shard is back.
 TEST(ClientConnectionFaults, TheLostNoticeAnsweredWhileTheShardStaysAwayLeavesThePlayerAtTheAccountLogin)
 {
     struct Case {
         const char* screen;
+        /** Clicks from the shard list to the screen (walkToLoginScreen); -1: lost while the account is checked. */
+        int clicks;
         std::function<bool()> reached;
-        bool pickShard;
-        /** The connection is lost while the account is checked: the shard list never comes. */
-        bool beforeTheList = false;
+        /** Passes the notice is shown before the player answers it. */
+        int answerAfter;
     };
     const std::vector<Case> cases = {
-        {"the account check", [] { return true; }, false, true},
-        {"the shard list", [] { return shardScreenShown(); }, false},
-        {"the character list", [] { return loginState().characterScreen != nullptr; }, true},
+        {"the account check", -1, [] { return true; }, 0},
+        {"the shard list", 0, [] { return shardScreenShown(); }, 0},
+        {"the character list", 1, [] { return loginState().characterScreen != nullptr; }, 30},
+        {"the profession screen", 2, [] { return loginState().profession != nullptr; }, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
@@ -888,30 +891,24 @@ TEST(ClientConnectionFaults, TheLostNoticeAnsweredWhileTheShardStaysAwayLeavesTh
         SocketFaults& faults = *sockets.faults;
         Front ended;
         size_t loginsBefore = 0;
-        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; }, [&] {
-            if (c.beforeTheList)
+        if (c.clicks < 0) {
+            client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; }, [&] {
                 faults.failReceiveAt = faults.receiveCalls + 1;
-            typeLogin(client);
-        });
-        client.then("the shard list",
-                    [&] {
-                        return c.beforeTheList ? faults.connections >= 1
-                                               : client.shardRan("account-login") && shardScreenShown();
-                    },
-                    [&] {
-                        if (c.beforeTheList)
-                            faults.refuseConnects = 1000000; // the login stands: the shard goes away after it
-                        if (c.pickShard)
-                            clickFirstShard(client);
-                    });
-        int there = 0;
-        client.then(c.screen, [&] { return c.beforeTheList || (c.reached() && ++there > 10); }, [&] {
-            if (c.beforeTheList)
-                return;
-            faults.refuseConnects = 1000000;
-            faults.resetOpenConnections();
-        });
-        client.then("the notice", [&] { return messageShown("Connection lost"); }, [&] { client.type(u"\r"); });
+                typeLogin(client);
+            });
+            // The login stands: the shard goes away after it, and the shard list never comes.
+            client.then(c.screen, [&] { return faults.connections >= 1; }, [&] { faults.refuseConnects = 1000000; });
+        } else {
+            walkToLoginScreen(client, c.clicks);
+            int there = 0;
+            client.then(c.screen, [&] { return c.reached() && ++there > 10; }, [&] {
+                faults.refuseConnects = 1000000;
+                faults.resetOpenConnections();
+            });
+        }
+        int lost = 0;
+        client.then("the notice", [&] { return messageShown("Connection lost") && ++lost > c.answerAfter; },
+                    [&] { client.type(u"\r"); });
         int waited = 0;
         client.then("a while later", [&] { return ++waited > 60; }, [&] {
             ended = front();
@@ -1132,50 +1129,6 @@ TEST(ClientConnectionFaults, ConnectsStartedWhileTheLoginServersNameIsLookedUpSe
             }
         }
         EXPECT_EQ(ended.why, "") << "at " << ended.what;
-    }
-}
-
-// The shard goes away at a login screen and stays away: the reconnects are refused. The player
-// answers the notice of the loss; it does not come back at once over the lost login's screens,
-// he is at the account login, and once the shard is back his Enter logs him in.
-TEST(ClientConnectionFaults, TheLossNoticeAnsweredWhileTheShardStaysAwayLeavesThePlayerAtTheAccountLogin)
-{
-    const std::vector<std::pair<const char*, int>> cases = {{"the shard list", 0}, {"the character list", 1}, {"the profession screen", 2}};
-    for (const auto& [screen, clicks] : cases) {
-        SCOPED_TRACE(screen);
-        testsupport::ShardSettings settings;
-        settings.serveAgain = true;
-        e2e::ClientRun client(settings);
-        FaultySockets sockets;
-        SocketFaults& faults = *sockets.faults;
-        Front answered;
-        size_t loginsBefore = 0;
-        walkToLoginScreen(client, clicks);
-        int there = 0;
-        client.then("there", [&, clicks = clicks] {
-            const bool reached = clicks == 0 ? shardScreenShown() : clicks == 1 ? loginState().characterScreen != nullptr
-                                                                                 : loginState().profession != nullptr;
-            return reached && ++there > 10;
-        }, [&] {
-            faults.refuseConnects = 1000000;
-            faults.resetOpenConnections();
-        });
-        int lost = 0;
-        client.then("the notice", [&] { return messageShown("Connection lost") && ++lost > 30; }, [&] { client.type(u"\r"); });
-        int waited = 0;
-        client.then("a while after", [&] { return ++waited > 30; }, [&] {
-            answered = front();
-            faults.refuseConnects = 0;
-            loginsBefore = accountsSent(client).size();
-            client.type(u"\r");
-        });
-        client.then("the login", [&] { return accountsSent(client).size() > loginsBefore && shardScreenShown(); });
-        client.run(1500);
-        EXPECT_EQ(client.stoppedAt(), "");
-        EXPECT_EQ(answered.what, "the account login");
-        EXPECT_EQ(answered.why, "");
-        for (const std::string& account : accountsSent(client))
-            EXPECT_EQ(account, "tester");
     }
 }
 
