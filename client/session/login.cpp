@@ -517,10 +517,17 @@ void ApplyPopupMessage(const PopupMessagePacket& p)
 
 void ApplyRelay(const RelayPacket& p)
 {
+    CServerSession* session = dispatchedSession();
+    if (g_bInGame && session != nullptr && session->connection != nullptr && session->connection->PastLoginPhase()) {
+        // A relay on a connection whose login is done (the world's, or a shard's beside it that
+        // already plays): nothing waits for it there. Taken, it would send a second game login,
+        // or close the connection the world is played on.
+        KZReport::warning("HandleRelay: a relay on a connection past its login is ignored.\n");
+        return;
+    }
     const uint32_t address = p.address;
     const uint16_t port = p.port;
     Connections().relayKey = p.key;
-    CServerSession* session = dispatchedSession();
     const std::string shardName = session != nullptr ? session->shardName : std::string();
     if (address == 0) {
         if (!sessionReconnecting(session) && !g_bInGame) {

@@ -965,7 +965,9 @@ TEST(ClientConnectionFaults, AShardOpenedBesideTheWorldThatRefusesItsLoginEndsOn
 // over the world (where a click on it would send a login step to the game server), and he is not
 // left in a world whose connection is gone without a word. A list (an empty shard list, "servers
 // are down", too) or a refusal without a message changes nothing; a refusal with a message ends
-// the session with it (its OK goes to the account login).
+// the session with it (its OK goes to the account login). A relay to a game server (the one
+// played, another, or none: the shard is full) sends no second game login and leaves the world's
+// connection as it is.
 TEST(ClientConnectionFaults, ALoginPacketInTheWorldOpensNoLoginScreenAndLeavesNoWorldWithoutItsConnection)
 {
     using testsupport::ServerPacket;
@@ -981,6 +983,16 @@ TEST(ClientConnectionFaults, ALoginPacketInTheWorldOpensNoLoginScreenAndLeavesNo
         {"a refusal with a message", [](testsupport::ScriptedShard&) { return testsupport::Bytes{0x82, 1}; },
          "the account login"},
         {"a refusal without a message", [](testsupport::ScriptedShard&) { return testsupport::Bytes{0x82, 254}; }},
+        {"a relay to the server played",
+         [](testsupport::ScriptedShard& shard) {
+             return ServerPacket(0x8C).u32(0x7F000001).u16(shard.gamePort()).u32(shard.settings().relayKey).done();
+         }},
+        {"a relay to another server",
+         [](testsupport::ScriptedShard& shard) {
+             return ServerPacket(0x8C).u32(0x7F000001).u16(shard.loginPort()).u32(shard.settings().relayKey).done();
+         }},
+        {"a relay that says the shard is full",
+         [](testsupport::ScriptedShard& shard) { return ServerPacket(0x8C).u32(0).u16(0).u32(shard.settings().relayKey).done(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
@@ -990,17 +1002,29 @@ TEST(ClientConnectionFaults, ALoginPacketInTheWorldOpensNoLoginScreenAndLeavesNo
         Front ended;
         int screens = -1;
         client.enterWorld(u"tester", u"secret");
-        client.then("in the world", [&] { return g_bInGame && World().player != nullptr && client.passes() > 20; },
-                    [&] { client.shard().send(testsupport::ScriptedShard::Role::Game, {c.packet(client.shard())}); });
+        CClientSock* world = nullptr;
+        bool worldStands = false;
+        client.then("in the world", [&] { return g_bInGame && World().player != nullptr && client.passes() > 20; }, [&] {
+            world = ActiveConnection();
+            client.shard().send(testsupport::ScriptedShard::Role::Game, {c.packet(client.shard())});
+        });
         answerThenLook(client, 50, [&] {
             ended = front();
             screens = loginListScreens();
+            worldStands = ActiveConnection() == world && ConnectionAlive(world) && world->HasSocket();
         });
         client.run(1000);
         EXPECT_EQ(client.stoppedAt(), "");
         EXPECT_EQ(ended.what, c.endsAt);
         EXPECT_EQ(ended.why, "");
         EXPECT_EQ(screens, 0);
+        if (std::string(c.endsAt) == "the world") {
+            EXPECT_TRUE(worldStands) << "the world's connection was closed or replaced";
+        }
+        size_t gameLogins = 0;
+        for (const auto& [role, packet] : client.shard().received())
+            gameLogins += role == testsupport::ScriptedShard::Role::Game && packet[0] == 0x91 ? 1 : 0;
+        EXPECT_EQ(gameLogins, 1u) << "a game login the player did not ask for";
     }
 }
 
