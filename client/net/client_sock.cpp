@@ -640,6 +640,14 @@ void CClientSock::frame()
         const bool wasCoded = coded();
         DispatchPacket(start, packetLength);
         consumed += packetLength;
+        if (!HasSocket()) {
+            // The packet closed this connection (a relay that moved on to the game server, a
+            // login that ended): what it still holds is nobody's, and none of it may act (a
+            // second relay would send a second game login on the relay's connection).
+            frameLength() = 0;
+            rawLength_ = 0;
+            return;
+        }
         if (coded() != wasCoded) {
             enterCodedStream(consumed, true);
             return;

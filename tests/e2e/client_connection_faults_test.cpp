@@ -1028,6 +1028,28 @@ TEST(ClientConnectionFaults, ALoginPacketInTheWorldOpensNoLoginScreenAndLeavesNo
     }
 }
 
+// The login server sends two relays in one go: the first is the one followed, and what the login
+// connection still held once the relay closed it is nobody's. One game login goes out.
+TEST(ClientConnectionFaults, ASecondRelayBehindTheFirstSendsNoSecondGameLogin)
+{
+    testsupport::ShardSettings settings;
+    e2e::ClientRun client(settings);
+    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                [&] { typeLogin(client); });
+    client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
+        const testsupport::Bytes relay = client.shard().RelayPacket();
+        client.shard().send(testsupport::ScriptedShard::Role::Login, {relay, relay});
+    });
+    int waited = 0;
+    client.then("a while later", [&] { return ++waited > 100; });
+    client.run(1000);
+    EXPECT_EQ(client.stoppedAt(), "");
+    size_t gameLogins = 0;
+    for (const auto& [role, packet] : client.shard().received())
+        gameLogins += role == testsupport::ScriptedShard::Role::Game && packet[0] == 0x91 ? 1 : 0;
+    EXPECT_EQ(gameLogins, 1u);
+}
+
 // Escape on the character screen while the game server takes no more bytes: the farewell goes
 // out as far as the socket takes it, and the main loop never waits for the server; the player is
 // at the account login at once.
