@@ -640,6 +640,14 @@ void CClientSock::frame()
         const bool wasCoded = coded();
         DispatchPacket(start, packetLength);
         consumed += packetLength;
+        if (!HasSocket()) {
+            // The packet closed this connection (a relay that moved on to the game server, a
+            // login that ended): what it still holds is nobody's, and none of it may act (a
+            // second relay would send a second game login on the relay's connection).
+            frameLength() = 0;
+            rawLength_ = 0;
+            return;
+        }
         if (coded() != wasCoded) {
             enterCodedStream(consumed, true);
             return;
@@ -760,9 +768,14 @@ void CClientSock::OnConnectionLost(const char* text)
         SetLastDroppedConnection(this);
         if (this != state.active)
             return;
-        if (CServerSession* first = FirstServerSession()) {
+        // The world goes on with the first shard still listed that has passed its login: one
+        // still logging in (its server's name perhaps still looked up) has no world to take over,
+        // and the switch's requests would go to its login server.
+        for (const std::unique_ptr<CServerSession>& next : ServerSessions()) {
+            if (next->connection == nullptr || !next->connection->PastLoginPhase())
+                continue;
             DropWorldForServerSwitch();
-            ActivateServerSession(*first);
+            ActivateServerSession(*next);
             return;
         }
     }

@@ -75,6 +75,18 @@ bool sessionReconnecting(const CServerSession* session)
     return session != nullptr && session->connection != nullptr && session->connection->relayFlag != 0;
 }
 
+/**
+ * A login list on the connection the world is played on: no login is under way there, so it opens
+ * no login screen over the world and ends nothing (a shard opened beside takes its lists as ever).
+ */
+bool loginListInTheWorld(const char* list)
+{
+    if (!g_bInGame || sessionReconnecting(dispatchedSession()))
+        return false;
+    KZReport::warning("Login lists: %s in the world is ignored.\n", list);
+    return true;
+}
+
 void systemLine(const std::string& text, int32_t hue)
 {
     ShowSystemLine(text.c_str(), hue, 3);
@@ -118,8 +130,27 @@ void endLoginConnection()
     SetActiveConnection(nullptr);
 }
 
+/**
+ * The login of a shard opened beside the one played ends: the player reads why as a system line,
+ * and only that connection goes (the one played, when it is that one, as a lost one does).
+ */
+void endLoginBeside(CServerSession& session, const std::string& text, int32_t hue)
+{
+    systemLine(text, hue);
+    CClientSock* connection = session.connection;
+    connection->Close();
+    if (connection == ActiveConnection())
+        return;
+    RemoveServerSession(&session);
+    ReleaseConnection(connection);
+}
+
 void serversDown()
 {
+    if (CServerSession* session = dispatchedSession(); sessionReconnecting(session)) {
+        endLoginBeside(*session, kServersDown, 33);
+        return;
+    }
     ClosePendingLoginGump();
     setHold(false);
     ShowLoginNotice(kServersDown, LoginGump::AccountLogin, false);
@@ -274,6 +305,8 @@ bool HWProfilesMatch(const HWProfile& a, const HWProfile& b)
 
 void ApplyServerList(const ServerListPacket& p)
 {
+    if (loginListInTheWorld("a shard list (0xA8)"))
+        return;
     NextLoginKey = p.key;
     saveNumber(CFG_NextLoginKey, p.key);
     setLoginTitle();
@@ -301,11 +334,7 @@ void ApplyServerList(const ServerListPacket& p)
             session->connection->SendPacket(out);
             return;
         }
-        systemLine(session->shardName + " is not in the server list!", 33);
-        CClientSock* connection = session->connection;
-        connection->Close();
-        RemoveServerSession(session);
-        ReleaseConnection(connection);
+        endLoginBeside(*session, session->shardName + " is not in the server list!", 33);
         return;
     }
 
@@ -323,6 +352,8 @@ void ApplyServerList(const ServerListPacket& p)
 
 void ApplyCharacterList(const CharacterListPacket& p)
 {
+    if (loginListInTheWorld("a character list (0xA9)"))
+        return;
     setLoginTitle();
     lists().characterCount = p.count;
     const int named = takeSlots(p.slots);
@@ -339,6 +370,8 @@ void ApplyCharacterList(const CharacterListPacket& p)
 
 void ApplyCharacterAndServerList(const CharacterAndServerListPacket& p)
 {
+    if (loginListInTheWorld("a character and shard list (0x81)"))
+        return;
     const bool beforeRelay = Connections().relayed == 0;
     const bool characters = EditServerGiven() || !beforeRelay;
     setLoginTitle();
@@ -402,9 +435,24 @@ void ApplyCharacterListUpdate(const CharacterListUpdatePacket& p)
 
 void ApplyLoginRejected(const LoginRejectedPacket& p)
 {
+    const char* text = LoginRejectedText(p.reason);
+    if (CServerSession* session = dispatchedSession(); sessionReconnecting(session)) {
+        // A shard opened beside the one played refused its login: that login ends, not the game.
+        endLoginBeside(*session, session->shardName + ": " + (text != nullptr ? text : "the login was refused."), 33);
+        return;
+    }
+    if (g_bInGame && text == nullptr) {
+        // Nothing to tell, and no login under way to end: the game goes on.
+        KZReport::warning("HandleLoginRejected: reason %u in the world is ignored.\n", p.reason);
+        return;
+    }
     ClosePendingLoginGump();
-    if (const char* text = LoginRejectedText(p.reason))
-        ShowLoginNotice(text, LoginGump::AccountLogin, p.reason == 0 || p.reason > 3);
+    // In the world the refusal ends the session: its OK goes back to the main menu, as the notice
+    // of a lost connection does there (a world without its connection is no place to stay).
+    if (text != nullptr)
+        ShowLoginNotice(text, LoginGump::AccountLogin, p.reason == 0 || p.reason > 3 || g_bInGame);
+    else
+        ShowAccountLoginAgain(); // no message to answer: the account login itself takes the keys again
     setHold(true);
     // The player may try again: the refused connection closes once, with no reconnect behind it.
     endLoginConnection();
@@ -422,12 +470,15 @@ void ApplyPopupMessage(const PopupMessagePacket& p)
 {
     ClosePendingLoginGump();
     const bool characters = CharacterScreenOpen();
+    // The message belongs to the screen the player came from, which its OK shows again: before the
+    // character screen that is the account login (hidden while the login waits for the server).
+    const LoginGump owner = characters ? LoginGump::Characters : LoginGump::AccountLogin;
     switch (p.reason) {
     case 0:
         if (characters)
-            ShowLoginNotice("Incorrect password.", LoginGump::Characters, false);
+            ShowLoginNotice("Incorrect password.", owner, false);
         else
-            ShowLoginNotice("You entered an incorrect password.  Closing...", LoginGump::Characters, true);
+            ShowLoginNotice("You entered an incorrect password.  Closing...", owner, true);
         return;
     case 1:
         if (characters) {
@@ -440,24 +491,24 @@ void ApplyPopupMessage(const PopupMessagePacket& p)
         platform::showMessageBox("Access Denied!", "Character does not exist.\n Closing...");
         platform::exit(0);
         return;
-    case 2: ShowLoginNotice("This character already exists.\nPlaying...", LoginGump::Characters, false); return;
+    case 2: ShowLoginNotice("This character already exists.\nPlaying...", owner, false); return;
     case 5:
         ShowLoginNotice("Another character from this account is currently online in this world.  You must "
                         "either log in as that character or wait for it to time out.",
-                        LoginGump::Characters, false);
+                        owner, false);
         return;
     case 6:
         ShowLoginNotice("An error has occurred in the synchronization between the login servers and this "
                         "world.  Please close your client and try again.",
-                        LoginGump::Characters, false);
+                        owner, false);
         return;
     case 7:
         ShowLoginNotice("You have been idle for too long.  If you do not do anything in the next minute, you "
                         "will be logged out.",
-                        LoginGump::Characters, false);
+                        owner, false);
         return;
     default:
-        ShowLoginNotice(kCouldNotAttach, characters ? LoginGump::Characters : LoginGump::AccountLogin, false);
+        ShowLoginNotice(kCouldNotAttach, owner, false);
         return;
     }
 }
@@ -466,12 +517,28 @@ void ApplyPopupMessage(const PopupMessagePacket& p)
 
 void ApplyRelay(const RelayPacket& p)
 {
+    CServerSession* session = dispatchedSession();
+    if (g_bInGame && session != nullptr && session->connection != nullptr && session->connection->PastLoginPhase()) {
+        // A relay on a connection whose login is done (the world's, or a shard's beside it that
+        // already plays): nothing waits for it there. Taken, it would send a second game login,
+        // or close the connection the world is played on.
+        KZReport::warning("HandleRelay: a relay on a connection past its login is ignored.\n");
+        return;
+    }
     const uint32_t address = p.address;
     const uint16_t port = p.port;
     Connections().relayKey = p.key;
-    CServerSession* session = dispatchedSession();
     const std::string shardName = session != nullptr ? session->shardName : std::string();
     if (address == 0) {
+        if (!sessionReconnecting(session) && !g_bInGame) {
+            // The shard chosen at the login screens is full: the player is told so, and the login
+            // ends there (its connection closed as the login's own, which is no loss to reconnect).
+            ClosePendingLoginGump();
+            const std::string full = (shardName.empty() ? std::string(ShardName) : shardName) + " is full.";
+            ShowLoginNotice(full.c_str(), LoginGump::AccountLogin, false);
+            endLoginConnection();
+            return;
+        }
         systemLine(shardName + " is full.", 0);
         if (session != nullptr && session->connection != nullptr)
             session->connection->Close();

@@ -75,6 +75,13 @@ NetResult FaultyTcpSocket::send(const void* data, size_t size)
     const int call = ++faults_->sendCalls;
     if (call == faults_->failSendAt)
         return fail(ECONNRESET);
+    if (faults_->peerTakesNothing) {
+        if (!blocking_)
+            return {NetStatus::WouldBlock, 0, 0};
+        ++faults_->blockedCalls;
+        current().clock->sleep(faults_->blockingSendWaitMs);
+        return fail(ETIMEDOUT);
+    }
     if (faults_->shortWrites != 0)
         size = std::min(size, faults_->shortWrites);
     return inner_->send(data, size);

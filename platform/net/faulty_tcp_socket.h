@@ -26,6 +26,13 @@ public:
     uint32_t blockingConnectWaitMs = 130000;
     /** Every send takes at most this many bytes (0: as many as the socket below takes). */
     size_t shortWrites = 0;
+    /**
+     * The peer takes no more bytes: a send takes nothing. In blocking mode such a send waits as
+     * the system would (blockingSendWaitMs on the platform's clock) and then fails; the wait is
+     * counted in blockedCalls.
+     */
+    bool peerTakesNothing = false;
+    uint32_t blockingSendWaitMs = 130000;
     /** The send call with this number (1 = the first of the plan) fails as a reset connection; 0: none. */
     int failSendAt = 0;
     /**
@@ -41,7 +48,7 @@ public:
     int sendCalls = 0;
     /** Receives that brought bytes (or would have: the failed one counts). */
     int receiveCalls = 0;
-    /** Calls that blocked the caller (a blocking connect that was never answered). */
+    /** Calls that blocked the caller (a blocking connect that was never answered, a blocking send the peer took nothing of). */
     int blockedCalls = 0;
     /** Connects that came to stand. */
     int connections = 0;

@@ -2,6 +2,7 @@
 #include "tests/e2e/client_harness.h"
 
 #include "client/core/app.h"
+#include "client/core/config_store.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/message_gumps.h"
@@ -10,14 +11,18 @@
 #include "client/gumps/login/creation_screens.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
+#include "client/net/server_sessions.h"
 #include "client/render/graphic_manager.h"
 #include "client/net/net_facilities.h"
 #include "client/world/object_manager.h"
 #include "platform/net/faulty_tcp_socket.h"
+#include "platform/net/host_resolver.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -138,6 +143,28 @@ std::vector<std::string> accountsSent(e2e::ClientRun& client)
             out.emplace_back(reinterpret_cast<const char*>(packet.data() + 1),
                              strnlen(reinterpret_cast<const char*>(packet.data() + 1), 30));
     return out;
+}
+
+/** Every account login the login server was sent carries the account the player typed. */
+void expectOnlyTheAccountTyped(e2e::ClientRun& client)
+{
+    for (const std::string& account : accountsSent(client))
+        EXPECT_EQ(account, "tester") << "a login the player did not type";
+}
+
+/**
+ * Once the way has gone on for `settle` passes, the player presses Enter on the message he is
+ * shown (its OK), and once none is left he looks where he is: `look` runs.
+ */
+void answerThenLook(e2e::ClientRun& client, int settle, std::function<void()> look)
+{
+    auto passes = std::make_shared<int>(0);
+    client.then("the way settles", [passes, settle] { return ++*passes > settle; }, [&client] {
+        if (!openMessages().empty())
+            client.type(u"\r");
+    });
+    auto after = std::make_shared<int>(0);
+    client.then("the player looks", [after] { return openMessages().empty() && ++*after > 20; }, std::move(look));
 }
 
 /** For one run: the client's connections made through sockets that follow a fault plan. */
@@ -478,6 +505,26 @@ void clickNewCharacter(e2e::ClientRun& client)
     client.click(w + 180 + 5, 350 + 5);
 }
 
+/**
+ * The steps from the main menu to a login screen, `clicks` deep: 0 the shard list, 1 the character
+ * list (the first shard picked), 2 the profession screen (a new character asked for).
+ */
+void walkToLoginScreen(e2e::ClientRun& client, int clicks)
+{
+    client.then("main menu", [&client] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                [&client] { typeLogin(client); });
+    client.then("the shard list", [&client] { return client.shardRan("account-login") && shardScreenShown(); },
+                [&client, clicks] {
+                    if (clicks > 0)
+                        clickFirstShard(client);
+                });
+    client.then("the character list", [clicks] { return clicks < 2 || loginState().characterScreen != nullptr; },
+                [&client, clicks] {
+                    if (clicks == 2)
+                        clickNewCharacter(client);
+                });
+}
+
 bool messageShown(const std::string& text)
 {
     for (CWaitingGump* message : openMessages())
@@ -510,17 +557,7 @@ TEST(ClientConnectionFaults, AShardLostAndBackAtALoginScreenIsPlayedAgainWithCli
         FaultySockets sockets;
         int loginsBefore = 0;
         Front back;
-        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
-                    [&] { typeLogin(client); });
-        client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
-            if (c.clicks > 0)
-                clickFirstShard(client);
-        });
-        client.then("the character list", [&] { return c.clicks < 2 || loginState().characterScreen != nullptr; },
-                    [&] {
-                        if (c.clicks == 2)
-                            clickNewCharacter(client);
-                    });
+        walkToLoginScreen(client, c.clicks);
         int there = 0;
         client.then(c.screen, [&] { return c.reached() && ++there > 10; }, [&] {
             loginsBefore = client.shard().loginConnections();
@@ -756,6 +793,389 @@ TEST(ClientConnectionFaults, ASecondLossAfterAReconnectIsReconnectedAndPlayedWit
     EXPECT_EQ(back.why, "");
     for (const std::string& account : accountsSent(client))
         EXPECT_EQ(account, "tester");
+}
+
+// A login server's answer that ends a login at the login screens: a refusal that brings no message
+// of its own, and a relay that says the chosen shard is full. The player is told what the server
+// said (never "Connection lost"), no login goes out that he did not ask for, and he is at the
+// account login, where Enter logs in the account he typed.
+TEST(ClientConnectionFaults, ALoginTheServerEndsLeavesThePlayerAtTheAccountLoginWithNoSecondLogin)
+{
+    using testsupport::ServerPacket;
+    struct Case {
+        const char* answer;
+        std::function<void(testsupport::ShardSettings&)> set;
+        /** The message the player is shown ("" when the answer has none). */
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"a refusal without a message", [](testsupport::ShardSettings& s) { s.refuseLogin = 254; }, ""},
+        {"the shard is full",
+         [](testsupport::ShardSettings& s) {
+             s.shardChoiceAnswer = {ServerPacket(0x8C).u32(0).u16(0).u32(s.relayKey).done()};
+         },
+         "Brindle is full."},
+        {"a popup message instead of the relay",
+         [](testsupport::ShardSettings& s) { s.shardChoiceAnswer = {{0x53, 6}}; },
+         "An error has occurred in the synchronization between the login servers and this world.  Please close your "
+         "client and try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        testsupport::ShardSettings settings;
+        settings.serveAgain = true;
+        c.set(settings);
+        e2e::ClientRun client(settings);
+        FaultySockets sockets;
+        std::set<std::string> shown;
+        client.afterSteps = [&] {
+            for (CWaitingGump* message : openMessages())
+                shown.insert(message->Text());
+        };
+        size_t loginsBefore = 0;
+        Front ended;
+        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                    [&] { typeLogin(client); });
+        int answered = 0;
+        client.then("the server's answer", [&] { return shardScreenShown() || (!accountsSent(client).empty() && ++answered > 30); },
+                    [&] {
+                        if (shardScreenShown())
+                            clickFirstShard(client);
+                    });
+        answerThenLook(client, 100, [&] {
+            ended = front();
+            loginsBefore = accountsSent(client).size();
+            client.type(u"\r");
+        });
+        client.then("the login", [&] { return accountsSent(client).size() > loginsBefore; });
+        client.run(1000);
+        EXPECT_EQ(client.stoppedAt(), "");
+        EXPECT_EQ(ended.what, "the account login");
+        EXPECT_EQ(ended.why, "");
+        EXPECT_EQ(loginsBefore, 1u) << "a login the player did not ask for";
+        EXPECT_EQ(shown.count("Connection lost"), 0u);
+        if (!c.told.empty()) {
+            EXPECT_EQ(shown.count(c.told), 1u) << "the player is not told what the server said";
+        }
+        expectOnlyTheAccountTyped(client);
+    }
+}
+
+// The shard goes away at a login screen and stays away: the reconnects behind the "Connection
+// lost" notice are refused. The player answers it (at once, or after the client has tried again a
+// while); it does not come back over and over, and nothing of the lost login's screens is left to
+// send: he is at the account login, which takes a click and Enter, and logs in the account he
+// typed once the shard is back.
+TEST(ClientConnectionFaults, TheLostNoticeAnsweredWhileTheShardStaysAwayLeavesThePlayerAtTheAccountLogin)
+{
+    struct Case {
+        const char* screen;
+        /** Clicks from the shard list to the screen (walkToLoginScreen); -1: lost while the account is checked. */
+        int clicks;
+        std::function<bool()> reached;
+        /** Passes the notice is shown before the player answers it. */
+        int answerAfter;
+    };
+    const std::vector<Case> cases = {
+        {"the account check", -1, [] { return true; }, 0},
+        {"the shard list", 0, [] { return shardScreenShown(); }, 0},
+        {"the character list", 1, [] { return loginState().characterScreen != nullptr; }, 30},
+        {"the profession screen", 2, [] { return loginState().profession != nullptr; }, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        testsupport::ShardSettings settings;
+        settings.serveAgain = true;
+        e2e::ClientRun client(settings);
+        FaultySockets sockets;
+        SocketFaults& faults = *sockets.faults;
+        Front ended;
+        size_t loginsBefore = 0;
+        if (c.clicks < 0) {
+            client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; }, [&] {
+                faults.failReceiveAt = faults.receiveCalls + 1;
+                typeLogin(client);
+            });
+            // The login stands: the shard goes away after it, and the shard list never comes.
+            client.then(c.screen, [&] { return faults.connections >= 1; }, [&] { faults.refuseConnects = 1000000; });
+        } else {
+            walkToLoginScreen(client, c.clicks);
+            int there = 0;
+            client.then(c.screen, [&] { return c.reached() && ++there > 10; }, [&] {
+                faults.refuseConnects = 1000000;
+                faults.resetOpenConnections();
+            });
+        }
+        int lost = 0;
+        client.then("the notice", [&] { return messageShown("Connection lost") && ++lost > c.answerAfter; },
+                    [&] { client.type(u"\r"); });
+        int waited = 0;
+        client.then("a while later", [&] { return ++waited > 60; }, [&] {
+            ended = front();
+            faults.refuseConnects = 0;
+            loginsBefore = accountsSent(client).size();
+            if (ended.what == "the account login" && ended.why.empty())
+                client.type(u"\r");
+        });
+        client.then("the login", [&] { return ended.what != "the account login" || accountsSent(client).size() > loginsBefore; });
+        client.then("the shard list again", [&] { return ended.what != "the account login" || shardScreenShown(); });
+        client.run(1500);
+        EXPECT_EQ(client.stoppedAt(), "");
+        EXPECT_EQ(ended.what, "the account login");
+        EXPECT_EQ(ended.why, "");
+        expectOnlyTheAccountTyped(client);
+    }
+}
+
+// A shard opened beside the one played refuses its login (here: the password the client holds no
+// longer passes): only that connection ends. The world's connection stays and stays active, the
+// refusal asks for no log-out, and nothing else of the session changes.
+TEST(ClientConnectionFaults, AShardOpenedBesideTheWorldThatRefusesItsLoginEndsOnlyThatConnection)
+{
+    testsupport::ShardSettings settings;
+    settings.body = 987; // the body that may type commands
+    settings.serveSecondShard = true;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    e2e::ClientRun client(settings);
+    CClientSock* world = nullptr;
+    Front ended;
+    bool worldStands = false;
+    size_t sessions = 0;
+    client.enterWorld(u"tester", u"secret");
+    client.then("in the world", [&] { return g_bInGame && World().player != nullptr && client.passes() > 20; }, [&] {
+        world = ActiveConnection();
+        std::snprintf(AcctPassword, sizeof AcctPassword, "%s", "not-the-password");
+        client.type(u".con Farwater\r");
+    });
+    client.then("the refusal", [&] { return accountsSent(client).size() >= 2; });
+    answerThenLook(client, 100, [&] {
+        ended = front();
+        worldStands = ActiveConnection() == world && world != nullptr && ConnectionAlive(world) && world->HasSocket();
+        sessions = ServerSessions().size();
+    });
+    client.run(1000);
+    EXPECT_EQ(client.stoppedAt(), "");
+    EXPECT_TRUE(worldStands) << "the refusal of the shard beside ended the world's connection";
+    EXPECT_EQ(ended.what, "the world");
+    EXPECT_EQ(ended.why, "");
+    EXPECT_EQ(sessions, 1u);
+}
+
+// The game server sends a login packet while the player is in the world: no login screen opens
+// over the world (where a click on it would send a login step to the game server), and he is not
+// left in a world whose connection is gone without a word. A list (an empty shard list, "servers
+// are down", too) or a refusal without a message changes nothing; a refusal with a message ends
+// the session with it (its OK goes to the account login). A relay to a game server (the one
+// played, another, or none: the shard is full) sends no second game login and leaves the world's
+// connection as it is.
+TEST(ClientConnectionFaults, ALoginPacketInTheWorldOpensNoLoginScreenAndLeavesNoWorldWithoutItsConnection)
+{
+    using testsupport::ServerPacket;
+    struct Case {
+        const char* list;
+        std::function<testsupport::Bytes(testsupport::ScriptedShard&)> packet;
+        const char* endsAt = "the world";
+    };
+    const std::vector<Case> cases = {
+        {"a shard list", [](testsupport::ScriptedShard& shard) { return shard.ShardListPacket(); }},
+        {"an empty shard list", [](testsupport::ScriptedShard&) { return ServerPacket(0xA8).u8(0).u16(0).done(); }},
+        {"a character list", [](testsupport::ScriptedShard& shard) { return shard.CharacterListPacket(); }},
+        {"a refusal with a message", [](testsupport::ScriptedShard&) { return testsupport::Bytes{0x82, 1}; },
+         "the account login"},
+        {"a refusal without a message", [](testsupport::ScriptedShard&) { return testsupport::Bytes{0x82, 254}; }},
+        {"a relay to the server played",
+         [](testsupport::ScriptedShard& shard) {
+             return ServerPacket(0x8C).u32(0x7F000001).u16(shard.gamePort()).u32(shard.settings().relayKey).done();
+         }},
+        {"a relay to another server",
+         [](testsupport::ScriptedShard& shard) {
+             return ServerPacket(0x8C).u32(0x7F000001).u16(shard.loginPort()).u32(shard.settings().relayKey).done();
+         }},
+        {"a relay that says the shard is full",
+         [](testsupport::ScriptedShard& shard) { return ServerPacket(0x8C).u32(0).u16(0).u32(shard.settings().relayKey).done(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        testsupport::ShardSettings settings;
+        settings.serveAgain = true;
+        e2e::ClientRun client(settings);
+        Front ended;
+        int screens = -1;
+        client.enterWorld(u"tester", u"secret");
+        CClientSock* world = nullptr;
+        bool worldStands = false;
+        client.then("in the world", [&] { return g_bInGame && World().player != nullptr && client.passes() > 20; }, [&] {
+            world = ActiveConnection();
+            client.shard().send(testsupport::ScriptedShard::Role::Game, {c.packet(client.shard())});
+        });
+        answerThenLook(client, 50, [&] {
+            ended = front();
+            screens = loginListScreens();
+            worldStands = ActiveConnection() == world && ConnectionAlive(world) && world->HasSocket();
+        });
+        client.run(1000);
+        EXPECT_EQ(client.stoppedAt(), "");
+        EXPECT_EQ(ended.what, c.endsAt);
+        EXPECT_EQ(ended.why, "");
+        EXPECT_EQ(screens, 0);
+        if (std::string(c.endsAt) == "the world") {
+            EXPECT_TRUE(worldStands) << "the world's connection was closed or replaced";
+        }
+        size_t gameLogins = 0;
+        for (const auto& [role, packet] : client.shard().received())
+            gameLogins += role == testsupport::ScriptedShard::Role::Game && packet[0] == 0x91 ? 1 : 0;
+        EXPECT_EQ(gameLogins, 1u) << "a game login the player did not ask for";
+    }
+}
+
+// The login server sends two relays in one go: the first is the one followed, and what the login
+// connection still held once the relay closed it is nobody's. One game login goes out.
+TEST(ClientConnectionFaults, ASecondRelayBehindTheFirstSendsNoSecondGameLogin)
+{
+    testsupport::ShardSettings settings;
+    e2e::ClientRun client(settings);
+    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                [&] { typeLogin(client); });
+    client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
+        const testsupport::Bytes relay = client.shard().RelayPacket();
+        client.shard().send(testsupport::ScriptedShard::Role::Login, {relay, relay});
+    });
+    int waited = 0;
+    client.then("a while later", [&] { return ++waited > 100; });
+    client.run(1000);
+    EXPECT_EQ(client.stoppedAt(), "");
+    size_t gameLogins = 0;
+    for (const auto& [role, packet] : client.shard().received())
+        gameLogins += role == testsupport::ScriptedShard::Role::Game && packet[0] == 0x91 ? 1 : 0;
+    EXPECT_EQ(gameLogins, 1u);
+}
+
+// Escape on the character screen while the game server takes no more bytes: the farewell goes
+// out as far as the socket takes it, and the main loop never waits for the server; the player is
+// at the account login at once.
+TEST(ClientConnectionFaults, EscapeOnTheCharacterScreenNeverWaitsForAServerThatTakesNothing)
+{
+    testsupport::ShardSettings settings;
+    settings.serveAgain = true;
+    e2e::ClientRun client(settings);
+    FaultySockets sockets;
+    SocketFaults& faults = *sockets.faults;
+    Front ended;
+    uint32_t longestStall = 0, last = 0;
+    client.afterSteps = [&] {
+        const uint32_t now = platform::current().clock->tickCount();
+        if (client.passes() > 1 && now - last > client.msPerPass)
+            longestStall = std::max(longestStall, now - last - client.msPerPass);
+        last = now;
+    };
+    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                [&] { typeLogin(client); });
+    client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); },
+                [&] { clickFirstShard(client); });
+    client.then("the character list", [&] { return loginState().characterScreen != nullptr; }, [&] {
+        faults.peerTakesNothing = true;
+        // Escape as the screen's fields pass it on.
+        loginState().characterScreen->OnChildEscape();
+    });
+    int waited = 0;
+    client.then("a moment later", [&] { return ++waited > 10; }, [&] { ended = front(); });
+    client.run(500);
+    EXPECT_EQ(client.stoppedAt(), "");
+    EXPECT_EQ(faults.blockedCalls, 0);
+    EXPECT_LE(longestStall, 76u);
+    EXPECT_EQ(ended.what, "the account login");
+    EXPECT_EQ(ended.why, "");
+}
+
+// The login server is given by name and its look-up takes a while: every connect the player
+// starts meanwhile (the login, its Cancel and a new login, Back on the character list), and the
+// reconnect after a loss, sends one account login for what he asked, with the account he typed.
+// The notice of a loss answered before the reconnect's list came leaves the lost login's screens
+// for the account login: nothing the player does there reaches the login server but his own
+// login. He ends on a screen that takes his input.
+TEST(ClientConnectionFaults, ConnectsStartedWhileTheLoginServersNameIsLookedUpSendOneLoginEach)
+{
+    struct Case {
+        const char* what;
+        /** Where the player is when the look-ups start to wait: 0 the account login, 1 the shard list, 2 the character list. */
+        int at;
+        /** What starts the connect there (the look-ups held from then on). */
+        std::function<void(e2e::ClientRun&, SocketFaults&)> start;
+        /** The player's input while the look-up waits, one entry every ten passes. */
+        std::vector<std::function<void(e2e::ClientRun&)>> meanwhile;
+        /** Account logins the login server gets from the start on. */
+        size_t logins;
+    };
+    const auto enter = [](e2e::ClientRun& client) { client.type(u"\r"); };
+    const auto lose = [](e2e::ClientRun&, SocketFaults& faults) { faults.resetOpenConnections(); };
+    const std::vector<Case> cases = {
+        {"Enter twice at the account login (the second cancels), then Enter", 0,
+         [](e2e::ClientRun& client, SocketFaults&) { typeLogin(client); }, {enter, enter}, 1},
+        {"a loss at the shard list, its notice answered", 1, lose, {enter}, 0},
+        {"a loss at the shard list, its notice answered, then Enter", 1, lose, {enter, enter}, 1},
+        {"a loss at the character list, its notice answered, then the arrow", 2, lose, {enter, clickArrow}, 1},
+        {"a loss at the character list, left to the reconnect", 2, lose, {}, 1},
+        {"Back on the character list, Cancel, then Enter", 2,
+         [](e2e::ClientRun& client, SocketFaults&) { clickBack(client); }, {enter, enter}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ShardSettings settings;
+        settings.serveAgain = true;
+        e2e::ClientRun client(settings);
+        FaultySockets sockets;
+        e2e::TestResolver names;
+        e2e::TestResolver::nameLoginServer(client);
+        size_t packetsBefore = 0, loginsBefore = 0;
+        const auto start = [&] {
+            packetsBefore = client.shard().received().size();
+            loginsBefore = accountsSent(client).size();
+            names.fake.holdAnswers();
+            c.start(client, *sockets.faults);
+        };
+        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; }, [&] {
+            if (c.at == 0)
+                start();
+            else
+                typeLogin(client);
+        });
+        if (c.at >= 1)
+            client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
+                if (c.at == 1)
+                    start();
+                else
+                    clickFirstShard(client);
+            });
+        int there = 0;
+        if (c.at == 2)
+            client.then("the character list", [&] { return loginState().characterScreen != nullptr && ++there > 10; },
+                        start);
+        client.then("the look-up waits", [&] { return names.fake.unanswered() > 0; });
+        for (size_t i = 0; i < c.meanwhile.size(); ++i) {
+            auto waited = std::make_shared<int>(0);
+            client.then("the player's input " + std::to_string(i + 1), [waited] { return ++*waited > 10; },
+                        [&client, &c, i] { c.meanwhile[i](client); });
+        }
+        int answered = 0;
+        client.then("the answer", [&] { return ++answered > 10; }, [&] { names.fake.answerHeld(); });
+        Front ended;
+        int settled = 0;
+        client.then("settled", [&] { return ++settled > 150; }, [&] { ended = front(); });
+        client.run(2000);
+        EXPECT_EQ(client.stoppedAt(), "");
+        const std::vector<std::string> accounts = accountsSent(client);
+        EXPECT_EQ(accounts.size() - loginsBefore, c.logins);
+        for (const std::string& account : accounts)
+            EXPECT_EQ(account, "tester");
+        const auto& received = client.shard().received();
+        for (size_t i = packetsBefore; i < received.size(); ++i) {
+            const uint8_t id = received[i].second[0];
+            if (received[i].first == testsupport::ScriptedShard::Role::Login) {
+                EXPECT_TRUE(id == 0x80 || id == 0xA0 || id == 0xA4) << "the login server was sent packet 0x" << std::hex << int{id};
+            }
+        }
+        EXPECT_EQ(ended.why, "") << "at " << ended.what;
+    }
 }
 
 } // namespace

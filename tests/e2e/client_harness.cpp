@@ -270,4 +270,10 @@ std::vector<testsupport::Bytes> ClientRun::sentOnGame(uint8_t id)
     return out;
 }
 
+void TestResolver::nameLoginServer(ClientRun& client)
+{
+    std::ofstream(client.layout().install / "login.cfg", std::ios::binary)
+        << "LoginServer=login.shard.test," << client.shard().loginPort() << "\r\n";
+}
+
 } // namespace e2e

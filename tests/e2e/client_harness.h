@@ -1,6 +1,8 @@
 /** @file The whole client run in this process on a sample install against the scripted shard: a null main window, a manual clock, input injected as window messages and a script of steps run between the passes of the main loop. */
 #pragma once
 
+#include "client/net/net_facilities.h"
+#include "platform/net/host_resolver.h"
 #include "platform/window/null_window.h"
 #include "tests/support/scripted_shard.h"
 #include "tools/sample_install/sample_install.h"
@@ -12,6 +14,7 @@
 #include <vector>
 
 namespace e2e {
+
 
 /** A service slot the running client leaves on its default, and why it may. */
 struct SlotOnDefault {
@@ -175,6 +178,26 @@ private:
     int maxPasses_ = 0;
     bool quitting_ = false;
     std::string stoppedAt_;
+};
+
+/**
+ * The test's name resolver in place of the system's for one run: it knows this machine's address
+ * (10.0.0.2) and the scripted shard's login server by the name login.shard.test.
+ */
+struct TestResolver {
+    platform::FakeHostResolver fake;
+    platform::HostResolver* previous = netFacilities().resolver;
+    TestResolver()
+    {
+        netFacilities().resolver = &fake;
+        fake.setLocalHostAddress(0x0A000002);
+        fake.add("login.shard.test", {0x7F000001});
+    }
+    ~TestResolver() { netFacilities().resolver = previous; }
+    TestResolver(const TestResolver&) = delete;
+    TestResolver& operator=(const TestResolver&) = delete;
+    /** The run's login.cfg gives the login server by its name, which this resolver looks up. */
+    static void nameLoginServer(ClientRun& client);
 };
 
 } // namespace e2e

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -22,16 +21,6 @@ namespace {
 constexpr int kMsPerPass = 40;
 /** A second of the client's clock, in passes. */
 constexpr int kPassesPerSecond = 1000 / kMsPerPass;
-
-/** The test's resolver in place of the system's for one run. */
-struct TestResolver {
-    platform::FakeHostResolver fake;
-    platform::HostResolver* previous = netFacilities().resolver;
-    TestResolver() { netFacilities().resolver = &fake; }
-    ~TestResolver() { netFacilities().resolver = previous; }
-    TestResolver(const TestResolver&) = delete;
-    TestResolver& operator=(const TestResolver&) = delete;
-};
 
 /** The test's datagram socket in place of the system's for one run: it sends everything and nothing answers. */
 struct SilentShards {
@@ -105,12 +94,9 @@ TEST(ClientNetworkWaits, TheWindowKeepsDrawingAndAQuitEndsTheClientWhileANameIsL
         SCOPED_TRACE(c.what);
         e2e::ClientRun client;
         client.msPerPass = kMsPerPass;
-        TestResolver resolver;
-        resolver.fake.setLocalHostAddress(0x0A000002);
-        resolver.fake.add("login.shard.test", {0x7F000001});
+        e2e::TestResolver resolver;
         if (c.serverByName)
-            std::ofstream(client.layout().install / "login.cfg", std::ios::binary)
-                << "LoginServer=login.shard.test," << client.shard().loginPort() << "\r\n";
+            e2e::TestResolver::nameLoginServer(client);
         if (c.holdFromStart)
             resolver.fake.holdAnswers();
         int frames = 0;

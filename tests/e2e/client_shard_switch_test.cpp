@@ -173,4 +173,42 @@ TEST(ClientShardSwitch, TypedCommandsOpenTheSecondShardSwitchThroughTheMenuBothW
     EXPECT_TRUE(client.shard().secondShard()->failures().empty());
 }
 
+// The shard played goes away while a second shard's connection is still logging in (its login
+// server's name still looked up): the client does not switch the world to that connection before
+// it has logged in, so no packet of the world (the switch's place request) goes to its login
+// server; once it has, the player goes on in the second shard's world.
+TEST(ClientShardSwitch, ALossWhileTheSecondShardStillLogsInSendsNothingOfTheWorldToItsLoginServer)
+{
+    testsupport::ShardSettings settings;
+    settings.body = 987; // the body that may type commands
+    settings.serveSecondShard = true;
+    e2e::ClientRun client(settings);
+    e2e::TestResolver names;
+    e2e::TestResolver::nameLoginServer(client);
+    client.enterWorld(u"tester", u"secret");
+    client.then("at home", [] { return playerAt(30, 24); }, [&] {
+        names.fake.holdAnswers();
+        client.type(u".con Farwater\r");
+    });
+    client.then("the second shard looked up", [&] { return ServerSessions().size() == 2 && names.fake.unanswered() > 0; },
+                [&] { client.shard().closeGame(); });
+    int waited = 0;
+    client.then("a while", [&] { return ++waited > 20; }, [&] { names.fake.answerHeld(); });
+    int settled = 0;
+    bool playing = false;
+    client.then("settled", [&] { return ++settled > 150; }, [&] {
+        const CClientSock* active = ActiveConnection();
+        playing = g_bInGame && active != nullptr && active->HasSocket() && active->PastLoginPhase() && playerAt(40, 22);
+    });
+    client.run(4000);
+    ASSERT_EQ(client.stoppedAt(), "");
+    for (testsupport::ScriptedShard* shard : {&client.shard(), client.shard().secondShard()})
+        for (const auto& [role, packet] : shard->received())
+            if (role == Role::Login) {
+                EXPECT_TRUE(packet[0] == 0x80 || packet[0] == 0xA0 || packet[0] == 0xA4)
+                    << "the login server was sent packet 0x" << std::hex << int{packet[0]};
+            }
+    EXPECT_TRUE(playing) << "the player goes on in the second shard's world once it has logged in";
+}
+
 } // namespace

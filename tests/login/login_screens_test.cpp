@@ -778,7 +778,10 @@ TEST_F(LeavingLogin, ANoticeThePlayerAnsweredIsForgottenAndTheNextLossShowsOneAg
     ASSERT_EQ(notices(), 1);
     lastMessage->Ok();
     EXPECT_EQ(Connections().lostNotice, nullptr) << "no pointer to the gone notice is kept";
-    ASSERT_TRUE(ActiveConnection()->HasSocket());
+    // Outside the world the answer leaves the lost login (and its reconnect): the next login connects anew.
+    ASSERT_FALSE(ActiveConnection() != nullptr && ActiveConnection()->HasSocket());
+    connect();
+    Connections().stayConnected = 1;
     loseFromPeer();
     EXPECT_EQ(notices(), 2);
     EXPECT_NE(Connections().lostNotice, nullptr);

@@ -426,6 +426,7 @@ TEST_F(Loss, ASecondaryLossDropsItsRecordAndAnActiveLossSwitchesToTheFirstRecord
     CClientSock* active = connectActive();
     CClientSock* other = CreateConnection();
     ASSERT_EQ(other->Connect(0x7F000001, 2594), 1);
+    other->EnterGamePhase(); // a shard played beside the active one: only such a one takes the world over
     AddServerSession(other, "Second");
     CClientSock* third = CreateConnection();
     ASSERT_EQ(third->Connect(0x7F000001, 2595), 1);

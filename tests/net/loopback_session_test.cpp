@@ -111,11 +111,12 @@ TEST_F(Loopback, ALoginPhaseThenAGamePhaseSession)
     ASSERT_TRUE(exchange(game, [&] { return game.received().size() == 100; }));
     EXPECT_EQ(game.received().back(), (Bytes{PKT_UseObject, 0x40, 0, 0, 99}));
 
-    // An abrupt close is one loss: the record goes, the first remaining one becomes active.
+    // An abrupt close is one loss: the record goes. The login connection left listed has not
+    // logged in to a world, so it does not take this one over.
     game.closeAbruptly();
     ASSERT_TRUE(exchange(game, [&] { return FindServerSession(connection) == nullptr; }));
-    EXPECT_EQ(ActiveConnection(), ServerSessions().front()->connection);
-    EXPECT_EQ(ServerSessions().size(), 1u);
+    ASSERT_FALSE(ServerSessions().empty());
+    EXPECT_NE(ActiveConnection(), ServerSessions().front()->connection);
 }
 
 TEST_F(Loopback, ARefusedConnectTriesEveryServerAndFails)

@@ -240,7 +240,11 @@ TEST_F(LoginLists_, RelayToAFullShardOrADeadServer)
     const size_t before = sockets.size();
     dispatch(ServerPacket(PKT_RelayToGameServer).u32(0).u16(2593).u32(9).done());
     EXPECT_EQ(sockets.size(), before) << "address 0 never connects";
-    EXPECT_TRUE(texts.has("Brindle is full."));
+    // At the login screens the player is told so by a notice, and the login ends there.
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back().text, "Brindle is full.");
+    EXPECT_EQ(notices.back().toMainMenu, 0);
+    EXPECT_EQ(Connections().stayConnected, 0) << "the closed login is no loss to reconnect";
 
     // Three refused tries: the player is told, and a clean unconnected main connection stays.
     login = connectActive();

@@ -346,6 +346,10 @@ std::vector<ScriptedShard::Step> ScriptedShard::DefaultScript()
     steps.push_back({"select-shard", R::Login, 0xA0, [](ScriptedShard& shard, const Bytes& p) {
                          if (be16(p, 1) >= shard.settings().shards.size())
                              shard.fail("select server: index " + std::to_string(be16(p, 1)) + " was not listed");
+                         if (!shard.settings().shardChoiceAnswer.empty()) {
+                             shard.repeatStep();
+                             return shard.settings().shardChoiceAnswer;
+                         }
                          return std::vector<Bytes>{shard.RelayPacketFor(be16(p, 1))};
                      }});
     steps.push_back({"game-login", R::Game, 0x91, [](ScriptedShard& shard, const Bytes& p) {

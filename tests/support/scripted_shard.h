@@ -85,6 +85,11 @@ struct ShardSettings {
     bool relayToLoginServer = false;
     /** When set, every account login is refused with this reason (0x82). */
     int refuseLogin = -1;
+    /**
+     * When set, every shard choice is answered with these packets instead of the relay (a relay to
+     * no address: the shard is full; a popup message), and may be made again.
+     */
+    std::vector<std::vector<uint8_t>> shardChoiceAnswer;
 
     uint32_t playerSerial = 0x00000101;
     uint16_t body = 400;

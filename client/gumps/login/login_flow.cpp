@@ -14,6 +14,7 @@
 #include "client/gumps/framework/list_box.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/login/creation_screens.h"
+#include "client/gumps/login/login_list_screens.h"
 #include "client/gumps/login/login_lists.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/net/client_sock.h"
@@ -142,6 +143,22 @@ void MessageGumpOkCallback(CGump* message, CGump* owner, int returnToMainMenu)
     if (ConnectionState& connections = Connections(); message != nullptr && connections.lostNotice == message) {
         connections.lostNotice = nullptr;
         connections.lostNoticeShown = false;
+        if (returnToMainMenu == 0 && !g_bInGame) {
+            // At the login screens the reconnect's list closes the notice when it comes. Answered
+            // before that, the lost login is given up: a reconnect still trying would show the
+            // notice again at once, over and over, and the lost login's screens would send on the
+            // reconnect's connection (a play request to the login server). They close, with the
+            // ended login's progress message, and the player is at the account login, where his
+            // own login is the one that goes out.
+            if (IsLiveGump(message))
+                CGumpManager::DestroyGump(message);
+            ShardName[0] = 0; // no shard is chosen any more
+            ResetLoginProgress();
+            CloseLoginConnection();
+            SetMainWindowTitle("");
+            ShowAccountLoginAgain();
+            return;
+        }
     }
     if (message != nullptr && loginState().connecting == message) {
         // Cancel while connecting: the connect under way is abandoned at once.

@@ -87,6 +87,19 @@ void ShowLoginNotice(const char* text, LoginGump owner, bool closing)
     ShowLoginMessage(text, gump, 1, closing ? 1 : 0);
 }
 
+void ShowAccountLoginAgain()
+{
+    // A progress message of the ended login ("Verifying Account...") would stay in front of it.
+    ClosePendingLoginGump();
+    CloseLoginListScreens();
+    if (loginState().mainMenu == nullptr)
+        (new CMainMenuGump())->AttachToParent(nullptr);
+    if (CAcctLoginGump* form = loginState().acctLogin) {
+        form->visible = 1;
+        CGumpManager::SetFocus(form->password != nullptr ? static_cast<CGump*>(form->password) : form);
+    }
+}
+
 void ShowShardList()
 {
     takeShards();

@@ -8,6 +8,11 @@ enum class LoginGump { AccountLogin, ShardList, Characters };
 
 /** A message gump with an OK button owned by the screen (hidden meanwhile); `closing` returns to the main menu. */
 void ShowLoginNotice(const char* text, LoginGump owner, bool closing);
+/**
+ * A login ended without a message of its own: its pending progress message and the screens its
+ * lists opened close, and the account login is shown again, taking the keys (Enter logs in again).
+ */
+void ShowAccountLoginAgain();
 /** Opens the shard window and fills it from TheLoginLists() in shardOrder. */
 void ShowShardList();
 bool CharacterScreenOpen();

@@ -674,9 +674,9 @@ void CLoginGump::OnChildEscape()
         uint8_t packet[8];
         BuildDisconnectPacket(packet);
         SendOnMainConnection(packet);
-        main->SetBlocking();
+        // As far as the socket takes it now: the main loop never waits for a server that does
+        // not read (the connection is closed right after in any case).
         main->Flush();
-        main->SetNonBlocking();
     }
     if (CGump* menu = loginState().mainMenu)
         CGumpManager::DestroyGump(menu);
