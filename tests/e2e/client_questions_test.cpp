@@ -1,0 +1,231 @@
+/** @file The whole client against the scripted shard: a window that asks about a row the server can change (a character, a page call) is opened, the server changes the row under it, and the choice acts on what the window named or on nothing. */
+#include "tests/e2e/client_harness.h"
+#include "tests/e2e/world_points.h"
+
+#include "client/gumps/framework/gump_kind.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/input_control.h"
+#include "client/gumps/framework/popup_menu.h"
+#include "client/gumps/game/page_queue_gump.h"
+#include "client/gumps/login/login_screens.h"
+#include "client/gumps/login/login_state.h"
+#include "client/render/text_manager.h"
+#include "client/world/game_state.h"
+#include "tests/support/gump_kind_walk.h"
+#include "tests/support/packet_writer.h"
+#include "tests/support/page_queue_packets.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using e2e::openGump;
+using Role = testsupport::ScriptedShard::Role;
+using testsupport::ServerPacket;
+
+/** A character list the game server sends unasked (0x86): names and passwords, five slots. */
+testsupport::Bytes characterListUpdate(const std::vector<std::pair<std::string, std::string>>& characters)
+{
+    ServerPacket p(0x86);
+    p.u8(static_cast<uint32_t>(characters.size()));
+    for (size_t slot = 0; slot < 5; ++slot)
+        p.text(slot < characters.size() ? characters[slot].first : "", 30)
+            .text(slot < characters.size() ? characters[slot].second : "", 30);
+    return p.done();
+}
+
+/** The screen point of a character slot. */
+e2e::Point characterSlot(int i)
+{
+    return {44 + 180 + 30, 150 + 40 * i + 10};
+}
+
+/** The journal's lines, as text, read at a case's last step (the run's end resets the session). */
+std::vector<std::string>& journalAtTheEnd()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void readJournal()
+{
+    journalAtTheEnd().clear();
+    for (const JournalEntry* e = TextManager::Oldest(); e != nullptr; e = e->next)
+        journalAtTheEnd().push_back(e->wide != 0 ? std::string(e->wideText.begin(), e->wideText.end()) : e->text);
+}
+
+/**
+ * A window asking about a row of server data: the shard it needs, the steps that open it, change
+ * the row under it and choose (`script`), and what the shard heard ("" when it acted on what it
+ * named or on nothing).
+ */
+struct QuestionCase {
+    const char* name;
+    GumpKind kind;
+    std::function<void(testsupport::ShardSettings&)> shard;
+    std::function<void(e2e::ClientRun&)> script;
+    std::function<std::string(e2e::ClientRun&)> verdict;
+};
+
+/**
+ * A question of the character screen about Bob: Bob (with a password) is listed in slot 1, chosen
+ * and asked about; then the server sends a new list in which Cid holds slot 1 and Bob is gone, and
+ * the question is answered yes.
+ */
+QuestionCase characterQuestion(const char* name, bool play)
+{
+    return {name, GumpKind::Plain, [](testsupport::ShardSettings&) {},
+            [play](e2e::ClientRun& client) {
+                client.toCharacterList(u"tester", u"secret");
+                client.then("character list", [&client] {
+                    return client.shardRan("game-login") && loginState().characterScreen != nullptr;
+                }, [&client] { client.shard().send(Role::Game, {characterListUpdate({{"Ann", ""}, {"Bob", "pw"}})}); });
+                client.then("Bob listed", [] { return screenLists().characters[1].name == "Bob"; }, [&client, play] {
+                    const e2e::Point bob = characterSlot(1);
+                    client.click(bob.x, bob.y);
+                    if (play)
+                        client.click(610 + 5, 445 + 5);
+                    else
+                        client.click(44 + 398 + 5, 350 + 5);
+                });
+                client.then("asked about Bob", [play] {
+                    return play ? openGump<CPlayCharGump>() != nullptr : openGump<CDeleteCharGump>() != nullptr;
+                }, [&client] { client.shard().send(Role::Game, {characterListUpdate({{"Ann", ""}, {"Cid", ""}})}); });
+                client.then("Cid in Bob's slot", [] { return screenLists().characters[1].name == "Cid"; }, [play] {
+                    if (play) {
+                        CPlayCharGump& question = *openGump<CPlayCharGump>();
+                        question.password->SetText("pw");
+                        question.HandleButtonPress(CPlayCharGump::kOk);
+                    } else {
+                        openGump<CDeleteCharGump>()->HandleButtonPress(CDeleteCharGump::kYes);
+                    }
+                });
+                client.then("answered", [n = 0]() mutable { return ++n > 20; });
+            },
+            [play](e2e::ClientRun& client) -> std::string {
+                // Bob is gone: neither a play (0x5D) nor a delete (0x83) may go out, least of all for Cid.
+                return client.sentOnGame(play ? 0x5D : 0x83).empty() ? "" : "acted on the character now in Bob's slot";
+            }};
+}
+
+std::vector<QuestionCase> questionCases()
+{
+    constexpr uint32_t kBram = 0x00000202, kBob = 0x00009999;
+    return {
+        characterQuestion("play question", true),
+        characterQuestion("delete question", false),
+        // The page queue's command menu, opened on Bram's call: Bob's call arrives while the
+        // player's entries are open, then Jail is chosen. It jails Bram, whose call it was opened on.
+        {"page command menu", GumpKind::Plain, testsupport::AddPageQueueExtras,
+         [](e2e::ClientRun& client) {
+             client.enterWorld(u"tester", u"secret");
+             client.then("settled", [n = 0]() mutable { return ++n > 30; }, [&client] {
+                 CGumpManager::CloseAllClosableGumps();
+                 client.type(u"page\r");
+             });
+             client.then("Bram's call", [] { return FindPageDetails() != nullptr && Game().pageTarget == kBram; },
+                         [] { OpenPageCommandMenu(); });
+             client.then("menu open", [] { return openGump<CPopupMenuGump>() != nullptr; }, [&client] {
+                 const GumpRect player = openGump<CPopupMenuGump>()->RowRect(0);
+                 client.click(player.left + 10, player.top + 8);
+             });
+             // The menu's three rows (Player, Done, Close) give way to the player's entries.
+             client.then("player entries", [] {
+                 const CPopupMenuGump* menu = openGump<CPopupMenuGump>();
+                 return menu != nullptr && menu->Items().size() > 3;
+             }, [&client] {
+                 testsupport::PageCallFields bob;
+                 bob.callId = 43;
+                 bob.customerSerial = bob.mobileSerial = kBob;
+                 bob.customerName = "Bob";
+                 client.shard().send(Role::Game, {testsupport::PageQueueCallBytes(bob)});
+             });
+             client.then("Bob's call current", [] { return CurrentPageCall().mobileSerial == kBob; }, [&client] {
+                 const GumpRect jail = openGump<CPopupMenuGump>()->RowRect(3);
+                 client.click(jail.left + 10, jail.top + 8);
+             });
+             client.then("chosen", [n = 0]() mutable { return ++n > 30; }, readJournal);
+         },
+         [](e2e::ClientRun&) -> std::string {
+             bool bram = false, bob = false;
+             for (const std::string& line : journalAtTheEnd()) {
+                 bram = bram || line.find("=ip #" + std::to_string(kBram)) != std::string::npos;
+                 bob = bob || line.find("#" + std::to_string(kBob)) != std::string::npos;
+             }
+             std::string journal;
+             for (const std::string& line : journalAtTheEnd())
+                 journal += "\n  " + line;
+             return bram && !bob ? "" : "Jail did not name Bram alone; the journal:" + journal;
+         }},
+    };
+}
+
+/**
+ * The kinds no case above opens: those that ask about no row the server can change, and those
+ * whose question is proved by a test of the window's own program (named) instead of here.
+ */
+const std::map<GumpKind, std::string>& kindsNotAsked()
+{
+    static const std::map<GumpKind, std::string> kinds = {
+        {GumpKind::Escalate, "over the page call: game_tests PageQueueTest.TheDetailsClosedUnderTheEscalationLeaveItsOkToSendAlone"},
+        {GumpKind::Chat, "game_tests ChatTest.AConferenceRowJoinsTheConferenceItNames"},
+        {GumpKind::Messenger, "game_tests MailboxTest.AQuestionsYesActsOnWhatItAskedAboutThoughANewListAndSelectionCameBetween"},
+        {GumpKind::HTMLInputBox, "game_tests AddressWindowsTest.TheWriteComposeAndPickerWindowsKeepTheirEntryByAddressThroughANewBook"},
+        {GumpKind::Shop, "game_tests ShopWindows.ItemsThatGoOrShrinkLeaveOrFollowTheBill"},
+        {GumpKind::Bill, "game_tests ShopWindows.ANewBuyListIsShownInBothWindowsAtOnce"},
+        {GumpKind::Trade, "game_tests TradeWindow.AWindowMadeWhereAGoneHalfWasIsNotTheHalf"},
+        {GumpKind::BB, "game_tests BulletinBoardTest.TheBoardObjectGoingClosesItsWindowAndAMessageGoingRemovesItsLine"},
+        {GumpKind::BBLine, "game_tests BulletinBoardTest.TheServerDeletingAMessageWhileItsHandleIsHeldLeavesTheReleaseHarmless"},
+        {GumpKind::BBMsg, "game_tests BulletinBoardTest.ADoubleClickAsksForTheMessageOnceAndItOpensWithReplyAndRemove"},
+    };
+    static const std::map<GumpKind, std::string> all = [] {
+        std::map<GumpKind, std::string> out = kinds;
+        // They act on their own object's serial (which the world's deletion closes them for), on
+        // the player's own settings, or take no choice.
+        for (const GumpKind kind :
+             {GumpKind::Generic, GumpKind::Map, GumpKind::GameAreaEdge, GumpKind::Input, GumpKind::Paperdoll,
+              GumpKind::Party, GumpKind::Bark, GumpKind::Drag, GumpKind::GMChat, GumpKind::GMChatPart,
+              GumpKind::Container, GumpKind::Text, GumpKind::Thumb, GumpKind::Stack, GumpKind::Button,
+              GumpKind::Status, GumpKind::Target, GumpKind::Skill, GumpKind::Course, GumpKind::CharCreation,
+              GumpKind::Options, GumpKind::Toggle, GumpKind::UnicodeInputControl, GumpKind::Book, GumpKind::Spellbook,
+              GumpKind::MacroCmd, GumpKind::Fighting, GumpKind::Missile, GumpKind::Sign, GumpKind::Hue,
+              GumpKind::EditList, GumpKind::UnicodeEditList, GumpKind::SpellIcon, GumpKind::Waiting, GumpKind::Radar,
+              GumpKind::ToolTip, GumpKind::Profile, GumpKind::Pointer, GumpKind::SkillStateButton,
+              GumpKind::ItemProp, GumpKind::AcctLogin})
+            out[kind] = "asks about no row of a server list";
+        return out;
+    }();
+    return all;
+}
+
+TEST(ClientQuestions, EveryKindAskingAboutServerDataIsAskedHereOrNamed)
+{
+    std::set<GumpKind> asked;
+    for (const QuestionCase& c : questionCases())
+        asked.insert(c.kind);
+    EXPECT_EQ(testsupport::KindsUnaccounted(asked, kindsNotAsked()), std::vector<int>{})
+        << "kinds neither asked here nor named with their proof or as asking about no server row";
+}
+
+TEST(ClientQuestions, AChoiceActsOnWhatItNamedAfterTheServerChangedTheRowUnderIt)
+{
+    for (const QuestionCase& c : questionCases()) {
+        SCOPED_TRACE(c.name);
+        testsupport::ShardSettings settings;
+        settings.objects = testsupport::DefaultShardObjects(settings);
+        c.shard(settings);
+        e2e::ClientRun client(settings);
+        c.script(client);
+        client.run(3000);
+        ASSERT_EQ(client.stoppedAt(), "") << client.log();
+        EXPECT_EQ(c.verdict(client), "");
+    }
+}
+
+} // namespace
