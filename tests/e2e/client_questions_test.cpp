@@ -7,6 +7,7 @@
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/page_queue_gump.h"
+#include "client/gumps/game/shop_gump.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
 #include "client/render/text_manager.h"
@@ -114,10 +115,53 @@ QuestionCase characterQuestion(const char* name, bool play)
             }};
 }
 
+/** The serials a buy order (0x3B) names: after the vendor and a flag, rows of layer, serial and amount. */
+std::vector<uint32_t> orderedSerials(const testsupport::Bytes& order)
+{
+    std::vector<uint32_t> out;
+    for (size_t at = 8; at + 7 <= order.size(); at += 7)
+        out.push_back(static_cast<uint32_t>(order[at + 1]) << 24 | static_cast<uint32_t>(order[at + 2]) << 16 |
+                      static_cast<uint32_t>(order[at + 3]) << 8 | order[at + 4]);
+    return out;
+}
+
 std::vector<QuestionCase> questionCases()
 {
     constexpr uint32_t kBram = 0x00000202, kBob = 0x00009999;
+    // The good the shop lists first (the last the vendor sent): the gems.
+    static uint32_t gems = 0;
     return {
+        // The shop: the gems put on the bill, then the vendor's gems are gone (deleted) and the
+        // bill signed. The order names no gems.
+        {"shop", GumpKind::Shop,
+         [](testsupport::ShardSettings& settings) {
+             testsupport::AddShardVendor(settings);
+             gems = settings.stock[1].serial;
+         },
+         [](e2e::ClientRun& client) {
+             client.enterWorld(u"tester", u"secret");
+             client.then("settled", [n = 0]() mutable { return ++n > 30; }, [&client] { client.type(u"buy\r"); });
+             client.then("shop open", [] {
+                 const CShopGump* shop = openGump<CShopGump>();
+                 return shop != nullptr && shop->Bill() != nullptr && shop->Goods().size() == 2 && shop->Goods()[0].price != 0;
+             }, [&client] { e2e::DoubleClickFirstGood(client); });
+             client.then("gems on the bill", [] {
+                 const CShopGump* shop = openGump<CShopGump>();
+                 return shop != nullptr && !shop->List().empty();
+             }, [&client] { client.shard().send(Role::Game, {ServerPacket(0x1D).u32(gems).done()}); });
+             client.then("gems gone", [n = 0]() mutable { return ++n > 5; }, [&client] {
+                 if (openGump<CShopGump>() != nullptr)
+                     e2e::Accept(client);
+             });
+             client.then("signed", [n = 0]() mutable { return ++n > 20; });
+         },
+         [](e2e::ClientRun& client) -> std::string {
+             for (const testsupport::Bytes& order : client.sentOnGame(0x3B))
+                 for (const uint32_t serial : orderedSerials(order))
+                     if (serial == gems)
+                         return "the order names the gems the vendor no longer has";
+             return "";
+         }},
         characterQuestion("play question", true),
         characterQuestion("delete question", false),
         // The page queue's command menu, opened on Bram's call: Bob's call arrives while the
@@ -177,7 +221,6 @@ const std::map<GumpKind, std::string>& kindsNotAsked()
         {GumpKind::Chat, "game_tests ChatTest.AConferenceRowJoinsTheConferenceItNames"},
         {GumpKind::Messenger, "game_tests MailboxTest.AQuestionsYesActsOnWhatItAskedAboutThoughANewListAndSelectionCameBetween"},
         {GumpKind::HTMLInputBox, "game_tests AddressWindowsTest.TheWriteComposeAndPickerWindowsKeepTheirEntryByAddressThroughANewBook"},
-        {GumpKind::Shop, "game_tests ShopWindows.ItemsThatGoOrShrinkLeaveOrFollowTheBill"},
         {GumpKind::Bill, "game_tests ShopWindows.ANewBuyListIsShownInBothWindowsAtOnce"},
         {GumpKind::Trade, "game_tests TradeWindow.AWindowMadeWhereAGoneHalfWasIsNotTheHalf"},
         {GumpKind::BB, "game_tests BulletinBoardTest.TheBoardObjectGoingClosesItsWindowAndAMessageGoingRemovesItsLine"},
