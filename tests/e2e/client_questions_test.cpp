@@ -6,6 +6,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/popup_menu.h"
+#include "client/gumps/game/chat_gump.h"
 #include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/login/login_screens.h"
@@ -115,6 +116,27 @@ QuestionCase characterQuestion(const char* name, bool play)
             }};
 }
 
+/** A chat message of the server (0xB2): its type and two texts, each UTF-16 big-endian and ended by 0. */
+testsupport::Bytes chatMessage(uint16_t type, const std::u16string& first, const std::u16string& second = u"")
+{
+    ServerPacket p(0xB2);
+    p.u16(type).text("ENU", 4);
+    for (const std::u16string* text : {&first, &second}) {
+        for (const char16_t unit : *text)
+            p.u16(unit);
+        p.u16(0);
+    }
+    return p.done();
+}
+
+/** A point inside a window, in screen pixels. */
+e2e::Point inside(const CGump& gump, int dx, int dy)
+{
+    int x = dx, y = dy;
+    gump.GumpToScreenCoords(x, y);
+    return {x, y};
+}
+
 /** The serials a buy order (0x3B) names: after the vendor and a flag, rows of layer, serial and amount. */
 std::vector<uint32_t> orderedSerials(const testsupport::Bytes& order)
 {
@@ -130,7 +152,36 @@ std::vector<QuestionCase> questionCases()
     constexpr uint32_t kBram = 0x00000202, kBob = 0x00009999;
     // The good the shop lists first (the last the vendor sent): the gems.
     static uint32_t gems = 0;
+    // The chat's conference line and input line, read at the case's last step.
+    static std::u16string conferenceBefore, conferenceAfter, inputAfter;
     return {
+        // The chat's conference menu open, the conference of its first row is closed by the server,
+        // then that row is chosen: no conference is joined, and nothing is put on the input line.
+        {"chat conference menu", GumpKind::Chat, testsupport::AddChatService,
+         [](e2e::ClientRun& client) {
+             client.enterWorld(u"tester", u"secret");
+             client.then("settled", [n = 0]() mutable { return ++n > 30; }, [] { RequestChat(); });
+             client.then("chat open", [] { return FindChatGump() != nullptr && FindChatGump()->Conferences().size() == 3; },
+                         [&client] {
+                             const e2e::Point p = inside(*FindChatGump()->ConferenceLine(), -8, 6);
+                             client.click(p.x, p.y);
+                         });
+             client.then("conference menu", [] { return FindChatGump()->OpenMenu() != nullptr; }, [&client] {
+                 conferenceBefore = FindChatGump()->ConferenceLine()->GetText();
+                 client.shard().send(Role::Game, {chatMessage(1001, FindChatGump()->Conferences()[1].name)});
+             });
+             client.then("conference gone", [] { return FindChatGump()->Conferences().size() == 2; }, [&client] {
+                 const e2e::Point p = inside(*FindChatGump()->OpenMenu()->Box(), 6, ChatTextBox::kRowHeight + 6);
+                 client.click(p.x, p.y);
+             });
+             client.then("chosen", [n = 0]() mutable { return ++n > 20; }, [] {
+                 conferenceAfter = FindChatGump()->ConferenceLine()->GetText();
+                 inputAfter = FindChatGump()->InputLine()->GetText();
+             });
+         },
+         [](e2e::ClientRun&) -> std::string {
+             return conferenceAfter == conferenceBefore && inputAfter.empty() ? "" : "a conference the row did not name was taken";
+         }},
         // The shop: the gems put on the bill, then the vendor's gems are gone (deleted) and the
         // bill signed. The order names no gems.
         {"shop", GumpKind::Shop,
@@ -218,7 +269,6 @@ const std::map<GumpKind, std::string>& kindsNotAsked()
 {
     static const std::map<GumpKind, std::string> kinds = {
         {GumpKind::Escalate, "over the page call: game_tests PageQueueTest.TheDetailsClosedUnderTheEscalationLeaveItsOkToSendAlone"},
-        {GumpKind::Chat, "game_tests ChatTest.AConferenceRowJoinsTheConferenceItNames"},
         {GumpKind::Messenger, "game_tests MailboxTest.AQuestionsYesActsOnWhatItAskedAboutThoughANewListAndSelectionCameBetween"},
         {GumpKind::HTMLInputBox, "game_tests AddressWindowsTest.TheWriteComposeAndPickerWindowsKeepTheirEntryByAddressThroughANewBook"},
         {GumpKind::Bill, "game_tests ShopWindows.ANewBuyListIsShownInBothWindowsAtOnce"},
