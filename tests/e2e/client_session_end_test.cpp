@@ -328,20 +328,21 @@ std::vector<ClosingCase> closingCases(uint32_t player)
                  return "the mail was not heard once";
              return !o.loggedOut || mail < goodbye ? "" : "the mail came after the mailbox's goodbye";
          }},
-        // The options: a switch changed by its key in the world, one changed in the window and
-        // applied, and one changed in the window and left there unapplied when the session ends
-        // (by the macros' case, after the window's last Apply). The first two are saved by the
-        // farewell; the third is no change, now or in the next session.
+        // The options: a switch changed by its key in the world while the window is open, one
+        // changed in the window and applied, and one changed in the window and left there
+        // unapplied when the session ends (by the macros' case, after the window's last Apply).
+        // The first two are saved by the farewell (Apply leaves the switch the key changed as the
+        // key left it); the third is no change, now or in the next session.
         {"options", GumpKind::Options,
-         {{[] { return true; },
+         {{[] { return true; }, [](e2e::ClientRun&, auto&) { CGumpManager::OpenGump(nullptr, 5000, nullptr, 0, 0); }},
+          {[] { return openGump<OptionsGump>() != nullptr; },
            [](e2e::ClientRun& c, auto&) {
                platform::WindowMessage key = platform::WindowMessage::of(platform::WindowMessage::Kind::KeyDown);
                key.key = 'M';
                key.ctrl = key.shift = true;
                c.window().postMessage(key);
            }},
-          {[] { return Music == 0; }, [](e2e::ClientRun&, auto&) { CGumpManager::OpenGump(nullptr, 5000, nullptr, 0, 0); }},
-          {[] { return openGump<OptionsGump>() != nullptr; },
+          {[] { return Music == 0; },
            [](e2e::ClientRun&, auto&) {
                OptionsGump& options = *openGump<OptionsGump>();
                optionItem(options, u"Footsteps").value = 0;

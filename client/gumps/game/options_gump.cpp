@@ -368,6 +368,8 @@ public:
         return true;
     }
     void Apply() override { SetSavedRadioConfigOption(name.c_str(), text.c_str()); }
+    bool Changed() const override { return text != shownText_; }
+    void Shown() override { shownText_ = text; }
     void ResetToDefault() override
     {
         const std::u16string fallback = choiceOr(widen(GetTextOptionDefault(name.c_str())));
@@ -388,6 +390,9 @@ public:
 
     std::vector<std::u16string> choices;
     std::u16string text;
+
+private:
+    std::u16string shownText_;
 };
 
 class DummyOptionItem final : public OptionItem {
@@ -574,6 +579,7 @@ void OptionsGump::buildItems(const OptionDescription& description)
             continue;
         if (spec.tab == kFilterPage || spec.tab == kMacroPage)
             captions_[spec.tab].push_back(spec.caption);
+        item->Shown();
         items_.push_back(std::move(item));
     }
 }
@@ -833,7 +839,10 @@ void OptionsGump::Apply()
     RestartNeededFlag = 0;
     KZReport::print("OptionsGump::Apply: handle generic items.\n");
     for (const std::unique_ptr<OptionItem>& item : items_)
-        item->Apply();
+        if (item->Changed()) {
+            item->Apply();
+            item->Shown();
+        }
     KZReport::print("OptionsGump::Apply: handle macros.\n");
     applyMacroPage();
     KZReport::print("OptionsGump::Apply: save macros.\n");
