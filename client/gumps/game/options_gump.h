@@ -48,7 +48,7 @@ public:
      * its new value.
      */
     virtual bool Changed() const { return value != shownValue_; }
-    /** The settings hold what the item shows: read when the window opens, or written by Apply. */
+    /** The settings hold what the item shows: written by Apply (each item's reading sets it too). */
     virtual void Shown() { shownValue_ = value; }
 
     int tab = 0;
