@@ -9,6 +9,7 @@
 #include "client/gumps/game/chat_gump.h"
 #include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/shop_gump.h"
+#include "client/gumps/game/trade_gump.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
 #include "client/render/text_manager.h"
@@ -213,6 +214,42 @@ std::vector<QuestionCase> questionCases()
                          return "the order names the gems the vendor no longer has";
              return "";
          }},
+        // The trade: the player accepts, then the partner's offer changes (a worn shoe comes into
+        // it) while the server keeps the player's accept, and the partner accepts. The player
+        // accepted the offer he saw: the accept is withdrawn and the goods do not change hands.
+        {"trade", GumpKind::Trade,
+         [](testsupport::ShardSettings& settings) {
+             testsupport::AddShardVendor(settings);
+             settings.tradePartnerWaits = true;
+         },
+         [](e2e::ClientRun& client) {
+             client.enterWorld(u"tester", u"secret");
+             client.then("settled", [n = 0]() mutable { return ++n > 30; }, [&client] { client.type(u"trade\r"); });
+             client.then("trade open", [] {
+                 const CTradeGump* t = openGump<CTradeGump>();
+                 return t != nullptr && t->OwnHalf() != nullptr && t->PartnerHalf() != nullptr;
+             }, [&client] {
+                 const e2e::Point box = inside(*openGump<CTradeGump>(), 52 + 5, 29 + 5);
+                 client.moveTo(box.x, box.y);
+                 client.click(box.x, box.y);
+             });
+             client.then("accepted", [] { return openGump<CTradeGump>()->OwnAccepted(); }, [&client] {
+                 testsupport::ScriptedShard::Item shoe;
+                 shoe.serial = 0x40000F0D;
+                 shoe.graphic = 0x170F;
+                 shoe.x = 50;
+                 shoe.y = 30;
+                 shoe.container = openGump<CTradeGump>()->PartnerContainer();
+                 shoe.name = "a worn shoe";
+                 client.shard().send(Role::Game, {testsupport::ScriptedShard::ContainerItemPacket(shoe)});
+             });
+             client.then("offer changed", [n = 0]() mutable { return ++n > 10; },
+                         [&client] { client.shard().tradePartnerAccepts(); });
+             client.then("partner accepted", [n = 0]() mutable { return ++n > 20; });
+         },
+         [](e2e::ClientRun& client) -> std::string {
+             return client.shard().tradesCompleted() == 0 ? "" : "the goods changed hands on an accept given before the offer changed";
+         }},
         characterQuestion("play question", true),
         characterQuestion("delete question", false),
         // The page queue's command menu, opened on Bram's call: Bob's call arrives while the
@@ -272,7 +309,6 @@ const std::map<GumpKind, std::string>& kindsNotAsked()
         {GumpKind::Messenger, "game_tests MailboxTest.AQuestionsYesActsOnWhatItAskedAboutThoughANewListAndSelectionCameBetween"},
         {GumpKind::HTMLInputBox, "game_tests AddressWindowsTest.TheWriteComposeAndPickerWindowsKeepTheirEntryByAddressThroughANewBook"},
         {GumpKind::Bill, "game_tests ShopWindows.ANewBuyListIsShownInBothWindowsAtOnce"},
-        {GumpKind::Trade, "game_tests TradeWindow.AWindowMadeWhereAGoneHalfWasIsNotTheHalf"},
         {GumpKind::BB, "game_tests BulletinBoardTest.TheBoardObjectGoingClosesItsWindowAndAMessageGoingRemovesItsLine"},
         {GumpKind::BBLine, "game_tests BulletinBoardTest.TheServerDeletingAMessageWhileItsHandleIsHeldLeavesTheReleaseHarmless"},
         {GumpKind::BBMsg, "game_tests BulletinBoardTest.ADoubleClickAsksForTheMessageOnceAndItOpensWithReplyAndRemove"},
