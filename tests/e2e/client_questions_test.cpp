@@ -6,6 +6,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/popup_menu.h"
+#include "client/gumps/game/board_gump.h"
 #include "client/gumps/game/chat_gump.h"
 #include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/shop_gump.h"
@@ -243,12 +244,68 @@ std::vector<QuestionCase> questionCases()
                  shoe.name = "a worn shoe";
                  client.shard().send(Role::Game, {testsupport::ScriptedShard::ContainerItemPacket(shoe)});
              });
-             client.then("offer changed", [n = 0]() mutable { return ++n > 10; },
-                         [&client] { client.shard().tradePartnerAccepts(); });
+             // Until the shard has the player's withdrawal (0x6F action 2, value 0), or long enough
+             // for it to have come.
+             client.then("offer changed", [&client, n = 0]() mutable {
+                 for (const testsupport::Bytes& packet : client.sentOnGame(0x6F))
+                     if (packet.size() >= 12 && packet[3] == 2 && packet[8] == 0 && packet[9] == 0 && packet[10] == 0 && packet[11] == 0)
+                         return true;
+                 return ++n > 100;
+             }, [&client] { client.shard().tradePartnerAccepts(); });
              client.then("partner accepted", [n = 0]() mutable { return ++n > 20; });
          },
          [](e2e::ClientRun& client) -> std::string {
              return client.shard().tradesCompleted() == 0 ? "" : "the goods changed hands on an accept given before the offer changed";
+         }},
+        // The board: the first message read and Reply pressed; the server deletes the message
+        // while the reply is written, and the reply is posted. It is no reply to a message that
+        // is gone (nor to whatever the server gives its serial next).
+        {"board reply", GumpKind::BBMsg, testsupport::AddColumnWindowExtras,
+         [](e2e::ClientRun& client) {
+             constexpr uint32_t kFirst = testsupport::kShardBoardFirstPost;
+             client.enterWorld(u"tester", u"secret");
+             client.then("settled", [n = 0]() mutable { return ++n > 30; }, [&client] {
+                 CGumpManager::CloseAllClosableGumps();
+                 const e2e::Point board = e2e::onWorldObject(testsupport::kShardBoard);
+                 client.click(board.x, board.y);
+                 client.click(board.x, board.y);
+             });
+             client.then("board open", [] {
+                 const CBBGump* board = FindBoardGump(testsupport::kShardBoard);
+                 return board != nullptr && board->FindLine(kFirst) != nullptr;
+             }, [&client] {
+                 CBBGump* board = FindBoardGump(testsupport::kShardBoard);
+                 board->BringToFront(false);
+                 const e2e::Point line = inside(*board->FindLine(kFirst), 60, 6);
+                 client.click(line.x, line.y);
+                 client.click(line.x, line.y);
+             });
+             client.then("message read", [] { return FindBoardMessageGump(kFirst) != nullptr; },
+                         [] { FindBoardMessageGump(kFirst)->HandleButtonPress(CBBMsgGump::kSend); });
+             client.then("reply open", [] {
+                 for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+                     if (g->IsBBMsgGump() != 0 && !g->closing && static_cast<CBBMsgGump*>(g)->ReplyTo() == kFirst)
+                         return true;
+                 return false;
+             }, [&client] { client.shard().send(Role::Game, {ServerPacket(0x1D).u32(kFirst).done()}); });
+             client.then("message gone", [] { return FindBoardMessageGump(kFirst) == nullptr; }, [] {
+                 CBBMsgGump* reply = nullptr;
+                 for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+                     if (g->IsBBMsgGump() != 0 && !g->closing && static_cast<CBBMsgGump*>(g)->Composing())
+                         reply = static_cast<CBBMsgGump*>(g);
+                 if (reply != nullptr)
+                     reply->HandleButtonPress(CBBMsgGump::kSend);
+             });
+             client.then("posted", [n = 0]() mutable { return ++n > 20; });
+         },
+         [](e2e::ClientRun& client) -> std::string {
+             // A post (0x71 sub-command 5) names the message it replies to after the board.
+             for (const testsupport::Bytes& post : client.sentOnGame(0x71))
+                 if (post.size() >= 12 && post[3] == 5 &&
+                     (static_cast<uint32_t>(post[8]) << 24 | static_cast<uint32_t>(post[9]) << 16 |
+                      static_cast<uint32_t>(post[10]) << 8 | post[11]) == testsupport::kShardBoardFirstPost)
+                     return "a reply was posted to the message the server deleted";
+             return "";
          }},
         characterQuestion("play question", true),
         characterQuestion("delete question", false),
@@ -311,7 +368,6 @@ const std::map<GumpKind, std::string>& kindsNotAsked()
         {GumpKind::Bill, "game_tests ShopWindows.ANewBuyListIsShownInBothWindowsAtOnce"},
         {GumpKind::BB, "game_tests BulletinBoardTest.TheBoardObjectGoingClosesItsWindowAndAMessageGoingRemovesItsLine"},
         {GumpKind::BBLine, "game_tests BulletinBoardTest.TheServerDeletingAMessageWhileItsHandleIsHeldLeavesTheReleaseHarmless"},
-        {GumpKind::BBMsg, "game_tests BulletinBoardTest.ADoubleClickAsksForTheMessageOnceAndItOpensWithReplyAndRemove"},
     };
     static const std::map<GumpKind, std::string> all = [] {
         std::map<GumpKind, std::string> out = kinds;
