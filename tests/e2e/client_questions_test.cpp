@@ -149,11 +149,50 @@ std::vector<uint32_t> orderedSerials(const testsupport::Bytes& order)
     return out;
 }
 
+/**
+ * The shop's question: the vendor's gems put on the bill, then `change` (given the gems' serial and
+ * the vendor's goods container) comes from the server, and the bill is signed. The order may not
+ * name the gems' serial, which no longer holds the gems the player chose.
+ */
+QuestionCase shopQuestion(const char* name, GumpKind kind, std::function<testsupport::Bytes(uint32_t, uint32_t)> change)
+{
+    // The good the shop lists first (the last the vendor sent): the gems.
+    static uint32_t gems = 0, goods = 0;
+    return {name, kind,
+            [](testsupport::ShardSettings& settings) {
+                testsupport::AddShardVendor(settings);
+                gems = settings.stock[1].serial;
+                goods = settings.vendorGoods;
+            },
+            [change](e2e::ClientRun& client) {
+                client.enterWorld(u"tester", u"secret");
+                client.then("settled", [n = 0]() mutable { return ++n > 30; }, [&client] { client.type(u"buy\r"); });
+                client.then("shop open", [] {
+                    const CShopGump* shop = openGump<CShopGump>();
+                    return shop != nullptr && shop->Bill() != nullptr && shop->Goods().size() == 2 && shop->Goods()[0].price != 0;
+                }, [&client] { e2e::DoubleClickFirstGood(client); });
+                client.then("gems on the bill", [] {
+                    const CShopGump* shop = openGump<CShopGump>();
+                    return shop != nullptr && !shop->List().empty();
+                }, [&client, change] { client.shard().send(Role::Game, {change(gems, goods)}); });
+                client.then("gems changed", [n = 0]() mutable { return ++n > 5; }, [&client] {
+                    if (openGump<CShopGump>() != nullptr)
+                        e2e::Accept(client);
+                });
+                client.then("signed", [n = 0]() mutable { return ++n > 20; });
+            },
+            [](e2e::ClientRun& client) -> std::string {
+                for (const testsupport::Bytes& order : client.sentOnGame(0x3B))
+                    for (const uint32_t serial : orderedSerials(order))
+                        if (serial == gems)
+                            return "the order names the gems' serial, which no longer holds the gems";
+                return "";
+            }};
+}
+
 std::vector<QuestionCase> questionCases()
 {
     constexpr uint32_t kBram = 0x00000202, kBob = 0x00009999;
-    // The good the shop lists first (the last the vendor sent): the gems.
-    static uint32_t gems = 0;
     // The chat's conference line and input line, read at the case's last step.
     static std::u16string conferenceBefore, conferenceAfter, inputAfter;
     return {
@@ -186,35 +225,18 @@ std::vector<QuestionCase> questionCases()
          }},
         // The shop: the gems put on the bill, then the vendor's gems are gone (deleted) and the
         // bill signed. The order names no gems.
-        {"shop", GumpKind::Shop,
-         [](testsupport::ShardSettings& settings) {
-             testsupport::AddShardVendor(settings);
-             gems = settings.stock[1].serial;
-         },
-         [](e2e::ClientRun& client) {
-             client.enterWorld(u"tester", u"secret");
-             client.then("settled", [n = 0]() mutable { return ++n > 30; }, [&client] { client.type(u"buy\r"); });
-             client.then("shop open", [] {
-                 const CShopGump* shop = openGump<CShopGump>();
-                 return shop != nullptr && shop->Bill() != nullptr && shop->Goods().size() == 2 && shop->Goods()[0].price != 0;
-             }, [&client] { e2e::DoubleClickFirstGood(client); });
-             client.then("gems on the bill", [] {
-                 const CShopGump* shop = openGump<CShopGump>();
-                 return shop != nullptr && !shop->List().empty();
-             }, [&client] { client.shard().send(Role::Game, {ServerPacket(0x1D).u32(gems).done()}); });
-             client.then("gems gone", [n = 0]() mutable { return ++n > 5; }, [&client] {
-                 if (openGump<CShopGump>() != nullptr)
-                     e2e::Accept(client);
-             });
-             client.then("signed", [n = 0]() mutable { return ++n > 20; });
-         },
-         [](e2e::ClientRun& client) -> std::string {
-             for (const testsupport::Bytes& order : client.sentOnGame(0x3B))
-                 for (const uint32_t serial : orderedSerials(order))
-                     if (serial == gems)
-                         return "the order names the gems the vendor no longer has";
-             return "";
-         }},
+        shopQuestion("shop", GumpKind::Shop, [](uint32_t gems, uint32_t) { return ServerPacket(0x1D).u32(gems).done(); }),
+        // The bill: the gems put on it, then the server puts a rock in the vendor's goods under the
+        // gems' serial, and the bill is signed. The order names no rock the player never chose.
+        shopQuestion("bill", GumpKind::Bill, [](uint32_t gems, uint32_t goods) {
+            testsupport::ScriptedShard::Item rock;
+            rock.serial = gems;
+            rock.graphic = 0x1363;
+            rock.amount = 4;
+            rock.container = goods;
+            rock.name = "a rock";
+            return testsupport::ScriptedShard::ContainerItemPacket(rock);
+        }),
         // The trade: the player accepts, then the partner's offer changes (a worn shoe comes into
         // it) while the server keeps the player's accept, and the partner accepts. The player
         // accepted the offer he saw: the accept is withdrawn and the goods do not change hands.
@@ -365,7 +387,6 @@ const std::map<GumpKind, std::string>& kindsNotAsked()
         {GumpKind::Escalate, "over the page call: game_tests PageQueueTest.TheDetailsClosedUnderTheEscalationLeaveItsOkToSendAlone"},
         {GumpKind::Messenger, "game_tests MailboxTest.AQuestionsYesActsOnWhatItAskedAboutThoughANewListAndSelectionCameBetween"},
         {GumpKind::HTMLInputBox, "game_tests AddressWindowsTest.TheWriteComposeAndPickerWindowsKeepTheirEntryByAddressThroughANewBook"},
-        {GumpKind::Bill, "game_tests ShopWindows.ANewBuyListIsShownInBothWindowsAtOnce"},
         {GumpKind::BB, "game_tests BulletinBoardTest.TheBoardObjectGoingClosesItsWindowAndAMessageGoingRemovesItsLine"},
         {GumpKind::BBLine, "game_tests BulletinBoardTest.TheServerDeletingAMessageWhileItsHandleIsHeldLeavesTheReleaseHarmless"},
     };
