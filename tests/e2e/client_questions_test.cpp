@@ -4,10 +4,13 @@
 
 #include "client/gumps/framework/gump_kind.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/html_gump.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/board_gump.h"
 #include "client/gumps/game/chat_gump.h"
+#include "client/gumps/game/messenger_lists.h"
+#include "client/gumps/game/messenger_windows.h"
 #include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/trade_gump.h"
@@ -16,13 +19,16 @@
 #include "client/render/text_manager.h"
 #include "client/world/game_state.h"
 #include "tests/support/gump_kind_walk.h"
+#include "tests/support/message_socket.h"
 #include "tests/support/packet_writer.h"
 #include "tests/support/page_queue_packets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -329,6 +335,76 @@ std::vector<QuestionCase> questionCases()
                      return "a reply was posted to the message the server deleted";
              return "";
          }},
+        // The mailbox: Cy's mail selected and Delete asked; Ann's earlier mail arrives and the
+        // player selects it, then answers yes. The question deletes Cy's mail, which it named.
+        {"mailbox delete question", GumpKind::Messenger, [](testsupport::ShardSettings&) {},
+         [](e2e::ClientRun& client) {
+             static std::unique_ptr<testsupport::InjectedMessageSocket> service;
+             static const auto mail = [](int id, const char16_t* name, int day) {
+                 return std::u16string(1, static_cast<char16_t>(u'0' + id / 10)) +
+                        std::u16string(1, static_cast<char16_t>(u'0' + id % 10)) + u"\r\nTo: <me@x> \"\"\r\nFrom: <" +
+                        name + u"@x> \"" + name + u"\"\r\nDate: Mon, Jan " + std::u16string(1, static_cast<char16_t>(u'0' + day)) +
+                        u" 10:30:00 2009\r\nSubject: Hello\r\nRead: 0\r\n";
+             };
+             static const auto indexOf = [](uint32_t id) {
+                 for (int i = 0; i < Messenger::MessageCount(); ++i)
+                     if (Messenger::MessageAt(i)->id == id)
+                         return i;
+                 return -1;
+             };
+             static const auto question = []() -> CMessengerBoxGump* {
+                 CMailboxGump* mailbox = OpenMailboxWindow();
+                 for (CGump* g = mailbox != nullptr ? mailbox->FirstChild() : nullptr; g != nullptr; g = g->NextSibling())
+                     if (auto* box = dynamic_cast<CMessengerBoxGump*>(g); box != nullptr && !g->closing)
+                         return box;
+                 return nullptr;
+             };
+             client.enterWorld(u"tester", u"secret");
+             client.then("settled", [n = 0]() mutable { return ++n > 30; }, [] {
+                 Messenger::Reset();
+                 service = std::make_unique<testsupport::InjectedMessageSocket>(false);
+                 OpenMailboxGump();
+             });
+             client.then("mailbox open", [] {
+                 if (OpenMailboxWindow() == nullptr)
+                     return false;
+                 const std::vector<std::u16string> queued = service->queued();
+                 return std::find(queued.begin(), queued.end(), u"/s \r\n") != queued.end();
+             }, [] {
+                 service->feed(u"/s" + mail(18, u"Bob", 5) + mail(19, u"Cy", 6));
+             });
+             client.then("listed", [] { return Messenger::MessageCount() == 2; }, [] {
+                 CMailboxGump* mailbox = OpenMailboxWindow();
+                 mailbox->List()->SetSelection(indexOf(19), indexOf(19));
+                 mailbox->HandleButtonPress(8);
+             });
+             client.then("asked about Cy's mail", [] { return question() != nullptr; }, [] {
+                 service->feed(u"/s" + mail(17, u"Ann", 4) + mail(18, u"Bob", 5) + mail(19, u"Cy", 6));
+             });
+             client.then("Ann's mail listed", [] { return Messenger::MessageCount() == 3; }, [] {
+                 OpenMailboxWindow()->List()->SetSelection(indexOf(17), indexOf(17));
+                 service->clearQueued();
+                 question()->HandleButtonPress(CMessengerBoxGump::kYes);
+             });
+             client.then("answered", [n = 0]() mutable { return ++n > 20; }, [] {
+                 journalAtTheEnd().clear();
+                 for (const std::u16string& line : service->queued())
+                     journalAtTheEnd().emplace_back(line.begin(), line.end());
+                 service.reset();
+             });
+         },
+         [](e2e::ClientRun&) -> std::string {
+             // What the mailbox sent the service after yes (kept where the journal cases keep theirs).
+             std::string sent;
+             bool cy = false;
+             for (const std::string& line : journalAtTheEnd()) {
+                 sent += "\n  " + line;
+                 cy = cy || line == "/o 19\r\n";
+             }
+             return cy && sent.find("/o 17") == std::string::npos && sent.find("/o 18") == std::string::npos
+                        ? ""
+                        : "the question did not delete Cy's mail alone; sent:" + sent;
+         }},
         characterQuestion("play question", true),
         characterQuestion("delete question", false),
         // The page queue's command menu, opened on Bram's call: Bob's call arrives while the
@@ -385,7 +461,6 @@ const std::map<GumpKind, std::string>& kindsNotAsked()
 {
     static const std::map<GumpKind, std::string> kinds = {
         {GumpKind::Escalate, "over the page call: game_tests PageQueueTest.TheDetailsClosedUnderTheEscalationLeaveItsOkToSendAlone"},
-        {GumpKind::Messenger, "game_tests MailboxTest.AQuestionsYesActsOnWhatItAskedAboutThoughANewListAndSelectionCameBetween"},
         {GumpKind::HTMLInputBox, "game_tests AddressWindowsTest.TheWriteComposeAndPickerWindowsKeepTheirEntryByAddressThroughANewBook"},
         {GumpKind::BB, "game_tests BulletinBoardTest.TheBoardObjectGoingClosesItsWindowAndAMessageGoingRemovesItsLine"},
         {GumpKind::BBLine, "game_tests BulletinBoardTest.TheServerDeletingAMessageWhileItsHandleIsHeldLeavesTheReleaseHarmless"},
