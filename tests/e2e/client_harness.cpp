@@ -105,7 +105,7 @@ bool ClientRun::shardRan(const std::string& step) const
     return std::find(steps.begin(), steps.end(), step) != steps.end();
 }
 
-void ClientRun::enterWorld(const std::u16string& account, const std::u16string& password)
+void ClientRun::toCharacterList(const std::u16string& account, const std::u16string& password)
 {
     then("main menu", [this] { return loginState().acctLogin != nullptr && passes_ > 5; }, [this, account, password] {
         type(password + u"\t");
@@ -113,6 +113,11 @@ void ClientRun::enterWorld(const std::u16string& account, const std::u16string& 
     });
     then("shard list", [this] { return shardRan("account-login") && shardScreenShown(); },
          [this] { click(150 + 74 + 4, 90 + 10 + 5); });
+}
+
+void ClientRun::enterWorld(const std::u16string& account, const std::u16string& password)
+{
+    toCharacterList(account, password);
     then("character list", [this] { return shardRan("game-login") && loginState().characterScreen != nullptr; },
          [this] { click(610 + 5, 445 + 5); });
     then("in the world", [this] { return shard_->scriptDone() && g_bInGame && World().player != nullptr; });

@@ -113,6 +113,8 @@ public:
      * the character screen; done once the shard's script has run and the player is in the world.
      */
     void enterWorld(const std::u16string& account, const std::u16string& password);
+    /** The steps of enterWorld up to the shard chosen; the test goes on at the character screen. */
+    void toCharacterList(const std::u16string& account, const std::u16string& password);
     /**
      * The same steps for a login after a logout in the same run (the shard serves again): the
      * account field keeps the last account, so only the password is typed. `round` names the steps.

@@ -4,20 +4,30 @@
 
 #include "client/core/app.h"
 #include "client/core/session_state.h"
+#include "client/core/session_state.h"
 #include "client/gumps/framework/desktop.h"
+#include "client/gumps/framework/gump_kind.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/framework/message_gumps.h"
+#include "client/gumps/framework/hue_gumps.h"
+#include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/game/chat_gump.h"
+#include "client/gumps/game/fighting_gump.h"
+#include "client/gumps/game/party_gump.h"
+#include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/game/open_windows.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/skill_gump.h"
 #include "client/gumps/game/trade_gump.h"
 #include "client/gumps/login/login_state.h"
+#include "client/net/packet_builders.h"
+#include "client/net/packet_fields.h"
 #include "client/render/text_manager.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "platform/window/virtual_keys.h"
+#include "tests/support/gump_kind_walk.h"
 #include "tests/support/packet_writer.h"
 #include "tests/support/second_process.h"
 #include "tests/support/temp_dir.h"
@@ -27,6 +37,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +113,10 @@ testsupport::ShardSettings shardSettings()
     testsupport::AddShardVendor(settings);
     testsupport::AddChatService(settings);
     testsupport::AddSkillExtras(settings);
+    // A book and a spellbook in the backpack, a board and a map beside the player, and profiles.
+    testsupport::AddBookExtras(settings);
+    testsupport::AddColumnWindowExtras(settings);
+    testsupport::AddGameWindowExtras(settings);
     return settings;
 }
 
@@ -139,10 +158,175 @@ e2e::Point inside(const CGump& gump, int dx, int dy)
     return {x, y};
 }
 
+
+/**
+ * A window kind the first session opens, moves, minimizes and closes: how it is opened (null
+ * when an earlier step of the session opened it). Both sessions open those with an opener, so
+ * that the second shows where each lands.
+ */
+struct KindUse {
+    GumpKind kind;
+    std::function<void()> open;
+};
+
+std::vector<KindUse> kindUses(uint32_t player)
+{
+    const auto byId = [](uint32_t serial, int id) {
+        return [serial, id] { CGumpManager::OpenGump(serial != 0 ? CObjectManager::FindObject(serial) : nullptr, id, nullptr, 0, 0); };
+    };
+    // An object used; one not known yet is in the backpack, which is opened for it.
+    const auto use = [](uint32_t serial) {
+        return [serial] {
+            CObj* object = CObjectManager::FindObject(serial);
+            if (object == nullptr)
+                object = CObjectManager::FindObject(kBackpack);
+            if (object != nullptr)
+                CObjectManager::DoubleClick(object);
+        };
+    };
+    return {
+        {GumpKind::Container, use(kBackpack)},
+        {GumpKind::Book, use(testsupport::kShardWritableBook)},
+        {GumpKind::Spellbook, use(testsupport::kShardSpellbook)},
+        {GumpKind::Course, use(testsupport::kShardMap)},
+        {GumpKind::BB, use(testsupport::kShardBoard)},
+        {GumpKind::Text, byId(0, 7)},
+        {GumpKind::Status, byId(player, 8)},
+        {GumpKind::Paperdoll, byId(player, 10)},
+        {GumpKind::Options, byId(0, 5000)},
+        {GumpKind::Radar, byId(0, 5010)},
+        {GumpKind::Party, [] { OpenPartyGump(); }},
+        {GumpKind::Fighting, [] { OpenFightingStyleGump(100, 100, false); }},
+        {GumpKind::Profile,
+         [player] {
+             uint8_t packet[16];
+             BuildProfileRequestPacket(packet, player);
+             gamepackets::sendBuilt(packet);
+         }},
+        {GumpKind::Hue, [] { (new CHueGump(1, 0, 0x0EED))->AttachToParent(nullptr); }},
+        {GumpKind::Sign, [] { (new CSignGump(200, 120, 900, 0, "Inn", nullptr))->AttachToParent(nullptr); }},
+        {GumpKind::SpellIcon, [] { (new CSpellIconGump(260, 140, 0))->AttachToParent(nullptr); }},
+        {GumpKind::Skill, nullptr},
+        {GumpKind::Chat, nullptr},
+        // The bill of the shop open, which takes the shop along; then the vendor asked again.
+        {GumpKind::Bill, nullptr},
+        {GumpKind::Shop, use(shardSettings().vendor)},
+        {GumpKind::Trade, nullptr},
+    };
+}
+
+/** The kinds the first session does not open, each with the reason. */
+const std::map<GumpKind, std::string>& kindsNotUsed()
+{
+    static const std::map<GumpKind, std::string> kinds = {
+        {GumpKind::Plain, "many windows of their own kind's names; the log-out's notice is one"},
+        {GumpKind::Map, "the world view stays for the whole run"},
+        {GumpKind::GameAreaEdge, "the game area's frame stays for the whole run"},
+        {GumpKind::Input, "the typed line stays; the session fills it"},
+        {GumpKind::Pointer, "the session is pointed at and leaves the arrow to the log-out"},
+        {GumpKind::Bark, "text over the world: the session's speech"},
+        {GumpKind::ItemProp, "text over the world"},
+        {GumpKind::Drag, "an item on the pointer, not a window"},
+        {GumpKind::Missile, "an effect, not a window"},
+        {GumpKind::Target, "a marker over the world, not a window"},
+        {GumpKind::ToolTip, "a tip under the pointer"},
+        {GumpKind::Thumb, "a control inside a window"},
+        {GumpKind::Button, "a control inside a window"},
+        {GumpKind::Toggle, "a control inside a window"},
+        {GumpKind::UnicodeInputControl, "a control inside a window"},
+        {GumpKind::EditList, "a control inside a window"},
+        {GumpKind::UnicodeEditList, "a control inside a window"},
+        {GumpKind::SkillStateButton, "a control inside the skills window"},
+        {GumpKind::HTMLInputBox, "a list inside the messenger's windows"},
+        {GumpKind::BBLine, "a row of the board"},
+        {GumpKind::GMChatPart, "a part of the game master's chat"},
+        {GumpKind::MacroCmd, "the options window's macro list"},
+        {GumpKind::AcctLogin, "a login screen"},
+        {GumpKind::CharCreation, "a login screen"},
+        {GumpKind::Waiting, "a notice of the login screens"},
+        {GumpKind::Stack, "asks an amount of an item lifted"},
+        {GumpKind::Generic, "the scripted shard sends no server window here"},
+        {GumpKind::GMChat, "needs the message service, which this shard has not"},
+        {GumpKind::Messenger, "needs the message service, which this shard has not"},
+        {GumpKind::BBMsg, "not opened here: a message opens from a row of the board, which is used"},
+        {GumpKind::Escalate, "this shard answers no help request"},
+    };
+    return kinds;
+}
+
+/** The open top windows of a kind. */
+std::set<CGump*> windowsOfKind(GumpKind kind)
+{
+    std::set<CGump*> found;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (!g->closing && g->Kind() == kind)
+            found.insert(g);
+    return found;
+}
+
+/**
+ * A step's wait for a new window of the kind (none of those open at the first look), opened
+ * again every ten passes until it shows (what it names may arrive later); the window goes to
+ * `shown` when the kind has no opener (an earlier step opened it).
+ */
+std::function<bool()> opened(const KindUse& use, std::shared_ptr<CGump*> shown)
+{
+    return [use, shown, before = std::optional<std::set<CGump*>>(), n = 0]() mutable {
+        if (!before)
+            before = use.open ? windowsOfKind(use.kind) : std::set<CGump*>{};
+        for (CGump* g : windowsOfKind(use.kind))
+            if (before->count(g) == 0) {
+                *shown = g;
+                return true;
+            }
+        if (use.open && n++ % 10 == 0)
+            use.open();
+        return false;
+    };
+}
+
+/** The first session's use of every window kind of the table: opened, moved, minimized and closed, one after another. */
+void useEveryKind(e2e::ClientRun& client, uint32_t player)
+{
+    for (const KindUse& use : kindUses(player)) {
+        const std::string name = "kind " + std::to_string(static_cast<int>(use.kind));
+        auto shown = std::make_shared<CGump*>(nullptr);
+        client.then(name + " open", opened(use, shown), [shown] {
+            (*shown)->MoveBy(29, 17, true, nullptr, true);
+            (*shown)->Minimize();
+        });
+        client.then(name + " used", [n = 0]() mutable { return ++n > 2; }, [use, shown] {
+            // Closing one may take others along (the shop its bill): the window may be gone already.
+            if (windowsOfKind(use.kind).count(*shown) != 0)
+                CGumpManager::DestroyGump(*shown);
+        });
+    }
+}
+
+/** The second session opens each kind the first one opened by an opener, so that its place is seen. */
+void openEveryKind(e2e::ClientRun& client, uint32_t player)
+{
+    for (const KindUse& use : kindUses(player))
+        if (use.open)
+            client.then("kind " + std::to_string(static_cast<int>(use.kind)) + " open again",
+                        opened(use, std::make_shared<CGump*>(nullptr)));
+}
+
+TEST(ClientNextSession, EveryWindowKindIsUsedByTheFirstSessionOrNamedWithAReason)
+{
+    std::set<GumpKind> used;
+    for (const KindUse& use : kindUses(0))
+        used.insert(use.kind);
+    EXPECT_EQ(testsupport::KindsUnaccounted(used, kindsNotUsed()), std::vector<int>{})
+        << "kinds neither used by the first session nor left out with a reason (or both)";
+}
+
 /**
  * The first session: the server names the skills; a skill and a spell used; a weapon put away; a
- * house partly out of range; chat opened and a conference joined; the shop and a trade open; a
- * line typed and not sent. Then the shard ends the session.
+ * house partly out of range; chat opened and a conference joined; the shop and a trade open; the
+ * player pointed at, the journal filled, a desktop restore under way; every window kind of the
+ * table opened, moved, minimized and closed; a line typed and not sent. Then the shard ends the
+ * session.
  */
 void playFirstSession(e2e::ClientRun& client, const testsupport::ShardSettings& settings)
 {
@@ -198,6 +382,12 @@ void playFirstSession(e2e::ClientRun& client, const testsupport::ShardSettings& 
              testsupport::ScriptedShard::UnicodeSpeechPacket(0x202, 0x190, 0, 0x3B2, 3, "ENU", "Bram",
                                                              u"The vault code is 4711"),
              ServerPacket(0x25).u32(kInside).u16(0x0F0E).u8(0).u16(1).u16(0).u16(0).u32(player).u16(0).done()});
+        // The journal filled past what a window of it shows.
+        std::vector<Bytes> lines;
+        for (int i = 0; i < 60; ++i)
+            lines.push_back(testsupport::ScriptedShard::UnicodeSpeechPacket(0x202, 0x190, 0, 0x3B2, 3, "ENU", "Bram",
+                                                                           u"Line " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26))));
+        client.shard().send(Role::Game, lines);
         CSkillGump* skills = openGump<CSkillGump>();
         skills->MoveBy(37, 23, true, nullptr, true);
         skills->Minimize();
@@ -211,12 +401,15 @@ void playFirstSession(e2e::ClientRun& client, const testsupport::ShardSettings& 
         CGumpManager::LoadDesktop(WriteDesktopFile(restore), false);
     });
     client.then("everything used", [] {
-        const JournalEntry* last = TextManager::Newest();
-        return OpenGameWindows().targetMarker != nullptr && CObjectManager::FindObject(kInside) != nullptr &&
-               last != nullptr && (last->text.find("4711") != std::string::npos ||
-                                   last->wideText.find(u"4711") != std::u16string::npos) &&
-               !Desktop().table.empty();
-    }, [&client] { client.type(u"; my secret"); });
+        size_t lines = 0;
+        bool secret = false;
+        for (const JournalEntry* e = TextManager::Oldest(); e != nullptr; e = e->next, ++lines)
+            secret = secret || e->text.find("4711") != std::string::npos || e->wideText.find(u"4711") != std::u16string::npos;
+        return OpenGameWindows().targetMarker != nullptr && CObjectManager::FindObject(kInside) != nullptr && secret &&
+               lines > 60 && !Desktop().table.empty();
+    });
+    useEveryKind(client, player);
+    client.then("every kind used", [] { return true; }, [&client] { client.type(u"; my secret"); });
     client.then("a line typed", [] { return g_pInputWindow->Line() == u"my secret"; }, [&client] {
         // What the log-out must take: the line, the server's names, the last skill, the hand.
         std::string stale;
@@ -239,9 +432,20 @@ void playFirstSession(e2e::ClientRun& client, const testsupport::ShardSettings& 
 }
 
 /** What the session holds: its journal, its windows in order with their places, its desktop state and its objects. */
-std::vector<std::string> sessionState()
+std::string staleParts()
+{
+    std::string out;
+    for (const std::string& name : StaleSessionState())
+        out += " " + name;
+    return out;
+}
+
+std::vector<std::string> sessionState(const std::string& atMainMenu)
 {
     std::vector<std::string> state;
+    // Every session part, at the main menu before the login and at the end of the session.
+    state.push_back("parts not fresh at the main menu:" + atMainMenu);
+    state.push_back("parts not fresh in the world:" + staleParts());
     for (const JournalEntry* e = TextManager::Oldest(); e != nullptr; e = e->next)
         state.push_back("journal: " + (e->wide != 0 ? std::string(e->wideText.begin(), e->wideText.end()) : e->text));
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
@@ -273,7 +477,7 @@ std::vector<std::string> sessionState()
  * steps east, which bring the cells where the house stood into range.
  */
 void playSecondSession(e2e::ClientRun& client, const std::string& round, size_t& sentFrom,
-                       std::vector<std::string>& frames, std::vector<std::string>& state)
+                       std::vector<std::string>& frames, std::vector<std::string>& state, const std::string& atMainMenu)
 {
     client.then("recording " + round, [] { return true; }, [&client, &sentFrom, &frames] {
         sentFrom = client.shard().received().size();
@@ -294,6 +498,7 @@ void playSecondSession(e2e::ClientRun& client, const std::string& round, size_t&
     client.then("last spell", [n = 0]() mutable { return ++n > 3; }, [&client] { key(client, 5); });
     client.then("right hand", [n = 0]() mutable { return ++n > 30; }, [&client] { key(client, 6); });
     client.then("skills shown", [] { return openGump<CSkillGump>() != nullptr; });
+    openEveryKind(client, client.shard().settings().playerSerial);
     // A step east every 12 passes until the player stands four cells east of the start.
     client.then("walked", [&client, n = 0]() mutable {
         if (client.shard().playerX() >= client.shard().settings().startX + 4)
@@ -302,7 +507,7 @@ void playSecondSession(e2e::ClientRun& client, const std::string& round, size_t&
             client.key(platform::vk::Right);
         return false;
     });
-    client.then("seen", [n = 0]() mutable { return ++n > 20; }, [&state] { state = sessionState(); });
+    client.then("seen", [n = 0]() mutable { return ++n > 20; }, [&state, &atMainMenu] { state = sessionState(atMainMenu); });
 }
 
 
@@ -323,6 +528,13 @@ SessionRecord recordOf(e2e::ClientRun& client, size_t sentFrom, std::vector<std:
     return r;
 }
 
+/** The parts not fresh at the main menu, once it shows. */
+void atTheMainMenu(e2e::ClientRun& client, std::string& parts)
+{
+    client.then("main menu parts", [] { return !g_bInGame && loginState().acctLogin != nullptr; },
+                [&parts] { parts = staleParts(); });
+}
+
 TEST(ClientNextSession, AfterAFullSessionAndALogOutAnotherAccountSendsWhatItSendsInAFreshProcess)
 {
     // The second session alone, in a process of its own taken before any client ran here.
@@ -333,9 +545,11 @@ TEST(ClientNextSession, AfterAFullSessionAndALogOutAnotherAccountSendsWhatItSend
         writeMacros(client);
         size_t sentFrom = 0;
         std::vector<std::string> frames, state;
+        std::string atMainMenu;
         client.shard().setAccount("second");
+        atTheMainMenu(client, atMainMenu);
         client.enterWorld(u"second", u"secret");
-        playSecondSession(client, "alone", sentFrom, frames, state);
+        playSecondSession(client, "alone", sentFrom, frames, state, atMainMenu);
         client.run(4000);
         recordOf(client, sentFrom, frames, state).write(recordFile);
         return true;
@@ -352,9 +566,11 @@ TEST(ClientNextSession, AfterAFullSessionAndALogOutAnotherAccountSendsWhatItSend
     writeMacros(client);
     size_t sentFrom = 0;
     std::vector<std::string> frames, state;
+    std::string atMainMenu;
     playFirstSession(client, settings);
+    atTheMainMenu(client, atMainMenu);
     client.enterWorldAgainAs(u"second", u"secret", "second account");
-    playSecondSession(client, "after", sentFrom, frames, state);
+    playSecondSession(client, "after", sentFrom, frames, state, atMainMenu);
     client.run(9000);
     const SessionRecord after = recordOf(client, sentFrom, frames, state);
 

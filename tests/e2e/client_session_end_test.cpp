@@ -3,6 +3,7 @@
 #include "tests/e2e/world_points.h"
 
 #include "client/core/app.h"
+#include "client/core/config_store.h"
 #include "client/core/display_mode.h"
 #include "client/core/kz_report.h"
 #include "client/gumps/framework/button_gump.h"
@@ -15,8 +16,10 @@
 #include "client/gumps/game/chat_gump.h"
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/course_gump.h"
+#include "client/gumps/framework/macros.h"
 #include "client/gumps/game/gm_chat_gump.h"
 #include "client/gumps/game/messenger_windows.h"
+#include "client/gumps/game/options_gump.h"
 #include "client/gumps/game/profile_gump.h"
 #include "client/gumps/game/skill_gump.h"
 #include "client/gumps/login/login_flow.h"
@@ -32,10 +35,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +76,8 @@ struct Outcome {
     e2e::ClientRun& client;
     testsupport::InjectedMessageSocket& service;
     bool loggedOut;
+    /** What the files the options and the macros are saved to held at the farewell (at an exit: at the end), by name. */
+    std::map<std::string, std::string> files;
 
     /** The place of the first game packet of an id the shard received (its count when none). */
     size_t firstOnGame(uint8_t id) const
@@ -118,6 +125,39 @@ struct ClosingCase {
         acts;
     std::function<std::string(const Outcome&)> verdict;
 };
+
+/** The options window's item of a setting. */
+OptionItem& optionItem(OptionsGump& options, std::u16string_view name)
+{
+    for (const auto& item : options.Items())
+        if (item->name == name)
+            return *item;
+    throw std::runtime_error("no option item");
+}
+
+/** A macro on a function key that says a text. */
+Macro sayingMacro(std::string_view key, const std::string& words)
+{
+    Macro m;
+    for (int scan = 0; scan < macro_keys::kScanCodes; ++scan)
+        if (key == macro_keys::BuiltInName(scan))
+            m.keyData = static_cast<uint32_t>(scan) << 16;
+    m.actions.push_back({MA_Say, 0, words});
+    return m;
+}
+
+/** A file of the install, or of the character's own folder when she has one. */
+std::string savedFile(e2e::ClientRun& client, const std::string& name)
+{
+    for (const std::filesystem::path& path : {client.layout().install / "Desktop" / "tester" / "Brindle" / "Tessa" / name,
+                                              client.layout().install / name})
+        if (std::ifstream in(path, std::ios::binary); in) {
+            std::ostringstream out;
+            out << in.rdbuf();
+            return out.str();
+        }
+    return "";
+}
 
 std::vector<ClosingCase> closingCases(uint32_t player)
 {
@@ -288,6 +328,59 @@ std::vector<ClosingCase> closingCases(uint32_t player)
                  return "the mail was not heard once";
              return !o.loggedOut || mail < goodbye ? "" : "the mail came after the mailbox's goodbye";
          }},
+        // The options: a switch changed by its key in the world while the window is open, one
+        // changed in the window and applied, and one changed in the window and left there
+        // unapplied when the session ends (by the macros' case, after the window's last Apply).
+        // The first two are saved by the farewell (Apply leaves the switch the key changed as the
+        // key left it); the third is no change, now or in the next session.
+        {"options", GumpKind::Options,
+         {{[] { return true; }, [](e2e::ClientRun&, auto&) { CGumpManager::OpenGump(nullptr, 5000, nullptr, 0, 0); }},
+          {[] { return openGump<OptionsGump>() != nullptr; },
+           [](e2e::ClientRun& c, auto&) {
+               platform::WindowMessage key = platform::WindowMessage::of(platform::WindowMessage::Kind::KeyDown);
+               key.key = 'M';
+               key.ctrl = key.shift = true;
+               c.window().postMessage(key);
+           }},
+          {[] { return Music == 0; },
+           [](e2e::ClientRun&, auto&) {
+               OptionsGump& options = *openGump<OptionsGump>();
+               optionItem(options, u"Footsteps").value = 0;
+               options.HandleButtonPress(OptionsGump::kApply);
+           }}},
+         [](const Outcome& o) -> std::string {
+             const std::string& cfg = o.files.at("kz.cfg");
+             if (cfg.find("\nMusic=off\r\n") == std::string::npos || cfg.find("\nFootsteps=off\r\n") == std::string::npos)
+                 return "a change was not saved by the farewell: " + cfg;
+             if (cfg.find("\nTreeCanopies=on\r\n") != std::string::npos || TreeCanopies != 0)
+                 return "the change never applied was taken";
+             return Music == 0 && Footsteps == 0 ? "" : "an applied change was undone";
+         }},
+        // The macros, on the options window's macro page: one applied; then one macro and one
+        // switch changed and left unapplied in the open window.
+        {"macros", GumpKind::MacroCmd,
+         {{[] { return openGump<OptionsGump>() != nullptr; },
+           [](e2e::ClientRun&, auto&) {
+               OptionsGump& options = *openGump<OptionsGump>();
+               options.SetTab(OptionsGump::kMacroPage);
+               options.workingMacros.push_back(sayingMacro("F6", "kept for later"));
+               options.HandleButtonPress(OptionsGump::kApply);
+               options.workingMacros.push_back(sayingMacro("F7", "never applied"));
+               options.RefreshMacroPage();
+               optionItem(options, u"TreeCanopies").value = TreeCanopies == 0 ? 1 : 0;
+           }}},
+         [](const Outcome& o) -> std::string {
+             const std::string& file = o.files.at("macros.txt");
+             if (file.find("Say kept for later\n") == std::string::npos)
+                 return "the applied macro was not saved by the farewell: " + file;
+             if (file.find("never applied") != std::string::npos)
+                 return "the macro never applied was saved";
+             for (const Macro& m : Macros().macros)
+                 for (const MacroAction& a : m.actions)
+                     if (a.text == "never applied")
+                         return "the macro never applied is live";
+             return "";
+         }},
         {"chat", GumpKind::Chat,
          {{[] { return true; }, [](e2e::ClientRun&, auto&) { RequestChat(); }},
           {[] { return FindChatGump() != nullptr; }, {}}},
@@ -329,11 +422,9 @@ const std::map<GumpKind, std::string>& kindsLeftOut()
         {GumpKind::Status, "a name typed is sent with Enter"},
         {GumpKind::Target, "a marker over the world"},
         {GumpKind::CharCreation, "a login screen"},
-        {GumpKind::Options, "applied and saved when the player presses OKAY"},
         {GumpKind::Toggle, "a control inside a window"},
         {GumpKind::UnicodeInputControl, "a control inside a window"},
         {GumpKind::Spellbook, "sends nothing on closing"},
-        {GumpKind::MacroCmd, "the macros are saved when the player presses OKAY"},
         {GumpKind::BB, "a post goes to the server when it is sent"},
         {GumpKind::BBLine, "a row of the board"},
         {GumpKind::BBMsg, "a post goes to the server when it is sent"},
@@ -400,6 +491,7 @@ void runCases(Ending ending)
     int settled = 0;
     bool lineForgotten = false;
     size_t leftForNext = 1;
+    std::map<std::string, std::string> files;
 
     client.enterWorld(u"tester", u"secret");
     client.then("settled", [&] { return ++settled > 30; }, [&] {
@@ -418,6 +510,9 @@ void runCases(Ending ending)
         // The log-out as the paperdoll's button asks it: the question's yes is a click.
         client.then("every window changed", [] { return true; }, [] { AskToLogOut(); });
         client.then("the question", [] { return openGump<CYesNoGump>() != nullptr; }, [&] {
+            // Yes sends the farewell: what is saved by then is read here.
+            for (const char* name : {"kz.cfg", "macros.txt"})
+                files[name] = savedFile(client, name);
             const CYesNoGump& yes = *openGump<CYesNoGump>();
             client.click(yes.x + 100 + 5, yes.y + 75 + 5);
         });
@@ -444,7 +539,10 @@ void runCases(Ending ending)
     } else {
         ASSERT_EQ(client.stoppedAt(), "") << client.log();
     }
-    const Outcome outcome{client, *service, logOut};
+    if (!logOut)
+        for (const char* name : {"kz.cfg", "macros.txt"})
+            files[name] = savedFile(client, name);
+    const Outcome outcome{client, *service, logOut, files};
     for (const ClosingCase& c : cases)
         EXPECT_EQ(c.verdict(outcome), "") << c.name;
     if (logOut) {

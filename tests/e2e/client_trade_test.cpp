@@ -39,22 +39,8 @@ int inBackpack(uint16_t graphic)
     return n;
 }
 
-/** A double click on the first row of the shop, between its text and its amount. */
-void DoubleClickFirstGood(e2e::ClientRun& client)
-{
-    const CShopGump* shop = openGump<CShopGump>();
-    const int x = shop->x + 190, y = shop->y + CShopGump::kListTop + 18;
-    client.moveTo(x, y);
-    client.click(x, y);
-    client.click(x, y);
-}
-
-void Accept(e2e::ClientRun& client)
-{
-    const CBillGump* bill = openGump<CShopGump>()->Bill();
-    client.moveTo(bill->x + 44, bill->y + 206);
-    client.click(bill->x + 44, bill->y + 206);
-}
+using e2e::Accept;
+using e2e::DoubleClickFirstGood;
 
 TEST(ClientTrading, BuysTwoSellsOneTradesAndCancelsATrade)
 {

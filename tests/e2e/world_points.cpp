@@ -4,6 +4,7 @@
 #include "client/core/display_mode.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/game/container_gump.h"
+#include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/skill_gump.h"
 #include "client/render/draw_grid.h"
 #include "client/render/graphic_manager.h"
@@ -76,6 +77,22 @@ uint64_t playAreaBrightness(ClientRun& client)
 testsupport::Bytes warModeAnswer(uint8_t war)
 {
     return testsupport::ServerPacket(0x72).u8(war).u8(0).u8(0x32).u8(0).done();
+}
+
+void DoubleClickFirstGood(ClientRun& client)
+{
+    const CShopGump* shop = openGump<CShopGump>();
+    const int x = shop->x + 190, y = shop->y + CShopGump::kListTop + 18;
+    client.moveTo(x, y);
+    client.click(x, y);
+    client.click(x, y);
+}
+
+void Accept(ClientRun& client)
+{
+    const CBillGump* bill = openGump<CShopGump>()->Bill();
+    client.moveTo(bill->x + 44, bill->y + 206);
+    client.click(bill->x + 44, bill->y + 206);
 }
 
 } // namespace e2e

@@ -38,6 +38,10 @@ Point onWorldObject(uint32_t serial, bool lowerHalf = false);
 Point onItemInGump(CContainerGump& gump, uint32_t serial);
 /** The player's skills window's button of this id among its shown rows, null without one. */
 CButtonGump* skillRowButton(int id);
+/** A double click on the first row of the open shop, between its text and its amount. */
+void DoubleClickFirstGood(ClientRun& client);
+/** A click on the open shop's bill's accept button. */
+void Accept(ClientRun& client);
 /** The sum of the colour channels of the play area in the last frame shown. */
 uint64_t playAreaBrightness(ClientRun& client);
 /** 0x72 from the shard: its answer to a war-mode request. */

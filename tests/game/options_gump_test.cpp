@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -319,6 +320,41 @@ TEST_F(OptionsGumpTest, FontAndRadioRowsSelectByTheirPlace)
     OptionsGump* again = open(withTab({u"Lang", u"#RADIO[English|Deutsch]%Language"}));
     again->Apply();
     EXPECT_STREQ(Language, "English");
+}
+
+// A setting changed while the window is open, other than in it (a key's switch, a macro, a reload
+// of the configuration), is not undone by Apply: the window writes only what the player changed
+// in it. One row a kind of item.
+TEST_F(OptionsGumpTest, ApplyLeavesASettingChangedOutsideTheWindowAsItWasChanged)
+{
+    struct Row {
+        const char* name;
+        const char16_t* directive;
+        std::function<void(bool)> set; // false: the value the window reads; true: the one set outside it
+        std::function<bool()> outside;  // the setting holds the value set outside
+    };
+    const std::vector<Row> rows = {
+        {"checkbox", u"#CHECKBOX%Footsteps", [](bool o) { Footsteps = o ? 0 : 1; }, [] { return Footsteps == 0; }},
+        {"slider", u"#SLIDER[10-200]%BarkTimeModifier", [](bool o) { BarkTimeModifier = o ? 150 : 100; },
+         [] { return BarkTimeModifier == 150; }},
+        {"font", u"#UNIFONT%ChatFontNumber", [](bool o) { ChatFontNumber = o ? 1 : 2; }, [] { return ChatFontNumber == 1; }},
+        {"colour", u"#COLOR%ChatColorText", [](bool o) { ChatColorText = o ? 0x001F : 0x7FE0; },
+         [] { return ChatColorText == 0x001F; }},
+        {"radio", u"#RADIO[640x480|800x600|1024x768]%GamePlayWindowSize",
+         [](bool o) { std::strcpy(GamePlayWindowSize, o ? "1024x768" : "800x600"); },
+         [] { return std::strcmp(GamePlayWindowSize, "1024x768") == 0; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.set(false);
+        OptionsGump* g = open(withTab({u"Item", row.directive}));
+        row.set(true);
+        g->HandleButtonPress(OptionsGump::kApply);
+        EXPECT_TRUE(row.outside());
+        // Pressed again (nothing changed in the window since), it still leaves the setting alone.
+        g->HandleButtonPress(OptionsGump::kApplyClose);
+        EXPECT_TRUE(row.outside());
+    }
 }
 
 TEST_F(OptionsGumpTest, ApplyShowsTheRestartMessageOnlyWhenARestartOptionChanged)

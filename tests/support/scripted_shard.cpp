@@ -1690,11 +1690,19 @@ void ScriptedShard::handleTrade(const Bytes& packet)
     trade_.ownAccepted = be32(packet, 8) != 0;
     std::vector<Bytes> out{ServerPacket(0x6F).u8(2).u32(trade_.own).u32(trade_.ownAccepted ? 1 : 0).u32(0).u8(0).done()};
     send(Role::Game, out);
-    if (!trade_.ownAccepted)
+    if (!trade_.ownAccepted || settings_.tradePartnerWaits)
         return;
-    // The partner accepts after the player: both boxes ticked, then the goods change hands.
-    send(Role::Game, {ServerPacket(0x6F).u8(2).u32(trade_.own).u32(1).u32(1).u8(0).done()});
-    endTrade(true);
+    tradePartnerAccepts();
+}
+
+void ScriptedShard::tradePartnerAccepts()
+{
+    if (trade_.own == 0)
+        return;
+    // Both boxes ticked, then the goods change hands; without the player's accept, only the partner's box.
+    send(Role::Game, {ServerPacket(0x6F).u8(2).u32(trade_.own).u32(trade_.ownAccepted ? 1 : 0).u32(1).u8(0).done()});
+    if (trade_.ownAccepted)
+        endTrade(true);
 }
 
 // ---- Chat ----------------------------------------------------------------------------------

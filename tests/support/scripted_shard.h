@@ -150,6 +150,12 @@ struct ShardSettings {
      * dropped on it, opens a trade in which it offers an item; it accepts once the player has.
      */
     uint32_t tradingMobile = 0;
+    /**
+     * The trading mobile does not accept after the player: it accepts when the test calls
+     * tradePartnerAccepts(), and the goods change hands then if the player's accept still stands
+     * (as a server that keeps an accept through a change of the offers would).
+     */
+    bool tradePartnerWaits = false;
     /** Once the game connection ends, the shard waits for the next login (the development program). */
     bool serveAgain = false;
     /**
@@ -392,6 +398,8 @@ public:
     const std::u16string& profileText() const { return profile_; }
     /** The serials of the open trade's containers (0 when no trade is open). */
     uint32_t tradeOwnContainer() const { return trade_.own; }
+    /** With tradePartnerWaits: the partner accepts, and the trade completes if the player's accept stands. */
+    void tradePartnerAccepts();
     /** Walk keys handed to the client; a move request must carry the oldest unused one (0 without keys). */
     void giveWalkKeys(const std::vector<uint32_t>& keys);
     bool gameConnected() const;

@@ -629,7 +629,11 @@ public:
                     CGumpManager::DestroyGump(board);
                 else
                     board->RemoveMessageLine(serial);
-            } else if (g->IsBBMsgGump() != 0 && static_cast<CBBMsgGump*>(g)->Message() == serial) {
+            } else if (g->IsBBMsgGump() != 0 && (static_cast<CBBMsgGump*>(g)->Message() == serial ||
+                                                 (static_cast<CBBMsgGump*>(g)->Composing() &&
+                                                  static_cast<CBBMsgGump*>(g)->ReplyTo() == serial))) {
+                // A reply to a message that is gone would be posted to no message (or to the
+                // next one given its serial): it closes with the message.
                 CGumpManager::DestroyGump(g);
             }
         }

@@ -1,6 +1,7 @@
 /** @file What the world asks of the container windows: the drag gump at a pick-up, the stack gump, content changes and closing a container's gump. */
 #include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/drag_gump.h"
+#include "client/gumps/game/trade_gump.h"
 
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/world_view.h"
@@ -37,6 +38,9 @@ public:
                 open->RedrawItem(item);
             else
                 open->Redraw({0, 0, open->width, open->height});
+            // A trade's offer changed under the player's accept (the trade window outlives its halves).
+            if (open->tradeOwner != nullptr && !open->tradeOwner->closing)
+                static_cast<CTradeGump*>(open->tradeOwner)->OfferChanged();
             return;
         }
         next->ContentsChanged(container, item);

@@ -160,6 +160,7 @@ public:
     CheckboxOptionItem(OptionsGump& owner, const OptionItemSpec& spec) : OptionItem(owner, spec), setting(switchSetting(name))
     {
         value = setting.get();
+        shownValue_ = value;
     }
     int GetHeight() const override { return captionHeight() + 1; }
     void Draw(GumpBitmap& bitmap, int top) const override
@@ -197,6 +198,7 @@ public:
         : OptionItem(owner, spec), keepsHue(spec.kind == OptionItemKind::Hue), setting({SettingOption::Color}, name)
     {
         value = setting.found() ? setting.get() : GetColorOption(name.c_str());
+        shownValue_ = value;
     }
     int GetHeight() const override { return captionHeight() + 1; }
     void Draw(GumpBitmap& bitmap, int top) const override
@@ -248,6 +250,7 @@ public:
         : OptionItem(owner, spec), minimum(spec.minimum), maximum(spec.maximum), setting({SettingOption::Number}, name)
     {
         value = setting.get();
+        shownValue_ = value;
     }
     int GetHeight() const override { return captionHeight() + 21; }
     /** The track's right end. */
@@ -307,6 +310,7 @@ public:
     UnifontOptionItem(OptionsGump& owner, const OptionItemSpec& spec) : OptionItem(owner, spec), setting({SettingOption::Font}, name)
     {
         value = setting.get();
+        shownValue_ = value;
     }
     int GetHeight() const override { return captionHeight() + 76; }
     void Draw(GumpBitmap& bitmap, int top) const override
@@ -342,6 +346,8 @@ public:
     {
         const std::string stored = GetTextOption(name.c_str());
         text = choiceOr(widen(stored.c_str()));
+        // A stored text that names no choice shows the first one: Apply writes it.
+        shownText_ = widen(stored.c_str());
     }
     int GetHeight() const override { return captionHeight() + 25 * static_cast<int>(choices.size()) + 1; }
     void Draw(GumpBitmap& bitmap, int top) const override
@@ -368,6 +374,8 @@ public:
         return true;
     }
     void Apply() override { SetSavedRadioConfigOption(name.c_str(), text.c_str()); }
+    bool Changed() const override { return text != shownText_; }
+    void Shown() override { shownText_ = text; }
     void ResetToDefault() override
     {
         const std::u16string fallback = choiceOr(widen(GetTextOptionDefault(name.c_str())));
@@ -388,6 +396,9 @@ public:
 
     std::vector<std::u16string> choices;
     std::u16string text;
+
+private:
+    std::u16string shownText_;
 };
 
 class DummyOptionItem final : public OptionItem {
@@ -829,7 +840,10 @@ void OptionsGump::Apply()
     RestartNeededFlag = 0;
     KZReport::print("OptionsGump::Apply: handle generic items.\n");
     for (const std::unique_ptr<OptionItem>& item : items_)
-        item->Apply();
+        if (item->Changed()) {
+            item->Apply();
+            item->Shown();
+        }
     KZReport::print("OptionsGump::Apply: handle macros.\n");
     applyMacroPage();
     KZReport::print("OptionsGump::Apply: save macros.\n");

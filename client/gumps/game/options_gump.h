@@ -27,7 +27,7 @@ class OptionsGump;
 
 /**
  * One item of a tab: a caption and the value of one setting, read when the window opens and
- * written back only by Apply. Positions are in the window's bitmap; top is the item's top.
+ * written back only by Apply, and only when the player changed it. Positions are in the window's bitmap; top is the item's top.
  */
 class OptionItem {
 public:
@@ -42,6 +42,14 @@ public:
     /** A click (window coordinates); true when the item keeps the mouse until the release. */
     virtual bool HandleClick(int x, int y, int top) = 0;
     virtual void ResetToDefault() {}
+    /**
+     * Whether the item differs from what the window read (or Apply last wrote): Apply writes
+     * only those, so a setting changed elsewhere while the window is open (a key's switch) keeps
+     * its new value.
+     */
+    virtual bool Changed() const { return value != shownValue_; }
+    /** The settings hold what the item shows: written by Apply (each item's reading sets it too). */
+    virtual void Shown() { shownValue_ = value; }
 
     int tab = 0;
     std::u16string caption;
@@ -55,6 +63,7 @@ protected:
     /** Stores a default that differs from the value and tells the window something changed. */
     void takeDefault(int32_t defaultValue);
     OptionsGump& owner_;
+    int32_t shownValue_ = 0;
 };
 
 /**

@@ -352,6 +352,7 @@ void CShopGump::ChangeAmount(const Good& good, int delta)
         e.serial = good.serial;
         e.record = good.record;
         e.amount = static_cast<uint16_t>(amount);
+        e.graphic = good.graphic;
         list_.push_back(e);
     }
     afterListChange();
@@ -409,7 +410,9 @@ void CShopGump::SyncItem(uint32_t serial)
     const Entry e = list_[static_cast<size_t>(index)];
     const CDynamicObj* item = CObjectManager::FindObject(serial);
     const CContainerObj* holder = shopContainer(e.layer);
-    if (item == nullptr || holder == nullptr || item->parent != holder) {
+    // Gone, moved out of the vendor's goods, or another good given the serial: not what the player chose.
+    if (item == nullptr || holder == nullptr || item->parent != holder ||
+        (item->displayGraphic != 0 ? item->displayGraphic : item->graphic) != e.graphic) {
         removeEntry(static_cast<size_t>(index));
         ShowSystemLine("Item removed from shopping list.", 0, 3);
         afterListChange();

@@ -42,6 +42,8 @@ public:
         uint32_t serial = 0;
         int record = -1;
         uint16_t amount = 0;
+        /** The good's graphic when it was put on the bill: an item the server replaces with another under the serial leaves the list. */
+        uint16_t graphic = 0;
     };
 
     static constexpr int kListLeft = 30, kListTop = 58, kListRight = 228, kListBottom = 236;

@@ -150,8 +150,17 @@ void CTradeGump::Redraw()
     CGumpManager::AddDirty({sx, sy, sx + width, sy + height});
 }
 
+void CTradeGump::OfferChanged()
+{
+    if (withdrawn_ || !OwnAccepted() || PartnerAccepted() || !ownContainerExists())
+        return;
+    withdrawn_ = true;
+    SendTradeAccept(ownSerial_, false);
+}
+
 void CTradeGump::SetChecks(bool own, bool partner)
 {
+    withdrawn_ = false;
     ownBox_->ticked = own ? 1 : 0;
     partnerBox_->ticked = partner ? 1 : 0;
     ownBox_->Redraw();

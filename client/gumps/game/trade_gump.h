@@ -31,6 +31,12 @@ public:
     bool PartnerAccepted() const;
     /** The server's accept states (action 2). */
     void SetChecks(bool own, bool partner);
+    /**
+     * A half's contents changed. The player's accept covered the offers he saw: while his box
+     * shows accepted and the partner's does not, it is withdrawn (once, until the server's next
+     * accept states), whether or not the server resets it itself.
+     */
+    void OfferChanged();
     void Redraw();
 
     void OnChildChanged(CGump* child) override;
@@ -54,6 +60,7 @@ private:
     CToggleControlGump* partnerBox_ = nullptr;
     int pressX_ = 0, pressY_ = 0;
     bool held_ = false;
+    bool withdrawn_ = false;
 };
 
 /**
