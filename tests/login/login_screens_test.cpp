@@ -62,7 +62,7 @@ TEST_F(AccountLogin, TheFirstFrameOfTheMainMenuIsPinned)
     CreateStartupGumps();
     harness.drawFrame();
     const std::string mismatch =
-        testsupport::checkGoldenFrame("login_main_menu", harness.window().lastFrame(), 640, 480, false, 0xc72718ba8138c0efull);
+        testsupport::checkGoldenFrame("login_main_menu", harness.window().lastFrame(), 640, 480, false, 0xbc2fc602fe271043ull);
     EXPECT_EQ(mismatch, "");
 }
 

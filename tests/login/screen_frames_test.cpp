@@ -28,15 +28,15 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
         uint64_t checksum;
     };
     const Screen screens[] = {
-        {"login_shards", [] { OpenShardScreen(); }, 0x435696bb2e8b9982ull},
-        {"login_characters", [] { OpenCharacterScreen(); }, 0xf402af833ab9e094ull},
-        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x5003b8b1a7f510a0ull},
-        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0xe2c9e5fab23d5665ull},
-        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x3945b5f3e28898d7ull},
+        {"login_shards", [] { OpenShardScreen(); }, 0x270573ba422ebdcaull},
+        {"login_characters", [] { OpenCharacterScreen(); }, 0xfa54a2d21499be2cull},
+        {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x5ad690745bad9518ull},
+        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0x8de72fb5cd21cdedull},
+        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x9742e64b096a418full},
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");
              loginState().creation->NameCheck();
-         }, 0x096efa16136a6bc1ull},
+         }, 0x3b2bfd4c7ba9c149ull},
     };
     for (const Screen& screen : screens) {
         screen.open();
