@@ -482,6 +482,13 @@ void typeLogin(e2e::ClientRun& client)
     client.type(u"tester\r");
 }
 
+/** The first step of a login: at the main menu, settled, the player types his account and Enter. */
+void loginFromTheMainMenu(e2e::ClientRun& client)
+{
+    client.then("main menu", [&client] { return loginState().acctLogin != nullptr && client.passes() > 5; },
+                [&client] { typeLogin(client); });
+}
+
 void clickFirstShard(e2e::ClientRun& client)
 {
     client.click(150 + 74 + 4, 90 + 10 + 5);
@@ -511,8 +518,7 @@ void clickNewCharacter(e2e::ClientRun& client)
  */
 void walkToLoginScreen(e2e::ClientRun& client, int clicks)
 {
-    client.then("main menu", [&client] { return loginState().acctLogin != nullptr && client.passes() > 5; },
-                [&client] { typeLogin(client); });
+    loginFromTheMainMenu(client);
     client.then("the shard list", [&client] { return client.shardRan("account-login") && shardScreenShown(); },
                 [&client, clicks] {
                     if (clicks > 0)
@@ -580,8 +586,7 @@ TEST(ClientConnectionFaults, AShardLostAndBackAtALoginScreenIsPlayedAgainWithCli
         EXPECT_EQ(client.stoppedAt(), "");
         EXPECT_EQ(back.what, "the shard screen");
         EXPECT_EQ(back.why, "");
-        for (const std::string& account : accountsSent(client))
-            EXPECT_EQ(account, "tester");
+        expectOnlyTheAccountTyped(client);
     }
 }
 
@@ -597,8 +602,7 @@ TEST(ClientConnectionFaults, CancelWhileTheRelayConnectsAbandonsItForTheAccountL
     SocketFaults& faults = *sockets.faults;
     int connectsAtCancel = 0;
     Front afterCancel;
-    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
-                [&] { typeLogin(client); });
+    loginFromTheMainMenu(client);
     client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
         faults.hangConnects = 1;
         clickFirstShard(client);
@@ -624,8 +628,7 @@ TEST(ClientConnectionFaults, CancelWhileTheRelayConnectsAbandonsItForTheAccountL
     EXPECT_EQ(faults.connectCalls - connectsAtCancel, 1) << "a connect tried after the cancel (the login's own is the one)";
     EXPECT_EQ(afterCancel.what, "the account login");
     EXPECT_EQ(afterCancel.why, "");
-    for (const std::string& account : accountsSent(client))
-        EXPECT_EQ(account, "tester");
+    expectOnlyTheAccountTyped(client);
 }
 
 // Back on the character screen starts a new login: the screen of the last one goes with its
@@ -655,8 +658,7 @@ TEST(ClientConnectionFaults, BackOnTheCharacterScreenLogsInAfreshOrLeavesThePlay
         Front ended;
         bool characterScreenLeft = true;
         int relayed = -1;
-        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
-                    [&] { typeLogin(client); });
+        loginFromTheMainMenu(client);
         client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
             firstTitle = client.window().title();
             clickFirstShard(client);
@@ -723,8 +725,7 @@ TEST(ClientConnectionFaults, AMessageOpenAtTheLogOutLeavesTheAccountLoginTakingT
         FaultySockets sockets;
         Front ended;
         size_t loginsBefore = 0;
-        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
-                    [&] { typeLogin(client); });
+        loginFromTheMainMenu(client);
         client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); },
                     [&] { clickFirstShard(client); });
         client.then("the character list", [&] { return loginState().characterScreen != nullptr; },
@@ -749,8 +750,7 @@ TEST(ClientConnectionFaults, AMessageOpenAtTheLogOutLeavesTheAccountLoginTakingT
         EXPECT_EQ(client.stoppedAt(), "");
         EXPECT_EQ(ended.what, "the account login");
         EXPECT_EQ(ended.why, "");
-        for (const std::string& account : accountsSent(client))
-            EXPECT_EQ(account, "tester");
+        expectOnlyTheAccountTyped(client);
     }
 }
 
@@ -766,8 +766,7 @@ TEST(ClientConnectionFaults, ASecondLossAfterAReconnectIsReconnectedAndPlayedWit
     FaultySockets sockets;
     int loginsBefore = 0;
     Front back;
-    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
-                [&] { typeLogin(client); });
+    loginFromTheMainMenu(client);
     for (int loss = 1; loss <= 2; ++loss) {
         int there = 0;
         client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown() && ++there > 10; },
@@ -791,8 +790,7 @@ TEST(ClientConnectionFaults, ASecondLossAfterAReconnectIsReconnectedAndPlayedWit
     EXPECT_EQ(client.stoppedAt(), "");
     EXPECT_EQ(back.what, "the shard screen");
     EXPECT_EQ(back.why, "");
-    for (const std::string& account : accountsSent(client))
-        EXPECT_EQ(account, "tester");
+    expectOnlyTheAccountTyped(client);
 }
 
 // A login server's answer that ends a login at the login screens: a refusal that brings no message
@@ -834,8 +832,7 @@ TEST(ClientConnectionFaults, ALoginTheServerEndsLeavesThePlayerAtTheAccountLogin
         };
         size_t loginsBefore = 0;
         Front ended;
-        client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
-                    [&] { typeLogin(client); });
+        loginFromTheMainMenu(client);
         int answered = 0;
         client.then("the server's answer", [&] { return shardScreenShown() || (!accountsSent(client).empty() && ++answered > 30); },
                     [&] {
@@ -1034,8 +1031,7 @@ TEST(ClientConnectionFaults, ASecondRelayBehindTheFirstSendsNoSecondGameLogin)
 {
     testsupport::ShardSettings settings;
     e2e::ClientRun client(settings);
-    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
-                [&] { typeLogin(client); });
+    loginFromTheMainMenu(client);
     client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); }, [&] {
         const testsupport::Bytes relay = client.shard().RelayPacket();
         client.shard().send(testsupport::ScriptedShard::Role::Login, {relay, relay});
@@ -1068,8 +1064,7 @@ TEST(ClientConnectionFaults, EscapeOnTheCharacterScreenNeverWaitsForAServerThatT
             longestStall = std::max(longestStall, now - last - client.msPerPass);
         last = now;
     };
-    client.then("main menu", [&] { return loginState().acctLogin != nullptr && client.passes() > 5; },
-                [&] { typeLogin(client); });
+    loginFromTheMainMenu(client);
     client.then("the shard list", [&] { return client.shardRan("account-login") && shardScreenShown(); },
                 [&] { clickFirstShard(client); });
     client.then("the character list", [&] { return loginState().characterScreen != nullptr; }, [&] {
