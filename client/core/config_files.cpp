@@ -296,6 +296,49 @@ bool& copyLayerRefused()
     return refused;
 }
 
+/**
+ * What the settings without a variable of their own hold once kz.cfg and login.cfg are read: a
+ * character's copy may name others, which go when she does.
+ */
+struct UnlistedValues {
+    uint32_t editAddress = 0;
+    uint16_t editPort = 0;
+    std::string editHost;
+    uint32_t centralAddress = 0;
+    uint16_t centralPort = 0;
+    int32_t circleX = 0, circleY = 0;
+};
+
+UnlistedValues& unlistedBase()
+{
+    static UnlistedValues base;
+    return base;
+}
+
+UnlistedValues heldUnlisted()
+{
+    return {EditServerAddress, EditServerPort, EditServerHost, UserCentralAddress, UserCentralPort, CircleTransPosX,
+            CircleTransPosY};
+}
+
+void holdUnlisted(const UnlistedValues& v)
+{
+    EditServerAddress = v.editAddress;
+    EditServerPort = v.editPort;
+    CopyConfigText(EditServerHost, v.editHost.c_str());
+    UserCentralAddress = v.centralAddress;
+    UserCentralPort = v.centralPort;
+    CircleTransPosX = v.circleX;
+    CircleTransPosY = v.circleY;
+}
+
+/** The search folders the character's copy added that no other file named, to go when she does. */
+std::vector<std::string>& copySearchPaths()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
+
 /** What the client's language makes of PopupHelpEnabled, once known (SetPopupHelpLanguageDefault). */
 std::optional<uint8_t>& popupHelpLanguageDefault()
 {
@@ -740,6 +783,13 @@ void composeSettings(const std::optional<std::string>& main, const std::string& 
     GDIFullScreenGiven = 0;
     PopupHelpEnabledGiven = 0;
     SaveJournalGiven = 0;
+    // So do the settings held outside the rows' variables, to what kz.cfg and login.cfg gave: a
+    // login server, a circle's place or a search folder a character's copy named must not serve
+    // the next account or character.
+    const int32_t circleXBefore = CircleTransPosX, circleYBefore = CircleTransPosY;
+    holdUnlisted(unlistedBase());
+    for (const std::string& path : copySearchPaths()) configEffects().DropSearchPath(path.c_str());
+    copySearchPaths().clear();
     // A choice that waits for the next start was saved into the file of its layer, which is read
     // here: held on, it would outlive the character who made it and outvote the next one's copy.
     ResetPendingRestartValues();
@@ -753,6 +803,10 @@ void composeSettings(const std::optional<std::string>& main, const std::string& 
     if (sizeBefore != GamePlayWindowSize && !said("GamePlayWindowSize"))
         ApplyConfigDirective(CFG_GamePlayWindowSize, GamePlayWindowSize, true);
     if (radiusBefore != CircleTransRadius && !said("CircleTransRadius")) configEffects().SetCircleRadius(CircleTransRadius);
+    if ((circleXBefore != CircleTransPosX || circleYBefore != CircleTransPosY) && !said("CircleTransPos")) {
+        if (CircleTransPosX != 0 || CircleTransPosY != 0) configEffects().SetCircleCenter(CircleTransPosX, CircleTransPosY);
+        else configEffects().CenterCircle();
+    }
 }
 
 } // namespace
@@ -767,6 +821,7 @@ bool ReadConfig(const char* fileName, bool perCharacterFlag)
             return false;
         }
         ApplyConfigText(main.bytes, fileName, false, false);
+        unlistedBase() = heldUnlisted();
         return true;
     }
     std::string copyName;
@@ -819,8 +874,10 @@ void DropCharacterSettings()
     const bool copyWasInUse = copyLayerInUse() || copyLayerRefused();
     // A change not saved yet (a macro's toggle, then a lost connection) is hers: it goes to her
     // copy before the copy's values leave memory.
+    // Without a copy her layer is kz.cfg's: only what she changed is merged into it.
     std::string copy;
     if (copyWasInUse && !copyAwaitsReading() && BuildCharacterFilePath("kz.cfg", copy)) SaveOptionsToCharacterCopy(copy);
+    else if (!copyWasInUse && !copyAwaitsReading() && !OptionsChangedSinceNoted().empty()) SaveConfigOptionsOldWay();
     copyLayerInUse() = false;
     copyLayerRefused() = false;
     copyAwaitsReading() = false;
@@ -855,6 +912,13 @@ void ApplyConfigText(const std::string& content, const std::string& file, bool i
             return true;
         }
         if (isCopy && IsInstallationDirective(id)) return true;
+        if (isCopy && id == CFG_FileManagerAddSearchPath) {
+            // A folder only her copy adds leaves with her copy.
+            const int before = configEffects().SearchPathCount();
+            ApplyConfigDirective(id, value.c_str(), perCharacterFlag);
+            if (configEffects().SearchPathCount() > before) copySearchPaths().push_back(value);
+            return true;
+        }
         ApplyConfigDirective(id, value.c_str(), perCharacterFlag);
         return true;
     });
@@ -868,6 +932,8 @@ void ResetConfigRunState(bool firstLoginRuleDone)
     copyLayerInUse() = false;
     copyLayerRefused() = false;
     copyAwaitsReading() = false;
+    unlistedBase() = UnlistedValues{};
+    copySearchPaths().clear();
     popupHelpLanguageDefault().reset();
     choicesOutsideWorld().clear();
     saveFailureShown() = false;

@@ -112,6 +112,16 @@ void ConfigEffects::AddSearchPath(const char* path)
     FileManager::addSearchPath(path);
 }
 
+int ConfigEffects::SearchPathCount()
+{
+    return FileManager::isStarted() ? FileManager::numSearchPaths() : 0;
+}
+
+void ConfigEffects::DropSearchPath(const char* path)
+{
+    if (FileManager::isStarted()) FileManager::dropSearchPath(path);
+}
+
 ConfigEffects& configEffects()
 {
     return configEffectsSlot().get();

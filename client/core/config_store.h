@@ -121,8 +121,14 @@ public:
     virtual void ResolveColorSettings() {}
     virtual void SetCircleRadius(int /*radius*/) {}            // CircleTransRadius
     virtual void SetCircleCenter(int /*x*/, int /*y*/) {}      // CircleTransPos
+    /** No file places the circle any more: it goes back to the middle of the play area. */
+    virtual void CenterCircle() {}
     /** FileManagerAddSearchPath: by default the file manager takes the folder. */
     virtual void AddSearchPath(const char* path);
+    /** How many search paths the file manager holds (none before it started). */
+    virtual int SearchPathCount();
+    /** Forgets a search path AddSearchPath added (one a character's copy named). */
+    virtual void DropSearchPath(const char* path);
     virtual void TranslationServerEnable() {}
     virtual void TranslationServerSetAddress(uint32_t /*address*/) {}
     virtual void TranslationServerSetPort(uint16_t /*port*/) {}

@@ -248,6 +248,17 @@ void addSearchPath(const char* path)
     logSearchPaths("FileManager::addSearchPath: search paths are:\n");
 }
 
+void dropSearchPath(const char* path)
+{
+    std::vector<std::string>& paths = state().searchPaths;
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
+        if (*it != path) continue;
+        paths.erase(std::next(it).base());
+        logSearchPaths("FileManager::dropSearchPath: search paths are:\n");
+        return;
+    }
+}
+
 const char* getHDPath()
 {
     ensureStarted("FileManager::getHDPath");

@@ -37,6 +37,8 @@ bool isStarted();
 
 /** Appends a search path; a path of MAX_PATH_LENGTH or more, or a tenth path, is fatal. */
 void addSearchPath(const char* path);
+/** Forgets the last search path of that text; the files already found keep their names. */
+void dropSearchPath(const char* path);
 
 /** The install folder with its trailing separator; fatal when unset. */
 const char* getHDPath();

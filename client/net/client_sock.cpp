@@ -692,8 +692,19 @@ void CClientSock::release()
     const uint8_t* buffer = frameBuffer();
     std::vector<HeldPacket> held;
     held.swap(held_);
-    for (const HeldPacket& packet : held)
+    for (const HeldPacket& packet : held) {
         handle(buffer + packet.offset, packet.length);
+        if (!HasSocket()) {
+            // The packet closed this connection: what it still holds, held or behind the resume,
+            // is nobody's (a second held relay would send a second game login).
+            held_.clear();
+            heldBytes_ = 0;
+            paused_ = 0;
+            frameLength() = 0;
+            rawLength_ = 0;
+            return;
+        }
+    }
     // The list keeps its room for the next pause (unless a handler held packets meanwhile).
     if (held_.empty()) {
         held.clear();

@@ -20,6 +20,7 @@ struct JournalState {
     std::string speakerName;
     bool suppressed = false;
     std::FILE* log = nullptr;
+    std::string logName; // the file log is open on
     std::vector<JournalView*> views;
 };
 
@@ -67,12 +68,28 @@ int32_t append(JournalEntry* entry)
     return ++s.count;
 }
 
-/** The log file, opened on the first line that is written; null when logging is off or it cannot open. */
+void closeLog()
+{
+    JournalState& s = state();
+    if (s.log != nullptr) std::fclose(s.log);
+    s.log = nullptr;
+    s.logName.clear();
+}
+
+/**
+ * The log file the settings in use name, opened on the first line written to it; null when
+ * logging is off or it cannot open. Another character's copy may name another file: a line
+ * goes to the file named now, never to one an earlier character named.
+ */
 std::FILE* logFile()
 {
     JournalState& s = state();
     if (SaveJournal == 0 || JournalSaveFile[0] == '\0') return nullptr;
-    if (s.log == nullptr) s.log = std::fopen(JournalSaveFile, "a+");
+    if (s.log != nullptr && s.logName != JournalSaveFile) closeLog();
+    if (s.log == nullptr) {
+        s.log = std::fopen(JournalSaveFile, "a+");
+        if (s.log != nullptr) s.logName = JournalSaveFile;
+    }
     return s.log;
 }
 
@@ -171,9 +188,7 @@ void TextManager::startup()
 void TextManager::shutdown()
 {
     freeAll();
-    JournalState& s = state();
-    if (s.log != nullptr) std::fclose(s.log);
-    s.log = nullptr;
+    closeLog();
 }
 
 void TextManager::ResetSession()
@@ -183,6 +198,8 @@ void TextManager::ResetSession()
     for (JournalView* view : s.views)
         view->SetFirstShown(nullptr);
     freeAll();
+    // The log file is the character's: the next one's lines open the file her settings name.
+    closeLog();
     s.prefixMode = 1;
     s.speakerName.clear();
 }
@@ -190,7 +207,7 @@ void TextManager::ResetSession()
 bool TextManager::SessionIsFresh()
 {
     const JournalState& s = state();
-    return s.count == 0 && s.prefixMode == 1 && s.speakerName.empty();
+    return s.count == 0 && s.prefixMode == 1 && s.speakerName.empty() && s.log == nullptr;
 }
 
 int32_t TextManager::AddJournalLine(const char* text, int32_t hue)

@@ -33,6 +33,11 @@ void ClientConfigEffects::SetCircleCenter(int x, int y)
     SeeThroughCircle::SetCenter(x, y);
 }
 
+void ClientConfigEffects::CenterCircle()
+{
+    SeeThroughCircle::SetCenter(GraphicManager::GetPlayHalfWidth(), GraphicManager::GetPlayHalfHeight());
+}
+
 void ClientConfigEffects::SoundSetVolume(int volume)
 {
     SoundManager::SetVolume(volume);

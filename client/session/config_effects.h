@@ -11,6 +11,7 @@ public:
     void SetPlaySize(int width, int height) override;
     void SetCircleRadius(int radius) override;
     void SetCircleCenter(int x, int y) override;
+    void CenterCircle() override;
     void SoundSetVolume(int volume) override;
     void MusicSetVolume(int volume) override;
     int ResolveHost(const char* host, uint32_t* addresses, int capacity) override;

@@ -447,6 +447,7 @@ void ApplyLoginRejected(const LoginRejectedPacket& p)
         return;
     }
     ClosePendingLoginGump();
+    ForgetCharacterPassword();
     // In the world the refusal ends the session: its OK goes back to the main menu, as the notice
     // of a lost connection does there (a world without its connection is no place to stay).
     if (text != nullptr)
@@ -462,6 +463,8 @@ void ApplyCharacterError(const CharacterErrorPacket& p)
 {
     if (!CharacterScreenOpen())
         return;
+    // The play or create it answers has ended: a password typed for it is no longer wanted.
+    ForgetCharacterPassword();
     ClosePendingLoginGump();
     ShowLoginNotice(CharacterErrorText(p.reason), LoginGump::Characters, false);
 }

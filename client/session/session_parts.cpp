@@ -25,6 +25,7 @@
 #include "client/gumps/game/view_session.h"
 #include "client/gumps/game/window_requests.h"
 #include "client/net/client_sock.h"
+#include "client/render/graphic_manager.h"
 #include "client/render/scene_state.h"
 #include "client/render/text_manager.h"
 #include "client/world/game_state.h"
@@ -94,6 +95,9 @@ std::vector<SessionStatePart> ClientSessionParts()
         {"connections", ResetConnectionState, nullptr, [] { return Connections().IsFresh(); }},
         {"line", ResetMessageLine, nullptr, [] { return MessageLine().IsFresh(); }},
         {"scene", ResetScene, nullptr, [] { return Scene().IsFresh(); }},
+        // A death's fade darkens the world it happened in and ends by telling that world's server.
+        {"death fade", [] { GraphicManager::SetDeathFadeStep(0); }, [] { GraphicManager::SetDeathFadeStep(0); },
+         [] { return !GraphicManager::DeathFadeRunning(); }},
         {"view", ResetViewSession, nullptr, [] { return ViewSession().IsFresh(); }},
         {"server gumps", ForgetOpenServerGumps, nullptr, [] { return OpenServerGumps().empty(); }},
         {"container cascade", CGumpManager::ResetContainerCascade, nullptr, CGumpManager::ContainerCascadeFresh},

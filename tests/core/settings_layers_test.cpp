@@ -288,6 +288,13 @@ std::vector<std::string> everySetting()
     for (const SettingRow& row : SettingRows()) all.push_back(std::string(row.name) + "=" + FormatOptionValue(row));
     all.push_back(std::string("GamePlayWindowSize=") + GamePlayWindowSize);
     all.push_back("UnicodeSpeech live=" + std::to_string(UnicodeSpeech));
+    // The settings held outside the rows' variables.
+    all.push_back("EditServer=" + std::string(EditServerHost) + "/" + std::to_string(EditServerAddress) + ":" +
+                  std::to_string(EditServerPort));
+    all.push_back("UserCentral=" + std::to_string(UserCentralAddress) + ":" + std::to_string(UserCentralPort));
+    all.push_back("CircleTransPos=" + std::to_string(CircleTransPosX) + "," + std::to_string(CircleTransPosY));
+    for (int i = 0; i < FileManager::numSearchPaths(); ++i)
+        all.push_back(std::string("FileManagerAddSearchPath=") + FileManager::searchPath(i));
     return all;
 }
 
@@ -372,9 +379,16 @@ TEST_F(SettingsLayersTest, ASessionWithAOneLineCopyLeavesKzCfgAsItWas)
 
 TEST_F(SettingsLayersTest, TheNextCharacterPlaysWithWhatAFreshStartGives)
 {
-    dir_.write("kz.cfg", configText({"AcctID=acct", "SoundVol=200", "Footsteps=on"}));
+    dir_.write("kz.cfg", configText({"AcctID=acct", "SoundVol=200", "Footsteps=on",
+                                     "FileManagerAddSearchPath=" + dir_.file("shared")}));
+    // Her copy also names settings that have no variable of their own: her login server among them.
     dir_.write(copyPath("Ann"), configText({"ChatColorText=#0000f8", "Footsteps=off", "CircleTransRadius=20",
-                                            "UnicodeSpeech=on", "GamePlayWindowSize=800x600", "Language=Deutsch"}));
+                                            "UnicodeSpeech=on", "GamePlayWindowSize=800x600", "Language=Deutsch",
+                                            "EditServer=127.0.0.1,7001", "UserCentral=127.0.0.1,7002",
+                                            "CircleTransPos=10,12", "FileManagerAddSearchPath=" + dir_.file("hers"),
+                                            "FileManagerAddSearchPath=" + dir_.file("shared")}));
+    int centred = 0;
+    config_.centerCircle = [&] { ++centred; };
     // What every setting holds for Bob, who has no copy, in a fresh process.
     start();
     logIn("Bob");
@@ -385,9 +399,33 @@ TEST_F(SettingsLayersTest, TheNextCharacterPlaysWithWhatAFreshStartGives)
     logIn("Ann");
     ASSERT_EQ(Footsteps, 0);
     ASSERT_STREQ(GamePlayWindowSize, "800x600");
+    ASSERT_TRUE(EditServerGiven());
+    ASSERT_EQ(centred, 0);
     logOut();
+    EXPECT_FALSE(EditServerGiven()) << "the next account's login would go to her server";
+    EXPECT_EQ(centred, 1) << "the circle stays where her copy put it";
     logIn("Bob");
     EXPECT_EQ(everySetting(), fresh);
+}
+
+TEST_F(SettingsLayersTest, TheLoginServerOfLoginCfgOutlastsACopyNamingAnother)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct"}));
+    dir_.write("login.cfg", configText({"LoginServer=127.0.0.1,7775", "EditServer=127.0.0.1,7000", "CircleTransPos=5,6"}));
+    dir_.write(copyPath("Ann"), configText({"EditServer=127.0.0.1,7001", "CircleTransPos=10,12"}));
+    start();
+    ASSERT_TRUE(ReadConfig("login.cfg", false));
+    logIn("Ann");
+    ASSERT_EQ(EditServerPort, 7001);
+    std::vector<std::pair<int, int>> centres;
+    config_.setCircleCenter = [&](int x, int y) { centres.emplace_back(x, y); };
+    logOut();
+    EXPECT_EQ(EditServerPort, 7000);
+    EXPECT_EQ(CircleTransPosX, 5);
+    EXPECT_EQ(CircleTransPosY, 6);
+    EXPECT_EQ(centres, (std::vector<std::pair<int, int>>{{5, 6}}));
+    logIn("Bob");
+    EXPECT_EQ(EditServerPort, 7000);
 }
 
 TEST_F(SettingsLayersTest, WhatACharacterChangedOrOwnsLeavesWithHer)
@@ -450,6 +488,27 @@ TEST_F(SettingsLayersTest, ALogOutWithoutASaveKeepsWhatThePlayerChangedInHerCopy
     SaveConfigOptions();
     EXPECT_EQ(dir_.read("kz.cfg"), kz);
     logIn("Ann");
+    EXPECT_EQ(AlwaysRun, 1);
+}
+
+TEST_F(SettingsLayersTest, ALogOutWithoutASaveKeepsWhatACharacterWithoutACopyChangedInKzCfg)
+{
+    dir_.write("kz.cfg", configText({"AcctID=acct", "SoundVol=200"}));
+    start();
+    SaveConfigOptions(); // kz.cfg holds its option block, as after any save
+    logIn("Bob");
+    // Another program edits a line Bob leaves alone while he plays.
+    ConfigFileText edited(dir_.read("kz.cfg"));
+    edited.set("SoundVol", "150");
+    dir_.write("kz.cfg", edited.bytes());
+    // A macro's toggle in the world, then a lost connection.
+    AlwaysRun = 1;
+    logOut();
+    const Values kz = parse(dir_.read("kz.cfg"));
+    EXPECT_EQ(kz.at("alwaysrun"), "on");
+    EXPECT_EQ(kz.at("soundvol"), "150");
+    start();
+    logIn("Bob");
     EXPECT_EQ(AlwaysRun, 1);
 }
 

@@ -21,12 +21,14 @@
 #include "client/world/messenger_store.h"
 #include "client/world/object_manager.h"
 #include "client/world/page_target.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/message_socket.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -322,6 +324,62 @@ TEST(ClientLogout, NothingOfTheOldSessionStaysForTheNextAccount)
     EXPECT_FALSE(nextSession.targeting);
     EXPECT_EQ(nextSession.pageTarget, kNoPageTarget);
     EXPECT_TRUE(client.shard().failures().empty());
+}
+
+} // namespace
+
+namespace {
+
+std::string fileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Each account's Tessa has a copy of kz.cfg with her own journal file; the first one's also names
+// a login server of her own. After her log-out the next account's login goes where login.cfg
+// says, and each character's lines go to her own file.
+TEST(ClientLogout, ACharactersOwnLoginServerAndJournalFileEndWithHerLogin)
+{
+    testsupport::ShardSettings settings;
+    settings.serveAgain = true;
+    e2e::ClientRun client(settings);
+    testsupport::LoopbackServer herServer;
+    const std::filesystem::path install = client.layout().install;
+    const auto writeCopy = [&](const std::string& account, const std::string& lines) {
+        const std::filesystem::path folder = install / "Desktop" / account / "Brindle" / "Tessa";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "kz.cfg", std::ios::binary) << lines;
+    };
+    const std::filesystem::path firstJournal = install / "first.txt", secondJournal = install / "second.txt";
+    writeCopy("tester", "EditServer=127.0.0.1," + std::to_string(herServer.port()) + "\r\nSaveJournal=on\r\nJournalSaveFile=" +
+                            firstJournal.string() + "\r\n");
+    writeCopy("second", "SaveJournal=on\r\nJournalSaveFile=" + secondJournal.string() + "\r\n");
+    const auto say = [&](const std::u16string& words) {
+        client.shard().send(Role::Game, {testsupport::ScriptedShard::UnicodeSpeechPacket(0x202, 0x190, 0, 0x3B2, 3, "ENU",
+                                                                                        "Bram", words)});
+    };
+
+    client.enterWorld(u"tester", u"secret");
+    client.then("settled", [n = 0]() mutable { return ++n > 20; }, [&] {
+        say(u"For the first");
+        client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()});
+    });
+    client.then("the closing notice", [] { return messageShowing("You entered an incorrect password.  Closing...") != nullptr; },
+                [&] { client.type(u"\r"); });
+    client.then("logged out", [] { return !g_bInGame && loginState().mainMenu != nullptr; },
+                [&] { client.shard().setAccount("second"); });
+    client.enterWorldAgainAs(u"second", u"secret", "second account");
+    client.then("second settled", [n = 0]() mutable { return ++n > 20; }, [&] { say(u"For the second"); });
+    client.then("said", [n = 0]() mutable { return ++n > 10; });
+    client.run(6000);
+
+    EXPECT_FALSE(herServer.accept(0)) << "the next account's login went to her server";
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_NE(fileText(firstJournal).find("For the first"), std::string::npos);
+    EXPECT_EQ(fileText(firstJournal).find("For the second"), std::string::npos);
+    EXPECT_NE(fileText(secondJournal).find("For the second"), std::string::npos);
+    EXPECT_EQ(fileText(secondJournal).find("For the first"), std::string::npos);
 }
 
 } // namespace

@@ -415,6 +415,50 @@ TEST_F(DesktopTest, ASavedDesktopRestoresTheSameWindowsInTheSamePlaces)
     EXPECT_EQ(pouch->y, 30);
 }
 
+TEST_F(DesktopTest, PlacesReadButNotAppliedYetAreWrittenBackAsRead)
+{
+    const Bytes read = DesktopFileBuilder(kPlayer).container(7, 8, kBackpack, 0).container(50, 60, kPouch, 1)
+                           .spellbook(3, 4, 1, 2, kBook).bytes();
+    const auto containerRecords = [](const Bytes& bytes) {
+        std::vector<std::vector<int64_t>> out;
+        const std::optional<DesktopFile> file = ReadDesktopFile(bytes, nullptr);
+        if (file)
+            for (const DesktopRecord& r : file->records)
+                if (r.kind == 3 || r.kind == 5)
+                    out.push_back({r.kind, r.v[0], r.v[1], r.v[2], r.v[3], r.v[4]});
+        return out;
+    };
+    const std::vector<std::vector<int64_t>> asRead = containerRecords(read);
+    ASSERT_EQ(asRead.size(), 3u);
+    // Saved before any window reopened (a log-out at once), or by a ghost, who reopens none.
+    for (const bool ghost : {false, true}) {
+        SCOPED_TRACE(ghost ? "a ghost" : "nothing reopened yet");
+        Desktop() = {};
+        host.ghost = ghost;
+        CGumpManager::LoadDesktop(read, false);
+        EXPECT_EQ(containerRecords(CGumpManager::BuildDesktop()), asRead);
+    }
+    // The backpack reopened and the player moved it, then closed the pouch once it reopened: the
+    // open window is written as it stands, the closed one not, the book still waiting as read.
+    host.ghost = false;
+    Desktop() = {};
+    CGumpManager::LoadDesktop(read, false);
+    KindGump* pack = new KindGump(3, 0, 0, kBackpack);
+    pack->AttachToParent(nullptr);
+    CGumpManager::ApplyDesktopPosition(kBackpack, pack, nullptr);
+    pack->MoveBy(10, 0, true, nullptr, true);
+    KindGump* pouch = new KindGump(3, 0, 0, kPouch);
+    pouch->AttachToParent(nullptr);
+    CGumpManager::ApplyDesktopPosition(kPouch, pouch, nullptr);
+    CGumpManager::DestroyGump(pouch);
+    testsupport::GumpEventDriver(harness).pass();
+    const std::vector<std::vector<int64_t>> saved = containerRecords(CGumpManager::BuildDesktop());
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0][1], 17);
+    EXPECT_EQ(saved[0][3], kBackpack);
+    EXPECT_EQ(saved[1], asRead[2]);
+}
+
 TEST_F(DesktopTest, OnlyScreenSizesTheClientShowsPlaceTheWindow)
 {
     SetDesktopHost(nullptr);

@@ -101,6 +101,27 @@ TEST_F(Creation, AWholeCharacterIsMadeAndTheCreateRequestCarriesEveryChoice)
     EXPECT_NE(kzCfg().find("DefaultChar=0"), std::string::npos);
 }
 
+TEST_F(Creation, ANewCharacterGoesOutWithoutAPasswordTypedForAnother)
+{
+    // Save Password on, and a password kept for the character last played.
+    RememberAcctPW = 1;
+    harness.sandbox().dir().write("hd/kz.cfg", "Password=Dnhld\r\n");
+    startWithoutCharacters();
+    CopyConfigText(loginState().characterPassword, "bobs-secret");
+    pressPageButton(0);
+    pressPageButton(0);
+    arrow();
+    type("Rowan");
+    arrow();
+    arrow();
+    const std::vector<Bytes> creates = sentWithId(0x00);
+    ASSERT_EQ(creates.size(), 1u);
+    EXPECT_EQ(Bytes(creates[0].begin() + 40, creates[0].begin() + 70), Bytes(30, 0));
+    EXPECT_EQ(kzCfg().find("Dnhld"), std::string::npos);
+    EXPECT_NE(kzCfg().find("Password="), std::string::npos);
+    RememberAcctPW = 0;
+}
+
 // prof.txt is read whole at each opening: one larger than any list of professions (a sparse one, a
 // wrong file of that name) is refused as a missing one is, rather than held whole.
 TEST_F(Creation, AProfessionFileLargerThanTheBoundIsRefused)

@@ -495,6 +495,31 @@ TEST_F(CharacterScreen, ACharacterWithAPasswordAsksForItFirst)
     EXPECT_EQ(topLevel("PlayChar gump"), nullptr);
 }
 
+TEST_F(CharacterScreen, ThePasswordTypedForAPlayIsForgottenWhenThatPlayEnds)
+{
+    const struct {
+        const char* label;
+        void (*end)();
+    } ends[] = {
+        {"the list comes again", RefreshCharacterScreen},
+        {"a new list opens", OpenCharacterScreen},
+        {"the login ends", ResetLoginProgress},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.label);
+        fill({{"Ann", ""}, {"Bob", "pw"}});
+        driver.click(kSlotX, slotY(1));
+        driver.click(610 + 5, 445 + 5);
+        ASSERT_NE(topLevel("PlayChar gump"), nullptr);
+        for (char c : std::string("bobs-secret")) driver.typeChar(static_cast<uint8_t>(c));
+        driver.typeChar(13);
+        driver.pass();
+        ASSERT_STREQ(loginState().characterPassword, "bobs-secret");
+        e.end();
+        EXPECT_STREQ(loginState().characterPassword, "");
+    }
+}
+
 TEST_F(CharacterScreen, EmptySlotsAndAFullListAreRefusedWithTheirTexts)
 {
     fill({{"Ann", ""}});

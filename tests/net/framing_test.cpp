@@ -132,6 +132,47 @@ TEST_F(Framing, PacketsHeldBehindARelayThatTurnsTheStreamCodedRunAfterTheResume)
     EXPECT_EQ(connection->PacketLength(), 0u);
 }
 
+// A packet that closes the connection (a relay that moves on, a login that ends) ends its stream:
+// nothing after it runs, whether it came held behind a pause or not.
+TEST_F(Framing, NothingAPacketThatClosedItsConnectionLeftBehindIsDispatched)
+{
+    SetPacketHandler(PKT_RelayToGameServer, [](const uint8_t* packet, size_t length) {
+        record(packet, length);
+        ActiveConnection()->Close();
+    });
+    const Bytes relay = MakePacket(PKT_RelayToGameServer, {127, 0, 0, 1, 0x0A, 0x21, 0, 0, 0, 9});
+    const Bytes removed = MakePacket(PKT_DeleteObject, {0x40, 0, 0, 1});
+    const auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const Bytes pause = {PKT_PauseControl, 1}, resume = {PKT_PauseControl, 0};
+    const struct {
+        const char* label;
+        Bytes stream;
+    } cases[] = {
+        {"unpaused", join({relay, relay, removed})},
+        {"held, then resumed", join({pause, relay, relay, removed, resume, removed})},
+        {"held, resumed in another receive", join({pause, relay, removed, relay})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        g_dispatched.clear();
+        connection->Close();
+        connection = connectActive();
+        socket = fakeOf(connection);
+        deliver(c.stream);
+        if (connection->HasSocket())
+            deliver(join({resume, removed}));
+        ASSERT_EQ(g_dispatched.size(), 1u);
+        EXPECT_EQ(g_dispatched[0], relay);
+        EXPECT_FALSE(connection->HasSocket());
+        EXPECT_EQ(connection->HeldCount(), 0);
+    }
+}
+
 // An edit server's connection is never seeded: in the game phase too its stream is plain both ways.
 TEST_F(Framing, AnEditServerConnectionStaysPlainInTheGamePhase)
 {

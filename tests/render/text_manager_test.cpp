@@ -165,6 +165,25 @@ TEST_F(TextManagerTest, TheLogAppendsStaysOffWithoutTheSettingAndRetriesAnOpenTh
     EXPECT_EQ(TextManager::Count(), 2);
 }
 
+TEST_F(TextManagerTest, EachCharactersLinesGoToTheFileHerSettingsName)
+{
+    // Tessa's copy names her file; the end of her login, then Ann's copy names another.
+    logTo("tessa.txt", false);
+    TextManager::AddJournalLine("Tessa's", 0);
+    ASSERT_FALSE(TextManager::SessionIsFresh());
+    TextManager::ResetSession();
+    EXPECT_TRUE(TextManager::SessionIsFresh());
+    logTo("ann.txt", false);
+    TextManager::AddJournalLine("Ann's", 0);
+    EXPECT_EQ(dir_.read("ann.txt"), "Ann's\n");
+    EXPECT_EQ(dir_.read("tessa.txt"), "Tessa's\n");
+    // A file named anew within a login takes the lines from then on.
+    logTo("other.txt", false);
+    TextManager::AddJournalLine("later", 0);
+    EXPECT_EQ(dir_.read("other.txt"), "later\n");
+    EXPECT_EQ(dir_.read("ann.txt"), "Ann's\n");
+}
+
 TEST_F(TextManagerTest, SystemMessagesNeedALoadedFontAndSuppressionStopsRecording)
 {
     std::vector<std::string> barks;

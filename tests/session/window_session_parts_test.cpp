@@ -12,6 +12,7 @@
 #include "client/gumps/game/spell_tables.h"
 #include "client/gumps/game/view_session.h"
 #include "client/gumps/game/web_page_gump.h"
+#include "client/render/graphic_manager.h"
 #include "client/render/text_manager.h"
 #include "client/session/session_parts.h"
 #include "client/world/game_state.h"
@@ -99,6 +100,21 @@ TEST(WindowSessionParts, WhatTheWindowsLeaveMakesTheirPartStaleAndItsResetMakesI
     EXPECT_EQ(std::string(SkillNames().Name(0)), "Magic Defense") << "the names of an install without skill files";
     EXPECT_TRUE(installed.line.Line().empty());
     EXPECT_EQ(installed.line.SpeechMode(), CInputWindow::Say);
+}
+
+TEST(WindowSessionParts, ADeathFadeUnderWayEndsWithTheSessionAndWithTheWorldLeft)
+{
+    const std::vector<SessionStatePart> parts = ClientSessionParts();
+    const SessionStatePart* part = partNamed(parts, "death fade");
+    ASSERT_NE(part, nullptr);
+    for (void (*end)() : {part->reset, part->dropWorld}) {
+        ASSERT_NE(end, nullptr);
+        GraphicManager::SetDeathFadeStep(9);
+        EXPECT_FALSE(part->isFresh());
+        end();
+        EXPECT_TRUE(part->isFresh());
+        EXPECT_EQ(GraphicManager::DeathFadeStep(), 0);
+    }
 }
 
 TEST(WindowSessionParts, ChatTranslationKeysAreNotReusedAfterAReset)

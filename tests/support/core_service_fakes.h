@@ -26,6 +26,7 @@ public:
     std::function<void()> resolveColorSettings;
     std::function<void(int radius)> setCircleRadius;
     std::function<void(int x, int y)> setCircleCenter;
+    std::function<void()> centerCircle;
     std::function<void(const char* path)> addSearchPath;
     std::function<void()> translationServerEnable;
     std::function<void(uint32_t address)> translationServerSetAddress;
@@ -44,6 +45,7 @@ public:
     void ResolveColorSettings() override { call(resolveColorSettings); }
     void SetCircleRadius(int r) override { call(setCircleRadius, r); }
     void SetCircleCenter(int x, int y) override { call(setCircleCenter, x, y); }
+    void CenterCircle() override { call(centerCircle); }
     /** Without a function the file manager takes the folder, as by default. */
     void AddSearchPath(const char* p) override
     {

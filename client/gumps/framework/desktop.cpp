@@ -534,6 +534,25 @@ std::vector<uint8_t> CGumpManager::BuildDesktop()
         if (!container)
             break;
     }
+    // A place read from the desktop whose window has not opened yet (still queued, or the player
+    // is a ghost) goes back as it was read: a save now must not lose it for good.
+    for (const DesktopEntry& e : s.table) {
+        if ((e.kind != 3 && e.kind != 5) || e.applied)
+            continue;
+        const bool open = std::any_of(containers.begin(), containers.end(), [&e](const Held& held) {
+            return held.record.kind == e.kind &&
+                   static_cast<uint32_t>(e.kind == 3 ? held.record.v[2] : held.record.v[4]) == e.serial;
+        });
+        if (open)
+            continue;
+        DesktopRecord pending;
+        pending.kind = e.kind;
+        if (e.kind == 3)
+            pending.v = {e.x, e.y, e.serial, e.minimized, 0, 0, 0, 0};
+        else
+            pending.v = {e.x, e.y, e.minimized, e.spellbook, e.serial, 0, 0, 0};
+        file.records.push_back(pending);
+    }
     DesktopRecord objectText;
     objectText.kind = 9;
     objectText.v[0] = s.objectText[0];
@@ -637,10 +656,12 @@ void CGumpManager::ApplyDesktopPosition(uint32_t serial, CGump* container, CGump
     s.queue.erase(at);
     if (s.queue.empty())
         s.restoreDone = true;
-    const DesktopEntry* entry = entryOf(serial);
+    DesktopEntry* entry = entryOf(serial);
     CGump* gump = spellbook != nullptr ? spellbook : container;
     if (gump == nullptr)
         return;
+    if (entry != nullptr)
+        entry->applied = true;
     if (s.newbie && spellbook == nullptr) {
         gump->PlaceBesideGameArea();
         gump->ClampToScreen();

@@ -94,6 +94,8 @@ struct DesktopEntry {
     uint16_t height = 0;
     int32_t x = 0;
     int32_t y = 0;
+    /** Its window opened and took the place: the window, not the entry, is what a save writes. */
+    bool applied = false;
     bool operator==(const DesktopEntry&) const = default;
 };
 

@@ -1062,6 +1062,8 @@ void CCityChoiceGump::CreateStep()
                 strnlen(state.characterName, sizeof state.slotNames[slot] - 1));
     state.valuePair[0] = 90;
     state.valuePair[1] = 549;
+    // A new character has no password: one typed to play another never goes out with her.
+    ForgetCharacterPassword();
     if (RememberAcctPW != 0) {
         const std::string stored = EncodeStoredPassword(state.characterPassword);
         saveConfigDirective(CFG_Password, stored.c_str());

@@ -464,6 +464,8 @@ void fillCharacterScreen(CLoginGump* screen)
 
 void OpenCharacterScreen()
 {
+    // The list again: a play tried before has ended, and its password with it.
+    ForgetCharacterPassword();
     ClosePendingLoginGump();
     if (CLoginGump* old = loginState().characterScreen)
         CGumpManager::DestroyGump(old);
@@ -480,6 +482,7 @@ void RefreshCharacterScreen()
     CLoginGump* screen = loginState().characterScreen;
     if (screen == nullptr)
         return;
+    ForgetCharacterPassword();
     fillCharacterScreen(screen);
     ClosePendingLoginGump();
     screen->visible = 1;

@@ -1,6 +1,9 @@
 /** @file The login flow's state. */
 #include "client/gumps/login/login_state.h"
 
+#include <algorithm>
+#include <iterator>
+
 LoginScreenLists& screenLists()
 {
     static LoginScreenLists lists;
@@ -29,4 +32,11 @@ void ResetLoginState()
 void ResetLoginProgress()
 {
     loginState().pendingCharacterText.clear();
+    ForgetCharacterPassword();
+}
+
+void ForgetCharacterPassword()
+{
+    LoginState& state = loginState();
+    std::fill(std::begin(state.characterPassword), std::end(state.characterPassword), '\0');
 }
