@@ -7,6 +7,7 @@
 #include "client/core/display_mode.h"
 #include "client/core/kz_report.h"
 #include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/generic_gump.h"
 #include "client/gumps/framework/gump_kind.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/html_box.h"
@@ -35,6 +36,7 @@
 #include "client/world/game_state.h"
 #include "client/world/messenger_store.h"
 #include "client/world/object_manager.h"
+#include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_kind_walk.h"
 #include "tests/support/message_socket.h"
 #include "tests/support/session_transition.h"
@@ -507,6 +509,22 @@ std::vector<ClosingCase> closingCases(uint32_t player)
              const auto [count, before] = o.onGame(0x7D, 7, 0);
              return count == (o.sends() ? 1u : 0u) && (before || !o.sends()) ? "" : "the picker's cancel was heard at the wrong end";
          }},
+        // A server's window left open: it goes with its world (closed, it forgets itself) and never
+        // answers another shard (0xB1).
+        {"server window", GumpKind::Generic,
+         {{[] { return true; },
+           [](e2e::ClientRun& c, auto&) {
+               c.shard().send(Role::Game, {testsupport::buildServerGumpPacket(0x40000A10, 900, 40, 300,
+                                                                              "{page 0}{button 0 0 247 248 1 0 7}", {})});
+           }},
+          {[] { return !OpenServerGumps().empty(); }, {}}},
+         [](const Outcome& o) -> std::string {
+             if (o.onSecond(0xB1) != 0)
+                 return "the server window answered the second shard";
+             if (o.client.sentOnGame(0xB1).size() != 0)
+                 return "the server window answered as it closed";
+             return o.survivors.count(GumpKind::Generic) == 0 ? "" : "the server window stands after the session it came in";
+         }},
         // The shard's pointer arrow: it goes with the world it points into, and a shard switched to
         // never hears of it (a click on it answers 0xBF 7).
         {"pointer arrow", GumpKind::Pointer,
@@ -533,7 +551,6 @@ std::vector<ClosingCase> closingCases(uint32_t player)
 const std::map<GumpKind, std::string>& kindsLeftOut()
 {
     static const std::map<GumpKind, std::string> kinds = {
-        {GumpKind::Generic, "a server's window is answered by its buttons; closed at a log-out it forgets itself"},
         {GumpKind::Map, "the world view stays"},
         {GumpKind::GameAreaEdge, "the game area's frame stays"},
         {GumpKind::Input, "the typed line stays and is emptied by its own part"},
