@@ -785,8 +785,12 @@ void CClientSock::OnConnectionLost(const char* text)
         for (const std::unique_ptr<CServerSession>& next : ServerSessions()) {
             if (next->connection == nullptr || !next->connection->PastLoginPhase())
                 continue;
-            DropWorldForServerSwitch();
-            ActivateServerSession(*next);
+            // The lost world's windows close while this closed connection is still the active
+            // one: what they would send reaches no server, the shard that takes over neither.
+            DropWorldForServerSwitch([to = next->connection] {
+                if (CServerSession* taking = FindServerSession(to))
+                    ActivateServerSession(*taking);
+            });
             return;
         }
     }

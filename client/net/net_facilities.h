@@ -47,8 +47,12 @@ public:
     virtual void DeleteDragGump() {}
     /** A system line in the world view (hue 0, font 3); by default the core's system text. */
     virtual void SystemMessage(const char* text);
-    /** Releases the world for a server switch: worn items, other objects, map window, walk state. */
-    virtual void DropWorldForServerSwitch() {}
+    /**
+     * Releases the world for a server switch (its windows, worn items, other objects, map window,
+     * walk state) while the connection left behind is still the active one, then runs `then`,
+     * which makes another one active. By default at once.
+     */
+    virtual void DropWorldForServerSwitch(std::function<void()> then) { then(); }
     /** Puts an entry's saved player state back onto the player (serial, state byte, block, view). */
     virtual void RestorePlayerState(const CServerSession& /*session*/) {}
     /** Copies the player's state (position, direction, state byte, view, block) into an entry. */

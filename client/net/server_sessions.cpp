@@ -316,8 +316,11 @@ void SwitchServerSession(int32_t connectionId)
         if (session->connection == nullptr || session->connection->Id() != connectionId)
             continue;
         if (session->connection != ActiveConnection()) {
-            DropWorldForServerSwitch();
-            ActivateServerSession(*session);
+            // The entry is looked up again once the world is dropped: the list may change meanwhile.
+            DropWorldForServerSwitch([to = session->connection] {
+                if (CServerSession* chosen = FindServerSession(to))
+                    ActivateServerSession(*chosen);
+            });
         }
         return;
     }
@@ -359,15 +362,20 @@ void MarkServerSessionClosed()
     });
 }
 
-void DropWorldForServerSwitch()
+void DropWorldForServerSwitch(std::function<void()> then)
 {
-    netHost().DropWorldForServerSwitch();
+    netHost().DropWorldForServerSwitch(std::move(then));
 }
 
 void ActivateServerSession(CServerSession& session)
 {
     systemMessage("Switching server!");
     KZReport::print("Switching Server!\n");
+    // The slot of the character played goes with her connection; the one switched to brings its own.
+    if (CServerSession* left = FindServerSession(ActiveConnection()))
+        left->characterSlot = DefaultChar;
+    if (session.characterSlot >= 0)
+        DefaultChar = session.characterSlot;
     SetActiveConnection(session.connection);
     netHost().RestorePlayerState(session);
     char speech[64];

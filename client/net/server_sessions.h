@@ -20,6 +20,7 @@ class CServerSession {
 public:
     std::string shardName;               // compared without regard to case
     std::string characterName;           // the character played on the connection
+    int32_t characterSlot = -1;          // her slot on the account (-1: not known yet)
     CClientSock* connection = nullptr;   // not owned: the connection registry owns it
     int32_t playerSerial = -1;
     uint16_t x = 0, y = 0, z = 0;
@@ -87,7 +88,8 @@ void MarkServerSessionClosed();
  * that is not greyed.
  */
 void ChooseServerSessionFromMenu(int markActive, std::function<void(int32_t connectionId)> chosen);
-void DropWorldForServerSwitch();
+/** Drops the world of the active connection; `then` runs once it is gone (see NetHost). */
+void DropWorldForServerSwitch(std::function<void()> then);
 void ActivateServerSession(CServerSession& session);
 void SaveActiveSessionState();
 

@@ -219,16 +219,21 @@ void playFirstCharacterOf(CServerSession& session)
         session.closeFlag = true;
         return;
     }
-    DefaultChar = slot;
     const std::string& name = lists().characters[static_cast<size_t>(slot)].name;
     session.characterName = name;
+    session.characterSlot = slot;
     uint8_t packet[kMaxPacketSize];
     BuildPlayCharacterPacket(packet, AcctID, static_cast<uint32_t>(slot),
                              static_cast<uint16_t>(GetInstalledMapsMask()), 0);
     session.connection->SendPacket(packet);
+    // The slot is the current one only when this connection is the one played: beside the one
+    // played it is this connection's, made current by a switch to it (the desktop's file and the
+    // character's hues in chardata.mul follow the current slot).
     CClientSock* main = ActiveConnection();
     if (main == nullptr || !main->HasSocket())
         SetActiveConnection(session.connection);
+    if (ActiveConnection() == session.connection)
+        DefaultChar = slot;
     systemLine("Connected to " + session.shardName + " with " + name, 0);
 }
 

@@ -13,9 +13,9 @@ void NetHostOfTheClient::DeleteDragGump()
     EndDrag();
 }
 
-void NetHostOfTheClient::DropWorldForServerSwitch()
+void NetHostOfTheClient::DropWorldForServerSwitch(std::function<void()> then)
 {
-    DropWorldForSwitch();
+    DropWorldForSwitch(std::move(then));
 }
 
 void NetHostOfTheClient::RestorePlayerState(const CServerSession& session)

@@ -12,7 +12,7 @@ class NetHostOfTheClient final : public NetHost {
 public:
     // The item on the pointer drops back before the "Connection lost" notice shows.
     void DeleteDragGump() override;
-    void DropWorldForServerSwitch() override;
+    void DropWorldForServerSwitch(std::function<void()> then) override;
     void RestorePlayerState(const CServerSession& session) override;
     void SavePlayerState(CServerSession& session) override;
     void ShowSessionMenu(const std::vector<SessionMenuItem>& items, std::function<void(int)> chosen) override;

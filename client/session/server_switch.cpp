@@ -2,19 +2,28 @@
 #include "client/session/server_switch.h"
 
 #include "client/core/session_state.h"
+#include "client/gumps/framework/gump_manager.h"
+#include "client/session/session_parts.h"
 #include "client/net/server_sessions.h"
 #include "client/world/map_view.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_entry.h"
 #include "client/world/world_objects.h"
 
-void DropWorldForSwitch()
+void DropWorldForSwitch(std::function<void()> then)
 {
-    // Nothing of the world left behind stays: its container windows, objects, combat, targets,
-    // requests and party (each session part drops its world).
-    DropSessionWorld();
-    if (CPlayerMobile* player = World().player)
-        player->Invalidate();
+    // Nothing of the world left behind stays: its windows, objects, combat, targets, requests and
+    // party (each session part drops its world). The windows close first, at once once no input
+    // event is under way, while the connection left behind is still the active one: what they send
+    // on closing (a book's pages, the profile, the chat's leave, a query's cancel) goes to their
+    // own shard, or nowhere when it is gone, and never to the shard switched to.
+    CGumpManager::AfterClosings([then = std::move(then)] {
+        CloseSessionWindows();
+        DropSessionWorld();
+        if (CPlayerMobile* player = World().player)
+            player->Invalidate();
+        then();
+    });
 }
 
 void SavePlayerStateInto(CServerSession& session)

@@ -2,8 +2,8 @@
  * @file The client's session parts.
  *
  * What a log-out resets and a shard switch keeps: a shard switch drops the world only (the
- * objects but the player, the map blocks, the walk's queue, the container windows, and the fight,
- * targets, requests, status and party of the game state). It keeps the skills, the clock, the page
+ * objects but the player, the map blocks, the walk's queue, every window of the world with the
+ * pointer arrow, and the fight, targets, requests, status and party of the game state). It keeps the skills, the clock, the page
  * target, what entering the world left (the player's serial is restored from the shard switched
  * to), the connections, the messenger and its line, the scene and the view, the windows' requests,
  * the speech display and the chat's translations, the skills' names, what the macros remember,
@@ -46,25 +46,14 @@ void cancelTargetRequest()
         CancelTargetMode();
 }
 
-void closeContainers()
-{
-    std::vector<CGump*> containers;
-    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
-        if (!g->closing && g->IsContainerGump() != 0)
-            containers.push_back(g);
-    for (CGump* g : containers)
-        CGumpManager::DestroyGump(g);
-}
+} // namespace
 
-/** Every window of the world, the pointer arrow too: the next session was never pointed anywhere. */
-void closeWindows()
+void CloseSessionWindows()
 {
     CGumpManager::CloseWorldGumps();
     if (CPointerGump* arrow = OpenGameWindows().targetMarker)
         CGumpManager::DestroyGump(arrow);
 }
-
-} // namespace
 
 std::vector<SessionStatePart> ClientSessionParts()
 {
@@ -87,7 +76,7 @@ std::vector<SessionStatePart> ClientSessionParts()
         {"entry", ResetWorldEntryState, nullptr, [] { return WorldEntry().IsFresh(); }},
         // The windows close while the connections and the message line stand: what they send on
         // closing goes to this session's server, never to the next one's.
-        {"windows", closeWindows, closeContainers, [] { return OpenGameWindows().IsFresh(); }},
+        {"windows", CloseSessionWindows, CloseSessionWindows, [] { return OpenGameWindows().IsFresh(); }},
         // Closing windows remember their places (the chat's): the desktop goes after them.
         {"desktop", ResetDesktopState, nullptr, [] { return Desktop().IsFresh(); }},
         {"journal", TextManager::ResetSession, nullptr, TextManager::SessionIsFresh},

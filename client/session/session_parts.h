@@ -17,3 +17,9 @@
  * session's server and nothing of it waits for the next one.
  */
 std::vector<SessionStatePart> ClientSessionParts();
+
+/**
+ * Every window of the world, the pointer arrow too: the next session, or the shard switched to,
+ * was never pointed anywhere. What the windows send on closing goes to the active connection.
+ */
+void CloseSessionWindows();

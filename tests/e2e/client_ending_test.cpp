@@ -5,6 +5,7 @@
 #include "platform/process/process.h"
 #include "tests/platform/platform_test_env.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/session_transition.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
 
@@ -204,16 +205,19 @@ private:
     std::vector<pid_t> copies_;
 };
 
-enum class Ending { Signal, LostDisplay };
+using testsupport::SessionTransition;
+
+/** The ways a session ends that come from outside the process. */
+const SessionTransition kFromOutside[] = {SessionTransition::TerminationSignal, SessionTransition::LostDisplay};
 
 /**
  * Ends the client by a termination signal or by taking its display away. True when it was gone
  * within a second with code 0; the box's copy must be gone within the same second.
  */
-bool EndsWithinASecond(ClientOnDisplay& client, testsupport::XvfbDisplay& xvfb, Ending ending)
+bool EndsWithinASecond(ClientOnDisplay& client, testsupport::XvfbDisplay& xvfb, SessionTransition ending)
 {
     const auto from = Clock::now();
-    if (ending == Ending::Signal)
+    if (ending == SessionTransition::TerminationSignal)
         ::kill(client.pid(), SIGTERM);
     else
         xvfb.stop();
@@ -234,8 +238,8 @@ bool EndsWithinASecond(ClientOnDisplay& client, testsupport::XvfbDisplay& xvfb, 
  */
 TEST(ClientEnding, EndsWithinASecondWithAMessageBoxUpAndLeavesNoCopyBehind)
 {
-    for (const Ending ending : {Ending::Signal, Ending::LostDisplay}) {
-        SCOPED_TRACE(ending == Ending::Signal ? "termination signal" : "lost display");
+    for (const SessionTransition ending : kFromOutside) {
+        SCOPED_TRACE(testsupport::SessionTransitionName(ending));
         testsupport::XvfbDisplay xvfb;
         if (!xvfb.ready())
             GTEST_SKIP() << "no Xvfb";
@@ -272,8 +276,8 @@ TEST(ClientEnding, EndsWithinASecondWithAMessageBoxUpAndLeavesNoCopyBehind)
  */
 TEST(ClientEnding, EndsWithinASecondWithABoxUpOverTheMainLoop)
 {
-    for (const Ending ending : {Ending::Signal, Ending::LostDisplay}) {
-        SCOPED_TRACE(ending == Ending::Signal ? "termination signal" : "lost display");
+    for (const SessionTransition ending : kFromOutside) {
+        SCOPED_TRACE(testsupport::SessionTransitionName(ending));
         testsupport::XvfbDisplay xvfb;
         if (!xvfb.ready())
             GTEST_SKIP() << "no Xvfb";

@@ -1,4 +1,4 @@
-/** @file The whole client against the scripted shard: a log-out and an exit in the world with every window open that sends on closing or holds the player's text, each changed: what they send reaches this session's server before the farewell, and nothing of it waits for the next session. */
+/** @file The whole client against the scripted shard: every way a session ends or switches, in the world with every window open that sends on closing or holds the player's text, each changed: what they send reaches this session's server (before the farewell, or before the switch while its connection stands) or, once that server is gone, nowhere; nothing of it waits for the next session or reaches another shard. */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
@@ -7,6 +7,7 @@
 #include "client/core/display_mode.h"
 #include "client/core/kz_report.h"
 #include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/generic_gump.h"
 #include "client/gumps/framework/gump_kind.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/html_box.h"
@@ -20,6 +21,10 @@
 #include "client/gumps/game/gm_chat_gump.h"
 #include "client/gumps/game/messenger_windows.h"
 #include "client/gumps/game/options_gump.h"
+#include "client/gumps/game/picker_gumps.h"
+#include "client/gumps/game/target_marker_gump.h"
+#include "client/gumps/framework/popup_menu.h"
+#include "client/gumps/framework/input_window.h"
 #include "client/gumps/game/profile_gump.h"
 #include "client/gumps/game/skill_gump.h"
 #include "client/gumps/login/login_flow.h"
@@ -27,10 +32,14 @@
 #include "client/net/client_sock.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packet_fields.h"
+#include "client/net/server_sessions.h"
 #include "client/world/game_state.h"
 #include "client/world/messenger_store.h"
+#include "client/world/object_manager.h"
+#include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_kind_walk.h"
 #include "tests/support/message_socket.h"
+#include "tests/support/session_transition.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +50,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,6 +60,8 @@ using e2e::openGump;
 using e2e::skillRowButton;
 using e2e::Point;
 using Role = testsupport::ScriptedShard::Role;
+using testsupport::ServerPacket;
+using testsupport::SessionTransition;
 
 constexpr uint32_t kBackpack = 0x40000001;
 
@@ -71,13 +83,63 @@ bool anyStartsWith(const std::vector<std::u16string>& lines, std::u16string_view
     return std::any_of(lines.begin(), lines.end(), [start](const std::u16string& l) { return l.starts_with(start); });
 }
 
-/** What the run leaves to judge: the shard's records and the message service's lines. */
+/** Where what the windows of the world ended hold goes. */
+enum class Fate {
+    /** To its shard, before the farewell: the client closes them and goes on at the main menu. */
+    BeforeFarewell,
+    /** To its shard, before the connections go: the process ends. */
+    BeforeExit,
+    /** To its shard, while its connection stands beside the shard switched to: the client goes on there. */
+    BeforeSwitch,
+    /** Nowhere: their shard is gone (the client goes on at the main menu or on the shard still standing). */
+    Nowhere,
+};
+
+/** The fate of the windows at each transition: a new transition has none until it is given one here. */
+Fate fateOf(SessionTransition transition)
+{
+    switch (transition) {
+    case SessionTransition::LogOut:
+    case SessionTransition::DeathThenLogOut: return Fate::BeforeFarewell;
+    case SessionTransition::Exit:
+    case SessionTransition::FatalReport:
+    case SessionTransition::TerminationSignal:
+    case SessionTransition::LostDisplay: return Fate::BeforeExit;
+    case SessionTransition::ShardSwitch: return Fate::BeforeSwitch;
+    case SessionTransition::LostConnection:
+    case SessionTransition::ReturnToMainMenu:
+    case SessionTransition::ShardLoss: return Fate::Nowhere;
+    case SessionTransition::Count: break;
+    }
+    throw std::logic_error("a transition without a fate");
+}
+
+/** What the run leaves to judge: the shards' records and the message service's lines. */
 struct Outcome {
     e2e::ClientRun& client;
     testsupport::InjectedMessageSocket& service;
-    bool loggedOut;
-    /** What the files the options and the macros are saved to held at the farewell (at an exit: at the end), by name. */
+    Fate fate;
+    /** What the files the options and the macros are saved to held at the farewell (else: at the end), by name. */
     std::map<std::string, std::string> files;
+    /** The kinds of the windows open before the transition that still stood after it (the process going on). */
+    std::set<GumpKind> survivors;
+
+    bool loggedOut() const { return fate == Fate::BeforeFarewell; }
+    /** What the windows hold reaches their shard. */
+    bool sends() const { return fate != Fate::Nowhere; }
+    /** The client closed the windows itself, going on (not at the process's end). */
+    bool closedInTheRun() const { return fate != Fate::BeforeExit; }
+    /** The game packets of an id whose byte at `at` is `value` (any when `at` is 0) that the second shard received. */
+    size_t onSecond(uint8_t id, size_t at = 0, uint8_t value = 0) const
+    {
+        testsupport::ScriptedShard* second = client.shard().secondShard();
+        size_t count = 0;
+        if (second != nullptr)
+            for (const auto& [role, packet] : second->received())
+                if (role == Role::Game && packet.size() > at && packet[0] == id && (at == 0 || packet[at] == value))
+                    ++count;
+        return count;
+    }
 
     /** The place of the first game packet of an id the shard received (its count when none). */
     size_t firstOnGame(uint8_t id) const
@@ -99,7 +161,7 @@ struct Outcome {
                 ++count;
                 last = i;
             }
-        return {count, last < received.size() && (!loggedOut || last < firstOnGame(0x01))};
+        return {count, last < received.size() && (!loggedOut() || last < firstOnGame(0x01))};
     }
     /** The last game packet of an id came before the farewell (0x01), or there is none at an exit. */
     bool beforeFarewell(uint8_t id) const
@@ -109,7 +171,7 @@ struct Outcome {
         for (size_t i = 0; i < received.size(); ++i)
             if (received[i].first == Role::Game && !received[i].second.empty() && received[i].second[0] == id)
                 last = i;
-        return last < received.size() && (!loggedOut || last < firstOnGame(0x01));
+        return last < received.size() && (!loggedOut() || last < firstOnGame(0x01));
     }
 };
 
@@ -181,9 +243,12 @@ std::vector<ClosingCase> closingCases(uint32_t player)
                course.MoveBy(ScreenWidth - course.width - course.x, -course.y, true, nullptr, true);
            }}},
          [](const Outcome& o) -> std::string {
-             // Editing granted, then ended as the window closed: two edit toggles (0x56 action 6).
+             // Editing granted, then ended as the window closed: two edit toggles (0x56 action 6);
+             // the grant alone when the shard is gone.
              const auto [count, before] = o.onGame(0x56, 5, 6);
-             return count == 2 && before ? "" : "the server never heard that the editing ended";
+             if (o.onSecond(0x56) != 0)
+                 return "the editing's end went to the second shard";
+             return count == (o.sends() ? 2u : 1u) && before ? "" : "the server never heard that the editing ended";
          }},
         // A window that sends the moment the player acts: the lock changed goes out then, so the
         // log-out has nothing of it left to send, and nothing of it is lost.
@@ -208,6 +273,8 @@ std::vector<ClosingCase> closingCases(uint32_t player)
          [](const Outcome& o) -> std::string {
              // The lock change (0x3A, skill 10 at offset 4) once, before the farewell.
              const auto [count, before] = o.onGame(0x3A, 4, 10);
+             if (o.onSecond(0x3A) != 0)
+                 return "a lock change went to the second shard";
              return count == 1 && before ? "" : "the lock change was not heard once before the farewell";
          }},
         {"book", GumpKind::Book,
@@ -225,8 +292,13 @@ std::vector<ClosingCase> closingCases(uint32_t player)
            }},
           {[book] { return book()->page(1)->lines == std::vector<std::string>{"Write here. My will"}; }, {}}},
          [](const Outcome& o) -> std::string {
+             if (o.onSecond(0x66) != 0)
+                 return "the book went to the second shard";
              const std::vector<std::string>* page = o.client.shard().bookPage(testsupport::kShardWritableBook, 1);
-             if (page == nullptr || *page != std::vector<std::string>{"Write here. My will"})
+             const bool written = page != nullptr && *page == std::vector<std::string>{"Write here. My will"};
+             if (!o.sends())
+                 return written ? "the page reached a shard that was gone" : "";
+             if (!written)
                  return "the page the shard keeps is not the one written";
              return o.beforeFarewell(0x66) ? "" : "the page came after the farewell";
          }},
@@ -245,6 +317,11 @@ std::vector<ClosingCase> closingCases(uint32_t player)
           {[profile] { return profile()->Editing(); }, [](e2e::ClientRun& c, auto&) { c.type(u"Hello there"); }},
           {[profile] { return profile()->Editor().Text() == u"Hello there"; }, {}}},
          [](const Outcome& o) -> std::string {
+             testsupport::ScriptedShard* second = o.client.shard().secondShard();
+             if (second != nullptr && second->profileText() == u"Hello there")
+                 return "the profile went to the second shard";
+             if (!o.sends())
+                 return o.client.shard().profileText() != u"Hello there" ? "" : "the profile reached a shard that was gone";
              if (o.client.shard().profileText() != u"Hello there")
                  return "the shard keeps another profile";
              return o.beforeFarewell(0xB8) ? "" : "the profile came after the farewell";
@@ -274,7 +351,7 @@ std::vector<ClosingCase> closingCases(uint32_t player)
          [](const Outcome& o) -> std::string {
              // At an exit the mailbox leaves without a word, as every window that only says goodbye.
              const bool heard = anyStartsWith(o.service.queued(), u"/y");
-             return heard == o.loggedOut ? "" : "the mailbox's closing was heard at the wrong end";
+             return heard == o.closedInTheRun() ? "" : "the mailbox's closing was heard at the wrong end";
          }},
         // A mail written in the mailbox and sent just before the end: it goes out at Send, and the
         // end neither loses it nor sends it a second time; at a log-out it comes before the
@@ -326,7 +403,7 @@ std::vector<ClosingCase> closingCases(uint32_t player)
              }
              if (mails != 1)
                  return "the mail was not heard once";
-             return !o.loggedOut || mail < goodbye ? "" : "the mail came after the mailbox's goodbye";
+             return !o.closedInTheRun() || mail < goodbye ? "" : "the mail came after the mailbox's goodbye";
          }},
         // The options: a switch changed by its key in the world while the window is open, one
         // changed in the window and applied, and one changed in the window and left there
@@ -386,9 +463,82 @@ std::vector<ClosingCase> closingCases(uint32_t player)
           {[] { return FindChatGump() != nullptr; }, {}}},
          [](const Outcome& o) -> std::string {
              // The chat command 'X' (0xB3, its letter the big-endian unit at offset 7): chat ended. At
-             // an exit the connection's end says it, as the mailbox's.
+             // an exit the connection's end says it, as the mailbox's; a shard gone hears nothing.
+             if (o.onSecond(0xB3) != 0)
+                 return "the chat went to the second shard";
+             const bool heard = o.sends() && o.closedInTheRun();
              const auto [count, before] = o.onGame(0xB3, 8, 'X');
-             return count == (o.loggedOut ? 1u : 0u) && (before || !o.loggedOut) ? "" : "the chat's end was heard at the wrong end";
+             return count == (heard ? 1u : 0u) && (before || !heard) ? "" : "the chat's end was heard at the wrong end";
+         }},
+        // A server's text query and its object picker, left unanswered: closed, each is cancelled
+        // on its own shard (0xAC not accepted; 0x7D choice 0), at an exit too; a shard gone hears nothing.
+        {"text query", GumpKind::Plain,
+         {{[] { return true; },
+           [](e2e::ClientRun& c, auto&) {
+               const std::string question = "What is your horse called?", description = "Up to 20 letters";
+               c.shard().send(Role::Game, {ServerPacket(0xAB)
+                                               .u32(testsupport::kShardQuery).u16(1)
+                                               .u16(static_cast<uint32_t>(question.size() + 1)).text0(question)
+                                               .u8(1).u8(1).u32(20)
+                                               .u16(static_cast<uint32_t>(description.size() + 1)).text0(description)
+                                               .done()});
+           }},
+          {[] { return openGump<CStringQueryGump>() != nullptr; }, {}}},
+         [](const Outcome& o) -> std::string {
+             if (o.onSecond(0xAC) != 0)
+                 return "the query's answer went to the second shard";
+             const auto [count, before] = o.onGame(0xAC, 9, 0);
+             return count == (o.sends() ? 1u : 0u) && (before || !o.sends()) ? "" : "the query's cancel was heard at the wrong end";
+         }},
+        {"object picker", GumpKind::Plain,
+         {{[] { return true; },
+           [](e2e::ClientRun& c, auto&) {
+               const std::string question = "Choose an item:", name = "a gem";
+               c.shard().send(Role::Game, {ServerPacket(0x7C)
+                                               .u32(testsupport::kShardPickerMenu).u16(testsupport::kShardObjectMenuId)
+                                               .u8(static_cast<uint32_t>(question.size()))
+                                               .bytes(testsupport::Bytes(question.begin(), question.end()))
+                                               .u8(1).u16(0x0F10).u16(0).u8(static_cast<uint32_t>(name.size()))
+                                               .bytes(testsupport::Bytes(name.begin(), name.end()))
+                                               .done()});
+           }},
+          {[] { return openGump<CObjPickerGump>() != nullptr; }, {}}},
+         [](const Outcome& o) -> std::string {
+             if (o.onSecond(0x7D) != 0)
+                 return "the picker's answer went to the second shard";
+             const auto [count, before] = o.onGame(0x7D, 7, 0);
+             return count == (o.sends() ? 1u : 0u) && (before || !o.sends()) ? "" : "the picker's cancel was heard at the wrong end";
+         }},
+        // A server's window left open: it goes with its world (closed, it forgets itself) and never
+        // answers another shard (0xB1).
+        {"server window", GumpKind::Generic,
+         {{[] { return true; },
+           [](e2e::ClientRun& c, auto&) {
+               c.shard().send(Role::Game, {testsupport::buildServerGumpPacket(0x40000A10, 900, 40, 300,
+                                                                              "{page 0}{button 0 0 247 248 1 0 7}", {})});
+           }},
+          {[] { return !OpenServerGumps().empty(); }, {}}},
+         [](const Outcome& o) -> std::string {
+             if (o.onSecond(0xB1) != 0)
+                 return "the server window answered the second shard";
+             if (o.client.sentOnGame(0xB1).size() != 0)
+                 return "the server window answered as it closed";
+             return o.survivors.count(GumpKind::Generic) == 0 ? "" : "the server window stands after the session it came in";
+         }},
+        // The shard's pointer arrow: it goes with the world it points into, and a shard switched to
+        // never hears of it (a click on it answers 0xBF 7).
+        {"pointer arrow", GumpKind::Pointer,
+         {{[] { return true; },
+           [](e2e::ClientRun& c, auto&) {
+               c.shard().send(Role::Game, {ServerPacket(0xBA).u8(1)
+                                               .u16(static_cast<uint16_t>(c.shard().playerX() + 6))
+                                               .u16(static_cast<uint16_t>(c.shard().playerY() + 2)).done()});
+           }},
+          {[] { return PointerGump() != nullptr; }, {}}},
+         [](const Outcome& o) -> std::string {
+             if (o.onSecond(0xBF, 4, 7) != 0)
+                 return "the arrow answered the second shard";
+             return o.survivors.count(GumpKind::Pointer) == 0 ? "" : "the arrow stands after the session it pointed in";
          }},
     };
 }
@@ -401,7 +551,6 @@ std::vector<ClosingCase> closingCases(uint32_t player)
 const std::map<GumpKind, std::string>& kindsLeftOut()
 {
     static const std::map<GumpKind, std::string> kinds = {
-        {GumpKind::Generic, "a server's window is answered by its buttons; closed at a log-out it forgets itself"},
         {GumpKind::Map, "the world view stays"},
         {GumpKind::GameAreaEdge, "the game area's frame stays"},
         {GumpKind::Input, "the typed line stays and is emptied by its own part"},
@@ -440,7 +589,6 @@ const std::map<GumpKind, std::string>& kindsLeftOut()
         {GumpKind::Trade, "the trade's halves belong to the world that goes"},
         {GumpKind::ToolTip, "a tip"},
         {GumpKind::Escalate, "a help request goes out when it is sent"},
-        {GumpKind::Pointer, "an arrow over the world"},
         {GumpKind::SkillStateButton, "a control inside a window"},
         {GumpKind::ItemProp, "text over the world"},
         {GumpKind::AcctLogin, "a login screen"},
@@ -448,23 +596,18 @@ const std::map<GumpKind, std::string>& kindsLeftOut()
     return kinds;
 }
 
-TEST(ClientSessionEnd, EveryWindowKindIsOpenedByACaseOrNamedAsSendingNothingTheCloseNeeds)
+TEST(ClientSessionEnd, EveryWindowKindIsOpenedByACaseOrNamedAsSendingNothingTheCloseNeedsAtEveryTransition)
 {
     std::set<GumpKind> opened;
     for (const ClosingCase& c : closingCases(0))
         opened.insert(c.kind);
-    EXPECT_EQ(testsupport::KindsUnaccounted(opened, kindsLeftOut()), std::vector<int>{})
-        << "kinds neither opened by a case nor left out with a reason (or both)";
+    for (const SessionTransition transition : testsupport::EverySessionTransition()) {
+        SCOPED_TRACE(testsupport::SessionTransitionName(transition));
+        EXPECT_NO_THROW(fateOf(transition)) << "a transition the cases cannot judge";
+        EXPECT_EQ(testsupport::KindsUnaccounted(opened, kindsLeftOut()), std::vector<int>{})
+            << "kinds neither opened by a case nor left out with a reason (or both)";
+    }
 }
-
-/** How the session with every window changed ends. */
-enum class Ending {
-    LogOut,
-    /** The run's end: the main window closed. */
-    Exit,
-    /** A fatal report while a click is handled: the process ends from inside the input event. */
-    ExitInAClick,
-};
 
 /** A window whose click ends the process with a fatal report, as a failure found in a click handler does. */
 class FatalOnClick final : public CGump {
@@ -474,11 +617,57 @@ public:
     void OnLButtonUp(int, int) override { KZReport::fatal("a failure found while a click is handled\n"); }
 };
 
-/** Opens and changes every case's window, then ends the session as `ending` says. */
-void runCases(Ending ending)
+CPopupMenuGump* menuShown()
 {
-    const bool logOut = ending == Ending::LogOut;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* menu = dynamic_cast<CPopupMenuGump*>(g); menu != nullptr && !g->closing)
+            return menu;
+    return nullptr;
+}
+
+bool noticeShown()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (g->IsWaitingGump() != 0 && !g->closing)
+            return true;
+    return false;
+}
+
+bool atTheSecondShard()
+{
+    const CPlayerMobile* player = World().player;
+    return player != nullptr && player->locX == 40 && player->locY == 22;
+}
+
+/** Types a line into the typed line at the bottom, as the player does after clicking the world. */
+void typeLine(e2e::ClientRun& client, const std::u16string& line)
+{
+    CGumpManager::SetFocus(nullptr);
+    client.type(line + u"\r");
+}
+
+/** The windows open now but the world view, its frame and the typed line, with their kinds. */
+std::vector<std::pair<CGump*, GumpKind>> openWindows()
+{
+    std::vector<std::pair<CGump*, GumpKind>> open;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling()) {
+        const GumpKind kind = g->Traits().kind;
+        if (!g->closing && kind != GumpKind::Map && kind != GumpKind::GameAreaEdge && kind != GumpKind::Input)
+            open.emplace_back(g, kind);
+    }
+    return open;
+}
+
+/** Opens and changes every case's window, then ends or switches the session as `transition` says. */
+void runCases(SessionTransition transition)
+{
+    const Fate fate = fateOf(transition);
+    const bool twoShards = transition == SessionTransition::ShardSwitch || transition == SessionTransition::ShardLoss;
     testsupport::ShardSettings settings;
+    if (twoShards) {
+        settings.body = 987; // the body that may open a second shard
+        settings.serveSecondShard = true;
+    }
     settings.objects = testsupport::DefaultShardObjects(settings);
     testsupport::AddBookExtras(settings);
     testsupport::AddColumnWindowExtras(settings);
@@ -492,6 +681,13 @@ void runCases(Ending ending)
     bool lineForgotten = false;
     size_t leftForNext = 1;
     std::map<std::string, std::string> files;
+    std::vector<std::pair<CGump*, GumpKind>> before;
+    std::set<GumpKind> survivors;
+    const auto noteSurvivors = [&] {
+        for (const auto& [gump, kind] : before)
+            if (IsLiveGump(gump) && !gump->closing && gump->Traits().kind == kind)
+                survivors.insert(kind);
+    };
 
     client.enterWorld(u"tester", u"secret");
     client.then("settled", [&] { return ++settled > 30; }, [&] {
@@ -499,16 +695,24 @@ void runCases(Ending ending)
         CGumpManager::CloseAllClosableGumps();
         Messenger::Reset();
         service = std::make_unique<testsupport::InjectedMessageSocket>(false);
+        if (twoShards)
+            typeLine(client, u".con Farwater");
     });
+    if (twoShards)
+        client.then("the second shard beside it", [] {
+            return ServerSessions().size() == 2 && ServerSessions()[1]->connection != nullptr &&
+                   ServerSessions()[1]->connection->PastLoginPhase() && ServerSessions()[1]->playerSerial != -1;
+        });
     for (const ClosingCase& c : cases)
         for (size_t i = 0; i < c.acts.size(); ++i)
             client.then(std::string(c.name) + " " + std::to_string(i), c.acts[i].first, [&client, &service, &c, i] {
                 if (c.acts[i].second)
                     c.acts[i].second(client, *service);
             });
-    if (logOut) {
+    client.then("every window changed", [] { return true; }, [&] { before = openWindows(); });
+    const auto logOut = [&] {
         // The log-out as the paperdoll's button asks it: the question's yes is a click.
-        client.then("every window changed", [] { return true; }, [] { AskToLogOut(); });
+        client.then("asked to log out", [] { return true; }, [] { AskToLogOut(); });
         client.then("the question", [] { return openGump<CYesNoGump>() != nullptr; }, [&] {
             // Yes sends the farewell: what is saved by then is read here.
             for (const char* name : {"kz.cfg", "macros.txt"})
@@ -516,56 +720,109 @@ void runCases(Ending ending)
             const CYesNoGump& yes = *openGump<CYesNoGump>();
             client.click(yes.x + 100 + 5, yes.y + 75 + 5);
         });
-        client.then("logged out", [] { return !g_bInGame && loginState().mainMenu != nullptr; }, [&] {
-            lineForgotten = !service->standing();
-            leftForNext = MessageLine().socket != nullptr ? MessageLine().socket->SendLength() : 0;
-        });
-    }
-    if (ending == Ending::ExitInAClick) {
-        client.then("every window changed", [] { return true; }, [&] {
+    };
+    switch (transition) {
+    case SessionTransition::DeathThenLogOut:
+        client.then("dying", [] { return true; },
+                    [&] { client.shard().send(Role::Game, {ServerPacket(0x2C).u8(0).done()}); });
+        client.then("dead", [] { return Game().dead; });
+        logOut();
+        break;
+    case SessionTransition::LogOut: logOut(); break;
+    case SessionTransition::Exit:
+    // In this process a termination signal and a lost display come as the close request they
+    // become in the platform's window, which ends the run as the close button does.
+    case SessionTransition::TerminationSignal:
+    case SessionTransition::LostDisplay: break;
+    case SessionTransition::FatalReport:
+        client.then("the fatal window", [] { return true; }, [&] {
             auto* fatal = new FatalOnClick;
             fatal->MoveBy(ScreenWidth / 2 - fatal->x, ScreenHeight - 60 - fatal->y, true, nullptr, true);
             client.click(fatal->x + 20, fatal->y + 20);
         });
         // Never reached: the click ends the process.
         client.then("the click handled", [] { return false; });
+        break;
+    case SessionTransition::LostConnection:
+    case SessionTransition::ReturnToMainMenu:
+        client.then("the shard ends it", [] { return true; }, [&] {
+            if (transition == SessionTransition::LostConnection)
+                client.shard().closeGame();
+            else
+                client.shard().send(Role::Game, {{0x82, 1}}); // the login refused, in the world
+        });
+        // The notice's OK goes back to the main menu.
+        client.then("the notice", noticeShown, [&] { client.type(u"\r"); });
+        break;
+    case SessionTransition::ShardSwitch:
+        // What the typed ".sw" runs (the text query open takes the typed line's Enter).
+        client.then("the switch asked", [] { return true; }, [] { SwitchServerSession(-1); });
+        client.then("the shard menu", [] { return menuShown() != nullptr; }, [&] {
+            const GumpRect row = menuShown()->RowRect(1);
+            client.click((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+        });
+        break;
+    case SessionTransition::ShardLoss:
+        client.then("the shard played goes", [] { return true; }, [&] { client.shard().closeGame(); });
+        break;
+    case SessionTransition::Count: break;
+    }
+    if (fate == Fate::BeforeFarewell || transition == SessionTransition::LostConnection ||
+        transition == SessionTransition::ReturnToMainMenu)
+        client.then("at the main menu", [] { return !g_bInGame && loginState().mainMenu != nullptr; }, [&] {
+            lineForgotten = !service->standing();
+            leftForNext = MessageLine().socket != nullptr ? MessageLine().socket->SendLength() : 0;
+            noteSurvivors();
+        });
+    int waited = 0;
+    if (twoShards) {
+        client.then("on the second shard", atTheSecondShard);
+        client.then("settled there", [&] { return ++waited > 10; }, noteSurvivors);
     }
     const int code = client.run(5000);
     client.shard().pump();
+    if (testsupport::ScriptedShard* second = client.shard().secondShard())
+        second->pump();
 
-    if (ending == Ending::ExitInAClick) {
+    if (transition == SessionTransition::FatalReport) {
         ASSERT_EQ(client.stoppedAt(), "the click handled") << client.log();
         EXPECT_EQ(code, 1);
     } else {
         ASSERT_EQ(client.stoppedAt(), "") << client.log();
     }
-    if (!logOut)
+    if (fate != Fate::BeforeFarewell)
         for (const char* name : {"kz.cfg", "macros.txt"})
             files[name] = savedFile(client, name);
-    const Outcome outcome{client, *service, logOut, files};
+    const Outcome outcome{client, *service, fate, files, survivors};
     for (const ClosingCase& c : cases)
         EXPECT_EQ(c.verdict(outcome), "") << c.name;
-    if (logOut) {
+    std::vector<int> standing;
+    for (const GumpKind kind : survivors)
+        standing.push_back(static_cast<int>(kind));
+    EXPECT_EQ(standing, std::vector<int>{}) << "kinds of windows of the world ended that still stood after it";
+    if (fate == Fate::BeforeFarewell) {
         EXPECT_LT(outcome.firstOnGame(0x01), client.shard().received().size()) << "the farewell";
+    }
+    if (outcome.closedInTheRun() && !twoShards) {
         EXPECT_TRUE(lineForgotten) << "the message line is made anew";
         EXPECT_EQ(leftForNext, 0u) << "nothing waits on the next session's message line";
     }
     EXPECT_TRUE(client.shard().failures().empty()) << client.shard().failures().front();
+    if (testsupport::ScriptedShard* second = client.shard().secondShard()) {
+        EXPECT_TRUE(second->failures().empty()) << second->failures().front();
+    }
 }
 
-TEST(ClientSessionEnd, ALogOutSendsWhatEveryOpenWindowHoldsBeforeTheFarewell)
+class ClientSessionEndAt : public ::testing::TestWithParam<SessionTransition> {};
+
+TEST_P(ClientSessionEndAt, WhatEveryOpenWindowHoldsGoesToItsOwnShardOrNowhere)
 {
-    runCases(Ending::LogOut);
+    runCases(GetParam());
 }
 
-TEST(ClientSessionEnd, AnExitInTheWorldSendsWhatEveryOpenWindowHoldsBeforeTheConnectionsGo)
-{
-    runCases(Ending::Exit);
-}
-
-TEST(ClientSessionEnd, AFatalReportDuringAClickSendsWhatEveryOpenWindowHoldsBeforeTheConnectionsGo)
-{
-    runCases(Ending::ExitInAClick);
-}
+INSTANTIATE_TEST_SUITE_P(EveryTransition, ClientSessionEndAt, ::testing::ValuesIn(testsupport::EverySessionTransition()),
+                         [](const ::testing::TestParamInfo<SessionTransition>& param) {
+                             return testsupport::SessionTransitionName(param.param);
+                         });
 
 } // namespace

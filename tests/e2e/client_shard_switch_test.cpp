@@ -2,6 +2,7 @@
 #include "tests/e2e/client_harness.h"
 
 #include "client/core/app.h"
+#include "client/core/config_store.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/popup_menu.h"
 #include "client/net/client_sock.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,54 @@ TEST(ClientShardSwitch, TypedCommandsOpenTheSecondShardSwitchThroughTheMenuBothW
     EXPECT_EQ(toFirst[0].rfind("=tp (30 24 ", 0), 0u) << toFirst[0];
     EXPECT_TRUE(client.shard().failures().empty());
     EXPECT_TRUE(client.shard().secondShard()->failures().empty());
+}
+
+// The character played is the second of the account (slot 1) on Brindle; on Farwater the first
+// (slot 0) is played. Opening Farwater beside leaves the slot of the character played, under
+// which her desktop and her hues are saved; the switch makes Farwater's slot current, the switch
+// back Brindle's again.
+TEST(ClientShardSwitch, ASecondShardOpenedBesideKeepsTheSlotOfTheCharacterPlayedUntilTheSwitch)
+{
+    testsupport::ShardSettings settings;
+    settings.body = 987; // the body that may type commands
+    settings.serveSecondShard = true;
+    settings.characters = {"Tessa", "Ann"};
+    e2e::ClientRun client(settings);
+    std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app) << "DefaultChar=1\r\n";
+    int playedSlot = -1, besideSlot = -1, thereSlot = -1, backSlot = -1;
+    const auto chooseRow = [&](int row) {
+        const GumpRect rect = menuShown()->RowRect(row);
+        client.click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    };
+    client.enterWorld(u"tester", u"secret");
+    client.then("at home", [] { return playerAt(30, 24); }, [&] {
+        playedSlot = DefaultChar;
+        client.type(u".con Farwater\r");
+    });
+    client.then("the second shard beside it",
+                [] {
+                    return ServerSessions().size() == 2 && ServerSessions()[1]->connection != nullptr &&
+                           ServerSessions()[1]->connection->PastLoginPhase() && ServerSessions()[1]->playerSerial != -1;
+                },
+                [&] {
+                    besideSlot = DefaultChar;
+                    client.type(u".sw\r");
+                });
+    client.then("the shard menu", [] { return menuShown() != nullptr; }, [&] { chooseRow(1); });
+    client.then("on the second shard", [] { return playerAt(40, 22); }, [&] {
+        thereSlot = DefaultChar;
+        client.type(u".sw\r");
+    });
+    client.then("the menu again", [] { return menuShown() != nullptr; }, [&] { chooseRow(0); });
+    client.then("home again", [] { return playerAt(30, 24); }, [&] { backSlot = DefaultChar; });
+    client.run(5000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(playedSlot, 1);
+    EXPECT_EQ(besideSlot, 1) << "the connection opened beside took the slot of the character played";
+    EXPECT_EQ(thereSlot, 0);
+    EXPECT_EQ(backSlot, 1);
+    EXPECT_TRUE(client.shard().failures().empty());
 }
 
 // The shard played goes away while a second shard's connection is still logging in (its login

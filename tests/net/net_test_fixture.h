@@ -44,10 +44,11 @@ public:
         else
             NetHost::SystemMessage(text);
     }
-    void DropWorldForServerSwitch() override
+    void DropWorldForServerSwitch(std::function<void()> then) override
     {
         if (dropWorldForServerSwitch)
             dropWorldForServerSwitch();
+        then();
     }
     void ShowSessionMenu(const std::vector<SessionMenuItem>& items, std::function<void(int)> chosen) override
     {
