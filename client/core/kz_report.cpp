@@ -7,9 +7,13 @@
 #include "platform/instance/named_instance.h"
 #include "platform/message_box/message_box.h"
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace KZReport {
 
@@ -35,11 +39,70 @@ int32_t instanceNumber = 0;
 char buffer[kBufferSize];
 uint8_t flags = kFlagsOther;
 std::unique_ptr<platform::NamedInstance> startupInstance;
+/** The bytes written to the open log, and whether it was found full. */
+long logBytes = 0;
+bool logFull = false;
+/** How often each shape of line came (by a hash of it); forgotten when too many shapes are kept. */
+std::unordered_map<size_t, uint32_t> shapes;
+constexpr size_t kMostShapes = 4096;
+
+/** A hash of the line with every run of digits taken as one: lines that differ only in numbers share it. */
+size_t shapeOf(const char* caption, const char* text)
+{
+    std::string shape = caption;
+    for (const char* c = text; *c != 0; ++c) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(*c)) != 0;
+        if (!digit)
+            shape += *c;
+        else if (shape.empty() || shape.back() != '#')
+            shape += '#';
+    }
+    return std::hash<std::string_view>{}(shape);
+}
+
+void writeLog(const char* caption, const char* text)
+{
+    if (logFull)
+        return;
+    const long length = static_cast<long>(std::char_traits<char>::length(caption) + std::char_traits<char>::length(text));
+    if (logBytes + length > kMostLogBytes) {
+        logFull = true;
+        std::fputs("KZReport: the log is full; later reports are not written.\n", logFile);
+        std::fflush(logFile);
+        return;
+    }
+    logBytes += length;
+    std::fputs(caption, logFile);
+    std::fputs(text, logFile);
+    std::fflush(logFile);
+}
+
+/** Writes a report to the log: a line of a shape written often already only as a count. */
+void logReport(const char* caption, const char* text)
+{
+    if (shapes.size() >= kMostShapes)
+        shapes.clear();
+    const uint32_t seen = ++shapes[shapeOf(caption, text)];
+    if (seen <= kRepeatsWritten) {
+        writeLog(caption, text);
+        return;
+    }
+    if ((seen & (seen - 1)) != 0)
+        return;
+    char count[96];
+    std::snprintf(count, sizeof count, "KZReport: %u lines like this one so far (the first %u written): ", seen,
+                  kRepeatsWritten);
+    writeLog(count, caption);
+    writeLog("", text);
+}
 
 void openLog(const char* name)
 {
     // Emptied only when no other live client writes it (see platform::openLog).
     logFile = platform::openLog(name);
+    logBytes = 0;
+    logFull = false;
+    shapes.clear();
     if (logFile != nullptr)
         message("KZReport: created file '%s' for writing.\n", name);
     else
@@ -196,11 +259,8 @@ void outputText(const char* caption, const char* format, va_list args)
     if (caption == nullptr)
         caption = "";
 
-    if (logFile != nullptr) {
-        std::fputs(caption, logFile);
-        std::fputs(buffer, logFile);
-        std::fflush(logFile);
-    }
+    if (logFile != nullptr)
+        logReport(caption, buffer);
     if (shown)
         platform::showMessageBox(caption, buffer, platform::BoxIcon::Error);
 }
@@ -224,6 +284,9 @@ void resetForTests()
     flags = kFlagsOther;
     buffer[0] = '\0';
     startupInstance.reset();
+    logBytes = 0;
+    logFull = false;
+    shapes.clear();
 }
 
 void setStateForTests(bool isStarted, bool isStopped)

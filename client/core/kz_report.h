@@ -12,6 +12,14 @@
 // from another thread from tearing the shared buffer.
 namespace KZReport {
 
+/**
+ * Lines of one shape (the same text but for its numbers) are written this many times; after them
+ * only a count, at the 16th, 32nd, 64th ... line of the shape.
+ */
+inline constexpr uint32_t kRepeatsWritten = 8;
+/** The most bytes written to one log: past them one line says so and the rest is not written. */
+inline constexpr long kMostLogBytes = long{4} << 20;
+
 /** Opens the log (or, after stop, the errata log "KZErrata<instance>.log" once) and fixes the instance number. */
 void start();
 /** Closes the log; registered to run at exit. */

@@ -73,6 +73,10 @@ void run(uint32_t id, size_t index)
         } else if (node.kind == kNodeAnimation || node.kind == kNodeAnimationSecond) {
             if (CMobile* mobile = findMobile(node.animation.serial)) {
                 const AnimationStep& a = node.animation;
+                // Another sequence waiting for this mobile's animation would never see its end
+                // now: it is let go.
+                if (const auto waiting = s.animations.find(a.serial); waiting != s.animations.end() && waiting->second != id)
+                    deleteSequence(waiting->second);
                 s.animations[a.serial] = id;
                 // Started as a live request would be, but never recorded again.
                 const uint32_t recording = s.recording;

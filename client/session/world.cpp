@@ -50,7 +50,9 @@
 #include <string>
 
 using gamepackets::findObject;
+using gamepackets::askedByPlayer;
 using gamepackets::isPlayerSerial;
+using gamepackets::roomForWindow;
 
 namespace {
 
@@ -517,8 +519,13 @@ void ApplyMapDetails(const MapDetailsPacket& p)
 {
     // The gump art, the world rectangle and the map area's size.
     const uint16_t* v = p.values;
-    if (v[0] >= CCourseGump::kOverviewArt)
-        OpenCourseGump(p.serial, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+    if (v[0] < CCourseGump::kOverviewArt)
+        return;
+    // A course open already is raised; a new one needs room as every window the server opens.
+    const auto* map = dynamic_cast<const CMapObj*>(findObject(p.serial));
+    if (map != nullptr && map->courseGump == nullptr && !roomForWindow("a course map", askedByPlayer(p.serial)))
+        return;
+    OpenCourseGump(p.serial, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
 }
 
 void ApplyHelpText(const HelpTextPacket& p)

@@ -138,6 +138,16 @@ void CContainerObj::DeleteContents()
     while (contents.head != nullptr) {
         CObj* item = contents.head;
         lists::unlink(contents, &CObj::worldLinks, item);
+        // What an inner container holds joins this list before it goes: however deep the nesting,
+        // letting it go takes no recursion.
+        if (item->IsContainer() != 0 && item->IsMobile() == 0) {
+            List<CObj>& inner = static_cast<CContainerObj*>(item)->contents;
+            while (CObj* held = inner.head) {
+                lists::unlink(inner, &CObj::worldLinks, held);
+                lists::pushTail(contents, &CObj::worldLinks, held);
+                held->parent = this;
+            }
+        }
         ReleaseHeldObject(item);
     }
 }

@@ -94,6 +94,10 @@ bool CDynamicObj::LoadMulti(int32_t multiId)
     if (multiComponents != nullptr) return true;
     const std::vector<MultiRecord> records = ReadMultiRecords(multiId);
     if (records.empty()) return false;
+    // The pieces count toward the objects the world keeps: a multi whose pieces pass it is refused.
+    const size_t pieces = static_cast<size_t>(
+        std::count_if(records.begin() + 1, records.end(), [](const MultiRecord& r) { return r.flags == 1; }));
+    if (!CObjectManager::RoomForObjects(pieces)) return false;
     multiComponents = new CMultiCompList(multiId);
     SetGraphic(records[0].graphic);
     displayHue = 0;

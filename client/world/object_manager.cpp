@@ -31,6 +31,10 @@ bool g_movesPerTileShown = false;
 
 /** An object past kMaxObjects was refused and logged, and none has been made since. */
 bool g_objectRefusalSaid = false;
+/** A multi whose pieces would pass kMaxObjects was refused and logged, and none has been built since. */
+bool g_multiRefusalSaid = false;
+/** A record nesting past kMostNesting was refused and logged: said once a run. */
+bool g_nestingRefusalSaid = false;
 
 /** A new object of the kind its serial and graphic ask for, linked in the global list. */
 CDynamicObj* makeObject(uint32_t serial, uint16_t graphic, int8_t offset)
@@ -466,8 +470,17 @@ CDynamicObj* HandleContainerItem(const ContainerItemRecord& r)
     // The record may not name the player, the container itself or one of its holders: releasing
     // it would free the container or the player, and moving it would make the chain a cycle.
     if (w.player != nullptr && r.serial == w.player->serial) return nullptr;
-    for (const CObj* c = container; c != nullptr; c = c->parent)
+    uint32_t levels = 0;
+    for (const CObj* c = container; c != nullptr; c = c->parent, ++levels)
         if (c->GetSerial() == r.serial) return nullptr;
+    if (levels > kMostNesting) {
+        if (!g_nestingRefusalSaid)
+            KZReport::message("CObjectManager: an item would lie within %u containers, more than the %u there may be: "
+                              "it is passed over, as are the others past the bound.\n",
+                              levels, kMostNesting);
+        g_nestingRefusalSaid = true;
+        return nullptr;
+    }
     CDynamicObj* old = FindObject(r.serial);
     if (old == nullptr && static_cast<CContainerObj*>(container)->contents.count >= kMaxContents) {
         if (!g_objectRefusalSaid)
@@ -489,9 +502,24 @@ CDynamicObj* HandleContainerItem(const ContainerItemRecord& r)
     return o;
 }
 
+bool RoomForObjects(size_t pieces)
+{
+    const size_t held = g_world.objects.count + g_world.multiComponents.count;
+    if (held + pieces <= kMaxObjects) {
+        g_multiRefusalSaid = false;
+        return true;
+    }
+    if (!g_multiRefusalSaid)
+        KZReport::message("CObjectManager: %zu objects and pieces are kept: a multi of %zu pieces would pass the most "
+                          "there may be and is not built, as are the multis after it until some go.\n",
+                          held, pieces);
+    g_multiRefusalSaid = true;
+    return false;
+}
+
 bool RoomForObject(bool playersOwn)
 {
-    const size_t held = g_world.objects.count;
+    const size_t held = g_world.objects.count + g_world.multiComponents.count;
     if (held < kMaxObjects + (playersOwn ? kPlayersObjectReserve : 0)) {
         g_objectRefusalSaid = false;
         return true;

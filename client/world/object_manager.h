@@ -134,6 +134,11 @@ inline constexpr size_t kMaxObjects = 32768;
  */
 inline constexpr size_t kMaxContents = 4096;
 /**
+ * The most containers one item may lie within: a pack in a pack a few levels deep is common, and
+ * a record that would nest deeper is refused.
+ */
+inline constexpr uint32_t kMostNesting = 48;
+/**
  * Room kept past kMaxObjects for the player's own things (what it wears, what its containers and
  * the containers open in a window hold): a world filled by the server never takes them away.
  */
@@ -141,9 +146,11 @@ inline constexpr size_t kPlayersObjectReserve = 8192;
 /**
  * Whether one more object may be made: false past kMaxObjects (past kMaxObjects and the
  * reserve for the player's own things), the first refusal of a run logged; the record that asked
- * for it is then passed over.
+ * for it is then passed over. The pieces of the multis count as objects.
  */
 bool RoomForObject(bool playersOwn = false);
+/** Whether a multi of this many pieces may be built within kMaxObjects; the first refusal of a run logged. */
+bool RoomForObjects(size_t pieces);
 
 /** The player when its serial matches, else the object with this serial; null when absent. */
 CDynamicObj* FindObject(uint32_t serial);

@@ -792,6 +792,17 @@ int64_t heldBytes()
     return static_cast<int64_t>(m.uordblks + m.hblkhd);
 }
 
+int64_t installBytes()
+{
+    std::error_code ec;
+    int64_t bytes = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(installRoot(), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec))
+            bytes += static_cast<int64_t>(it->file_size(ec));
+    return bytes;
+}
+
 std::vector<std::string> familyNames()
 {
     std::vector<std::string> names;

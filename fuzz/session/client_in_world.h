@@ -87,6 +87,8 @@ inline constexpr int64_t kWorldHeldBytesBudget = 2 * kHeldBytesBudget;
 
 /** The bytes the process's heap holds now (the sanitizer's count, or the C library's). */
 int64_t heldBytes();
+/** The bytes of every file in the client's install folder (where it writes its files) now. */
+int64_t installBytes();
 
 /** The families of the family targets, by the names their build gives them. */
 std::vector<std::string> familyNames();

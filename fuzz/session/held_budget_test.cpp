@@ -7,10 +7,13 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/page_queue_gump.h"
+#include "client/gumps/game/weather_display.h"
+#include "client/net/packet_table.h"
 #include "client/net/packets_windows.h"
 #include "client/session/windows.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
+#include "client/world/weather_manager.h"
 #include "client/world/world_objects.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/packet_writer.h"
@@ -18,7 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
 #include <functional>
 #include <set>
 #include <string>
@@ -31,6 +39,9 @@ using testsupport::Pkt;
 
 constexpr uint32_t kPlayer = 0x101, kNeighbour = 0x202, kBackpack = 0x40000001;
 constexpr uint16_t kX = 30, kY = 24;
+
+/** The longest one packet may hold the main loop: in the sanitizer build (a release build takes a tenth of it). */
+constexpr int kLongestPacketMs = 500;
 
 /** A speech packet of the longest text: 0x1C in bytes, 0xAE in units. */
 Bytes longestSpeech(uint8_t id, uint32_t serial, uint8_t type)
@@ -82,6 +93,8 @@ Bytes madeToldDeleted(uint32_t i, uint32_t firstItem, Bytes (*tell)(uint32_t ite
 }
 
 struct Source {
+    /** The id of the packet that makes the client keep something (the others of the row lead to it). */
+    uint8_t id;
     const char* what;
     std::function<Bytes(uint32_t)> packet;
     uint32_t times;
@@ -92,22 +105,22 @@ const std::vector<Source>& sources()
 {
     static const std::vector<Source> all = {
         // Windows: each packet asks for one more.
-        {"object pickers", [](uint32_t i) { return largestPicker(i, true); }, 320},
-        {"string pickers", [](uint32_t i) { return largestPicker(i, false); }, 320},
-        {"text queries",
+        {0x7C, "object pickers", [](uint32_t i) { return largestPicker(i, true); }, 320},
+        {0x7C, "string pickers", [](uint32_t i) { return largestPicker(i, false); }, 320},
+        {0xAB, "text queries",
          [](uint32_t i) {
              return Pkt(0xAB).u32(0x40000000 + i).u16(1).u16(30000).raw(std::string(30000, 'q')).u8(1).u8(1)
                  .u32(255).u16(30000).raw(std::string(30000, 'd')).done();
          },
          320},
-        {"hue pickers", [](uint32_t i) { return Pkt(0x95).u32(0x40000000 + i).u16(0).u16(0x0FAB).done(); }, 320},
-        {"signs of no object",
+        {0x95, "hue pickers", [](uint32_t i) { return Pkt(0x95).u32(0x40000000 + i).u16(0).u16(0x0FAB).done(); }, 320},
+        {0x8B, "signs of no object",
          [](uint32_t) {
              return Pkt(0x8B).u32(0).u16(0x0BD2).u16(30000).raw(std::string(29999, 's')).u8(0).u16(2).text0("x").done();
          },
          320},
-        {"sequence notices", [](uint32_t) { return Pkt(0x7B).u8(1).done(); }, 320},
-        {"server windows",
+        {0x7B, "sequence notices", [](uint32_t) { return Pkt(0x7B).u8(1).done(); }, 320},
+        {0xB0, "server windows",
          [](uint32_t i) {
              Pkt p(0xB0);
              const std::string layout = "{resizepic 0 0 5054 600 400}{text 20 20 0 0}";
@@ -119,30 +132,30 @@ const std::vector<Source>& sources()
          },
          320},
         // Effects: each lasts 255 ticks, and no tick passes.
-        {"fixed effects", [](uint32_t) { return longestEffect(2); }, 3000},
-        {"moving effects", [](uint32_t) { return longestEffect(0); }, 3000},
+        {0xC0, "fixed effects", [](uint32_t) { return longestEffect(2); }, 3000},
+        {0xC0, "moving effects", [](uint32_t) { return longestEffect(0); }, 3000},
         // Text lines: the journal, the system texts, the texts over one speaker.
-        {"system lines in bytes", [](uint32_t) { return longestSpeech(0x1C, 0xFFFFFFFF, 0); }, 400},
-        {"system lines in units", [](uint32_t) { return longestSpeech(0xAE, 0xFFFFFFFF, 0); }, 400},
-        {"lasting texts over a neighbour", [](uint32_t) { return longestSpeech(0x1C, kNeighbour, 10); }, 200},
-        {"texts of objects deleted between two ticks",
+        {0x1C, "system lines in bytes", [](uint32_t) { return longestSpeech(0x1C, 0xFFFFFFFF, 0); }, 400},
+        {0xAE, "system lines in units", [](uint32_t) { return longestSpeech(0xAE, 0xFFFFFFFF, 0); }, 400},
+        {0x1C, "lasting texts over a neighbour", [](uint32_t) { return longestSpeech(0x1C, kNeighbour, 10); }, 200},
+        {0x1C, "texts of objects deleted between two ticks",
          [](uint32_t i) {
              return madeToldDeleted(i, 0x40020000, [](uint32_t item) { return longestSpeech(0x1C, item, 0); });
          },
          600},
-        {"marks of objects deleted",
+        {0xC4, "marks of objects deleted",
          [](uint32_t i) {
              return madeToldDeleted(i, 0x40030000, [](uint32_t item) { return Pkt(0xC4).u32(item).u8(1).done(); });
          },
          3 * 40000},
         // Answers the server asks for: queued to a send buffer of fixed size.
-        {"version requests", [](uint32_t) { return Pkt(0xBD).done(); }, 3000},
+        {0xBD, "version requests", [](uint32_t) { return Pkt(0xBD).done(); }, 3000},
         // Prompts: one at a time.
-        {"prompts", [](uint32_t i) { return Pkt(0xC2).u32(kPlayer).u32(i).u32(0).raw("ENU").u8(0).u16(0).done(); }, 400},
+        {0xC2, "prompts", [](uint32_t i) { return Pkt(0xC2).u32(kPlayer).u32(i).u32(0).raw("ENU").u8(0).u16(0).done(); }, 400},
         // Objects: on the ground at the player's feet, and in the player's backpack.
-        {"items on the ground",
+        {0x1A, "items on the ground",
          [](uint32_t i) { return Pkt(0x1A).u32(0x40010000 + i).u16(0x0EED).u16(kX).u16(kY).u8(0).done(); }, 40000},
-        {"mobiles each wearing an item on every layer",
+        {0x78, "mobiles each wearing an item on every layer",
          [](uint32_t i) {
              Pkt p(0x78);
              p.u32(0x1000 + i).u16(400).u16(kX).u16(kY).u8(0).u8(0).u16(0x83EA).u8(0).u8(1);
@@ -151,7 +164,50 @@ const std::vector<Source>& sources()
              return p.u32(0).done();
          },
          1200},
-        {"items in a container",
+        // Windows of their own kinds, each on an item of its own made first.
+        {0x90, "course maps",
+         [](uint32_t i) {
+             return i % 2 == 0 ? Pkt(0x1A).u32(0x40050000 + i / 2).u16(0x14EB).u16(kX).u16(kY).u8(0).done()
+                               : Pkt(0x90).u32(0x40050000 + i / 2).u16(5021).u16(0).u16(0).u16(0xFFFF).u16(0xFFFF)
+                                     .u16(0xFFFF).u16(0xFFFF).done();
+         },
+         2 * 200},
+        {0x66, "whole books of full pages",
+         [](uint32_t i) {
+             // An item, its header (1,000 writable pages), then every page full in 25 packets.
+             const uint32_t book = 0x40060000 + i / 27;
+             if (i % 27 == 0)
+                 return Pkt(0x1A).u32(book).u16(0x0FF0).u16(kX).u16(kY).u8(0).done();
+             if (i % 27 == 1)
+                 return Pkt(0x93).u32(book).u8(1).u8(1).u16(1000).field("Title", 60).field("Author", 30).done();
+             Pkt p(0x66);
+             p.u32(book).u16(40);
+             for (uint32_t page = 0; page < 40; ++page) {
+                 p.u16(static_cast<uint16_t>((i % 27 - 2) * 40 + page + 1)).u16(20);
+                 for (int line = 0; line < 20; ++line)
+                     p.text0(std::string(79, 'b'));
+             }
+             return p.done();
+         },
+         27 * 40},
+        {0x71, "board summaries",
+         [](uint32_t i) {
+             // Four boards, each opened, then summaries of 1,000 messages made first; sent again the same.
+             const uint32_t sent = i % (4 * 2002), step = sent % 2002;
+             const uint32_t board = 0x40070000 + sent / 2002, message = 0x40080000 + sent / 2;
+             if (step == 0)
+                 return Pkt(0x1A).u32(board).u16(0x1E5E).u16(kX).u16(kY).u8(0).done();
+             if (step == 1)
+                 return Pkt(0x71).u8(0).u32(board).text0("Board").done();
+             if (step % 2 == 0)
+                 return Pkt(0x1A).u32(message).u16(0x0EED).u16(kX).u16(kY).u8(0).done();
+             return Pkt(0x71).u8(1).u32(board).u32(message).u32(0).u8(30).raw(std::string(30, 'p')).u8(60)
+                 .raw(std::string(60, 's')).u8(30).raw(std::string(30, 't')).done();
+         },
+         4 * 2002},
+        {0x1A, "multis of the sample's house",
+         [](uint32_t i) { return Pkt(0x1A).u32(0x40090000 + i).u16(0x4000).u16(kX).u16(kY).u8(0).done(); }, 8000},
+        {0x25, "items in a container",
          [](uint32_t i) {
              return Pkt(0x25).u32(0x40010000 + i).u16(0x0EED).u8(0).u16(1).u16(50).u16(60).u32(kBackpack).u16(0)
                  .done();
@@ -159,6 +215,104 @@ const std::vector<Source>& sources()
          5000},
     };
     return all;
+}
+
+/**
+ * A fixed id's packet filled to its length, a variable id's to the largest length a packet has:
+ * a fresh serial after the id (and the length), every other byte 'A' (counts of 65 and 16,705,
+ * flags set, texts to their ends).
+ */
+Bytes filled(uint8_t id, uint32_t i)
+{
+    const uint16_t table = PacketTableLength(id);
+    const bool variable = table == kVariableLength;
+    const size_t length = variable ? 0xFFFF : table;
+    Bytes p(length, 'A');
+    p[0] = id;
+    size_t at = 1;
+    if (variable) {
+        p[1] = 0xFF;
+        p[2] = 0xFF;
+        at = 3;
+    }
+    const uint32_t serial = 0x40400000 + i;
+    for (size_t b = 0; b < 4 && at + b < length; ++b)
+        p[at + b] = static_cast<uint8_t>(serial >> (24 - 8 * b));
+    return p;
+}
+
+/**
+ * The handled ids no row of sources() floods: each is flooded with its filled packet, a row of its
+ * own. A handled id in neither list has a row that fails until it is given one.
+ */
+constexpr uint8_t kFilledIds[] = {
+    0x11, 0x15, 0x1B, 0x1D, 0x20, 0x21, 0x22, 0x23, 0x24, 0x27, 0x28, 0x29, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31,
+    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x4E, 0x4F, 0x53, 0x54, 0x55,
+    0x56, 0x57, 0x5B, 0x65, 0x6C, 0x6D, 0x6E, 0x6F, 0x70, 0x72, 0x74, 0x76, 0x77, 0x81, 0x82, 0x85, 0x86, 0x88,
+    0x89, 0x8C, 0x92, 0x93, 0x94, 0x97, 0x98, 0x99, 0x9A, 0x9E, 0xA1, 0xA2, 0xA3, 0xA5, 0xA6, 0xA8, 0xA9, 0xAA,
+    0xAF, 0xB2, 0xB3, 0xB4, 0xB5, 0xB7, 0xB8, 0xB9, 0xBA, 0xBC, 0xBE, 0xBF, 0xC1, 0xC3, 0xC6, 0xC7, 0xCB, 0xCC,
+};
+
+/** Handled ids that have no row, each with the reason it holds nothing however often it comes. */
+const std::map<uint8_t, const char*>& holdingNothing()
+{
+    static const std::map<uint8_t, const char*> none = {};
+    return none;
+}
+
+/** One row of the table: a source of sources(), the fill of an id, or an id that has neither. */
+struct Row {
+    uint8_t id;
+    const Source* source;
+    bool fill;
+};
+
+/** For every handled id of the packet table in order: its sources, or its fill, or a row that fails. */
+const std::vector<Row>& rows()
+{
+    static const std::vector<Row> all = [] {
+        std::vector<Row> made;
+        for (int id = 0; id < kPacketIdCount; ++id) {
+            if (PacketRoleOf(static_cast<uint8_t>(id)) != PacketRole::Handled)
+                continue;
+            const size_t before = made.size();
+            for (const Source& s : sources())
+                if (s.id == id)
+                    made.push_back({static_cast<uint8_t>(id), &s, false});
+            const bool filledId = std::find(std::begin(kFilledIds), std::end(kFilledIds), id) != std::end(kFilledIds);
+            if (filledId)
+                made.push_back({static_cast<uint8_t>(id), nullptr, true});
+            if (made.size() == before && holdingNothing().count(static_cast<uint8_t>(id)) == 0)
+                made.push_back({static_cast<uint8_t>(id), nullptr, false});
+        }
+        return made;
+    }();
+    return all;
+}
+
+/** The threads of the process. */
+size_t threadCount()
+{
+    std::error_code ec;
+    size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        ++count;
+    return count;
+}
+
+/** The bytes of the report logs in the working folder. */
+int64_t reportLogBytes()
+{
+    std::error_code ec;
+    int64_t bytes = 0;
+    for (auto it = std::filesystem::directory_iterator(std::filesystem::current_path(), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if ((name.rfind("KZReport", 0) == 0 || name.rfind("KZErrata", 0) == 0) && it->is_regular_file(ec))
+            bytes += static_cast<int64_t>(it->file_size(ec));
+    }
+    return bytes;
 }
 
 /** Opens windows the server asks for (hue pickers) until no other has room. */
@@ -180,26 +334,37 @@ size_t openWindows()
     return open;
 }
 
-/** One source a test of its own: each takes seconds to a minute under the sanitizers. */
+/** One row a test of its own: each takes seconds to a minute under the sanitizers. */
 class HeldBudget : public testing::TestWithParam<size_t> {};
 
 } // namespace
 
 TEST_P(HeldBudget, TheLargestPacketSentManyTimesHoldsABoundedAmountAndLetsItAllGo)
 {
+    const Row& row = rows()[GetParam()];
+    ASSERT_TRUE(row.source != nullptr || row.fill)
+        << "the handled id 0x" << std::hex << int{row.id} << " has no row: give it one, or name why it holds nothing";
+    const std::function<Bytes(uint32_t)> packet =
+        row.source != nullptr ? row.source->packet : [id = row.id](uint32_t i) { return filled(id, i); };
+    const uint32_t times = row.source != nullptr ? row.source->times
+                                                 : (IsVariableLengthId(row.id) ? 150 : 2000);
     worldfuzz::startClientOnce();
-    const Source& s = sources()[GetParam()];
     {
         const int64_t before = worldfuzz::heldBytes(), pooledBefore = pooledBytes();
+        const size_t threadsBefore = threadCount();
+        const int64_t logBefore = reportLogBytes(), writtenBefore = worldfuzz::installBytes();
         worldfuzz::enterWorld(0);
         const int64_t inWorld = worldfuzz::heldBytes();
         // Sent twice over: the second run adds next to nothing once the store has reached its bound.
         int64_t afterFirst = 0;
+        std::chrono::steady_clock::duration longest{};
         for (uint32_t run = 0; run < 2; ++run) {
-            for (uint32_t i = 0; i < s.times; ++i) {
-                const Bytes packet = s.packet(run * s.times + i);
-                ASSERT_LE(packet.size(), 0xFFFFu);
-                worldfuzz::applyPacket(packet.data(), packet.size());
+            for (uint32_t i = 0; i < times; ++i) {
+                const Bytes bytes = packet(run * times + i);
+                ASSERT_LE(bytes.size(), 0xFFFFu);
+                const auto start = std::chrono::steady_clock::now();
+                worldfuzz::guarded([&] { worldfuzz::applyPacket(bytes.data(), bytes.size()); });
+                longest = std::max(longest, std::chrono::steady_clock::now() - start);
             }
             if (run == 0)
                 afterFirst = worldfuzz::heldBytes();
@@ -207,8 +372,15 @@ TEST_P(HeldBudget, TheLargestPacketSentManyTimesHoldsABoundedAmountAndLetsItAllG
         const int64_t afterSecond = worldfuzz::heldBytes();
         EXPECT_LE(afterSecond - inWorld, worldfuzz::kHeldBytesBudget) << (afterSecond - inWorld) << " bytes";
         EXPECT_LE(afterSecond - afterFirst, (afterFirst - inWorld) / 8 + (int64_t{1} << 20))
-            << "the first " << s.times << " held " << (afterFirst - inWorld) << " bytes, the next "
+            << "the first " << times << " held " << (afterFirst - inWorld) << " bytes, the next "
             << (afterSecond - afterFirst);
+        // Beside memory: the main loop is never held long, no thread is left per packet, the log
+        // and the files written grow by a bounded amount.
+        EXPECT_LE(longest, std::chrono::milliseconds(kLongestPacketMs))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+        EXPECT_LE(threadCount(), threadsBefore + 2);
+        EXPECT_LE(reportLogBytes() - logBefore, int64_t{256} << 10);
+        EXPECT_LE(worldfuzz::installBytes() - writtenBefore, int64_t{1} << 20);
         worldfuzz::leaveWorld();
         // What the session held is let go with it (the object pools keep their slots for the next).
         const int64_t left = worldfuzz::heldBytes() - before - (pooledBytes() - pooledBefore);
@@ -216,16 +388,38 @@ TEST_P(HeldBudget, TheLargestPacketSentManyTimesHoldsABoundedAmountAndLetsItAllG
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachSource, HeldBudget, testing::Range(size_t{0}, sources().size()),
-                         [](const testing::TestParamInfo<size_t>& source) {
-                             std::string name;
-                             for (const char* c = sources()[source.param].what; *c != 0; ++c)
+INSTANTIATE_TEST_SUITE_P(EachHandledId, HeldBudget, testing::Range(size_t{0}, rows().size()),
+                         [](const testing::TestParamInfo<size_t>& index) {
+                             const Row& row = rows()[index.param];
+                             char id[8];
+                             std::snprintf(id, sizeof id, "id%02X", row.id);
+                             std::string name = id;
+                             const char* what = row.source != nullptr ? row.source->what
+                                                : row.fill            ? "filled"
+                                                                      : "without a row";
+                             name += '_';
+                             for (const char* c = what; *c != 0; ++c)
                                  if (std::isalnum(static_cast<unsigned char>(*c)) != 0)
                                      name += *c;
                                  else if (c[1] != 0)
                                      name += '_';
                              return name;
                          });
+
+// The lists beside the packet table name handled ids only, each once, and none a source floods.
+TEST(HeldBudgetTable, TheNamedIdsAreHandledIdsWithoutASource)
+{
+    std::set<uint8_t> named;
+    for (uint8_t id : kFilledIds)
+        EXPECT_TRUE(named.insert(id).second) << std::hex << int{id} << " named twice";
+    for (const auto& [id, reason] : holdingNothing())
+        EXPECT_TRUE(named.insert(id).second) << std::hex << int{id} << " named twice";
+    for (uint8_t id : named) {
+        EXPECT_EQ(PacketRoleOf(id), PacketRole::Handled) << std::hex << int{id};
+        for (const Source& s : sources())
+            EXPECT_NE(s.id, id) << std::hex << int{id} << " has a source: " << s.what;
+    }
+}
 
 TEST(HeldBudgetRefusal, ThePlayersOwnThingsAreMadeWhenTheWorldHoldsAllItMay)
 {
@@ -340,6 +534,35 @@ TEST(HeldBudgetRefusal, AWindowRefusedForWantOfRoomIsAnsweredAsItsCloseWouldBe)
         EXPECT_EQ(sent, row.answer) << "the server waits for its answer";
     }
     SetMainConnection(connection);
+    worldfuzz::leaveWorld();
+}
+
+TEST(HeldBudgetRefusal, WhatTheWorldShowsTakesNoWindowsRoomAndStandsUnderTheWindows)
+{
+    worldfuzz::startClientOnce();
+    worldfuzz::enterWorld(0);
+    // A storm and effects at the player's feet, then windows until none has room.
+    std::vector<CGump*> drops;
+    for (int i = 0; i < 70; ++i) {
+        WeatherDisplayServices().CreateParticle(false, 10 + i, 20);
+        drops.push_back(CGumpManager::First());
+    }
+    for (int i = 0; i < 50; ++i) {
+        const Bytes effect = longestEffect(2);
+        worldfuzz::applyPacket(effect.data(), effect.size());
+    }
+    fillEveryWindow();
+    size_t windows = 0, effects = 0;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling()) {
+        if (g->closing || g->IsBarkGump() != 0)
+            continue;
+        effects += g->IsMissileGump() != 0 ? 1 : 0;
+        windows += CGumpManager::StandsInTheWorld(g) ? 0 : 1;
+    }
+    EXPECT_EQ(effects, 50u);
+    EXPECT_EQ(windows, CGumpManager::kMaxWindows) << "the windows have all their room";
+    for (CGump* drop : drops)
+        EXPECT_TRUE(CGumpManager::StandsInTheWorld(drop)) << "a drop is drawn under the windows";
     worldfuzz::leaveWorld();
 }
 

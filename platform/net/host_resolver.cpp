@@ -151,11 +151,51 @@ public:
     }
 };
 
+/** A caller's hold on a look-up that others may share. */
+class SharedLookup final : public HostLookup {
+public:
+    explicit SharedLookup(std::shared_ptr<HostLookup> lookup) : lookup_(std::move(lookup)) {}
+    bool answered() override { return lookup_->answered(); }
+    const std::vector<uint32_t>& addresses() const override { return lookup_->addresses(); }
+
+private:
+    std::shared_ptr<HostLookup> lookup_;
+};
+
 } // namespace
+
+std::unique_ptr<HostLookup> OneLookUpPerName::shared(const std::string& key, bool local)
+{
+    // Answered look-ups are let go: the next asks the name service afresh.
+    for (auto it = underWay_.begin(); it != underWay_.end();)
+        it = it->second->answered() ? underWay_.erase(it) : std::next(it);
+    const auto found = underWay_.find(key);
+    if (found != underWay_.end())
+        return std::make_unique<SharedLookup>(found->second);
+    std::shared_ptr<HostLookup> lookup = local ? inner_->lookUpLocalHost() : inner_->lookUp(key);
+    if (lookup == nullptr)
+        return nullptr;
+    if (!lookup->answered())
+        underWay_[key] = lookup;
+    return std::make_unique<SharedLookup>(std::move(lookup));
+}
+
+std::unique_ptr<HostLookup> OneLookUpPerName::lookUp(const std::string& host)
+{
+    // The local host's look-up is kept under the empty name, which no look-up of a name has.
+    if (host.empty())
+        return inner_->lookUp(host);
+    return shared(host, false);
+}
+
+std::unique_ptr<HostLookup> OneLookUpPerName::lookUpLocalHost()
+{
+    return shared(std::string(), true);
+}
 
 std::unique_ptr<HostResolver> makeHostResolver()
 {
-    return std::make_unique<SystemHostResolver>();
+    return std::make_unique<OneLookUpPerName>(std::make_unique<SystemHostResolver>());
 }
 
 // ---- The fake -----------------------------------------------------------------------------

@@ -41,7 +41,30 @@ public:
     virtual std::unique_ptr<HostLookup> lookUpLocalHost() = 0;
 };
 
-/** The system's resolver (getaddrinfo; each look-up on a thread of its own). */
+/**
+ * A resolver over another that has at most one look-up of a name under way: a look-up of a name
+ * whose last one is not answered yet (though its caller let it go) shares that one, so that a
+ * name service that never answers holds one look-up per name, however often it is asked.
+ */
+class OneLookUpPerName final : public HostResolver {
+public:
+    explicit OneLookUpPerName(std::unique_ptr<HostResolver> inner) : inner_(std::move(inner)) {}
+    int resolve(const char* host, uint32_t* addresses, int capacity) override
+    {
+        return inner_->resolve(host, addresses, capacity);
+    }
+    std::unique_ptr<HostLookup> lookUp(const std::string& host) override;
+    std::unique_ptr<HostLookup> lookUpLocalHost() override;
+
+private:
+    std::unique_ptr<HostLookup> shared(const std::string& key, bool local);
+
+    std::unique_ptr<HostResolver> inner_;
+    /** The look-ups under way by name ("" the local host's), kept until their answer is in. */
+    std::map<std::string, std::shared_ptr<HostLookup>> underWay_;
+};
+
+/** The system's resolver (getaddrinfo; each look-up on a thread of its own, one at a time per name). */
 std::unique_ptr<HostResolver> makeHostResolver();
 
 /**

@@ -173,6 +173,38 @@ TEST(KZReport, LongReportIsCutTo2047Characters)
     EXPECT_EQ(log.substr(sizeof kStartedLog - 1), std::string(2047, 'x'));
 }
 
+// A stream of one report (an unknown packet after another) and a stream of ever new ones.
+TEST(KZReport, RepeatedLinesAreCountedAndTheLogIsHeldToItsSize)
+{
+    ReportSandbox sandbox;
+    KZReport::start();
+    for (int i = 0; i < 5000; ++i)
+        KZReport::warning("Unknown Packet: %d (last packet %d)\n", i % 256, i);
+    KZReport::message("something else\n");
+    std::string log = sandbox.read("KZReport0.log").substr(sizeof kStartedLog - 1);
+    const auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Unknown Packet"), KZReport::kRepeatsWritten + 9) << "the first, then a count at 16 ... 4096";
+    EXPECT_NE(log.find("KZReport::warning: Unknown Packet: 7 (last packet 7)\n"), std::string::npos);
+    EXPECT_NE(log.find("4096 lines like this one"), std::string::npos);
+    EXPECT_NE(log.find("KZReport::message: something else\n"), std::string::npos);
+
+    const std::string line(1000, 'w');
+    for (int i = 0; i < 2 * KZReport::kMostLogBytes / 1000; ++i) {
+        std::string text = line;
+        for (int v = i, at = 0; v > 0; v /= 26, ++at)
+            text[static_cast<size_t>(at)] = static_cast<char>('a' + v % 26);
+        KZReport::print("%s\n", text.c_str());
+    }
+    log = sandbox.read("KZReport0.log");
+    EXPECT_LE(log.size(), static_cast<size_t>(KZReport::kMostLogBytes) + 4096);
+    EXPECT_NE(log.find("the log is full"), std::string::npos);
+}
+
 TEST(KZReport, ImpossibleStateEndsWithOneFatalInsteadOfEndlessRestarts)
 {
     ReportSandbox sandbox;

@@ -190,6 +190,35 @@ TEST_F(BulletinBoardTest, ScrollingMovesTheFirstShownLineAndHidesRowsOutsideTheA
     EXPECT_EQ(board()->FirstVisible(), 10u);
 }
 
+// A server posting line after line: the board keeps its most, and only the rows shown hold a picture.
+TEST_F(BulletinBoardTest, ABoardKeepsAtMostItsLinesAndOnlyTheRowsShownHoldAPicture)
+{
+    open();
+    for (uint32_t i = 0; i < CBBGump::kMostLines + 20; ++i) {
+        const uint32_t serial = 0x40001000 + i;
+        CObjectManager::FindOrMakeObject(serial, 0x1E5E, 0);
+        line(serial, 0, "P", std::string("S") + std::to_string(i));
+    }
+    const std::vector<CBBLineGump*>& lines = board()->Lines();
+    ASSERT_EQ(lines.size(), CBBGump::kMostLines);
+    const auto pictured = [&] {
+        std::vector<size_t> rows;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i]->Frame(0) != nullptr)
+                rows.push_back(i);
+        return rows;
+    };
+    const size_t rows = (CBBGump::kAreaBottom - CBBGump::kAreaTop + 1) / 18;
+    std::vector<size_t> shown(rows);
+    for (size_t i = 0; i < rows; ++i)
+        shown[i] = i;
+    EXPECT_EQ(pictured(), shown);
+    board()->HandleButtonPress(CBBGump::kDown);
+    for (size_t& row : shown)
+        ++row;
+    EXPECT_EQ(pictured(), shown);
+}
+
 TEST_F(BulletinBoardTest, ADoubleClickAsksForTheMessageOnceAndItOpensWithReplyAndRemove)
 {
     open();

@@ -391,6 +391,23 @@ TEST_F(ChatTest, ConferencesKeepOneEntryEachAndTheFirstStays)
     EXPECT_EQ(chat->Conferences()[1].name, u"Den");
 }
 
+// A server announcing more conferences than the menu has rows: the list keeps what the menu shows,
+// the new conference first.
+TEST_F(ChatTest, ConferencesPastTheMenusRowsAreRefusedAndTheNewConferenceStaysFirst)
+{
+    ChatGump* chat = open();
+    for (int i = 0; i < ChatMenu::kMostRows + 100; ++i) {
+        const std::string name = "Room " + std::to_string(i);
+        ApplyChatMessage(message(1000, std::u16string(name.begin(), name.end()), u"0"));
+    }
+    EXPECT_EQ(chat->Conferences().size(), static_cast<size_t>(ChatMenu::kMostRows));
+    chat->ToggleMenu(true);
+    const auto& rows = chat->OpenMenu()->Box()->Lines();
+    ASSERT_EQ(rows.size(), chat->Conferences().size());
+    EXPECT_EQ(rows.front().text, u"New conference");
+    EXPECT_EQ(rows[1].text, u"Room 0");
+}
+
 // The server changes the list while the menu is open: a row joins the conference of its label,
 // or nothing when no conference has it any more.
 TEST_F(ChatTest, AConferenceRowJoinsTheConferenceItNames)

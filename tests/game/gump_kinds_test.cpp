@@ -123,7 +123,8 @@ TEST(GumpKinds, EveryWindowClassAnswersItsKindAndFlags)
         {"CContainerGump", [&] { return new CContainerGump(5, 5, 0, nullptr, 1, 100, 100, 60); }, GumpKind::Container,
          F::AcceptsDrop},
         {"CStackGump", [&] { return new CStackGump(5, 5, nullptr); }, GumpKind::Stack, none},
-        {"CWeatherParticleGump", [&] { return new CWeatherParticleGump(1, true, 5, 5); }, GumpKind::Plain, screen},
+        {"CWeatherParticleGump", [&] { return new CWeatherParticleGump(1, true, 5, 5); }, GumpKind::Plain,
+         screen | F::InTheWorld},
         {"CMainMenuGump", [&] { return new CMainMenuGump(); }, GumpKind::Plain, screen},
         {"CAcctLoginGump", [&] { return new CAcctLoginGump(); }, GumpKind::AcctLogin, screen},
         {"CCharCreationGump", [&] { return new CCharCreationGump(); }, GumpKind::CharCreation, screen},
@@ -242,6 +243,7 @@ TEST(GumpKinds, TheQuestionsReadTheKindAndTheFlags)
         {"IsInputControl", &CGump::IsInputControl, F::InputControl, 1, 0},
         {"IsTransparent", &CGump::IsTransparent, F::Opaque, 0, 1},
         {"IsClosable", &CGump::IsClosable, F::NotClosable, 0, 1},
+        {"IsWorldPicture", &CGump::IsWorldPicture, F::InTheWorld, 1, 0},
     };
     for (const auto& q : flagQuestions)
         for (const auto& other : flagQuestions) {

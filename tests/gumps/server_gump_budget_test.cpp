@@ -1,4 +1,5 @@
 /** @file What the server's windows make the client hold together, however many of the largest the server sends. */
+#include "client/core/kz_report.h"
 #include "client/core/gump_services.h"
 #include "client/gumps/framework/generic_gump.h"
 #include "client/gumps/framework/html_box.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,7 +112,12 @@ TEST(ServerGumpBudget, TheLargestWindowsSentManyTimesOverStayWithinTheBudgetAndE
         if (c.allOpen) {
             EXPECT_EQ(open, static_cast<size_t>(c.times));
         }
-        EXPECT_EQ(harness.logCount("past their budget"), static_cast<size_t>(c.times) - open);
+        // Each refusal is a line of one shape: the log writes the first few, then counts at powers of two.
+        const size_t refused = static_cast<size_t>(c.times) - open;
+        size_t written = std::min<size_t>(refused, KZReport::kRepeatsWritten);
+        for (size_t count = 2 * KZReport::kRepeatsWritten; count <= refused; count *= 2)
+            ++written;
+        EXPECT_EQ(harness.logCount("past their budget"), written);
     }
 }
 

@@ -98,3 +98,29 @@ TEST(FakeHostLookup, HeldAnswersComeWhenLetGo)
 }
 
 } // namespace
+
+// A name service that never answers: the look-ups of a name asked again and again (each let go
+// by its caller, as a reconnect does) share the one under way; once answered, the next starts afresh.
+TEST(OneLookUpPerName, ALookUpOfANameUnderWayIsSharedUntilItsAnswerComes)
+{
+    auto fake = std::make_unique<platform::FakeHostResolver>();
+    platform::FakeHostResolver& names = *fake;
+    names.add("shard.test", {0x0A000001});
+    names.setLocalHostAddress(0x0A000007);
+    platform::OneLookUpPerName resolver(std::move(fake));
+    names.holdAnswers();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_FALSE(resolver.lookUp("shard.test")->answered());
+        EXPECT_FALSE(resolver.lookUpLocalHost()->answered());
+    }
+    const std::unique_ptr<platform::HostLookup> kept = resolver.lookUp("shard.test");
+    EXPECT_FALSE(resolver.lookUp("other.test")->answered());
+    EXPECT_EQ(names.lookups(), 3);
+    EXPECT_EQ(names.unanswered(), 3);
+
+    names.answerHeld();
+    ASSERT_TRUE(kept->answered());
+    EXPECT_EQ(kept->addresses(), (std::vector<uint32_t>{0x0A000001}));
+    EXPECT_EQ(resolver.lookUp("shard.test")->addresses(), (std::vector<uint32_t>{0x0A000001}));
+    EXPECT_EQ(names.lookups(), 4) << "answered, the name is looked up afresh";
+}

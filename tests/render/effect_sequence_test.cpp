@@ -134,6 +134,22 @@ TEST_F(SequenceTest, AReplayedAnimationWaitsForItsEndAndIsNotRecordedAgain)
     EXPECT_EQ(Sequences::LiveCount(), 1u); // only the new recording
 }
 
+TEST_F(SequenceTest, ASequenceWhoseAnimationAnotherTakesOverIsLetGo)
+{
+    CObjectManager::HandleMove(mobile(0x73, 17, 102, 100));
+    // Three replays animate one mobile in turn: each takes over the wait of the one before.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(services.StartSequenceRecording());
+        services.RecordAnimation({0x73, 12, 5, 1, 0, 0, 0});
+        services.RecordSound(i, 0, 0, 0);
+        ASSERT_TRUE(services.StopSequenceRecording(1));
+    }
+    EXPECT_EQ(Sequences::LiveCount(), 1u) << "only the last waits";
+    services.SequenceAnimationEnded(0x73);
+    EXPECT_EQ(events, (std::vector<std::string>{"sound 2"}));
+    EXPECT_EQ(Sequences::LiveCount(), 0u);
+}
+
 TEST_F(SequenceTest, RecordingIsCapped)
 {
     ASSERT_TRUE(services.StartSequenceRecording());

@@ -287,6 +287,32 @@ TEST_F(ObjectManagerTest, ContainerItemsThatWouldBreakTheChainAreIgnored)
     EXPECT_NE(CObjectManager::HandleContainerItem(contained(0x33, G_KNIFE, kPlayerSerial)), nullptr);
 }
 
+TEST_F(ObjectManagerTest, ContainersNestNoDeeperThanTheMostLevelsAndDeeplyNestedOnesGoWithoutRecursion)
+{
+    // The server's records: a container in each, the one past the most levels refused.
+    uint32_t holder = CObjectManager::HandleMove(item(0x1000, G_BACKPACK))->serial;
+    for (uint32_t level = 1; level <= CObjectManager::kMostNesting; ++level) {
+        CDynamicObj* next = CObjectManager::HandleContainerItem(contained(0x1000 + level, G_BACKPACK, holder));
+        ASSERT_NE(next, nullptr) << "level " << level;
+        holder = next->serial;
+    }
+    EXPECT_EQ(CObjectManager::HandleContainerItem(contained(0x2000, G_KNIFE, holder)), nullptr);
+    EXPECT_EQ(CObjectManager::FindObject(0x2000 | kItemSerialBit), nullptr);
+    ASSERT_TRUE(CObjectManager::DeleteObject(0x1000 | kItemSerialBit));
+
+    // Nested far deeper by hand (each made outside the last), all let go with the outermost.
+    constexpr uint32_t kLevels = 30000;
+    CDynamicObj* inner = CObjectManager::HandleMove(item(0x3000, G_BACKPACK));
+    for (uint32_t level = 1; level < kLevels; ++level) {
+        CDynamicObj* outer = CObjectManager::HandleMove(item(0x3000 + level, G_BACKPACK));
+        ASSERT_NE(outer, nullptr);
+        inner->AddToContainer(static_cast<CContainerObj*>(outer), 0, 0, 0);
+        inner = outer;
+    }
+    ASSERT_TRUE(CObjectManager::DeleteObject(inner->serial));
+    EXPECT_EQ(CObjectManager::FindObject(0x3000 | kItemSerialBit), nullptr);
+}
+
 TEST_F(ObjectManagerTest, AnItemLeavingItsContainerByPickUpOrDeletionIsShownGone)
 {
     CDynamicObj* pack = CObjectManager::HandleMove(item(0x60, G_BACKPACK));

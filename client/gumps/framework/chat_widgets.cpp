@@ -667,7 +667,7 @@ ChatMenu::ChatMenu(CChatFrameGump* owner, int nx, int ny, const std::vector<std:
     y = ny;
     AttachToParent(owner);
     const int side = std::max(GumpArtWidth(2701), 1), edge = std::max(GumpArtHeight(2700), 1);
-    box_ = new ChatTextBox(this, false, true, 2048, 0, background);
+    box_ = new ChatTextBox(this, false, true, kMostRows, 0, background);
     bar_ = new ChatScrollBar(this);
     int widest = 40;
     for (const std::u16string& label : labels)

@@ -262,6 +262,8 @@ private:
 class ChatMenu : public CChatFrameGump {
 public:
     static constexpr int kRowsShown = 11;
+    /** The most rows a menu keeps: a longer list loses its first rows. */
+    static constexpr int kMostRows = 2048;
     ChatMenu(CChatFrameGump* owner, int x, int y, const std::vector<std::u16string>& labels, uint16_t colour,
              int32_t background);
     ChatTextBox* Box() const { return box_; }

@@ -116,6 +116,7 @@ public:
     int IsInputControl() const { return HasFlag(GumpFlag::InputControl) ? 1 : 0; }
     int IsTransparent() const { return HasFlag(GumpFlag::Opaque) ? 0 : 1; }
     int IsClosable() const { return HasFlag(GumpFlag::NotClosable) ? 0 : 1; }
+    int IsWorldPicture() const { return HasFlag(GumpFlag::InTheWorld) ? 1 : 0; }
     int IsGenericGump() const { return IsKind(GumpKind::Generic); }
     int IsMapGump() const { return IsKind(GumpKind::Map); }
     int IsGameAreaEdge() const { return IsKind(GumpKind::GameAreaEdge); }

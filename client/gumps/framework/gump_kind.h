@@ -80,6 +80,11 @@ enum class GumpFlag : uint8_t {
     Opaque = 1 << 4,
     /** Closing windows by kind passes it by and a right click keeps it (IsClosable answers 0). */
     NotClosable = 1 << 5,
+    /**
+     * What the world shows, not a window (a rain drop, a snow flake): drawn with the world's
+     * pictures under every window, and never counted as a window (IsWorldPicture).
+     */
+    InTheWorld = 1 << 6,
 };
 
 /** A set of gump flags. */

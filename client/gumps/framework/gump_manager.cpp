@@ -483,7 +483,7 @@ namespace {
 /**
  * The layers of the picture, back to front: the game area (the world view and its edges), what the
  * world shows on it (texts over objects and the system texts, target markers, the pointer arrow,
- * effects), then the windows. A window stands over every world text whatever their order in the
+ * effects, the weather), then the windows. A window stands over every world text whatever their order in the
  * list: a name or speech made after the window opened stays under it. A text over an item in a
  * window's container belongs to that window and stands with the windows.
  */
@@ -494,7 +494,7 @@ int pictureLayerOf(CGump* g)
     if (g->IsMapGump() != 0 || g->IsGameAreaEdge() != 0)
         return 0;
     if ((g->IsBarkGump() != 0 && g->TiedOwner() == nullptr) || g->IsTargetGump() != 0 || g->IsPointerGump() != 0 ||
-        g->IsMissileGump() != 0)
+        g->IsMissileGump() != 0 || g->IsWorldPicture() != 0)
         return 1;
     return 2;
 }
@@ -1039,8 +1039,9 @@ bool CGumpManager::RoomForAnotherWindow(const char* what, bool playersOwn)
 {
     ManagerState& s = state();
     size_t open = 0;
+    // Windows only: not the world view, nor what the world shows on it, nor the texts.
     for (CGump* g = s.first; g != nullptr; g = g->NextSibling())
-        if (!g->closing && g->IsBarkGump() == 0)
+        if (!g->closing && g->IsBarkGump() == 0 && pictureLayerOf(g) == kPictureLayers - 1)
             ++open;
     if (open < kMaxWindows)
         s.windowRefusalSaid = false;

@@ -140,7 +140,8 @@ public:
      * Whether one more window may open; past kMaxWindows a window the server asks for is refused
      * (past kMaxWindows + kPlayersOwnWindows one the player asked for), the first refusal of a run
      * of them logged. A caller whose server waits for the window's answer sends the answer its
-     * close would.
+     * close would. Only windows count: not the world view, what the world shows (effects, the
+     * weather, markers) nor the texts, which have bounds of their own.
      */
     static bool RoomForAnotherWindow(const char* what, bool playersOwn = false);
 

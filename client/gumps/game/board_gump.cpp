@@ -2,6 +2,7 @@
 #include "client/gumps/game/board_gump.h"
 
 #include "client/core/config_store.h"
+#include "client/core/kz_report.h"
 #include "client/data/font_manager.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/button_gump.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 namespace {
 
@@ -110,12 +112,27 @@ CBBLineGump* CBBGump::FindLine(uint32_t message) const
     return nullptr;
 }
 
+namespace {
+
+/** The lines by their message (the first of a message, as FindLine finds it). */
+std::unordered_map<uint32_t, const CBBLineGump*> linesByMessage(const std::vector<CBBLineGump*>& lines)
+{
+    std::unordered_map<uint32_t, const CBBLineGump*> byMessage;
+    byMessage.reserve(lines.size());
+    for (const CBBLineGump* line : lines)
+        byMessage.emplace(line->Message(), line);
+    return byMessage;
+}
+
+} // namespace
+
 std::vector<CBBLineGump*> CBBGump::ShownLines() const
 {
+    const auto byMessage = linesByMessage(lines_);
     std::vector<CBBLineGump*> shown;
     for (CBBLineGump* line : lines_) {
-        const CBBLineGump* parent = line->ParentMessage() != 0 ? FindLine(line->ParentMessage()) : nullptr;
-        if (parent == nullptr || parent->replyState == 1)
+        const auto parent = line->ParentMessage() != 0 ? byMessage.find(line->ParentMessage()) : byMessage.end();
+        if (parent == byMessage.end() || parent->second->replyState == 1)
             shown.push_back(line);
     }
     return shown;
@@ -124,17 +141,26 @@ std::vector<CBBLineGump*> CBBGump::ShownLines() const
 void CBBGump::layout()
 {
     const std::vector<CBBLineGump*> shown = ShownLines();
+    const auto byMessage = linesByMessage(lines_);
     if (firstVisible_ >= shown.size())
         firstVisible_ = shown.empty() ? 0 : shown.size() - 1;
-    for (CBBLineGump* line : lines_)
+    std::vector<int> wasVisible;
+    wasVisible.reserve(lines_.size());
+    for (CBBLineGump* line : lines_) {
+        wasVisible.push_back(line->visible);
         line->visible = 0;
+    }
     for (size_t i = 0; i < shown.size(); ++i) {
         CBBLineGump* line = shown[i];
         const int row = static_cast<int>(i) - static_cast<int>(firstVisible_);
-        line->x = kAreaLeft + (line->ParentMessage() != 0 && FindLine(line->ParentMessage()) != nullptr ? 20 : 0);
+        line->x = kAreaLeft + (line->ParentMessage() != 0 && byMessage.count(line->ParentMessage()) != 0 ? 20 : 0);
         line->y = kAreaTop + row * kRowHeight;
         line->visible = row >= 0 && line->y + line->height - 1 <= kAreaBottom ? 1 : 0;
     }
+    // A line drawn when it comes into view, its picture let go when it leaves.
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i]->visible != wasVisible[i] || (lines_[i]->visible != 0 && lines_[i]->Frame(0) == nullptr))
+            lines_[i]->Redraw();
     CGumpManager::AddDirty(OwnScreenRect());
 }
 
@@ -150,6 +176,14 @@ void CBBGump::AddMessageLine(uint32_t message, uint32_t parent, const std::strin
 {
     if (FindLine(message) != nullptr)
         return;
+    if (lines_.size() >= kMostLines) {
+        if (!linesFullSaid_)
+            KZReport::message("CBBGump: board %08X keeps %zu message lines, the most there may be: the rest are not "
+                              "listed.\n",
+                              board_, lines_.size());
+        linesFullSaid_ = true;
+        return;
+    }
     char text[256];
     std::snprintf(text, sizeof text, "%s - %s [%s]", poster.c_str(), subject.c_str(), time.c_str());
     CBBLineGump* parentLine = parent != 0 ? FindLine(parent) : nullptr;
@@ -182,6 +216,7 @@ void CBBGump::RemoveMessageLine(uint32_t message)
         return;
     const uint32_t parent = line->ParentMessage();
     lines_.erase(std::find(lines_.begin(), lines_.end(), line));
+    linesFullSaid_ = false;
     if (parent != 0) {
         const bool others = std::any_of(lines_.begin(), lines_.end(), [&](CBBLineGump* l) { return l->ParentMessage() == parent; });
         if (CBBLineGump* parentLine = FindLine(parent); parentLine != nullptr && !others) {
@@ -259,9 +294,9 @@ CBBLineGump::CBBLineGump(CBBGump* board, uint32_t message, uint32_t parent, cons
     text_ = text;
     width = CBBGump::kAreaRight - CBBGump::kAreaLeft + 1 - (parent != 0 ? 20 : 0);
     height = CBBGump::kRowHeight;
-    SetFrameCount(1);
+    // Drawn once the board places it in view.
+    visible = 0;
     AttachToParent(board);
-    Redraw();
 }
 
 CBBGump* CBBLineGump::board() const
@@ -271,6 +306,10 @@ CBBGump* CBBLineGump::board() const
 
 void CBBLineGump::Redraw()
 {
+    if (visible == 0) {
+        SetFrameCount(0);
+        return;
+    }
     GumpBitmap* frame = MakeFrame(0, width, height);
     if (frame == nullptr)
         return;

@@ -24,13 +24,18 @@ struct BoardMessage;
 class CBBGump final : public CDraggableGump {
 public:
     static constexpr int kRowHeight = 18;
+    /** The most message lines a board keeps: a line past them is refused (one logged line). */
+    static constexpr size_t kMostLines = 500;
     static constexpr int kAreaLeft = 109, kAreaTop = 159, kAreaRight = 354, kAreaBottom = 324;
     enum Button { kPost = 1, kUp = 2, kDown = 3 };
 
     CBBGump(uint32_t board, const std::string& boardName);
     ~CBBGump() override;
 
-    /** A message line (sub-command 1): a thread's start at the end, a reply after its thread's lines. */
+    /**
+     * A message line (sub-command 1): a thread's start at the end, a reply after its thread's
+     * lines; none past kMostLines.
+     */
     void AddMessageLine(uint32_t message, uint32_t parent, const std::string& poster, const std::string& subject,
                         const std::string& time);
     /** The message is gone: its line goes and the lines below move up. */
@@ -66,6 +71,7 @@ private:
     size_t firstVisible_ = 0;
     CThumbGump* thumb_ = nullptr;
     bool closing_ = false;
+    bool linesFullSaid_ = false;
 };
 
 /** One message line of a board: "poster - subject [time]", the fold box of a thread with replies. */
@@ -78,6 +84,7 @@ public:
     /** -1 no replies, 0 folded, 1 unfolded. */
     int replyState = -1;
     const std::string& Text() const { return text_; }
+    /** Draws the line's picture while it is shown; a hidden line holds none. */
     void Redraw();
 
     bool HitTest(int x, int y) override;

@@ -3,6 +3,7 @@
 
 #include "client/gumps/game/drag_gump.h"
 
+#include "client/core/kz_report.h"
 #include "client/data/font_manager.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/gump_drawing.h"
@@ -396,6 +397,22 @@ void OpenBookGump(uint32_t serial, const std::string& title, const std::string& 
     if (CBookGump* open = FindBookGump(serial)) {
         open->SetHeader(title, author);
         return;
+    }
+    if (allPages) {
+        size_t whole = 0;
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (auto* open = dynamic_cast<CBookGump*>(g); open != nullptr && !g->closing && open->allPages())
+                ++whole;
+        static bool fullSaid = false;
+        if (whole >= CBookGump::kMostWholeBooks) {
+            if (!fullSaid)
+                KZReport::message("OpenBookGump: %zu whole books are open, the most there may be: no other opens until "
+                                  "one closes.\n",
+                                  whole);
+            fullSaid = true;
+            return;
+        }
+        fullSaid = false;
     }
     auto* book = new CBookGump(0, 0, CBookGump::kBookArt, serial, title, author, pageCount, allPages, writable);
     book->AttachToParent(nullptr);

@@ -24,6 +24,8 @@ class CBookGump : public CDraggableGump, public CFocusedControl {
 public:
     /** The most pages a book shows (a page count past it is cut): a whole book keeps every page. */
     static constexpr int kMostPages = 1000;
+    /** The most whole books open at once: each may hold every page full, 2 MB of text. */
+    static constexpr size_t kMostWholeBooks = 8;
     static constexpr int kBookArt = 510, kPreviousArt = 511, kNextArt = 512;
     static constexpr int kTextFont = 4, kNumberFont = 9;
     /** Lines are wrapped at this width; a page holds the lines whose heights stay within kPageHeight. */
@@ -120,7 +122,8 @@ private:
 /** The open book window of a serial, or null. */
 CBookGump* FindBookGump(uint32_t serial);
 /**
- * 0x93: the book's window opens at (0, 0) (at most kMostPages pages), or the open one of the book
+ * 0x93: the book's window opens at (0, 0) (at most kMostPages pages; a whole book not while
+ * kMostWholeBooks are open, one logged line), or the open one of the book
  * takes the new title and author.
  */
 void OpenBookGump(uint32_t serial, const std::string& title, const std::string& author, int pageCount, bool allPages,

@@ -4,6 +4,7 @@
 
 #include "client/core/app.h"
 #include "client/core/config_store.h"
+#include "client/core/kz_report.h"
 #include "client/core/main_loop.h"
 #include "client/data/gump_art.h"
 #include "client/data/language_manager.h"
@@ -544,6 +545,14 @@ size_t ChatGump::AddConference(const std::u16string& conference, bool password)
             command.back() = password ? u' ' : u'$';
         return i;
     }
+    // The list is what the menu shows, its first row the new conference: one past its rows is refused.
+    if (conferences_.size() >= static_cast<size_t>(ChatMenu::kMostRows)) {
+        if (!conferencesFullSaid_)
+            KZReport::message("ChatGump: %zu conferences are listed, the most the menu shows: the rest are not.\n",
+                              conferences_.size() - 1);
+        conferencesFullSaid_ = true;
+        return conferences_.size();
+    }
     std::u16string command = ChatText(65) + u"\"" + conference + u"\"" + (password ? u" " : u"$");
     conferences_.push_back({conference, std::move(command)});
     return conferences_.size() - 1;
@@ -554,6 +563,7 @@ bool ChatGump::RemoveConference(const std::u16string& conference)
     for (size_t i = 1; i < conferences_.size(); ++i)
         if (conferences_[i].name == conference) {
             conferences_.erase(conferences_.begin() + static_cast<std::ptrdiff_t>(i));
+            conferencesFullSaid_ = false;
             return true;
         }
     return false;

@@ -77,7 +77,11 @@ public:
     void SetReserves(int widthReserve, int heightReserve);
     bool FirstLineArtDrawn() const { return firstLineArt_; }
 
-    /** Adds a conference (or changes the password mark of a listed one); its index. */
+    /**
+     * Adds a conference (or changes the password mark of a listed one); its index. The list holds
+     * at most the menu's rows, the new conference among them: past them a conference is refused
+     * (one logged line until one goes) and the index is the list's size.
+     */
     size_t AddConference(const std::u16string& name, bool password);
     /** Removes a listed conference (never entry 0); false when it is not listed. */
     bool RemoveConference(const std::u16string& name);
@@ -133,6 +137,7 @@ private:
     int widthReserve_ = kDefaultWidthReserve;
     int heightReserve_ = kDefaultHeightReserve;
     std::vector<Conference> conferences_;
+    bool conferencesFullSaid_ = false;
     std::vector<CButtonGump*> buttons_;
     std::vector<ChatBorder*> borders_;
     ChatTextBox* conferenceLine_ = nullptr;

@@ -2,6 +2,7 @@
 #include "client/gumps/game/course_gump.h"
 
 #include "client/core/config_store.h"
+#include "client/core/kz_report.h"
 #include "client/core/display_mode.h"
 #include "client/core/effect_services.h"
 #include "client/data/course_overview.h"
@@ -402,6 +403,20 @@ CGump* OpenCourseGump(uint32_t serial, int art, int x1, int y1, int x2, int y2, 
         m->courseGump->BringToFront(false);
         return m->courseGump;
     }
+    size_t open = 0;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (!g->closing && dynamic_cast<CCourseGump*>(g) != nullptr)
+            ++open;
+    static bool fullSaid = false;
+    if (open >= CCourseGump::kMostOpen) {
+        if (!fullSaid)
+            KZReport::message("OpenCourseGump: %zu course maps are open, the most there may be: no other opens until "
+                              "one closes.\n",
+                              open);
+        fullSaid = true;
+        return nullptr;
+    }
+    fullSaid = false;
     return new CCourseGump(100, 100, art, m, x1, y1, x2, y2, mapWidth, mapHeight);
 }
 

@@ -24,6 +24,8 @@ public:
     static constexpr int kOverviewArt = 5021, kPinArt = 5020, kFrameArt = 5170;
     static constexpr int kMapLeft = 24, kMapTop = 31;
     static constexpr size_t kMostPins = 50;
+    /** The most course windows open at once: each holds its picture twice, the size of the screen. */
+    static constexpr size_t kMostOpen = 12;
     enum Action : uint8_t { Append = 1, Insert = 2, Move = 3, Remove = 4, Clear = 5, ToggleEdit = 6 };
 
     CCourseGump(int x, int y, int art, CMapObj* map, int x1, int y1, int x2, int y2, int mapWidth, int mapHeight);
@@ -88,7 +90,7 @@ private:
     bool renderPending_ = false;
 };
 
-/** Opens the course gump of a map item (0x90), or raises its open one. */
+/** Opens the course gump of a map item (0x90), or raises its open one; none past CCourseGump::kMostOpen. */
 CGump* OpenCourseGump(uint32_t serial, int art, int x1, int y1, int x2, int y2, int mapWidth, int mapHeight);
 /** The server's course change (0x56): pin actions 1 to 5 applied, 7 sets editing, 8 is refused. */
 void ApplyCourseChange(uint32_t serial, uint8_t action, uint8_t pin, uint16_t x, uint16_t y);

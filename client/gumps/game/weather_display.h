@@ -11,7 +11,8 @@ class WeatherServices;
 
 /**
  * One rain drop or snow flake: a 3 x 3 picture at the front of the top-level gump list, placed
- * in the play window (it moves with the game area). The display keeps it by handle and forgets
+ * in the play window (it moves with the game area), drawn with what the world shows, under the
+ * windows, and no window itself. The display keeps it by handle and forgets
  * it when the gump goes, whoever deletes it.
  */
 class CWeatherParticleGump final : public CDumbGump {
@@ -24,7 +25,10 @@ public:
     CWeatherParticleGump(int32_t handle, bool snow, int x, int y);
     ~CWeatherParticleGump() override;
 
-    GumpTraits Traits() const override { return {GumpKind::Plain, GumpFlag::GameAreaRelative | GumpFlag::NotClosable}; }
+    GumpTraits Traits() const override
+    {
+        return {GumpKind::Plain, GumpFlag::GameAreaRelative | GumpFlag::NotClosable | GumpFlag::InTheWorld};
+    }
     /** Draws the flake's picture from its gump art again. */
     void RedrawSnow();
 
