@@ -130,6 +130,14 @@ bool onSize(int width, int height)
     int screenHeight = playHeight;
     bool moved = false;
     if (AllowWindowResize != 0) {
+        // A client area the system made larger than the desktop, past the size limits the window
+        // asked for, is held to the desktop: the screen would hold memory no display shows.
+        const platform::DesktopInfo desktop = g_window != nullptr ? g_window->desktop() : platform::DesktopInfo{};
+        if (desktop.width > 0 && desktop.height > 0 && (width > desktop.width || height > desktop.height)) {
+            width = std::min(width, std::max(desktop.width, playWidth));
+            height = std::min(height, std::max(desktop.height, playHeight));
+            g_window->setClientSize(width, height);
+        }
         // The screen is the client area itself: a frame of another size would be stretched
         // over the window, dropping columns and rows and moving them from under the pointer.
         screenWidth = std::max(width, playWidth);

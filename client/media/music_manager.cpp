@@ -133,7 +133,54 @@ void shutdown()
     closeSong();
 }
 
+namespace {
+
+/** The song in sequence after `song`: combat songs or 0..8 with a player, the whole table without. */
+int following(int song)
+{
+    ++song;
+    if (playerExists()) {
+        if (combatMusicWanted()) {
+            if (song > kLastCombatSong)
+                song = kFirstCombatSong;
+        } else if (song >= kPeacefulSongs) {
+            song = 0;
+        }
+    } else if (song >= kSongCount) {
+        song = 0;
+    }
+    return song;
+}
+
+int playOne(int song, int mayClose, int force, bool passedOver);
+
+/**
+ * Song `song`, or when it cannot be played (its file missing or damaged) the next in sequence
+ * that can, once round the table at most. `song` ends on the one played, or on the one a song
+ * still open stood in the way of; 0 when none started.
+ */
+int playFrom(int& song, int mayClose, int force)
+{
+    for (int tries = 0; tries < MusicManager::kSongCount; ++tries) {
+        const int played = playOne(song, mayClose, force, tries > 0);
+        if (played != 0 || g_music.s.open || ShuttingDown != 0 || song < 0 || song >= MusicManager::kSongCount)
+            return played;
+        song = following(song);
+    }
+    return 0;
+}
+
+} // namespace
+
 int PlaySong(int song, int mayClose, int force)
+{
+    return playFrom(song, mayClose, force);
+}
+
+namespace {
+
+/** The song asked for, or one it was passed over for: that one counts as kept only while it is open. */
+int playOne(int song, int mayClose, int force, bool passedOver)
 {
     if (const DefTable* table = DefTables::Get(DEF_MUSIC))
         if (song >= 0 && song <= 0xffff && table->Find(static_cast<uint16_t>(song)) != nullptr)
@@ -147,7 +194,7 @@ int PlaySong(int song, int mayClose, int force)
         return 1;
     if (song < 0 || song >= kSongCount)
         return 0;
-    if (g_music.on == 0 || song == g_music.s.currentSong)
+    if (g_music.on == 0 || (song == g_music.s.currentSong && (!passedOver || g_music.s.open)))
         return 1;
     int r = 0;
     {
@@ -163,8 +210,12 @@ int PlaySong(int song, int mayClose, int force)
     }
     g_music.s.currentSong = song;
     g_music.s.startTime = now();
+    // Behind a fade the song starts later: should it not start then, the sequence goes on from it.
+    g_music.s.pendingSong = g_music.s.changePending ? song : -1;
     return r;
 }
+
+} // namespace
 
 int StartSongFile(const std::string& fileName, int mayClose)
 {
@@ -273,45 +324,24 @@ void Update()
     s.changePending = false;
     closeSong();
     const std::string pending = s.pendingName;
+    int after = s.pendingSong;
     s.pendingName.clear();
-    StartSongFile(pending, 1);
-}
-
-namespace {
-
-/** The sequence position after the current one: combat songs or 0..8 with a player, the whole table without. */
-void advanceSequence(MusicManager::State& s)
-{
-    ++s.nextSong;
-    if (playerExists()) {
-        if (combatMusicWanted()) {
-            if (s.nextSong > kLastCombatSong)
-                s.nextSong = kFirstCombatSong;
-        } else if (s.nextSong >= kPeacefulSongs) {
-            s.nextSong = 0;
-        }
-    } else if (s.nextSong >= kSongCount) {
-        s.nextSong = 0;
+    s.pendingSong = -1;
+    if (StartSongFile(pending, 1) == 0 && after >= 0) {
+        after = following(after);
+        playFrom(after, 1, 1);
     }
 }
-
-} // namespace
 
 void PlayNextSong()
 {
     State& s = g_music.s;
-    // A song that cannot be played (its file missing or damaged) is passed over: the sequence goes
-    // on with the next, once round the table at most.
-    for (int tries = 0; tries < kSongCount; ++tries) {
-        if (ShuttingDown != 0)
-            return;
-        const int played = PlaySong(s.nextSong, 0, 0);
-        if (played == 0 && g_music.s.open)
-            return; // a song still open stands in the way: no song was tried
-        advanceSequence(s);
-        if (played != 0)
-            return;
-    }
+    if (ShuttingDown != 0)
+        return;
+    int song = s.nextSong;
+    const int played = playFrom(song, 0, 0);
+    // A song still open stood in the way: no song was tried, and the same comes next time.
+    s.nextSong = played == 0 && g_music.s.open ? song : following(song);
 }
 
 void SongEnded()

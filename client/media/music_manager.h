@@ -36,7 +36,10 @@ void SetSequencerLoader(std::function<platform::MidiPlayer*()> loader);
 /** Closes the song. */
 void shutdown();
 
-/** 1 when the song plays, is kept, or music is off; 0 when it could not start. */
+/**
+ * 1 when the song plays, is kept, or music is off; 0 when it could not start. A song that cannot
+ * be played (its file missing or damaged) is passed over for the next in sequence that can.
+ */
 int PlaySong(int song, int mayClose, int force);
 int StartSongFile(const std::string& fileName, int mayClose);
 /** "music\" + file under the install folder, else under the data-source folder; empty when in neither. */
@@ -64,6 +67,7 @@ struct State {
     int pollCountdown = 0;
     bool changePending = false;
     std::string pendingName;
+    int pendingSong = -1; // the number of the pending song; -1 when it was asked for by name
     int fadeAmount = 0;
     bool volumeApplied = false;
 };

@@ -5,6 +5,7 @@
 #include "client/render/scene_state.h"
 
 #include "client/core/kz_report.h"
+#include "client/data/map_manager.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
 #include "client/world/world_services.h"
@@ -26,6 +27,22 @@ bool objectsPresent(const SequenceNode& node)
     if (r.sourceSerial != 0 && findMobile(r.sourceSerial) == nullptr) return false;
     if (r.targetSerial != 0 && findMobile(r.targetSerial) == nullptr) return false;
     return true;
+}
+
+/**
+ * The request's cells numbered the nearer way round the world from the centre: recorded as the
+ * view held them then, they stay where they were once the view has crossed the seam since.
+ */
+EffectRequest besideTheCentre(EffectRequest r)
+{
+    const MapPoint centre{MapManager::CenterX, MapManager::CenterY};
+    const MapPoint source = MapManager::NearerCell(centre, r.sourceX, r.sourceY);
+    const MapPoint target = MapManager::NearerCell(centre, r.targetX, r.targetY);
+    r.sourceX = source.x;
+    r.sourceY = source.y;
+    r.targetX = target.x;
+    r.targetY = target.y;
+    return r;
 }
 
 bool isEffectKind(int32_t kind) { return (kind >= 0 && kind <= 6) || (kind >= kNodeHuedFirst && kind <= kNodeHuedLast); }
@@ -63,7 +80,7 @@ void run(uint32_t id, size_t index)
         const SequenceNode node = seq->nodes[index];
         if (isEffectKind(node.kind)) {
             if (objectsPresent(node)) {
-                if (MissileEffect* e = MakeEffect(node.effect, node.kind >= kNodeHuedFirst)) {
+                if (MissileEffect* e = MakeEffect(besideTheCentre(node.effect), node.kind >= kNodeHuedFirst)) {
                     e->followUp = id;
                     return;
                 }

@@ -460,6 +460,15 @@ void MissileEffect::Shift(int32_t dx, int32_t dy)
 
 namespace {
 
+/**
+ * Half of v rounded down: a frame centred on a rectangle keeps its place in the picture when the
+ * view scrolls and the rectangle's sum of edges changes sign (halved toward zero it would move a pixel).
+ */
+int32_t halfDown(int32_t v)
+{
+    return v >= 0 ? v / 2 : -((1 - v) / 2);
+}
+
 /** The frame size of an effect graphic: gump art for lightning, item art otherwise. */
 void frameSize(uint16_t graphic, int32_t& width, int32_t& height)
 {
@@ -516,8 +525,8 @@ void DrawEffectArt(uint16_t graphic, uint8_t angle, const WorldRect& rect, const
         int32_t width = 0;
         int32_t height = 0;
         GetGumpArtSize(graphic, &width, &height);
-        const int32_t x = (r.left + r.right - width) / 2;
-        const int32_t y = (r.top + r.bottom - height) / 2;
+        const int32_t x = halfDown(r.left + r.right - width);
+        const int32_t y = halfDown(r.top + r.bottom - height);
         const BlitRect t = GetBlitTargetRect();
         const ClipRect gumpClip{std::max(c.left, t.left), std::max(c.top, t.top), std::min(c.right, t.right),
                                 std::min(c.bottom, t.bottom)};
@@ -527,8 +536,8 @@ void DrawEffectArt(uint16_t graphic, uint8_t angle, const WorldRect& rect, const
     }
     const ArtImage* image = GetArtImage(graphic + 0x4000);
     if (image == nullptr) return;
-    const int32_t x = (r.left + r.right - image->width) / 2;
-    const int32_t y = (r.top + r.bottom - image->height) / 2;
+    const int32_t x = halfDown(r.left + r.right - image->width);
+    const int32_t y = halfDown(r.top + r.bottom - image->height);
     if (!plain) SetBlendMode(static_cast<int32_t>(renderMode));
     if (angle != 0) {
         RotatedPixel kind = RotatedPixel::Copy;
@@ -537,9 +546,8 @@ void DrawEffectArt(uint16_t graphic, uint8_t angle, const WorldRect& rect, const
         // The turned frame is centred on the rectangle: on an effect's own rectangle (its turned
         // frame's bounds) exactly, and nothing is drawn outside the rectangle.
         const BlitRect turned = TurnedFrameBounds(angle, BlitRect{0, 0, image->width, image->height});
-        const auto half = [](int32_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
-        const int32_t turnedX = half(r.left + r.right - turned.left - turned.right);
-        const int32_t turnedY = half(r.top + r.bottom - turned.top - turned.bottom);
+        const int32_t turnedX = halfDown(r.left + r.right - turned.left - turned.right);
+        const int32_t turnedY = halfDown(r.top + r.bottom - turned.top - turned.bottom);
         const BlitRect inside{std::max(c.left, r.left), std::max(c.top, r.top), std::min(c.right, r.right),
                               std::min(c.bottom, r.bottom)};
         BlitRotated(kind, image, inside, turnedX, turnedY, angle, hueIndex);
@@ -678,10 +686,11 @@ std::vector<MissileEffect*> AttachedEffects(uint32_t serial)
 void WidenForAttachedEffects(uint32_t serial, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom)
 {
     for (const MissileEffect* effect : AttachedEffects(serial)) {
-        const ArtImage* art = GetArtImage(effect->currentGraphic + 0x4000);
-        if (art == nullptr) continue;
-        const int32_t extraX = art->width - (right - left);
-        const int32_t extraY = art->height - (bottom - top);
+        int32_t width = 0;
+        int32_t height = 0;
+        frameSize(effect->currentGraphic, width, height);
+        const int32_t extraX = width - (right - left);
+        const int32_t extraY = height - (bottom - top);
         // The odd pixel of an odd excess goes right and down: halved on both sides, the frame
         // would be a pixel wider than the rectangle it is drawn and cut to.
         if (extraX > 0) {

@@ -528,6 +528,20 @@ void InvalidateLightArea(const CObj& object)
     DrawManager::DirtyRect(&p.box);
 }
 
+void InvalidateScrolledLights(const CMobile& mobile, int32_t dx, int32_t dy)
+{
+    for (size_t i = 0; i < 26; ++i) {
+        const CObj* item = mobile.layers[i];
+        Placement p;
+        if (item == nullptr || !IsLightSourceGraphic(item->graphic, item->GetTileFlags()) ||
+            !PlaceLight(*item, ColoredLighting != 0, p))
+            continue;
+        const BlitRect carried{p.box.left + dx, p.box.top + dy, p.box.right + dx, p.box.bottom + dy};
+        DrawManager::DirtyRect(&p.box);
+        DrawManager::DirtyRect(&carried);
+    }
+}
+
 void InvalidateMobileLights(const CMobile& mobile)
 {
     if (mobile.inList == 0) return;

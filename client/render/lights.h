@@ -75,5 +75,10 @@ void DrawLights(const BlitRect& rect);
 void InvalidateLightArea(const CObj& object);
 /** Marks dirty the lights a listed mobile wears or carries in its first 26 layers. */
 void InvalidateMobileLights(const CMobile& mobile);
+/**
+ * After the picture moved by (dx, dy) under a mobile drawn where it was (the player the view
+ * follows): marks dirty the boxes its lights cover now and the lit boxes the move carried away.
+ */
+void InvalidateScrolledLights(const CMobile& mobile, int32_t dx, int32_t dy);
 
 } // namespace Lights

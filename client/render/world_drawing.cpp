@@ -12,6 +12,7 @@
 #include "client/render/draw_grid.h"
 #include "client/render/draw_manager.h"
 #include "client/render/effects.h"
+#include "client/render/lights.h"
 #include "client/render/scene_state.h"
 #include "client/render/seated_figure.h"
 #include "client/render/see_through_circle.h"
@@ -828,7 +829,11 @@ void drawSeated(CMobile& mobile, CObj& seat, const WorldRect& clip)
             back.right = std::min(back.right, middle + overlay);
         if (back.left < back.right) WorldDrawing::DrawClip(seat, back);
     }
-    for (const MissileEffect* effect : AttachedEffects(mobile.GetSerial())) effect->Draw(mobile.rect, clip);
+    // The effects are cut to the figure's rectangle, as a standing figure's are: what lies
+    // outside it is drawn by no one when the figure goes.
+    const WorldRect inside{std::max(clip.left, mobile.rect.left), std::max(clip.top, mobile.rect.top),
+                           std::min(clip.right, mobile.rect.right), std::min(clip.bottom, mobile.rect.bottom)};
+    for (const MissileEffect* effect : AttachedEffects(mobile.GetSerial())) effect->Draw(mobile.rect, inside);
 }
 
 void drawBody(CContainerObj& owner, const WorldRect& clip)
@@ -1102,6 +1107,8 @@ void WorldView::FollowCell(int32_t x, int32_t y, int32_t offsetX, int32_t offset
             DrawManager::DirtyRect(&circle);
             DrawManager::DirtyRect(&carried);
         }
+        // So do the lights the player holds and wears.
+        if (const CMobile* p = player(); p != nullptr && p->offMap == 0) Lights::InvalidateScrolledLights(*p, -dx, -dy);
     }
 }
 

@@ -145,8 +145,9 @@ void releaseStatics(Leave leave)
 /**
  * What the view holds at a place besides the listed items moves with them across the seam: the
  * statics window (its corner and its blocks), the steps a mobile has still to take (else the
- * range check sees it a world's width away) and the pieces of a multi the range check took off
- * the map (else they never come back where the house stands now).
+ * range check sees it a world's width away), the placed objects out of every draw list, and the
+ * pieces of a multi the range check took off the map (else they never come back where the house
+ * stands now).
  */
 void shiftHeldPlaces(int32_t shiftX, int32_t shiftY)
 {
@@ -171,11 +172,46 @@ void shiftHeldPlaces(int32_t shiftX, int32_t shiftY)
         m->prevX += shiftX;
         m->prevY += shiftY;
     }
+    // Every other object placed in the world that no draw list holds (foliage a winter leaves
+    // out, an object the lists were emptied of) moves as the listed ones did.
+    for (CObj* o = World().world.head; o != nullptr; o = o->worldLinks.next) {
+        if (o->inList != 0 || o->IsMobile() != 0 || o->IsMultiComponent()) continue;
+        o->locX = static_cast<int16_t>(o->locX + shiftX);
+        o->locY = static_cast<int16_t>(o->locY + shiftY);
+    }
     for (CObj* piece = World().multiComponents.head; piece != nullptr; piece = piece->multiCompLinks.next) {
         if (piece->inList != 0) continue; // moved with the listed items
         piece->locX = static_cast<int16_t>(piece->locX + shiftX);
         piece->locY = static_cast<int16_t>(piece->locY + shiftY);
     }
+}
+
+/**
+ * The view's cells renumbered by (shiftX, shiftY) with the centre across the seam: every listed
+ * item moves and goes back into its (new) cell list, and what the view holds besides them with it.
+ * A body's bands are not collected while the body is listed: taking the body off frees them, and
+ * putting it back makes them anew at its new place.
+ */
+void shiftView(int32_t shiftX, int32_t shiftY)
+{
+    worldDraw().RedrawAll();
+    std::vector<CDrawItem*> items;
+    for (CDrawItem* head : DrawMapThingie::table)
+        for (CDrawItem* item = head; item != nullptr; item = item->nextDraw) {
+            if (item->IsBigMobComponent() != 0) {
+                const CContainerObj* owner = static_cast<const CBigMobComponent*>(item)->owner;
+                if (owner != nullptr && owner->inList != 0) continue;
+            }
+            items.push_back(item);
+        }
+    for (CDrawItem* item : items) {
+        item->RemoveFromDrawList();
+        item->locX = static_cast<int16_t>(item->locX + shiftX);
+        item->locY = static_cast<int16_t>(item->locY + shiftY);
+        item->AddToDrawList();
+    }
+    shiftHeldPlaces(shiftX, shiftY);
+    worldDraw().CellsRenumbered(shiftX, shiftY);
 }
 
 } // namespace
@@ -258,29 +294,7 @@ void StepView(int32_t dx, int32_t dy, int32_t z)
         if (y < 0) shiftY = MapManager::WrapHeight();
         MapManager::CenterX = x + shiftX;
         MapManager::CenterY = y + shiftY;
-        if (shiftX != 0 || shiftY != 0) {
-            worldDraw().RedrawAll();
-            // Every listed item moves with the centre and goes back into its (new) cell list. A
-            // body's bands are not collected while the body is listed: taking the body off frees
-            // them, and putting it back makes them anew at its new place.
-            std::vector<CDrawItem*> items;
-            for (CDrawItem* head : DrawMapThingie::table)
-                for (CDrawItem* item = head; item != nullptr; item = item->nextDraw) {
-                    if (item->IsBigMobComponent() != 0) {
-                        const CContainerObj* owner = static_cast<const CBigMobComponent*>(item)->owner;
-                        if (owner != nullptr && owner->inList != 0) continue;
-                    }
-                    items.push_back(item);
-                }
-            for (CDrawItem* item : items) {
-                item->RemoveFromDrawList();
-                item->locX = static_cast<int16_t>(item->locX + shiftX);
-                item->locY = static_cast<int16_t>(item->locY + shiftY);
-                item->AddToDrawList();
-            }
-            shiftHeldPlaces(shiftX, shiftY);
-            worldDraw().CellsRenumbered(shiftX, shiftY);
-        }
+        if (shiftX != 0 || shiftY != 0) shiftView(shiftX, shiftY);
     } else {
         MapManager::CenterX += dx;
         MapManager::CenterY += dy;
@@ -295,9 +309,13 @@ void SetCenter(int32_t x, int32_t y, int32_t z)
 {
     worldDraw().RedrawAll();
     if (x != -1) {
+        // A centre put the nearer way across the seam holds every placed object again from its
+        // side, as a step across it does.
+        const MapPoint seen = MapManager::NearerCell({MapManager::CenterX, MapManager::CenterY}, x, y);
         MapManager::CenterX = x;
         MapManager::CenterY = y;
         MapManager::CenterZ = z;
+        if (seen.x != x || seen.y != y) shiftView(x - seen.x, y - seen.y);
     }
     const CPlayerMobile* player = World().player;
     if (x != -1 && (player == nullptr || player->offMap == 0)) Refresh();

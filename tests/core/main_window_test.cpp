@@ -195,6 +195,7 @@ TEST_F(MainWindowTest, AResizeThatNoLongerHoldsTheMovedGameAreaTakesItsCornerInA
         {"the same size: nothing moves", 800, 600, 160, 120, false},
         {"smaller to sizes no multiple of 4", 701, 541, 61, 61, true},
     };
+    window_.setDesktop({1024, 768, 32}); // each size fits the desktop
     create();
     shared_.redrawAll = [this] { ++redraws_; };
     AllowWindowResize = 1;
@@ -217,6 +218,40 @@ TEST_F(MainWindowTest, AResizeThatNoLongerHoldsTheMovedGameAreaTakesItsCornerInA
         EXPECT_EQ(redraws_, c.redrawn ? 1 : 0);
     }
     ViewScrollX = ViewScrollY = 0;
+}
+
+TEST_F(MainWindowTest, AWindowMadeLargerThanTheDesktopIsHeldToIt)
+{
+    window_.setDesktop({1024, 768, 32});
+    create();
+    AllowWindowResize = 1;
+    struct Case {
+        const char* name;
+        int width, height;
+        int heldWidth, heldHeight;
+    } const cases[] = {
+        {"larger on both axes", 6000, 6000, 1024, 768},
+        {"larger across only", 3000, 700, 1024, 700},
+        {"larger down only", 900, 5000, 900, 768},
+        {"the desktop's own size", 1024, 768, 1024, 768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::WindowMessage m = platform::WindowMessage::of(Kind::Size);
+        m.width = c.width;
+        m.height = c.height;
+        MainWndProc(m);
+        EXPECT_EQ(ScreenWidth, c.heldWidth);
+        EXPECT_EQ(ScreenHeight, c.heldHeight);
+        EXPECT_EQ(BackBuffer.size(), static_cast<size_t>(c.heldWidth) * static_cast<size_t>(c.heldHeight));
+        int width = 0, height = 0;
+        window_.setClientSize(0, 0);
+        MainWndProc(m);
+        window_.clientSize(width, height);
+        const bool held = c.width != c.heldWidth || c.height != c.heldHeight;
+        EXPECT_EQ(width, held ? c.heldWidth : 0) << "the window is given the held size, and only then";
+        EXPECT_EQ(height, held ? c.heldHeight : 0);
+    }
 }
 
 TEST(WindowResizePermission, TheTwoSmallestScreensForbidResizing)

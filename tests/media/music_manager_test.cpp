@@ -3,6 +3,7 @@
 #include "client/core/config_store.h"
 #include "client/core/file_manager.h"
 #include "client/core/main_loop.h"
+#include "client/core/media_services.h"
 #include "client/media/music_manager.h"
 #include "platform/audio/midi.h"
 #include "platform/platform.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,12 +107,14 @@ TEST_F(MusicManagerTest, ALoadedPlayerIsMadeOnlyAtTheFirstSongThatSoundsAndOnlyO
     MusicManager::CMusicManager();
     MusicManager::SetVolume(150);
     EXPECT_EQ(PlaySong(8, 1, 0), 1) << "music off";
-    std::filesystem::remove(dir.file("MUSIC/stones2.mid"));
+    for (int song = 0; song < MusicManager::kSongCount; ++song)
+        std::filesystem::remove(dir.path() / "MUSIC" / MusicManager::SongFile(song));
     Music = 1;
     MusicManager::CMusicManager();
     MusicManager::SetVolume(150);
     EXPECT_EQ(PlaySong(8, 1, 0), 0) << "no song file";
     EXPECT_EQ(loads, 0) << "nothing that would sound asks for the player";
+    for (const int song : {9, 10}) dir.write(std::string("MUSIC/") + MusicManager::SongFile(song), "MThd");
 
     // The first song that can sound loads the player, which gets the volume set before it existed.
     made = &midi;
@@ -243,6 +247,53 @@ TEST_F(MusicManagerTest, ASongThatCannotBeOpenedIsPassedOverAndTheSequenceGoesOn
             EXPECT_EQ(CurrentState().currentSong, song);
         }
     }
+}
+
+TEST_F(MusicManagerTest, EveryRequestForASongByNumberPassesOverOneThatCannotBePlayed)
+{
+    // The title song's file is gone: each way the title screens ask for it goes on to the next
+    // song in sequence (9, without a player) and music is heard.
+    struct Case {
+        const char* label;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"the start-up", [] { PlaySong(kTitleSong, 1, 0); }},
+        {"the end of the movie", [] { PlaySong(kTitleSong, 1, 1); }},
+        {"music switched on",
+         [] {
+             MusicManager::Enable(0);
+             MusicManager::Enable(1);
+         }},
+        {"behind the fade of a song playing",
+         [this] {
+             midi.failOpen = false;
+             ASSERT_EQ(PlaySong(3, 1, 1), 1);
+             ASSERT_TRUE(midi.playing);
+             ASSERT_EQ(PlaySong(kTitleSong, 1, 1), 1);
+             ASSERT_TRUE(CurrentState().changePending);
+             fadeOut();
+         }},
+    };
+    std::filesystem::remove(dir.path() / "MUSIC" / MusicManager::SongFile(kTitleSong));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MusicManager::Enable(0);
+        MusicManager::CMusicManager();
+        c.ask();
+        EXPECT_TRUE(midi.playing) << "silence";
+        EXPECT_EQ(CurrentState().currentSong, kTitleSong + 1);
+        EXPECT_EQ(lastOpened(), MusicManager::SongFile(kTitleSong + 1));
+    }
+    // A song that does not play is passed over as a missing one is; with none that plays, each
+    // is tried once round the table and music stays silent.
+    MusicManager::Enable(0);
+    midi.failPlay = true;
+    const size_t before = midi.opened.size();
+    MusicManager::Enable(1);
+    EXPECT_FALSE(midi.playing);
+    EXPECT_EQ(midi.opened.size() - before, static_cast<size_t>(MusicManager::kSongCount - 1));
+    midi.failPlay = false;
 }
 
 TEST_F(MusicManagerTest, AFadeLowersTheVolumeByTenAnUpdateThenStartsThePendingSong)

@@ -1,10 +1,13 @@
 /** @file The frame the flush presents after a change of the world equals a whole redraw of the same state, pixel for pixel. */
 #include "world_scene.h"
 
+#include "client/core/config_store.h"
 #include "client/core/main_window.h"
 #include "client/render/effects.h"
 #include "client/render/lights.h"
+#include "client/render/scene_state.h"
 #include "client/render/seated_figure.h"
+#include "client/world/walk.h"
 #include "platform/window/window.h"
 #include "tests/support/core_service_fakes.h"
 #include "tests/support/slot_check.h"
@@ -22,6 +25,8 @@ const testsupport::SuiteDefaults kWholeRedrawDefaults("WholeRedrawTest", {"place
 
 constexpr uint16_t B_DAMAGED = 410; // a human whose frames' headers are smaller than their runs
 constexpr uint16_t G_SEAT = 2862;   // a seat that allows facing 4
+constexpr uint16_t G_BOLT = 20000;  // the first of the effect frames drawn from gump art
+constexpr uint16_t G_MOUNT = 0x3EA2; // a mount worn on layer 25
 
 /** A body record of one frame whose header claims a 4 x 6 box while its runs fill size x size around the anchor. */
 formats::Bytes damagedRecord(uint16_t size)
@@ -55,6 +60,14 @@ protected:
         art.add(0x4000 + G_FLARE, itemArt(31, 21, 0x700));
         art.add(0x4000 + G_FLARE + 1, itemArt(24, 35, 0x800));
         art.add(0x4000 + G_FLARE + 2, itemArt(41, 14, 0x900));
+        // The gump art frames of a bolt: wider and taller than a figure, odd and even.
+        for (uint16_t i = 0; i < 10; ++i) {
+            const auto w = static_cast<uint32_t>(29 + i), h = static_cast<uint32_t>(47 - 2 * i);
+            std::vector<uint16_t> px;
+            for (uint32_t p = 0; p < w * h; ++p) px.push_back(static_cast<uint16_t>(0x1000 + 64 * i + p % 61 + 1));
+            const formats::GumpArt gump = formats::encodeGumpArt(w, h, px);
+            data.indexed(FILE_GUMPART).add(G_BOLT + i, gump.data, gump.extra);
+        }
         auto& anim = data.indexed(FILE_ANIM);
         for (int32_t d = 0; d < 5; ++d) anim.add(static_cast<uint32_t>(35000 + (B_DAMAGED - 400) * 175 + d), damagedRecord(20));
         std::vector<int32_t> added;
@@ -71,8 +84,13 @@ protected:
 
     void TearDown() override
     {
+        Walk::State() = WalkState{};
         DestroyMissileGumps();
         WorldScene::TearDown();
+        // The lights go after the objects that give them.
+        thelightthingie::UseFiles(nullptr, 0, nullptr, 0);
+        Scene().lights.globalLevel = 0;
+        ColoredLighting = 0;
     }
 
     /** Every pixel of the back buffer, read from the play area's origin. */
@@ -82,6 +100,32 @@ protected:
         for (int32_t y = 0; y < ScreenHeight; ++y)
             for (int32_t x = 0; x < ScreenWidth; ++x) out.push_back(at(x, y));
         return out;
+    }
+
+    /**
+     * Frame n (1 to 4) of the player's step in direction d, as the walk shows it: the lights are
+     * marked and the player taken off before the frame; the last frame moves it into the next
+     * cell; the view follows it by the frame's share of the cell.
+     */
+    void walkFrame(int32_t d, int32_t n)
+    {
+        static constexpr int32_t kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+        static constexpr int32_t kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+        static constexpr int32_t kScroll[8][2] = {{22, -22}, {44, 0}, {22, 22}, {0, 44}, {-22, 22}, {-44, 0}, {-22, -22}, {0, -44}};
+        Lights::InvalidateMobileLights(*player);
+        player->RemoveFromDrawList();
+        player->direction = static_cast<uint8_t>(d);
+        WalkState& walk = Walk::State();
+        walk.count = n < 4 ? 1 : 0;
+        if (n == 4) {
+            player->locX = static_cast<int16_t>(player->locX + kDx[d]);
+            player->locY = static_cast<int16_t>(player->locY + kDy[d]);
+        }
+        walk.scrollX = kScroll[d][0] * (n % 4) / 4;
+        walk.scrollY = kScroll[d][1] * (n % 4) / 4;
+        player->drawZ = player->z;
+        WorldView::FollowCell(player->locX, player->locY, walk.scrollX, walk.scrollY);
+        player->AddToDrawList();
     }
 
     /** The pixels of the frame the flush presents (read by `read`) that a whole redraw of the same state draws otherwise. */
@@ -95,6 +139,8 @@ protected:
         for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != whole[i];
         return differ;
     }
+
+    formats::LightFiles lights_;
 };
 
 TEST_F(WholeRedrawTest, EachChangeOfAFigurePresentsTheFrameAWholeRedrawDraws)
@@ -236,6 +282,128 @@ TEST_F(WholeRedrawTest, EffectsHalfOffTheGameAreaPresentTheFrameAWholeRedrawDraw
         EXPECT_EQ(offAWholeRedraw(), 0) << "pixels off a whole redraw after the effects ended";
         for (const uint32_t serial : figures) CObjectManager::DeleteObject(serial);
         for (CObj* seat : seats) {
+            seat->RemoveFromWorld();
+            seat->Release();
+        }
+        redraw();
+    }
+}
+
+TEST_F(WholeRedrawTest, EveryLightThePlayerHoldsOrWearsPresentsTheFrameAWholeRedrawDrawsAtEachFrameOfANightWalk)
+{
+    // What makes a light source: its tile data's flag (any graphic), or a graphic of the ranges
+    // that give light without it. Every graphic that is a light without the flag lies in a range
+    // the rows below take both ends of.
+    constexpr uint16_t G_TORCH = 0x0B11;
+    const std::pair<uint16_t, uint16_t> unflagged[] = {{14612, 14633}, {15874, 15883}};
+    for (int32_t g = 0; g <= 0xFFFF; ++g) {
+        bool ranged = false;
+        for (const auto& [first, last] : unflagged) ranged = ranged || (g >= first && g <= last);
+        ASSERT_EQ(IsLightSourceGraphic(g, 0), ranged) << "graphic " << g << ": a light the rows do not cover";
+    }
+    formats::TileDataWriter tiles = tileData();
+    tiles.item(G_TORCH, {.flags = TILE_LIGHT_SOURCE | 0x400000, .light = 1, .name = "torch"});
+    const formats::Bytes tileBytes = tiles.bytes();
+    TileData::LoadFrom(tileBytes.data(), tileBytes.size());
+    // Lights 0 to 2 (the torch's own, the ranges' in colour): sizes odd and even, values falling off.
+    std::vector<formats::LightSprite> sprites;
+    for (const uint16_t size : {uint16_t{37}, uint16_t{30}, uint16_t{45}}) {
+        formats::LightSprite sprite{size, size, {}, false};
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x)
+                sprite.values.push_back(static_cast<int8_t>(std::max(0, 31 - std::abs(2 * x - size) - std::abs(2 * y - size) / 2)));
+        sprites.push_back(sprite);
+    }
+    lights_ = formats::encodeLights(sprites);
+    thelightthingie::UseFiles(lights_.index.data(), lights_.index.size(), lights_.data.data(), lights_.data.size());
+    Scene().lights.globalLevel = 26; // night
+    struct Case {
+        const char* label;
+        uint16_t graphic;
+        int32_t layer;
+    };
+    const Case cases[] = {
+        {"a torch in one hand", G_TORCH, 1},       {"a torch in both hands", G_TORCH, 2},
+        {"a torch worn on the head", G_TORCH, 6},  {"the first of the lower range", 14612, 1},
+        {"the last of the lower range", 14633, 1}, {"the first of the upper range", 15874, 2},
+        {"the last of the upper range", 15883, 2},
+    };
+    for (const bool coloured : {false, true}) {
+        ColoredLighting = coloured ? 1 : 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (coloured ? ", coloured" : ", plain"));
+            CDynamicObj* light = addItem(0x70, c.graphic, 101, 101, 0);
+            ASSERT_NE(light, nullptr);
+            light->RemoveFromWorld();
+            light->EquipOn(player, c.layer);
+            Lights::Placement placed;
+            ASSERT_TRUE(Lights::PlaceLight(*light, coloured, placed)) << "the player's light gives no light";
+            WorldView::FollowCell(player->locX, player->locY, 0, 0);
+            redraw();
+            // Two steps each way round the compass and back again.
+            for (int32_t step = 0; step < 16; ++step) {
+                const int32_t d = step < 8 ? step : (step - 8 + 4) % 8;
+                for (int32_t n = 1; n <= 4; ++n) {
+                    walkFrame(d, n);
+                    SCOPED_TRACE("step " + std::to_string(step) + " frame " + std::to_string(n));
+                    ASSERT_EQ(offAWholeRedraw(), 0) << "pixels off a whole redraw";
+                }
+            }
+            CObjectManager::DeleteObject(0x70 | kItemSerialBit);
+            EXPECT_EQ(offAWholeRedraw(), 0) << "pixels off a whole redraw once the light is gone";
+        }
+    }
+}
+
+TEST_F(WholeRedrawTest, EveryWayAnEffectAttachesToAFigurePresentsTheFrameAWholeRedrawDrawsDuringAWalkAndAfterTheFigureGoes)
+{
+    enum Pose { Standing, Seated, Mounted };
+    struct Case {
+        const char* label;
+        Pose pose;
+        uint16_t graphic;
+    };
+    const Case cases[] = {
+        {"item art on a standing figure", Standing, G_FLARE}, {"gump art on a standing figure", Standing, G_BOLT},
+        {"item art on a seated figure", Seated, G_FLARE},     {"gump art on a seated figure", Seated, G_BOLT},
+        {"item art on a mounted figure", Mounted, G_FLARE},   {"gump art on a mounted figure", Mounted, G_BOLT},
+        {"the last gump frame on a seated figure", Seated, G_BOLT + 9},
+    };
+    // Four steps out and four back: the player ends where it started.
+    const int32_t walk[] = {1, 2, 3, 4, 5, 6, 7, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CObj* seat = c.pose == Seated ? addStatic(G_SEAT, 102, 99, 0) : nullptr;
+        CMobile* figure = addMobile(0x50, B_HUMAN, 102, 99, 4);
+        ASSERT_NE(figure, nullptr);
+        if (c.pose == Mounted) {
+            CDynamicObj* mount = addItem(0x71, G_MOUNT, 102, 99, 0);
+            ASSERT_NE(mount, nullptr);
+            mount->RemoveFromWorld();
+            mount->EquipOn(figure, 25);
+            figure->RemoveFromDrawList();
+            figure->AddToDrawList();
+        }
+        ASSERT_EQ(IsSeated(*figure), c.pose == Seated ? 1 : 0);
+        EffectRequest r;
+        r.type = 3;
+        r.graphic = c.graphic;
+        r.duration = 60;
+        r.speed = 10;
+        r.sourceSerial = 0x50;
+        ASSERT_NE(CreateEffect(r), nullptr);
+        redraw();
+        for (const int32_t d : walk)
+            for (int32_t n = 1; n <= 4; ++n) {
+                TickEffects();
+                walkFrame(d, n);
+                SCOPED_TRACE("direction " + std::to_string(d) + " frame " + std::to_string(n));
+                ASSERT_EQ(offAWholeRedraw(), 0) << "pixels off a whole redraw";
+            }
+        CObjectManager::DeleteObject(0x50);
+        EXPECT_EQ(offAWholeRedraw(), 0) << "pixels off a whole redraw once the figure went";
+        DestroyMissileGumps();
+        if (seat != nullptr) {
             seat->RemoveFromWorld();
             seat->Release();
         }

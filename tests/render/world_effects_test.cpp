@@ -260,6 +260,42 @@ TEST_F(WorldEffectsTest, AStepAcrossTheSeamCarriesEffectsAndWeatherAsAnyStepDoes
     }
 }
 
+TEST_F(WorldEffectsTest, ARecordedEffectReplayedAfterTheViewCrossedTheSeamStandsBesideThePlayer)
+{
+    // Recorded at the last column of the wrapping world, replayed twice; between the two the
+    // player steps across the seam and the view's cells are numbered from the other side.
+    EffectServices& services = effectServicesOfRenderer();
+    SetEffectServices(&services);
+    const int32_t x = MapManager::WrapWidth() - 1;
+    MapManager::CenterX = x;
+    MapManager::CenterY = 100;
+    player->PlaceAt(x, 100, 0);
+    WorldView::FollowCell(x, 100, 0, 0);
+    ASSERT_TRUE(services.StartSequenceRecording());
+    EffectRequest still;
+    still.type = 2;
+    still.graphic = G_SPARKLE;
+    still.speed = 10;
+    still.duration = 3;
+    still.sourceX = x;
+    still.sourceY = 100;
+    services.CreateEffect(still);
+    ASSERT_TRUE(services.StopSequenceRecording(2));
+    ASSERT_EQ(LiveEffects().size(), 1u);
+    EXPECT_EQ(LiveEffects()[0]->drawItem->locX, x);
+    MapView::StepView(1, 0, 0);
+    ASSERT_EQ(player->locX, -1);
+    const MissileEffect* first = LiveEffects()[0];
+    for (int tick = 0; tick < 20 && !LiveEffects().empty() && LiveEffects()[0] == first; ++tick) TickEffects();
+    ASSERT_EQ(LiveEffects().size(), 1u) << "the second pass plays";
+    EXPECT_EQ(LiveEffects()[0]->drawItem->locX, player->locX) << "the replay stands where the player is";
+    EXPECT_EQ(LiveEffects()[0]->drawItem->locY, player->locY);
+    DestroyMissileGumps();
+    Sequences::Reset();
+    SetEffectServices(nullptr);
+    MapView::ResetBlockWindow();
+}
+
 TEST_F(WorldEffectsTest, RecordedAnimationsReplayAndTheirEndsMoveTheChainOn)
 {
     EffectServices& services = effectServicesOfRenderer();

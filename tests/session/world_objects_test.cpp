@@ -3,6 +3,11 @@
 #include "client/data/seasonal_art.h"
 #include "client/net/packet_table.h"
 #include "client/world/game_state.h"
+#include "client/world/map_view.h"
+#include "client/world/tile_data.h"
+#include "client/core/config_store.h"
+#include "client/data/data_files.h"
+#include "tools/formats/world_formats.h"
 #include "client/render/world_drawing.h"
 #include "client/world/object_manager.h"
 #include "client/world/pace_table.h"
@@ -22,6 +27,8 @@ namespace {
 const testsupport::SuiteDefaults kWorldObjectsDefaults("WorldObjects", {"overhead messages", "weather", "system barks"});
 // A step refreshes the player's texts over its head, which these tests leave undrawn.
 const testsupport::SuiteDefaults kPlayerWalkDefaults("PlayerWalk", {"overhead messages"});
+// A step across the seam refreshes the player's texts over its head, which these tests leave undrawn.
+const testsupport::SuiteDefaults kSeamMovesDefaults("SeamMoves", {"overhead messages", "weather", "system barks", "effects"});
 
 using testsupport::Bytes;
 using testsupport::ServerPacket;
@@ -268,6 +275,130 @@ TEST_F(WorldObjects, AStepAcrossTheSeamEndsWithThePlayerOnTheCentreWhicheverCome
         EXPECT_EQ(MapManager::CenterX, 0);
         EXPECT_EQ(player->locX, 0);
         EXPECT_EQ(player->locY, 30);
+    }
+}
+
+/**
+ * The player at (5119, 30) beside the seam, in winter with the tree canopies off, and around it
+ * an object of each kind the view holds placed: an item in a draw list, a tree the winter leaves
+ * out of every draw list, a mobile, and a multi with its pieces; the server names the cells past
+ * the seam by their wrapped numbers.
+ */
+class SeamMoves : public WorldObjects {
+protected:
+    static constexpr uint16_t kKnife = 0x0EC4, kTree = 0x0CE0, kWall = 0x0006;
+    static constexpr int32_t kShed = 5;
+    SeamMoves()
+    {
+        formats::TileDataWriter tiles;
+        tiles.item(kKnife, {.name = "knife"});
+        tiles.item(kTree, {.flags = 0x20000, .height = 20, .name = "tree"});
+        tiles.item(kWall, {.height = 20, .name = "wall"});
+        const formats::Bytes bytes = tiles.bytes();
+        TileData::LoadFrom(bytes.data(), bytes.size());
+        map.install().indexed(FILE_MULTI).add(kShed, formats::encodeMulti({{kWall, 0, 0, 0, 0}, {kWall, 1, 1, 0, 1}}));
+        map.open();
+        SeasonValue = 3;
+        TreeCanopies = 0;
+        player->MoveTo(5119, 30, 0);
+        player->direction = 2;
+        MapManager::CenterX = 5119;
+        MapManager::CenterY = 30;
+    }
+    ~SeamMoves() override
+    {
+        SeasonValue = 0;
+        TileData::Clear();
+    }
+    /** Places the object of the serial at the server's cell (x, y). */
+    static CDynamicObj* place(uint32_t serial, uint16_t graphic, uint16_t x, uint16_t y)
+    {
+        ObjectRecord r;
+        r.serial = serial;
+        r.graphic = graphic;
+        r.x = x;
+        r.y = y;
+        r.direction = 2;
+        return CObjectManager::HandleMove(r);
+    }
+    static Bytes playerUpdate(uint16_t x, uint16_t y)
+    {
+        return {0x20, 0, 0, 0x01, 0x01, 0x01, 0x90, 0, 0, 0, 0, static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(x),
+                static_cast<uint8_t>(y >> 8), static_cast<uint8_t>(y), 0, 0, 2, 0};
+    }
+    static Bytes facet(uint8_t index)
+    {
+        Bytes p(16, 0);
+        p[0] = PKT_Id76;
+        p[7] = index;
+        return p;
+    }
+};
+
+TEST_F(SeamMoves, EveryWayTheCentreCrossesTheSeamHoldsEveryPlacedObjectAgainBesideThePlayer)
+{
+    // A facet change releases every listed object (the server sends the new facet's): the
+    // objects are placed after it, and the server then puts the player across the seam.
+    struct Move {
+        const char* label;
+        std::function<void()> go;
+        std::function<void()> before = [] {};
+    };
+    const Move moves[] = {
+        {"a step east onto x 0",
+         [] {
+             ASSERT_TRUE(RequestWalk(3, 0, true));
+             HandleWalkAck(Walk::State().queue[0].sequence);
+             for (int frame = 0; frame < 4; ++frame) UpdatePlayerWalk();
+             ASSERT_EQ(MapManager::CenterX, 0);
+         }},
+        {"the server putting the player at x 2 (0x20)", [] { dispatch(playerUpdate(2, 30)); }},
+        {"the server refusing a step with the player at x 2 (0x21)", [] { dispatch({0x21, 0, 0, 2, 0, 30, 2, 0}); }},
+        {"a facet change, then the player put at x 2", [] { dispatch(playerUpdate(2, 30)); },
+         [] {
+             dispatch(facet(2));
+             dispatch(facet(0));
+         }},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.label);
+        Walk::State() = WalkState{};
+        MapView::SetCenter(5119, 30, 0);
+        player->MoveTo(5119, 30, 0);
+        m.before();
+        // Server cells: west of the seam at 5117 and 5118, east of it at 1 and 2.
+        struct Placed {
+            uint32_t serial;
+            uint16_t graphic, x, y;
+        };
+        const Placed placed[] = {{0x40000031, kKnife, 5117, 31}, {0x40000032, kTree, 1, 31}, {0x33, 400, 5118, 29},
+                                 {0x40000034, static_cast<uint16_t>(0x4000 + kShed), 2, 28}};
+        for (const Placed& p : placed) ASSERT_NE(place(p.serial, p.graphic, p.x, p.y), nullptr);
+        ASSERT_EQ(CObjectManager::FindObject(0x40000031)->inList, 1) << "the knife is listed";
+        ASSERT_EQ(CObjectManager::FindObject(0x40000032)->inList, 0) << "the winter leaves the tree out of the lists";
+        ASSERT_NE(CObjectManager::FindObject(0x40000034)->multiComponents, nullptr);
+        const size_t objects = World().objects.count, world = World().world.count, pieces = World().multiComponents.count;
+        m.go();
+        ASSERT_NE(MapManager::CenterX, 5119);
+        CObjectManager::UpdateMovement();
+        EXPECT_EQ(World().objects.count, objects) << "an object was let go";
+        EXPECT_EQ(World().world.count, world) << "a placed object left the world";
+        EXPECT_EQ(World().multiComponents.count, pieces);
+        for (const Placed& p : placed) {
+            const CDynamicObj* o = CObjectManager::FindObject(p.serial);
+            EXPECT_NE(o, nullptr) << "let go: " << std::hex << p.serial;
+            if (o == nullptr) continue;
+            const MapPoint held = MapManager::HeldCell(MapManager::CenterX, MapManager::CenterY, p.x, p.y);
+            EXPECT_EQ(o->locX, held.x) << std::hex << p.serial;
+            EXPECT_EQ(o->locY, held.y) << std::hex << p.serial;
+        }
+        // Whatever else is placed (the multi's pieces, the player) stands beside the centre too.
+        for (const CObj* o = World().world.head; o != nullptr; o = o->worldLinks.next)
+            EXPECT_LE(std::abs(o->locX - MapManager::CenterX), 8) << "graphic " << o->graphic << " at " << o->locX;
+        for (const CObj* o = World().multiComponents.head; o != nullptr; o = o->multiCompLinks.next)
+            EXPECT_EQ(o->offMap, 0) << "a piece left the map at " << o->locX;
+        for (const Placed& p : placed)
+            if (CObjectManager::FindObject(p.serial) != nullptr) CObjectManager::DeleteObject(p.serial);
     }
 }
 
