@@ -7,16 +7,35 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <list>
 #include <memory>
 #include <new>
 #include <unordered_map>
 
 namespace {
 
-std::unordered_map<int32_t, std::unique_ptr<ArtImage>>& artImages()
+/** A kept image, its cost, and its place in the order of use (front: the last used). */
+struct KeptImage {
+    std::unique_ptr<ArtImage> image;
+    size_t bytes = 0;
+    std::list<int32_t>::iterator use;
+};
+
+/**
+ * The parsed images kept by art id, under a budget of bytes: a new image that passes it lets the
+ * least recently used go. Entries of the map do not move, so the flat table points at them.
+ */
+struct ArtImageStore {
+    std::unordered_map<int32_t, KeptImage> byId;
+    std::list<int32_t> useOrder;
+    size_t bytes = 0;
+    size_t budget = kArtImageBudgetBytes;
+};
+
+ArtImageStore& artImages()
 {
-    static std::unordered_map<int32_t, std::unique_ptr<ArtImage>> images;
-    return images;
+    static ArtImageStore store;
+    return store;
 }
 
 /**
@@ -28,11 +47,11 @@ std::unordered_map<int32_t, std::unique_ptr<ArtImage>>& artImages()
 constexpr int32_t kFlatIds = 0x10000;
 struct FlatImages {
     struct Free {
-        void operator()(const ArtImage** table) const { std::free(static_cast<void*>(table)); }
+        void operator()(KeptImage** table) const { std::free(static_cast<void*>(table)); }
     };
-    std::unique_ptr<const ArtImage*[], Free> table{static_cast<const ArtImage**>(std::calloc(kFlatIds, sizeof(const ArtImage*)))};
+    std::unique_ptr<KeptImage*[], Free> table{static_cast<KeptImage**>(std::calloc(kFlatIds, sizeof(KeptImage*)))};
 
-    const ArtImage*& operator[](int32_t artId) { return table[static_cast<size_t>(artId)]; }
+    KeptImage*& operator[](int32_t artId) { return table[static_cast<size_t>(artId)]; }
 };
 FlatImages& flatImages()
 {
@@ -40,6 +59,28 @@ FlatImages& flatImages()
     if (flat.table == nullptr)
         throw std::bad_alloc();
     return flat;
+}
+
+/** What an image holds in memory, the cover bits the cover pass adds counted at once. */
+size_t imageBytes(const ArtImage& image)
+{
+    const size_t coverWords = static_cast<size_t>((image.width + 63) / 64) * static_cast<size_t>(image.height);
+    return sizeof(ArtImage) + image.rowStart.size() * sizeof(uint32_t) + image.runs.size() * sizeof(ArtRun) +
+           image.pixels.size() * sizeof(uint16_t) + coverWords * sizeof(uint64_t);
+}
+
+void forget(ArtImageStore& store, std::unordered_map<int32_t, KeptImage>::iterator kept)
+{
+    if (kept->first >= 0 && kept->first < kFlatIds) flatImages()[kept->first] = nullptr;
+    store.bytes -= kept->second.bytes;
+    store.useOrder.erase(kept->second.use);
+    store.byId.erase(kept);
+}
+
+const ArtImage* touch(ArtImageStore& store, KeptImage& kept)
+{
+    store.useOrder.splice(store.useOrder.begin(), store.useOrder, kept.use);
+    return kept.image.get();
 }
 
 } // namespace
@@ -95,35 +136,59 @@ std::unique_ptr<ArtImage> ParseArtImage(const uint8_t* data, size_t size)
 
 const ArtImage* GetArtImage(int32_t artId)
 {
+    ArtImageStore& store = artImages();
     FlatImages& flat = flatImages();
     const bool flatId = artId >= 0 && artId < kFlatIds;
     if (flatId && flat[artId] != nullptr)
-        return flat[artId];
-    auto& images = artImages();
-    if (const auto kept = images.find(artId); kept != images.end()) return kept->second.get();
+        return touch(store, *flat[artId]);
+    if (const auto kept = store.byId.find(artId); kept != store.byId.end()) return touch(store, kept->second);
     int32_t size = 0;
     int32_t extra = 0;
     const uint8_t* data = CDHDCache::GetListedItem(FILE_ARTIDX, FILE_ART, artId, &size, &extra);
     if (data == nullptr || size <= 0) return nullptr;
     std::unique_ptr<ArtImage> image = ParseArtImage(data, static_cast<size_t>(size));
     if (!image) return nullptr;
-    const ArtImage* kept = images.emplace(artId, std::move(image)).first->second.get();
-    if (flatId) flat[artId] = kept;
-    return kept;
+    const size_t bytes = imageBytes(*image);
+    // The least recently used go until the new one fits (it stays, however large it is alone).
+    while (!store.useOrder.empty() && store.bytes + bytes > store.budget)
+        forget(store, store.byId.find(store.useOrder.back()));
+    store.useOrder.push_front(artId);
+    KeptImage& kept = store.byId.emplace(artId, KeptImage{std::move(image), bytes, store.useOrder.begin()}).first->second;
+    store.bytes += bytes;
+    if (flatId) flat[artId] = &kept;
+    return kept.image.get();
 }
 
 void ClearArtImageCache()
 {
     // Only the ids kept are set in the flat table: clearing them leaves its other pages untouched.
-    for (const auto& kept : artImages())
+    ArtImageStore& store = artImages();
+    for (const auto& kept : store.byId)
         if (kept.first >= 0 && kept.first < kFlatIds) flatImages()[kept.first] = nullptr;
-    artImages().clear();
+    store.byId.clear();
+    store.useOrder.clear();
+    store.bytes = 0;
 }
 
 void ForgetArtImage(int32_t artId)
 {
-    artImages().erase(artId);
-    if (artId >= 0 && artId < kFlatIds) flatImages()[artId] = nullptr;
+    ArtImageStore& store = artImages();
+    if (const auto kept = store.byId.find(artId); kept != store.byId.end()) forget(store, kept);
+}
+
+size_t ArtImageBytesKept()
+{
+    return artImages().bytes;
+}
+
+size_t SetArtImageBudget(size_t bytes)
+{
+    ArtImageStore& store = artImages();
+    const size_t previous = store.budget;
+    store.budget = bytes;
+    while (!store.useOrder.empty() && store.bytes > store.budget)
+        forget(store, store.byId.find(store.useOrder.back()));
+    return previous;
 }
 
 uint16_t GetArtPixel(const ArtImage* image, int32_t x, int32_t y)

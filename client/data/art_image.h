@@ -41,12 +41,21 @@ struct ArtImage {
 /** Reads an art record; null when it is too short for its header and row table. */
 std::unique_ptr<ArtImage> ParseArtImage(const uint8_t* data, size_t size);
 
+/** The bytes of parsed images kept before the least recently used are let go. */
+inline constexpr size_t kArtImageBudgetBytes = size_t{64} << 20;
+
 /**
  * The image of an art id (land tiles from 0, items at graphic + 0x4000) read through the data
  * cache from the art index and data files, parsed once and kept; null when the record is absent
- * or damaged. The image stays valid until ClearArtImageCache.
+ * or damaged. The kept images stay under a budget of bytes, the least recently used let go
+ * first: an image is valid until the next GetArtImage of another id (or ClearArtImageCache), so
+ * it is used at once, never held.
  */
 const ArtImage* GetArtImage(int32_t artId);
+/** The bytes the kept images hold. */
+size_t ArtImageBytesKept();
+/** Sets the budget of the kept images (tests use a small one), letting go of what is over it; the previous budget. */
+size_t SetArtImageBudget(size_t bytes);
 /** Forgets every kept image; for when the art files change (patches, another install). */
 void ClearArtImageCache();
 /** Forgets the kept image of one art id, whose record was replaced; the next request reads it again. */

@@ -5,6 +5,7 @@
 #include "client/core/kz_report.h"
 #include "client/data/language_manager.h"
 #include "platform/clock/clock.h"
+#include "platform/fs/path.h"
 #include "platform/window/window.h"
 
 #include <algorithm>
@@ -318,7 +319,7 @@ int OpenMovie(const std::string& path, MovieDecoder& d)
     if (p.flags & kMovieFileGiven) {
         d.file = p.file;
     } else {
-        d.file = std::fopen(path.c_str(), "rb");
+        d.file = platform::openFile(path, "rb"); // a regular file only: a pipe would hold the start
     }
     if (d.file == nullptr)
         return 1;

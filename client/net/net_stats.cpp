@@ -78,6 +78,9 @@ constexpr int32_t kPingMissingMs = 200;
 /** The measure under way: where its sends are, and what has come back. */
 struct PingRun {
     bool running = false;
+    /** The servers and port measured, copied at the start: the shard table may change under the run. */
+    std::vector<uint32_t> addresses;
+    uint16_t port = kPingPort;
     std::unique_ptr<platform::UdpSocket> socket;
     std::vector<int32_t> answers;
     std::vector<uint32_t> sentAt;
@@ -109,9 +112,11 @@ void finishPing()
 {
     PingRun& run = pingRun();
     ShardPingTable& table = ShardPings();
-    const size_t servers = table.addresses.size();
+    // The table names the servers measured with their results, whatever list it held meanwhile.
+    const size_t servers = run.addresses.size();
+    table.addresses = run.addresses;
     table.results.assign(servers, 0);
-    for (size_t i = 0; i < servers; ++i) {
+    for (size_t i = 0; i < servers && (i + 1) * kPingPasses <= run.answers.size(); ++i) {
         int32_t sum = 0;
         for (int pass = 0; pass < kPingPasses; ++pass) {
             const int32_t t = run.answers[i * kPingPasses + static_cast<size_t>(pass)];
@@ -131,8 +136,7 @@ void finishPing()
 /** Sends what the socket takes now; false while sends remain. */
 bool sendPings(PingRun& run, platform::Clock& clock)
 {
-    ShardPingTable& table = ShardPings();
-    const size_t servers = table.addresses.size();
+    const size_t servers = run.addresses.size();
     while (run.pass < kPingPasses) {
         if (run.server >= servers) {
             ++run.pass;
@@ -140,8 +144,8 @@ bool sendPings(PingRun& run, platform::Clock& clock)
             continue;
         }
         uint8_t datagram[40] = {};
-        datagram[0] = static_cast<uint8_t>(table.port >> 8);
-        datagram[1] = static_cast<uint8_t>(table.port);
+        datagram[0] = static_cast<uint8_t>(run.port >> 8);
+        datagram[1] = static_cast<uint8_t>(run.port);
         datagram[2] = static_cast<uint8_t>(run.server);
         datagram[3] = static_cast<uint8_t>(run.pass);
         if (!run.retrying) {
@@ -149,7 +153,7 @@ bool sendPings(PingRun& run, platform::Clock& clock)
             run.firstTry = clock.tickCount();
         }
         const size_t slot = run.server * kPingPasses + static_cast<size_t>(run.pass);
-        if (run.socket->sendTo(table.addresses[run.server], table.port, datagram, sizeof datagram).status ==
+        if (run.socket->sendTo(run.addresses[run.server], run.port, datagram, sizeof datagram).status ==
             platform::NetStatus::Ok) {
             run.retrying = false;
             run.sentAt[slot] = clock.tickCount();
@@ -170,7 +174,7 @@ bool sendPings(PingRun& run, platform::Clock& clock)
 /** Reads what has come; true once every answer is in or the time for them is over. */
 bool receivePings(PingRun& run, platform::Clock& clock)
 {
-    const size_t servers = ShardPings().addresses.size();
+    const size_t servers = run.addresses.size();
     while (run.expected > 0) {
         uint8_t answer[40] = {};
         const platform::NetResult got = run.socket->receiveFrom(answer, sizeof answer, nullptr, nullptr);
@@ -179,7 +183,8 @@ bool receivePings(PingRun& run, platform::Clock& clock)
         --run.expected;
         const size_t index = got.bytes > 2 ? answer[2] : 0xFF;
         const size_t pass = got.bytes > 3 ? answer[3] : 0xFF;
-        if (index >= 128 || index >= servers || pass >= kPingPasses) {
+        if (index >= 128 || index >= servers || pass >= kPingPasses ||
+            index * kPingPasses + pass >= run.answers.size()) {
             gumpManager().ShowMessageGump("Bogus return ping", nullptr, 1, 0, 0);
             continue;
         }
@@ -194,16 +199,24 @@ bool receivePings(PingRun& run, platform::Clock& clock)
 void StartShardPing(std::function<void()> done)
 {
     PingRun& run = pingRun();
-    if (run.running) {
-        run.done = std::move(done);
-        return;
-    }
     ShardPingTable& table = ShardPings();
+    if (run.running) {
+        if (run.addresses == table.addresses && run.port == table.port) {
+            run.done = std::move(done);
+            return;
+        }
+        // Another list than the one under way: that run ends unfinished and the new list is measured.
+        if (run.socket)
+            run.socket->close();
+    } else {
+        mouseManager().BeginWait();
+        mouseManager().SetCursor(17);
+    }
     const size_t servers = table.addresses.size();
     table.results.assign(servers, 0);
-    mouseManager().BeginWait();
-    mouseManager().SetCursor(17);
     run = PingRun{};
+    run.addresses = table.addresses;
+    run.port = table.port;
     run.done = std::move(done);
     run.answers.assign(servers * kPingPasses, 0);
     run.sentAt.assign(servers * kPingPasses, 0);
@@ -215,7 +228,7 @@ void StartShardPing(std::function<void()> done)
         return;
     }
     run.running = true;
-    if (!run.socket->bind(table.port)) {
+    if (!run.socket->bind(run.port)) {
         gumpManager().ShowMessageGump("Bind Failed", nullptr, 1, 0, 0);
         finishPing();
         return;

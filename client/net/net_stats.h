@@ -91,8 +91,11 @@ ShardPingTable& ShardPings();
  * Starts measuring every server of ShardPings(): 20 passes of one 40-byte datagram each (a send
  * the socket does not take is tried again for up to 4 seconds), then up to 8 seconds of answers.
  * It goes on in PollShardPing, never holding up the caller; once it ends the results are in the
- * table and `done` runs. Failures show as message gumps. A start while one is under way only
- * replaces what runs at its end.
+ * table and `done` runs. Failures show as message gumps. The measure keeps its own copy of the
+ * servers and port: at its end the table names the servers measured beside their results,
+ * whatever it held meanwhile. A start while one is under way for the same servers only replaces
+ * what runs at its end; for another list the run under way ends unfinished and the list is
+ * measured anew.
  */
 void StartShardPing(std::function<void()> done);
 /** One step of the measure under way (the main loop's, each pass): what can be sent now, what has come. */

@@ -22,7 +22,14 @@ int16_t signed10(uint32_t v)
     return static_cast<int16_t>((v & 0x200) != 0 ? static_cast<int32_t>(v & 0x3FF) - 1024 : static_cast<int32_t>(v & 0x3FF));
 }
 
-bool parseFrame(ByteReader& in, const std::array<uint16_t, 256>& palette, AnimFrame& frame, std::vector<uint16_t>& colors)
+/** What a record may yield, counted down as it is read: no more colours and runs than it has bytes. */
+struct ParseBudget {
+    size_t colors = 0;
+    size_t runs = 0;
+};
+
+bool parseFrame(ByteReader& in, const std::array<uint16_t, 256>& palette, AnimFrame& frame, std::vector<uint16_t>& colors,
+                ParseBudget& budget)
 {
     frame.centreX = in.s16le();
     frame.centreY = in.s16le();
@@ -39,7 +46,9 @@ bool parseFrame(ByteReader& in, const std::array<uint16_t, 256>& palette, AnimFr
         run.x = signed10(header >> 22);
         run.pixel = static_cast<uint32_t>(colors.size());
         const uint8_t* pixels = in.has(run.length) ? in.data() + in.position() : nullptr;
-        if (pixels == nullptr) return false;
+        if (pixels == nullptr || run.length > budget.colors || budget.runs == 0) return false;
+        budget.colors -= run.length;
+        --budget.runs;
         in.skip(run.length);
         for (uint32_t i = 0; i < run.length; ++i) colors.push_back(palette[pixels[i]]);
         if (!frame.runs.empty() && run.row < frame.runs.back().row) frame.rowsRising = false;
@@ -75,11 +84,23 @@ std::unique_ptr<AnimRecord> ParseAnimRecord(const uint8_t* data, size_t size)
     for (uint32_t& o : offsets) o = in.u32le();
     auto record = std::make_unique<AnimRecord>();
     record->frames.resize(count);
+    // A sound record stores each pixel once: frames that name the same bytes share one parse, and
+    // a record whose frames would yield more colours or runs than it has bytes is damaged.
+    ParseBudget budget{size, size};
+    std::unordered_map<uint32_t, uint32_t> parsedAt;
     for (uint32_t f = 0; f < count; ++f) {
         if (offsets[f] == 0) continue;
+        if (const auto same = parsedAt.find(offsets[f]); same != parsedAt.end()) {
+            const AnimFrame& first = record->frames[same->second];
+            if (first.runs.size() > budget.runs) return nullptr;
+            budget.runs -= first.runs.size();
+            record->frames[f] = first;
+            continue;
+        }
         ByteReader at(data, size);
         if (!at.seek(kPaletteBytes + static_cast<size_t>(offsets[f]))) return nullptr;
-        if (!parseFrame(at, palette, record->frames[f], record->colors)) return nullptr;
+        if (!parseFrame(at, palette, record->frames[f], record->colors, budget)) return nullptr;
+        parsedAt.emplace(offsets[f], f);
     }
     return in.ok() ? std::move(record) : nullptr;
 }

@@ -520,7 +520,8 @@ void DrawEffectArt(uint16_t graphic, uint8_t angle, const WorldRect& rect, const
     const BlitRect c{clip.left - DrawGrid::scrollX, clip.top - DrawGrid::scrollY, clip.right - DrawGrid::scrollX,
                      clip.bottom - DrawGrid::scrollY};
     const bool plain = IsPlainBlendMode(static_cast<int32_t>(renderMode));
-    const int32_t hueIndex = hue != 0 ? static_cast<int32_t>(hue) - 1 : -1;
+    // The hue is the server's whole 32 bits: one past the table's end stands for any larger one.
+    const int32_t hueIndex = hue != 0 ? static_cast<int32_t>(std::min<uint32_t>(hue - 1, INT32_MAX)) : -1;
     if (graphic >= kLightningFirst && graphic <= kLightningLast) {
         int32_t width = 0;
         int32_t height = 0;

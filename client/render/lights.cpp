@@ -15,6 +15,7 @@
 #include "client/world/object_manager.h"
 #include "client/world/tile_data.h"
 #include "client/world/world_objects.h"
+#include "platform/fs/path.h"
 
 #include <algorithm>
 #include <array>
@@ -48,10 +49,9 @@ LightFiles& files()
 std::unique_ptr<CMMF> mapInstalled(const char* name)
 {
     const std::string path = std::string(FileManager::getHDPath()) + name;
-    // Checked first: a missing light file leaves the view unlit instead of stopping the start.
-    if (FILE* probe = std::fopen(path.c_str(), "rb")) {
-        std::fclose(probe);
-    } else {
+    // Checked first: a missing light file (or a pipe or folder in its place, which is never
+    // opened) leaves the view unlit instead of stopping the start.
+    if (!platform::isRegularFile(path)) {
         KZReport::error("thelightthingie::startup: %s is missing; the world is drawn without lights.\n", name);
         return nullptr;
     }

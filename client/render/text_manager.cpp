@@ -5,6 +5,7 @@
 #include "client/core/kz_report.h"
 #include "client/data/font_manager.h"
 #include "client/data/unicode_font.h"
+#include "platform/fs/path.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -87,7 +88,7 @@ std::FILE* logFile()
     if (SaveJournal == 0 || JournalSaveFile[0] == '\0') return nullptr;
     if (s.log != nullptr && s.logName != JournalSaveFile) closeLog();
     if (s.log == nullptr) {
-        s.log = std::fopen(JournalSaveFile, "a+");
+        s.log = platform::openFile(JournalSaveFile, "a+"); // a regular file only, never waited on
         if (s.log != nullptr) s.logName = JournalSaveFile;
     }
     return s.log;

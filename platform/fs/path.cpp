@@ -217,6 +217,64 @@ std::optional<std::string> resolveForCreate(std::string_view path)
     return join(*folder, leaf);
 }
 
+namespace {
+
+/**
+ * Opens a regular file without waiting: a pipe, device or folder in its place is refused at once
+ * (errno EINVAL for them), never waited on. The descriptor is not inherited by started programs.
+ */
+int openRegularDescriptor(const char* path, int flags, mode_t mode)
+{
+    const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/** fopen of a regular file only, with an fopen mode ("r", "w+", "ab", "wx" ...). */
+FILE* openRegularStream(const char* path, const std::string& mode)
+{
+    const bool plus = mode.find('+') != std::string::npos;
+    int flags = 0;
+    switch (mode[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+    }
+    if (mode.find('x') != std::string::npos)
+        flags |= O_EXCL;
+    std::string streamMode;
+    for (char m : mode)
+        if (m != 'x' && m != 'e')
+            streamMode.push_back(m);
+    // A truncation waits for the file to prove regular: a pipe or device in its place is left as it is.
+    const int fd = openRegularDescriptor(path, flags & ~O_TRUNC, 0666);
+    if (fd < 0)
+        return nullptr;
+    if ((flags & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* stream = ::fdopen(fd, streamMode.c_str());
+    if (stream == nullptr)
+        ::close(fd);
+    return stream;
+}
+
+} // namespace
+
 FILE* openFile(std::string_view path, const char* mode)
 {
     if (!mode || !*mode)
@@ -232,7 +290,7 @@ FILE* openFile(std::string_view path, const char* mode)
         const std::string normal = normalizeSeparators(path);
         if (normal.empty())
             return nullptr;
-        if (FILE* stream = std::fopen(normal.c_str(), cleanMode.c_str()))
+        if (FILE* stream = openRegularStream(normal.c_str(), cleanMode))
             return stream;
         if (errno != ENOENT && errno != ENOTDIR)
             return nullptr;
@@ -240,7 +298,7 @@ FILE* openFile(std::string_view path, const char* mode)
     std::optional<std::string> target = creates ? resolveForCreate(path) : resolveCase(path);
     if (!target)
         return nullptr;
-    return std::fopen(target->c_str(), cleanMode.c_str());
+    return openRegularStream(target->c_str(), cleanMode);
 }
 
 std::optional<uint64_t> fileSize(std::string_view path)
@@ -386,7 +444,7 @@ FILE* openLog(std::string_view path)
     const auto target = resolveForCreate(path);
     if (!target)
         return nullptr;
-    const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = openRegularDescriptor(target->c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
     if (fd < 0)
         return nullptr;
     // Whoever holds the lock owns the log; a log held by a live process is only appended to.

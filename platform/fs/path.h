@@ -39,7 +39,9 @@ std::optional<std::string> resolveForCreate(std::string_view path);
  * fopen with separator and case resolution. For reading, the existing file is opened. For a
  * write or append mode on a file that does not exist, the folder's case is resolved and the file
  * is created under the name as given. A "t" in the mode is dropped (no text translation here).
- * The descriptor is not inherited by started programs. nullptr on failure.
+ * Only a regular file is opened, and never waited on: a pipe, device or folder in its place gives
+ * nullptr at once (and is not truncated). The descriptor is not inherited by started programs.
+ * nullptr on failure.
  */
 FILE* openFile(std::string_view path, const char* mode);
 
@@ -70,7 +72,8 @@ std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path, size_t 
 std::optional<std::vector<uint8_t>> readFileHead(std::string_view path, size_t most);
 
 /**
- * Opens a log for appending, creating it when absent. The stream holds a lock on the file for
+ * Opens a log for appending, creating it when absent; a pipe, device or folder in its place gives
+ * nullptr at once. The stream holds a lock on the file for
  * its life: a log no live process holds is emptied first; one that another live process holds
  * (a second copy of the program) is appended to and never emptied. nullptr on failure.
  */

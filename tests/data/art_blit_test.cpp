@@ -420,4 +420,44 @@ TEST(ArtImageById, ItemArtComesThroughTheDataCacheOnceParsed)
     ClearArtImageCache();
 }
 
+// An index whose entries all name one record: the images kept stay under their budget, the least
+// recently used let go, and what was let go is read again when it is asked for.
+TEST(ArtImageById, TheKeptImagesStayUnderTheirBudget)
+{
+    testsupport::TempDir dir;
+    testsupport::DataInstall install(dir.path());
+    std::vector<ArtRowSpec> rows(64, ArtRowSpec{{0, std::vector<uint16_t>(64, 0x1234)}});
+    rows[3] = ArtRowSpec{{2, {0x0777}}};
+    const std::vector<uint8_t> record = buildArtRecord(64, rows);
+    constexpr uint32_t kEntries = 600;
+    install.indexed(FILE_ART).add(0x4000, record);
+    for (uint32_t i = 1; i < kEntries; ++i)
+        install.indexed(FILE_ART).addRaw(0x4000 + i, 0, static_cast<uint32_t>(record.size()), 0);
+    install.write();
+    testsupport::ScopedDataCache cache(dir.path());
+    ClearArtImageCache();
+    ASSERT_NE(GetArtImage(0x4000), nullptr);
+    const size_t one = ArtImageBytesKept();
+    ASSERT_GT(one, 64u * 64u * 2u);
+
+    for (const size_t budget : {kArtImageBudgetBytes, 10 * one, one / 2}) {
+        SCOPED_TRACE(budget);
+        const size_t previous = SetArtImageBudget(budget);
+        for (uint32_t round = 0; round < 2; ++round)
+            for (uint32_t i = 0; i < kEntries; ++i) {
+                const ArtImage* image = GetArtImage(static_cast<int32_t>(0x4000 + (i * 7 + round) % kEntries));
+                ASSERT_NE(image, nullptr);
+                ASSERT_EQ(GetArtPixel(image, 2, 3), 0x0777);
+                ASSERT_LE(ArtImageBytesKept(), std::max(budget, one));
+            }
+        // The one used last is kept over the budget's worth of others asked for before.
+        const ArtImage* last = GetArtImage(0x4000 + 5);
+        EXPECT_EQ(GetArtImage(0x4000 + 5), last);
+        SetArtImageBudget(previous);
+    }
+    EXPECT_LE(ArtImageBytesKept(), kArtImageBudgetBytes);
+    ClearArtImageCache();
+    EXPECT_EQ(ArtImageBytesKept(), 0u);
+}
+
 } // namespace

@@ -162,19 +162,27 @@ TEST(ClientDesktop, ARestoredDesktopWithoutItsWindowFillsTheWorkAreaAndMovesAWin
     EXPECT_TRUE(after.bar.intersect(GumpRect{0, 0, 640, 480}).empty()) << "the status bar stands beside the game area";
 }
 
+// A place past the desktop's work area is held to it: the window stays where the player can reach it.
 TEST(ClientDesktop, ARestoredDesktopThatPutTheWindowBackLeavesItWhereThePlayerLeftIt)
 {
-    DesktopRecord window;
-    window.kind = 16;
-    window.v = {0, 0, 123, 77, 640, 480, 0, 0};
-    // The game area's frame on: the reload would otherwise put the window in the corner.
-    const WindowAfterLogin after = loginWithDesktop(window, true);
-    EXPECT_EQ(after.left, 123);
-    EXPECT_EQ(after.top, 77);
-    EXPECT_EQ(after.width, 640);
-    EXPECT_EQ(after.height, 480);
-    EXPECT_EQ(after.bar.left, 100);
-    EXPECT_EQ(after.bar.top, 100);
+    const struct {
+        int left, top;
+        int wantLeft, wantTop;
+    } cases[] = {{123, 77, 123, 77}, {32767, 32767, 1280 - 640, 1000 - 480}, {-32768, -32768, 0, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        DesktopRecord window;
+        window.kind = 16;
+        window.v = {0, 0, c.left, c.top, 640, 480, 0, 0};
+        // The game area's frame on: the reload would otherwise put the window in the corner.
+        const WindowAfterLogin after = loginWithDesktop(window, true);
+        EXPECT_EQ(after.left, c.wantLeft);
+        EXPECT_EQ(after.top, c.wantTop);
+        EXPECT_EQ(after.width, 640);
+        EXPECT_EQ(after.height, 480);
+        EXPECT_EQ(after.bar.left, 100);
+        EXPECT_EQ(after.bar.top, 100);
+    }
 }
 
 TEST(ClientDesktop, ALogOutPutsTheLoginScreensWindowBackWhereItStoodBeforeTheWorldFilledTheWorkArea)

@@ -134,6 +134,50 @@ TEST_F(Creation, AProfessionFileLargerThanTheBoundIsRefused)
     }
 }
 
+// Numbers at and past the bounds of an int are read without overflow and shown as missing texts.
+TEST_F(Creation, ProfessionNumbersAtTheirLimitsAreShown)
+{
+    for (const char* number : {"2147483647", "-2147483648", "99999999999", "-99999999999"}) {
+        SCOPED_TRACE(number);
+        const std::string n = number;
+        harness.sandbox().dir().write("hd/prof.txt", "Begin\r\nName Far\r\nDesc " + n + "\r\nGump " + n +
+                                                         "\r\nTopLevel true\r\nSkill Magery " + n + "\r\nStat Str " +
+                                                         n + "\r\nEnd\r\n");
+        CProfessionGump gump;
+        ASSERT_EQ(gump.pageButtons.size(), 2u);
+        gump.ShowPage(0);
+        EXPECT_EQ(gump.statPage, 1);
+        EXPECT_EQ(gump.stats[0]->range.value + gump.stats[1]->range.value + gump.stats[2]->range.value, 65);
+    }
+}
+
+// One button per member named, as many as the page shows: a file naming more (or one member over and
+// over) makes no more.
+TEST_F(Creation, APageMakesOnlyTheButtonsItShows)
+{
+    std::string repeated = "Begin\nName Many\nType Category\nTopLevel true\n";
+    for (int line = 0; line < 1000; ++line) {
+        repeated += "Children";
+        for (int i = 0; i < 48; ++i)
+            repeated += " One";
+        repeated += "\n";
+    }
+    repeated += "End\nBegin\nName One\nEnd\n";
+    std::string topLevels;
+    for (int i = 0; i < 200; ++i)
+        topLevels += "Begin\nName T" + std::to_string(i) + "\nTopLevel true\nEnd\n";
+    harness.sandbox().dir().write("hd/prof.txt", repeated);
+    {
+        CProfessionGump gump;
+        gump.ShowPage(0);
+        EXPECT_EQ(gump.pageButtons.size(), 5u);
+        EXPECT_EQ(gump.pageRecords, (std::vector<int>{1, 1, 1, 1, 1}));
+    }
+    harness.sandbox().dir().write("hd/prof.txt", topLevels);
+    CProfessionGump gump;
+    EXPECT_EQ(gump.pageRecords, (std::vector<int>{0, 1, 2, 3, -1}));
+}
+
 TEST_F(Creation, AProfessionPastTheTotalsIsBroughtToThemBeforeTheSlidersAndThePacket)
 {
     // Every value within its slider's range, but 135 for the stats and 150 for the skills.

@@ -127,6 +127,39 @@ TEST_F(Ping, SumsTwentyAnswerTimesAndCountsMissingOnesAs200)
     EXPECT_TRUE(socket->closed());
 }
 
+TEST_F(Ping, ALongerListWhileAMeasureWaitsIsMeasuredWhole)
+{
+    // Every socket gets an answer from a place only the longer list has.
+    prepare = [](platform::FakeUdpSocket& s) { s.pushIncoming(answer(9, 0)); };
+    ShardPings().addresses = {1, 2, 3};
+    StartShardPing([this] { ++doneRuns; });
+    for (int step = 0; step < 3; ++step) {
+        platform.clock().advance(100);
+        PollShardPing();
+    }
+    ASSERT_TRUE(ShardPingRunning());
+    ShardPings().addresses = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    pingToTheEnd();
+    EXPECT_EQ(doneRuns, 1);
+    ASSERT_EQ(ShardPings().addresses.size(), 10u);
+    ASSERT_EQ(ShardPings().results.size(), 10u);
+    EXPECT_EQ(ShardPings().results[9], 19 * 200 + 1);
+    EXPECT_EQ(ShardPings().results[0], 20 * 200);
+    EXPECT_EQ(socket->sent().size(), 200u);
+
+    // The list changed under a run that is not restarted: the results name the servers measured.
+    ShardPings().addresses = {1, 2};
+    StartShardPing([this] { ++doneRuns; });
+    ShardPings().addresses = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    for (int steps = 0; ShardPingRunning() && steps < 1000; ++steps) {
+        platform.clock().advance(100);
+        PollShardPing();
+    }
+    EXPECT_EQ(doneRuns, 2);
+    EXPECT_EQ(ShardPings().addresses, (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(ShardPings().results, (std::vector<int32_t>{20 * 200, 20 * 200}));
+}
+
 TEST_F(Ping, FailuresShowTheirMessages)
 {
     prepare = [](platform::FakeUdpSocket& s) { s.failOpen(); };

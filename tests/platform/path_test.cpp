@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/second_process.h"
 #include "tests/support/temp_dir.h"
@@ -178,6 +180,49 @@ TEST(Path, ReplaceFileAtomicallyReplacesTheTargetOfALinkAndKeepsTheLink)
     EXPECT_FALSE(platform::replaceFileAtomically(dir.file("loop.cfg"), bytes("x")));
 }
 
+// Every mode of openFile, and the log, open regular files only: a pipe (with a reader and a writer,
+// so that an open would not wait), a device or a folder in a file's place gives nothing at once,
+// and is not emptied.
+TEST(Path, OpenFileAndTheLogTakeOnlyRegularFiles)
+{
+    testsupport::TempDir dir;
+    dir.write("data.mul", "bytes");
+    dir.write("folder/x", "");
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    const int bothEnds = ::open(dir.file("pipe").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(bothEnds, 0);
+    ASSERT_EQ(::write(bothEnds, "xy", 2), 2);
+    for (const char* mode : {"rb", "r", "r+b", "wb", "w+", "ab", "a+"}) {
+        SCOPED_TRACE(mode);
+        for (const std::string& path : {dir.file("pipe"), dir.file("PIPE"), std::string("/dev/null"), dir.file("folder")})
+            EXPECT_EQ(platform::openFile(path, mode), nullptr) << path;
+    }
+    char left[4] = {};
+    EXPECT_EQ(::read(bothEnds, left, sizeof left), 2); // nothing read or written through it
+    for (const std::string& path : {dir.file("pipe"), std::string("/dev/null"), dir.file("folder")})
+        EXPECT_EQ(platform::openLog(path), nullptr) << path;
+    ::close(bothEnds);
+    // A regular file in every mode as before.
+    FILE* f = platform::openFile(dir.file("DATA.MUL"), "rb");
+    ASSERT_NE(f, nullptr);
+    char head[5] = {};
+    EXPECT_EQ(std::fread(head, 1, 5, f), 5u);
+    std::fclose(f);
+    f = platform::openFile(dir.file("data.mul"), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("!", f);
+    std::fclose(f);
+    EXPECT_EQ(dir.read("data.mul"), "bytes!");
+    f = platform::openFile(dir.file("data.mul"), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(dir.read("data.mul"), "");
+    f = platform::openFile(dir.file("new.mul"), "wx");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(platform::openFile(dir.file("new.mul"), "wx"), nullptr);
+}
+
 TEST(Path, ReadWholeFileTakesOnlyRegularFilesWithinTheBound)
 {
     testsupport::TempDir dir;
@@ -207,7 +252,7 @@ TEST(Path, ReadWholeFileTakesOnlyRegularFilesWithinTheBound)
         std::optional<uint64_t> size;
     } streams[] = {{dir.file("small.cfg"), 100u}, {"/dev/zero", std::nullopt}, {dir.file("folder"), std::nullopt}};
     for (const auto& c : streams) {
-        FILE* f = platform::openFile(c.path, "rb");
+        FILE* f = std::fopen(c.path.c_str(), "rb"); // openFile takes regular files only
         ASSERT_NE(f, nullptr) << c.path;
         EXPECT_EQ(platform::regularFileSize(f), c.size) << c.path;
         std::fclose(f);

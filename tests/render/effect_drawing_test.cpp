@@ -115,6 +115,24 @@ TEST_F(EffectDrawingTest, TheFrameStandsOnTheEffectsPointAndIsDrawnByHueAndMode)
     EXPECT_EQ(px(10, 17), 0x001F);
 }
 
+// The server's hue is 32 bits: one past the table, and the largest, draw the frame as it is, flat or turned.
+TEST_F(EffectDrawingTest, HuesPastTheTableDrawTheFrameUnhued)
+{
+    std::vector<uint16_t> hues(static_cast<size_t>(10 * kHueEntryWords), 0x7000);
+    setSpanHueTable(hues.data(), 10);
+    const WorldRect r{8, 17, 12, 20};
+    for (uint8_t angle : {uint8_t{0}, uint8_t{64}}) {
+        std::fill(surface_.begin(), surface_.end(), uint16_t{0x001F});
+        DrawEffectArt(kGraphic, angle, r, all(), 0, 0);
+        const std::vector<uint16_t> plain = surface_;
+        for (uint32_t hue : {11u, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFFu}) {
+            std::fill(surface_.begin(), surface_.end(), uint16_t{0x001F});
+            DrawEffectArt(kGraphic, angle, r, all(), hue, 0);
+            EXPECT_EQ(surface_, plain) << "hue " << hue << " angle " << int{angle};
+        }
+    }
+}
+
 TEST_F(EffectDrawingTest, ATurnedFrameIsDrawnWholeAndInsideItsRectangle)
 {
     // An arrow (24 x 2) and a frame of odd sizes (7 x 5), each pixel of its own colour.

@@ -481,6 +481,32 @@ TEST(AnimRecords, ADamagedRecordIsRefused)
     EXPECT_TRUE(record->frames[1].present);
 }
 
+// Offsets that name one frame many times share its parse: the record yields no more colours than it has bytes.
+TEST(AnimRecords, OffsetsNamingOneFrameManyTimesShareIt)
+{
+    const std::vector<uint8_t> one = validRecord();
+    const std::vector<uint8_t> frame(one.begin() + 512 + 8, one.end());
+    constexpr uint32_t kCount = 4000;
+    std::vector<uint8_t> many(one.begin(), one.begin() + 512);
+    const auto u32 = [&many](uint32_t v) {
+        for (int b = 0; b < 4; ++b) many.push_back(static_cast<uint8_t>(v >> (8 * b)));
+    };
+    u32(kCount);
+    for (uint32_t f = 0; f < kCount; ++f) u32(4 + 4 * kCount);
+    many.insert(many.end(), frame.begin(), frame.end());
+    const auto single = ParseAnimRecord(one.data(), one.size());
+    const auto shared = ParseAnimRecord(many.data(), many.size());
+    ASSERT_NE(single, nullptr);
+    ASSERT_NE(shared, nullptr);
+    ASSERT_EQ(shared->frames.size(), kCount);
+    EXPECT_EQ(shared->colors, single->colors);
+    for (const AnimFrame& f : shared->frames) {
+        ASSERT_TRUE(f.present);
+        ASSERT_EQ(f.runs.size(), single->frames[0].runs.size());
+        EXPECT_EQ(f.runs[0].pixel, single->frames[0].runs[0].pixel);
+    }
+}
+
 TEST(AnimRecords, AFrameReadWithRisingRowsSaysSoAndOneWithAFallingRowIsDrawnInItsOwnOrder)
 {
     // Two rows of one pixel each: the runs as written (rows rising), and the same two runs

@@ -15,6 +15,7 @@
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/framework/macros.h"
 #include "client/world/world_objects.h"
+#include "platform/window/window.h"
 
 #include <algorithm>
 #include <array>
@@ -238,7 +239,21 @@ bool DesktopHost::PlaceGameWindow(int, int, int left, int top, int w, int h, boo
     }
     if (FullScreen != 0)
         return false;
-    SetMainWindowPos(std::max(left, 0), std::max(top, 0), w, h);
+    // The place is held to the desktop the window is on (its work area when known): a place
+    // past it would leave the window where the player cannot reach it.
+    platform::DesktopRect area{0, 0, 0, 0};
+    if (platform::Window* window = MainWindow()) {
+        const platform::DesktopInfo info = window->desktop();
+        area = info.workArea.empty() ? platform::DesktopRect{0, 0, info.width, info.height} : info.workArea;
+    }
+    if (area.empty()) {
+        left = std::max(left, 0);
+        top = std::max(top, 0);
+    } else {
+        left = std::clamp(left, area.left, std::max(area.left, area.right - w));
+        top = std::clamp(top, area.top, std::max(area.top, area.bottom - h));
+    }
+    SetMainWindowPos(left, top, w, h);
     return true;
 }
 

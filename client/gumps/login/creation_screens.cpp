@@ -342,18 +342,22 @@ void CProfessionGump::ShowPage(int p)
     pageButtons.clear();
     pageRecords.clear();
     current = p;
+    // A page holds the buttons whose tops lie on the screen; a file naming more makes no more.
+    const size_t mostButtons = static_cast<size_t>((height - 1 - 100) / 79 + 1);
     auto addButton = [this](int record, int picture) {
         const int y0 = 100 + 79 * static_cast<int>(pageButtons.size());
         pageButtons.push_back(new CProfessionButton(480, y0, this, record, picture));
         pageRecords.push_back(record);
     };
     if (p < 0) {
-        for (size_t i = 0; i < professions.size(); ++i)
+        for (size_t i = 0; i < professions.size() && pageButtons.size() + 1 < mostButtons; ++i)
             if (professions[i].topLevel)
                 addButton(static_cast<int>(i), professions[i].gumpArt);
         addButton(-1, 5504);
     } else if (professions[static_cast<size_t>(p)].category) {
         for (const std::string& child : professions[static_cast<size_t>(p)].children) {
+            if (pageButtons.size() >= mostButtons)
+                break;
             const int at = FindProfession(professions, child);
             if (at < 0) {
                 char text[256];
@@ -390,7 +394,7 @@ void CProfessionGump::ShowPage(int p)
     description = nullptr;
     if (p >= 0)
         description = makeDescriptionBox(this, kDescriptionLeft, 137, kDescriptionRight - kDescriptionLeft, 214,
-                                         sectionWideText("professn", professions[static_cast<size_t>(p)].descriptionId + 1));
+                                         sectionWideText("professn", ProfessionDescriptionEntry(professions[static_cast<size_t>(p)])));
     StoreValues();
     Render();
 }
@@ -426,7 +430,7 @@ void CProfessionGump::Render()
     for (size_t k = 0; k < pageButtons.size(); ++k) {
         const int record = pageRecords[k];
         const std::string label =
-            sectionText("professn", record >= 0 ? professions[static_cast<size_t>(record)].descriptionId + 1 : 0);
+            sectionText("professn", record >= 0 ? ProfessionDescriptionEntry(professions[static_cast<size_t>(record)]) : 0);
         // The label stands in the 145 pixels left of its button, starting right of the description box.
         const int left = std::max(pageButtons[k]->x - 145, kDescriptionRight + 4);
         DrawWrappedTextInto(bitmap, 1, 902, left, pageButtons[k]->y + 30, std::max(pageButtons[k]->x - 4 - left, 1),

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <limits>
 
 const char* const kProfessionSkillNames[49] = {
     "Alchemy", "Anatomy", "AnimalLore", "ItemID", "ArmsLore", "Parrying", "Begging", "Blacksmith", "Bowcraft",
@@ -41,9 +42,11 @@ std::string_view nextToken(std::string_view& rest, std::string_view delimiters)
     return token;
 }
 
+/** The number a token starts with (0 when none), held to the range of an int. */
 int toInt(std::string_view token)
 {
-    return std::atoi(std::string(token).c_str());
+    const long long value = std::strtoll(std::string(token).c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 constexpr std::string_view kBlank = " \t\n\r";
@@ -124,6 +127,12 @@ std::vector<ProfessionRecord> ParseProfessions(std::string_view text)
         }
     }
     return records;
+}
+
+int ProfessionDescriptionEntry(const ProfessionRecord& record)
+{
+    // The largest number stands for the entry past it, which no section has.
+    return record.descriptionId < std::numeric_limits<int>::max() ? record.descriptionId + 1 : record.descriptionId;
 }
 
 int FindProfession(const std::vector<ProfessionRecord>& records, const std::string& name)

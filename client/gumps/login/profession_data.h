@@ -32,6 +32,8 @@ inline constexpr size_t kProfessionFileMostBytes = size_t{1} << 20;
 
 /** Reads prof.txt text into records in file order and links each to the last category naming it. */
 std::vector<ProfessionRecord> ParseProfessions(std::string_view text);
+/** The language entry of a record's description: the one after its Desc number. */
+int ProfessionDescriptionEntry(const ProfessionRecord& record);
 /** The record of a name (exact), or -1. */
 int FindProfession(const std::vector<ProfessionRecord>& records, const std::string& name);
 
