@@ -318,9 +318,11 @@ void CLauncherTab::OnDone()
                                             {"Password", scrambled},
                                             {"Port", port},
                                             {"Client", client}};
-    const bool stored = services_.keys.setStrings(accountKey(name), values);
-    if (!stored)
+    // Not stored, the account stays in the open fields, for Done again or Cancel.
+    if (!services_.keys.setStrings(accountKey(name), values)) {
         message("Error saving this account in the registry.", MessageIcon::Stop);
+        return;
+    }
     if (!editing_)
         list_->setSelected(list_->add(name));
 

@@ -209,7 +209,9 @@ TEST_F(ToolsTogether, TheAccountNamePasswordAndServerTheClientSendsAlwaysBelongT
             const bool storeFailed = !launcherForms_.messages().empty() && !refused;
             if (refused) {
                 ASSERT_EQ(launcherForms_.messages().size(), 1u);
-                ASSERT_TRUE(launcher.button("Cancel").click());
+            }
+            if (refused || storeFailed) {
+                ASSERT_TRUE(launcher.button("Cancel").click()); // the fields stay open for another Done
             }
             launch(launcher, "Home");
             const Triple afterLaunch = expectOneStoredAccount("second launch");
