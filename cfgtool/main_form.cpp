@@ -3,6 +3,7 @@
 
 #include "cfgtool/info_form.h"
 #include "platform/fs/path.h"
+#include "platform/fs/shared_files.h"
 #include "platform/process/process.h"
 
 #include <algorithm>
@@ -284,6 +285,7 @@ bool TForm1::saveIni(size_t index, const std::string& text)
     // The line goes into kzedit.ini as it is now: another program's lines stay, and a file that
     // is there but cannot be read (too large, not readable) is never written over.
     const std::string path = services_.startFolder + kIniName;
+    const auto lock = platform::FileChangeLock::take(services_.startFolder);
     std::vector<ConfigLine> lines;
     if (const auto bytes = readBytes(path)) {
         lines = splitConfigLines(*bytes);
@@ -354,6 +356,7 @@ void TForm1::FormCreate()
 
     const std::string backup = services_.startFolder + kBackupName;
     if (loadState_ == 1) {
+        firstLoad_.clear();
         locationChanges_ = 0;
         if (!readIni(ini_)) {
             // Without kzedit.ini the field is still the load's to fill (with nothing), so the
@@ -377,19 +380,22 @@ void TForm1::FormCreate()
             cannotOpen(path);
             return;
         }
-        if (!writeBytes(backup, *config)) {
+        // The backup holds what kz.cfg holds, the password too: it is no more readable than kz.cfg.
+        const unsigned mode = platform::fileMode(path).value_or(0600);
+        const auto lock = platform::FileChangeLock::take(services_.startFolder);
+        if (!platform::replaceFileWithMode(
+                backup, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(config->data()), config->size()),
+                mode)) {
             cannotCreate(backup);
             return;
         }
         backupOf_ = path;
+        firstLoad_ = *config;
         loadState_ = 2;
     }
-    const auto bytes = readBytes(backup);
-    if (!bytes) {
-        cannotOpen(backup);
-        return;
-    }
-    lines_ = splitConfigLines(*bytes);
+    // What this window loaded, kept in memory: the backup file is shared by every editor started
+    // in this folder, and another one's load replaces it.
+    lines_ = splitConfigLines(firstLoad_);
     loaded_ = backupOf_;
     if (restoring)
         for (int i = 0; i < kSettingCount; ++i)
@@ -409,6 +415,9 @@ bool TForm1::save()
     // another account, the client) may have changed it since, and only what the user changed here
     // goes in. A file that is there but cannot be read is not written over; one that is gone
     // gets the changed settings alone.
+    // Under the install's lock, which every program's change of kz.cfg takes: nothing changes
+    // the file between this read and the write.
+    const auto lock = platform::FileChangeLock::take(loaded_.substr(0, loaded_.find_last_of('/') + 1));
     std::vector<ConfigLine> now;
     if (const auto bytes = readBytes(loaded_)) {
         now = splitConfigLines(*bytes);

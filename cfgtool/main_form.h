@@ -43,7 +43,7 @@ public:
     platform::forms::Window& window() { return *window_; }
     void setInfoBox(TForm2* info) { info_ = info; }
 
-    /** Load: from kzedit.ini and the file it names when the load state is 1, then from KZcfg.bak. */
+    /** Load: from kzedit.ini and the file it names when the load state is 1 (copied to KZcfg.bak), else what that load read. */
     void FormCreate();
     void RadioGroupClick(int setting);
     /** A colour, short or path field changed. */
@@ -99,6 +99,7 @@ private:
     std::vector<int> changed_;          // the settings Save puts into the file, in the order changed
     std::string loaded_;                // the file the working copy came from; empty: none
     std::string backupOf_;              // the file KZcfg.bak holds
+    std::string firstLoad_;             // that file's bytes at this window's load
     std::vector<std::string> ini_;      // kzedit.ini
     int loadState_ = 1;
     int locationChanges_ = 0;

@@ -4,13 +4,16 @@
 #include "gatehouse/password_codec.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/path.h"
+#include "platform/fs/shared_files.h"
 #include "platform/instance/install_lock.h"
 #include "platform/keystore/key_store.h"
 #include "platform/process/process.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 namespace gatehouse {
@@ -27,27 +30,6 @@ constexpr const char* kCaption = "gatehouse";
 std::string accountKey(const std::string& name)
 {
     return std::string(kAccountsKey) + "\\" + name;
-}
-
-/** `mode` perms::unknown: the file keeps the mode it is made with. */
-bool writeWholeFile(const std::string& path, const std::string& bytes, bool& opened,
-                    std::filesystem::perms mode = std::filesystem::perms::unknown)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    opened = f != nullptr;
-    if (f == nullptr)
-        return false;
-    // Given its mode before anything is written, so a private file's content is never open to
-    // others; only a regular file: a path that leads to a device is no file of ours to change.
-    std::error_code ec;
-    if (mode != std::filesystem::perms::unknown && std::filesystem::is_regular_file(std::filesystem::status(path, ec)))
-        std::filesystem::permissions(path, mode, ec);
-    if (ec) {
-        std::fclose(f);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && written;
 }
 
 /** Renames in one step (a file at to is replaced). */
@@ -313,7 +295,16 @@ void CLauncherTab::OnDone()
             message("Please enter a name for this account (without \"\\\").", MessageIcon::Exclamation);
             return;
         }
-        if (list_->find(name) != ListBox::kNone) {
+        // The store as it is now, not the list as it was read: another launcher window may have
+        // stored an account of this name since, and a new one would replace it. Names differing
+        // only in case name one key of the store.
+        const auto sameName = [&name](const std::string& stored) {
+            return std::equal(stored.begin(), stored.end(), name.begin(), name.end(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            });
+        };
+        const std::vector<std::string> stored = services_.keys.subKeys(kAccountsKey);
+        if (list_->find(name) != ListBox::kNone || std::any_of(stored.begin(), stored.end(), sameName)) {
             message("An account with this name already exists.  Please choose another name.",
                     MessageIcon::Exclamation);
             return;
@@ -327,9 +318,11 @@ void CLauncherTab::OnDone()
                                             {"Password", scrambled},
                                             {"Port", port},
                                             {"Client", client}};
-    const bool stored = services_.keys.setStrings(accountKey(name), values);
-    if (!stored)
+    // Not stored, the account stays in the open fields, for Done again or Cancel.
+    if (!services_.keys.setStrings(accountKey(name), values)) {
         message("Error saving this account in the registry.", MessageIcon::Stop);
+        return;
+    }
     if (!editing_)
         list_->setSelected(list_->add(name));
 
@@ -432,6 +425,11 @@ void CLauncherTab::OnLaunch()
         return;
     }
 
+    // Every program's change of kz.cfg and login.cfg runs under the install's file lock: the
+    // settings editor's Save cannot put its read of kz.cfg (another account's lines) back
+    // between this read and the two writes.
+    const auto filesLock = platform::FileChangeLock::take(dir);
+
     // kz.cfg is read and its new content written aside before login.cfg changes: kz.cfg holds the
     // account launched before, and a login.cfg of this account's server beside it would have the
     // client send that account's password here. The two files change together or not at all.
@@ -454,14 +452,16 @@ void CLauncherTab::OnLaunch()
     const std::filesystem::perms mode =
         statError ? std::filesystem::perms::unknown : status.permissions() & std::filesystem::perms::all;
     const std::string temporary = target.substr(0, target.find_last_of('/') + 1) + "kz.caliper";
-    bool opened = false;
     const std::string clientAccount = ClientLoginText(account).value_or(account);
     const std::string clientPassword = ClientLoginText(password).value_or(password);
-    if (!writeWholeFile(temporary, RewriteKzConfig(old, name, clientAccount, EncodeConfigPassword(clientPassword)),
-                        opened, mode)) {
-        // A temporary file cut short (a full disk) must never replace the client's settings.
-        if (opened)
-            std::remove(temporary.c_str());
+    const std::string content = RewriteKzConfig(old, name, clientAccount, EncodeConfigPassword(clientPassword));
+    // Written whole or not at all (a temporary file cut short by a full disk must never replace
+    // the client's settings), and with kz.cfg's mode from its first byte: it holds the password.
+    const unsigned temporaryMode =
+        mode == std::filesystem::perms::unknown ? 0600u : static_cast<unsigned>(mode);
+    if (!platform::replaceFileWithMode(
+            temporary, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(content.data()), content.size()),
+            temporaryMode)) {
         message("Could not open temporary file for writing.", MessageIcon::Exclamation);
         return;
     }
@@ -489,8 +489,11 @@ void CLauncherTab::OnLaunch()
     };
     // A login.cfg cut short (a full disk) would send the client to no server: it fails like one
     // that cannot be opened.
-    const bool written = (!loginExisted || loginType == std::filesystem::file_type::regular) &&
-                         writeWholeFile(loginNew, LoginConfigText(name, ip, port), opened);
+    const std::string loginText = LoginConfigText(name, ip, port);
+    const bool written =
+        (!loginExisted || loginType == std::filesystem::file_type::regular) &&
+        platform::replaceFileAtomically(
+            loginNew, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(loginText.data()), loginText.size()));
     if (written && loginExisted)
         movedAside = moveFile(login, loginAside);
     if (!written || (loginExisted && !movedAside) || !moveFile(loginNew, login)) {

@@ -421,6 +421,7 @@ void reportSaveFailure(const char* name)
 
 void saveDirective(int id, const char* value, bool allowCopy)
 {
+    const ConfigChangeLock lock;
     const char* name = ConfigDirectiveName(id);
     if (name == nullptr) {
         KZReport::error("saveConfigDirective: code would have asserted because id %d is no directive.\n", id);
@@ -770,19 +771,27 @@ namespace {
  * installation's settings are kz.cfg's alone and keep what the login gave them.
  */
 void composeSettings(const std::optional<std::string>& main, const std::string& mainName,
-                     const std::optional<std::string>& copy, const std::string& copyName)
+                     const std::optional<std::string>& copy, const std::string& copyName, bool memoryIsMain = false)
 {
     const std::string sizeBefore = GamePlayWindowSize;
     const int32_t radiusBefore = CircleTransRadius;
+    // memoryIsMain: the values in memory are the first two layers already (kz.cfg could not be
+    // read, and memory holds what it said before and what the player changed since).
     for (const SettingRow& row : SettingRows()) {
+        if (memoryIsMain) break;
         if (row.id >= 0 && IsInstallationDirective(row.id)) continue;
         ResetSettingValue(row);
         if (row.id >= CFG_HighlightColorInnocent && row.id <= CFG_HighlightColorMurderer)
             HighlightColorTable[row.id - CFG_HighlightColorInnocent + kNotorietyInnocent] = HighlightColorEntry{};
     }
-    GDIFullScreenGiven = 0;
-    PopupHelpEnabledGiven = 0;
-    SaveJournalGiven = 0;
+    if (!memoryIsMain) {
+        GDIFullScreenGiven = 0;
+        PopupHelpEnabledGiven = 0;
+        SaveJournalGiven = 0;
+        // A choice that waits for the next start was saved into the file of its layer, which is read
+        // here: held on, it would outlive the character who made it and outvote the next one's copy.
+        ResetPendingRestartValues();
+    }
     // So do the settings held outside the rows' variables, to what kz.cfg and login.cfg gave: a
     // login server, a circle's place or a search folder a character's copy named must not serve
     // the next account or character.
@@ -790,9 +799,6 @@ void composeSettings(const std::optional<std::string>& main, const std::string& 
     holdUnlisted(unlistedBase());
     for (const std::string& path : copySearchPaths()) configEffects().DropSearchPath(path.c_str());
     copySearchPaths().clear();
-    // A choice that waits for the next start was saved into the file of its layer, which is read
-    // here: held on, it would outlive the character who made it and outvote the next one's copy.
-    ResetPendingRestartValues();
     if (main) ApplyConfigText(*main, mainName, false, true);
     if (copy) ApplyConfigText(*copy, copyName, true, true);
     if (PopupHelpEnabledGiven == 0 && popupHelpLanguageDefault()) PopupHelpEnabled = *popupHelpLanguageDefault();
@@ -829,12 +835,16 @@ bool ReadConfig(const char* fileName, bool perCharacterFlag)
     if (g_bInGame && BuildCharacterFilePath("kz.cfg", copyName)) copy = ReadConfigFileState(copyName, "r");
     // The reload has looked for the copy: from now on a save of the options may go to it.
     if (g_bInGame) copyAwaitsReading() = false;
+    // A kz.cfg that is there but refused says nothing: memory holds what it said before and what
+    // the player changed since (outside the world, no copy's values among them), and stays.
+    const bool memoryIsMain =
+        main.state == ConfigFileState::Refused && !copyLayerInUse() && !copyLayerRefused();
     copyLayerInUse() = copy.state == ConfigFileState::Read;
     copyLayerRefused() = copy.state == ConfigFileState::Refused;
     std::optional<std::string> mainBytes, copyBytes;
     if (main.state == ConfigFileState::Read) mainBytes = main.bytes;
     if (copyLayerInUse()) copyBytes = copy.bytes;
-    composeSettings(mainBytes, fileName, copyBytes, copyName);
+    composeSettings(mainBytes, fileName, copyBytes, copyName, memoryIsMain);
     if (!mainBytes && !copyBytes) {
         KZReport::error("File:%s, Function:CApp::readConfig: cannot open file ''.\n", __FILE__);
         NoteOptionValues();
@@ -947,6 +957,8 @@ void ReportRefusedConfigWrite(const char* writer, const std::string& file)
                     "hold only until the client ends.\n",
                     writer, file.c_str());
 }
+
+void ReportConfigSaveFailure(const char* what) { reportSaveFailure(what); }
 
 bool getKZCfgDirective(int id, char* buffer, size_t size)
 {

@@ -163,6 +163,8 @@ bool FindConfigTextDirective(const std::string& content, int id, char* buffer, s
  * created in the install folder; a file that is there but could not be read is left alone.
  */
 void saveConfigDirective(int id, const char* value);
+/** A save of what (a name for the log) that could not be written: logged, and told once per run as saveConfigDirective tells it. */
+void ReportConfigSaveFailure(const char* what);
 /** saveConfigDirective on kz.cfg alone. */
 void saveConfigDirectiveMainFile(int id, const char* value);
 

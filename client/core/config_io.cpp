@@ -4,9 +4,11 @@
 #include "client/core/file_manager.h"
 #include "client/core/kz_report.h"
 #include "platform/fs/path.h"
+#include "platform/fs/shared_files.h"
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -188,14 +190,26 @@ std::optional<std::string> ReadConfigFile(std::string_view name, const char* mod
 
 std::span<const WrittenFile> ClientWrittenFiles()
 {
-    static constexpr WrittenFile kFiles[] = {
-        {"kz.cfg", false, true},        {"kz.cfg", true, true},          {"chardata.mul", false, false},
-        {"chardata.mul", true, false},  {"desktop.kzs", true, false},     {"desktop.kz1", false, false},
-        {"macros.txt", false, true},    {"macros.txt", true, true},      {"ignore.lst", false, false},
-        {"kzbscene.lst", false, false}, {"skillgrp.mul", false, false},  {"skillgrp.mul", true, false},
-    };
-    return kFiles;
+    static const std::vector<WrittenFile> files = [] {
+        std::vector<WrittenFile> out;
+        for (const platform::SharedFile& file : platform::SharedWrittenFiles())
+            if ((file.writers & platform::kWrittenByClient) != 0) out.push_back({file.name, file.perCharacter, file.text});
+        return out;
+    }();
+    return files;
 }
+
+ConfigChangeLock::ConfigChangeLock()
+{
+    if (installedStore() != nullptr) return;
+    const std::optional<std::string> target = writeTarget("kz.cfg");
+    std::string folder = target ? folderOf(*target) : std::string(".");
+    if (!target && !isPinned() && FileManager::numSearchPaths() > 0)
+        folder = platform::normalizeSeparators(FileManager::searchPath(0));
+    lock_ = platform::FileChangeLock::take(folder);
+}
+
+ConfigChangeLock::~ConfigChangeLock() = default;
 
 bool ConfigFileRefused(std::string_view name)
 {

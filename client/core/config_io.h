@@ -3,10 +3,15 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+namespace platform {
+class FileChangeLock;
+}
 
 // kz.cfg, login.cfg, the player-side lists and the Desktop tree are found through the file
 // manager, so its search paths (install folder, CD folder, added search paths) apply: a name
@@ -60,6 +65,23 @@ struct WrittenFile {
     bool text; // lines of text (a line the client does not own is kept), else records
 };
 std::span<const WrittenFile> ClientWrittenFiles();
+
+/**
+ * Holds the install's file lock (platform::FileChangeLock on the folder kz.cfg is written to) for
+ * one read-change-write of the client's files, so that no other program (a second client, the
+ * settings editor, the launcher) changes a file between this save's read and its write. Holds
+ * nested on one thread are one. Nothing is locked while a store is installed.
+ */
+class ConfigChangeLock {
+public:
+    ConfigChangeLock();
+    ~ConfigChangeLock();
+    ConfigChangeLock(const ConfigChangeLock&) = delete;
+    ConfigChangeLock& operator=(const ConfigChangeLock&) = delete;
+
+private:
+    std::unique_ptr<platform::FileChangeLock> lock_;
+};
 
 /** True when a file of that name is there but cannot be read (ReadConfigFileState says Refused). */
 bool ConfigFileRefused(std::string_view name);

@@ -410,6 +410,7 @@ bool writeKzCfgOptions()
     }
     if (ReplaceConfigFileBytes("kz.cfg", bytes)) return true;
     KZReport::error("SaveConfigOptionsOldWay: cannot write 'kz.cfg'; it keeps its old content.\n");
+    ReportConfigSaveFailure("the options");
     return false;
 }
 
@@ -417,11 +418,14 @@ bool writeKzCfgOptions()
 
 bool SaveConfigOptionsOldWay()
 {
+    const ConfigChangeLock lock;
     // A key pressed at the menu is held for the next login; a later change saved here replaces
     // it (the options window at the menu saves through here).
     for (const SettingRow* row : OptionsChangedSinceNoted()) ForgetPlayerChoice(row->id);
+    // A save that failed stays to be done: what it had to write is still what changed since the
+    // last save that worked, and goes out with the next one.
     const bool saved = writeKzCfgOptions();
-    NoteOptionValues();
+    if (saved) NoteOptionValues();
     return saved;
 }
 
@@ -446,6 +450,7 @@ void SaveConfigOptions()
 
 void SaveOptionsToCharacterCopy(const std::string& copy)
 {
+    const ConfigChangeLock lock;
     // With her copy in use, memory also holds the copy's values: kz.cfg's lines are not written
     // from them. What the player changed goes to the copy, one line each, every other line of it
     // kept; a setting of the installation goes to kz.cfg.
@@ -470,8 +475,11 @@ void SaveOptionsToCharacterCopy(const std::string& copy)
     // Written only for a change of hers; a password line, never read from a copy, goes with it.
     if (copyChanged) text.removeIf([](std::string_view key, std::string_view) { return isPasswordKey(key); });
     const std::string bytes = text.bytes();
-    if (copyChanged && bytes != read.bytes && !ReplaceConfigFileBytes(copy, bytes))
+    if (copyChanged && bytes != read.bytes && !ReplaceConfigFileBytes(copy, bytes)) {
         KZReport::error("SaveConfigOptions: cannot write '%s'; it keeps its old content.\n", copy.c_str());
+        ReportConfigSaveFailure("the options");
+        return; // still to be written at the next save
+    }
     NoteOptionValues();
 }
 

@@ -45,6 +45,20 @@ bool& charDataIsCharacters()
     return hers;
 }
 
+/** The hues as the file held them when read or last written: a save writes only the slots changed since. */
+std::string& charDataAsRead()
+{
+    static std::string bytes;
+    return bytes;
+}
+
+/** The lists' records as their files held them when read or last written: [0] kzbscene.lst, [1] ignore.lst. */
+std::vector<std::string>& listAsRead(int kind)
+{
+    static std::vector<std::string> records[2];
+    return records[kind == 1 ? 1 : 0];
+}
+
 void setCharDataDefaults()
 {
     std::fill(std::begin(CharDataSpeechHues), std::end(CharDataSpeechHues), kDefaultSpeechHue);
@@ -143,16 +157,70 @@ std::optional<std::string> readList(int kind, const char* name, const char* list
     return std::nullopt;
 }
 
+/** The records of a list in memory, each as the file holds it: [0] the words, [1] the ignored names. */
+std::vector<std::string> listRecords(int kind)
+{
+    std::vector<std::string> out;
+    if (kind == 1) {
+        for (const IgnoreEntry& e : IgnoreList) {
+            std::string record;
+            const size_t n = strnlen(e.name, kIgnoreNameLength);
+            record.append(e.name, n);
+            record.append(kIgnoreNameLength - n, '\0');
+            putU32(record, e.serial);
+            out.push_back(std::move(record));
+        }
+    } else {
+        for (const std::u16string& word : ObsceneWords) {
+            std::string record;
+            // A unit 0 would end the word early when it is read back: the word ends there.
+            for (const char16_t unit : word.substr(0, word.find(u'\0')))
+                putU16(record, static_cast<uint16_t>(unit + kWordShift));
+            putU16(record, '\n' + kWordShift);
+            out.push_back(std::move(record));
+        }
+    }
+    return out;
+}
+
+/** The records a file's bytes hold, as listRecords gives them; memory's list is left as it was. */
+std::vector<std::string> fileRecords(int kind, const std::string& bytes)
+{
+    std::vector<std::string> out;
+    if (kind == 1) {
+        std::vector<IgnoreEntry> kept = std::move(IgnoreList);
+        ReadIgnoreList(bytes);
+        out = listRecords(1);
+        IgnoreList = std::move(kept);
+    } else {
+        std::vector<std::u16string> kept = std::move(ObsceneWords);
+        ReadObsceneWords(bytes);
+        out = listRecords(0);
+        ObsceneWords = std::move(kept);
+    }
+    return out;
+}
+
 void loadObsceneWords()
 {
     ObsceneWords.clear();
     if (const auto bytes = readList(0, "kzbscene.lst", "word list")) ReadObsceneWords(*bytes);
+    listAsRead(0) = listRecords(0);
 }
 
 void loadIgnoreList()
 {
     IgnoreList.clear();
     if (const auto bytes = readList(1, "ignore.lst", "ignore list")) ReadIgnoreList(*bytes);
+    listAsRead(1) = listRecords(1);
+}
+
+std::string charDataBytes()
+{
+    std::string bytes;
+    for (uint16_t hue : CharDataSpeechHues) putU16(bytes, hue);
+    for (uint16_t hue : CharDataEmoteHues) putU16(bytes, hue);
+    return bytes;
 }
 
 bool isAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -210,7 +278,10 @@ void ResetPlayerFiles()
     IgnoreList.clear();
     ObsceneWords.clear();
     listRefused(0) = listRefused(1) = false;
+    listAsRead(0).clear();
+    listAsRead(1).clear();
     charDataIsCharacters() = false;
+    charDataAsRead() = charDataBytes();
     SpeechKeywords.clear();
 }
 
@@ -254,9 +325,11 @@ void LoadCharData()
     if (!bytes) bytes = ReadConfigFile("chardata.mul", "rb");
     if (!bytes) {
         KZReport::print("CApp::LoadCharData: cannot open file '%s'.\n", "chardata.mul");
+        charDataAsRead() = charDataBytes();
         return;
     }
     ReadCharData(*bytes);
+    charDataAsRead() = charDataBytes();
 }
 
 void ReloadSharedCharData()
@@ -284,9 +357,22 @@ void ReadCharData(const std::string& bytes)
 
 void SaveCharData()
 {
+    const ConfigChangeLock lock;
+    // Only the slots the player changed since the read are written, into the file as it is now:
+    // another program's hues for the other slots stay. Nothing changed, nothing is written.
+    const std::string mine = charDataBytes();
+    const std::string asRead = charDataAsRead();
+    if (mine == asRead) return;
+    const auto merged = [&](const std::string& name) {
+        const ConfigFileRead read = ReadConfigFileState(name, "rb");
+        if (read.state != ConfigFileState::Read) return mine;
+        std::string out = read.bytes;
+        if (out.size() < mine.size()) out += mine.substr(out.size());
+        for (size_t at = 0; at + 2 <= mine.size(); at += 2)
+            if (mine.compare(at, 2, asRead, at, 2) != 0) out.replace(at, 2, mine, at, 2);
+        return out;
+    };
     std::string bytes;
-    for (uint16_t hue : CharDataSpeechHues) putU16(bytes, hue);
-    for (uint16_t hue : CharDataEmoteHues) putU16(bytes, hue);
     std::string copy;
     // The copy of the character in the world when its folder exists on a search path, else the
     // shared file; outside the world the names may be the last character's, whose copy stays.
@@ -294,10 +380,21 @@ void SaveCharData()
         // Before her data was loaded memory holds none of hers: neither her file nor the shared
         // one is written. Her own file that could not be read stays as it is, and so does the shared one.
         if (!charDataIsCharacters() || ConfigFileRefused(copy)) return;
-        if (ReplaceConfigFileBytes(copy, bytes)) return;
+        bytes = merged(copy);
+        if (ReplaceConfigFileBytes(copy, bytes)) {
+            charDataAsRead() = mine;
+            return;
+        }
+        // Her own file that could not be replaced keeps hers: the shared file stands in only for
+        // a character without one, and written with her hues it would give them to every other.
+        if (ReadConfigFileState(copy, "rb").state != ConfigFileState::Missing) {
+            KZReport::warning("CApp::SaveCharData: cannot write '%s'; it keeps its old content.\n", copy.c_str());
+            return;
+        }
     }
-    if (!ReplaceConfigFileBytes("chardata.mul", bytes))
-        KZReport::warning("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", "chardata.mul", "wb");
+    bytes = merged("chardata.mul");
+    if (ReplaceConfigFileBytes("chardata.mul", bytes)) charDataAsRead() = mine;
+    else KZReport::warning("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", "chardata.mul", "wb");
 }
 
 // --- ignore.lst and kzbscene.lst -------------------------------------------------------------
@@ -326,34 +423,44 @@ void LoadFilterLists()
 
 int SaveFilterList(int kind)
 {
-    if ((kind == 0 || kind == 1) && listRefused(kind)) {
-        KZReport::warning("SaveFilterList: '%s' was not read; it is not written over.\n",
-                          kind == 1 ? "ignore.lst" : "kzbscene.lst");
+    const ConfigChangeLock lock;
+    if (kind != 0 && kind != 1) return 0;
+    const char* name = kind == 1 ? "ignore.lst" : "kzbscene.lst";
+    if (listRefused(kind)) {
+        KZReport::warning("SaveFilterList: '%s' was not read; it is not written over.\n", name);
         return 0;
     }
+    // What the player added and removed since the read goes into the file as it is now: what
+    // another program wrote meanwhile stays. Nothing changed, nothing is written.
+    const std::vector<std::string> mine = listRecords(kind);
+    std::vector<std::string>& asRead = listAsRead(kind);
+    if (mine == asRead) return 1;
+    std::vector<std::string> removed = asRead, added;
+    for (const std::string& record : mine) {
+        const auto found = std::find(removed.begin(), removed.end(), record);
+        if (found != removed.end()) removed.erase(found);
+        else added.push_back(record);
+    }
+    const ConfigFileRead read = ReadConfigFileState(name, "rb");
+    if (read.state == ConfigFileState::Refused) {
+        KZReport::warning("SaveFilterList: '%s' cannot be read now; it is not written over.\n", name);
+        return 0;
+    }
+    std::vector<std::string> records = read.state == ConfigFileState::Read ? fileRecords(kind, read.bytes)
+                                                                           : std::vector<std::string>();
+    for (const std::string& record : removed) {
+        const auto found = std::find(records.begin(), records.end(), record);
+        if (found != records.end()) records.erase(found);
+    }
+    records.insert(records.end(), added.begin(), added.end());
     std::string bytes;
-    const char* name = nullptr;
-    if (kind == 1) {
-        name = "ignore.lst";
-        bytes.reserve(IgnoreList.size() * kIgnoreRecordSize);
-        for (const IgnoreEntry& e : IgnoreList) {
-            const size_t n = strnlen(e.name, kIgnoreNameLength);
-            bytes.append(e.name, n);
-            bytes.append(kIgnoreNameLength - n, '\0');
-            putU32(bytes, e.serial);
-        }
-    } else if (kind == 0) {
-        name = "kzbscene.lst";
-        for (const std::u16string& word : ObsceneWords) {
-            // A unit 0 would end the word early when it is read back: the word ends there.
-            for (const char16_t unit : word.substr(0, word.find(u'\0')))
-                putU16(bytes, static_cast<uint16_t>(unit + kWordShift));
-            putU16(bytes, '\n' + kWordShift);
-        }
-    } else {
-        return 0;
-    }
-    return ReplaceConfigFileBytes(name, bytes) ? 1 : 0;
+    for (const std::string& record : records) bytes += record;
+    if (!ReplaceConfigFileBytes(name, bytes)) return 0;
+    // Memory takes the file as written, what the other program added with it.
+    if (kind == 1) ReadIgnoreList(bytes);
+    else ReadObsceneWords(bytes);
+    asRead = listRecords(kind);
+    return 1;
 }
 
 bool IsSerialIgnored(uint32_t serial)

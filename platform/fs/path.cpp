@@ -20,6 +20,19 @@ namespace {
 
 thread_local long long tWriteFailureAfter = -1;
 
+/** The step ScopedReplaceFailureForTests fails on this thread (-1: none), and the paths it fails. */
+thread_local int tFailingStep = -1;
+thread_local std::string tFailingPathPart;
+thread_local ScopedTemporaryRecordForTests* tTemporaryRecord = nullptr;
+
+bool stepFails(ReplaceStep step, const std::string& path)
+{
+    if (tFailingStep != static_cast<int>(step) || path.find(tFailingPathPart) == std::string::npos)
+        return false;
+    errno = step == ReplaceStep::Rename ? EACCES : ENOSPC;
+    return true;
+}
+
 char foldAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -458,7 +471,10 @@ FILE* openLog(std::string_view path)
     return stream;
 }
 
-bool replaceFileAtomically(std::string_view path, std::span<const uint8_t> bytes, unsigned newFileMode)
+namespace {
+
+bool replaceFile(std::string_view path, std::span<const uint8_t> bytes, unsigned newFileMode,
+                 std::optional<unsigned> exactMode)
 {
     auto target = resolveForCreate(path);
     if (!target)
@@ -472,30 +488,42 @@ bool replaceFileAtomically(std::string_view path, std::span<const uint8_t> bytes
 
     struct stat original;
     const bool hadOriginal = ::stat(target->c_str(), &original) == 0;
-    if (hadOriginal && S_ISDIR(original.st_mode))
+    // Only a regular file is replaced: a path that leads to a device, a pipe or a folder is no
+    // file of ours, and a rename would put a file in the device's place.
+    if (hadOriginal && !S_ISREG(original.st_mode))
         return false;
 
+    if (stepFails(ReplaceStep::CreateTemporary, *target))
+        return false;
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = join(folder, "." + leaf + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, hadOriginal ? 0600 : newFileMode);
+        const unsigned createMode = exactMode ? (*exactMode & 0600) : hadOriginal ? 0600 : newFileMode;
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
         if (fd < 0 && errno != EEXIST)
             return false;
     }
     if (fd < 0)
         return false;
+    if (tTemporaryRecord != nullptr) {
+        struct stat created;
+        if (::fstat(fd, &created) == 0)
+            tTemporaryRecord->note(temp, static_cast<unsigned>(created.st_mode & 07777));
+    }
 
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
-    if (ok && hadOriginal)
+    bool ok = !stepFails(ReplaceStep::Write, *target) && writeAll(fd, bytes.data(), bytes.size());
+    if (ok && exactMode)
+        ok = ::fchmod(fd, *exactMode & 07777) == 0;
+    else if (ok && hadOriginal)
         ok = ::fchmod(fd, original.st_mode & 07777) == 0;
     if (ok)
-        ok = ::fsync(fd) == 0;
+        ok = !stepFails(ReplaceStep::Flush, *target) && ::fsync(fd) == 0;
     if (::close(fd) != 0)
         ok = false;
     if (ok)
-        ok = ::rename(temp.c_str(), target->c_str()) == 0;
+        ok = !stepFails(ReplaceStep::Rename, *target) && ::rename(temp.c_str(), target->c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
@@ -507,6 +535,27 @@ bool replaceFileAtomically(std::string_view path, std::span<const uint8_t> bytes
         ::close(dirFd);
     }
     return true;
+}
+
+} // namespace
+
+bool replaceFileAtomically(std::string_view path, std::span<const uint8_t> bytes, unsigned newFileMode)
+{
+    return replaceFile(path, bytes, newFileMode, std::nullopt);
+}
+
+bool replaceFileWithMode(std::string_view path, std::span<const uint8_t> bytes, unsigned mode)
+{
+    return replaceFile(path, bytes, mode, mode);
+}
+
+std::optional<unsigned> fileMode(std::string_view path)
+{
+    const auto resolved = resolveCase(path);
+    struct stat st;
+    if (!resolved || ::stat(resolved->c_str(), &st) != 0)
+        return std::nullopt;
+    return static_cast<unsigned>(st.st_mode & 07777);
 }
 
 std::string executableDirectory()
@@ -525,6 +574,28 @@ std::string executableDirectory()
 void setWriteFailureForTests(int failAfterBytes)
 {
     tWriteFailureAfter = failAfterBytes < 0 ? -1 : failAfterBytes;
+}
+
+ScopedReplaceFailureForTests::ScopedReplaceFailureForTests(ReplaceStep step, std::string pathPart)
+{
+    tFailingStep = static_cast<int>(step);
+    tFailingPathPart = std::move(pathPart);
+}
+
+ScopedReplaceFailureForTests::~ScopedReplaceFailureForTests()
+{
+    tFailingStep = -1;
+    tFailingPathPart.clear();
+}
+
+ScopedTemporaryRecordForTests::ScopedTemporaryRecordForTests() : previous_(tTemporaryRecord)
+{
+    tTemporaryRecord = this;
+}
+
+ScopedTemporaryRecordForTests::~ScopedTemporaryRecordForTests()
+{
+    tTemporaryRecord = previous_;
 }
 
 long long writeFailureAllowanceForTests()

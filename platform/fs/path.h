@@ -89,11 +89,21 @@ std::optional<std::string> followLinks(std::string path);
  * Replaces the file with bytes so that readers see either the old or the new content, never a
  * mix: writes a temporary file in the same folder, syncs it, and renames it over the target.
  * A path that is a symbolic link keeps the link: the file it leads to is replaced, in that
- * file's own folder. An existing file keeps its permission bits; a new one gets newFileMode (less the umask). On
+ * file's own folder. Only a regular file is replaced (false for a device, a pipe or a folder). An existing file keeps its permission bits; a new one gets newFileMode (less the umask). On
  * any failure the original stays as it was, the temporary file is removed, and false is
  * returned. The folder must exist.
  */
 bool replaceFileAtomically(std::string_view path, std::span<const uint8_t> bytes, unsigned newFileMode = 0666);
+
+/**
+ * replaceFileAtomically whose file gets exactly the permission bits mode, whether or not it
+ * existed (a copy of a private file is private, whatever the copy it replaces allowed). The
+ * temporary file is created with no more than mode from its first byte.
+ */
+bool replaceFileWithMode(std::string_view path, std::span<const uint8_t> bytes, unsigned mode);
+
+/** The permission bits of the file a path leads to; nullopt when there is none. */
+std::optional<unsigned> fileMode(std::string_view path);
 
 /** Folder of the running program, with a trailing "/"; empty when it cannot be found. */
 std::string executableDirectory();
@@ -115,6 +125,46 @@ public:
     ~ScopedWriteFailureForTests() { setWriteFailureForTests(-1); }
     ScopedWriteFailureForTests(const ScopedWriteFailureForTests&) = delete;
     ScopedWriteFailureForTests& operator=(const ScopedWriteFailureForTests&) = delete;
+};
+
+/** The steps of replaceFileAtomically, in order. */
+enum class ReplaceStep { CreateTemporary, Write, Flush, Rename };
+inline constexpr ReplaceStep kReplaceSteps[] = {ReplaceStep::CreateTemporary, ReplaceStep::Write, ReplaceStep::Flush,
+                                                ReplaceStep::Rename};
+
+/**
+ * For tests: makes replaceFileAtomically (and replaceFileWithMode) on the calling thread fail at
+ * one step, as a full disk or a refused rename would, for every path that holds pathPart (every
+ * path when it is empty), for the lifetime of the object.
+ */
+class ScopedReplaceFailureForTests {
+public:
+    explicit ScopedReplaceFailureForTests(ReplaceStep step, std::string pathPart = {});
+    ~ScopedReplaceFailureForTests();
+    ScopedReplaceFailureForTests(const ScopedReplaceFailureForTests&) = delete;
+    ScopedReplaceFailureForTests& operator=(const ScopedReplaceFailureForTests&) = delete;
+};
+
+/**
+ * For tests: records every temporary file replaceFileAtomically (and replaceFileWithMode) creates
+ * on the calling thread, with its permission bits as they are at its creation, while it lives.
+ */
+class ScopedTemporaryRecordForTests {
+public:
+    struct Created {
+        std::string path;
+        unsigned mode;
+    };
+    ScopedTemporaryRecordForTests();
+    ~ScopedTemporaryRecordForTests();
+    ScopedTemporaryRecordForTests(const ScopedTemporaryRecordForTests&) = delete;
+    ScopedTemporaryRecordForTests& operator=(const ScopedTemporaryRecordForTests&) = delete;
+    const std::vector<Created>& created() const { return created_; }
+    void note(std::string path, unsigned mode) { created_.push_back({std::move(path), mode}); }
+
+private:
+    std::vector<Created> created_;
+    ScopedTemporaryRecordForTests* previous_;
 };
 
 } // namespace platform

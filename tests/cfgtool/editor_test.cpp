@@ -385,6 +385,42 @@ TEST_F(Editor, EveryLineEndAndAByteOrderMarkAreReadAndWrittenAsLines)
     }
 }
 
+TEST_F(Editor, TheBackupIsNoMoreReadableThanTheFileItCopies)
+{
+    writeIni();
+    for (const unsigned mode : {0600u, 0640u, 0644u}) {
+        SCOPED_TRACE(mode);
+        writeConfig({"AcctID=alice", "AcctPassword=secret"});
+        ASSERT_EQ(::chmod(dir_.file("client/kz.cfg").c_str(), mode), 0);
+        // A backup left by an earlier load of a file open to all.
+        dir_.write("KZcfg.bak", "old");
+        ASSERT_EQ(::chmod(dir_.file("KZcfg.bak").c_str(), 0644), 0);
+        open();
+        struct stat st;
+        ASSERT_EQ(::stat(dir_.file("KZcfg.bak").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+        EXPECT_EQ(dir_.read("KZcfg.bak"), config());
+    }
+}
+
+TEST_F(Editor, RestoreDefaultBringsBackWhatThisWindowLoadedWhateverAnotherOneLoadedSince)
+{
+    writeIni();
+    writeConfig({"Sound=on", "Music=on"});
+    dir_.write("other/kz.cfg", "Sound=off\r\nMusic=off\r\nAcctID=bob\r\n");
+    NullWindow& win = open();
+    // A second editor started in the same folder opens the other file.
+    EditorServices secondServices{forms_, processes_, dir_.path().string() + "/"};
+    TForm1 second(secondServices);
+    dir_.write("kzedit.ini", "[cfgtool]\r\n" + dir_.file("other/kz.cfg") + "\r\n\r\n\r\nhints=on\r\n");
+    second.FormCreate();
+    writeIni();
+    ASSERT_TRUE(win.button("Restore Default").click());
+    ASSERT_TRUE(win.button("Save").click());
+    EXPECT_EQ(config(), "Sound=on\r\nMusic=on\r\n");
+    EXPECT_EQ(copy(), (std::vector<std::string>{"Sound=on", "Music=on"}));
+}
+
 TEST_F(Editor, RestoreDefaultAfterSaveBringsBackTheFirstLoad)
 {
     writeIni();

@@ -8,6 +8,7 @@
 #include "tests/support/config_fixtures.h"
 #include "tests/support/unreadable_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -572,13 +573,68 @@ TEST_F(ConfigTest, FailedRewriteIsToldOnceKeepsTheValueAndLeavesTheFileWhole)
     EXPECT_EQ(dir_.read("kz.cfg"), original);
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir_.path())) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"kz.cfg"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kz.cfg", "kzfiles.lock"})); // the file and the install's lock
     const auto boxes = sandbox.boxes().boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("cannot be saved to kz.cfg"), std::string::npos);
     const std::string log = sandbox.read("KZReport0.log");
     for (const char* name : {"'Sound'", "'Music'"})
         EXPECT_NE(log.find(std::string("saveConfigDirective: cannot write ") + name), std::string::npos) << log;
+}
+
+TEST_F(ConfigTest, AnOptionsSaveThatFailedIsToldOnceAndWrittenByTheNextSave)
+{
+    for (const bool inWorld : {false, true}) {
+        SCOPED_TRACE(inWorld ? "in the world, to her copy" : "at the main menu, to kz.cfg");
+        ResetConfigStore();
+        ResetConfigRunState(true);
+        g_bInGame = false;
+        std::filesystem::remove_all(dir_.file("Desktop"));
+        dir_.write("kz.cfg", configText({"SoundVol=200", "Music=on"}));
+        std::string file = "kz.cfg";
+        if (inWorld) {
+            chooseCharacter("acct", "Shard", "Bob");
+            file = "Desktop/acct/Shard/Bob/kz.cfg";
+            dir_.write(file, configText({"SoundVol=200", "Music=on"}));
+        }
+        ASSERT_TRUE(ReadConfig("kz.cfg", true));
+        testsupport::ReportSandbox sandbox;
+        SoundVol = 80;
+        {
+            platform::ScopedWriteFailureForTests failure(0);
+            SaveConfigOptions();
+        }
+        EXPECT_NE(dir_.read(file).find("SoundVol=200"), std::string::npos);
+        Music = 0;
+        SaveConfigOptions();
+        SoundVol = 0;
+        Music = 1;
+        ASSERT_TRUE(ReadConfig("kz.cfg", true));
+        EXPECT_EQ(SoundVol, 80) << dir_.read(file);
+        EXPECT_EQ(Music, 0);
+        ASSERT_EQ(sandbox.boxes().boxes().size(), 1u);
+        EXPECT_NE(sandbox.boxes().boxes()[0].text.find("cannot be saved"), std::string::npos);
+    }
+}
+
+TEST_F(ConfigTest, WithKzCfgRefusedALoginKeepsWhatThePlayerChangedAtTheMenu)
+{
+    dir_.write("kz.cfg", configText({"SoundVol=200", "MusicVol=100"}));
+    ASSERT_TRUE(ReadConfig("kz.cfg", true));
+    dir_.write("kz.cfg", configText({"SoundVol=200", "; " + std::string(platform::kMaxConfigFileBytes, 'x')}));
+    SoundVol = 80;
+    SaveConfigOptions(); // refused: held in memory
+    for (const bool withCopy : {false, true}) {
+        SCOPED_TRACE(withCopy ? "a character with a copy" : "a character without one");
+        if (withCopy) dir_.write("Desktop/acct/Shard/Bob/kz.cfg", configText({"MusicVol=7"}));
+        chooseCharacter("acct", "Shard", "Bob");
+        ReadConfig("kz.cfg", true);
+        EXPECT_EQ(SoundVol, 80);
+        EXPECT_EQ(MusicVol, withCopy ? 7 : 100);
+        if (withCopy) break;
+        g_bInGame = false;
+    }
 }
 
 TEST_F(ConfigTest, AnEndlessOrHugeConfigurationIsRefusedWithALogLine)

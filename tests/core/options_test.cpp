@@ -7,6 +7,7 @@
 #include "platform/random/random.h"
 #include "tests/support/config_fixtures.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -221,8 +222,8 @@ TEST_F(ConfigTest, TheFilterPasswordIsSavedShiftedAndReadsBack)
 TEST_F(ConfigTest, SaveConfigOptionsAlsoRewritesTheCharacterCopy)
 {
     dir_.write("kz.cfg", configText({"AcctID=bob"}));
-    SaveConfigOptions();  // no character yet: only the main file and the shared chardata.mul
-    EXPECT_EQ(dir_.read("chardata.mul").size(), 20u);
+    SaveConfigOptions();  // no character yet: only the main file; the hues, unchanged, are not written
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("chardata.mul")));
 
     chooseCharacter("bob", "Lake", "Mary");
     const std::string copy = "Desktop/bob/Lake/Mary/kz.cfg";

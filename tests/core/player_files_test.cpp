@@ -8,6 +8,7 @@
 #include "tests/support/unreadable_file.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,16 @@ TEST_F(ConfigTest, IgnoreListKeepsFullNamesTerminated)
     EXPECT_TRUE(IsSerialIgnored(0xDEADBEEFu));
     EXPECT_FALSE(IsSerialIgnored(0x40000002u));
 
+    // Unchanged, the list is not written; changed, it is written whole from its records.
     ASSERT_EQ(SaveFilterList(1), 1);
-    EXPECT_EQ(dir_.read("ignore.lst"), std::string(bytes.begin(), bytes.end() - 3));
+    EXPECT_EQ(dir_.read("ignore.lst"), std::string(bytes.begin(), bytes.end()));
+    IgnoreEntry bob;
+    std::strcpy(bob.name, "Bob");
+    bob.serial = 9;
+    IgnoreList.push_back(bob);
+    ASSERT_EQ(SaveFilterList(1), 1);
+    const auto expected = testsupport::ignoreListBytes({{"Alice", 0x40000001u}, {full, 0xDEADBEEFu}, {"Bob", 9}});
+    EXPECT_EQ(dir_.read("ignore.lst"), std::string(expected.begin(), expected.end()));
     EXPECT_EQ(SaveFilterList(7), 0);
 }
 
@@ -82,13 +91,14 @@ TEST_F(ConfigTest, ObsceneWordListRoundTripsAndCutsLongWords)
     EXPECT_EQ(ObsceneWords[1], u"beta");
     EXPECT_EQ(ObsceneWords[2], std::u16string(30, u'q'));
 
+    ObsceneWords.push_back(u"gamma");
     ASSERT_EQ(SaveFilterList(0), 1);
     const std::string written = dir_.read("kzbscene.lst");
-    const auto expected = testsupport::obsceneListBytes({u"alpha", u"beta", std::u16string(30, u'q')});
+    const auto expected = testsupport::obsceneListBytes({u"alpha", u"beta", std::u16string(30, u'q'), u"gamma"});
     EXPECT_EQ(written, std::string(expected.begin(), expected.end()));
     ObsceneWords.clear();
     LoadFilterLists();
-    EXPECT_EQ(ObsceneWords.size(), 3u);
+    EXPECT_EQ(ObsceneWords.size(), 4u);
 }
 
 TEST_F(ConfigTest, FilterListsOfAnyLengthWriteBackWholeAndARefusedListIsNotWrittenOver)
@@ -249,7 +259,7 @@ TEST_F(ConfigTest, PlayerFilesOnTheCDFolderAreReadAndSavedThere)
     ASSERT_EQ(SaveFilterList(1), 1);
     EXPECT_EQ(dir_.read(cd + "chardata.mul").substr(0, 2), std::string("\x2A\0", 2));
     EXPECT_EQ(dir_.read(cd + "ignore.lst"), "");
-    EXPECT_EQ(platform::listDirectory(dir_.path().string()), std::vector<std::string>{"cd"});
+    EXPECT_EQ(platform::listDirectory(dir_.path().string()), (std::vector<std::string>{"cd", "kzfiles.lock"}));
 }
 
 TEST(StoredPasswords, ShiftMapsPrintableTextOneToOne)

@@ -519,4 +519,23 @@ TEST_F(MacroEditorTest, EditsMadeInTheEditorAreSavedAsTheMacroFileWritesThem)
     EXPECT_EQ(WriteMacros(), *saved);
 }
 
+TEST_F(MacroEditorTest, ALineThePageCannotShowIsCarriedThroughAnEditOfItsMacro)
+{
+    ReadKeyNames(nullptr);
+    ReadMacros(testsupport::buildMacroFile({{"F1 0 0 0", {"Say hello", "CastSpell Frobnicate", "Bow"}}}));
+    ASSERT_EQ(Macros().macros.size(), 1u);
+    Macro& macro = Macros().macros[0];
+    page->macro = &macro;
+    list->SetCommands(macro.actions);
+    ASSERT_EQ(actions(), (std::vector<int>{MA_Say, 0, MA_Bow, 0}));
+    for (int i = 0; i < 3; ++i)
+        list->ScrollDown();
+    CMacroCmdGump* last = list->Rows().back();
+    ASSERT_EQ(last->visible, 1);
+    choose(last->actionField, "Salute");
+    CApp::SaveMacros();
+    EXPECT_EQ(ReadConfigFile("macros.txt", "r").value_or(""),
+              "F1 0 0 0\nSay hello\nCastSpell Frobnicate\nBow \nSalute \n########\n");
+}
+
 } // namespace

@@ -768,8 +768,11 @@ TEST_F(OptionsFilterTest, ApplyCopiesTheSwitchesAndListsAndKeepsTheEntriesPastTh
     ASSERT_EQ(IgnoreList.size(), 300u);
     EXPECT_EQ(IgnoreList[299].serial, 399u);
 
-    // With room, the "(new)" and the empty last rows are not entries.
+    // With room, the "(new)" and the empty last rows are not entries. (A save puts what changed
+    // into the files as they are: they start empty here.)
     ResetPlayerFiles();
+    ASSERT_TRUE(ReplaceConfigFileBytes("ignore.lst", ""));
+    ASSERT_TRUE(ReplaceConfigFileBytes("kzbscene.lst", ""));
     IgnoreList.assign(1, IgnoreEntry{});
     std::strcpy(IgnoreList[0].name, "Bob");
     ObsceneWords.assign(1, u"darn");

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -100,8 +101,9 @@ TEST_F(WrittenFilesTest, NoFileIsWrittenOverWhenItCouldNotBeReadAndNoForeignLine
                                 SaveConfigOptions();
                             }),
                             false, cfgLines, 2}},
-        {{"chardata.mul", false}, {atMenu([] { LoadCharData(); SaveCharData(); }), true, {}, 0}},
-        {{"chardata.mul", true}, {inWorld([] { LoadCharData(); SaveCharData(); }), true, {}, 0}},
+        // A list or a hue the player did not change is not written: a missing file stays missing.
+        {{"chardata.mul", false}, {atMenu([] { LoadCharData(); SaveCharData(); }), false, {}, 0}},
+        {{"chardata.mul", true}, {inWorld([] { LoadCharData(); SaveCharData(); }), false, {}, 0}},
         {{"desktop.kzs", true}, {inWorld([] { CGumpManager::SaveDesktop(); }), true, {}, 0}},
         {{"desktop.kz1", false}, {[] {
              leaveWorld();
@@ -111,8 +113,8 @@ TEST_F(WrittenFilesTest, NoFileIsWrittenOverWhenItCouldNotBeReadAndNoForeignLine
          true, {}, 0}},
         {{"macros.txt", false}, {atMenu([] { CApp::LoadMacros(); CApp::SaveMacros(); }), true, macroLines, 3}},
         {{"macros.txt", true}, {inWorld([] { CApp::LoadMacros(); CApp::SaveMacros(); }), true, macroLines, 3}},
-        {{"ignore.lst", false}, {atMenu([] { LoadFilterLists(); SaveFilterList(1); }), true, {}, 0}},
-        {{"kzbscene.lst", false}, {atMenu([] { LoadFilterLists(); SaveFilterList(0); }), true, {}, 0}},
+        {{"ignore.lst", false}, {atMenu([] { LoadFilterLists(); SaveFilterList(1); }), false, {}, 0}},
+        {{"kzbscene.lst", false}, {atMenu([] { LoadFilterLists(); SaveFilterList(0); }), false, {}, 0}},
         {{"skillgrp.mul", false}, {atMenu([] { LoadSkillGroups(); SaveSkillGroups(); }), true, {}, 0}},
         {{"skillgrp.mul", true}, {inWorld([] { LoadSkillGroups(); SaveSkillGroups(); }), true, {}, 0}},
     };
@@ -182,6 +184,117 @@ TEST_F(WrittenFilesTest, NoFileIsWrittenOverWhenItCouldNotBeReadAndNoForeignLine
                 EXPECT_TRUE(after.starts_with("\xEF\xBB\xBF")) << after;
             }
         }
+    }
+}
+
+/** ignore.lst's record: the name in 30 bytes, then the serial (little-endian). */
+std::string ignoreRecord(const std::string& name, uint32_t serial)
+{
+    std::string out = name;
+    out.resize(kIgnoreNameLength, '\0');
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(serial >> (8 * i) & 0xFF);
+    return out;
+}
+
+/** kzbscene.lst's words: each unit raised by 13, little-endian, and a raised line feed after each word. */
+std::string wordRecords(const std::vector<std::string>& words)
+{
+    std::string out;
+    for (const std::string& word : words)
+        for (const char c : word + "\n") out += std::string{static_cast<char>(c + 13), '\0'};
+    return out;
+}
+
+std::string hues(std::initializer_list<std::pair<int, uint16_t>> changed)
+{
+    std::string out;
+    for (int slot = 0; slot < 2 * kCharDataSlots; ++slot) {
+        uint16_t hue = slot < kCharDataSlots ? 690 : 549;
+        for (const auto& [at, value] : changed)
+            if (at == slot) hue = value;
+        out += std::string{static_cast<char>(hue & 0xFF), static_cast<char>(hue >> 8)};
+    }
+    return out;
+}
+
+TEST_F(WrittenFilesTest, AListOrHueSaveWritesOnlyWhatThePlayerChangedIntoTheFileAsItIsNow)
+{
+    struct Row {
+        const char* name;
+        std::string atLoad, byAnother;
+        std::function<void()> load, change, save;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"ignore.lst", ignoreRecord("Griefer", 1), ignoreRecord("Griefer", 1) + ignoreRecord("Spammer", 2),
+         [] { LoadFilterLists(); },
+         [] {
+             IgnoreEntry e;
+             std::strcpy(e.name, "Troll");
+             e.serial = 3;
+             IgnoreList.push_back(e);
+         },
+         [] { SaveFilterList(1); },
+         ignoreRecord("Griefer", 1) + ignoreRecord("Spammer", 2) + ignoreRecord("Troll", 3)},
+        {"ignore.lst (one removed)", ignoreRecord("Griefer", 1) + ignoreRecord("Troll", 3),
+         ignoreRecord("Griefer", 1) + ignoreRecord("Troll", 3) + ignoreRecord("Spammer", 2),
+         [] { LoadFilterLists(); }, [] { IgnoreList.erase(IgnoreList.begin()); }, [] { SaveFilterList(1); },
+         ignoreRecord("Troll", 3) + ignoreRecord("Spammer", 2)},
+        {"kzbscene.lst", wordRecords({"darn"}), wordRecords({"darn", "heck"}), [] { LoadFilterLists(); },
+         [] { ObsceneWords.push_back(u"drat"); }, [] { SaveFilterList(0); }, wordRecords({"darn", "heck", "drat"})},
+        {"chardata.mul", hues({}), hues({{3, 0x333}}), [] { LoadCharData(); },
+         [] { CharDataSpeechHues[0] = 0x111; }, [] { SaveCharData(); }, hues({{0, 0x111}, {3, 0x333}})},
+    };
+    for (const Row& row : rows) {
+        const std::string file = std::string(row.name).substr(0, std::string(row.name).find(' '));
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (changed ? ", changed by the player" : ", unchanged"));
+            ResetPlayerFiles();
+            dir_.write(file, row.atLoad);
+            row.load();
+            dir_.write(file, row.byAnother);
+            if (changed) row.change();
+            row.save();
+            EXPECT_EQ(dir_.read(file), changed ? row.expected : row.byAnother);
+        }
+    }
+}
+
+TEST_F(WrittenFilesTest, AFailedWriteOfHerOwnFileLeavesEverySharedFileAsItWas)
+{
+    // Each of her files exists, and replacing it fails at its last step: the shared files that
+    // stand in for a character without one of her own must not take her data instead.
+    const std::map<std::string, std::function<void()>> sessions = {
+        {"kz.cfg", [] { CharacterCopyAwaitsReading(); ReadConfig("kz.cfg", true); SoundVol = 41; SaveConfigOptions(); }},
+        {"chardata.mul", [] { LoadCharData(); CharDataSpeechHues[0] = 0x1234; SaveCharData(); }},
+        {"desktop.kzs", [] { CGumpManager::SaveDesktop(); }},
+        {"macros.txt", [] { CApp::LoadMacros(); CApp::SaveMacros(); }},
+        {"skillgrp.mul", [] { LoadSkillGroups(); SaveSkillGroups(); }},
+    };
+    for (const WrittenFile& file : ClientWrittenFiles()) {
+        if (!file.perCharacter) continue;
+        SCOPED_TRACE(file.name);
+        const auto session = sessions.find(file.name);
+        ASSERT_NE(session, sessions.end()) << file.name << " has no session in this test";
+        std::filesystem::remove_all(dir_.file("Desktop"));
+        std::map<std::string, std::string> shared;
+        for (const WrittenFile& other : ClientWrittenFiles())
+            if (!other.perCharacter) {
+                dir_.write(other.name, std::string("shared ") + other.name);
+                shared[other.name] = dir_.read(other.name);
+            }
+        const std::string hers = std::string("Desktop/acct/Shard/Hero/") + file.name;
+        dir_.write(hers, "hers\r\n");
+        ResetConfigStore();
+        ResetPlayerFiles();
+        enterWorld();
+        {
+            platform::ScopedReplaceFailureForTests failure(platform::ReplaceStep::Rename, "/Desktop/");
+            session->second();
+        }
+        leaveWorld();
+        EXPECT_EQ(dir_.read(hers), "hers\r\n");
+        for (const auto& [name, before] : shared) EXPECT_EQ(dir_.read(name), before) << name << " took her data";
     }
 }
 

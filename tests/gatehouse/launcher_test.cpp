@@ -463,7 +463,7 @@ TEST_F(Launcher, ALoginCfgTheLauncherCannotReadIsPutBackWholeWhenKzCfgCannotBeRe
     EXPECT_EQ(dir_.read("login.cfg"), big);
     EXPECT_EQ(dir_.read("kz.cfg"), "AcctID=acct-Away\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), std::filesystem::directory_iterator()),
-              3); // kz.cfg, login.cfg and the install's lock file: nothing left aside
+              4); // kz.cfg, login.cfg and the install's two lock files: nothing left aside
 }
 
 TEST_F(Launcher, TheClientReadsTheLoginFileTheLaunchWrote)
@@ -542,6 +542,22 @@ TEST_F(Launcher, NamesAreRefusedWhenEmptyOrTakenIgnoringCase)
     EXPECT_EQ(keys().getString(kAccount + "Home", "Password"), ScramblePassword("changed"));
     EXPECT_EQ(win.listBox("accounts").count(), 1);
     EXPECT_TRUE(win.button("Launch").enabled());
+}
+
+TEST_F(Launcher, ANewAccountNeverReplacesOneAnotherWindowStoredSinceThisOneListedThem)
+{
+    NullWindow& win = open();
+    storeAccount("Home", "theirs"); // by a second launcher window
+    for (const char* name : {"Home", "hOME"}) {
+        SCOPED_TRACE(name);
+        forms_.clearMessages();
+        createAccount(name, "1.2.3.4", "1", "a", "mine");
+        ASSERT_EQ(forms_.messages().size(), 1u);
+        EXPECT_EQ(forms_.messages()[0].text, "An account with this name already exists.  Please choose another name.");
+        EXPECT_EQ(keys().getString(kAccount + "Home", "Password"), ScramblePassword("theirs"));
+        EXPECT_EQ(keys().subKeys(kAccountsKey), std::vector<std::string>{"Home"});
+        ASSERT_TRUE(win.button("Cancel").click());
+    }
 }
 
 TEST_F(Launcher, NewThenCancelLeavesNothingToLaunch)

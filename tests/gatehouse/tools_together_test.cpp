@@ -16,11 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -207,7 +209,9 @@ TEST_F(ToolsTogether, TheAccountNamePasswordAndServerTheClientSendsAlwaysBelongT
             const bool storeFailed = !launcherForms_.messages().empty() && !refused;
             if (refused) {
                 ASSERT_EQ(launcherForms_.messages().size(), 1u);
-                ASSERT_TRUE(launcher.button("Cancel").click());
+            }
+            if (refused || storeFailed) {
+                ASSERT_TRUE(launcher.button("Cancel").click()); // the fields stay open for another Done
             }
             launch(launcher, "Home");
             const Triple afterLaunch = expectOneStoredAccount("second launch");
@@ -223,6 +227,45 @@ TEST_F(ToolsTogether, TheAccountNamePasswordAndServerTheClientSendsAlwaysBelongT
             EXPECT_NE(dir_.read("install/kz.cfg").find("Music=off\r\n"), std::string::npos);
             editorForms_.clearMessages();
         }
+    }
+}
+
+TEST_F(ToolsTogether, TheEditorsSaveAndTheLaunchersLaunchAtOneMomentLeaveOneAccountWithItsOwnServer)
+{
+    const auto store = [&](const std::string& key, const Triple& t, const std::string& ip) {
+        const std::string scrambled = gatehouse::ScramblePassword(std::get<1>(t));
+        const platform::NamedString values[] = {
+            {"Account", std::get<0>(t)}, {"IPAddress", ip}, {"Password", scrambled}, {"Port", "2593"}, {"Client", ""}};
+        ASSERT_TRUE(platform_.keyStore().setStrings(kAccounts + key, values));
+    };
+    const Triple alice{"alice", "alice-pw", "10.0.0.1,2593"};
+    const Triple bob{"bob", "bob-pw", "10.9.9.9,2593"};
+    store("Home", alice, "10.0.0.1");
+    store("Bob", bob, "10.9.9.9");
+    NullWindow& launcher = openLauncher();
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        launch(launcher, "Home");
+        ASSERT_EQ(whatTheClientSends(), alice);
+        NullWindow& editor = openEditor(); // open on alice's kz.cfg
+        ASSERT_TRUE(editor.radioGroup("Music").choose(round % 2));
+        auto& list = launcher.listBox("accounts");
+        ASSERT_TRUE(list.choose(list.find("Bob")));
+        std::atomic<int> ready{0};
+        const auto together = [&ready] {
+            ++ready;
+            while (ready.load() < 2) {
+            }
+        };
+        std::thread save([&] {
+            together();
+            editor.button("Save").click();
+        });
+        together();
+        launcher.button("Launch").click();
+        save.join();
+        EXPECT_EQ(whatTheClientSends(), bob);
+        EXPECT_NE(dir_.read("install/kz.cfg").find(round % 2 ? "Music=off\r\n" : "Music=on\r\n"), std::string::npos);
     }
 }
 

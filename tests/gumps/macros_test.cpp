@@ -174,6 +174,23 @@ TEST_F(MacrosTest, AByteOrderMarkIsNoPartOfTheFirstKeyAndStaysAtTheHead)
     EXPECT_EQ(Macros().macros[0].keyData, 59u << 16);
     EXPECT_TRUE(Macros().unplaced.empty());
     EXPECT_EQ(WriteMacros(), "\xEF\xBB\xBF" "F1 0 0 0\nBow \n########\nF2 0 0 0\nSalute \n########\n");
+
+    // A mark that is not at the file's head begins a line of its own: whatever line it begins
+    // stays where it was when written back, and the text written reads back as itself.
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string marked[] = {"\n" + bom, "\n" + bom + "F1 0 0 0\nBow\n########\n", "F9 0 0 0\n" + bom + "\n",
+                                  bom + "\n" + bom + "x\n"};
+    for (const std::string& text : marked) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        ReadMacros(text);
+        const size_t macros = Macros().macros.size();
+        const auto unplaced = Macros().unplaced;
+        const std::string written = WriteMacros();
+        ReadMacros(written);
+        EXPECT_EQ(Macros().macros.size(), macros);
+        EXPECT_EQ(Macros().unplaced, unplaced);
+        EXPECT_EQ(WriteMacros(), written);
+    }
 }
 
 TEST_F(MacrosTest, ActionsPastTheTenthDoNotRunAndAreWrittenBackAsRead)

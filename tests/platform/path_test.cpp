@@ -151,6 +151,52 @@ TEST(Path, ReplaceFileAtomicallyLeavesTheOriginalWholeWhenTheDiskFills)
     EXPECT_EQ(dir.read("kz.cfg"), big);
 }
 
+TEST(Path, AReplacementFailingAtAnyStepLeavesTheOriginalAndNoTemporaryFile)
+{
+    testsupport::TempDir dir;
+    dir.write("kz.cfg", "original\n");
+    for (const platform::ReplaceStep step : platform::kReplaceSteps) {
+        SCOPED_TRACE(static_cast<int>(step));
+        {
+            platform::ScopedReplaceFailureForTests failing(step, "/kz.cfg");
+            EXPECT_FALSE(platform::replaceFileAtomically(dir.file("kz.cfg"), bytes("new")));
+            EXPECT_TRUE(platform::replaceFileAtomically(dir.file("other.cfg"), bytes("other"))) << "another path";
+        }
+        EXPECT_EQ(dir.read("kz.cfg"), "original\n");
+        EXPECT_EQ(platform::listDirectory(dir.path().string()), (std::vector<std::string>{"kz.cfg", "other.cfg"}));
+    }
+    EXPECT_TRUE(platform::replaceFileAtomically(dir.file("kz.cfg"), bytes("new")));
+    EXPECT_EQ(dir.read("kz.cfg"), "new");
+}
+
+TEST(Path, ACopyWithAGivenModeHasItFromItsFirstByteWhateverTheFileItReplaces)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.write("KZcfg.bak", "open to all");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    platform::ScopedTemporaryRecordForTests temporaries;
+    ASSERT_TRUE(platform::replaceFileWithMode(path, bytes("secret"), 0600));
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(platform::fileMode(path), 0600u);
+    ASSERT_EQ(temporaries.created().size(), 1u);
+    EXPECT_EQ(temporaries.created()[0].mode & 0077, 0u);
+}
+
+TEST(Path, OnlyARegularFileIsReplaced)
+{
+    // A name that leads to a device or a pipe is no file of ours: a rename would put a file in its place.
+    testsupport::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir.file("pipe"), dir.file("link"));
+    for (const char* name : {"pipe", "link"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(platform::replaceFileAtomically(dir.file(name), bytes("x")));
+        EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe")));
+    }
+}
+
 TEST(Path, ExecutableDirectoryIsTheFolderOfThisProgram)
 {
     const std::string folder = platform::executableDirectory();

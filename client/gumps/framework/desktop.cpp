@@ -578,6 +578,7 @@ std::vector<uint8_t> CGumpManager::BuildDesktop()
 
 void CGumpManager::SaveDesktop()
 {
+    const ConfigChangeLock lock;
     DesktopHost& host = desktopHost();
     // The desktop and the macros are the files of the character in the world: outside it (the
     // main menu, the login screens) the names at hand may be those of the last character
@@ -602,7 +603,11 @@ void CGumpManager::SaveDesktop()
     case CharacterFileWrite::NoFolder:
         KZReport::message("Could not create directory: %s\n:", path.substr(0, path.rfind('/')).c_str());
         break;
-    case CharacterFileWrite::Failed: KZReport::message("Could not open file for writing: %s\n:", path.c_str()); break;
+    case CharacterFileWrite::Failed:
+        KZReport::message("Could not open file for writing: %s\n:", path.c_str());
+        // Her own file keeps hers: the slot file stands in only for a character without one.
+        if (ReadConfigFileState(path, "rb").state != ConfigFileState::Missing) return;
+        break;
     case CharacterFileWrite::NoCharacter: break;
     case CharacterFileWrite::Refused: return; // her own file, unread, stays; the slot file is no stand-in
     }

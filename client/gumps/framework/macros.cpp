@@ -439,6 +439,11 @@ std::string WriteMacros()
     for (const std::vector<std::string>& block : s.unplaced)
         for (const std::string& line : block)
             out += line + "\n";
+    // A first line that begins with a byte-order mark the file had not at its head would lose the
+    // mark at the next read: an empty line before it keeps the mark part of its line.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (s.mark.empty() && std::string_view(out).starts_with(kByteOrderMark))
+        out.insert(0, "\n");
     return out;
 }
 
@@ -680,6 +685,7 @@ void LoadMacros()
 
 void SaveMacros()
 {
+    const ConfigChangeLock lock;
     const std::string path = macroFile(true);
     if (path == refusedMacroFile()) {
         ReportRefusedConfigWrite("CApp::SaveMacros", path);

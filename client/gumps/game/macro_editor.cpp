@@ -201,6 +201,8 @@ CMacroCmdGump::CMacroCmdGump(int x0, int y0, int w, int h, int action, int argum
     actionField->topMargin = 4;
     actionField->value = action;
     actionField->SetText(MacroEditorActionName(action));
+    if (action == 0)
+        unreadLine_ = text;
     BuildArgumentFields();
     if (argumentField != nullptr) {
         const MacroChoice shown = MacroArgumentShown(action, argument);
@@ -227,6 +229,10 @@ int CMacroCmdGump::Action() const
 MacroAction CMacroCmdGump::Command() const
 {
     MacroAction command;
+    if (HoldsUnreadLine()) {
+        command.text = unreadLine_;
+        return command;
+    }
     command.type = Action();
     command.number = argumentField != nullptr ? argumentField->value : 0;
     command.text = textField != nullptr ? textField->Text() : std::string();
@@ -451,8 +457,9 @@ void CMacroListGump::OnChildChanged(CGump* child)
 std::vector<MacroAction> CMacroListGump::Commands() const
 {
     std::vector<MacroAction> commands;
+    // A line the page cannot show is carried as it was read.
     for (const CMacroCmdGump* row : rows_)
-        if (row->Action() != 0)
+        if (row->Action() != 0 || row->HoldsUnreadLine())
             commands.push_back(row->Command());
     return commands;
 }

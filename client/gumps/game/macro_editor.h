@@ -86,9 +86,15 @@ public:
     void OnDropDown(CGump* child) override;
     GumpTraits Traits() const override { return {GumpKind::MacroCmd}; }
 
-    /** The command the row holds: action, argument (0 without a drop-down) and text (empty without a field). */
+    /**
+     * The command the row holds: action, argument (0 without a drop-down) and text (empty without
+     * a field). A row made for a line the page cannot show (no action, the line as text) holds
+     * that line until its action is chosen.
+     */
     MacroAction Command() const;
     int Action() const;
+    /** True for a row holding a line the page cannot show, as read. */
+    bool HoldsUnreadLine() const { return Action() == 0 && !unreadLine_.empty(); }
 
     CInputControlGump* actionField = nullptr;
     CInputControlGump* argumentField = nullptr;
@@ -100,6 +106,8 @@ public:
 private:
     /** Deletes the argument and text fields and makes those of the present action. */
     void BuildArgumentFields();
+
+    std::string unreadLine_;
 };
 
 // ---- The list of a macro's commands -----------------------------------------------------------------

@@ -78,6 +78,7 @@ bool LoadSkillGroups()
 
 bool SaveSkillGroups()
 {
+    const ConfigChangeLock lock;
     const std::vector<uint8_t> bytes = SkillData::WriteSkillGroups(SkillGroups().file);
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string path;
@@ -87,6 +88,12 @@ bool SaveSkillGroups()
     // Her own file that could not be read stays as it is, and the shared one is no stand-in.
     if (written == CharacterFileWrite::Refused)
         return false;
+    // Her own file that could not be replaced keeps hers: the shared one stands in only for a
+    // character without a file of her own.
+    if (written == CharacterFileWrite::Failed && ReadConfigFileState(path, "rb").state != ConfigFileState::Missing) {
+        KZReport::warning("SaveSkillGroups: cannot write '%s'; the groups are not saved.\n", path.c_str());
+        return false;
+    }
     if (written != CharacterFileWrite::NoCharacter)
         KZReport::warning("SaveSkillGroups: cannot write '%s'; trying '%s'.\n", path.c_str(), kFileName);
     if (ReplaceConfigFileBytes(kFileName, data))
