@@ -240,7 +240,7 @@ TEST_F(MessengerWriteTest, AMailTheMessageLineCannotTakeStaysOpen)
     // A command waiting in the line's buffer leaves it less room than the mail needs.
     ASSERT_NE(SendGMSCommand(1, std::u16string(32700, u'x')), 0u);
     clickButton(*write, 6);
-    EXPECT_EQ(OpenWriteWindow(), write);
+    ASSERT_EQ(OpenWriteWindow(), write) << "the mail nothing took closed its window";
     EXPECT_EQ(write->BodyBox()->Text(), u"Hi");
     ASSERT_NE(TextManager::Newest(), nullptr);
     EXPECT_NE(TextManager::Newest()->text.find("could not be sent"), std::string::npos);
