@@ -1068,7 +1068,7 @@ size_t CGMSSock::QueueMessage(const char16_t* text)
     while (units < freeUnits && text[units] != 0)
         ++units;
     if (units >= freeUnits)
-        return units * 2; // no terminator within the free part: nothing queued
+        return 0; // no terminator within the free part: nothing queued
     uint8_t* at = send_.get() + sendLength_;
     for (size_t i = 0; i <= units; ++i) {
         at[2 * i] = static_cast<uint8_t>(text[i]);

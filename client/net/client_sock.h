@@ -252,7 +252,7 @@ public:
     /** Does nothing and reports success (the caller passes port 5300). */
     int Connect(uint16_t port);
     void SelectPoll();
-    /** Appends the zero-terminated text and its terminator when it fits; the bytes queued (or scanned). */
+    /** Appends the zero-terminated text and its terminator when it fits; the bytes queued, 0 when it does not fit. */
     size_t QueueMessage(const char16_t* text);
     /** Sends what is queued as far as the socket takes it now, without reading; nothing without a socket. */
     void Flush();

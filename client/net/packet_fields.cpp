@@ -9,6 +9,20 @@
 
 namespace gamepackets {
 
+namespace {
+uint32_t g_textCommandsSent = 0;
+} // namespace
+
+uint32_t textCommandsSent()
+{
+    return g_textCommandsSent;
+}
+
+void noteTextCommandSent()
+{
+    ++g_textCommandsSent;
+}
+
 void sendBuilt(uint8_t* packet)
 {
     const uint16_t length = GetPacketLength(packet);
@@ -16,8 +30,11 @@ void sendBuilt(uint8_t* packet)
         packet[1] = static_cast<uint8_t>(length >> 8);
         packet[2] = static_cast<uint8_t>(length);
     }
-    if (CPacketSink* connection = MainConnection())
+    if (CPacketSink* connection = MainConnection()) {
+        if (packet[0] == PKT_TextCommand)
+            noteTextCommandSent();
         connection->SendPacket(packet, length);
+    }
 }
 
 std::string text0(ByteReader& reader, size_t keep)

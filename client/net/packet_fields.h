@@ -13,6 +13,13 @@ namespace gamepackets {
 void sendBuilt(uint8_t* packet);
 
 /**
+ * Counts the text commands (0x12: casts, skills, typed commands) the player sends, through
+ * sendBuilt or noteTextCommandSent: what waits for the outcome of one command ends with the next.
+ */
+uint32_t textCommandsSent();
+void noteTextCommandSent();
+
+/**
  * Zero-terminated 8-bit text that must end inside the reader's bytes; longer than `keep`
  * characters it is cut. Without a terminator the read fails.
  */

@@ -15,12 +15,9 @@
 
 namespace {
 
-/** "/i": a game master asks for a chat session; the player answers in a question box. */
-void askForChat(std::u16string_view rest)
+/** Closes the open question of a game master's chat request; true when one was open. */
+bool closeChatQuestion()
 {
-    if (FindGMChatGump() != nullptr)
-        return; // one session at a time: a second request is ignored
-    // One question at a time: a newer request closes the one still open and asks anew.
     std::vector<CGump*> asked;
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
         if (auto* box = dynamic_cast<CMessengerBoxGump*>(g);
@@ -28,6 +25,16 @@ void askForChat(std::u16string_view rest)
             asked.push_back(g);
     for (CGump* g : asked)
         CGumpManager::DestroyGump(g);
+    return !asked.empty();
+}
+
+/** "/i": a game master asks for a chat session; the player answers in a question box. */
+void askForChat(std::u16string_view rest)
+{
+    if (FindGMChatGump() != nullptr)
+        return; // one session at a time: a second request is ignored
+    // One question at a time: a newer request closes the one still open and asks anew.
+    closeChatQuestion();
     ParseGmChatRequest(rest, GmChat().id, GmChat().name, CGMChatGump::kMaxName);
     // No chat window exists yet to centre the question on: it stands in the middle of the game area.
     CMessengerBoxGump* box = OpenQuestionBox(nullptr, kGmChatQuestion, u"A GM is requesting a chat session.",
@@ -42,8 +49,13 @@ void askForChat(std::u16string_view rest)
 void endChat()
 {
     CGMChatGump* chat = FindGMChatGump();
-    if (chat == nullptr)
+    if (chat == nullptr) {
+        // The session asked about and not answered yet is the one ended (a request asked while a
+        // chat is open is ignored): its question is withdrawn, so that no yes joins it after.
+        if (closeChatQuestion())
+            OpenNoticeBox(nullptr, 0, u"The GM has ended this chat session.", CGumpManager::GameArea());
         return;
+    }
     OpenNoticeBox(nullptr, 0, u"The GM has ended this chat session.", chat->ScreenRect());
     CGumpManager::DestroyGump(chat);
 }

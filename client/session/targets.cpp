@@ -20,6 +20,7 @@ void enterTargetMode(uint8_t cursorType, uint32_t targetId)
     t.targetId = targetId;
     t.cursorType = cursorType;
     t.answersClicks = true;
+    ++t.round;
 }
 
 } // namespace

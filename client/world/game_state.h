@@ -57,6 +57,11 @@ struct TargetState {
     uint8_t cursorType = 0;
     /** Set while a click is answered with a target answer (0x6C). */
     bool answersClicks = false;
+    /**
+     * Steps with every target request and with every answer or cancel sent: a question asked over
+     * a request (the criminal warning) answers it only while the round it was asked in stands.
+     */
+    uint32_t round = 0;
     LastTargetKind lastKind = LastTargetKind::None;
     uint32_t lastSerial = 0;
     int32_t lastX = 0, lastY = 0, lastZ = 0;

@@ -11,6 +11,7 @@
 #include "client/net/packet_dispatch.h"
 #include "client/net/packets_windows.h"
 #include "client/net/packets_world.h"
+#include "client/render/text_manager.h"
 #include "client/session/windows.h"
 #include "client/session/world.h"
 #include "client/world/game_state.h"
@@ -256,6 +257,43 @@ TEST_F(BulletinBoardTest, ADoubleClickAsksForTheMessageOnceAndItOpensWithReplyAn
     ASSERT_NE(compose, nullptr);
     EXPECT_EQ(compose->ReplyTo(), kThreadB) << "a reply answers the thread's first message";
     EXPECT_EQ(compose->SubjectField()->Text(), "RE: Hello");
+}
+
+// The message a reply is written to is deleted: the reply keeps what the player wrote, the player
+// is told, and it is posted as a message of its own (no reply serial the server may reuse).
+TEST_F(BulletinBoardTest, AReplyWhoseMessageIsDeletedKeepsItsTextAndPostsAsANewMessage)
+{
+    ChainWorldGumpServices(BoardWorldGumps());
+    open();
+    line(kThreadA, 0, "Bob", "Sale");
+    body(kThreadA, "Bob", {"first line"});
+    FindBoardMessageGump(kThreadA)->HandleButtonPress(CBBMsgGump::kSend);
+    CBBMsgGump* reply = composeWindow();
+    ASSERT_NE(reply, nullptr);
+    ASSERT_EQ(reply->ReplyTo(), kThreadA);
+    GumpEventDriver drive(h);
+    drive.click(reply->x + 40, reply->y + 125);
+    drive.pass(600);
+    ASSERT_EQ(CGumpManager::Focus(), reply);
+    drive.typeChar('o');
+    drive.typeChar('k');
+    testsupport::ExpectDefaults({"system barks"}); // the player is told in the journal
+    const Bytes deleted = Pkt(0x1D).u32(kThreadA).done();
+    packetdispatch::DecodeThenApply<DecodeDeleteObject, ApplyDeleteObject>(deleted.data(), deleted.size());
+    drive.pass();
+    EXPECT_EQ(FindBoardMessageGump(kThreadA), nullptr) << "the message's own window closes";
+    ASSERT_EQ(composeWindow(), reply) << "the reply stays open";
+    EXPECT_EQ(reply->Body().Lines(), std::vector<std::string>{"ok"});
+    EXPECT_EQ(reply->ReplyTo(), 0u);
+    ASSERT_NE(TextManager::Newest(), nullptr);
+    EXPECT_NE(TextManager::Newest()->text.find("deleted"), std::string::npos) << TextManager::Newest()->text;
+    h.packets().packets.clear();
+    reply->HandleButtonPress(CBBMsgGump::kSend);
+    ASSERT_EQ(h.packets().packets.size(), 1u);
+    const Bytes& post = h.packets().packets[0];
+    EXPECT_EQ(post[3], 5);
+    EXPECT_EQ((Bytes(post.begin() + 8, post.begin() + 12)), (Bytes{0, 0, 0, 0})) << "no reply serial";
+    UnchainWorldGumpServices(BoardWorldGumps());
 }
 
 TEST_F(BulletinBoardTest, TheServerDeletingAMessageWhileItsHandleIsHeldLeavesTheReleaseHarmless)

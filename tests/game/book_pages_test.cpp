@@ -46,6 +46,12 @@ TEST(BookPageEditor, EditsWrapAndFlowBetweenPages)
          {kEnter}, {{"a", "b"}, {"c", "d"}}, {0, 0, 0}, "00"},
         {"a character that would wrap a line into a full book is refused", 2, {{"a", "bbbb bbbbb"}, {"c", "d"}},
          {0, 1, 10}, typed("x"), {{"a", "bbbb bbbbb"}, {"c", "d"}}, {0, 1, 10}, "00"},
+        // A server page keeps its lines as sent, wider than the page: a character typed into one wraps it into several.
+        {"a character wrapping a wide line into more lines than the book has room for is refused", 2,
+         {{"a", std::string(25, 'a')}, {"c"}}, {0, 1, 25}, typed("x"), {{"a", std::string(25, 'a')}, {"c"}}, {0, 1, 25}, "00"},
+        {"a wide line wraps on when the pages after it have room for every piece", 2,
+         {{"a", std::string(25, 'a')}, {"c"}, {}}, {0, 1, 25}, typed("x"),
+         {{"a", std::string(10, 'a')}, {std::string(10, 'a'), "aaaaax"}, {"c"}}, {1, 1, 6}, "111"},
         {"a page with room takes the push of a page before it", 2, {{"a", "b"}, {"c"}}, {0, 0, 0}, {kEnter},
          {{"", "a"}, {"b", "c"}}, {0, 1, 0}, "11"},
         {"a full last page takes no new line", 2, {{"a"}, {"c", "d"}}, {1, 1, 1}, {kEnter}, {{"a"}, {"c", "d"}}, {1, 1, 1}, "00"},

@@ -637,6 +637,10 @@ TEST_F(ChatTest, AConferencesPasswordIsTypedIntoTheInputLineWithoutAClick)
     for (char16_t c : std::u16string(u"guild\r"))
         DispatchTypedKey(c);
     EXPECT_EQ(commands(), std::vector<std::u16string>{u"b\"Guild Hall\" guild"});
+    // The line sent stays shown in the input area, less its password.
+    for (const auto& line : input->Lines())
+        EXPECT_EQ(line.text.find(u"guild"), std::u16string::npos) << "the password stays on screen";
+    EXPECT_EQ(input->Lines().at(input->Lines().size() - 2).text, u"/join \"Guild Hall\"");
     bool told = false;
     for (const auto& line : chat->TextArea()->Lines())
         told = told || line.text.find(u"password") != std::u16string::npos;

@@ -177,6 +177,31 @@ TEST_F(MessageLineWindows, AGameMasterChatFromRequestToEnd)
     EXPECT_EQ(FindGMChatGump(), nullptr);
 }
 
+// The game master ends the session he asked for before the player answered: the question goes, and
+// nothing joins the ended session.
+TEST_F(MessageLineWindows, AChatRequestEndedBeforeItsAnswerIsWithdrawn)
+{
+    InjectedMessageSocket socket;
+    socket.onLine = [](const std::u16string& line) { HandleGMSMessage(line.data(), line.size()); };
+    socket.feed(u"/i12 Gina");
+    CMessengerBoxGump* question = findTop<CMessengerBoxGump>();
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(question->IsQuestion());
+    const GumpRef<CMessengerBoxGump> asked = question;
+    socket.clearQueued();
+    socket.feed(u"/e");
+    const bool open = asked.get() != nullptr && !asked->closing;
+    EXPECT_FALSE(open) << "the question stays open";
+    CMessengerBoxGump* notice = findTop<CMessengerBoxGump>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->IsQuestion());
+    EXPECT_EQ(notice->Text(), u"The GM has ended this chat session.");
+    if (open)
+        asked->HandleButtonPress(CMessengerBoxGump::kYes);
+    EXPECT_EQ(FindGMChatGump(), nullptr);
+    EXPECT_TRUE(socket.queued().empty());
+}
+
 // Requests that come while a question is open: the newest replaces it, and its yes joins that session.
 TEST_F(MessageLineWindows, ANewChatRequestReplacesTheOpenQuestionAndItsYesJoinsItsOwnSession)
 {

@@ -9,10 +9,12 @@
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
 #include "client/net/message_line.h"
+#include "client/render/text_manager.h"
 #include "client/world/messenger_store.h"
 #include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/message_socket.h"
+#include "tests/support/slot_check.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +224,31 @@ TEST_F(MessengerWriteTest, NewMessageSendsOnlyWithARecipientAndABodyAndLeavesAPl
     EXPECT_EQ(sent(), (std::vector<std::string>{"/x\r\nTo: <ann@x> \"Ann\" (friend)\r\nFrom: <42@" +
                                                 Narrow(std::u16string(kMessengerMailDomain)) +
                                                 "> \"Tessa of Brindle\"\r\nSubject: \r\n\r\nHi\r\n"}));
+    EXPECT_EQ(OpenWriteWindow(), nullptr);
+}
+
+// A mail the message line has no room for is not sent: the window stays open with what was written
+// and the player is told; once the line has room, Send sends it.
+TEST_F(MessengerWriteTest, AMailTheMessageLineCannotTakeStaysOpen)
+{
+    testsupport::ExpectDefaults({"system barks"}); // the player is told in the journal
+    fill(kMails, kBook);
+    auto* write = new CWriteMessageGump(nullptr, 5, 5, 0, 0, -1, -1, -1);
+    ASSERT_TRUE(write->QuestionAnswered(kRecipientChosen, 0, addressIndex("Ann")));
+    typeInto(*write->BodyBox(), "Hi");
+    draw();
+    // A command waiting in the line's buffer leaves it less room than the mail needs.
+    ASSERT_NE(SendGMSCommand(1, std::u16string(32700, u'x')), 0u);
+    clickButton(*write, 6);
+    ASSERT_EQ(OpenWriteWindow(), write) << "the mail nothing took closed its window";
+    EXPECT_EQ(write->BodyBox()->Text(), u"Hi");
+    ASSERT_NE(TextManager::Newest(), nullptr);
+    EXPECT_NE(TextManager::Newest()->text.find("could not be sent"), std::string::npos);
+    EXPECT_EQ(sent().size(), 1u) << "only the waiting command";
+    clickButton(*write, 6);
+    const std::vector<std::string> mails = sent();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].substr(0, 2), "/x");
     EXPECT_EQ(OpenWriteWindow(), nullptr);
 }
 
@@ -509,6 +536,31 @@ TEST_F(MessengerWriteTest, ReplyAndForwardOfAnUnloadedBodyAskForItAndSetThePendi
     empty->HandleButtonPress(10);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(OpenWriteWindow(), nullptr);
+}
+
+// The body of a reply or forward asked for earlier arrives while the player writes another message:
+// the open writer keeps its text; no reply window takes its place.
+TEST_F(MessengerWriteTest, ABodyArrivingWhileAMessageIsWrittenLeavesTheWriterOpen)
+{
+    testsupport::ExpectDefaults({"system barks", "world sounds"}); // the journal's word; the mailbox's sound
+    for (const int mode : {kModeReply, kModeForward}) {
+        SCOPED_TRACE(mode);
+        fill(kMails, kBook);
+        auto* mailbox = new CMailboxGump(30, 40, 400, 400);
+        auto* writer = new CWriteMessageGump(nullptr, 0, 0, 0, 0, -1, -1, -1);
+        typeInto(*writer->BodyBox(), "half a letter");
+        const std::u16string written = writer->BodyBox()->Text();
+        ASSERT_NE(written.find(u"half a letter"), std::u16string::npos);
+        PendingMail() = {1, 0, mode};
+        loadBody(7, "Hi Tessa");
+        MailBodyArrived(messageIndex(7));
+        driver.pass(10);
+        ASSERT_EQ(OpenWriteWindow(), writer);
+        EXPECT_FALSE(writer->closing);
+        EXPECT_EQ(writer->BodyBox()->Text(), written);
+        delete writer;
+        delete mailbox;
+    }
 }
 
 TEST_F(MessengerWriteTest, DeletingFromTheReadWindowClosesItAfterTheYesClick)

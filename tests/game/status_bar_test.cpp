@@ -9,7 +9,10 @@
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
+#include "client/gumps/framework/macros.h"
+#include "client/net/packet_builders.h"
 #include "client/net/packet_dispatch.h"
+#include "client/net/packet_fields.h"
 #include "client/net/packets_status.h"
 #include "client/net/packets_world.h"
 #include "client/render/draw_grid.h"
@@ -26,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -606,6 +610,58 @@ TEST_F(StatusBarTest, AQuickCastEndsWithItsCursorOrWithoutOne)
         Game().target.cursorType = 0;
         drive.pass(10);
         EXPECT_EQ(sent(0x6C).size(), c.answers) << c.what;
+    }
+    Game().target = {};
+}
+
+// A quick cast that fizzled (no cursor) leaves no claim on a cursor the player's own later cast or
+// command brings; of two quick casts in a row only the later one's claim stands.
+TEST_F(StatusBarTest, AQuickCastsClaimEndsWithALaterCastOrCommand)
+{
+    Game().party.members[0].serial = kPlayer;
+    Game().party.members[1].serial = 0x20;
+    Game().party.members[2].serial = 0x30;
+    CStatusGump* first = OpenStatusBar(*mobile(0x20), true);
+    first->x = 200, first->y = 200;
+    CStatusGump* second = OpenStatusBar(*mobile(0x30), true);
+    second->x = 200, second->y = 300;
+    h.drawFrame();
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+        std::vector<uint32_t> answered; // the serials the cursor is answered with
+    } cases[] = {
+        {"nothing: the cast's cursor", [] {}, {0x20}},
+        {"a spell cast from an icon",
+         [] {
+             uint8_t packet[32];
+             BuildTextCommandPacket(packet, 86, "4", 1);
+             gamepackets::sendBuilt(packet);
+         },
+         {}},
+        {"a macro's skill", [] { MacroHost().TextCommand(36, "21 0"); }, {}},
+        {"a heal on the other member's bar", [this] { drive.click(200 + 18, 300 + 22); }, {0x30}},
+    };
+    uint32_t id = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game().target = {};
+        drive.pass(10);
+        drive.click(200 + 18, 200 + 22);
+        drive.pass(10);
+        c.meanwhile();
+        drive.pass(10);
+        h.packets().packets.clear();
+        Game().target.answersClicks = true;
+        Game().target.targetId = ++id;
+        for (int i = 0; i < 3; ++i)
+            drive.pass(10);
+        std::vector<uint32_t> answered;
+        for (const auto& answer : sent(0x6C))
+            answered.push_back(be32(answer, 7));
+        EXPECT_EQ(answered, c.answered);
+        EXPECT_FALSE(first->castTarget);
+        EXPECT_FALSE(second->castTarget);
     }
     Game().target = {};
 }

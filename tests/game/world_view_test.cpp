@@ -1,6 +1,9 @@
 /** @file Tests of the world view: the left and right button machines against the clock, hover tracking, the actions on objects and the path walker. */
 #include "client/gumps/game/world_view.h"
 #include "client/session/world.h"
+#include "client/session/targets.h"
+#include "client/gumps/game/target_answers.h"
+#include "client/net/packets_targets.h"
 #include "client/gumps/game/world_view_services.h"
 
 #include "client/gumps/game/game_windows.h"
@@ -151,6 +154,7 @@ protected:
         // The yes/no question and its yes button.
         harness.addGumpArt(2070, testsupport::TestImage::solid(180, 110, 0x0400));
         harness.addGumpArt(2074, testsupport::TestImage::solid(30, 20, 0x0401));
+        harness.addGumpArt(2071, testsupport::TestImage::solid(30, 20, 0x0402));
         // The sample's status sheet and small bars.
         sampleinstall::drawMobileWindowArt([this](uint32_t id, uint32_t w, uint32_t h, const std::vector<uint16_t>& pixels) {
             if (id >= 2050 && id <= 2052)
@@ -438,6 +442,59 @@ TEST_F(WorldViewTest, ATargetOnAMobileOfTheWrongStandingAsksFirstWithNotorietyQu
         answerYes();
         EXPECT_EQ(takeIds(), std::vector<uint8_t>{0x6C});
         EXPECT_EQ(u32At(last[0], 7), kOther);
+    }
+    NotorietyQuery = 0;
+}
+
+// The criminal warning is asked over one target request: its Yes and No answer that request while
+// it is current, and nothing once the server asked again (a newer request, or its cancel, which
+// comes as a request of its own).
+TEST_F(WorldViewTest, TheCriminalWarningAnswersOnlyTheRequestItWarnsAbout)
+{
+    auto* other = static_cast<CMobile*>(CObjectManager::FindObject(kOther));
+    Game().target.lastSerial = kOther;
+    other->highlightClass = 1; // innocent
+    NotorietyQuery = 1;
+    struct Case {
+        const char* meanwhile;
+        uint8_t laterFlag; // the flag of a later request (0: none comes; 0xFE: the mobile is deleted instead)
+        bool yes;
+        /** The answer sent: its target id and serial; none when the id is 0. */
+        uint32_t answeredId, answeredSerial;
+    };
+    const Case cases[] = {
+        {"nothing", 0, true, 77, kOther},
+        {"nothing", 0, false, 77, 0},
+        {"a request for a place", 0xFF, true, 0, 0},
+        {"a request for a place", 0xFF, false, 0, 0},
+        {"the server's cancel", 3, true, 0, 0},
+        {"the warned mobile deleted", 0xFE, true, 77, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.meanwhile) + (c.yes ? ", then Yes" : ", then No"));
+        ApplyTargetRequest(TargetRequestPacket{0, 77, 1});
+        driver.click(410, 120);
+        ASSERT_EQ(asked(), "This may flag you criminal!");
+        if (c.laterFlag == 0xFE)
+            CObjectManager::DeleteObject(kOther);
+        else if (c.laterFlag != 0)
+            ApplyTargetRequest(TargetRequestPacket{1, 88, static_cast<uint8_t>(c.laterFlag == 0xFF ? 0 : c.laterFlag)});
+        CYesNoGump* q = question();
+        ASSERT_NE(q, nullptr);
+        driver.click(q->x + (c.yes ? 105 : 42), q->y + 80);
+        const std::vector<uint8_t> ids = takeIds();
+        if (c.answeredId == 0) {
+            EXPECT_TRUE(ids.empty());
+            EXPECT_TRUE(Game().target.answersClicks) << "the later request still waits for its own answer";
+            EXPECT_EQ(Game().target.targetId, 88u);
+        } else {
+            ASSERT_EQ(ids, std::vector<uint8_t>{0x6C});
+            EXPECT_EQ(u32At(last[0], 2), c.answeredId);
+            EXPECT_EQ(last[0].at(6), 1) << "the warned request's flag";
+            EXPECT_EQ(u32At(last[0], 7), c.answeredSerial);
+        }
+        SendTargetCancel();
+        takeIds();
     }
     NotorietyQuery = 0;
 }

@@ -122,6 +122,29 @@ TEST_F(Creation, ANewCharacterGoesOutWithoutAPasswordTypedForAnother)
     RememberAcctPW = 0;
 }
 
+// Cancel on "Creating character... " gives the login up with the create request's connection: the
+// city screen goes with it, and its arrow cannot send a second create the server would also take.
+TEST_F(Creation, CancelWhileTheCharacterIsCreatedGivesTheLoginUpAndSendsNoSecondCreate)
+{
+    CreateStartupGumps();
+    loginState().acctLogin->visible = 0;
+    startWithoutCharacters();
+    pressPageButton(0);
+    pressPageButton(0);
+    arrow();
+    type("Rowan");
+    arrow();
+    ASSERT_NE(city(), nullptr);
+    arrow();
+    ASSERT_EQ(sentWithId(0x00).size(), 1u);
+    ASSERT_NE(lastMessage, nullptr);
+    ASSERT_EQ(lastMessage->text, "Creating character... ");
+    lastMessage->Ok();
+    expectAtTheAccountLogin();
+    arrow();
+    EXPECT_TRUE(sentWithId(0x00).empty()) << "a second create after the cancel";
+}
+
 // prof.txt is read whole at each opening: one larger than any list of professions (a sparse one, a
 // wrong file of that name) is refused as a missing one is, rather than held whole.
 TEST_F(Creation, AProfessionFileLargerThanTheBoundIsRefused)

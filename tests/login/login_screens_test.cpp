@@ -23,7 +23,9 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace logintest {
 namespace {
@@ -417,6 +419,22 @@ TEST_F(CharacterScreen, TheChosenSlotShowsAsChosen)
     EXPECT_EQ(colours(), (std::vector<int>{902, -88, 902, 902, 902}));
 }
 
+// Cancel on "Entering Thalmere..." gives the login up: the play request's connection closes, and
+// its answer cannot take the player into the world after he cancelled.
+TEST_F(CharacterScreen, CancelWhileEnteringTheWorldGivesTheLoginUp)
+{
+    CreateStartupGumps();
+    loginState().acctLogin->visible = 0;
+    fill({{"Ann", ""}});
+    driver.click(kSlotX, slotY(0));
+    driver.click(610 + 5, 445 + 5);
+    ASSERT_EQ(sentWithId(0x5D).size(), 1u);
+    ASSERT_NE(lastMessage, nullptr);
+    ASSERT_EQ(lastMessage->text, "Entering Thalmere...");
+    lastMessage->Ok();
+    expectAtTheAccountLogin();
+}
+
 TEST_F(CharacterScreen, RemovingACharacterMovesTheLaterOnesUp)
 {
     fill({{"Ann", ""}, {"Bob", ""}, {"Cid", ""}, {"Dee", ""}});
@@ -553,6 +571,39 @@ TEST_F(CharacterScreen, DeletingAsksAndSendsTheDeleteRequest)
     EXPECT_EQ(field(deletes[0], 1, 30), "pa");
     EXPECT_EQ(deletes[0][34], 0);
     EXPECT_EQ(messages.back(), "Deleting character... ");
+    // Its Cancel: the delete went out and cannot be taken back; the character screen shows again
+    // on the login's connection, which takes the server's answer, and nothing is sent again.
+    ASSERT_NE(lastMessage, nullptr);
+    lastMessage->Ok();
+    EXPECT_EQ(screen()->visible, 1);
+    EXPECT_TRUE(ActiveConnection()->HasSocket());
+    EXPECT_EQ(sentWithId(0x83).size(), 1u);
+}
+
+// Every progress notice of the login with a Cancel has its row: the test that cancels it, shows
+// what the player can do then, and that nothing he cancelled goes on.
+TEST(LoginProgressNotices, EveryNoticeWithACancelHasItsRow)
+{
+    const std::map<LoginProgress, std::string> rows = {
+        {LoginProgress::Connecting,
+         "AccountLogin.ConnectingGoesOnWhileTheLoopRunsAndItsCancelActsAtOnce, e2e ClientConnectionFaults."
+         "CancelWhileTheRelayConnectsAbandonsItForTheAccountLogin: the connect is abandoned, the account login takes a new login"},
+        {LoginProgress::VerifyingAccount,
+         "AccountLogin.CancelWhileTheAccountIsVerifiedGivesTheLoginUp: the connection closes, the account login takes a new login"},
+        {LoginProgress::EnteringWorld,
+         "CharacterScreen.CancelWhileEnteringTheWorldGivesTheLoginUp: the connection closes, the account login shows"},
+        {LoginProgress::CreatingCharacter,
+         "Creation.CancelWhileTheCharacterIsCreatedGivesTheLoginUpAndSendsNoSecondCreate: the connection closes with the "
+         "creation screens, no second create"},
+        {LoginProgress::DeletingCharacter,
+         "CharacterScreen.DeletingAsksAndSendsTheDeleteRequest: the character screen shows again and takes the answer"},
+    };
+    std::set<std::string> texts;
+    for (const LoginProgressNotice& notice : LoginProgressNotices()) {
+        EXPECT_EQ(rows.count(notice.which), 1u) << notice.text << " has no row";
+        EXPECT_TRUE(texts.insert(notice.text).second) << notice.text << " is listed twice";
+    }
+    EXPECT_EQ(rows.size(), LoginProgressNotices().size());
 }
 
 
@@ -650,6 +701,21 @@ TEST_F(AccountLogin, ConnectingGoesOnWhileTheLoopRunsAndItsCancelActsAtOnce)
     answers = true;
     driver.typeChar(13);
     EXPECT_EQ(sentWithId(0x80).size(), 1u);
+}
+
+// Cancel on "Verifying Account..." gives the login up: its connection closes, so the login server's
+// answer opens no shard screen later, and the account login takes a new login.
+TEST_F(AccountLogin, CancelWhileTheAccountIsVerifiedGivesTheLoginUp)
+{
+    openAndType(1, "player", "secret");
+    driver.typeChar(13);
+    ASSERT_NE(lastMessage, nullptr);
+    ASSERT_EQ(lastMessage->text, "Verifying Account...");
+    lastMessage->Ok();
+    expectAtTheAccountLogin();
+    driver.typeChar(13);
+    EXPECT_EQ(sentWithId(0x80).size(), 1u);
+    EXPECT_EQ(messages.back(), "Verifying Account...");
 }
 
 TEST_F(AccountLogin, AConnectThatStandsAFewPollsLaterSendsTheLoginAndClosesItsProgress)

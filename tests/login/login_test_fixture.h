@@ -4,6 +4,7 @@
 #include "client/core/config_store.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/login/login_flow.h"
+#include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
 #include "client/net/net_facilities.h"
@@ -143,6 +144,24 @@ protected:
             if (!packet.empty() && packet[0] == id)
                 out.push_back(packet);
         return out;
+    }
+    /**
+     * The login under way is given up: its connection is closed, no screen after the account
+     * login stays open, and the account login is shown.
+     */
+    void expectAtTheAccountLogin()
+    {
+        const CClientSock* main = ActiveConnection();
+        EXPECT_TRUE(main == nullptr || !main->HasSocket());
+        EXPECT_TRUE(ServerSessions().empty());
+        const LoginState& state = loginState();
+        EXPECT_EQ(state.pending.get(), nullptr);
+        EXPECT_EQ(state.characterScreen, nullptr);
+        EXPECT_EQ(state.profession, nullptr);
+        EXPECT_EQ(state.creation, nullptr);
+        EXPECT_EQ(state.city, nullptr);
+        ASSERT_NE(state.acctLogin, nullptr);
+        EXPECT_EQ(state.acctLogin->visible, 1);
     }
     std::string kzCfg() { return harness.sandbox().read("hd/kz.cfg"); }
     /** A fixed text field of a packet, up to its first zero. */

@@ -9,6 +9,7 @@
 #include "client/core/main_window.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_window.h"
+#include "client/net/packet_fields.h"
 #include "client/world/game_state.h"
 #include "platform/window/virtual_keys.h"
 
@@ -130,6 +131,7 @@ void sendTextCommand(int type, const std::string& text)
     packet.push_back(0);
     packet[1] = static_cast<uint8_t>(packet.size() >> 8);
     packet[2] = static_cast<uint8_t>(packet.size());
+    gamepackets::noteTextCommandSent();
     connection->SendPacket(packet.data(), packet.size());
 }
 

@@ -14,6 +14,7 @@
 #include "client/net/packet_builders.h"
 #include "client/net/packet_fields.h"
 #include "client/net/packets_windows.h"
+#include "client/render/text_manager.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_objects.h"
@@ -626,6 +627,16 @@ void CBBMsgGump::Resize(int newWidth, int newHeight, int flag)
     keepCaretInView();
 }
 
+void CBBMsgGump::ReplyTargetGone()
+{
+    // A reply to a message that is gone would be posted to no message (or to the next one given
+    // its serial): it goes as a message of its own, with what the player wrote.
+    if (replyTo_ == 0)
+        return;
+    replyTo_ = 0;
+    TextManager::AddSystemMessage(0, 3, "The message you are replying to was deleted: your reply will be posted as a new message.");
+}
+
 void CBBMsgGump::HandleButtonPress(int buttonId)
 {
     switch (buttonId) {
@@ -668,12 +679,12 @@ public:
                     CGumpManager::DestroyGump(board);
                 else
                     board->RemoveMessageLine(serial);
-            } else if (g->IsBBMsgGump() != 0 && (static_cast<CBBMsgGump*>(g)->Message() == serial ||
-                                                 (static_cast<CBBMsgGump*>(g)->Composing() &&
-                                                  static_cast<CBBMsgGump*>(g)->ReplyTo() == serial))) {
-                // A reply to a message that is gone would be posted to no message (or to the
-                // next one given its serial): it closes with the message.
-                CGumpManager::DestroyGump(g);
+            } else if (g->IsBBMsgGump() != 0) {
+                auto* message = static_cast<CBBMsgGump*>(g);
+                if (message->Composing() && message->ReplyTo() == serial)
+                    message->ReplyTargetGone();
+                else if (!message->Composing() && message->Message() == serial)
+                    CGumpManager::DestroyGump(message);
             }
         }
         next->ForgetObject(object);

@@ -129,6 +129,12 @@ public:
     const TextEditor8& Body() const { return body_; }
     CInputControlGump* SubjectField() const { return subjectField_; }
     CButtonGump* RemoveButton() const { return remove_; }
+    /**
+     * The message this reply answers was deleted: the reply keeps its text and goes as a new
+     * post (no reply serial, which the server may give to another message), and the player is
+     * told so.
+     */
+    void ReplyTargetGone();
     /** The message got a reply: no Remove any more. */
     void DropRemoveButton();
     size_t FirstLine() const { return firstLine_; }

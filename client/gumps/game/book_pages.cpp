@@ -162,10 +162,27 @@ bool BookPageEditor::noRoomFrom(size_t page) const
 {
     // A line added here pushes one on from each full page to the next: it is lost only when this
     // page and every page after it are full.
+    return roomFrom(page) == 0;
+}
+
+size_t BookPageEditor::roomFrom(size_t page) const
+{
+    size_t room = 0;
     for (size_t p = page; p < pages_.size(); ++p)
         if (pages_[p].lines.size() < pageLines_)
-            return false;
-    return true;
+            room += pageLines_ - pages_[p].lines.size();
+    return room;
+}
+
+size_t BookPageEditor::wrappedLines(std::string text) const
+{
+    // As wrapLine cuts it: one piece at a time, the rest wrapped again.
+    size_t lines = 1;
+    for (size_t guard = 0; guard < kBookPageLineBytes && !text.empty() && !fits(text); ++guard) {
+        text.erase(0, wrapPoint(text));
+        ++lines;
+    }
+    return lines;
 }
 
 void BookPageEditor::typeCharacter(char c)
@@ -185,8 +202,10 @@ void BookPageEditor::typeCharacter(char c)
     }
     std::string& text = lineAt(page, caret_.line);
     text.insert(caret_.column, 1, c);
-    // A character that wraps its line adds a line: refused when the book has no room for it.
-    if (!fits(text) && noRoomFrom(page)) {
+    // A character that wraps its line adds as many lines as the wrapped line needs past its own
+    // (a line wider than the page, as a server page may hold, needs several): refused when the
+    // pages from here on have no room for them all, since the last page would drop the rest.
+    if (!fits(text) && wrappedLines(text) - 1 > roomFrom(page)) {
         text.erase(caret_.column, 1);
         return;
     }

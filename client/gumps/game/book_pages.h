@@ -77,6 +77,10 @@ private:
     bool fits(const std::string& text) const;
     /** This page and every page after it are full: a line added here would push the book's last line out. */
     bool noRoomFrom(size_t page) const;
+    /** The lines free on this page and every page after it. */
+    size_t roomFrom(size_t page) const;
+    /** The lines a text takes once wrapped (a line wider than the page may take several). */
+    size_t wrappedLines(std::string text) const;
     /** Joins line b onto line a (the caret at the seam); the join is wrapped again when too long. */
     void join(size_t pageA, size_t lineA, size_t pageB, size_t lineB);
 

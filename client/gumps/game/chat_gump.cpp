@@ -167,6 +167,29 @@ std::pair<char16_t, std::u16string> MatchChatCommand(const std::u16string& line)
     return {u'a', line};
 }
 
+namespace {
+
+/**
+ * Where the password of a command's argument starts: a join's text after its conference name (a
+ * quoted name, or its first word), a create's braced password; npos when it carries none.
+ */
+size_t passwordStart(char16_t letter, const std::u16string& argument)
+{
+    size_t end = std::u16string::npos;
+    if (letter == u'b') {
+        end = !argument.empty() && argument[0] == u'"' ? argument.find(u'"', 1) : argument.find(u' ');
+        if (end != std::u16string::npos && argument[end] == u'"')
+            ++end;
+        if (end != std::u16string::npos && argument.find_first_not_of(u' ', end) == std::u16string::npos)
+            end = std::u16string::npos;
+    } else if (letter == u'c') {
+        end = argument.find(u'{');
+    }
+    return end;
+}
+
+} // namespace
+
 std::pair<uint16_t, uint16_t> ChatModeColours(int mode)
 {
     switch (mode) {
@@ -510,6 +533,13 @@ bool ChatGump::Submit(const std::u16string& text, ChatTextBox* box)
     if (box == input_) {
         const auto [letter, argument] = MatchChatCommand(text);
         SendChatCommand(letter, argument);
+        // The input area keeps the lines sent in view: one that carried a password stays less it.
+        if (const size_t at = passwordStart(letter, argument); at != std::u16string::npos) {
+            std::u16string shown = text.substr(0, text.size() - (argument.size() - at));
+            while (!shown.empty() && shown.back() == u' ')
+                shown.pop_back();
+            input_->SetText(shown);
+        }
     } else {
         SendChatCommand(u'a', text);
     }

@@ -10,6 +10,7 @@
 #include "client/gumps/game/messenger_lists.h"
 #include "client/net/client_sock.h"
 #include "client/net/message_line.h"
+#include "client/render/text_manager.h"
 #include "client/world/world_services.h"
 
 #include <algorithm>
@@ -175,6 +176,12 @@ void MailBodyArrived(int index)
         return;
     case kModeReply:
     case kModeForward: {
+        // A write or compose window already open holds what the player is writing: a reply or
+        // forward asked for earlier does not close it (one writer at a time).
+        if (OpenWriteWindow() != nullptr) {
+            TextManager::AddSystemMessage(0, 3, "Finish or cancel the message you are writing to reply or forward.");
+            return;
+        }
         HTMLGump* owner = nullptr;
         if (request.mailbox != 0)
             owner = mailbox;

@@ -10,6 +10,7 @@
 #include "client/gumps/game/messenger_mail.h"
 #include "client/net/client_sock.h"
 #include "client/net/message_line.h"
+#include "client/render/text_manager.h"
 
 #include <algorithm>
 #include <optional>
@@ -18,6 +19,12 @@
 namespace {
 
 using namespace messenger_window;
+
+/** The message line took nothing of a mail: its window stays open with what was written. */
+void mailNotTaken()
+{
+    TextManager::AddSystemMessage(0, 3, "The message could not be sent (too long, or the message service is busy): it stays open.");
+}
 
 /** Box creation flags of the header boxes and the bodies. */
 constexpr uint32_t kRecipientBoxFlags = 0x337;
@@ -466,7 +473,10 @@ void CWriteMessageGump::send()
         for (size_t i = 1; i < elements.size(); ++i)
             text += u"<BQ>" + elements[i].text + u"\n</BQ>";
     }
-    SendGMSCommand(kSendMail, text);
+    if (SendGMSCommand(kSendMail, text) == 0) {
+        mailNotTaken();
+        return;
+    }
     CGumpManager::DestroyGump(this);
 }
 
@@ -527,7 +537,10 @@ void CComposeGump::send()
     } else {
         text = mailText(toAddress_, toName_, u"dummy", from_, firstElement(subjectBox_), body);
     }
-    SendGMSCommand(kSendMail, text);
+    if (SendGMSCommand(kSendMail, text) == 0) {
+        mailNotTaken();
+        return;
+    }
     CGumpManager::DestroyGump(this);
 }
 

@@ -16,6 +16,7 @@
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/open_windows.h"
 #include "client/gumps/game/target_marker_gump.h"
+#include "client/gumps/game/window_requests.h"
 #include "client/gumps/game/world_view.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packet_fields.h"
@@ -718,15 +719,22 @@ void CStatusGump::Update()
     // after the press, when it asks for an object; it waits for that cursor a while only.
     if (castTarget) {
         const TargetState& t = Game().target;
+        uint32_t& claim = GameWindowRequestState().quickCastClaim;
         if (!t.answersClicks)
             castCursorBefore_ = false;
         const bool cursor = t.answersClicks && !(castCursorBefore_ && t.targetId == castCursorIdBefore_);
-        if (cursor) {
+        if (claim != castClaim_ || gamepackets::textCommandsSent() != castCommands_) {
+            // Another quick cast took the claim, or the first cursor ended it, or the player cast
+            // or commanded something else since: the next cursor is not this cast's.
             castTarget = false;
+        } else if (cursor) {
+            castTarget = false;
+            claim = 0;
             if (t.cursorType == 0 && m != nullptr)
                 CallTargetCallback(m);
         } else if (tickNow() - castTime_ > kQuickCastWait) {
             castTarget = false;
+            claim = 0;
         }
     }
 }
@@ -746,6 +754,10 @@ void CStatusGump::HandleButtonPress(int id)
     uint8_t packet[32];
     BuildTextCommandPacket(packet, 86, spell, 2);
     gamepackets::sendBuilt(packet);
+    static uint32_t presses = 0;
+    castClaim_ = ++presses;
+    GameWindowRequestState().quickCastClaim = castClaim_;
+    castCommands_ = gamepackets::textCommandsSent();
     castTarget = true;
     castTime_ = tickNow();
     castCursorBefore_ = Game().target.answersClicks;

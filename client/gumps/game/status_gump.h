@@ -94,8 +94,9 @@ public:
     uint16_t armour = 0, weight = 0;
     /**
      * A quick-cast button was pressed: the object cursor the cast brings is answered with this
-     * bar's mobile. The first cursor to come ends it, as does a wait of kQuickCastWait without one
-     * (a cast that fails brings none, and a later cursor is another's).
+     * bar's mobile. The first cursor to come ends it (and every other bar's), as do a wait of
+     * kQuickCastWait without one (a cast that fails brings none, and a later cursor is another's),
+     * a later quick cast on any bar and a later cast or command of the player's.
      */
     bool castTarget = false;
     static constexpr uint32_t kQuickCastWait = 3000;
@@ -105,6 +106,9 @@ private:
     uint32_t castTime_ = 0;
     bool castCursorBefore_ = false;
     uint32_t castCursorIdBefore_ = 0;
+    /** The claim's number (see GameWindowRequests::quickCastClaim) and the text commands sent by its press. */
+    uint32_t castClaim_ = 0;
+    uint32_t castCommands_ = 0;
 
     void drawSheet(GumpBitmap& frame);
     void drawBar(GumpBitmap& frame);

@@ -59,6 +59,7 @@ void sendTargetAnswer(uint8_t type, uint32_t serial, uint16_t x, uint16_t y, uin
     PlacementPreview().Cancel();
     t.cursorFlag = 0;
     t.answersClicks = false;
+    ++t.round;
 }
 
 } // namespace
@@ -118,6 +119,7 @@ void SendTargetCancel()
     SendTargetAnswer(0, t.targetId, t.cursorFlag, 0, 0xFFFF, 0xFFFF, 0, 0);
     endTargetedCommand();
     t.cursorFlag = 0;
+    ++t.round;
     t.answersClicks = false;
     Game().nameRequest = 0;
 }

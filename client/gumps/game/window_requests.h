@@ -31,6 +31,11 @@ struct GameWindowRequests {
     /** The spell cast last (0-based), -1 for none. */
     int lastCastSpell = -1;
     TargetedCommand targetedCommand;
+    /**
+     * The quick cast whose claim on the next object cursor stands (the number its press took), 0
+     * for none: one claim at a time, a newer press takes it over.
+     */
+    uint32_t quickCastClaim = 0;
     GmChatSession gmChat;
     WebPageHistory webHistory;
 

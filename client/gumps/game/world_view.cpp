@@ -635,13 +635,14 @@ void AnswerTarget(CDrawItem* picked)
         const int32_t kind = mobile->GetHighlightClass();
         const bool warn = (t.cursorFlag == 1 && kind == 1) || (t.cursorFlag == 2 && kind >= 4 && kind <= 6);
         if (warn) {
+            const uint8_t flag = t.cursorFlag;
             CancelTargetMode();
             t.cursorFlag = 0;
             MouseManager::SetCursor(0);
             if (CMapGump* view = MapGump())
                 view->ClearOnMobile();
             mobile->Invalidate();
-            ShowTargetCriminalWarning(mobile->serial);
+            ShowTargetCriminalWarning(mobile->serial, flag);
             return;
         }
     }
@@ -652,16 +653,34 @@ void AnswerTarget(CDrawItem* picked)
 
 // ---- Warnings ---------------------------------------------------------------------------------------
 
-void ShowTargetCriminalWarning(uint32_t serial)
+void ShowTargetCriminalWarning(uint32_t serial, uint8_t cursorFlag)
 {
-    ViewSession().warningSerial = serial;
+    // The question is over the request of its round: a newer request, or an answer sent meanwhile,
+    // ends that round, and then neither Yes nor No answers anything (a later request is not the
+    // one warned about).
+    const uint32_t round = Game().target.round;
+    const auto current = [round, cursorFlag] {
+        TargetState& t = Game().target;
+        if (t.round != round)
+            return false;
+        t.cursorFlag = cursorFlag;
+        return true;
+    };
     ask(
         "This may flag you criminal!",
-        [] {
-            if (CDynamicObj* o = findDynamic(ViewSession().warningSerial))
+        [serial, current] {
+            if (!current())
+                return;
+            // The mobile warned about is gone: the request it was for is answered as cancelled.
+            if (CDynamicObj* o = findDynamic(serial))
                 CallTargetCallback(o);
+            else
+                SendTargetCancel();
         },
-        [] { SendTargetCancel(); });
+        [current] {
+            if (current())
+                SendTargetCancel();
+        });
 }
 
 void ShowAttackWarning(uint32_t serial)

@@ -117,8 +117,12 @@ void CallTargetCallback(CDrawItem* picked);
  */
 void AnswerTarget(CDrawItem* picked);
 
-/** The two yes/no warnings of the world view (by serial; the object is looked up again on Yes). */
-void ShowTargetCriminalWarning(uint32_t serial);
+/**
+ * The two yes/no warnings of the world view (by serial; the object is looked up again on Yes).
+ * The criminal warning keeps the target request it warns about (the request's round and cursor
+ * flag): its Yes and No answer that request only while it is still the current one.
+ */
+void ShowTargetCriminalWarning(uint32_t serial, uint8_t cursorFlag);
 void ShowAttackWarning(uint32_t serial);
 
 /**

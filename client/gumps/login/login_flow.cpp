@@ -96,6 +96,33 @@ CGump* ShowLoginMessage(const char* text, CGump* owner, int okButton, int return
     return gump;
 }
 
+const std::vector<LoginProgressNotice>& LoginProgressNotices()
+{
+    static const std::vector<LoginProgressNotice> notices = {
+        {LoginProgress::Connecting, "Connecting... "},
+        {LoginProgress::VerifyingAccount, "Verifying Account..."},
+        {LoginProgress::EnteringWorld, "Entering Thalmere..."},
+        {LoginProgress::CreatingCharacter, "Creating character... "},
+        {LoginProgress::DeletingCharacter, "Deleting character... "},
+    };
+    return notices;
+}
+
+CGump* ShowLoginProgress(LoginProgress which, CGump* owner)
+{
+    const char* text = "";
+    for (const LoginProgressNotice& notice : LoginProgressNotices())
+        if (notice.which == which)
+            text = notice.text;
+    CGump* notice = ShowLoginMessage(text, owner, 0);
+    LoginState& state = loginState();
+    state.progress = notice;
+    state.progressKind = which;
+    if (which == LoginProgress::Connecting)
+        state.connecting = notice;
+    return notice;
+}
+
 void ClosePendingLoginGump()
 {
     CGump* pending = loginState().pending;
@@ -129,6 +156,21 @@ void focusShownAgain(CGump* screen, CGump* answered)
         CGumpManager::SetFocus(screen);
 }
 
+/**
+ * The login under way is given up: the message closes, no shard is chosen any more, the login's
+ * connection is closed, its screens close and the player is at the account login.
+ */
+void giveLoginUp(CGump* message)
+{
+    if (message != nullptr && IsLiveGump(message))
+        CGumpManager::DestroyGump(message);
+    ShardName[0] = 0;
+    ResetLoginProgress();
+    CloseLoginConnection();
+    SetMainWindowTitle("");
+    ShowAccountLoginAgain();
+}
+
 } // namespace
 
 void MessageGumpOkCallback(CGump* message, CGump* owner, int returnToMainMenu)
@@ -150,13 +192,18 @@ void MessageGumpOkCallback(CGump* message, CGump* owner, int returnToMainMenu)
             // reconnect's connection (a play request to the login server). They close, with the
             // ended login's progress message, and the player is at the account login, where his
             // own login is the one that goes out.
-            if (IsLiveGump(message))
-                CGumpManager::DestroyGump(message);
-            ShardName[0] = 0; // no shard is chosen any more
-            ResetLoginProgress();
-            CloseLoginConnection();
-            SetMainWindowTitle("");
-            ShowAccountLoginAgain();
+            giveLoginUp(message);
+            return;
+        }
+    }
+    if (message != nullptr && loginState().progress == message) {
+        loginState().progress = nullptr;
+        const LoginProgress which = loginState().progressKind;
+        if (which == LoginProgress::VerifyingAccount || which == LoginProgress::EnteringWorld ||
+            which == LoginProgress::CreatingCharacter) {
+            // The request went out on the login's connection: only closing it makes sure that its
+            // answer opens nothing later, and that no second request goes out on it.
+            giveLoginUp(message);
             return;
         }
     }
@@ -187,8 +234,7 @@ MessageGumpOk& LoginMessageGumpOk()
 void ConnectWithProgress(CGump* owner, std::function<void()> connected)
 {
     // The connect goes on while the loop runs: the progress gump's Cancel abandons it.
-    CGump* progress = ShowLoginMessage("Connecting... ", owner != nullptr ? owner : loginState().mainMenu, 0);
-    loginState().connecting = progress;
+    CGump* progress = ShowLoginProgress(LoginProgress::Connecting, owner != nullptr ? owner : loginState().mainMenu);
     ConnectToLoginServer([owner = GumpRef<CGump>(owner), progress, connected = std::move(connected)](bool stands) {
         if (loginState().connecting != progress)
             return; // abandoned meanwhile
@@ -397,7 +443,7 @@ void CreateStartupGumps()
 
 void SendAccountLoginWithProgress(const char* account, const char* password)
 {
-    ShowLoginMessage("Verifying Account...", nullptr, 0);
+    ShowLoginProgress(LoginProgress::VerifyingAccount, nullptr);
     SendAccountLogin(account, password, NextLoginKey);
 }
 
@@ -527,7 +573,7 @@ uint32_t stepLoginCounter()
 
 void SendPlayCharacter(const char* name, const char*, uint32_t slot)
 {
-    ShowLoginMessage("Entering Thalmere...", nullptr, 0);
+    ShowLoginProgress(LoginProgress::EnteringWorld, nullptr);
     const uint32_t counter = stepLoginCounter();
     uint8_t packet[kMaxPacketSize];
     BuildPlayCharacterPacket(packet, name, slot, static_cast<uint16_t>(GetInstalledMapsMask()), counter);
@@ -541,7 +587,7 @@ void SendPlayCharacter(const char* name, const char*, uint32_t slot)
 
 void SendCreateCharacter(const CreateCharacterFields& fields)
 {
-    ShowLoginMessage("Creating character... ", nullptr, 0);
+    ShowLoginProgress(LoginProgress::CreatingCharacter, nullptr);
     stepLoginCounter();
     keepLoginWindowPlace();
     uint8_t packet[kMaxPacketSize];

@@ -1,8 +1,11 @@
 /** @file The steps of the login flow that the screens and the login list handlers share. */
 #pragma once
 
+#include "client/gumps/login/login_state.h"
+
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct CreateCharacterFields;
 
@@ -16,6 +19,21 @@ class MessageGumpOk;
  * makes a progress gump. Returns it (null when no message gump can be made).
  */
 CGump* ShowLoginMessage(const char* text, CGump* owner, int okButton, int returnToMainMenu = 0);
+/** A progress notice of the login flow: what it waits for and its text. */
+struct LoginProgressNotice {
+    LoginProgress which;
+    const char* text;
+};
+/** Every progress notice of the login flow with a Cancel. */
+const std::vector<LoginProgressNotice>& LoginProgressNotices();
+/**
+ * Shows a progress notice (ShowLoginMessage without an OK) and remembers what it waits for. Its
+ * Cancel gives that up: a connect is abandoned and the owner shown again; the account login's,
+ * the play request's and the create request's answers are given up with the whole login (its
+ * connection closed, the account login shown); a delete already sent cannot be taken back, so
+ * the character screen shows again and takes the server's answer.
+ */
+CGump* ShowLoginProgress(LoginProgress which, CGump* owner);
 /** Closes the pending progress or message gump, when there is one. */
 void ClosePendingLoginGump();
 /**

@@ -536,7 +536,7 @@ void SelectShard(int id)
     loginState().chosenShard = id;
     // Its Cancel abandons the login and the relay to the game server, as the login's own does:
     // the account login (hidden while the login waits) is shown again.
-    loginState().connecting = ShowLoginMessage("Connecting... ", loginState().acctLogin, 0);
+    ShowLoginProgress(LoginProgress::Connecting, loginState().acctLogin);
     // The map gump goes with its list.
     for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling()) {
         if (auto* map = dynamic_cast<CThalMapGump*>(g)) {
@@ -933,7 +933,7 @@ void CDeleteCharGump::HandleButtonPress(int id)
     const int key = screen->keys[slot];
     CGumpManager::DestroyGump(this);
     screen->visible = 0;
-    ShowLoginMessage("Deleting character... ", screen, 0);
+    ShowLoginProgress(LoginProgress::DeletingCharacter, screen);
     uint8_t packet[64];
     // The question asks for no password: the character's own password text goes in its field.
     BuildDeleteCharacterPacket(packet, static_cast<uint32_t>(key),

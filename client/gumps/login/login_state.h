@@ -14,6 +14,15 @@ class CProfessionGump;
 class CCharCreationGump;
 class CCityChoiceGump;
 
+/** What a progress notice of the login flow waits for; its Cancel gives that up. */
+enum class LoginProgress {
+    Connecting,        // a connect to a login or game server
+    VerifyingAccount,  // the account login's answer
+    EnteringWorld,     // the play request's answer
+    CreatingCharacter, // the create request's answer
+    DeletingCharacter, // the delete request's answer
+};
+
 /** One shard of the shard list, in the order the login server gave. */
 struct ScreenShard {
     int id = 0;
@@ -52,6 +61,9 @@ struct LoginState {
     GumpRef<CGump> pending;
     /** The "Connecting... " progress gump while a connect to a login server is under way; null otherwise. */
     GumpRef<CGump> connecting;
+    /** The progress notice of the login flow shown last with a Cancel, and what it waits for. */
+    GumpRef<CGump> progress;
+    LoginProgress progressKind = LoginProgress::Connecting;
     CMainMenuGump* mainMenu = nullptr;
     CAcctLoginGump* acctLogin = nullptr;
     CLoginGump* characterScreen = nullptr;
