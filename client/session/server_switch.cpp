@@ -3,8 +3,8 @@
 
 #include "client/core/session_state.h"
 #include "client/gumps/framework/gump_manager.h"
-#include "client/session/session_parts.h"
 #include "client/net/server_sessions.h"
+#include "client/session/session_parts.h"
 #include "client/world/map_view.h"
 #include "client/world/object_manager.h"
 #include "client/world/world_entry.h"
@@ -13,10 +13,11 @@
 void DropWorldForSwitch(std::function<void()> then)
 {
     // Nothing of the world left behind stays: its windows, objects, combat, targets, requests and
-    // party (each session part drops its world). The windows close first, at once once no input
-    // event is under way, while the connection left behind is still the active one: what they send
-    // on closing (a book's pages, the profile, the chat's leave, a query's cancel) goes to their
-    // own shard, or nowhere when it is gone, and never to the shard switched to.
+    // party (each session part drops its world). The windows close first (once no input event is
+    // under way, so that they are deleted at once) while the connection left behind is still the
+    // active one: what they send on closing (a book's pages, the profile, the chat's leave, a
+    // query's cancel) goes to their own shard, or nowhere when it is gone, never to the shard
+    // switched to.
     CGumpManager::AfterClosings([then = std::move(then)] {
         CloseSessionWindows();
         DropSessionWorld();

@@ -3,11 +3,11 @@
  *
  * What a log-out resets and a shard switch keeps: a shard switch drops the world only (the
  * objects but the player, the map blocks, the walk's queue, every window of the world with the
- * pointer arrow, and the fight, targets, requests, status and party of the game state). It keeps the skills, the clock, the page
- * target, what entering the world left (the player's serial is restored from the shard switched
- * to), the connections, the messenger and its line, the scene and the view, the windows' requests,
- * the speech display and the chat's translations, the skills' names, what the macros remember,
- * the typed line, the desktop's state and the journal.
+ * pointer arrow, and the fight, targets, requests, status and party of the game state). It keeps
+ * the skills, the clock, the page target, what entering the world left (the player's serial is
+ * restored from the shard switched to), the connections, the messenger and its line, the scene
+ * and the view, the windows' requests, the speech display and the chat's translations, the
+ * skills' names, what the macros remember, the typed line, the desktop's state and the journal.
  */
 #include "client/session/session_parts.h"
 
