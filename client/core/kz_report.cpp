@@ -46,16 +46,29 @@ bool logFull = false;
 std::unordered_map<size_t, uint32_t> shapes;
 constexpr size_t kMostShapes = 4096;
 
-/** A hash of the line with every run of digits taken as one: lines that differ only in numbers share it. */
+/**
+ * A hash of the line with every number taken as one sign (a run of hexadecimal digits with a
+ * decimal digit among them): lines that differ only in their numbers and serials share it.
+ */
 size_t shapeOf(const char* caption, const char* text)
 {
     std::string shape = caption;
-    for (const char* c = text; *c != 0; ++c) {
-        const bool digit = std::isdigit(static_cast<unsigned char>(*c)) != 0;
-        if (!digit)
-            shape += *c;
-        else if (shape.empty() || shape.back() != '#')
+    for (const char* c = text; *c != 0;) {
+        const char* end = c;
+        bool digit = false;
+        while (std::isxdigit(static_cast<unsigned char>(*end)) != 0) {
+            digit = digit || std::isdigit(static_cast<unsigned char>(*end)) != 0;
+            ++end;
+        }
+        if (end == c) {
+            shape += *c++;
+            continue;
+        }
+        if (digit)
             shape += '#';
+        else
+            shape.append(c, end);
+        c = end;
     }
     return std::hash<std::string_view>{}(shape);
 }

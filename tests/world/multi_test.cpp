@@ -110,6 +110,21 @@ TEST_F(MultiTest, AMultiRecordPlacesItsPieces)
     EXPECT_EQ(pieces(house)[0]->locX, 104);
 }
 
+// The pieces count toward the objects the world keeps: a multi whose pieces would pass it is not built.
+TEST_F(MultiTest, AMultiWhosePiecesPassTheMostObjectsIsNotBuilt)
+{
+    for (uint32_t serial = 0x100; World().objects.count + 3 < CObjectManager::kMaxObjects; ++serial)
+        ASSERT_NE(CObjectManager::HandleMove(item(serial, G_KNIFE)), nullptr);
+    CDynamicObj* house = CObjectManager::HandleMove(multi(1, kHouse));
+    ASSERT_NE(house, nullptr);
+    EXPECT_EQ(house->multiComponents, nullptr) << "three pieces past the most";
+    EXPECT_EQ(World().multiComponents.count, 0u);
+    CDynamicObj* shed = CObjectManager::HandleMove(multi(2, kShed));
+    ASSERT_NE(shed, nullptr);
+    EXPECT_EQ(pieces(shed).size(), 1u) << "its one piece makes the most";
+    EXPECT_FALSE(CObjectManager::RoomForObject());
+}
+
 TEST_F(MultiTest, APieceOffTheMapMovesWithItsHouseAcrossTheSeam)
 {
     MapView::SetCenter(5119, 100, 0);
