@@ -285,11 +285,12 @@ bool TForm1::saveIni(size_t index, const std::string& text)
     // The line goes into kzedit.ini as it is now: another program's lines stay, and a file that
     // is there but cannot be read (too large, not readable) is never written over.
     const std::string path = services_.startFolder + kIniName;
-    const auto lock = platform::FileChangeLock::take(services_.startFolder);
+    auto lock = platform::FileChangeLock::take(services_.startFolder);
     std::vector<ConfigLine> lines;
     if (const auto bytes = readBytes(path)) {
         lines = splitConfigLines(*bytes);
     } else if (platform::fileExists(path)) {
+        lock.reset(); // no other program waits while the box does
         services_.forms.messageBox(window_.get(),
                                    "Cannot read file \"" + path + "\", so it was not written over.", "cfgtool",
                                    MessageButtons::Ok, MessageIcon::Stop);
@@ -302,6 +303,7 @@ bool TForm1::saveIni(size_t index, const std::string& text)
         lines.push_back(ConfigLine{"", end, {}});
     lines[index].text = text;
     if (!writeBytes(path, joinConfigLines(lines))) {
+        lock.reset();
         cannotCreate(path);
         return false;
     }
@@ -382,10 +384,11 @@ void TForm1::FormCreate()
         }
         // The backup holds what kz.cfg holds, the password too: it is no more readable than kz.cfg.
         const unsigned mode = platform::fileMode(path).value_or(0600);
-        const auto lock = platform::FileChangeLock::take(services_.startFolder);
+        auto lock = platform::FileChangeLock::take(services_.startFolder);
         if (!platform::replaceFileWithMode(
                 backup, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(config->data()), config->size()),
                 mode)) {
+            lock.reset();
             cannotCreate(backup);
             return;
         }
@@ -417,11 +420,12 @@ bool TForm1::save()
     // gets the changed settings alone.
     // Under the install's lock, which every program's change of kz.cfg takes: nothing changes
     // the file between this read and the write.
-    const auto lock = platform::FileChangeLock::take(loaded_.substr(0, loaded_.find_last_of('/') + 1));
+    auto lock = platform::FileChangeLock::take(loaded_.substr(0, loaded_.find_last_of('/') + 1));
     std::vector<ConfigLine> now;
     if (const auto bytes = readBytes(loaded_)) {
         now = splitConfigLines(*bytes);
     } else if (platform::fileExists(loaded_)) {
+        lock.reset(); // no other program waits while the box does
         cannotOpen(loaded_);
         return false;
     }
@@ -429,6 +433,7 @@ bool TForm1::save()
     for (const int setting : changed_)
         putSettingLine(now, setting, lastLineOf(lines_, setting));
     if (!writeBytes(loaded_, joinConfigLines(now))) {
+        lock.reset();
         cannotCreate(loaded_);
         return false;
     }

@@ -414,9 +414,11 @@ void reportSaveFailure(const char* name)
                     name);
     if (saveFailureShown()) return;
     saveFailureShown() = true;
-    platform::showMessageBox("KZ", "Your settings cannot be saved to kz.cfg (the file or its folder cannot be "
-                                   "written). Changes hold until you quit.",
-                             platform::BoxIcon::Warning);
+    ConfigChangeLock::whenUnlocked([] {
+        platform::showMessageBox("KZ", "Your settings cannot be saved to kz.cfg (the file or its folder cannot be "
+                                       "written). Changes hold until you quit.",
+                                 platform::BoxIcon::Warning);
+    });
 }
 
 void saveDirective(int id, const char* value, bool allowCopy)

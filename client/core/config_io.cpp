@@ -199,8 +199,23 @@ std::span<const WrittenFile> ClientWrittenFiles()
     return files;
 }
 
+namespace {
+
+/** The holds of ConfigChangeLock on this thread, and what waits for the last to end. */
+thread_local int tConfigLockHolds = 0;
+thread_local std::vector<std::function<void()>> tWhenUnlocked;
+
+} // namespace
+
+void ConfigChangeLock::whenUnlocked(std::function<void()> what)
+{
+    if (tConfigLockHolds == 0) what();
+    else tWhenUnlocked.push_back(std::move(what));
+}
+
 ConfigChangeLock::ConfigChangeLock()
 {
+    ++tConfigLockHolds;
     if (installedStore() != nullptr) return;
     const std::optional<std::string> target = writeTarget("kz.cfg");
     std::string folder = target ? folderOf(*target) : std::string(".");
@@ -209,7 +224,14 @@ ConfigChangeLock::ConfigChangeLock()
     lock_ = platform::FileChangeLock::take(folder);
 }
 
-ConfigChangeLock::~ConfigChangeLock() = default;
+ConfigChangeLock::~ConfigChangeLock()
+{
+    lock_.reset();
+    if (--tConfigLockHolds > 0) return;
+    std::vector<std::function<void()>> waiting = std::move(tWhenUnlocked);
+    tWhenUnlocked.clear();
+    for (const auto& what : waiting) what();
+}
 
 bool ConfigFileRefused(std::string_view name)
 {

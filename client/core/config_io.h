@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,6 +79,12 @@ public:
     ~ConfigChangeLock();
     ConfigChangeLock(const ConfigChangeLock&) = delete;
     ConfigChangeLock& operator=(const ConfigChangeLock&) = delete;
+
+    /**
+     * Runs what at once when this thread holds no ConfigChangeLock, else when its outermost hold
+     * ends: a message box waits for the player, and another program's save must not wait with it.
+     */
+    static void whenUnlocked(std::function<void()> what);
 
 private:
     std::unique_ptr<platform::FileChangeLock> lock_;
