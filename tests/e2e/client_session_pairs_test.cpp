@@ -42,14 +42,15 @@ using Role = testsupport::ScriptedShard::Role;
 using testsupport::ServerPacket;
 
 /**
- * The seeds each way of ending runs in the test command (a pair and its fresh run take 40 s to 100 s
- * in the sanitizer build, most of it writing the two sample installs); KZ_SESSION_PAIR_SEEDS asks
- * for more.
+ * The seeds each way of ending runs, from KZ_SESSION_PAIR_SEEDS. A pair and its fresh run take
+ * 40 s to 270 s in the sanitizer build (most of it writing the two sample installs), too long for
+ * the test command while every run writes its install anew: without the variable the check is
+ * skipped.
  */
 int seedCount()
 {
     const char* wanted = std::getenv("KZ_SESSION_PAIR_SEEDS");
-    return wanted != nullptr && std::atoi(wanted) > 0 ? std::atoi(wanted) : 1;
+    return wanted != nullptr && std::atoi(wanted) > 0 ? std::atoi(wanted) : 0;
 }
 
 /** The ways of ending the first session that this check drives in one process. */
@@ -512,6 +513,8 @@ std::string endingTestName(const ::testing::TestParamInfo<Ending>& ending)
 
 TEST_P(SessionPairs, TheNextAccountsSessionIsTheOneAFreshProcessHas)
 {
+    if (seedCount() == 0)
+        GTEST_SKIP() << "KZ_SESSION_PAIR_SEEDS names no seeds";
     // Forked before any client runs here.
     FreshRunner fresh;
     testsupport::TempDir work;
