@@ -1,5 +1,6 @@
 /** @file The whole client against the scripted shard: after a first session that leaves everything a player can leave behind and a log-out, another account's session sends and shows what the same session sends and shows in a fresh process. */
 #include "tests/e2e/client_harness.h"
+#include "tests/e2e/window_kind_uses.h"
 #include "tests/e2e/world_points.h"
 
 #include "client/core/app.h"
@@ -159,165 +160,12 @@ e2e::Point inside(const CGump& gump, int dx, int dy)
 }
 
 
-/**
- * A window kind the first session opens, moves, minimizes and closes: how it is opened (null
- * when an earlier step of the session opened it). Both sessions open those with an opener, so
- * that the second shows where each lands.
- */
-struct KindUse {
-    GumpKind kind;
-    std::function<void()> open;
-};
-
-std::vector<KindUse> kindUses(uint32_t player)
-{
-    const auto byId = [](uint32_t serial, int id) {
-        return [serial, id] { CGumpManager::OpenGump(serial != 0 ? CObjectManager::FindObject(serial) : nullptr, id, nullptr, 0, 0); };
-    };
-    // An object used; one not known yet is in the backpack, which is opened for it.
-    const auto use = [](uint32_t serial) {
-        return [serial] {
-            CObj* object = CObjectManager::FindObject(serial);
-            if (object == nullptr)
-                object = CObjectManager::FindObject(kBackpack);
-            if (object != nullptr)
-                CObjectManager::DoubleClick(object);
-        };
-    };
-    return {
-        {GumpKind::Container, use(kBackpack)},
-        {GumpKind::Book, use(testsupport::kShardWritableBook)},
-        {GumpKind::Spellbook, use(testsupport::kShardSpellbook)},
-        {GumpKind::Course, use(testsupport::kShardMap)},
-        {GumpKind::BB, use(testsupport::kShardBoard)},
-        {GumpKind::Text, byId(0, 7)},
-        {GumpKind::Status, byId(player, 8)},
-        {GumpKind::Paperdoll, byId(player, 10)},
-        {GumpKind::Options, byId(0, 5000)},
-        {GumpKind::Radar, byId(0, 5010)},
-        {GumpKind::Party, [] { OpenPartyGump(); }},
-        {GumpKind::Fighting, [] { OpenFightingStyleGump(100, 100, false); }},
-        {GumpKind::Profile,
-         [player] {
-             uint8_t packet[16];
-             BuildProfileRequestPacket(packet, player);
-             gamepackets::sendBuilt(packet);
-         }},
-        {GumpKind::Hue, [] { (new CHueGump(1, 0, 0x0EED))->AttachToParent(nullptr); }},
-        {GumpKind::Sign, [] { (new CSignGump(200, 120, 900, 0, "Inn", nullptr))->AttachToParent(nullptr); }},
-        {GumpKind::SpellIcon, [] { (new CSpellIconGump(260, 140, 0))->AttachToParent(nullptr); }},
-        {GumpKind::Skill, nullptr},
-        {GumpKind::Chat, nullptr},
-        // The bill of the shop open, which takes the shop along; then the vendor asked again.
-        {GumpKind::Bill, nullptr},
-        {GumpKind::Shop, use(shardSettings().vendor)},
-        {GumpKind::Trade, nullptr},
-    };
-}
-
-/** The kinds the first session does not open, each with the reason. */
-const std::map<GumpKind, std::string>& kindsNotUsed()
-{
-    static const std::map<GumpKind, std::string> kinds = {
-        {GumpKind::Plain, "many windows of their own kind's names; the log-out's notice is one"},
-        {GumpKind::Map, "the world view stays for the whole run"},
-        {GumpKind::GameAreaEdge, "the game area's frame stays for the whole run"},
-        {GumpKind::Input, "the typed line stays; the session fills it"},
-        {GumpKind::Pointer, "the session is pointed at and leaves the arrow to the log-out"},
-        {GumpKind::Bark, "text over the world: the session's speech"},
-        {GumpKind::ItemProp, "text over the world"},
-        {GumpKind::Drag, "an item on the pointer, not a window"},
-        {GumpKind::Missile, "an effect, not a window"},
-        {GumpKind::Target, "a marker over the world, not a window"},
-        {GumpKind::ToolTip, "a tip under the pointer"},
-        {GumpKind::Thumb, "a control inside a window"},
-        {GumpKind::Button, "a control inside a window"},
-        {GumpKind::Toggle, "a control inside a window"},
-        {GumpKind::UnicodeInputControl, "a control inside a window"},
-        {GumpKind::EditList, "a control inside a window"},
-        {GumpKind::UnicodeEditList, "a control inside a window"},
-        {GumpKind::SkillStateButton, "a control inside the skills window"},
-        {GumpKind::HTMLInputBox, "a list inside the messenger's windows"},
-        {GumpKind::BBLine, "a row of the board"},
-        {GumpKind::GMChatPart, "a part of the game master's chat"},
-        {GumpKind::MacroCmd, "the options window's macro list"},
-        {GumpKind::AcctLogin, "a login screen"},
-        {GumpKind::CharCreation, "a login screen"},
-        {GumpKind::Waiting, "a notice of the login screens"},
-        {GumpKind::Stack, "asks an amount of an item lifted"},
-        {GumpKind::Generic, "the scripted shard sends no server window here"},
-        {GumpKind::GMChat, "needs the message service, which this shard has not"},
-        {GumpKind::Messenger, "needs the message service, which this shard has not"},
-        {GumpKind::BBMsg, "not opened here: a message opens from a row of the board, which is used"},
-        {GumpKind::Escalate, "this shard answers no help request"},
-    };
-    return kinds;
-}
-
-/** The open top windows of a kind. */
-std::set<CGump*> windowsOfKind(GumpKind kind)
-{
-    std::set<CGump*> found;
-    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
-        if (!g->closing && g->Kind() == kind)
-            found.insert(g);
-    return found;
-}
-
-/**
- * A step's wait for a new window of the kind (none of those open at the first look), opened
- * again every ten passes until it shows (what it names may arrive later); the window goes to
- * `shown` when the kind has no opener (an earlier step opened it).
- */
-std::function<bool()> opened(const KindUse& use, std::shared_ptr<CGump*> shown)
-{
-    return [use, shown, before = std::optional<std::set<CGump*>>(), n = 0]() mutable {
-        if (!before)
-            before = use.open ? windowsOfKind(use.kind) : std::set<CGump*>{};
-        for (CGump* g : windowsOfKind(use.kind))
-            if (before->count(g) == 0) {
-                *shown = g;
-                return true;
-            }
-        if (use.open && n++ % 10 == 0)
-            use.open();
-        return false;
-    };
-}
-
-/** The first session's use of every window kind of the table: opened, moved, minimized and closed, one after another. */
-void useEveryKind(e2e::ClientRun& client, uint32_t player)
-{
-    for (const KindUse& use : kindUses(player)) {
-        const std::string name = "kind " + std::to_string(static_cast<int>(use.kind));
-        auto shown = std::make_shared<CGump*>(nullptr);
-        client.then(name + " open", opened(use, shown), [shown] {
-            (*shown)->MoveBy(29, 17, true, nullptr, true);
-            (*shown)->Minimize();
-        });
-        client.then(name + " used", [n = 0]() mutable { return ++n > 2; }, [use, shown] {
-            // Closing one may take others along (the shop its bill): the window may be gone already.
-            if (windowsOfKind(use.kind).count(*shown) != 0)
-                CGumpManager::DestroyGump(*shown);
-        });
-    }
-}
-
-/** The second session opens each kind the first one opened by an opener, so that its place is seen. */
-void openEveryKind(e2e::ClientRun& client, uint32_t player)
-{
-    for (const KindUse& use : kindUses(player))
-        if (use.open)
-            client.then("kind " + std::to_string(static_cast<int>(use.kind)) + " open again",
-                        opened(use, std::make_shared<CGump*>(nullptr)));
-}
-
 TEST(ClientNextSession, EveryWindowKindIsUsedByTheFirstSessionOrNamedWithAReason)
 {
     std::set<GumpKind> used;
-    for (const KindUse& use : kindUses(0))
+    for (const e2e::KindUse& use : e2e::kindUses(0, 0))
         used.insert(use.kind);
-    EXPECT_EQ(testsupport::KindsUnaccounted(used, kindsNotUsed()), std::vector<int>{})
+    EXPECT_EQ(testsupport::KindsUnaccounted(used, e2e::kindsNotUsed()), std::vector<int>{})
         << "kinds neither used by the first session nor left out with a reason (or both)";
 }
 
@@ -408,7 +256,7 @@ void playFirstSession(e2e::ClientRun& client, const testsupport::ShardSettings& 
         return OpenGameWindows().targetMarker != nullptr && CObjectManager::FindObject(kInside) != nullptr && secret &&
                lines > 60 && !Desktop().table.empty();
     });
-    useEveryKind(client, player);
+    e2e::useEveryKind(client, player, settings.vendor);
     client.then("every kind used", [] { return true; }, [&client] { client.type(u"; my secret"); });
     client.then("a line typed", [] { return g_pInputWindow->Line() == u"my secret"; }, [&client] {
         // What the log-out must take: the line, the server's names, the last skill, the hand.
@@ -498,7 +346,7 @@ void playSecondSession(e2e::ClientRun& client, const std::string& round, size_t&
     client.then("last spell", [n = 0]() mutable { return ++n > 3; }, [&client] { key(client, 5); });
     client.then("right hand", [n = 0]() mutable { return ++n > 30; }, [&client] { key(client, 6); });
     client.then("skills shown", [] { return openGump<CSkillGump>() != nullptr; });
-    openEveryKind(client, client.shard().settings().playerSerial);
+    e2e::openEveryKind(client, client.shard().settings().playerSerial, client.shard().settings().vendor);
     // A step east every 12 passes until the player stands four cells east of the start.
     client.then("walked", [&client, n = 0]() mutable {
         if (client.shard().playerX() >= client.shard().settings().startX + 4)
