@@ -30,4 +30,16 @@ for target in $(find "$build/fuzz" -maxdepth 2 -type f -perm -u+x -name 'fuzz_*'
     status=1
   fi
 done
+# The whole stream once more with the allocator's quarantine off: a freed address is handed out again
+# at once, so a pointer held past its owner's release reads another object, and is reported.
+stream="$build/fuzz/session/fuzz_session_stream"
+if [ -x "$stream" ]; then
+  echo "== fuzz_session_stream without quarantine ($seconds s)"
+  if ! ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0" \
+      "$stream" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb="$malloc_limit_mb" \
+      "$build/corpus/fuzz_session_stream" "$root/fuzz/corpus/fuzz_session_stream"; then
+    echo "fuzz: fuzz_session_stream without quarantine found a failure" >&2
+    status=1
+  fi
+fi
 exit $status

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -493,8 +494,15 @@ CDynamicObj* HandleContainerItem(const ContainerItemRecord& r)
     // The player's containers and those open in a window are the player's own.
     const bool playersOwn = (w.player != nullptr && container->Outermost() == w.player) ||
                             static_cast<CContainerObj*>(container)->openGump != nullptr;
-    if (old != nullptr) old->Release();
-    else if (!RoomForObject(playersOwn)) return nullptr;
+    if (old != nullptr) {
+        old->Release();
+        // What the release took with it (a trade partner takes the trade's containers) is found
+        // again by serial.
+        container = FindObject(r.container);
+        if (container == nullptr || container->HasCellShift() == 0) return nullptr;
+    } else if (!RoomForObject(playersOwn)) {
+        return nullptr;
+    }
     CDynamicObj* o = makeObject(r.serial, r.graphic, r.graphicOffset);
     setDisplayAndHue(o, r.hue);
     o->amount = r.amount;
@@ -640,14 +648,15 @@ void UpdateMovement()
         else if (!inRange && c->offMap == 0)
             c->RemoveFromWorld();
     }
-    const auto nextTopLevel = [](CDynamicObj* o) {
-        while (o != nullptr && o->parent != nullptr) o = o->objectLinks.next;
-        return o;
-    };
-    CDynamicObj* next = nullptr;
-    for (CDynamicObj* o = w.objects.head; o != nullptr; o = next) {
-        next = nextTopLevel(o->objectLinks.next);
-        if (o->live == 0) continue;
+    // The walk goes by serial: a release may take other objects with it (a trade partner takes the
+    // trade's containers), so no pointer is kept across one.
+    static std::vector<std::pair<uint32_t, CDynamicObj*>> topLevel;
+    topLevel.clear();
+    for (CDynamicObj* o = w.objects.head; o != nullptr; o = o->objectLinks.next)
+        if (o->parent == nullptr) topLevel.emplace_back(o->serial, o);
+    for (const auto& [serial, listed] : topLevel) {
+        CDynamicObj* o = FindObject(serial);
+        if (o != listed || o->parent != nullptr || o->live == 0) continue;
         if (o->parent == nullptr && o != w.player && o->IsInUpdateRange() == 0) {
             if (o->IsMobile() != 0 && o->IsPartyMember() != 0) {
                 o->RemoveFromWorld();

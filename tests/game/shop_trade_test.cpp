@@ -626,6 +626,49 @@ TEST_F(TradeWindow, AWindowMadeWhereAGoneHalfWasIsNotTheHalf)
     EXPECT_EQ(pack->openGump, packWindow);
 }
 
+// Releasing the partner closes the trade and lets go of its containers: a caller that found one of
+// them before the release does not use it after.
+TEST_F(TradeWindow, ThePartnersReleaseUnderACallerFreesNothingItHolds)
+{
+    // The server puts the partner into the player's trade container.
+    makeContainers();
+    trade(0, kPartner, kMine, kTheirs, "Bob");
+    ASSERT_NE(open(), nullptr);
+    ContainerItemRecord into;
+    into.serial = kPartner;
+    into.graphic = kGem;
+    into.amount = 1;
+    into.container = kMine;
+    EXPECT_EQ(CObjectManager::HandleContainerItem(into), nullptr);
+    h.drawFrame();
+    EXPECT_EQ(count(isTrade), 0u);
+    EXPECT_EQ(CObjectManager::FindObject(kMine), nullptr);
+    EXPECT_EQ(CObjectManager::FindObject(kPartner), nullptr);
+
+    // The trade's containers lie on the ground beside a partner that the walk passes first; the
+    // player walks away and both leave the range.
+    for (uint32_t serial : {kMine, kTheirs})
+        CObjectManager::FindOrMakeObject(serial, kBackpack, 0)->PlaceAt(100, 102, 0);
+    constexpr uint32_t kSecond = 0x31;
+    humanAt(kSecond, 101, 101);
+    trade(0, kSecond, kMine, kTheirs, "Cy");
+    ASSERT_NE(TradeOfContainer(kMine), nullptr);
+    player->PlaceAt(400, 400, 0);
+    CObjectManager::UpdateMovement();
+    h.drawFrame();
+    EXPECT_EQ(count(isTrade), 0u);
+    for (uint32_t serial : {kMine, kTheirs, kSecond})
+        EXPECT_EQ(CObjectManager::FindObject(serial), nullptr);
+    EXPECT_EQ(CObjectManager::FindObject(1), player);
+
+    // A trade naming mobiles for its containers lets go of no mobile at its close.
+    const uint32_t bob = humanAt(kSecond, 401, 400)->serial;
+    trade(0, bob, 1, bob, "Cy");
+    CObjectManager::DeleteObject(bob);
+    h.drawFrame();
+    EXPECT_EQ(CObjectManager::FindObject(1), player);
+}
+
 TEST_F(TradeWindow, IgnoredMissingAndVanishingPartners)
 {
     // Containers that do not exist: the window without halves; a right click closes it at once.

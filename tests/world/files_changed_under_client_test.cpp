@@ -16,17 +16,27 @@
 #include "tests/support/temp_dir.h"
 #include "tools/formats/region_formats.h"
 #include "tools/sample_install/sample_install.h"
+#include "platform/exit/exit.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -285,6 +295,155 @@ TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
 }
 
 } // namespace
+
+namespace {
+
+/** Runs a step that must end within the time: one that waits (on a pipe, say) ends the test program with the reason. */
+void withinSeconds(int seconds, const std::string& what, const std::function<void()>& step)
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watch([&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (!ended.wait_for(held, std::chrono::seconds(seconds), [&] { return done; })) {
+            std::fprintf(stderr, "%s did not end within %d seconds\n", what.c_str(), seconds);
+            std::abort();
+        }
+    });
+    step();
+    {
+        std::lock_guard<std::mutex> held(lock);
+        done = true;
+    }
+    ended.notify_one();
+    watch.join();
+}
+
+/** The sizes of a file's records, where the table has them; the lines of a text file otherwise. */
+std::vector<size_t> recordBoundaries(const std::string& file, const Bytes& bytes)
+{
+    const std::map<std::string, std::pair<size_t, size_t>> records = {
+        // name: {where the records start, how long each is}
+        {"hues.mul", {0, 4 + 8 * kHueEntryBytes}},
+        {"animdata.mul", {0, 4 + 8 * 68}},
+        {"radarcol.mul", {0, 2}},
+        {"animinfo.mul", {0, 2}},
+        {"tiledata.mul", {0, TileData::kLandGroupSize}},
+        {kMapDigestFile, {0, 1}},
+    };
+    std::vector<size_t> cuts;
+    if (const auto found = records.find(file); found != records.end()) {
+        for (size_t at = found->second.first; at <= bytes.size(); at += found->second.second)
+            cuts.push_back(at);
+        if (file == "tiledata.mul")
+            for (size_t at = TileData::kItemPartOffset; at <= bytes.size(); at += TileData::kItemGroupSize)
+                cuts.push_back(at);
+    } else {
+        // Lines, and for the files of no fixed record every 4 bytes of their head.
+        cuts.push_back(0);
+        for (size_t at = 0; at < bytes.size(); ++at)
+            if (bytes[at] == '\n' || (at < 256 && at % 4 == 0))
+                cuts.push_back(at + 1);
+    }
+    // At most 24 cuts, spread over the file: the table runs in the suite.
+    constexpr size_t kMostCuts = 24;
+    if (cuts.size() > kMostCuts) {
+        std::vector<size_t> spread;
+        for (size_t i = 0; i < kMostCuts; ++i)
+            spread.push_back(cuts[i * cuts.size() / kMostCuts]);
+        spread.push_back(cuts.back());
+        cuts = spread;
+    }
+    return cuts;
+}
+
+/** A file damaged in one way, as a hostile install or a failing disk leaves it. */
+struct Damage {
+    std::string what;
+    std::function<void(const std::filesystem::path&, const Bytes&)> apply;
+};
+
+Bytes repeatedWord(size_t size, uint32_t word)
+{
+    Bytes out(size);
+    for (size_t i = 0; i < size; ++i)
+        out[i] = static_cast<uint8_t>(word >> (8 * (i % 4)));
+    return out;
+}
+
+/** Every way a file can be damaged, for a file of these bytes at that name. */
+std::vector<Damage> damagesOf(const std::string& file, const Bytes& bytes)
+{
+    std::vector<Damage> damages = {
+        {"a pipe", [](const auto& path, const Bytes&) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [](const auto& path, const Bytes&) { std::filesystem::create_directories(path / "inside"); }},
+        {"every word INT_MAX",
+         [](const auto& path, const Bytes& b) { writeFile(path, repeatedWord(b.size(), 0x7FFFFFFF)); }},
+        {"every word UINT32_MAX",
+         [](const auto& path, const Bytes& b) { writeFile(path, repeatedWord(b.size(), 0xFFFFFFFF)); }},
+        {"its head over and over (offsets naming one place)",
+         [](const auto& path, const Bytes& b) {
+             Bytes same(b.size());
+             for (size_t i = 0; i < same.size(); ++i)
+                 same[i] = b[i % std::min<size_t>(b.size(), 16)];
+             writeFile(path, same);
+         }},
+        {"far larger than its kind",
+         [](const auto& path, const Bytes& b) {
+             writeFile(path, b);
+             std::filesystem::resize_file(path, uintmax_t{1} << 40);
+         }},
+    };
+    for (size_t cut : recordBoundaries(file, bytes))
+        damages.push_back({"cut at " + std::to_string(cut), [cut](const auto& path, const Bytes& b) {
+                               writeFile(path, Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min(cut, b.size()))));
+                           }});
+    return damages;
+}
+
+} // namespace
+
+// Every file read whole at start-up (a row of tablesReadAtStartUp, which every such file of the
+// install must have) is read, damaged in each way, without waiting, without a sanitizer's report
+// and within the table's bounds; the client goes on with what it could take.
+TEST(FilesChangedUnderTheClient, EveryTableFileDamagedEveryWayIsReadWithoutHarm)
+{
+    testsupport::InstallSandbox install;
+    kzdata::DataSettings saved = kzdata::dataSettings();
+    kzdata::dataSettings().hdPath = install.installFile("");
+    const std::vector<Table> tables = tablesReadAtStartUp();
+    for (const Table& table : tables)
+        writeFile(install.installFile(table.file), table.bytes);
+    for (const Table& table : tables) {
+        const std::filesystem::path path = install.installFile(table.file);
+        for (const Damage& damage : damagesOf(table.file, table.bytes)) {
+            const std::string what = std::string(table.file) + " " + damage.what;
+            SCOPED_TRACE(what);
+            std::filesystem::remove_all(path);
+            damage.apply(path, table.bytes);
+            // A required file that cannot be taken may end the program with its message.
+            bool ended = false;
+            withinSeconds(60, "reading " + what, [&] {
+                try {
+                    table.load();
+                } catch (const platform::ExitRequested&) {
+                    ended = true;
+                }
+            });
+            if (!ended)
+                (void)table.contents();
+        }
+        std::filesystem::remove_all(path);
+        writeFile(path, table.bytes);
+    }
+    DefTables::Unload();
+    FontManager::unloadFonts();
+    TileData::Clear();
+    RegionManager::shutdown();
+    PaceTable::Reset();
+    kzdata::dataSettings() = saved;
+}
 
 // A table file far larger than its table (a sparse file, a wrong file given that name) costs no
 // more than the table: only the bytes the table can use are read.

@@ -26,9 +26,13 @@ constexpr int kHalfArt = 82;
 constexpr int kNameFont = 1;
 constexpr int kNameHue = 902;
 
+/** The trade container of a serial: a container item, never a mobile (which holds things too). */
 CContainerObj* containerOf(uint32_t serial)
 {
-    return serial != 0 ? dynamic_cast<CContainerObj*>(CObjectManager::FindObject(serial)) : nullptr;
+    CDynamicObj* o = serial != 0 ? CObjectManager::FindObject(serial) : nullptr;
+    if (o == nullptr || o->IsMobile() != 0)
+        return nullptr;
+    return dynamic_cast<CContainerObj*>(o);
 }
 
 } // namespace
