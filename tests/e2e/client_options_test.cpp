@@ -359,3 +359,52 @@ TEST(ClientOptions, TheGameSizeTheStartReadSizesTheWorldAndTheLoginScreensStay64
 }
 
 } // namespace
+
+TEST(ClientOptions, APlayerPickedIntoTheIgnoreListShowsTheirName)
+{
+    // A short name, and one as long as the shard's name fields (30 characters).
+    for (const char* name : {"Bram", "Bramwell Thistledown of Farwat"}) {
+        SCOPED_TRACE(name);
+        testsupport::ShardSettings settings;
+        settings.answeringName = name;
+        settings.objects = testsupport::DefaultShardObjects(settings);
+        e2e::ClientRun client(settings);
+        int settled = 0;
+        client.enterWorld(u"tester", u"secret");
+        client.then("settled", [&] { return ++settled > 10; }, [&] { ctrlShiftKey(client, 'O'); });
+        client.then("options window", [] { return openGump<OptionsGump>() != nullptr; },
+                    [] { openGump<OptionsGump>()->SetTab(OptionsGump::kFilterPage); });
+        client.then("filter page", [] {
+            const OptionsGump* g = openGump<OptionsGump>();
+            return g != nullptr && g->page == OptionsGump::kFilterPage && g->ignoreList->LastRow() != nullptr;
+        }, [&] {
+            // A double click on the "(new)" row asks for a player.
+            int rx = 10, ry = 5;
+            openGump<OptionsGump>()->ignoreList->LastRow()->control->GumpToScreenCoords(rx, ry);
+            client.click(rx, ry);
+            client.click(rx, ry);
+        });
+        client.then("asked for a player", [] { return CInputControlGump::PendingPickField() != nullptr && g_bTargetMode; }, [] {
+            // The window is dragged aside (its top left corner stays on the screen) to uncover the player.
+            OptionsGump* g = openGump<OptionsGump>();
+            g->MoveBy(600 - g->x, 440 - g->y, true, nullptr, false);
+        });
+        client.then("window aside", [] { return openGump<OptionsGump>()->x == 600; }, [&] {
+            const e2e::Point p = e2e::onWorldObject(0x00000202);
+            client.click(p.x, p.y);
+        });
+        std::string picked;
+        int waited = 0;
+        client.then("named", [&] {
+            const OptionsGump* g = openGump<OptionsGump>();
+            const EditListRow* first = g != nullptr ? g->ignoreList->FirstRow() : nullptr;
+            picked = first != nullptr ? first->control->Text() : "";
+            return picked == settings.answeringName || ++waited > 50;
+        });
+        client.run(2000);
+
+        EXPECT_EQ(client.stoppedAt(), "") << client.log();
+        // The picked row holds the player's name, not the stand-in shown while the shard is asked.
+        EXPECT_EQ(picked, settings.answeringName);
+    }
+}
