@@ -319,7 +319,7 @@ TEST(KeyboardFields, AShownPasswordFieldTakesTheKeysAtOnceAndNoneReachesTheSpeec
 {
     testsupport::ScopedUnicodeFonts fonts{6, 12, 6};
     GumpHarness h;
-    h.useFixedWidthFonts(6, 12);
+    h.useFixedWidthFonts(6, 12, 6); // the login screen writes in font 5
     h.start();
     HeardLine line;
     SetInputLineServices(&line);
