@@ -84,6 +84,13 @@ static void type(Display* display, const char* text)
     }
 }
 
+/* Empties the field with the caret: more backspaces than a field of the login screen holds. */
+static void empty_field(Display* display)
+{
+    for (int i = 0; i < 32; ++i)
+        key(display, XK_BackSpace, 0);
+}
+
 static void click(Display* display, int x, int y)
 {
     XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
@@ -121,11 +128,12 @@ int main(int argc, char** argv)
     XTestFakeMotionEvent(display, DefaultScreen(display), x + 320, y + 240, CurrentTime);
     XSync(display, False);
     pause_ms(1500);
+    /* Both fields may hold what the last login saved (the account, and the password when the
+     * install keeps it): each is emptied before it is typed. */
+    empty_field(display);
     type(display, argv[1]);
     key(display, XK_Tab, 0);
-    /* The account field may hold the last account: emptied first. */
-    for (int i = 0; i < 32; ++i)
-        key(display, XK_BackSpace, 0);
+    empty_field(display);
     type(display, argv[2]);
     key(display, XK_Return, 0);
     pause_ms(2000);

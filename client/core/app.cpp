@@ -188,6 +188,8 @@ void startup()
     NextLoginKey = 0;
     DefaultChar = 0;
     ReadConfig("kz.cfg", true);
+    // The world's size is the one this start read: a size chosen in the options waits for the next.
+    NoteStartPlaySize();
     ReadConfig(LoginServerFile[0] != '\0' ? LoginServerFile : "login.cfg", false);
     LoadCharData();
     macros().LoadMacros();

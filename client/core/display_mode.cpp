@@ -203,7 +203,12 @@ platform::Window* DisplayWindow()
     return g_window;
 }
 
-void GetPlaySize(int& width, int& height)
+namespace {
+
+int g_currentPlayWidth = 640, g_currentPlayHeight = 480;
+int g_startPlayWidth = 0, g_startPlayHeight = 0;
+
+void parsePlaySize(int& width, int& height)
 {
     width = 640;
     height = 480;
@@ -213,6 +218,35 @@ void GetPlaySize(int& width, int& height)
         width = w;
         height = h;
     }
+}
+
+} // namespace
+
+void GetPlaySize(int& width, int& height)
+{
+    width = g_currentPlayWidth;
+    height = g_currentPlayHeight;
+}
+
+void SetCurrentPlaySize(int width, int height)
+{
+    g_currentPlayWidth = width;
+    g_currentPlayHeight = height;
+}
+
+void GetWorldPlaySize(int& width, int& height)
+{
+    if (g_startPlayWidth > 0) {
+        width = g_startPlayWidth;
+        height = g_startPlayHeight;
+        return;
+    }
+    parsePlaySize(width, height);
+}
+
+void NoteStartPlaySize()
+{
+    parsePlaySize(g_startPlayWidth, g_startPlayHeight);
 }
 
 uint16_t* CreateBackBufferDIB(int width, int height)

@@ -30,8 +30,18 @@ extern uint8_t IntroPlaying;
 void SetDisplayWindow(platform::Window* window);
 platform::Window* DisplayWindow();
 
-/** The play size from GamePlayWindowSize ("%dx%d"), 640 x 480 when it cannot be read. */
+/** The play size now: the login screens' 640 x 480 outside the world, the world's size in it. */
 void GetPlaySize(int& width, int& height);
+/** Sets the play size now (the graphics manager does, for the login screens and at the world entry). */
+void SetCurrentPlaySize(int width, int height);
+/**
+ * The world's play size in this run: GamePlayWindowSize as the start read it ("%dx%d", 640 x 480
+ * when it cannot be read); a size chosen later waits for the next start. Before a start noted it,
+ * the setting as it stands.
+ */
+void GetWorldPlaySize(int& width, int& height);
+/** Notes GamePlayWindowSize as the start has just read it. */
+void NoteStartPlaySize();
 
 /** A back buffer of width x height pixels; returns its pixels. */
 uint16_t* CreateBackBufferDIB(int width, int height);

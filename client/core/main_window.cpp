@@ -153,6 +153,12 @@ bool onSize(int width, int height)
         ViewScrollX = 0;
         ViewScrollY = 0;
     }
+    // A window is never smaller than the screen it shows (nor, fixed, of another size): its
+    // frame would be scaled to the window, dropping rows and columns and moving them from under
+    // the pointer. Where the system made it so (no window manager holds the limits), it takes
+    // the screen's size back.
+    if ((width != screenWidth || height != screenHeight) && g_window != nullptr)
+        g_window->setClientSize(screenWidth, screenHeight);
     bool made = moved;
     if (screenWidth != ScreenWidth || screenHeight != ScreenHeight || BackBuffer.empty()) {
         ScreenWidth = screenWidth;
@@ -220,11 +226,14 @@ void sendMenuTextCommand()
  * saves; one changed outside the world also wins over the copy of kz.cfg of the character the
  * next login picks.
  */
-void toggleSwitch(uint8_t& value, uint32_t command, int directive)
+void toggleSwitch(uint8_t& value, uint32_t command, int directive, const char* what)
 {
     value = value != 0 ? 0 : 1;
-    CheckMenuItem(command, value != 0);
+    if (command != 0)
+        CheckMenuItem(command, value != 0);
     SavePlayerChoice(directive, value != 0 ? "on" : "off");
+    // The key has no menu to show its tick: a system line says what it did.
+    sharedFunctions().ShowSystemText(std::string(what) + (value != 0 ? " on" : " off"));
 }
 
 void onCommand(uint32_t command)
@@ -249,11 +258,11 @@ void onCommand(uint32_t command)
         DisplaySwitchInProgress = 0;
         break;
     case IDM_MUSIC:
-        toggleSwitch(Music, command, CFG_Music);
+        toggleSwitch(Music, command, CFG_Music, "Music");
         musicManager().Enable(Music);
         break;
     case IDM_SOUND:
-        toggleSwitch(Sound, command, CFG_Sound);
+        toggleSwitch(Sound, command, CFG_Sound, "Sound");
         soundManager().Enable(Sound);
         break;
     case IDM_WARMODE:
@@ -269,14 +278,13 @@ void onCommand(uint32_t command)
             gumpManager().OpenGump(nullptr, 5010, nullptr, 0);
         break;
     case IDM_OBSCENITY_FILTER:
-        toggleSwitch(ObscenityFilter, command, CFG_ObscenityFilter);
+        toggleSwitch(ObscenityFilter, command, CFG_ObscenityFilter, "Obscenity filter");
         break;
     case IDM_HELP_REQUEST:
         gumpManager().SendHelpRequest();
         break;
     case IDM_FOOTSTEPS:
-        Footsteps = Footsteps != 0 ? 0 : 1;
-        SavePlayerChoice(CFG_Footsteps, Footsteps != 0 ? "on" : "off");
+        toggleSwitch(Footsteps, 0, CFG_Footsteps, "Footsteps");
         break;
     default:
         break;
@@ -477,6 +485,15 @@ void SetMainWindowTitle(const char* text)
 void ApplyWindowSizeRules()
 {
     applySizeRules();
+    // The back buffer holds the play size from now on, before the window's own size message
+    // comes: what is laid out meanwhile (the view centred on the player) sees the whole area.
+    if (g_window == nullptr)
+        return;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    g_window->clientSize(clientWidth, clientHeight);
+    if (onSize(clientWidth, clientHeight))
+        sharedFunctions().RedrawAll();
 }
 
 void SetMainWindowPos(int x, int y, int clientWidth, int clientHeight)

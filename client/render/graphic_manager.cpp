@@ -128,6 +128,7 @@ void GraphicManager::SetPlaySize(int32_t width, int32_t height)
     const bool large = width == 800 && height == 600;
     g_graphics.playWidth = large ? 800 : 640;
     g_graphics.playHeight = large ? 600 : 480;
+    SetCurrentPlaySize(g_graphics.playWidth, g_graphics.playHeight);
 }
 
 int32_t GraphicManager::GetPlayWidth()

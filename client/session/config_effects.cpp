@@ -18,9 +18,10 @@
 #include "client/render/see_through_circle.h"
 #include "client/world/object_manager.h"
 
-void ClientConfigEffects::SetPlaySize(int width, int height)
+void ClientConfigEffects::SetPlaySize(int, int)
 {
-    GraphicManager::SetPlaySize(width, height);
+    // Nothing shown changes: the login screens are 640 x 480, and the world takes the size the
+    // start read as it is entered (a size read or chosen later waits for the next start).
 }
 
 void ClientConfigEffects::SetCircleRadius(int radius)

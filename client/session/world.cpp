@@ -17,6 +17,7 @@
 #include "client/core/app.h"
 #include "client/core/config_files.h"
 #include "client/core/config_store.h"
+#include "client/core/display_mode.h"
 #include "client/core/gump_services.h"
 #include "client/core/hw_profile.h"
 #include "client/core/main_window.h"
@@ -24,6 +25,7 @@
 #include "client/data/anim_data.h"
 #include "client/data/language_manager.h"
 #include "client/data/map_manager.h"
+#include "client/render/graphic_manager.h"
 #include "client/data/seasonal_art.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/gumps/login/login_list_screens.h"
@@ -85,16 +87,13 @@ void sendVersion(CClientSock* connection, const uint32_t* echo)
     sendOn(connection, packet);
 }
 
-/** Play-window size "WxH" (640 x 480 when it does not parse). */
+/** Play-window size "WxH" as the start read it (640 x 480 when it does not parse). */
 void playSize(uint32_t& width, uint32_t& height)
 {
-    unsigned w = 0, h = 0;
-    if (std::sscanf(GamePlayWindowSize, "%ux%u", &w, &h) != 2 || w == 0 || h == 0) {
-        w = 640;
-        h = 480;
-    }
-    width = w;
-    height = h;
+    int w = 640, h = 480;
+    GetWorldPlaySize(w, h);
+    width = static_cast<uint32_t>(w);
+    height = static_cast<uint32_t>(h);
 }
 
 ObjectRecord mobileRecord(const MobileFields& m)
@@ -178,6 +177,11 @@ void ApplyLoginConfirm(const LoginConfirmPacket& p)
     WorldEntry().playerSerial = p.serial;
     std::copy(std::begin(p.extents), std::end(p.extents), WorldEntry().mapExtents.begin());
     CObjectManager::DeleteAllButPlayer();
+    // The world's size (the login screens left 640 x 480), before the view is centred on it.
+    int playWidth = 640, playHeight = 480;
+    GetWorldPlaySize(playWidth, playHeight);
+    GraphicManager::SetPlaySize(playWidth, playHeight);
+    ApplyWindowSizeRules();
     MapView::ResetBlockWindow();
     ResetWalkState();
     const auto body = static_cast<uint16_t>(p.body & 0x3FFF);

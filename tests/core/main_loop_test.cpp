@@ -91,6 +91,7 @@ TEST_F(MainLoopTest, AcceleratorKeysSendTheirCommandAndStillReachTheWindowAsKeys
 {
     testsupport::TempDir dir;
     SetConfigFolder(dir.path().string()); // the switch is saved to kz.cfg there
+    testsupport::FakeSharedFunctions shared; // the switch's system line
     const uint8_t musicBefore = Music;
     platform::WindowMessage key = platform::WindowMessage::of(platform::WindowMessage::Kind::KeyDown);
     key.key = 'M';

@@ -154,6 +154,7 @@ TEST_F(MainWindowTest, SizeMessagesSetTheScreenSizeByTheResizeRule)
         int screenWidth, screenHeight;
         bool redrawn; // a new back buffer: the view drawn again whole
     } const cases[] = {
+        {"resizable: one side below the play size", 1, 900, 400, 900, 480, true},
         {"resizable: the client size, pixel for pixel", 1, 701, 523, 701, 523, true},
         {"resizable: never below the play size", 1, 500, 300, 640, 480, true},
         {"fixed: always the play size", 0, 701, 523, 640, 480, false},
@@ -165,6 +166,7 @@ TEST_F(MainWindowTest, SizeMessagesSetTheScreenSizeByTheResizeRule)
         redraws_ = 0;
         AllowWindowResize = c.allowResize;
         ViewScrollX = -5;
+        window_.setClientSize(c.width, c.height); // as the system sized it
         platform::WindowMessage m = platform::WindowMessage::of(Kind::Size);
         m.width = c.width;
         m.height = c.height;
@@ -178,6 +180,11 @@ TEST_F(MainWindowTest, SizeMessagesSetTheScreenSizeByTheResizeRule)
         // be stretched over it, dropping columns and rows under the pointer.
         EXPECT_EQ(window_.surfaceWidth(), c.screenWidth);
         EXPECT_EQ(window_.surfaceHeight(), c.screenHeight);
+        // And the window is made the screen's size again where the system made it smaller or,
+        // fixed, of another size: nothing of the frame is scaled away.
+        int w = 0, h = 0;
+        window_.clientSize(w, h);
+        EXPECT_EQ(std::vector<int>({w, h}), std::vector<int>({c.screenWidth, c.screenHeight}));
     }
 }
 
@@ -460,18 +467,24 @@ TEST_F(MainWindowTest, MenuCommandsToggleTheirSwitchesAndCloseTheWindow)
     create();
     ResetConfigRunState(true);
     testsupport::FakeConfigEffects config; // kz.cfg is read back below
+    std::vector<std::string> shown;
+    shared_.showSystemText = [&shown](const std::string& text) { shown.push_back(text); };
     struct Case {
         uint32_t id;
         uint8_t* value;
         const char* key;
-    } const toggles[] = {{IDM_MUSIC, &Music, "Music"}, {IDM_SOUND, &Sound, "Sound"},
-                         {IDM_OBSCENITY_FILTER, &ObscenityFilter, "ObscenityFilter"},
-                         {IDM_FOOTSTEPS, &Footsteps, "Footsteps"}};
+        const char* said;
+    } const toggles[] = {{IDM_MUSIC, &Music, "Music", "Music"}, {IDM_SOUND, &Sound, "Sound", "Sound"},
+                         {IDM_OBSCENITY_FILTER, &ObscenityFilter, "ObscenityFilter", "Obscenity filter"},
+                         {IDM_FOOTSTEPS, &Footsteps, "Footsteps", "Footsteps"}};
     for (const Case& c : toggles) {
         SCOPED_TRACE(c.id);
         const uint8_t before = *c.value;
+        shown.clear();
         MainWndProc(command(c.id));
         EXPECT_NE(*c.value, before);
+        // The key shows what it did on the screen.
+        EXPECT_EQ(shown, std::vector<std::string>{std::string(c.said) + (before != 0 ? " off" : " on")});
         // Saved at once, so the reload of kz.cfg at the next login reads the new value.
         EXPECT_EQ(ConfigFileText(dir_.read("kz.cfg")).value(c.key), before != 0 ? "off" : "on");
         ResetConfigStore();
@@ -550,7 +563,7 @@ TEST_F(MainWindowTest, PresentShowsTheWrapAroundBufferFromTheScrolledStart)
 {
     AllowWindowResize = 1;
     window_.setDesktop({4, 4, 32});
-    CopyConfigText(GamePlayWindowSize, "4x4");
+    SetCurrentPlaySize(4, 4);
     create(); // a 4 x 4 client area: the screen
     ASSERT_EQ(BackBuffer.size(), 16u);
     std::iota(BackBuffer.begin(), BackBuffer.end(), uint16_t{0});
@@ -575,6 +588,7 @@ TEST_F(MainWindowTest, PresentShowsTheWrapAroundBufferFromTheScrolledStart)
     EXPECT_EQ(window_.lastFrame(), rotated(11));
     EXPECT_EQ(window_.presentCount(), 3);
     ViewScrollX = ViewScrollY = 0;
+    SetCurrentPlaySize(640, 480);
 }
 
 TEST_F(MainWindowTest, FullScreenFallsBackTo640x480AndConvertsTo565)

@@ -1,4 +1,4 @@
-/** @file The client program ended from outside on a real X display: a termination signal or a lost display ends it within a second, a message box up included, and leaves no process behind. */
+/** @file The client program on a real X display: ended from outside (a termination signal or a lost display ends it within a second, a message box up included, and leaves no process behind), and logged in by the cost script's scripted login. */
 #include "tools/sample_install/sample_install.h"
 
 #include "platform/instance/named_instance.h"
@@ -353,6 +353,53 @@ TEST(ClientEnding, ALostDisplayEndsTheMainLoopThroughTheExitList)
         const size_t at = log.find(line, after);
         ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\nlog:\n" << log;
         after = at;
+    }
+}
+
+// The cost script's login (bench/anchors/xtest_login.c) types into the screens as a player would.
+// The sample keeps the password once logged in, so a second run on the same install finds both
+// fields filled: each run still reaches the world, and the password kept is the one typed.
+TEST(ClientScriptedLogin, TheCostScriptsLoginReachesTheWorldTwiceOnOneInstall)
+{
+    testsupport::XvfbDisplay xvfb;
+    if (!xvfb.ready())
+        GTEST_SKIP() << "no Xvfb";
+    testsupport::TempDir dir;
+    const sampleinstall::Layout layout(dir.path());
+    std::string error;
+    ASSERT_TRUE(sampleinstall::writeSampleInstall(layout, error)) << error;
+    const std::filesystem::path portFile = dir.path() / "shard.port";
+    platform::PosixProcessLauncher shardLauncher;
+    const auto shard = shardLauncher.spawn({KZ_SHARD_BINARY, "--install", layout.install.string(), "--port-file",
+                                            portFile.string(), "--account", "guest", "--password", "guest"},
+                                           dir.path().string());
+    ASSERT_TRUE(shard);
+    struct Stop {
+        platform::PosixProcessLauncher& launcher;
+        int64_t id;
+        ~Stop()
+        {
+            ::kill(static_cast<pid_t>(id), SIGKILL);
+            launcher.wait(id);
+        }
+    } stopShard{shardLauncher, *shard};
+    ASSERT_TRUE(waitFor(std::chrono::seconds(30), [&] { return !readFile(portFile).empty(); }));
+    std::ofstream(layout.install / "login.cfg", std::ios::binary)
+        << "LoginServer=127.0.0.1," << readFile(portFile).substr(0, readFile(portFile).find_first_of("\r\n")) << "\r\n";
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        std::filesystem::remove(layout.install / "KZReport0.log");
+        ClientOnDisplay client(layout, xvfb.name());
+        ASSERT_TRUE(client.started());
+        ASSERT_TRUE(waitFor(std::chrono::seconds(60), [&] {
+            return !client.running() || (client.log().find("WinMain: just before main program loop.") != std::string::npos &&
+                                         viewableWindows(xvfb.name()) > 0);
+        }));
+        ASSERT_TRUE(client.running()) << client.log();
+        EXPECT_EQ(xvfb.run({KZ_XTEST_LOGIN, "guest", "guest"}, dir.path().string(), {}, 120000), 0) << client.log();
+        EXPECT_TRUE(waitFor(std::chrono::seconds(60), [&] { return client.log().find("Entering ") != std::string::npos; }))
+            << client.log();
     }
 }
 

@@ -133,7 +133,7 @@ TEST(ClientMailbox, TheMailbagOpensTheMailboxWhichReadsAMessageWhenItsBodyArrive
     // The way out saved the open mailbox where it stood.
     const std::vector<DesktopRecord> saved = savedMailboxes(client.layout().install);
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].v, (std::array<int64_t, 8>{120, 90, 400, 400, 0, 1, 0, 0}));
+    EXPECT_EQ(saved[0].v, (std::array<int64_t, 8>{120, 80, 400, 400, 0, 1, 0, 0}));
 }
 
 } // namespace

@@ -3,14 +3,18 @@
 #include "tests/e2e/world_points.h"
 
 #include "client/core/app.h"
+#include "client/core/display_mode.h"
+#include "client/core/options.h"
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/framework/edit_list.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/list_box.h"
+#include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/game/macro_editor.h"
 #include "client/gumps/game/options_gump.h"
+#include "client/gumps/game/world_view.h"
 #include "client/gumps/login/login_state.h"
 #include "client/core/config_store.h"
 #include "client/core/media_services.h"
@@ -22,10 +26,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 using e2e::openGump;
+using Role = testsupport::ScriptedShard::Role;
+using testsupport::ServerPacket;
 
 std::string readFile(const std::filesystem::path& path)
 {
@@ -264,6 +271,91 @@ TEST(ClientOptions, ASwitchChangedInTheWorldIsWrittenOnExitWithSaveDesktopOff)
     EXPECT_NE(written.find("Music=off\r\n"), std::string::npos) << written;
     EXPECT_NE(written.find("SaveDesktop=off\r\n"), std::string::npos) << written;
     EXPECT_EQ(readFile(desktop), desktopBefore); // the desktop itself stays as it was
+}
+
+bool closingNoticeShowing()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* message = dynamic_cast<CWaitingGump*>(g);
+            message != nullptr && !g->closing && message->Text() == "You entered an incorrect password.  Closing...")
+            return true;
+    return false;
+}
+
+// The other game size, read at the start: the login screens stay 640 x 480 in a window of that
+// size, whole and unscaled; the world, the speech line under it and a question's centre take
+// 800 x 600. A size chosen in the options waits for the next start (as its notice says): neither
+// this world nor the next login of the run changes.
+TEST(ClientOptions, TheGameSizeTheStartReadSizesTheWorldAndTheLoginScreensStay640By480)
+{
+    testsupport::ShardSettings settings;
+    settings.serveAgain = true;
+    e2e::ClientRun client(settings);
+    std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app) << "GamePlayWindowSize=800x600\r\n";
+    std::vector<std::string> seen;
+    const auto sizes = [&](const std::string& when) {
+        const GumpRect area = CGumpManager::GameArea();
+        int playWidth = 0, playHeight = 0, windowWidth = 0, windowHeight = 0;
+        GetPlaySize(playWidth, playHeight);
+        client.window().clientSize(windowWidth, windowHeight);
+        std::string line = when + ": area " + std::to_string(area.right - area.left) + "x" + std::to_string(area.bottom - area.top) +
+                           " play " + std::to_string(playWidth) + "x" + std::to_string(playHeight);
+        if (!g_bInGame)
+            line += " window " + std::to_string(windowWidth) + "x" + std::to_string(windowHeight);
+        else if (const CMapGump* view = MapGump(); view != nullptr)
+            line += " view " + std::to_string(view->width) + "x" + std::to_string(view->height) +
+                    (ScreenWidth >= 800 && ScreenHeight >= 600 ? "" : " on a smaller screen");
+        seen.push_back(line);
+    };
+    const auto speechLine = [] () -> CGump* {
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (g->IsInputGump() != 0 && !g->closing && g->width > 0)
+                return g;
+        return nullptr;
+    };
+    client.then("the main menu", [] { return loginState().mainMenu != nullptr; }, [&] { sizes("main menu"); });
+    client.enterWorld(u"tester", u"secret");
+    int settled = 0;
+    client.then("the world", [&] { return g_bInGame && MapGump() != nullptr && ++settled > 10; }, [&] {
+        sizes("world");
+        client.type(u"hi");
+    });
+    // The speech line sits on the world's bottom edge; a question stands in its middle.
+    client.then("the speech line", [&] { return speechLine() != nullptr; }, [&] {
+        const CGump* line = speechLine();
+        seen.push_back("world: speech line bottom " + std::to_string(line->y + line->height));
+        client.type(u"\b\b");
+        CGump* question = CGumpManager::ShowMessageGump("Sure?", nullptr, 1, 0, 0);
+        seen.push_back("world: question centre " + std::to_string(question->x + question->width / 2) + "," +
+                       std::to_string(question->y + question->height / 2));
+        CGumpManager::DestroyGump(question);
+    });
+    client.then("the size chosen back", [] { return true; }, [&] {
+        SetSavedRadioConfigOption("GamePlayWindowSize", "640x480");
+        seen.push_back(std::string("notice ") + (RestartNeededFlag != 0 ? "shown" : "not shown"));
+        sizes("world after the choice");
+        client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()});
+    });
+    client.then("the closing notice", [] { return closingNoticeShowing(); }, [&] { client.type(u"\r"); });
+    client.then("logged out", [] { return !g_bInGame && loginState().mainMenu != nullptr; }, [&] { sizes("main menu again"); });
+    client.enterWorldAgain(u"secret");
+    int settledAgain = 0;
+    client.then("the world again", [&] { return g_bInGame && MapGump() != nullptr && ++settledAgain > 10; }, [&] {
+        sizes("world again");
+    });
+    client.run(8000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "main menu: area 640x480 play 640x480 window 640x480",
+                        "world: area 800x600 play 800x600 view 800x600",
+                        "world: speech line bottom 600",
+                        "world: question centre 400,300",
+                        "notice shown",
+                        "world after the choice: area 800x600 play 800x600 view 800x600",
+                        "main menu again: area 640x480 play 640x480 window 640x480",
+                        "world again: area 800x600 play 800x600 view 800x600",
+                    }));
 }
 
 } // namespace

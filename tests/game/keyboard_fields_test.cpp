@@ -1,11 +1,15 @@
 /** @file Where typing goes: the field a window gives a caret takes the keys at once, and a field off the screen (its window hidden, its page turned away) takes none until it shows again. */
 #include "client/core/app.h"
+#include "client/core/config_store.h"
+#include "client/core/input_services.h"
+#include "client/gumps/framework/option_description.h"
 #include "client/gumps/framework/chat_widgets.h"
 #include "client/gumps/framework/generic_gump.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/game/book_gump.h"
 #include "client/gumps/game/chat_gump.h"
+#include "client/gumps/game/options_gump.h"
 #include "client/gumps/game/profile_gump.h"
 #include "client/gumps/game/unicode_controls.h"
 #include "client/gumps/login/login_screens.h"
@@ -272,6 +276,128 @@ TEST(KeyboardFields, TheFieldWithTheCaretTakesTheKeysAndAHiddenOneNone)
     };
     EXPECT_EQ(testsupport::KindsUnaccounted(covered, excused), std::vector<int>{})
         << "window kinds neither in a row nor named with a reason (or both)";
+}
+
+/** The speech line, as what it was typed. */
+class HeardLine final : public InputLineServices {
+public:
+    void OnChar(uint16_t character) override { heard.push_back(static_cast<char16_t>(character)); }
+    bool OnKeyDown(uint32_t, uint32_t) override { return false; }
+    std::u16string heard;
+};
+
+/** The options window with its filter tab (9), as its description opens it. */
+OptionsGump* optionsWithFilters()
+{
+    const std::vector<std::u16string> entries{u"", u"##", u"#TAB0", u"G", u"g", u"##", u"#TAB9", u"Filters", u"f"};
+    auto* options = new OptionsGump(ParseOptionDescription([&](int n) -> const std::u16string* {
+        return n >= 0 && static_cast<size_t>(n) < entries.size() ? &entries[static_cast<size_t>(n)] : nullptr;
+    }));
+    options->AttachToParent(nullptr);
+    return options;
+}
+
+/** The shown masked fields' texts, in the tree's order. */
+std::string maskedTexts(CGump* window)
+{
+    std::string out;
+    const std::function<void(CGump*)> walk = [&](CGump* g) {
+        if (auto* field = dynamic_cast<CInputControlGump*>(g); field != nullptr && field->password != 0 && field->IsShown())
+            out += field->Text() + "|";
+        for (CGump* c = g->FirstChild(); c != nullptr; c = c->NextSibling())
+            walk(c);
+    };
+    walk(window);
+    return out;
+}
+
+// Whatever window shows a masked field (a password), the keys typed the moment it opens go into
+// that field: none reaches the speech line, which would say the password aloud at Enter.
+// Each row opens a window the way the player does, with no click on its field. A window kind that
+// can show a masked field has a row; every other kind is named as showing none.
+TEST(KeyboardFields, AShownPasswordFieldTakesTheKeysAtOnceAndNoneReachesTheSpeechLine)
+{
+    testsupport::ScopedUnicodeFonts fonts{6, 12, 6};
+    GumpHarness h;
+    h.useFixedWidthFonts(6, 12, 6); // the login screen writes in font 5
+    h.start();
+    HeardLine line;
+    SetInputLineServices(&line);
+    const int keptLock = FilterPWOn;
+    const struct {
+        const char* name;
+        std::function<CGump*()> open;
+    } rows[] = {
+        {"the options' lock question on the filter tab",
+         [] {
+             FilterPWOn = 1;
+             OptionsGump* options = optionsWithFilters();
+             options->SetTab(9);
+             return options;
+         }},
+        {"the options' new filter password (SET)",
+         [] {
+             FilterPWOn = 0;
+             OptionsGump* options = optionsWithFilters();
+             options->SetTab(9);
+             options->HandleButtonPress(OptionsGump::kChangePassword);
+             return options;
+         }},
+        {"the account login screen",
+         [] {
+             auto* login = new CAcctLoginGump();
+             login->AttachToParent(nullptr);
+             return login;
+         }},
+        {"the character's password question",
+         [] {
+             auto* question = new CPlayCharGump("Bob");
+             question->AttachToParent(nullptr);
+             return question;
+         }},
+        {"any window's masked field no step gave the caret",
+         [] {
+             CGump* window = plainWindow();
+             auto* field = new CInputControlGump(5, 5, window, 100, 16, CInputControlGump::ModeText, 30, 1, 902, 1, 0, 0);
+             field->password = 1;
+             return window;
+         }},
+    };
+    std::set<GumpKind> covered;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CGumpManager::KillFocus();
+        CGump* window = row.open();
+        covered.insert(window->Kind());
+        const std::string opened = maskedTexts(window);
+        ASSERT_FALSE(opened.empty()) << "the window shows a masked field";
+        line.heard.clear();
+        type(u"secret1");
+        EXPECT_EQ(line.heard, u"") << "a key reached the speech line";
+        EXPECT_NE(maskedTexts(window), opened) << "the masked field took the keys";
+        EXPECT_NE(maskedTexts(window).find("secret1"), std::string::npos) << maskedTexts(window);
+        CGumpManager::KillFocus();
+        delete window;
+    }
+    FilterPWOn = keptLock;
+    SetInputLineServices(nullptr);
+
+    const std::string none = "shows no masked field";
+    std::map<GumpKind, std::string> excused;
+    for (GumpKind kind : {GumpKind::Generic, GumpKind::Map, GumpKind::GameAreaEdge, GumpKind::Input, GumpKind::Paperdoll,
+                          GumpKind::Party, GumpKind::Bark, GumpKind::Drag, GumpKind::Chat, GumpKind::GMChat,
+                          GumpKind::GMChatPart, GumpKind::Messenger, GumpKind::HTMLInputBox, GumpKind::Container,
+                          GumpKind::Text, GumpKind::Thumb, GumpKind::Stack, GumpKind::Shop, GumpKind::Bill,
+                          GumpKind::Button, GumpKind::Status, GumpKind::Target, GumpKind::Skill, GumpKind::Course,
+                          GumpKind::CharCreation, GumpKind::Toggle, GumpKind::UnicodeInputControl, GumpKind::Book,
+                          GumpKind::Spellbook, GumpKind::MacroCmd, GumpKind::BB, GumpKind::BBLine, GumpKind::BBMsg,
+                          GumpKind::Fighting, GumpKind::Missile, GumpKind::Sign, GumpKind::Hue, GumpKind::EditList,
+                          GumpKind::UnicodeEditList, GumpKind::SpellIcon, GumpKind::Waiting, GumpKind::Radar,
+                          GumpKind::Trade, GumpKind::ToolTip, GumpKind::Profile, GumpKind::Escalate, GumpKind::Pointer,
+                          GumpKind::SkillStateButton, GumpKind::ItemProp})
+        excused[kind] = none;
+    EXPECT_EQ(testsupport::KindsUnaccounted(covered, excused), std::vector<int>{})
+        << "window kinds neither in a row nor named as showing no masked field (or both)";
 }
 
 } // namespace

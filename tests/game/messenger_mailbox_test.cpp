@@ -222,7 +222,7 @@ TEST_F(MailboxTest, OpeningAsksForTheListThenRaisesTheOpenMailboxOrMakesOneWhere
     CMailboxGump* mailbox = OpenMailboxGump();
     ASSERT_NE(mailbox, nullptr);
     EXPECT_EQ(mailbox->x, 120);
-    EXPECT_EQ(mailbox->y, 90);
+    EXPECT_EQ(mailbox->y, 80) << "it ends on the game area's bottom edge, not below it";
     EXPECT_EQ(mailbox->width, 400);
     EXPECT_EQ(mailbox->height, 400);
     EXPECT_EQ(mailbox->minimized, 0);
@@ -235,7 +235,7 @@ TEST_F(MailboxTest, OpeningAsksForTheListThenRaisesTheOpenMailboxOrMakesOneWhere
     EXPECT_EQ(OpenMailboxGump(), mailbox);
     EXPECT_EQ(mailbox->minimized, 0);
     EXPECT_EQ(mailbox->x, 120);
-    EXPECT_EQ(mailbox->y, 90);
+    EXPECT_EQ(mailbox->y, 80);
     EXPECT_EQ(CGumpManager::First(), mailbox);
     EXPECT_EQ(line->queued(), (std::vector<std::u16string>{u"/s \r\n", u"/s \r\n"}));
 

@@ -714,6 +714,30 @@ TEST_F(OptionsFilterTest, ChangingThePasswordNeedsTwoEqualTexts)
     EXPECT_EQ(g->page, OptionsGump::kFilterPage);
 }
 
+// Typed as a player types: the page's field has the keys at once, Tab goes to the second field,
+// Enter presses OK (the lock's unlock).
+TEST_F(OptionsFilterTest, ThePasswordPagesAreTypedIntoWithTabAndEnter)
+{
+    const auto type = [this](const std::u16string& keys) {
+        for (char16_t c : keys)
+            driver.typeChar(c);
+    };
+    OptionsGump* g = openFilters();
+    g->SetTab(9);
+    g->HandleButtonPress(OptionsGump::kChangePassword);
+    type(u"new1\tnew1\r");
+    EXPECT_STREQ(FilterPassword, "new1");
+    EXPECT_EQ(g->page, OptionsGump::kFilterPage);
+    EXPECT_TRUE(messages.empty());
+
+    FilterPWOn = 1;
+    OptionsGump* locked = openFilters();
+    locked->SetTab(9);
+    type(u"new1\r");
+    EXPECT_EQ(locked->page, OptionsGump::kFilterPage);
+    FilterPWOn = 0;
+}
+
 TEST_F(OptionsFilterTest, TheRevealAreaShowsTheWordListAndExtraCaptionsAreLeftOut)
 {
     OptionsGump* g = openFilters(3);

@@ -1,5 +1,6 @@
 /** @file The popup menus (the shard menu of ".sw", the page queue's command menu) and the shard list drawn with the sample's art, hues and fonts: every row reads, and a greyed row looks greyed. */
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/popup_menu.h"
 #include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/login/login_screens.h"
@@ -45,6 +46,21 @@ TEST_F(SampleMenuTexts, EveryRowOfAMenuReads)
          [] { new CPopupMenuGump({{"Brindle", false}, {"Farwater (connecting)", true}}, 100, 100, nullptr); }},
         {"page commands", [] { OpenPageCommandMenu(); }},
     }, [this] { h.drawFrame(); });
+}
+
+// The shard menu opens at the pointer with its rows beside the pointer's image, not under it.
+TEST_F(SampleMenuTexts, TheShardMenuOpensBesideThePointersImage)
+{
+    testsupport::GumpEventDriver events{h};
+    events.move(200, 150);
+    h.drawFrame();
+    const int cursorWidth = MouseManager::CursorWidth();
+    ASSERT_GT(cursorWidth, 0);
+    int hotX = 0, hotY = 0;
+    MouseManager::HotSpot(MouseManager::GetCursor(), hotX, hotY);
+    const CPopupMenuGump* menu = ShowPopupMenuAtPointer({{"Brindle", false}, {"Farwater", false}}, nullptr);
+    EXPECT_GE(menu->x, 200 - hotX + cursorWidth) << "the first row starts under the pointer";
+    EXPECT_EQ(menu->y, 150);
 }
 
 // A row that cannot be chosen is told from the others at a glance: its letters are a pale

@@ -9,6 +9,7 @@
 #include "client/gumps/game/journal_gump.h"
 #include "client/gumps/game/options_gump.h"
 #include "client/gumps/game/paperdoll_gump.h"
+#include "client/gumps/framework/input_control.h"
 #include "client/gumps/game/picker_gumps.h"
 #include "client/gumps/game/shop_gump.h"
 #include "client/gumps/game/skill_gump.h"
@@ -41,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -481,6 +483,62 @@ TEST_F(SampleWindowTexts, TheAppearanceScreensLabelsKeepClearOfTheirFrames)
         }
     }
     EXPECT_GE(checked, 8); // two labels, six panels (each drawn once at least)
+    delete screen;
+}
+
+// The text query's typed text stands inside its field with blank rows above and below it, clear
+// of the field's frame.
+TEST_F(SampleWindowTexts, TheTextQuerysTypedTextKeepsClearOfItsFieldsFrame)
+{
+    auto* query = new CStringQueryGump(1, 2, "What is your horse called?", 0, 1, 20, "Up to 20 letters");
+    h.drawFrame();
+    CInputControlGump* field = nullptr;
+    for (CGump* c = query->FirstChild(); c != nullptr && field == nullptr; c = c->NextSibling())
+        field = dynamic_cast<CInputControlGump*>(c);
+    ASSERT_NE(field, nullptr);
+    field->SetText("Hello");
+    LineRecorder recorder;
+    const GumpBitmap* picture = field->Picture();
+    ASSERT_NE(picture, nullptr);
+    int checked = 0;
+    for (const DrawnLine& d : recorder.lines) {
+        if (Narrow(d.line.text).find("Hello") == std::string::npos)
+            continue;
+        EXPECT_GE(d.line.ink.top, 3) << "the text touches the field's top edge";
+        EXPECT_LE(d.line.ink.bottom, picture->height - 3) << "the text touches the field's bottom edge";
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    delete query;
+}
+
+// A colour panel's tool tip, in the sample's texts, names it with its label's words, spelt alike.
+TEST_F(SampleWindowTexts, TheAppearanceScreensToolTipsUseTheirPanelsWords)
+{
+    auto* screen = new CCharCreationGump();
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    for (const CPanelChoiceGump* panel : {screen->skinPanel, screen->shirtPanel, screen->pantsPanel, screen->skirtPanel,
+                                          screen->hairPanel, screen->facialPanel}) {
+        SCOPED_TRACE(panel->text);
+        const CUnicodeString* tip = CGumpManager::GetGumpText(panel->toolTipOverride);
+        ASSERT_NE(tip, nullptr);
+        std::string said;
+        for (int32_t i = 0; i < tip->GetLength(); ++i)
+            said += static_cast<char>(*tip->CharAt(i));
+        said = " " + lower(said) + " ";
+        std::string word;
+        for (const char c : lower(panel->text) + " ") {
+            if (c != ' ') {
+                word += c;
+                continue;
+            }
+            EXPECT_NE(said.find(" " + word + " "), std::string::npos) << "\"" << word << "\" not in the tip \"" << said << "\"";
+            word.clear();
+        }
+    }
     delete screen;
 }
 

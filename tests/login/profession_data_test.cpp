@@ -1,10 +1,12 @@
 /** @file The profession file reader and the slider groups' rebalancing. */
 #include "client/gumps/login/creation_screens.h"
 #include "client/gumps/login/profession_data.h"
+#include "client/world/game_state.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -76,6 +78,21 @@ TEST(ProfessionFile, SkillNamesMatchWithoutCaseAndTheChoiceListLeavesStealthOut)
     const std::vector<int> offered = OfferedSkills();
     EXPECT_EQ(offered.size(), 48u);
     EXPECT_EQ(std::count(offered.begin(), offered.end(), ProfessionSkillIndex("stealth")), 0);
+}
+
+// The choice list and the chosen rows name a skill as the skills window does: by the install's
+// name; a skill the install does not name keeps the built-in one.
+TEST(ProfessionFile, TheScreensNameASkillAsTheInstallNamesIt)
+{
+    const SkillNameTable kept = SkillNames();
+    SkillNameTable& names = SkillNames();
+    names = SkillNameTable{};
+    names.count = 3;
+    std::snprintf(names.names[2].name, sizeof names.names[2].name, "Pebble Reading");
+    EXPECT_STREQ(ShownSkillName(2), "Pebble Reading");
+    EXPECT_STREQ(ShownSkillName(40), "Swordsmanship");
+    EXPECT_STREQ(ShownSkillName(1), "Anatomy") << "a record without a name";
+    SkillNames() = kept;
 }
 
 struct RebalanceCase {

@@ -1,5 +1,6 @@
 #include "render_fixture.h"
 
+#include "client/core/display_mode.h"
 #include "client/core/app.h"
 #include "client/core/config_store.h"
 #include "client/core/gump_services.h"
@@ -246,7 +247,7 @@ protected:
         ResetConfigStore();
         AllowWindowResize = 1;
         window_.setDesktop({W, H, 32});
-        CopyConfigText(GamePlayWindowSize, "32x24");
+        SetCurrentPlaySize(W, H);
         ASSERT_TRUE(CreateMainWindow(window_));
         ASSERT_EQ(BackBuffer.size(), static_cast<size_t>(W * H));
         SetGumpServices(&CGumpManager::services());
@@ -254,6 +255,7 @@ protected:
     }
     void TearDown() override
     {
+        SetCurrentPlaySize(640, 480);
         SetGumpServices(nullptr);
         SetMainConnection(nullptr);
         DrawManager::ResetDirtyState();

@@ -1947,7 +1947,7 @@ void ScriptedShard::sendTip()
     const std::string shard = settings_.shards.empty() ? std::string() : settings_.shards[own].name;
     const std::string tip =
         own == 0 ? "Welcome to " + shard + ".\rThe board west of you takes posts; your paperdoll's scroll shows your profile."
-                 : "Welcome to " + shard + ".\rShips put in at these docks; .sw takes you back to the other shard.";
+                 : "Welcome to " + shard + ".\rShips put in at these docks; with another shard open beside this one (.con), .sw switches between them.";
     send(Role::Game, {ServerPacket(0xA6).u8(0).u32(own + 1).u16(static_cast<uint32_t>(tip.size()))
                           .bytes(Bytes(tip.begin(), tip.end())).done()});
 }

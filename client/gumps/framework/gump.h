@@ -184,6 +184,8 @@ public:
      * would go to is on the screen (a server gump's active entry on a page turned away is not).
      */
     virtual bool KeyFieldShown() const { return true; }
+    /** For text fields: true when the field shows its text masked (a password). */
+    virtual bool MasksText() const { return false; }
     /**
      * False when an open request for that gump id finds this window of its object but must not
      * raise it as its answer (a vendor's sell window is no answer to a request for his buy window).

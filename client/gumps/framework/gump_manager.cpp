@@ -20,6 +20,7 @@
 #include "platform/message_box/message_box.h"
 #include "platform/platform.h"
 
+#include <functional>
 #include <algorithm>
 #include <unordered_set>
 #include <unordered_map>
@@ -594,14 +595,55 @@ public:
     void OnRawKey(uint32_t, uint32_t) override {}
 };
 
+/** The first shown masked field in a gump's tree, the highest on the screen (then the leftmost), or null. */
+CGump* shownMaskedFieldIn(CGump* gump)
+{
+    CGump* found = nullptr;
+    int foundX = 0, foundY = 0;
+    const std::function<void(CGump*)> walk = [&](CGump* g) {
+        for (CGump* c = g->FirstChild(); c != nullptr; c = c->NextSibling()) {
+            walk(c);
+            if (!c->MasksText() || c->AsFocusedControl() == nullptr || !c->IsShown())
+                continue;
+            int sx = 0, sy = 0;
+            c->GumpToScreenCoords(sx, sy);
+            if (found == nullptr || sy < foundY || (sy == foundY && sx < foundX)) {
+                found = c;
+                foundX = sx;
+                foundY = sy;
+            }
+        }
+    };
+    if (gump->MasksText() && gump->AsFocusedControl() != nullptr && gump->IsShown())
+        return gump;
+    walk(gump);
+    return found;
+}
+
 } // namespace
+
+CGump* CGumpManager::ShownMaskedField()
+{
+    for (CGump* g = First(); g != nullptr; g = g->NextSibling())
+        if (CGump* field = shownMaskedFieldIn(g); field != nullptr)
+            return field;
+    return nullptr;
+}
 
 CFocusedControl* CGumpManager::FocusedControl()
 {
     CGump* focus = state().focus;
     CFocusedControl* control = focus != nullptr ? focus->AsFocusedControl() : nullptr;
-    if (control == nullptr)
+    if (control == nullptr) {
+        // Keys no field takes would go to the speech line, and said aloud there: while a masked
+        // field shows, it takes them instead.
+        if (CGump* masked = ShownMaskedField(); masked != nullptr) {
+            SetFocus(masked);
+            if (state().focus == masked)
+                return masked->AsFocusedControl();
+        }
         return nullptr;
+    }
     if (!focus->IsShown() || !focus->KeyFieldShown()) {
         static HiddenFieldKeys hidden;
         return &hidden;

@@ -178,6 +178,11 @@ public:
      * every key and does nothing with it.
      */
     static CFocusedControl* FocusedControl();
+    /**
+     * The masked field (a password) on the screen that takes the keys no other field takes: in the
+     * front-most window that shows one, its highest; null when none shows.
+     */
+    static CGump* ShownMaskedField();
 
     /** The manager as the application core calls it; installed by the start-up. */
     static GumpManagerServices& services();

@@ -72,6 +72,8 @@ public:
     int Limit() const { return limit_; }
     void SetLimit(int newLimit);
 
+    bool MasksText() const override { return password != 0; }
+
     int editable = 0;
     int password = 0;
     int readOnly = 0;

@@ -114,5 +114,9 @@ CPopupMenuGump* ShowPopupMenuAtPointer(std::vector<PopupMenuItem> items, CPopupM
 {
     int px = 0, py = 0;
     MouseManager::GetPosition(px, py);
-    return new CPopupMenuGump(std::move(items), px, py, std::move(chosen));
+    // Beside the pointer's image, which would otherwise cover the first row's first letters.
+    int hotX = 0, hotY = 0;
+    MouseManager::HotSpot(MouseManager::GetCursor(), hotX, hotY);
+    const int besidePointer = std::max(MouseManager::CursorWidth() - hotX, 0);
+    return new CPopupMenuGump(std::move(items), px + besidePointer, py, std::move(chosen));
 }

@@ -155,9 +155,11 @@ CMailboxGump* OpenMailboxGump()
     // The remembered window: x, y, width, height, minimized, open.
     const std::array<int32_t, 6>& saved = Desktop().mailbox;
     const bool remembered = saved[2] > 0 && saved[3] > 0;
+    // Not remembered: at its usual place, raised as far as it takes to end inside the game area.
+    const GumpRect area = CGumpManager::GameArea();
+    const int defaultY = std::max(std::min(kDefaultMailboxY, area.bottom - kDefaultMailboxSize), area.top);
     auto* mailbox = remembered ? new CMailboxGump(saved[0], saved[1], saved[2], saved[3])
-                               : new CMailboxGump(kDefaultMailboxX, kDefaultMailboxY, kDefaultMailboxSize,
-                                                  kDefaultMailboxSize);
+                               : new CMailboxGump(kDefaultMailboxX, defaultY, kDefaultMailboxSize, kDefaultMailboxSize);
     if (remembered && saved[4] == 1)
         mailbox->Minimize();
     return mailbox;

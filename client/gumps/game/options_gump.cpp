@@ -737,6 +737,7 @@ void OptionsGump::SetTab(int tab)
         page = kMacroPage;
     if (tab == kFilterPage)
         page = FilterPWOn != 0 && !filterUnlocked && lockPasswordField != nullptr ? kLockPage : kFilterPage;
+    focusPasswordOfPage();
     CGumpManager::AddDirty(TreeRect());
 }
 
@@ -882,6 +883,26 @@ void OptionsGump::ResetTabToDefaults()
 void OptionsGump::OnChildChanged(CGump* child)
 {
     macroPageChanged(child);
+}
+
+void OptionsGump::OnChildTab()
+{
+    CGump* focus = CGumpManager::Focus();
+    if (focus != nullptr && focus == newPasswordField)
+        CGumpManager::SetFocus(confirmPasswordField);
+    else if (focus != nullptr && focus == confirmPasswordField)
+        CGumpManager::SetFocus(newPasswordField);
+}
+
+void OptionsGump::OnChildEnter()
+{
+    CGump* focus = CGumpManager::Focus();
+    if (focus == nullptr)
+        return;
+    if (page == kLockPage && focus == lockPasswordField)
+        handleFilterButton(kUnlock);
+    else if (page == kPasswordPage && (focus == newPasswordField || focus == confirmPasswordField))
+        handleFilterButton(kPasswordOk);
 }
 
 void OptionsGump::HandleButtonPress(int buttonId)
@@ -1051,7 +1072,18 @@ void OptionsGump::handleFilterButton(int buttonId)
         break;
     default: return;
     }
+    focusPasswordOfPage();
     CGumpManager::AddDirty(TreeRect());
+}
+
+void OptionsGump::focusPasswordOfPage()
+{
+    CInputControlGump* field = page == kLockPage ? lockPasswordField : page == kPasswordPage ? newPasswordField : nullptr;
+    CGump* focus = CGumpManager::Focus();
+    if (field != nullptr)
+        CGumpManager::SetFocus(field);
+    else if (focus != nullptr && (focus == lockPasswordField || focus == newPasswordField || focus == confirmPasswordField))
+        CGumpManager::KillFocus();
 }
 
 void OptionsGump::applyFilterPage()

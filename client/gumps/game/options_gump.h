@@ -117,6 +117,10 @@ public:
     void OnRButtonUp(int x, int y) override;
     void OnDrag(int x, int y) override;
     void OnChildChanged(CGump* child) override;
+    /** Tab goes between the two new password fields. */
+    void OnChildTab() override;
+    /** Enter in a password field presses its page's OK (the lock's unlock). */
+    void OnChildEnter() override;
     void HandleButtonPress(int buttonId) override;
     GumpTraits Traits() const override { return {GumpKind::Options}; }
 
@@ -208,6 +212,8 @@ private:
      */
     void applyFilterPage();
     void handleFilterButton(int buttonId);
+    /** The page's password field takes the keyboard as its page shows; a field whose page went gives it up. */
+    void focusPasswordOfPage();
     /** A caption rendered once into a picture child at (x, y) on page. */
     /**
      * A caption at (x, y) on a page; a caption that names a switch (switchY >= 0) is moved up or

@@ -372,6 +372,9 @@ CStringQueryGump::CStringQueryGump(uint32_t serial, uint16_t queryId, const std:
                                        type_ == 2 ? CInputControlGump::ModeNumber : CInputControlGump::ModeText, limit,
                                        kFont, kTextHue, 1, 0, 0);
         field_->takesEscape = true;
+        // The text stands in the middle of the field's frame, not against its top edge.
+        field_->leftMargin = 4;
+        field_->topMargin = 5;
         CGumpManager::SetFocus(field_);
     } else {
         CGumpManager::SetFocus(this);

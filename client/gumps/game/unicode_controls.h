@@ -58,6 +58,8 @@ public:
     void SetText8(std::string_view value);
     int Limit() const { return limit_; }
 
+    bool MasksText() const override { return password != 0; }
+
     int focusable = 0;
     int captionMode = 0;
     int password = 0;

@@ -18,6 +18,7 @@
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/net/client_sock.h"
+#include "client/world/game_state.h"
 #include "platform/message_box/message_box.h"
 #include "platform/platform.h"
 
@@ -259,7 +260,7 @@ public:
         columnTop = 0;
         columnBottom = height - 21;
         for (int skill : OfferedSkills())
-            AddItem(skill, kProfessionSkillNames[skill], 0);
+            AddItem(skill, ShownSkillName(skill), 0);
         RenderList();
     }
     void Choose(int index) override
@@ -273,6 +274,15 @@ public:
 };
 
 } // namespace
+
+const char* ShownSkillName(int skill)
+{
+    // The install's name, as the skills window shows it; the profession files' key without one.
+    const char* installed = skill >= 0 ? SkillNames().Name(static_cast<size_t>(skill)) : "";
+    if (installed[0] != 0)
+        return installed;
+    return skill >= 0 && skill < 49 ? kProfessionSkillNames[skill] : "";
+}
 
 std::vector<int> OfferedSkills()
 {
@@ -422,7 +432,7 @@ void CProfessionGump::Render()
             std::snprintf(number, sizeof number, "%d", stats[i]->range.value);
             DrawTextInto(bitmap, 1, 1, 460, kStatY[i], number);
             if (skillFields[i]->visible == 0)
-                DrawTextInto(bitmap, 1, 1, 360, kSkillY[i], kProfessionSkillNames[chosenSkills[i]]);
+                DrawTextInto(bitmap, 1, 1, 360, kSkillY[i], ShownSkillName(chosenSkills[i]));
             std::snprintf(number, sizeof number, "%d", skillSliders[i]->range.value);
             DrawTextInto(bitmap, 1, 1, 460, kSkillY[i], number);
         }
@@ -500,7 +510,7 @@ void CProfessionGump::ChooseSkillRow(int row)
     const int skill = offered[static_cast<size_t>(row)];
     chosenSkills[openField] = skill;
     skillFields[openField]->value = skill;
-    skillFields[openField]->SetText(kProfessionSkillNames[skill]);
+    skillFields[openField]->SetText(ShownSkillName(skill));
     openField = -1;
     StoreValues();
     Render();

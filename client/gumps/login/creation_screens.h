@@ -91,6 +91,8 @@ private:
 
 /** The names the skill choice list offers, in skill order (stealth, remove trap and necromancy left out). */
 std::vector<int> OfferedSkills();
+/** A skill's name on the profession screens: the install's name (as the skills window shows it), else the built-in one. */
+const char* ShownSkillName(int skill);
 
 /** The appearance screen: name, sex, hair and facial hair, five colours and a preview. */
 class CCharCreationGump : public CLoginScreenGump {

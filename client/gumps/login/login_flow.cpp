@@ -78,6 +78,8 @@ void restoreLoginScreenArea()
         if (!login.loginWindowPlaceKept)
             GetMainWindowPos(left, top);
         login.loginWindowPlaceKept = false;
+        // The world's larger size no longer holds the window from shrinking.
+        ApplyWindowSizeRules();
         SetMainWindowPos(left, top, 640, 480);
     }
     std::fill(BackBuffer.begin(), BackBuffer.end(), uint16_t{0});
