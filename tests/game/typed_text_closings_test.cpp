@@ -27,7 +27,8 @@ const std::map<GumpKind, std::vector<Closing>>& closingRows()
         {GumpKind::BBMsg,
          {{"the message a reply answers deleted", "kept: the reply goes as a new post, and the player is told",
            "game_tests BulletinBoardTest.AReplyWhoseMessageIsDeletedKeepsItsTextAndPostsAsANewMessage"},
-          {"its board deleted", "kept: the window stays and posts to no board", ""}}},
+          {"its board deleted", "kept: the window stays and posts to no board",
+           "game_tests BulletinBoardTest.ComposingWrapsTheBodyAndPostsIt"}}},
         {GumpKind::Messenger,
          {{"the body of an earlier reply or forward arriving", "kept: no reply window takes the writer's place",
            "game_tests MessengerWriteTest.ABodyArrivingWhileAMessageIsWrittenLeavesTheWriterOpen"},
@@ -43,7 +44,10 @@ const std::map<GumpKind, std::vector<Closing>>& closingRows()
          {{"the page details under it closed", "kept: the escalation stays and sends alone",
            "game_tests PageQueueTest.TheDetailsClosedUnderTheEscalationLeaveItsOkToSendAlone"}}},
         {GumpKind::Generic,
-         {{"its server closing it", "gone: the server took back its own question, which the text answered", ""}}},
+         {{"its server closing it", "gone: the server took back its own question, which the text answered",
+           "gumps_tests GenericGumpTest.ServerClosesByGumpIdAndNodisposeSurvivesClosing"},
+          {"a shard in the background closing a window of the same id", "kept: the window stays",
+           "e2e_world_tests ClientQuestions.AShardInTheBackgroundNeitherAnswersNorAsksTheQuestionsOfTheShardPlayed"}}},
         {GumpKind::Book,
          {{"its book deleted", "kept: the window lets go of the object and stays", ""}}},
         {GumpKind::Status,
@@ -58,7 +62,8 @@ const std::map<GumpKind, std::vector<Closing>>& closingRows()
          {{"a login given up (Cancel on a progress notice, a lost connection)", "kept: the account login shows with its fields",
            "login_tests AccountLogin.CancelWhileTheAccountIsVerifiedGivesTheLoginUp"}}},
         {GumpKind::CharCreation,
-         {{"the login given up", "gone: the character would be made on a connection that is closed", ""}}},
+         {{"the login given up", "gone: the character would be made on a connection that is closed",
+           "login_tests Creation.CancelWhileTheCharacterIsCreatedGivesTheLoginUpAndSendsNoSecondCreate"}}},
     };
     return rows;
 }
