@@ -515,12 +515,13 @@ TEST(ClientQuestions, AChoiceActsOnWhatItNamedAfterTheServerChangedTheRowUnderIt
 
 // A shard opened beside the one played (in the background) asks nothing of the player and closes
 // none of the played shard's questions: its close command for a server window of the played
-// shard's id, or its party invitation, reach nothing; the window stays open unanswered and the
-// player's accept finds no invitation.
+// shard's id, its party invitation or its item properties, reach nothing; the window stays open
+// unanswered, the player's accept finds no invitation, and no object of the shard played shows
+// the other shard's properties.
 TEST(ClientQuestions, AShardInTheBackgroundNeitherAnswersNorAsksTheQuestionsOfTheShardPlayed)
 {
     constexpr uint32_t kWindowId = 0x55, kInviter = 0x00000303;
-    static bool windowStays = false;
+    static bool windowStays = false, propertiesShown = false;
     struct Row {
         const char* what;
         testsupport::Bytes packet;
@@ -540,6 +541,12 @@ TEST(ClientQuestions, AShardInTheBackgroundNeitherAnswersNorAsksTheQuestionsOfTh
                  if (packet.size() >= 6 && packet[3] == 0 && packet[4] == 6 && packet[5] == 8)
                      return "the accept went to the shard played, naming the other shard's inviter";
              return "";
+         }},
+        {"its item properties under the serial of an object of the shard played",
+         ServerPacket(0xBF).u16(0x10).u32(testsupport::DefaultShardObjects(testsupport::ShardSettings{}).front().serial)
+             .u32(testsupport::kShardItemTitles).u32(0xFFFFFFFF).done(),
+         [](e2e::ClientRun&) -> std::string {
+             return propertiesShown ? "the played shard's object showed the other shard's properties" : "";
          }},
     };
     for (const Row& row : rows) {
@@ -562,7 +569,12 @@ TEST(ClientQuestions, AShardInTheBackgroundNeitherAnswersNorAsksTheQuestionsOfTh
         }, [&client, &row] { client.shard().secondShard()->send(Role::Game, {row.packet}); });
         client.then("sent", [n = 0]() mutable { return ++n > 20; }, [&client] { client.type(u"/accept\r"); });
         // The run's end closes the world: what stays open is read at the last step.
-        client.then("answered", [n = 0]() mutable { return ++n > 20; }, [] { windowStays = !OpenServerGumps().empty(); });
+        client.then("answered", [n = 0]() mutable { return ++n > 20; }, [] {
+            windowStays = !OpenServerGumps().empty();
+            propertiesShown = false;
+            for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+                propertiesShown = propertiesShown || (g->IsItemPropGump() != 0 && !g->closing);
+        });
         client.run(4000);
         ASSERT_EQ(client.stoppedAt(), "") << client.log();
         EXPECT_EQ(row.verdict(client), "");
