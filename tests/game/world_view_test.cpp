@@ -471,6 +471,7 @@ TEST_F(WorldViewTest, TheCriminalWarningAnswersOnlyTheRequestItWarnsAbout)
         {"a request for a place", 0xFF, false, 0, 0},
         {"the server's cancel", 3, true, 0, 0},
         {"a targeted command of the player's begun", 0xFD, true, 77, kOther},
+        {"a targeted command of the player's begun", 0xFD, false, 77, 0},
         {"the warned mobile deleted", 0xFE, true, 77, 0},
     };
     for (const Case& c : cases) {

@@ -678,13 +678,13 @@ void ShowTargetCriminalWarning(uint32_t serial, uint8_t cursorFlag)
             if (CDynamicObj* o = findDynamic(serial))
                 SendTargetResponse(o);
             else
-                SendTargetCancel();
-            if (pickWaits && g_worldTargetCallback != nullptr)
+                SendTargetRequestCancel();
+            if (pickWaits)
                 EnterTargetMode();
         },
         [current] {
             if (current())
-                SendTargetCancel();
+                SendTargetRequestCancel();
         });
 }
 
