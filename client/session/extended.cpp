@@ -186,6 +186,9 @@ void sendServerMail(const std::array<std::string, 4>& fields)
 
 void ApplyExtendedCommand(const ExtendedCommandPacket& p)
 {
+    // A shard in the background owns no window, party or object on the screen: its closing of
+    // server windows, its party and its item properties would act on (and answer) the shard played.
+    const bool background = !onMainConnection();
     switch (p.sub) {
     case kExtendedWalkKeys:
         ReceiveWalkKeys(p.walkKeys.data(), onMainConnection(), playerWalkKeys(), sessionWalkKeys());
@@ -194,8 +197,14 @@ void ApplyExtendedCommand(const ExtendedCommandPacket& p)
         ReceiveWalkKey(p.walkKeys[0], onMainConnection(), playerWalkKeys(), sessionWalkKeys());
         break;
     case kExtendedMail: sendServerMail(p.mail); break;
-    case kExtendedCloseGumps: gumpManager().CloseGenericGumps(p.gumpId, p.button); break;
-    case kExtendedParty: applyParty(p.party); break;
+    case kExtendedCloseGumps:
+        if (!background)
+            gumpManager().CloseGenericGumps(p.gumpId, p.button);
+        break;
+    case kExtendedParty:
+        if (!background)
+            applyParty(p.party);
+        break;
     case kExtendedMap:
         if (onMainConnection())
             Game().mapIndex = p.map;
@@ -206,7 +215,10 @@ void ApplyExtendedCommand(const ExtendedCommandPacket& p)
                 MapView::SetCenter(mobile->locX, mobile->locY, mobile->z);
         }
         break;
-    case kExtendedItemProperties: showItemProperties(p.item); break;
+    case kExtendedItemProperties:
+        if (!background)
+            showItemProperties(p.item);
+        break;
     default: break;
     }
 }

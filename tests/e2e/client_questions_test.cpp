@@ -2,6 +2,7 @@
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/world_points.h"
 
+#include "client/gumps/framework/generic_gump.h"
 #include "client/gumps/framework/gump_kind.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/html_gump.h"
@@ -16,8 +17,11 @@
 #include "client/gumps/game/trade_gump.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
+#include "client/net/client_sock.h"
+#include "client/net/server_sessions.h"
 #include "client/render/text_manager.h"
 #include "client/world/game_state.h"
+#include "tests/support/gump_fixtures.h"
 #include "tests/support/gump_kind_walk.h"
 #include "tests/support/message_socket.h"
 #include "tests/support/packet_writer.h"
@@ -506,6 +510,74 @@ TEST(ClientQuestions, AChoiceActsOnWhatItNamedAfterTheServerChangedTheRowUnderIt
         client.run(3000);
         ASSERT_EQ(client.stoppedAt(), "") << client.log();
         EXPECT_EQ(c.verdict(client), "");
+    }
+}
+
+// A shard opened beside the one played (in the background) asks nothing of the player and closes
+// none of the played shard's questions: its close command for a server window of the played
+// shard's id, its party invitation or its item properties, reach nothing; the window stays open
+// unanswered, the player's accept finds no invitation, and no object of the shard played shows
+// the other shard's properties.
+TEST(ClientQuestions, AShardInTheBackgroundNeitherAnswersNorAsksTheQuestionsOfTheShardPlayed)
+{
+    constexpr uint32_t kWindowId = 0x55, kInviter = 0x00000303;
+    static bool windowStays = false, propertiesShown = false;
+    struct Row {
+        const char* what;
+        testsupport::Bytes packet;
+        std::function<std::string(e2e::ClientRun&)> verdict;
+    };
+    const std::vector<Row> rows = {
+        {"its close command for a window id the played shard's window has",
+         ServerPacket(0xBF).u16(4).u32(kWindowId).u32(1).done(),
+         [](e2e::ClientRun& client) -> std::string {
+             if (!client.sentOnGame(0xB1).empty())
+                 return "the played shard's window was answered with a button the player never pressed";
+             return windowStays ? "" : "the played shard's window closed";
+         }},
+        {"its party invitation, then the player's accept", ServerPacket(0xBF).u16(6).u8(7).u32(kInviter).done(),
+         [](e2e::ClientRun& client) -> std::string {
+             for (const testsupport::Bytes& packet : client.sentOnGame(0xBF))
+                 if (packet.size() >= 6 && packet[3] == 0 && packet[4] == 6 && packet[5] == 8)
+                     return "the accept went to the shard played, naming the other shard's inviter";
+             return "";
+         }},
+        {"its item properties under the serial of an object of the shard played",
+         ServerPacket(0xBF).u16(0x10).u32(testsupport::DefaultShardObjects(testsupport::ShardSettings{}).front().serial)
+             .u32(testsupport::kShardItemTitles).u32(0xFFFFFFFF).done(),
+         [](e2e::ClientRun&) -> std::string {
+             return propertiesShown ? "the played shard's object showed the other shard's properties" : "";
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        testsupport::ShardSettings settings;
+        settings.body = 987; // the body that may type commands
+        settings.serveSecondShard = true;
+        settings.objects = testsupport::DefaultShardObjects(settings);
+        e2e::ClientRun client(settings);
+        client.enterWorld(u"tester", u"secret");
+        client.then("settled", [n = 0]() mutable { return ++n > 30; }, [&client] {
+            client.shard().send(Role::Game, {testsupport::buildServerGumpPacket(0x40000001, kWindowId, 50, 50,
+                                                                                 "{page 0}{gumppic 0 0 100}", {})});
+        });
+        client.then("the played shard's window", [] { return !OpenServerGumps().empty(); },
+                    [&client] { client.type(u".con Farwater\r"); });
+        client.then("the second shard beside it", [] {
+            return ServerSessions().size() == 2 && ServerSessions()[1]->connection != nullptr &&
+                   ServerSessions()[1]->connection->PastLoginPhase() && ServerSessions()[1]->playerSerial != -1;
+        }, [&client, &row] { client.shard().secondShard()->send(Role::Game, {row.packet}); });
+        client.then("sent", [n = 0]() mutable { return ++n > 20; }, [&client] { client.type(u"/accept\r"); });
+        // The run's end closes the world: what stays open is read at the last step.
+        client.then("answered", [n = 0]() mutable { return ++n > 20; }, [] {
+            windowStays = !OpenServerGumps().empty();
+            propertiesShown = false;
+            for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+                propertiesShown = propertiesShown || (g->IsItemPropGump() != 0 && !g->closing);
+        });
+        client.run(4000);
+        ASSERT_EQ(client.stoppedAt(), "") << client.log();
+        EXPECT_EQ(row.verdict(client), "");
     }
 }
 

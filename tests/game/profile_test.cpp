@@ -134,6 +134,10 @@ TEST_F(WideEditWindowTest, TheOwnProfileIsTypedInPlaceAndSentBackWhenChanged)
         drive.typeChar(c);
     drive.typeChar(13);
     EXPECT_EQ(mine->Editor().Text(), u"Meab\r");
+    // A newer profile of the player coming meanwhile raises the window with what was typed.
+    profile(kPlayer, u"", u"Newer");
+    EXPECT_EQ(FindProfileGump(kPlayer), mine);
+    EXPECT_EQ(mine->Editor().Text(), u"Meab\r");
     h.drawFrame();
     drive.rightClick(mine->x + 135, mine->y + 150);
     EXPECT_EQ(FindProfileGump(kPlayer), nullptr);

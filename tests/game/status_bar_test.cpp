@@ -10,6 +10,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/macros.h"
+#include "client/gumps/game/target_answers.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packet_dispatch.h"
 #include "client/net/packet_fields.h"
@@ -641,6 +642,7 @@ TEST_F(StatusBarTest, AQuickCastsClaimEndsWithALaterCastOrCommand)
          {}},
         {"a macro's skill", [] { MacroHost().TextCommand(36, "21 0"); }, {}},
         {"a heal on the other member's bar", [this] { drive.click(200 + 18, 300 + 22); }, {0x30}},
+        {"a targeted command of the player's begun", [] { BeginTargetedCommand("go", 2, 0); }, {}},
     };
     uint32_t id = 40;
     for (const auto& c : cases) {
@@ -660,8 +662,10 @@ TEST_F(StatusBarTest, AQuickCastsClaimEndsWithALaterCastOrCommand)
         for (const auto& answer : sent(0x6C))
             answered.push_back(be32(answer, 7));
         EXPECT_EQ(answered, c.answered);
+        EXPECT_TRUE(sent(0x12).empty()) << "no command of the player's ran on the member";
         EXPECT_FALSE(first->castTarget);
         EXPECT_FALSE(second->castTarget);
+        SendTargetCancel();
     }
     Game().target = {};
 }

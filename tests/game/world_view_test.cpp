@@ -457,7 +457,9 @@ TEST_F(WorldViewTest, TheCriminalWarningAnswersOnlyTheRequestItWarnsAbout)
     NotorietyQuery = 1;
     struct Case {
         const char* meanwhile;
-        uint8_t laterFlag; // the flag of a later request (0: none comes; 0xFE: the mobile is deleted instead)
+        // The flag of a later request (0: none comes; 0xFE: the mobile is deleted instead; 0xFD: the
+        // player begins a targeted command of his own instead).
+        uint8_t laterFlag;
         bool yes;
         /** The answer sent: its target id and serial; none when the id is 0. */
         uint32_t answeredId, answeredSerial;
@@ -468,6 +470,8 @@ TEST_F(WorldViewTest, TheCriminalWarningAnswersOnlyTheRequestItWarnsAbout)
         {"a request for a place", 0xFF, true, 0, 0},
         {"a request for a place", 0xFF, false, 0, 0},
         {"the server's cancel", 3, true, 0, 0},
+        {"a targeted command of the player's begun", 0xFD, true, 77, kOther},
+        {"a targeted command of the player's begun", 0xFD, false, 77, 0},
         {"the warned mobile deleted", 0xFE, true, 77, 0},
     };
     for (const Case& c : cases) {
@@ -477,6 +481,8 @@ TEST_F(WorldViewTest, TheCriminalWarningAnswersOnlyTheRequestItWarnsAbout)
         ASSERT_EQ(asked(), "This may flag you criminal!");
         if (c.laterFlag == 0xFE)
             CObjectManager::DeleteObject(kOther);
+        else if (c.laterFlag == 0xFD)
+            BeginTargetedCommand("go", 2, 0);
         else if (c.laterFlag != 0)
             ApplyTargetRequest(TargetRequestPacket{1, 88, static_cast<uint8_t>(c.laterFlag == 0xFF ? 0 : c.laterFlag)});
         CYesNoGump* q = question();
@@ -492,6 +498,9 @@ TEST_F(WorldViewTest, TheCriminalWarningAnswersOnlyTheRequestItWarnsAbout)
             EXPECT_EQ(u32At(last[0], 2), c.answeredId);
             EXPECT_EQ(last[0].at(6), 1) << "the warned request's flag";
             EXPECT_EQ(u32At(last[0], 7), c.answeredSerial);
+            if (c.laterFlag == 0xFD) {
+                EXPECT_TRUE(TargetCursorUp()) << "the player's command still waits for its pick";
+            }
         }
         SendTargetCancel();
         takeIds();

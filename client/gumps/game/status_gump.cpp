@@ -723,9 +723,11 @@ void CStatusGump::Update()
         if (!t.answersClicks)
             castCursorBefore_ = false;
         const bool cursor = t.answersClicks && !(castCursorBefore_ && t.targetId == castCursorIdBefore_);
-        if (claim != castClaim_ || gamepackets::textCommandsSent() != castCommands_) {
+        const bool ownPickWaits = g_bTargetMode && g_worldTargetCallback != nullptr;
+        if (claim != castClaim_ || gamepackets::textCommandsSent() != castCommands_ || ownPickWaits) {
             // Another quick cast took the claim, or the first cursor ended it, or the player cast
-            // or commanded something else since: the next cursor is not this cast's.
+            // or commanded something else since (or began a command that waits for his own pick):
+            // the next cursor is not this cast's.
             castTarget = false;
         } else if (cursor) {
             castTarget = false;

@@ -113,14 +113,19 @@ bool SendStoredTargetResponse()
     }
 }
 
-void SendTargetCancel()
+void SendTargetRequestCancel()
 {
     TargetState& t = Game().target;
     SendTargetAnswer(0, t.targetId, t.cursorFlag, 0, 0xFFFF, 0xFFFF, 0, 0);
-    endTargetedCommand();
     t.cursorFlag = 0;
     ++t.round;
     t.answersClicks = false;
+}
+
+void SendTargetCancel()
+{
+    SendTargetRequestCancel();
+    endTargetedCommand();
     Game().nameRequest = 0;
 }
 

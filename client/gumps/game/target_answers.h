@@ -16,6 +16,8 @@ void SendTargetResponse(const CDrawItem* clicked);
 bool SendStoredTargetResponse();
 /** The cancel answer: type 0, the pending id, x = y = 0xFFFF; a pending name request is dropped too. */
 void SendTargetCancel();
+/** The cancel answer to the server's request alone: a targeted command of the player's own keeps waiting. */
+void SendTargetRequestCancel();
 
 /**
  * A command for the shard that may wait for a target (a scroll used, a game-master menu): type 0

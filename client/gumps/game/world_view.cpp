@@ -671,15 +671,20 @@ void ShowTargetCriminalWarning(uint32_t serial, uint8_t cursorFlag)
         [serial, current] {
             if (!current())
                 return;
-            // The mobile warned about is gone: the request it was for is answered as cancelled.
+            // The answer goes to the server's request, not to a pick of the player's own begun
+            // meanwhile, which keeps its cursor. The mobile warned about is gone: the request it
+            // was for is answered as cancelled.
+            const bool pickWaits = clientPickUp();
             if (CDynamicObj* o = findDynamic(serial))
-                CallTargetCallback(o);
+                SendTargetResponse(o);
             else
-                SendTargetCancel();
+                SendTargetRequestCancel();
+            if (pickWaits)
+                EnterTargetMode();
         },
         [current] {
             if (current())
-                SendTargetCancel();
+                SendTargetRequestCancel();
         });
 }
 
