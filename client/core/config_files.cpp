@@ -618,12 +618,17 @@ void ApplyConfigDirective(int id, const char* value, bool perCharacterFlag)
         GDIFullScreenGiven = 1;
         break;
     case CFG_GamePlayWindowSize: {
-        if (!applyText(id, GamePlayWindowSize, sizeof GamePlayWindowSize, value)) break;
-        const char* p = GamePlayWindowSize;
+        if (value[0] == '\0') break;
+        // The view is laid out for 640 x 480 and 800 x 600 alone: any other size is the first,
+        // so that the window and the view are one size.
+        const char* p = value;
         int64_t w = 0, h = 0;
-        if (scanNumber(p, w) && *p++ == 'x' && scanNumber(p, h))
-            configEffects().SetPlaySize(static_cast<int>(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX)),
-                              static_cast<int>(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX)));
+        const bool known = scanNumber(p, w) && *p++ == 'x' && scanNumber(p, h) &&
+                           ((w == 640 && h == 480) || (w == 800 && h == 600));
+        if (!known)
+            KZReport::warning("CApp::readConfig: 'GamePlayWindowSize=%s' is no play size; using 640x480.\n", value);
+        if (!applyText(id, GamePlayWindowSize, sizeof GamePlayWindowSize, known ? value : "640x480")) break;
+        configEffects().SetPlaySize(known ? static_cast<int>(w) : 640, known ? static_cast<int>(h) : 480);
         break;
     }
     case CFG_EditServer: applyEditServer(value); break;

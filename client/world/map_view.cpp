@@ -143,6 +143,25 @@ void releaseStatics(Leave leave)
 }
 
 /**
+ * The server's objects placed in the world that no draw list holds (foliage a winter leaves out)
+ * go as the purge of the draw grid lets the listed ones go: the player and the party's mobiles stay.
+ * Looked up again by serial before each release, since a release may free others with it.
+ */
+void releaseUnlisted()
+{
+    std::vector<uint32_t> serials;
+    for (CObj* o = World().world.head; o != nullptr; o = o->worldLinks.next) {
+        if (o->inList != 0 || o->IsPurgeable() == 0 || o->IsPlayer() != 0 || o->IsMultiComponent()) continue;
+        if (o->IsMobile() != 0 && o->IsPartyMember() != 0) continue;
+        if (const auto* d = dynamic_cast<const CDynamicObj*>(o)) serials.push_back(d->serial);
+    }
+    for (uint32_t serial : serials) {
+        CDynamicObj* o = CObjectManager::FindObject(serial);
+        if (o != nullptr && o->offMap == 0 && o->inList == 0) CObjectManager::DeleteObject(serial);
+    }
+}
+
+/**
  * What the view holds at a place besides the listed items moves with them across the seam: the
  * statics window (its corner and its blocks), the steps a mobile has still to take (else the
  * range check sees it a world's width away), the placed objects out of every draw list, and the
@@ -329,6 +348,7 @@ void ResetBlockWindow()
     MapManager::ResetBlockWindow();
     g_loaded.fill(-1);
     DrawMapThingie::PurgeAll();
+    releaseUnlisted();
 }
 
 bool SetMap(int32_t index)

@@ -3,6 +3,7 @@
 #include "tests/core/report_sandbox.h"
 
 #include "client/core/config_color.h"
+#include "client/core/display_mode.h"
 #include "platform/exit/exit.h"
 #include "platform/fs/path.h"
 #include "tests/support/config_fixtures.h"
@@ -133,6 +134,17 @@ TEST(ConfigColors, ParsesHashDecimalAndHue)
 
 TEST_F(ConfigTest, AppliesEachValueKind)
 {
+    // The play size the window takes, or 0 when the view was given another.
+    int viewWidth = 640, viewHeight = 480;
+    config_.setPlaySize = [&](int w, int h) {
+        viewWidth = w;
+        viewHeight = h;
+    };
+    const auto playSize = [&] {
+        int w = 0, h = 0;
+        GetPlaySize(w, h);
+        return w == viewWidth && h == viewHeight ? w * 1000 + h : 0;
+    };
     struct Case {
         const char* line;
         std::function<int()> read;
@@ -179,6 +191,11 @@ TEST_F(ConfigTest, AppliesEachValueKind)
         {"ToolTipPreDelay=4294967296", [] { return ToolTipPreDelay; }, INT32_MAX},
         {"DefaultChar=4294967298", [] { return DefaultChar; }, 3},
         {"CircleTransRadius=-99999999999", [] { return CircleTransRadius; }, INT32_MIN},
+        // The window's play size: one of the two the view is laid out for, else the first.
+        {"GamePlayWindowSize=800x600", playSize, 800600},
+        {"GamePlayWindowSize=1024x768", playSize, 640480},
+        {"GamePlayWindowSize=800x480", playSize, 640480},
+        {"GamePlayWindowSize=wide", playSize, 640480},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

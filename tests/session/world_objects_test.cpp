@@ -402,6 +402,32 @@ TEST_F(SeamMoves, EveryWayTheCentreCrossesTheSeamHoldsEveryPlacedObjectAgainBesi
     }
 }
 
+TEST_F(SeamMoves, AFacetOrSeasonChangeLetsGoTheObjectsOutOfTheDrawListsAsTheListedOnes)
+{
+    const struct {
+        const char* label;
+        Bytes packet;
+    } changes[] = {
+        {"a facet change", facet(2)},
+        {"a season change", {PKT_Season, 0, 1}},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NE(place(0x40000041, kKnife, 5117, 31), nullptr);
+        ASSERT_NE(place(0x40000042, kTree, 5118, 31), nullptr);
+        ASSERT_EQ(CObjectManager::FindObject(0x40000042)->inList, 0) << "the winter leaves the tree out of the lists";
+        dispatch(c.packet);
+        EXPECT_EQ(CObjectManager::FindObject(0x40000041), nullptr) << "the listed knife stays";
+        EXPECT_EQ(CObjectManager::FindObject(0x40000042), nullptr) << "the unlisted tree stays";
+        EXPECT_NE(World().player, nullptr);
+        EXPECT_EQ(World().player->offMap, 0);
+        dispatch(facet(0));
+        SeasonValue = 3;
+        for (uint32_t serial : {0x40000041u, 0x40000042u})
+            if (CObjectManager::FindObject(serial) != nullptr) CObjectManager::DeleteObject(serial);
+    }
+}
+
 /** The player's walk over the network's walk services: the player at (30, 30) facing east on flat ground. */
 /** The walk's view of the pointer and the sound: settable, and the fall sounds it was asked to play. */
 class FakeWalkClient final : public WalkClient {
