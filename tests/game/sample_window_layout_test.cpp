@@ -223,9 +223,19 @@ TEST_F(SampleWindowLayout, TheBoardsHeaderValuesStandOnTheirLabelsLines)
     lines.drawn.clear();
     lines.surfaces.clear();
     h.drawFrame();
-    ASSERT_NE(testsupport::findTop<CBBMsgGump>(), nullptr);
+    CBBMsgGump* post = testsupport::findTop<CBBMsgGump>();
+    ASSERT_NE(post, nullptr);
     EXPECT_TRUE(lines.has(u"Time:"));
     EXPECT_FALSE(lines.has(u"Date/Time"));
+    // The rule under the header stays on the window's column: no pixel of it where a row of the
+    // column's body (y 200) shows the board behind.
+    GumpBitmap* frame = post->Frame(0);
+    ASSERT_NE(frame, nullptr);
+    std::vector<int> past;
+    for (int x = 0; x < post->width; ++x)
+        if (frame->pixel(x, 110) != 0 && frame->pixel(x, 200) == 0)
+            past.push_back(x);
+    EXPECT_EQ(past, std::vector<int>{});
 }
 
 // A read-only book's title fills the two lines of its field: every word shows, none cut.

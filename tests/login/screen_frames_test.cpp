@@ -31,7 +31,7 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
         {"login_shards", [] { OpenShardScreen(); }, 0x270573ba422ebdcaull},
         {"login_characters", [] { OpenCharacterScreen(); }, 0xfa54a2d21499be2cull},
         {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x5ad690745bad9518ull},
-        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0x8de72fb5cd21cdedull},
+        {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0xf7e87ba52d32a719ull},
         {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x9742e64b096a418full},
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");

@@ -195,5 +195,33 @@ TEST_F(ScreenLayout, EachCityIsChosenByItsNameAndItsMarker)
     }
 }
 
+// The chosen skills' values stand on their names' lines.
+TEST_F(ScreenLayout, TheChosenSkillsValuesStandOnTheirNamesLines)
+{
+    NewCharacterCallback(nullptr);
+    driver.pass();
+    CProfessionGump* professions = loginState().profession;
+    ASSERT_NE(professions, nullptr);
+    professions->ChooseNoProfession();
+    for (int i = 0; i < 3; ++i) {
+        professions->openField = i;
+        professions->ChooseSkillRow(i);
+        professions->skillSliders[i]->range.value = i + 1; // apart from the stats' values (10 and up)
+    }
+    Lines lines;
+    professions->Render();
+    harness.drawFrame();
+    for (int i = 0; i < 3; ++i) {
+        const CGump* field = professions->skillFields[i];
+        const std::string name = ShownSkillName(professions->chosenSkills[i]);
+        SCOPED_TRACE(name);
+        const TextLineDraw& shown = lines.last(std::u16string(name.begin(), name.end()));
+        const TextLineDraw& value = lines.last(std::u16string(1, static_cast<char16_t>(u'1' + i)));
+        // The name is drawn in its field, the value on the screen.
+        EXPECT_EQ(field->y + shown.ink.top, value.ink.top);
+        EXPECT_EQ(field->y + shown.ink.bottom, value.ink.bottom);
+    }
+}
+
 } // namespace
 } // namespace logintest

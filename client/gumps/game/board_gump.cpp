@@ -531,9 +531,14 @@ void CBBMsgGump::DrawContent(GumpBitmap& frame)
     if (!compose_)
         FontManager::DrawString(30 + labelWidth[2] + 4, headerValueTop(2), kTextFont, kTextHue, subject_.c_str(), surface,
                                 all);
+    // The rule under the header lies on the column's middle pieces (centred on its top), ending as
+    // far from their right edge as it starts from their left, in whole pieces.
     const int ruleWidth = GumpArtWidth(kMsgRuleArt);
+    const int middleWidth = GumpArtWidth(kColumnArt + 1);
+    const int middleLeft = std::max(0, (GumpArtWidth(kColumnArt) - middleWidth) / 2);
+    const int ruleEnd = middleLeft + middleWidth - (30 - middleLeft);
     if (ruleWidth > 0)
-        for (int at = 30; at < width; at += ruleWidth)
+        for (int at = 30; at + ruleWidth <= ruleEnd; at += ruleWidth)
             DrawGumpArtAt(kMsgRuleArt, frame, at, 110);
     const BlitRect body{kBodyLeft, kBodyTop, kBodyRight, BodyBottom()};
     const std::vector<std::string>& lines = body_.Lines();

@@ -425,16 +425,17 @@ void CProfessionGump::Render()
     if (showSliders) {
         static constexpr const char* kStatNames[3] = {"Strength", "Dexterity", "Intelligence"};
         static constexpr int kStatY[3] = {146, 176, 206};
-        static constexpr int kSkillY[3] = {270, 303, 333};
+        // A skill's name and value stand on the line its field writes the name on (2 px into it).
+        constexpr int kFieldTextTop = 2;
         char number[16];
         for (int i = 0; i < 3; ++i) {
             DrawTextInto(bitmap, 1, 1, 360, kStatY[i], kStatNames[i]);
             std::snprintf(number, sizeof number, "%d", stats[i]->range.value);
             DrawTextInto(bitmap, 1, 1, 460, kStatY[i], number);
             if (skillFields[i]->visible == 0)
-                DrawTextInto(bitmap, 1, 1, 360, kSkillY[i], ShownSkillName(chosenSkills[i]));
+                DrawTextInto(bitmap, 1, 1, 360, skillFields[i]->y + kFieldTextTop, ShownSkillName(chosenSkills[i]));
             std::snprintf(number, sizeof number, "%d", skillSliders[i]->range.value);
-            DrawTextInto(bitmap, 1, 1, 460, kSkillY[i], number);
+            DrawTextInto(bitmap, 1, 1, 460, skillFields[i]->y + kFieldTextTop, number);
         }
     }
     for (size_t k = 0; k < pageButtons.size(); ++k) {
