@@ -295,16 +295,7 @@ void CLauncherTab::OnDone()
             message("Please enter a name for this account (without \"\\\").", MessageIcon::Exclamation);
             return;
         }
-        // The store as it is now, not the list as it was read: another launcher window may have
-        // stored an account of this name since, and a new one would replace it. Names differing
-        // only in case name one key of the store.
-        const auto sameName = [&name](const std::string& stored) {
-            return std::equal(stored.begin(), stored.end(), name.begin(), name.end(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            });
-        };
-        const std::vector<std::string> stored = services_.keys.subKeys(kAccountsKey);
-        if (list_->find(name) != ListBox::kNone || std::any_of(stored.begin(), stored.end(), sameName)) {
+        if (list_->find(name) != ListBox::kNone) {
             message("An account with this name already exists.  Please choose another name.",
                     MessageIcon::Exclamation);
             return;
@@ -318,9 +309,18 @@ void CLauncherTab::OnDone()
                                             {"Password", scrambled},
                                             {"Port", port},
                                             {"Client", client}};
-    // Not stored, the account stays in the open fields, for Done again or Cancel.
-    if (!services_.keys.setStrings(accountKey(name), values)) {
-        message("Error saving this account in the registry.", MessageIcon::Stop);
+    // A new account is stored only when the store holds no account of its name (any case) as it
+    // is now, not the list as it was read: another launcher window may have stored one since,
+    // and a new one would replace it. Not stored, the account stays in the open fields, for Done
+    // again or Cancel.
+    bool taken = false;
+    if (editing_ ? !services_.keys.setStrings(accountKey(name), values)
+                 : !services_.keys.setStringsOfNewKey(accountKey(name), values, taken)) {
+        if (taken)
+            message("An account with this name already exists.  Please choose another name.",
+                    MessageIcon::Exclamation);
+        else
+            message("Error saving this account in the registry.", MessageIcon::Stop);
         return;
     }
     if (!editing_)

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -771,6 +772,25 @@ std::optional<std::string> RewriteConfigText(const std::optional<std::string>& c
 
 namespace {
 
+/** kz.cfg's layer as memory held it when it was last composed: each row's global, and the colour table. */
+struct HeldMainLayer {
+    std::vector<std::string> rows; // in SettingRows() order
+    HighlightColorEntry colors[std::size(HighlightColorTable)];
+};
+
+std::optional<HeldMainLayer>& heldMainLayer()
+{
+    static std::optional<HeldMainLayer> held;
+    return held;
+}
+
+/** Where the second layer comes from. */
+enum class MainLayerFrom {
+    File,   // kz.cfg's text (none: the defaults alone)
+    Memory, // memory already holds the first two layers and what the player changed since
+    Held,   // kz.cfg could not be read: the layer as memory held it, without a copy's values
+};
+
 /**
  * The values in use are made from three layers: the defaults, then what kz.cfg says, then (for
  * the character in the world) what her copy says. Every setting either may set goes back to its
@@ -778,20 +798,26 @@ namespace {
  * installation's settings are kz.cfg's alone and keep what the login gave them.
  */
 void composeSettings(const std::optional<std::string>& main, const std::string& mainName,
-                     const std::optional<std::string>& copy, const std::string& copyName, bool memoryIsMain = false)
+                     const std::optional<std::string>& copy, const std::string& copyName,
+                     MainLayerFrom from = MainLayerFrom::File)
 {
     const std::string sizeBefore = GamePlayWindowSize;
     const int32_t radiusBefore = CircleTransRadius;
-    // memoryIsMain: the values in memory are the first two layers already (kz.cfg could not be
-    // read, and memory holds what it said before and what the player changed since).
-    for (const SettingRow& row : SettingRows()) {
-        if (memoryIsMain) break;
-        if (row.id >= 0 && IsInstallationDirective(row.id)) continue;
-        ResetSettingValue(row);
-        if (row.id >= CFG_HighlightColorInnocent && row.id <= CFG_HighlightColorMurderer)
-            HighlightColorTable[row.id - CFG_HighlightColorInnocent + kNotorietyInnocent] = HighlightColorEntry{};
-    }
-    if (!memoryIsMain) {
+    const std::span<const SettingRow> rows = SettingRows();
+    if (from != MainLayerFrom::Memory) {
+        const HeldMainLayer* held = from == MainLayerFrom::Held && heldMainLayer() ? &*heldMainLayer() : nullptr;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const SettingRow& row = rows[i];
+            if (row.id >= 0 && IsInstallationDirective(row.id)) continue;
+            if (held != nullptr) {
+                RestoreSettingBytes(row, held->rows[i]);
+                continue;
+            }
+            ResetSettingValue(row);
+            if (row.id >= CFG_HighlightColorInnocent && row.id <= CFG_HighlightColorMurderer)
+                HighlightColorTable[row.id - CFG_HighlightColorInnocent + kNotorietyInnocent] = HighlightColorEntry{};
+        }
+        if (held != nullptr) std::copy(std::begin(held->colors), std::end(held->colors), std::begin(HighlightColorTable));
         GDIFullScreenGiven = 0;
         PopupHelpEnabledGiven = 0;
         SaveJournalGiven = 0;
@@ -807,6 +833,10 @@ void composeSettings(const std::optional<std::string>& main, const std::string& 
     for (const std::string& path : copySearchPaths()) configEffects().DropSearchPath(path.c_str());
     copySearchPaths().clear();
     if (main) ApplyConfigText(*main, mainName, false, true);
+    HeldMainLayer layer;
+    for (const SettingRow& row : rows) layer.rows.push_back(SettingBytes(row));
+    std::copy(std::begin(HighlightColorTable), std::end(HighlightColorTable), std::begin(layer.colors));
+    heldMainLayer() = std::move(layer);
     if (copy) ApplyConfigText(*copy, copyName, true, true);
     if (PopupHelpEnabledGiven == 0 && popupHelpLanguageDefault()) PopupHelpEnabled = *popupHelpLanguageDefault();
     // What a read line tells the display, a value back at its default without a line tells too.
@@ -820,6 +850,12 @@ void composeSettings(const std::optional<std::string>& main, const std::string& 
         if (CircleTransPosX != 0 || CircleTransPosY != 0) configEffects().SetCircleCenter(CircleTransPosX, CircleTransPosY);
         else configEffects().CenterCircle();
     }
+}
+
+/** The second layer when kz.cfg reads as main did. */
+MainLayerFrom mainLayerFrom(const ConfigFileRead& main)
+{
+    return main.state == ConfigFileState::Refused && heldMainLayer() ? MainLayerFrom::Held : MainLayerFrom::File;
 }
 
 } // namespace
@@ -844,14 +880,16 @@ bool ReadConfig(const char* fileName, bool perCharacterFlag)
     if (g_bInGame) copyAwaitsReading() = false;
     // A kz.cfg that is there but refused says nothing: memory holds what it said before and what
     // the player changed since (outside the world, no copy's values among them), and stays.
-    const bool memoryIsMain =
-        main.state == ConfigFileState::Refused && !copyLayerInUse() && !copyLayerRefused();
+    // With her copy in memory, kz.cfg's layer as memory held it before her copy came.
+    const MainLayerFrom from = main.state == ConfigFileState::Refused && !copyLayerInUse() && !copyLayerRefused()
+                                   ? MainLayerFrom::Memory
+                                   : mainLayerFrom(main);
     copyLayerInUse() = copy.state == ConfigFileState::Read;
     copyLayerRefused() = copy.state == ConfigFileState::Refused;
     std::optional<std::string> mainBytes, copyBytes;
     if (main.state == ConfigFileState::Read) mainBytes = main.bytes;
     if (copyLayerInUse()) copyBytes = copy.bytes;
-    composeSettings(mainBytes, fileName, copyBytes, copyName, memoryIsMain);
+    composeSettings(mainBytes, fileName, copyBytes, copyName, from);
     if (!mainBytes && !copyBytes) {
         KZReport::error("File:%s, Function:CApp::readConfig: cannot open file ''.\n", __FILE__);
         NoteOptionValues();
@@ -902,7 +940,8 @@ void DropCharacterSettings()
     const ConfigFileRead main = ReadConfigFileState("kz.cfg", "r");
     std::optional<std::string> mainBytes;
     if (main.state == ConfigFileState::Read) mainBytes = main.bytes;
-    composeSettings(mainBytes, "kz.cfg", std::nullopt, std::string());
+    // kz.cfg refused: her copy's layer leaves, kz.cfg's stays as memory held it.
+    composeSettings(mainBytes, "kz.cfg", std::nullopt, std::string(), mainLayerFrom(main));
     NoteOptionValues();
 }
 
@@ -951,6 +990,7 @@ void ResetConfigRunState(bool firstLoginRuleDone)
     copyAwaitsReading() = false;
     unlistedBase() = UnlistedValues{};
     copySearchPaths().clear();
+    heldMainLayer().reset();
     popupHelpLanguageDefault().reset();
     choicesOutsideWorld().clear();
     saveFailureShown() = false;

@@ -222,6 +222,25 @@ void ResetSettingValue(const SettingRow& row)
     else intOf(row) = row.defaultValue;
 }
 
+namespace {
+size_t settingByteCount(const SettingRow& row)
+{
+    if (row.target == nullptr) return 0;
+    if (isTextRow(row)) return row.capacity;
+    return isSwitchRow(row) ? sizeof(uint8_t) : sizeof(int32_t);
+}
+} // namespace
+
+std::string SettingBytes(const SettingRow& row)
+{
+    return std::string(static_cast<const char*>(row.target), settingByteCount(row));
+}
+
+void RestoreSettingBytes(const SettingRow& row, const std::string& bytes)
+{
+    if (bytes.size() == settingByteCount(row) && !bytes.empty()) std::memcpy(row.target, bytes.data(), bytes.size());
+}
+
 bool SettingHasDeviceHook(const SettingRow& row)
 {
     switch (row.hook) {

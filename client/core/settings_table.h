@@ -123,6 +123,10 @@ inline SettingHook SettingLiveHook(const SettingRow& row) { return row.hook; }
 
 /** Stores the row's default in its global (ResetConfigStore). */
 void ResetSettingValue(const SettingRow& row);
+/** The bytes of the row's global as it holds them now (empty for a row without one), for RestoreSettingBytes. */
+std::string SettingBytes(const SettingRow& row);
+/** Puts back bytes SettingBytes gave for the row, as ResetSettingValue stores (no hook runs). */
+void RestoreSettingBytes(const SettingRow& row, const std::string& bytes);
 /** True for a row whose set hook tells a device (sound and music switches and volumes). */
 bool SettingHasDeviceHook(const SettingRow& row);
 /** Tells the device of a row's current value, as a set does (a reload changed it). */

@@ -52,6 +52,16 @@ std::vector<uint8_t> bytesOf(uint32_t v)
             static_cast<uint8_t>(v >> 24)};
 }
 
+/** The values of one key (creating it), all of them or, when false, none. */
+bool storeStrings(KeyTree& tree, std::string_view key, std::span<const NamedString> values)
+{
+    if (tree.create(key) == nullptr)
+        return false;
+    for (const NamedString& v : values)
+        tree.setValue(key, v.name, KeyTree::Type::String, bytesOf(v.value));
+    return true;
+}
+
 std::vector<std::string> valueNamesOf(const KeyTree& tree, std::string_view key)
 {
     std::vector<std::string> names;
@@ -133,11 +143,14 @@ bool MemoryKeyStore::setUInt32(std::string_view key, std::string_view name, uint
 bool MemoryKeyStore::setStrings(std::string_view key, std::span<const NamedString> values)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (tree_.create(key) == nullptr)
-        return false;
-    for (const NamedString& v : values)
-        tree_.setValue(key, v.name, Type::String, bytesOf(v.value));
-    return true;
+    return storeStrings(tree_, key, values);
+}
+
+bool MemoryKeyStore::setStringsOfNewKey(std::string_view key, std::span<const NamedString> values, bool& taken)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    taken = tree_.find(key) != nullptr;
+    return !taken && storeStrings(tree_, key, values);
 }
 
 bool MemoryKeyStore::removeValue(std::string_view key, std::string_view name)
@@ -285,11 +298,18 @@ bool FileKeyStore::setUInt32(std::string_view key, std::string_view name, uint32
 bool FileKeyStore::setStrings(std::string_view key, std::span<const NamedString> values)
 {
     return change([&](KeyTree& tree) {
-        if (tree.create(key) == nullptr)
-            return Outcome{false, false};
-        for (const NamedString& v : values)
-            tree.setValue(key, v.name, Type::String, bytesOf(v.value));
-        return Outcome{true, true};
+        const bool ok = storeStrings(tree, key, values);
+        return Outcome{ok, ok};
+    });
+}
+
+bool FileKeyStore::setStringsOfNewKey(std::string_view key, std::span<const NamedString> values, bool& taken)
+{
+    taken = false;
+    return change([&](KeyTree& tree) {
+        taken = tree.find(key) != nullptr;
+        const bool ok = !taken && storeStrings(tree, key, values);
+        return Outcome{ok, ok};
     });
 }
 

@@ -50,6 +50,12 @@ public:
      * account's name, password and server) are written so.
      */
     virtual bool setStrings(std::string_view key, std::span<const NamedString> values) = 0;
+    /**
+     * setStrings for a key that must be new: looked for and stored in one change, so of two
+     * programs storing one new key at once, the second finds it there. taken tells a key of that
+     * path (any case) already stored; false is returned then, and when it cannot be stored.
+     */
+    virtual bool setStringsOfNewKey(std::string_view key, std::span<const NamedString> values, bool& taken) = 0;
     /** False when there was no such value (or it could not be stored). */
     virtual bool removeValue(std::string_view key, std::string_view name) = 0;
     /**
@@ -144,6 +150,7 @@ public:
     bool setBinary(std::string_view key, std::string_view name, std::span<const uint8_t> value) override;
     bool setUInt32(std::string_view key, std::string_view name, uint32_t value) override;
     bool setStrings(std::string_view key, std::span<const NamedString> values) override;
+    bool setStringsOfNewKey(std::string_view key, std::span<const NamedString> values, bool& taken) override;
     bool removeValue(std::string_view key, std::string_view name) override;
     bool removeKey(std::string_view key) override;
     bool keyExists(std::string_view key) override;
@@ -173,6 +180,7 @@ public:
     bool setBinary(std::string_view key, std::string_view name, std::span<const uint8_t> value) override;
     bool setUInt32(std::string_view key, std::string_view name, uint32_t value) override;
     bool setStrings(std::string_view key, std::span<const NamedString> values) override;
+    bool setStringsOfNewKey(std::string_view key, std::span<const NamedString> values, bool& taken) override;
     bool removeValue(std::string_view key, std::string_view name) override;
     bool removeKey(std::string_view key) override;
     bool keyExists(std::string_view key) override;

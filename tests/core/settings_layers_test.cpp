@@ -536,6 +536,28 @@ TEST_F(SettingsLayersTest, ACopyThatCouldNotBeReadSendsNoneOfHerChangesToKzCfg)
     EXPECT_EQ(Music, 1);
 }
 
+TEST_F(SettingsLayersTest, WithKzCfgRefusedALogOutTakesHerCopyAwayAndKeepsKzCfgsLayerAsMemoryHeldIt)
+{
+    const std::string refused = configText({"SoundVol=10", "; " + std::string(platform::kMaxConfigFileBytes, 'x')});
+    for (const bool refusedAtTheMenu : {true, false}) {
+        SCOPED_TRACE(refusedAtTheMenu ? "refused before the login, changed at the menu" : "refused in the world");
+        dir_.write("kz.cfg", configText({"AcctID=acct", "SoundVol=200", "MusicVol=100"}));
+        dir_.write(copyPath("Ann"), configText({"MusicVol=7"}));
+        start();
+        if (refusedAtTheMenu) {
+            dir_.write("kz.cfg", refused);
+            SetNumberOption("SoundVol", 80);
+            SaveConfigOptions();
+        }
+        logIn("Ann");
+        EXPECT_EQ(MusicVol, 7);
+        dir_.write("kz.cfg", refused);
+        logOut();
+        EXPECT_EQ(SoundVol, refusedAtTheMenu ? 80 : 200);
+        EXPECT_EQ(MusicVol, 100);
+    }
+}
+
 TEST_F(SettingsLayersTest, AChangeAppliedAtTheMenuReplacesAKeyPressedThereBefore)
 {
     dir_.write("kz.cfg", configText({"AcctID=acct", "Music=on", "Footsteps=on"}));

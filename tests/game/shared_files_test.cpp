@@ -294,8 +294,12 @@ protected:
         out[{"chardata.mul", true}] = {{hueWriter(true)}, hueAnother, hueAnotherHolds};
         out[{"desktop.kzs", true}] = {{desktopWriter(true)}, nullptr, nullptr, true};
         out[{"desktop.kz1", false}] = {{desktopWriter(false)}, nullptr, nullptr, true};
-        out[{"macros.txt", false}] = {{macroWriter(false)}, nullptr, nullptr, true};
-        out[{"macros.txt", true}] = {{macroWriter(true)}, nullptr, nullptr, true};
+        const auto macroAnother = [](const std::string& path, int n) {
+            appendUnderLock(path, "F" + std::to_string(n % 12 + 1) + " 1 0 0\nSay other" + std::to_string(n) + "\n########\n");
+        };
+        const auto macroAnotherHolds = [](const std::string& text, int n) { return hasLine(text, "Say other" + std::to_string(n)); };
+        out[{"macros.txt", false}] = {{macroWriter(false)}, macroAnother, macroAnotherHolds};
+        out[{"macros.txt", true}] = {{macroWriter(true)}, macroAnother, macroAnotherHolds};
         out[{"ignore.lst", false}] = {
             {{platform::kWrittenByClient, [] { LoadFilterLists(); },
               [](int n) {

@@ -269,6 +269,40 @@ TEST_F(ToolsTogether, TheEditorsSaveAndTheLaunchersLaunchAtOneMomentLeaveOneAcco
     }
 }
 
+TEST_F(ToolsTogether, TwoLauncherWindowsAddingOneNameAtOnceStoreOneAccountAndTellTheOtherWindow)
+{
+    // The second window's Done lands right after this window listed the store's accounts.
+    platform::forms::NullFormKit otherForms;
+    gatehouse::GatehouseServices otherServices{otherForms, platform_.keyStore(), platform_.processes(),
+                                               platform_.clock(), files_};
+    gatehouse::CGatehousePS other(otherServices);
+    other.run();
+    NullWindow& mine = openLauncher();
+    NullWindow& theirs = otherForms.window("gatehouse");
+    const auto fill = [](NullWindow& win, const std::string& account, const std::string& ip) {
+        ASSERT_TRUE(win.button("New").click());
+        win.entry("Name").type("Home");
+        ASSERT_TRUE(win.entry("IP").type(ip));
+        ASSERT_TRUE(win.entry("Port").type("2593"));
+        ASSERT_TRUE(win.entry("Account").type(account));
+        ASSERT_TRUE(win.entry("Password").type(account + "-pw"));
+    };
+    fill(mine, "alice", "10.0.0.1");
+    fill(theirs, "bob", "10.9.9.9");
+    const Triple alice{"alice", "alice-pw", "10.0.0.1,2593"};
+    const Triple bob{"bob", "bob-pw", "10.9.9.9,2593"};
+    bool theirsDone = false;
+    keys_.afterListing = [&] { theirsDone = theirs.button("Done").click(); };
+    ASSERT_TRUE(mine.button("Done").click());
+    keys_.afterListing = nullptr;
+    if (!theirsDone) { // no listing in this window's Done: the other window's comes after it
+        ASSERT_TRUE(theirs.button("Done").click());
+    }
+    const size_t toldMine = launcherForms_.messages().size();
+    ASSERT_EQ(toldMine + otherForms.messages().size(), 1u);
+    EXPECT_EQ(storedAccounts(), std::set<Triple>{toldMine == 1 ? bob : alice});
+}
+
 TEST_F(ToolsTogether, AnAccountChangedByAnotherProgramWhileTheLauncherReadsItIsLaunchedWhole)
 {
     // Another launcher edits Home from alice's account to bob's right after each read this one

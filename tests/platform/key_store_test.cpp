@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -106,6 +107,28 @@ TEST_P(KeyStoreRules, KeysFormATree)
     EXPECT_FALSE(store().removeKey(""));
     EXPECT_FALSE(store().createKey("\\\\"));
     EXPECT_FALSE(store().setString("", "name", "v"));
+}
+
+TEST_P(KeyStoreRules, ANewKeyIsStoredOnceWhateverTheCaseOfItsName)
+{
+    // Four threads (four programs) store one new key at once: one stores it, three find it taken.
+    std::vector<std::thread> threads;
+    std::atomic<int> stored{0}, taken{0};
+    for (const char* name : {"Home", "home", "HOME", "hOmE"}) {
+        threads.emplace_back([&, name] {
+            const platform::NamedString values[] = {{"Account", name}, {"Password", name}};
+            bool wasTaken = false;
+            if (store().setStringsOfNewKey(std::string("Accounts\\") + name, values, wasTaken))
+                ++stored;
+            taken += wasTaken ? 1 : 0;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(stored.load(), 1);
+    EXPECT_EQ(taken.load(), 3);
+    ASSERT_EQ(store().subKeys("Accounts").size(), 1u);
+    EXPECT_EQ(store().getString("Accounts\\Home", "Account"), store().getString("Accounts\\Home", "Password"));
 }
 
 INSTANTIATE_TEST_SUITE_P(MemoryAndFile, KeyStoreRules, ::testing::Values(false, true),

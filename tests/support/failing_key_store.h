@@ -1,12 +1,13 @@
 /**
  * @file A key store whose n-th change fails, as on a full disk, for tests of what a failed write
- * leaves; and that another program changes right after its n-th read.
+ * leaves; and that another program changes right after its n-th read or a listing.
  */
 #pragma once
 
 #include "platform/keystore/key_store.h"
 
 #include <functional>
+#include <utility>
 
 namespace testsupport {
 
@@ -21,6 +22,8 @@ public:
     std::function<void()> otherProgram;
     int changeAfterRead = 0;
     int reads = 0;
+    /** Run once, on the store below, right after the next listing of sub keys. */
+    std::function<void()> afterListing;
 
     std::optional<std::string> getString(std::string_view key, std::string_view name) override
     {
@@ -55,6 +58,11 @@ public:
     {
         return !fails() && inner_.setStrings(key, values);
     }
+    bool setStringsOfNewKey(std::string_view key, std::span<const platform::NamedString> values, bool& taken) override
+    {
+        taken = false;
+        return !fails() && inner_.setStringsOfNewKey(key, values, taken);
+    }
     bool removeValue(std::string_view key, std::string_view name) override
     {
         return !fails() && inner_.removeValue(key, name);
@@ -62,7 +70,13 @@ public:
     bool removeKey(std::string_view key) override { return !fails() && inner_.removeKey(key); }
     bool keyExists(std::string_view key) override { return read(inner_.keyExists(key)); }
     bool createKey(std::string_view key) override { return !fails() && inner_.createKey(key); }
-    std::vector<std::string> subKeys(std::string_view key) override { return inner_.subKeys(key); }
+    std::vector<std::string> subKeys(std::string_view key) override
+    {
+        std::vector<std::string> listed = inner_.subKeys(key);
+        if (const std::function<void()> then = std::exchange(afterListing, nullptr))
+            then();
+        return listed;
+    }
     std::vector<std::string> valueNames(std::string_view key) override { return inner_.valueNames(key); }
     bool isPersistent() const override { return inner_.isPersistent(); }
 

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 namespace vk = platform::vk;
 
@@ -424,29 +426,118 @@ int MacroScanCodeOf(uint32_t virtualKey)
     return -1;
 }
 
-std::string WriteMacros()
+namespace {
+
+/** Each macro's lines through its "#" line, then each kept block the loader could not place, as written. */
+std::vector<std::string> macroBlocks(const MacroState& s)
 {
-    MacroState& s = Macros();
-    std::string out = s.mark;
+    std::vector<std::string> out;
     for (const Macro& m : s.macros) {
-        out += MacroKeyName(m.keyData) + " " + (m.ctrl ? "1" : "0") + " " + (m.alt ? "1" : "0") + " " + (m.shift ? "1" : "0") + "\n";
+        std::string block = MacroKeyName(m.keyData) + " " + (m.ctrl ? "1" : "0") + " " + (m.alt ? "1" : "0") + " " + (m.shift ? "1" : "0") + "\n";
         for (const MacroAction& a : m.actions)
-            out += (a.type == MA_None && !a.text.empty() ? a.text
-                                                         : std::string(MacroActionName(a.type)) + " " + MacroActionArgument(a)) +
-                   "\n";
+            block += (a.type == MA_None && !a.text.empty() ? a.text
+                                                           : std::string(MacroActionName(a.type)) + " " + MacroActionArgument(a)) +
+                     "\n";
         for (const std::string& line : m.unreadLines)
-            out += line + "\n";
-        out += "########\n";
+            block += line + "\n";
+        block += "########\n";
+        out.push_back(std::move(block));
     }
-    for (const std::vector<std::string>& block : s.unplaced)
-        for (const std::string& line : block)
-            out += line + "\n";
+    for (const std::vector<std::string>& lines : s.unplaced) {
+        std::string block;
+        for (const std::string& line : lines)
+            block += line + "\n";
+        out.push_back(std::move(block));
+    }
+    return out;
+}
+
+/** The blocks of a file's text as macroBlocks gives them: its lines up to each "#" line (blank lines dropped). */
+std::vector<std::string> fileMacroBlocks(const std::string& text)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::vector<std::string> out;
+    std::string block;
+    for (const std::string& line : lines(text.substr(text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0))) {
+        if (line.empty())
+            continue;
+        block += line + "\n";
+        if (line[0] == '#')
+            out.push_back(std::exchange(block, std::string()));
+    }
+    if (!block.empty())
+        out.push_back(std::move(block));
+    return out;
+}
+
+std::string macroText(const std::string& mark, const std::vector<std::string>& blocks)
+{
+    std::string out = mark;
+    for (const std::string& block : blocks)
+        out += block;
     // A first line that begins with a byte-order mark the file had not at its head would lose the
     // mark at the next read: an empty line before it keeps the mark part of its line.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (s.mark.empty() && std::string_view(out).starts_with(kByteOrderMark))
+    if (mark.empty() && std::string_view(out).starts_with(kByteOrderMark))
         out.insert(0, "\n");
     return out;
+}
+
+/** The macros' blocks as read or last written: a save writes the blocks changed since. */
+std::vector<std::string>& macrosAsRead()
+{
+    static std::vector<std::string> blocks;
+    return blocks;
+}
+
+std::string_view blockHeader(const std::string& block) { return std::string_view(block).substr(0, block.find('\n')); }
+
+/**
+ * The file as it is now with the blocks this client changed since its read (by their first line,
+ * the key of a macro) put in: replaced, removed or added. What another program changed stays.
+ */
+std::vector<std::string> mergedMacroBlocks(const std::vector<std::string>& now, const std::vector<std::string>& asRead,
+                                           const std::vector<std::string>& mine)
+{
+    const auto count = [](const std::vector<std::string>& blocks, const std::string& block) {
+        return std::count(blocks.begin(), blocks.end(), block);
+    };
+    std::vector<std::string_view> changed;
+    for (const auto* side : {&asRead, &mine})
+        for (const std::string& block : *side)
+            if (count(asRead, block) != count(mine, block))
+                changed.push_back(blockHeader(block));
+    const auto isChanged = [&](std::string_view header) {
+        return std::find(changed.begin(), changed.end(), header) != changed.end();
+    };
+    // A changed macro takes the place its key has in the file; a new one goes at the end.
+    std::vector<std::string> out;
+    std::vector<std::string_view> placed;
+    const auto putMine = [&](std::string_view header) {
+        if (std::find(placed.begin(), placed.end(), header) != placed.end())
+            return;
+        placed.push_back(header);
+        for (const std::string& block : mine)
+            if (blockHeader(block) == header)
+                out.push_back(block);
+    };
+    for (const std::string& block : now) {
+        if (isChanged(blockHeader(block)))
+            putMine(blockHeader(block));
+        else
+            out.push_back(block);
+    }
+    for (const std::string& block : mine)
+        if (isChanged(blockHeader(block)))
+            putMine(blockHeader(block));
+    return out;
+}
+
+} // namespace
+
+std::string WriteMacros()
+{
+    return macroText(Macros().mark, macroBlocks(Macros()));
 }
 
 // The host.
@@ -683,6 +774,7 @@ void LoadMacros()
     if (read.state == ConfigFileState::Refused && path != "macros.txt")
         read = ReadConfigFileState("macros.txt", "r");
     ReadMacros(read.state == ConfigFileState::Read ? read.bytes : std::string());
+    macrosAsRead() = macroBlocks(Macros());
 }
 
 void SaveMacros()
@@ -697,12 +789,22 @@ void SaveMacros()
         std::string folder = path.substr(0, path.rfind('/'));
         MakeConfigFolders(folder);
     }
-    if (!ReplaceConfigFileBytes(path, WriteMacros()))
+    // The file as it is now, with what this client changed since its read put in: what another
+    // program changed meanwhile stays. A file not there yet takes the macros whole.
+    std::vector<std::string> mine = macroBlocks(Macros());
+    std::vector<std::string> blocks = mine;
+    if (const ConfigFileRead now = ReadConfigFileState(path, "r"); now.state == ConfigFileState::Read)
+        blocks = mergedMacroBlocks(fileMacroBlocks(now.bytes), macrosAsRead(), mine);
+    if (!ReplaceConfigFileBytes(path, macroText(Macros().mark, blocks))) {
         KZReport::message("CApp::SaveMacros: cannot open file 'macros.txt' for writing.\n");
+        return;
+    }
+    macrosAsRead() = std::move(mine);
 }
 
 void FreeMacros()
 {
+    macrosAsRead().clear();
     Macros().macros.clear();
     Macros().unplaced.clear();
     Macros().mark.clear();
