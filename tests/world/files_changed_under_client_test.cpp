@@ -237,6 +237,17 @@ std::vector<Table> tablesReadAtStartUp()
     return tables;
 }
 
+/** Lets go of every table the rows load and puts the data settings back. */
+void unloadStartUpTables(const kzdata::DataSettings& saved)
+{
+    DefTables::Unload();
+    FontManager::unloadFonts();
+    TileData::Clear();
+    RegionManager::shutdown();
+    PaceTable::Reset();
+    kzdata::dataSettings() = saved;
+}
+
 void writeFile(const std::filesystem::path& path, const Bytes& bytes, std::ios::openmode mode = std::ios::trunc)
 {
     std::ofstream out(path, std::ios::binary | std::ios::out | mode);
@@ -290,12 +301,7 @@ TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
         if (table.loadImage)
             table.loadImage({});
     }
-    DefTables::Unload();
-    FontManager::unloadFonts();
-    TileData::Clear();
-    RegionManager::shutdown();
-    PaceTable::Reset();
-    kzdata::dataSettings() = saved;
+    unloadStartUpTables(saved);
 }
 
 } // namespace
@@ -445,12 +451,7 @@ TEST(FilesChangedUnderTheClient, EveryTableFileDamagedEveryWayIsReadWithoutHarm)
         std::filesystem::remove_all(path);
         writeFile(path, table.bytes);
     }
-    DefTables::Unload();
-    FontManager::unloadFonts();
-    TileData::Clear();
-    RegionManager::shutdown();
-    PaceTable::Reset();
-    kzdata::dataSettings() = saved;
+    unloadStartUpTables(saved);
 }
 
 namespace {
