@@ -19,6 +19,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/formats/region_formats.h"
 #include "tools/sample_install/sample_install.h"
+#include "tools/sample_install/write_data_files.h"
 #include "platform/exit/exit.h"
 
 #include <gtest/gtest.h>
@@ -513,7 +514,8 @@ TEST(FilesChangedUnderTheClient, EveryDataFileDamagedEveryWayIsReadWithoutHarm)
     testsupport::TempDir dir;
     const sampleinstall::Layout layout(dir.path());
     std::string error;
-    ASSERT_TRUE(sampleinstall::writeSampleInstall(layout, error)) << error;
+    ASSERT_TRUE(sampleinstall::writeInstallFolders(layout, error)) << error;
+    ASSERT_TRUE(sampleinstall::writeDataFiles(layout, error)) << error;
     std::vector<std::string> files;
     for (const DataFileInfo& info : g_DataFileInfo)
         files.push_back(info.name);
