@@ -255,10 +255,11 @@ std::string FindSongFile(const std::string& fileName)
     // The player gets the file's name as it is on disk, whatever separators and case were asked for.
     const std::string relative = "music\\" + fileName;
     // Both paths come back in one static buffer: each is copied before the next is asked for.
+    // A regular file only: the player's read of a pipe in a song's place would wait for a writer.
     std::string path = BuildDataPath(relative.c_str());
-    if (!platform::fileExists(path))
+    if (!platform::isRegularFile(path))
         path = CApp::get_CDpath(relative.c_str());
-    if (!platform::fileExists(path))
+    if (!platform::isRegularFile(path))
         return "";
     return platform::resolveCase(path).value_or("");
 }

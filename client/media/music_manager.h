@@ -42,7 +42,7 @@ void shutdown();
  */
 int PlaySong(int song, int mayClose, int force);
 int StartSongFile(const std::string& fileName, int mayClose);
-/** "music\" + file under the install folder, else under the data-source folder; empty when in neither. */
+/** "music\" + file under the install folder, else under the data-source folder, a regular file; empty when in neither. */
 std::string FindSongFile(const std::string& fileName);
 void Stop();
 void SetVolume(int volume);

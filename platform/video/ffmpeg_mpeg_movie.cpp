@@ -11,6 +11,8 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
@@ -24,6 +26,16 @@ bool isMpgName(const std::string& path)
     return tail == ".mpg";
 }
 
+/**
+ * A regular file only (this module links nothing of ours): a folder is no movie, and the demuxer's
+ * read of a pipe would wait for a writer.
+ */
+bool isRegularFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 class FfmpegMpegMovie final : public MpegMovie {
 public:
     ~FfmpegMpegMovie() override { close(); }
@@ -33,7 +45,7 @@ public:
     bool open(const std::string& path, PixelLayout layout) override
     {
         close();
-        if (!isMpgName(path))
+        if (!isMpgName(path) || !isRegularFile(path))
             return false;
         const AVInputFormat* demuxer = av_find_input_format("mpeg");
         if (demuxer == nullptr)

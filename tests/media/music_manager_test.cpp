@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using MusicManager::CurrentState;
@@ -224,20 +226,34 @@ TEST_F(MusicManagerTest, MusicSwitchedOffAndOnAgainStartsTheSameSongAfresh)
 
 TEST_F(MusicManagerTest, ASongThatCannotBeOpenedIsPassedOverAndTheSequenceGoesOn)
 {
+    enum class Gone { Removed, Pipe, Folder };
     struct Case {
         const char* label;
         std::vector<int> missing;
         std::vector<int> heard; // after each end, from the sequence's start
+        Gone how = Gone::Removed;
     };
+    // A pipe in a song's place is never handed to the player, whose read of it would wait for a writer.
     const Case cases[] = {
         {"one missing", {1}, {0, 2, 3}},
         {"two in a row missing", {1, 2}, {0, 3, 4}},
+        {"one a pipe", {1}, {0, 2, 3}, Gone::Pipe},
+        {"one a folder", {1}, {0, 2, 3}, Gone::Folder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        for (int song = 0; song < MusicManager::kSongCount; ++song)
+        for (int song = 0; song < MusicManager::kSongCount; ++song) {
+            std::filesystem::remove_all(dir.path() / "MUSIC" / MusicManager::SongFile(song));
             dir.write(std::string("MUSIC/") + MusicManager::SongFile(song), "MThd");
-        for (int song : c.missing) std::filesystem::remove(dir.path() / "MUSIC" / MusicManager::SongFile(song));
+        }
+        for (int song : c.missing) {
+            const std::filesystem::path path = dir.path() / "MUSIC" / MusicManager::SongFile(song);
+            std::filesystem::remove(path);
+            if (c.how == Gone::Pipe)
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            else if (c.how == Gone::Folder)
+                std::filesystem::create_directory(path);
+        }
         MusicManager::CMusicManager();
         PlaySong(8, 1, 0);
         for (int song : c.heard) {

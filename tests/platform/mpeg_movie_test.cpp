@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Rgb {
@@ -58,6 +66,20 @@ TEST(MpegMovie, OpensOnlyMpgFilesAndStopsOnOtherBytes)
     auto movie = platform::makeFfmpegMpegMovie();
     EXPECT_FALSE(movie->open(dir.file("intro.wve"), platform::PixelLayout::Rgb555)); // never a .wve
     EXPECT_FALSE(movie->open(dir.file("missing.mpg"), platform::PixelLayout::Rgb555));
+    // A folder or a pipe of an .mpg name is refused at once: the pipe is never waited on.
+    std::filesystem::create_directory(dir.file("folder.mpg"));
+    EXPECT_FALSE(movie->open(dir.file("folder.mpg"), platform::PixelLayout::Rgb555));
+    const std::string pipe = dir.file("pipe.mpg");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto opened = std::async(std::launch::async, [&] { return movie->open(pipe, platform::PixelLayout::Rgb555); });
+    if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the open waited on a pipe";
+        // A writer that comes and goes lets the waiting open end.
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    EXPECT_FALSE(opened.get());
     const std::string noise = dir.write("noise.mpg", std::string(4096, '\x5A'));
     platform::MpegPicture picture;
     if (movie->open(noise, platform::PixelLayout::Rgb555)) {

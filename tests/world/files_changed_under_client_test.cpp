@@ -1,5 +1,7 @@
 /** @file The tables read at start-up from the install stay as they were read when their files change under the running client. */
 #include "client/data/anim_data.h"
+#include "client/data/art_image.h"
+#include "client/data/cdhd_cache.h"
 #include "client/data/data_files.h"
 #include "client/data/data_settings.h"
 #include "client/data/def_tables.h"
@@ -11,11 +13,13 @@
 #include "client/world/pace_table.h"
 #include "client/world/region_manager.h"
 #include "client/world/tile_data.h"
+#include "tests/support/data_fixtures.h"
 #include "tests/support/font_builder.h"
 #include "tests/world/world_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/formats/region_formats.h"
 #include "tools/sample_install/sample_install.h"
+#include "tools/sample_install/write_data_files.h"
 #include "platform/exit/exit.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -233,6 +238,17 @@ std::vector<Table> tablesReadAtStartUp()
     return tables;
 }
 
+/** Lets go of every table the rows load and puts the data settings back. */
+void unloadStartUpTables(const kzdata::DataSettings& saved)
+{
+    DefTables::Unload();
+    FontManager::unloadFonts();
+    TileData::Clear();
+    RegionManager::shutdown();
+    PaceTable::Reset();
+    kzdata::dataSettings() = saved;
+}
+
 void writeFile(const std::filesystem::path& path, const Bytes& bytes, std::ios::openmode mode = std::ios::trunc)
 {
     std::ofstream out(path, std::ios::binary | std::ios::out | mode);
@@ -286,12 +302,7 @@ TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
         if (table.loadImage)
             table.loadImage({});
     }
-    DefTables::Unload();
-    FontManager::unloadFonts();
-    TileData::Clear();
-    RegionManager::shutdown();
-    PaceTable::Reset();
-    kzdata::dataSettings() = saved;
+    unloadStartUpTables(saved);
 }
 
 } // namespace
@@ -323,7 +334,7 @@ void withinSeconds(int seconds, const std::string& what, const std::function<voi
 /** The sizes of a file's records, where the table has them; the lines of a text file otherwise. */
 std::vector<size_t> recordBoundaries(const std::string& file, const Bytes& bytes)
 {
-    const std::map<std::string, std::pair<size_t, size_t>> records = {
+    std::map<std::string, std::pair<size_t, size_t>> records = {
         // name: {where the records start, how long each is}
         {"hues.mul", {0, 4 + 8 * kHueEntryBytes}},
         {"animdata.mul", {0, 4 + 8 * 68}},
@@ -332,6 +343,10 @@ std::vector<size_t> recordBoundaries(const std::string& file, const Bytes& bytes
         {"tiledata.mul", {0, TileData::kLandGroupSize}},
         {kMapDigestFile, {0, 1}},
     };
+    // And the fixed-size records of the data-file table (indexes, map blocks).
+    for (const DataFileInfo& info : g_DataFileInfo)
+        if (info.recordSize > 0)
+            records[info.name] = {0, static_cast<size_t>(info.recordSize)};
     std::vector<size_t> cuts;
     if (const auto found = records.find(file); found != records.end()) {
         for (size_t at = found->second.first; at <= bytes.size(); at += found->second.second)
@@ -437,12 +452,100 @@ TEST(FilesChangedUnderTheClient, EveryTableFileDamagedEveryWayIsReadWithoutHarm)
         std::filesystem::remove_all(path);
         writeFile(path, table.bytes);
     }
-    DefTables::Unload();
-    FontManager::unloadFonts();
-    TileData::Clear();
-    RegionManager::shutdown();
-    PaceTable::Reset();
-    kzdata::dataSettings() = saved;
+    unloadStartUpTables(saved);
+}
+
+namespace {
+
+/**
+ * Reads every record the data cache gives over an install, as the world's and the windows' readers
+ * ask for them (each index's entries through its data file, the map's blocks, the art parsed), and
+ * touches every byte given: at most this many records of a file. The records found.
+ */
+int32_t readEveryDataRecord(const std::filesystem::path& install, const std::map<std::string, size_t>& sizes)
+{
+    constexpr size_t kMostRecords = 2048;
+    try {
+        testsupport::ScopedDataCache cache(install);
+        ClearArtImageCache();
+        uint32_t sum = 0;
+        int32_t found = 0;
+        const auto touch = [&sum, &found](const uint8_t* data, int32_t size) {
+            found += data != nullptr ? 1 : 0;
+            for (int32_t i = 0; data != nullptr && i < size; ++i)
+                sum += data[i];
+        };
+        for (const DataFileInfo& info : g_DataFileInfo) {
+            if (info.recordSize <= 0)
+                continue;
+            const auto size = sizes.find(info.name);
+            const size_t records = std::min((size == sizes.end() ? 0 : size->second) / static_cast<size_t>(info.recordSize) + 2, kMostRecords);
+            for (int32_t n = 0; n < static_cast<int32_t>(records); ++n) {
+                if (info.recordSize == 12) { // an index: its data file is the next row
+                    int32_t length = 0;
+                    int32_t extra = 0;
+                    touch(CDHDCache::GetListedItem(info.id, info.id + 1, n, &length, &extra), length);
+                    if (info.id == FILE_ARTIDX)
+                        (void)GetArtImage(n);
+                } else {
+                    touch(CDHDCache::GetRecord(info.id, n), info.recordSize);
+                }
+            }
+        }
+        ClearArtImageCache();
+        EXPECT_GE(sum, 0u);
+        return found;
+    } catch (const platform::ExitRequested&) {
+        ClearArtImageCache();
+        CDHDCache::shutdown();
+        kzdata::dataSettings() = kzdata::DataSettings{};
+        throw;
+    }
+}
+
+} // namespace
+
+// Every data file the cache maps (a row of the data-file table), damaged in each
+// way, is opened and read without waiting and without a sanitizer's report: a file that cannot
+// be taken ends the program with its message, or reads as absent.
+TEST(FilesChangedUnderTheClient, EveryDataFileDamagedEveryWayIsReadWithoutHarm)
+{
+    platform::ScopedExitHook exitHook;
+    testsupport::TempDir dir;
+    const sampleinstall::Layout layout(dir.path());
+    std::string error;
+    ASSERT_TRUE(sampleinstall::writeInstallFolders(layout, error)) << error;
+    ASSERT_TRUE(sampleinstall::writeDataFiles(layout, error)) << error;
+    std::vector<std::string> files;
+    for (const DataFileInfo& info : g_DataFileInfo)
+        files.push_back(info.name);
+    std::map<std::string, Bytes> pristine;
+    std::map<std::string, size_t> sizes;
+    for (const std::string& file : files) {
+        std::ifstream in(layout.install / file, std::ios::binary);
+        ASSERT_TRUE(in.good()) << file << " is not in the sample install";
+        pristine[file] = Bytes(std::istreambuf_iterator<char>(in), {});
+        sizes[file] = pristine[file].size();
+    }
+    EXPECT_GT(readEveryDataRecord(layout.install, sizes), 1000) << "the undamaged install reads";
+    for (const std::string& file : files) {
+        const std::filesystem::path path = layout.install / file;
+        const Bytes& bytes = pristine[file];
+        for (const Damage& damage : damagesOf(file, bytes)) {
+            const std::string what = file + " " + damage.what;
+            SCOPED_TRACE(what);
+            std::filesystem::remove_all(path);
+            damage.apply(path, bytes);
+            withinSeconds(60, "reading " + what, [&] {
+                try {
+                    (void)readEveryDataRecord(layout.install, sizes);
+                } catch (const platform::ExitRequested&) {
+                }
+            });
+        }
+        std::filesystem::remove_all(path);
+        writeFile(path, bytes);
+    }
 }
 
 // A table file far larger than its table (a sparse file, a wrong file given that name) costs no
