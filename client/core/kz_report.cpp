@@ -73,12 +73,12 @@ size_t shapeOf(const char* caption, const char* text)
     return std::hash<std::string_view>{}(shape);
 }
 
-void writeLog(const char* caption, const char* text)
+void writeLog(const char* caption, const char* text, bool always = false)
 {
-    if (logFull)
+    if (logFull && !always)
         return;
     const long length = static_cast<long>(std::char_traits<char>::length(caption) + std::char_traits<char>::length(text));
-    if (logBytes + length > kMostLogBytes) {
+    if (logBytes + length > kMostLogBytes && !always) {
         logFull = true;
         std::fputs("KZReport: the log is full; later reports are not written.\n", logFile);
         std::fflush(logFile);
@@ -90,9 +90,16 @@ void writeLog(const char* caption, const char* text)
     std::fflush(logFile);
 }
 
-/** Writes a report to the log: a line of a shape written often already only as a count. */
-void logReport(const char* caption, const char* text)
+/**
+ * Writes a report to the log: a line of a shape written often already only as a count. A report
+ * shown in a box (the one that ends the program) is written however full the log is.
+ */
+void logReport(const char* caption, const char* text, bool shown)
 {
+    if (shown) {
+        writeLog(caption, text, true);
+        return;
+    }
     if (shapes.size() >= kMostShapes)
         shapes.clear();
     const uint32_t seen = ++shapes[shapeOf(caption, text)];
@@ -273,7 +280,7 @@ void outputText(const char* caption, const char* format, va_list args)
         caption = "";
 
     if (logFile != nullptr)
-        logReport(caption, buffer);
+        logReport(caption, buffer, shown);
     if (shown)
         platform::showMessageBox(caption, buffer, platform::BoxIcon::Error);
 }

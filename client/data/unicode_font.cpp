@@ -311,7 +311,8 @@ int32_t drawWrapped(const PixelSurface& s, int32_t wrapWidth, const WideChar* te
     int32_t top = y;
     for (const Line& line : layout(text, wrapWidth)) {
         const int32_t left = centre ? x + (wrapWidth - line.width) / 2 : x;
-        drawRun(s, area, text, line.start, line.end, left, top, colour, current, selectedColour, first, last);
+        if (top < area.bottom)
+            drawRun(s, area, text, line.start, line.end, left, top, colour, current, selectedColour, first, last);
         top += kUnicodeLineHeight;
     }
     return top - y;

@@ -203,6 +203,9 @@ TEST(KZReport, RepeatedLinesAreCountedAndTheLogIsHeldToItsSize)
     log = sandbox.read("KZReport0.log");
     EXPECT_LE(log.size(), static_cast<size_t>(KZReport::kMostLogBytes) + 4096);
     EXPECT_NE(log.find("the log is full"), std::string::npos);
+    // The report that ends the program is written still.
+    EXPECT_EQ(exitCodeOf([] { KZReport::fatal("out of %s\n", "memory"); }), 1);
+    EXPECT_NE(sandbox.read("KZReport0.log").find("KZReport::fatal: out of memory\n"), std::string::npos);
 }
 
 TEST(KZReport, ImpossibleStateEndsWithOneFatalInsteadOfEndlessRestarts)

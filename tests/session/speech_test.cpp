@@ -102,6 +102,7 @@ TEST_F(SpeechShown, SpeechIsShownByTypeAndSpeaker)
     dispatch(unicodeSpeech(0x101, 0, std::u16string(3000, u'a')));
     ASSERT_NE(textOver(), nullptr);
     EXPECT_EQ(textOver()->Text().size(), 2047u);
+    EXPECT_LE(textOver()->Frame(0)->height, 480) << "its picture holds what the game area shows";
     bark = textOver();
     dispatch(unicodeSpeech(0x101, 5, u"x"));
     dispatch(unicodeSpeech(0x101, 12, u"x"));

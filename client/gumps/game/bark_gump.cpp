@@ -195,7 +195,9 @@ std::string CBarkGump::TakeJournalPrefix()
 
 bool CBarkGump::Place(int textWidth, int textHeight, int systemBottomMargin)
 {
-    int w = std::max(textWidth, 1), h = std::max(textHeight, 1);
+    // A text taller than the area it stands in is never seen past that height: its picture holds
+    // what the area can show.
+    int w = std::max(textWidth, 1), h = std::max(std::min(textHeight, BottomBound() + 1), 1);
     makeRoomForText(static_cast<int64_t>(w) * h * 2);
     int ax = 0, ay = 0;
     const bool inContainer = isItemInContainer(speaker_);
