@@ -1,18 +1,23 @@
 # @file Small helpers shared by every folder's CMakeLists.
 
-# kz_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable; its cases are registered with CTest one by one.
+# kz_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>])
+# One GoogleTest executable; its cases are registered with CTest one by one. TIMEOUT replaces the
+# run's default limit for each of its cases (cases that flood the whole client take longer).
 function(kz_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Every test fails on a service slot's default it did not expect (tests/support/slot_check.h).
   if(TARGET slot_check)
     target_link_libraries(${name} PRIVATE slot_check)
   endif()
+  set(properties ENVIRONMENT "KZ_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(ARG_TIMEOUT)
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KZ_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ${properties})
 endfunction()
 
 # kz_add_fuzz(<name> SOURCE <file> LIBS <targets...> [REPLAY_RUNS <n>])

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -42,6 +43,14 @@ constexpr uint16_t kX = 30, kY = 24;
 
 /** The longest one packet may hold the main loop: in the sanitizer build (a release build takes a tenth of it). */
 constexpr int kLongestPacketMs = 500;
+
+/** The processor time the calling thread has used. */
+std::chrono::nanoseconds threadCpuTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 /** A speech packet of the longest text: 0x1C in bytes, 0xAE in units. */
 Bytes longestSpeech(uint8_t id, uint32_t serial, uint8_t type)
@@ -357,14 +366,16 @@ TEST_P(HeldBudget, TheLargestPacketSentManyTimesHoldsABoundedAmountAndLetsItAllG
         const int64_t inWorld = worldfuzz::heldBytes();
         // Sent twice over: the second run adds next to nothing once the store has reached its bound.
         int64_t afterFirst = 0;
-        std::chrono::steady_clock::duration longest{};
+        // The main loop's own work a packet takes: the thread's processor time, which other
+        // programs on a busy machine do not lengthen as they lengthen the time on the clock.
+        std::chrono::nanoseconds longest{};
         for (uint32_t run = 0; run < 2; ++run) {
             for (uint32_t i = 0; i < times; ++i) {
                 const Bytes bytes = packet(run * times + i);
                 ASSERT_LE(bytes.size(), 0xFFFFu);
-                const auto start = std::chrono::steady_clock::now();
+                const std::chrono::nanoseconds start = threadCpuTime();
                 worldfuzz::guarded([&] { worldfuzz::applyPacket(bytes.data(), bytes.size()); });
-                longest = std::max(longest, std::chrono::steady_clock::now() - start);
+                longest = std::max(longest, threadCpuTime() - start);
             }
             if (run == 0)
                 afterFirst = worldfuzz::heldBytes();
