@@ -43,10 +43,9 @@ using Role = testsupport::ScriptedShard::Role;
 using testsupport::ServerPacket;
 
 /**
- * The seeds each way of ending runs, from KZ_SESSION_PAIR_SEEDS. A pair and its fresh run take
- * 40 s to 270 s in the sanitizer build (most of it writing the two sample installs), too long for
- * the test command while every run writes its install anew: without the variable the check is
- * skipped.
+ * The seeds each way of ending runs, from KZ_SESSION_PAIR_SEEDS (the test command names two for
+ * each ending in an entry of its own): a pair and its fresh run take some 30 s in the sanitizer
+ * build. Without the variable the check is skipped.
  */
 int seedCount()
 {
@@ -294,6 +293,7 @@ class FreshRunner {
 public:
     FreshRunner()
     {
+        e2e::WriteSampleInstallOnce();
         int ask[2], done[2];
         if (pipe(ask) != 0 || pipe(done) != 0)
             return;
