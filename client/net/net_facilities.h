@@ -58,6 +58,11 @@ public:
     /** Copies the player's state (position, direction, state byte, view, block) into an entry. */
     virtual void SavePlayerState(CServerSession& /*session*/) {}
     /**
+     * At a switch: the name of the character played goes with the entry left (when there is one),
+     * and the one switched to brings its own, once it knows it.
+     */
+    virtual void SwitchPlayedCharacter(CServerSession* /*left*/, const CServerSession& /*to*/) {}
+    /**
      * Shows the connection menu at the pointer; once the user picks an item, `chosen` runs with its
      * index (never when the menu goes without a choice). By default no menu shows.
      */

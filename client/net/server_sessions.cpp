@@ -372,10 +372,12 @@ void ActivateServerSession(CServerSession& session)
     systemMessage("Switching server!");
     KZReport::print("Switching Server!\n");
     // The slot of the character played goes with her connection; the one switched to brings its own.
-    if (CServerSession* left = FindServerSession(ActiveConnection()))
+    CServerSession* left = FindServerSession(ActiveConnection());
+    if (left != nullptr)
         left->characterSlot = DefaultChar;
     if (session.characterSlot >= 0)
         DefaultChar = session.characterSlot;
+    netHost().SwitchPlayedCharacter(left, session);
     SetActiveConnection(session.connection);
     netHost().RestorePlayerState(session);
     char speech[64];

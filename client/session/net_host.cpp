@@ -28,6 +28,11 @@ void NetHostOfTheClient::SavePlayerState(CServerSession& session)
     SavePlayerStateInto(session);
 }
 
+void NetHostOfTheClient::SwitchPlayedCharacter(CServerSession* left, const CServerSession& to)
+{
+    SwitchPlayedCharacterName(left, to);
+}
+
 void NetHostOfTheClient::ShowSessionMenu(const std::vector<SessionMenuItem>& items, std::function<void(int)> chosen)
 {
     std::vector<PopupMenuItem> rows;

@@ -15,6 +15,7 @@ public:
     void DropWorldForServerSwitch(std::function<void()> then) override;
     void RestorePlayerState(const CServerSession& session) override;
     void SavePlayerState(CServerSession& session) override;
+    void SwitchPlayedCharacter(CServerSession* left, const CServerSession& to) override;
     void ShowSessionMenu(const std::vector<SessionMenuItem>& items, std::function<void(int)> chosen) override;
     void MessageServiceMessage(const char16_t* text, size_t units) override;
 };

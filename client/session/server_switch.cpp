@@ -1,8 +1,10 @@
 /** @file A switch between open shard connections. */
 #include "client/session/server_switch.h"
 
+#include "client/core/config_store.h"
 #include "client/core/session_state.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/login/login_state.h"
 #include "client/net/server_sessions.h"
 #include "client/session/session_parts.h"
 #include "client/world/map_view.h"
@@ -55,4 +57,14 @@ void RestorePlayerStateFrom(const CServerSession& session)
     MapView::SetCenter(session.x, session.y, z);
     player->MoveTo(session.x, session.y, z);
     player->Invalidate();
+}
+
+void SwitchPlayedCharacterName(CServerSession* left, const CServerSession& to)
+{
+    // The name the world shows as the player's (the trade window, the bill's signature, the
+    // title) is the character's of the shard played, never one left behind.
+    if (left != nullptr)
+        left->characterName = loginState().characterName;
+    if (!to.characterName.empty())
+        CopyConfigText(loginState().characterName, to.characterName.c_str());
 }

@@ -17,3 +17,5 @@ void DropWorldForSwitch(std::function<void()> then);
 void SavePlayerStateInto(CServerSession& session);
 /** Puts a connection's saved player state back onto the player (serial, notoriety, position and the view on it). */
 void RestorePlayerStateFrom(const CServerSession& session);
+/** The played character's name kept with the connection left and taken from the one switched to. */
+void SwitchPlayedCharacterName(CServerSession* left, const CServerSession& to);

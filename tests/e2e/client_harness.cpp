@@ -29,6 +29,8 @@
 #include <iterator>
 #include <optional>
 
+#include <unistd.h>
+
 namespace e2e {
 
 using Kind = platform::WindowMessage::Kind;
@@ -49,6 +51,73 @@ bool DrivenWindow::pollMessage(platform::WindowMessage& out)
 namespace {
 
 using platformtest::ScopedEnv;
+
+/**
+ * The sample install, written once per process: each run takes a copy of it, the key store's
+ * folders made its own. Removed only by the process that wrote it (a forked child leaves it).
+ */
+class SampleInstallTemplate {
+public:
+    bool copyTo(const sampleinstall::Layout& to, std::string& error)
+    {
+        if (layout_ == nullptr) {
+            dir_ = std::make_unique<testsupport::TempDir>();
+            layout_ = std::make_unique<sampleinstall::Layout>(dir_->path());
+            if (!sampleinstall::writeSampleInstall(*layout_, error)) {
+                layout_.reset();
+                return false;
+            }
+        }
+        namespace fs = std::filesystem;
+        std::error_code failed;
+        fs::copy(layout_->root, to.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing, failed);
+        if (failed) {
+            error = "cannot copy the sample install: " + failed.message();
+            return false;
+        }
+        const std::string from = layout_->root.string(), into = to.root.string();
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(to.config)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (text.find(from) == std::string::npos)
+                continue;
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + into.size()))
+                text.replace(at, from.size(), into);
+            std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << text;
+        }
+        return true;
+    }
+    ~SampleInstallTemplate()
+    {
+        if (getpid() != writer_)
+            (void)dir_.release();
+    }
+
+private:
+    pid_t writer_ = getpid();
+    std::unique_ptr<testsupport::TempDir> dir_;
+    std::unique_ptr<sampleinstall::Layout> layout_;
+};
+
+SampleInstallTemplate& sampleInstallTemplate()
+{
+    static SampleInstallTemplate once;
+    return once;
+}
+
+} // namespace
+
+void WriteSampleInstallOnce()
+{
+    testsupport::TempDir scratch;
+    std::string error;
+    if (!sampleInstallTemplate().copyTo(sampleinstall::Layout(scratch.path() / "copy"), error))
+        throw std::runtime_error("sample install: " + error);
+}
+
+namespace {
 
 /** The shard screen, once it is up. */
 bool shardScreenShown()
@@ -83,7 +152,7 @@ ClientRun::ClientRun(testsupport::ShardSettings settings) : context_(std::make_u
 {
     layout_ = std::make_unique<sampleinstall::Layout>(context_->dir.path());
     std::string error;
-    if (!sampleinstall::writeSampleInstall(*layout_, error))
+    if (!sampleInstallTemplate().copyTo(*layout_, error))
         throw std::runtime_error("sample install: " + error);
     settings.installFolder = layout_->install.string();
     shard_ = std::make_unique<testsupport::ScriptedShard>(std::move(settings));

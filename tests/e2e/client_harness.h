@@ -91,6 +91,12 @@ private:
 };
 
 /**
+ * Writes the sample install every run of this process copies, when it is not written yet: a
+ * process that forks its runs calls it first, so that they copy it instead of writing their own.
+ */
+void WriteSampleInstallOnce();
+
+/**
  * One client run: the constructor writes a sample install into a temporary folder and starts the
  * scripted shard on its map; run() starts the client there (working directory, key store and
  * runtime folder of the install; null window; SDL's dummy audio; a manual clock moved by

@@ -17,6 +17,7 @@
 #include "client/core/app.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/packet_writer.h"
+#include "tests/support/session_transition.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +43,9 @@ using Role = testsupport::ScriptedShard::Role;
 using testsupport::ServerPacket;
 
 /**
- * The seeds each way of ending runs, from KZ_SESSION_PAIR_SEEDS. A pair and its fresh run take
- * 40 s to 270 s in the sanitizer build (most of it writing the two sample installs), too long for
- * the test command while every run writes its install anew: without the variable the check is
- * skipped.
+ * The seeds each way of ending runs, from KZ_SESSION_PAIR_SEEDS (the test command names two for
+ * each ending in an entry of its own): a pair and its fresh run take some 30 s in the sanitizer
+ * build. Without the variable the check is skipped.
  */
 int seedCount()
 {
@@ -53,27 +53,28 @@ int seedCount()
     return wanted != nullptr && std::atoi(wanted) > 0 ? std::atoi(wanted) : 0;
 }
 
-/** The ways of ending the first session that this check drives in one process. */
-enum class Ending {
-    /** The player logs out. */
-    LogOut,
-    /** The shard's connection goes away; the notice's OK goes back to the main menu. */
-    LostConnection,
-    /** The shard refuses the login in the world; the notice's OK goes back to the main menu. */
-    ReturnToMainMenu,
-    /** The player dies; the log-out comes while the death's fade still runs. */
-    DeathThenLogOut,
-};
+using testsupport::SessionTransition;
 
-std::string endingName(Ending ending)
+/**
+ * Why this check cannot drive a transition in one process, or empty for one it drives. No default:
+ * a new transition does not build until it has a row here.
+ */
+std::string notDriven(SessionTransition transition)
 {
-    switch (ending) {
-    case Ending::LogOut: return "LogOut";
-    case Ending::LostConnection: return "LostConnection";
-    case Ending::ReturnToMainMenu: return "ReturnToMainMenu";
-    case Ending::DeathThenLogOut: return "DeathThenLogOut";
+    switch (transition) {
+    case SessionTransition::LogOut:
+    case SessionTransition::LostConnection:
+    case SessionTransition::ReturnToMainMenu:
+    case SessionTransition::DeathThenLogOut: return "";
+    case SessionTransition::Exit:
+    case SessionTransition::FatalReport:
+    case SessionTransition::TerminationSignal:
+    case SessionTransition::LostDisplay: return "the process ends: no second session follows in it";
+    case SessionTransition::ShardSwitch:
+    case SessionTransition::ShardLoss: return "not driven here yet: the world goes on at a second shard, which this check's shard does not serve";
+    case SessionTransition::Count: break;
     }
-    return "?";
+    return "not a transition";
 }
 
 testsupport::ShardSettings shardSettings()
@@ -292,6 +293,7 @@ class FreshRunner {
 public:
     FreshRunner()
     {
+        e2e::WriteSampleInstallOnce();
         int ask[2], done[2];
         if (pipe(ask) != 0 || pipe(done) != 0)
             return;
@@ -385,7 +387,7 @@ CWaitingGump* messageShowing(const std::string& text)
 }
 
 /** One pair: the first session drawn from the seed, the ending, the second session; compared with the fresh run. */
-void runPair(Ending ending, uint32_t seed, FreshRunner& fresh, const fs::path& work)
+void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const fs::path& work)
 {
     std::mt19937 random(seed);
     const testsupport::ShardSettings settings = shardSettings();
@@ -417,8 +419,8 @@ void runPair(Ending ending, uint32_t seed, FreshRunner& fresh, const fs::path& w
     for (const e2e::KindUse& use : uses)
         kinds += " " + std::to_string(static_cast<int>(use.kind));
     const bool typed = random() % 2 != 0;
-    const bool dying = ending == Ending::DeathThenLogOut || random() % 4 == 0;
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + endingName(ending) + ", copy:" + drawn + ", kinds:" + kinds +
+    const bool dying = ending == SessionTransition::DeathThenLogOut || random() % 4 == 0;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + testsupport::SessionTransitionName(ending) + ", copy:" + drawn + ", kinds:" + kinds +
                  (typed ? ", a line typed" : "") + (dying ? ", a death" : ""));
 
     client.enterWorld(u"tester", u"secret");
@@ -450,24 +452,24 @@ void runPair(Ending ending, uint32_t seed, FreshRunner& fresh, const fs::path& w
     });
     // The ending, once the death's fade is under way.
     client.then("ending", [n = 0]() mutable { return ++n > 3; }, [&client, ending] {
-        switch (ending) {
-        case Ending::LogOut:
-        case Ending::DeathThenLogOut: LogoutToMainMenu(); break;
-        case Ending::LostConnection: client.shard().closeGame(); break;
-        case Ending::ReturnToMainMenu: client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()}); break;
-        }
+        if (ending == SessionTransition::LostConnection)
+            client.shard().closeGame();
+        else if (ending == SessionTransition::ReturnToMainMenu)
+            client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()});
+        else
+            LogoutToMainMenu();
     });
     client.then("notice answered", [ending] {
-        if (ending == Ending::LostConnection)
+        if (ending == SessionTransition::LostConnection)
             return messageShowing("Connection lost") != nullptr;
-        if (ending == Ending::ReturnToMainMenu)
+        if (ending == SessionTransition::ReturnToMainMenu)
             return messageShowing("You entered an incorrect password.  Closing...") != nullptr;
         return true;
     }, [&client, ending] {
-        if (ending == Ending::LostConnection || ending == Ending::ReturnToMainMenu)
+        if (ending == SessionTransition::LostConnection || ending == SessionTransition::ReturnToMainMenu)
             client.type(u"\r");
     });
-    const fs::path snapshot = work / ("install-" + std::to_string(seed) + "-" + endingName(ending));
+    const fs::path snapshot = work / ("install-" + std::to_string(seed) + "-" + testsupport::SessionTransitionName(ending));
     client.then("at the main menu", [] { return !g_bInGame && loginState().acctLogin != nullptr; }, [&] {
         // The files as the first session and its ending left them: the fresh process starts on them.
         keepRunState(client.layout(), snapshot);
@@ -483,7 +485,7 @@ void runPair(Ending ending, uint32_t seed, FreshRunner& fresh, const fs::path& w
     EXPECT_FALSE(trap.accept(0)) << "a server of her copy's was reached";
     ASSERT_EQ(after.stoppedAt, "") << client.log();
 
-    const Record alone = fresh.run(snapshot, work / ("record-" + std::to_string(seed) + "-" + endingName(ending)));
+    const Record alone = fresh.run(snapshot, work / ("record-" + std::to_string(seed) + "-" + testsupport::SessionTransitionName(ending)));
     ASSERT_EQ(alone.stoppedAt, "");
     EXPECT_EQ(after.failures, alone.failures);
     EXPECT_EQ(after.sent, alone.sent);
@@ -504,15 +506,12 @@ void runPair(Ending ending, uint32_t seed, FreshRunner& fresh, const fs::path& w
     EXPECT_EQ(filesDiffering, std::vector<std::string>{}) << "files written otherwise than in a fresh process";
 }
 
-class SessionPairs : public ::testing::TestWithParam<Ending> {};
-
-std::string endingTestName(const ::testing::TestParamInfo<Ending>& ending)
-{
-    return endingName(ending.param);
-}
+class SessionPairs : public ::testing::TestWithParam<SessionTransition> {};
 
 TEST_P(SessionPairs, TheNextAccountsSessionIsTheOneAFreshProcessHas)
 {
+    if (const std::string reason = notDriven(GetParam()); !reason.empty())
+        GTEST_SKIP() << reason;
     if (seedCount() == 0)
         GTEST_SKIP() << "KZ_SESSION_PAIR_SEEDS names no seeds";
     // Forked before any client runs here.
@@ -522,9 +521,9 @@ TEST_P(SessionPairs, TheNextAccountsSessionIsTheOneAFreshProcessHas)
         runPair(GetParam(), static_cast<uint32_t>(1000 + i), fresh, work.path());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEnding, SessionPairs,
-                         ::testing::Values(Ending::LogOut, Ending::LostConnection, Ending::ReturnToMainMenu,
-                                           Ending::DeathThenLogOut),
-                         endingTestName);
+INSTANTIATE_TEST_SUITE_P(EveryTransition, SessionPairs, ::testing::ValuesIn(testsupport::EverySessionTransition()),
+                         [](const ::testing::TestParamInfo<SessionTransition>& param) {
+                             return testsupport::SessionTransitionName(param.param);
+                         });
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "client/core/config_store.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/popup_menu.h"
+#include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
 #include "client/net/server_sessions.h"
 #include "client/render/draw_manager.h"
@@ -187,7 +188,12 @@ TEST(ClientShardSwitch, ASecondShardOpenedBesideKeepsTheSlotOfTheCharacterPlayed
     settings.characters = {"Tessa", "Ann"};
     e2e::ClientRun client(settings);
     std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app) << "DefaultChar=1\r\n";
+    // The second shard knows another character of the account: the name the world shows as the
+    // player's (her trade window's, her bill's signature) follows the switch.
+    client.shard().secondShard()->setCharacters({"Wren"});
     int playedSlot = -1, besideSlot = -1, thereSlot = -1, backSlot = -1;
+    std::vector<std::string> names;
+    const auto shownName = [&names] { names.emplace_back(loginState().characterName); };
     const auto chooseRow = [&](int row) {
         const GumpRect rect = menuShown()->RowRect(row);
         client.click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
@@ -195,6 +201,7 @@ TEST(ClientShardSwitch, ASecondShardOpenedBesideKeepsTheSlotOfTheCharacterPlayed
     client.enterWorld(u"tester", u"secret");
     client.then("at home", [] { return playerAt(30, 24); }, [&] {
         playedSlot = DefaultChar;
+        shownName();
         client.type(u".con Farwater\r");
     });
     client.then("the second shard beside it",
@@ -204,15 +211,20 @@ TEST(ClientShardSwitch, ASecondShardOpenedBesideKeepsTheSlotOfTheCharacterPlayed
                 },
                 [&] {
                     besideSlot = DefaultChar;
+                    shownName();
                     client.type(u".sw\r");
                 });
     client.then("the shard menu", [] { return menuShown() != nullptr; }, [&] { chooseRow(1); });
     client.then("on the second shard", [] { return playerAt(40, 22); }, [&] {
         thereSlot = DefaultChar;
+        shownName();
         client.type(u".sw\r");
     });
     client.then("the menu again", [] { return menuShown() != nullptr; }, [&] { chooseRow(0); });
-    client.then("home again", [] { return playerAt(30, 24); }, [&] { backSlot = DefaultChar; });
+    client.then("home again", [] { return playerAt(30, 24); }, [&] {
+        backSlot = DefaultChar;
+        shownName();
+    });
     client.run(5000);
 
     ASSERT_EQ(client.stoppedAt(), "") << client.log();
@@ -220,6 +232,7 @@ TEST(ClientShardSwitch, ASecondShardOpenedBesideKeepsTheSlotOfTheCharacterPlayed
     EXPECT_EQ(besideSlot, 1) << "the connection opened beside took the slot of the character played";
     EXPECT_EQ(thereSlot, 0);
     EXPECT_EQ(backSlot, 1);
+    EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Ann", "Wren", "Ann"}));
     EXPECT_TRUE(client.shard().failures().empty());
 }
 

@@ -335,6 +335,8 @@ public:
     const ShardSettings& settings() const { return settings_; }
     /** The account the next logins must give (another account in the same run). */
     void setAccount(std::string account) { settings_.account = std::move(account); }
+    /** The characters the next character lists name. */
+    void setCharacters(std::vector<std::string> characters) { settings_.characters = std::move(characters); }
 
     /** One round: accepts and seeds connections, reads, runs the script and the standing answers, writes. */
     void pump();
