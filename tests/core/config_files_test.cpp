@@ -10,6 +10,7 @@
 #include "tests/support/unreadable_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -140,9 +141,11 @@ TEST_F(ConfigTest, AppliesEachValueKind)
         viewWidth = w;
         viewHeight = h;
     };
+    // The size the setting now names (the window takes it at the next start) against the one the
+    // view was handed.
     const auto playSize = [&] {
         int w = 0, h = 0;
-        GetPlaySize(w, h);
+        if (std::sscanf(GamePlayWindowSize, "%dx%d", &w, &h) != 2) return -1;
         return w == viewWidth && h == viewHeight ? w * 1000 + h : 0;
     };
     struct Case {

@@ -159,6 +159,7 @@ TEST_F(MainWindowTest, SizeMessagesSetTheScreenSizeByTheResizeRule)
         {"resizable: never below the play size", 1, 500, 300, 640, 480, true},
         {"fixed: always the play size", 0, 701, 523, 640, 480, false},
     };
+    window_.setDesktop({1024, 768, 32}); // each size fits the desktop
     create();
     shared_.redrawAll = [this] { ++redraws_; };
     for (const Case& c : cases) {

@@ -78,9 +78,12 @@ void restoreLoginScreenArea()
         if (!login.loginWindowPlaceKept)
             GetMainWindowPos(left, top);
         login.loginWindowPlaceKept = false;
-        // The world's larger size no longer holds the window from shrinking.
+        // The world's larger size no longer holds the window from shrinking; once it has shrunk,
+        // the screen follows it at once (a screen left at the world's size would be scaled into
+        // the smaller window).
         ApplyWindowSizeRules();
         SetMainWindowPos(left, top, 640, 480);
+        ApplyWindowSizeRules();
     }
     std::fill(BackBuffer.begin(), BackBuffer.end(), uint16_t{0});
     framedamage::MarkWhole();
