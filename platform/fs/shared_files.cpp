@@ -68,7 +68,9 @@ std::unique_ptr<FileChangeLock> FileChangeLock::take(const std::string& folder)
     std::free(real);
     Held& held = tHeld[key];
     if (held.count == 0) {
-        int fd = ::open(key.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Private as the files it guards are: it holds nothing, but it is a file of the install
+        // the programs make, and none of those is open to other users.
+        int fd = ::open(key.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0)
             fd = ::open(key.c_str(), O_RDONLY | O_CLOEXEC); // flock needs no write access
         int locked = -1;

@@ -19,12 +19,15 @@
 #include "platform/fs/shared_files.h"
 #include "platform/keystore/key_store.h"
 #include "platform/platform.h"
+#include "tests/support/at_one_moment.h"
 #include "tests/support/core_service_fakes.h"
+#include "tests/support/in_world_character.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,20 +36,16 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using platform::forms::NullWindow;
-
-class InWorldHost : public DesktopHost {
-public:
-    bool InGame() override { return true; }
-    void GameWindowPlacement(int& ax, int& ay, int& left, int& top, int& w, int& h, bool& maximized) override
-    {
-        ax = ay = left = top = 0, w = 640, h = 480, maximized = false;
-    }
-};
+using testsupport::enterWorld;
+using testsupport::leaveWorld;
 
 /** True when the text holds the line (any line end). */
 bool hasLine(const std::string& text, const std::string& line)
@@ -149,6 +148,22 @@ protected:
         ResetPlayerFiles();
     }
 
+    /** Every lock file of a shared file's change under the test's folder. */
+    std::vector<std::string> lockFiles() const
+    {
+        const std::string name = platform::FileChangeLock::lockFilePath(".");
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path()))
+            if (entry.path().filename() == name)
+                out.push_back(entry.path().string());
+        return out;
+    }
+    void removeLockFiles() const
+    {
+        for (const std::string& lock : lockFiles())
+            std::filesystem::remove(lock);
+    }
+
     std::string pathOf(const platform::SharedFile& file) const
     {
         if (std::string(file.name) == "KZcfg.bak" || std::string(file.name) == "kzedit.ini")
@@ -156,19 +171,6 @@ protected:
         if (std::string(file.name) == "registry.ini")
             return dir_.path().string() + "/config/registry.ini";
         return install_ + (file.perCharacter ? "Desktop/acct/Shard/Hero/" : "") + file.name;
-    }
-
-    static void enterWorld()
-    {
-        CopyConfigText(AcctID, "acct");
-        CopyConfigText(ShardName, "Shard");
-        CopyConfigText(PlayerName, "Hero");
-        g_bInGame = true;
-    }
-    static void leaveWorld()
-    {
-        g_bInGame = false;
-        ShardName[0] = PlayerName[0] = AcctID[0] = '\0';
     }
 
     void storeAccount(const std::string& account)
@@ -367,7 +369,7 @@ protected:
 
     testsupport::TempDir dir_;
     std::string install_;
-    InWorldHost host_;
+    testsupport::InWorldDesktopHost host_;
     testsupport::FakeConfigEffects config_;
     platform::ScopedPlatform platform_;
     gatehouse::RealFileOps files_;
@@ -435,6 +437,10 @@ TEST_F(SharedFilesTable, EveryWrittenFileKeepsEveryProgramsChangeThroughRacesAnd
             EXPECT_EQ(driven, (file.writers & program) != 0) << label << ": " << programName(program);
         }
         const std::string path = pathOf(file);
+        // The lock a change of the file takes: the install's (or the tool's folder's), or the key store's own.
+        const bool ownStore = file.name == std::string("registry.ini");
+        const std::string lockOfFile =
+            ownStore ? path + ".lock" : platform::FileChangeLock::lockFilePath(lockFolderOf(path));
 
         for (const Writer& writer : drivers.writers) {
             const std::string who = label + " by the " + programName(writer.program);
@@ -479,23 +485,49 @@ TEST_F(SharedFilesTable, EveryWrittenFileKeepsEveryProgramsChangeThroughRacesAnd
                 for (int round = 1; round <= 20; ++round) {
                     writer.load();
                     writer.change(2 * round);
-                    std::atomic<int> ready{0};
-                    const auto together = [&ready] {
-                        ++ready;
-                        while (ready.load() < 2) {
-                        }
-                    };
-                    std::thread another([&] {
-                        together();
-                        racers[r].second(2 * round + 1);
-                    });
-                    together();
-                    writer.save();
-                    another.join();
+                    testsupport::atOneMoment([&] { writer.save(); }, [&] { racers[r].second(2 * round + 1); });
                     leaveWorld();
                     const std::string after = readOr(path);
                     EXPECT_TRUE(writer.holds(after, 2 * round)) << "round " << round << "\n" << after;
                     EXPECT_TRUE(racerHolds[r](after, 2 * round + 1)) << "round " << round << "\n" << after;
+                }
+            }
+
+            // Another program holds the lock when the save starts: the save waits until it lets
+            // go, and what that program wrote while holding it stays.
+            {
+                SCOPED_TRACE(who + ", the lock held by another program");
+                fresh();
+                writer.load();
+                writer.change(6);
+                std::atomic<bool> held{false}, released{false};
+                std::thread holder([&] {
+                    std::unique_ptr<platform::FileChangeLock> lock;
+                    int fd = -1;
+                    if (ownStore) {
+                        fd = ::open(lockOfFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                        EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+                    } else {
+                        lock = platform::FileChangeLock::take(lockFolderOf(path));
+                        EXPECT_NE(lock, nullptr);
+                    }
+                    held = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                    if (!drivers.writtenWhole && drivers.another != nullptr && !ownStore)
+                        drivers.another(path, 7);
+                    released = true;
+                    if (fd >= 0) ::close(fd);
+                });
+                while (!held.load()) {
+                }
+                writer.save();
+                EXPECT_TRUE(released.load()) << "saved while another program held the lock";
+                holder.join();
+                leaveWorld();
+                const std::string after = readOr(path);
+                EXPECT_TRUE(writer.holds(after, 6)) << after;
+                if (!drivers.writtenWhole && drivers.another != nullptr && !ownStore) {
+                    EXPECT_TRUE(drivers.anotherHolds(after, 7)) << after;
                 }
             }
 
@@ -537,6 +569,8 @@ TEST_F(SharedFilesTable, EveryWrittenFileKeepsEveryProgramsChangeThroughRacesAnd
                 if (file.name == std::string("KZcfg.bak")) {
                     ASSERT_EQ(::chmod((install_ + "kz.cfg").c_str(), 0600), 0);
                 }
+                removeLockFiles();
+                std::filesystem::remove(lockOfFile);
                 platform::ScopedTemporaryRecordForTests temporaries;
                 writer.load();
                 writer.change(5);
@@ -551,6 +585,15 @@ TEST_F(SharedFilesTable, EveryWrittenFileKeepsEveryProgramsChangeThroughRacesAnd
                     if (created.path.find(file.name) != std::string::npos || created.path.find("kz.caliper") != std::string::npos) {
                         EXPECT_EQ(created.mode & 0077, 0u) << created.path << " created " << std::oct << created.mode;
                     }
+                }
+                // Every lock file its change took was made anew by it, as private as the file.
+                std::vector<std::string> locks = lockFiles();
+                if (ownStore)
+                    locks.push_back(lockOfFile);
+                EXPECT_TRUE(std::filesystem::exists(lockOfFile)) << lockOfFile;
+                for (const std::string& lock : locks) {
+                    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+                    EXPECT_EQ(st.st_mode & 0077, 0u) << lock << " is " << std::oct << (st.st_mode & 0777);
                 }
             }
         }

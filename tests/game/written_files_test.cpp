@@ -13,6 +13,7 @@
 #include "platform/fs/path.h"
 #include "tests/support/config_fixtures.h"
 #include "tests/support/core_service_fakes.h"
+#include "tests/support/in_world_character.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unreadable_file.h"
 
@@ -29,15 +30,8 @@
 namespace {
 
 using testsupport::configText;
-
-class InWorldDesktopHost : public DesktopHost {
-public:
-    bool InGame() override { return true; }
-    void GameWindowPlacement(int& ax, int& ay, int& left, int& top, int& w, int& h, bool& maximized) override
-    {
-        ax = ay = left = top = 0, w = 640, h = 480, maximized = false;
-    }
-};
+using testsupport::enterWorld;
+using testsupport::leaveWorld;
 
 /** How the client reads and then writes one file: a login's or start's load, then an exit's save. */
 struct Driver {
@@ -63,21 +57,9 @@ protected:
         leaveWorld();
         SetConfigFolder("");
     }
-    static void enterWorld()
-    {
-        CopyConfigText(AcctID, "acct");
-        CopyConfigText(ShardName, "Shard");
-        CopyConfigText(PlayerName, "Hero");
-        g_bInGame = true;
-    }
-    static void leaveWorld()
-    {
-        g_bInGame = false;
-        ShardName[0] = PlayerName[0] = AcctID[0] = '\0';
-    }
 
     testsupport::TempDir dir_;
-    InWorldDesktopHost host_;
+    testsupport::InWorldDesktopHost host_;
     testsupport::FakeConfigEffects config_;
 };
 

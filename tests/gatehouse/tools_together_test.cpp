@@ -10,19 +10,18 @@
 #include "platform/forms/null_forms.h"
 #include "platform/fs/path.h"
 #include "platform/platform.h"
+#include "tests/support/at_one_moment.h"
 #include "tests/support/failing_key_store.h"
 #include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -251,19 +250,7 @@ TEST_F(ToolsTogether, TheEditorsSaveAndTheLaunchersLaunchAtOneMomentLeaveOneAcco
         ASSERT_TRUE(editor.radioGroup("Music").choose(round % 2));
         auto& list = launcher.listBox("accounts");
         ASSERT_TRUE(list.choose(list.find("Bob")));
-        std::atomic<int> ready{0};
-        const auto together = [&ready] {
-            ++ready;
-            while (ready.load() < 2) {
-            }
-        };
-        std::thread save([&] {
-            together();
-            editor.button("Save").click();
-        });
-        together();
-        launcher.button("Launch").click();
-        save.join();
+        testsupport::atOneMoment([&] { launcher.button("Launch").click(); }, [&] { editor.button("Save").click(); });
         EXPECT_EQ(whatTheClientSends(), bob);
         EXPECT_NE(dir_.read("install/kz.cfg").find(round % 2 ? "Music=off\r\n" : "Music=on\r\n"), std::string::npos);
     }
