@@ -5,6 +5,7 @@
 #include "platform/process/process.h"
 #include "tests/platform/platform_test_env.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/sample_install_suite.h"
 #include "tests/support/session_transition.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
@@ -243,10 +244,9 @@ TEST(ClientEnding, EndsWithinASecondWithAMessageBoxUpAndLeavesNoCopyBehind)
         testsupport::XvfbDisplay xvfb;
         if (!xvfb.ready())
             GTEST_SKIP() << "no Xvfb";
-        testsupport::TempDir dir;
-        const sampleinstall::Layout layout(dir.path());
-        std::string error;
-        ASSERT_TRUE(sampleinstall::writeSampleInstall(layout, error)) << error;
+        const testsupport::WrittenSampleInstall sample;
+        ASSERT_TRUE(sample.written) << sample.error;
+        const sampleinstall::Layout& layout = sample.layout;
         ScopedEnv runtime("KZ_RUNTIME_DIR", layout.run.string());
         bool taken = false;
         const auto held = platform::NamedInstance::create("Tavorn Vevovo", &taken);
@@ -281,10 +281,9 @@ TEST(ClientEnding, EndsWithinASecondWithABoxUpOverTheMainLoop)
         testsupport::XvfbDisplay xvfb;
         if (!xvfb.ready())
             GTEST_SKIP() << "no Xvfb";
-        testsupport::TempDir dir;
-        const sampleinstall::Layout layout(dir.path());
-        std::string error;
-        ASSERT_TRUE(sampleinstall::writeSampleInstall(layout, error)) << error;
+        const testsupport::WrittenSampleInstall sample;
+        ASSERT_TRUE(sample.written) << sample.error;
+        const sampleinstall::Layout& layout = sample.layout;
         testsupport::LoopbackServer server;
         std::ofstream(layout.install / "login.cfg", std::ios::binary)
             << "LoginServer=127.0.0.1," << server.port() << "\r\n";
@@ -327,10 +326,9 @@ TEST(ClientEnding, ALostDisplayEndsTheMainLoopThroughTheExitList)
     testsupport::XvfbDisplay xvfb;
     if (!xvfb.ready())
         GTEST_SKIP() << "no Xvfb";
-    testsupport::TempDir dir;
-    const sampleinstall::Layout layout(dir.path());
-    std::string error;
-    ASSERT_TRUE(sampleinstall::writeSampleInstall(layout, error)) << error;
+    const testsupport::WrittenSampleInstall sample;
+    ASSERT_TRUE(sample.written) << sample.error;
+    const sampleinstall::Layout& layout = sample.layout;
 
     ClientOnDisplay client(layout, xvfb.name());
     ASSERT_TRUE(client.started());
@@ -364,15 +362,14 @@ TEST(ClientScriptedLogin, TheCostScriptsLoginReachesTheWorldTwiceOnOneInstall)
     testsupport::XvfbDisplay xvfb;
     if (!xvfb.ready())
         GTEST_SKIP() << "no Xvfb";
-    testsupport::TempDir dir;
-    const sampleinstall::Layout layout(dir.path());
-    std::string error;
-    ASSERT_TRUE(sampleinstall::writeSampleInstall(layout, error)) << error;
-    const std::filesystem::path portFile = dir.path() / "shard.port";
+    const testsupport::WrittenSampleInstall sample;
+    ASSERT_TRUE(sample.written) << sample.error;
+    const sampleinstall::Layout& layout = sample.layout;
+    const std::filesystem::path portFile = sample.dir.path() / "shard.port";
     platform::PosixProcessLauncher shardLauncher;
     const auto shard = shardLauncher.spawn({KZ_SHARD_BINARY, "--install", layout.install.string(), "--port-file",
                                             portFile.string(), "--account", "guest", "--password", "guest"},
-                                           dir.path().string());
+                                           sample.dir.path().string());
     ASSERT_TRUE(shard);
     struct Stop {
         platform::PosixProcessLauncher& launcher;
@@ -397,7 +394,7 @@ TEST(ClientScriptedLogin, TheCostScriptsLoginReachesTheWorldTwiceOnOneInstall)
                                          viewableWindows(xvfb.name()) > 0);
         }));
         ASSERT_TRUE(client.running()) << client.log();
-        EXPECT_EQ(xvfb.run({KZ_XTEST_LOGIN, "guest", "guest"}, dir.path().string(), {}, 120000), 0) << client.log();
+        EXPECT_EQ(xvfb.run({KZ_XTEST_LOGIN, "guest", "guest"}, sample.dir.path().string(), {}, 120000), 0) << client.log();
         EXPECT_TRUE(waitFor(std::chrono::seconds(60), [&] { return client.log().find("Entering ") != std::string::npos; }))
             << client.log();
     }

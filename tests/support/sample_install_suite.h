@@ -1,4 +1,4 @@
-/** @file A test suite that writes the sample install once and lets each of its tests read it. */
+/** @file The sample install written for a test: one of a run's own, or one a suite writes once for all its tests. */
 #pragma once
 
 #include "tests/support/temp_dir.h"
@@ -9,6 +9,14 @@
 #include <string>
 
 namespace testsupport {
+
+/** A sample install of its own, written into a folder of its own: written is false (and error says why) where it failed. */
+struct WrittenSampleInstall {
+    TempDir dir;
+    sampleinstall::Layout layout{dir.path()};
+    std::string error;
+    bool written = sampleinstall::writeSampleInstall(layout, error);
+};
 
 class SampleInstallSuite : public ::testing::Test {
 protected:
