@@ -68,9 +68,10 @@ std::unique_ptr<FileChangeLock> FileChangeLock::take(const std::string& folder)
     std::free(real);
     Held& held = tHeld[key];
     if (held.count == 0) {
-        int fd = ::open(key.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0)
-            fd = ::open(key.c_str(), O_RDONLY | O_CLOEXEC); // flock needs no write access
+        // A regular file only, never waited on: a pipe at the name is no lock file.
+        int fd = openRegularFileDescriptor(key, O_RDWR | O_CREAT, 0644);
+        if (fd < 0 && errno != EINVAL)
+            fd = openRegularFileDescriptor(key, O_RDONLY); // flock needs no write access
         int locked = -1;
         if (fd >= 0) {
             do {
