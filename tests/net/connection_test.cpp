@@ -300,6 +300,36 @@ TEST_F(Loss, AnEditServerGivenByNameIsLookedUpByTheConnectNotByTheReading)
     EXPECT_FALSE(connection->Seeded());
 }
 
+// The login server list changed under a look-up that waits (login.cfg read again, shorter, its
+// names and ports others): the look-up keeps the name and port it was started for, and the connect
+// goes where they lead, without reading the list as it now is.
+TEST_F(Loss, AListChangedUnderALookUpLeavesTheLookUpItsOwnNameAndPort)
+{
+    CopyConfigText(LoginServers.entries[0].host, "login.test");
+    const uint16_t port = LoginServers.entries[0].port;
+    resolver.add("login.test", {0x7F000001});
+    resolver.add("other.test", {0x7F000002});
+    CClientSock* first = connectActive();
+    resolver.holdAnswers();
+    fakeOf(first)->closeFromPeer();
+    PollServerSessions();
+    CClientSock* second = ActiveConnection();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->LookingUp());
+    const LoginServerList saved = LoginServers;
+    LoginServers = LoginServerList{};
+    CopyConfigText(LoginServers.entries[0].host, "other.test");
+    LoginServers.entries[0].port = static_cast<uint16_t>(port + 1);
+    LoginServers.count = 1;
+    LoginServers.current = 0;
+    resolver.answerHeld();
+    PollServerSessions();
+    ASSERT_TRUE(second->HasSocket());
+    EXPECT_EQ(second->ServerAddress(), 0x7F000001u);
+    EXPECT_EQ(second->ServerPort(), port);
+    LoginServers = saved;
+}
+
 TEST_F(Loss, TheNoticeShowsOnceAndReconnectsComeOnTheFirstAndEveryThirteenthCall)
 {
     CClientSock* connection = connectActive();
