@@ -81,6 +81,21 @@ public:
     }
 
 protected:
+    /** Where the file lies: her folder's for a character's own. */
+    static std::string nameOf(const WrittenFile& file)
+    {
+        return file.perCharacter ? std::string("Desktop/acct/Shard/Hero/") + file.name : std::string(file.name);
+    }
+    /** No written file and her folder empty; nothing read remembered. */
+    void clearWrittenFiles()
+    {
+        std::filesystem::remove_all(dir_.file("Desktop"));
+        for (const WrittenFile& other : ClientWrittenFiles()) std::filesystem::remove_all(dir_.file(other.name));
+        std::filesystem::create_directories(dir_.file("Desktop/acct/Shard/Hero"));
+        ResetConfigStore();
+        ResetPlayerFiles();
+    }
+
     testsupport::TempDir dir_;
     InWorldDesktopHost host_;
     testsupport::FakeConfigEffects config_;
@@ -139,17 +154,12 @@ TEST_F(WrittenFilesTest, NoFileIsWrittenOverWhenItCouldNotBeReadAndNoForeignLine
         const auto found = drivers.find({file.name, file.perCharacter});
         ASSERT_NE(found, drivers.end()) << file.name << " has no session in this test";
         const Driver& driver = found->second;
-        const std::string name =
-            file.perCharacter ? std::string("Desktop/acct/Shard/Hero/") + file.name : std::string(file.name);
+        const std::string name = nameOf(file);
         for (const auto& [state, label] : states) {
             const bool lineState = state >= State::CR;
             if (lineState && !file.text) continue;
             SCOPED_TRACE(name + ", " + label);
-            std::filesystem::remove_all(dir_.file("Desktop"));
-            for (const WrittenFile& other : ClientWrittenFiles()) std::filesystem::remove(dir_.file(other.name));
-            std::filesystem::create_directories(dir_.file("Desktop/acct/Shard/Hero"));
-            ResetConfigStore();
-            ResetPlayerFiles();
+            clearWrittenFiles();
             std::string before;
             switch (state) {
             case State::Missing: break;
@@ -326,19 +336,11 @@ TEST_F(WrittenFilesTest, EveryWrittenFileDamagedEveryWayIsReadWithoutHarm)
         {"ignore.lst", ignoreRecord("Griefer", 1) + ignoreRecord("Spammer", 0xFFFFFFFF)},
         {"kzbscene.lst", wordRecords({"darn", "heck"})},
     };
-    const auto clean = [this] {
-        std::filesystem::remove_all(dir_.file("Desktop"));
-        for (const WrittenFile& other : ClientWrittenFiles()) std::filesystem::remove_all(dir_.file(other.name));
-        std::filesystem::create_directories(dir_.file("Desktop/acct/Shard/Hero"));
-        ResetConfigStore();
-        ResetPlayerFiles();
-    };
     for (const WrittenFile& file : ClientWrittenFiles()) {
         const auto found = drivers.find({file.name, file.perCharacter});
         ASSERT_NE(found, drivers.end()) << file.name << " has no session in this test";
         const Driver& driver = found->second;
-        const std::string name =
-            file.perCharacter ? std::string("Desktop/acct/Shard/Hero/") + file.name : std::string(file.name);
+        const std::string name = nameOf(file);
         const std::filesystem::path path = dir_.file(name);
         // The file as the client writes it: its lines, what a session over no file makes, or a record list.
         std::string text;
@@ -347,7 +349,7 @@ TEST_F(WrittenFilesTest, EveryWrittenFileDamagedEveryWayIsReadWithoutHarm)
         } else if (const auto record = written.find(file.name); record != written.end()) {
             text = record->second;
         } else {
-            clean();
+            clearWrittenFiles();
             driver.session();
             leaveWorld();
             text = dir_.read(name);
@@ -357,7 +359,7 @@ TEST_F(WrittenFilesTest, EveryWrittenFileDamagedEveryWayIsReadWithoutHarm)
         for (const testsupport::FileDamage& damage : testsupport::fileDamages(testsupport::lineCuts(bytes))) {
             const std::string what = name + " " + damage.what;
             SCOPED_TRACE(what);
-            clean();
+            clearWrittenFiles();
             damage.apply(path, bytes);
             const std::filesystem::file_status before = std::filesystem::status(path);
             const uintmax_t sizeBefore = std::filesystem::is_regular_file(before) ? std::filesystem::file_size(path) : 0;

@@ -200,6 +200,20 @@ protected:
         Connections().stayConnected = 1;
     }
     int sleeps() { return static_cast<int>(platform.clock().tickCount() / 76); }
+    /**
+     * The login server named login.test (127.0.0.1): connected, then lost with its name's answers
+     * held, so that the reconnect waits for its look-up. The reconnect.
+     */
+    CClientSock* reconnectWaitingForItsLookUp()
+    {
+        CopyConfigText(LoginServers.entries[0].host, "login.test");
+        resolver.add("login.test", {0x7F000001});
+        CClientSock* first = connectActive();
+        resolver.holdAnswers();
+        fakeOf(first)->closeFromPeer();
+        PollServerSessions();
+        return ActiveConnection();
+    }
 };
 
 TEST_F(Loss, APeerCloseRunsTheLossOnceAndReconnectsWithTheAccountLogin)
@@ -232,13 +246,7 @@ TEST_F(Loss, APeerCloseRunsTheLossOnceAndReconnectsWithTheAccountLogin)
 // connect at its time limit, as a connect that is never answered does.
 TEST_F(Loss, AReconnectToAServerGivenByNameWaitsForItsLookUpInThePolls)
 {
-    CopyConfigText(LoginServers.entries[0].host, "login.test");
-    resolver.add("login.test", {0x7F000001});
-    CClientSock* first = connectActive();
-    resolver.holdAnswers();
-    fakeOf(first)->closeFromPeer();
-    PollServerSessions();
-    CClientSock* second = ActiveConnection();
+    CClientSock* second = reconnectWaitingForItsLookUp();
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->LookingUp());
     EXPECT_TRUE(second->Connecting());
@@ -305,15 +313,9 @@ TEST_F(Loss, AnEditServerGivenByNameIsLookedUpByTheConnectNotByTheReading)
 // goes where they lead, without reading the list as it now is.
 TEST_F(Loss, AListChangedUnderALookUpLeavesTheLookUpItsOwnNameAndPort)
 {
-    CopyConfigText(LoginServers.entries[0].host, "login.test");
     const uint16_t port = LoginServers.entries[0].port;
-    resolver.add("login.test", {0x7F000001});
     resolver.add("other.test", {0x7F000002});
-    CClientSock* first = connectActive();
-    resolver.holdAnswers();
-    fakeOf(first)->closeFromPeer();
-    PollServerSessions();
-    CClientSock* second = ActiveConnection();
+    CClientSock* second = reconnectWaitingForItsLookUp();
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(second->LookingUp());
     const LoginServerList saved = LoginServers;
