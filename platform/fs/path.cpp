@@ -255,6 +255,15 @@ int openRegularDescriptor(const char* path, int flags, mode_t mode)
     return fd;
 }
 
+} // namespace
+
+int openRegularFileDescriptor(const std::string& path, int flags, unsigned mode)
+{
+    return openRegularDescriptor(path.c_str(), flags, static_cast<mode_t>(mode));
+}
+
+namespace {
+
 /** fopen of a regular file only, with an fopen mode ("r", "w+", "ab", "wx" ...). */
 FILE* openRegularStream(const char* path, const std::string& mode)
 {

@@ -45,6 +45,13 @@ std::optional<std::string> resolveForCreate(std::string_view path);
  */
 FILE* openFile(std::string_view path, const char* mode);
 
+/**
+ * open(2) of a regular file only, never waited on: a pipe, device or folder in its place gives -1
+ * at once (errno EINVAL), and a pipe is not waited on for a writer or reader. flags and mode are
+ * open(2)'s (no separator or case resolution); the descriptor is not inherited by started programs.
+ */
+int openRegularFileDescriptor(const std::string& path, int flags, unsigned mode = 0);
+
 std::optional<uint64_t> fileSize(std::string_view path);
 /** The size of the file an open stream reads when it is a regular file (not a device, pipe or folder); else nullopt. */
 std::optional<uint64_t> regularFileSize(FILE* stream);

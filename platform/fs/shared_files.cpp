@@ -68,11 +68,11 @@ std::unique_ptr<FileChangeLock> FileChangeLock::take(const std::string& folder)
     std::free(real);
     Held& held = tHeld[key];
     if (held.count == 0) {
-        // Private as the files it guards are: it holds nothing, but it is a file of the install
-        // the programs make, and none of those is open to other users.
-        int fd = ::open(key.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
-            fd = ::open(key.c_str(), O_RDONLY | O_CLOEXEC); // flock needs no write access
+        // A regular file only, never waited on: a pipe at the name is no lock file. Private as the
+        // files it guards are: it holds nothing, but none of the install's files is open to others.
+        int fd = openRegularFileDescriptor(key, O_RDWR | O_CREAT, 0600);
+        if (fd < 0 && errno != EINVAL)
+            fd = openRegularFileDescriptor(key, O_RDONLY); // flock needs no write access
         int locked = -1;
         if (fd >= 0) {
             do {

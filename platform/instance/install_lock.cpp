@@ -1,6 +1,8 @@
 /** @file The install folder's lock, held with flock(2) so that the shell's flock command shares it. */
 #include "platform/instance/install_lock.h"
 
+#include "platform/fs/path.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -16,12 +18,14 @@ constexpr const char* kLockName = "kzclient.lock";
 int openLockFile(const std::string& folder)
 {
     const std::string path = InstallLock::lockFilePath(folder);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0)
+    // A regular file only, never waited on: a pipe at the name would hold the start (or the
+    // launcher) waiting for a writer; it is no lock file.
+    const int fd = openRegularFileDescriptor(path, O_RDWR | O_CREAT, 0644);
+    if (fd >= 0 || errno == EINVAL)
         return fd;
     // flock needs no write access: a lock file the user may only read (another user of a shared
     // install made it, or the folder is read-only) is locked all the same, so no client runs unseen.
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return openRegularFileDescriptor(path, O_RDONLY);
 }
 
 } // namespace

@@ -196,7 +196,7 @@ FileKeyStore::FileKeyStore(std::string path) : path_(std::move(path)) {}
 KeyTree FileKeyStore::load() const
 {
     // Changes replace the whole file at once, so a reader needs no lock to see a consistent tree.
-    auto bytes = readWholeFile(path_);
+    auto bytes = readWholeFile(path_, kMostBytes);
     if (!bytes)
         return KeyTree();
     return KeyTree::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
@@ -211,7 +211,7 @@ template <typename Change> bool FileKeyStore::change(Change&& apply)
 
     // The side file serialises the read-change-write cycles of every program and thread.
     const std::string lockPath = normal + ".lock";
-    const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int lockFd = openRegularFileDescriptor(lockPath, O_RDWR | O_CREAT, 0600); // a pipe there is no lock
     if (lockFd < 0)
         return false;
     int locked;
@@ -224,7 +224,7 @@ template <typename Change> bool FileKeyStore::change(Change&& apply)
     }
 
     bool result = false;
-    auto bytes = readWholeFile(normal);
+    auto bytes = readWholeFile(normal, kMostBytes);
     if (bytes || !fileExists(normal)) { // a file that exists but cannot be read must not be overwritten
         KeyTree tree = bytes ? KeyTree::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()),
                                                                bytes->size()))

@@ -136,9 +136,14 @@ private:
  * written as a whole new file that replaces the old one, so readers never see half a file.
  * Comments and lines the reader cannot take are written back as they stood.
  * A missing file is an empty store; the file and its folder are created by the first change.
+ * A file of more than kMostBytes (far more than any store of accounts and install keys: a
+ * sparse or wrong file of that name), or no regular file, reads as an empty store and is never
+ * written over.
  */
 class FileKeyStore final : public KeyStore {
 public:
+    static constexpr size_t kMostBytes = size_t{16} << 20;
+
     explicit FileKeyStore(std::string path);
 
     std::optional<std::string> getString(std::string_view key, std::string_view name) override;

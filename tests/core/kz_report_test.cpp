@@ -3,11 +3,13 @@
 
 #include "platform/instance/named_instance.h"
 #include "tests/core/report_sandbox.h"
+#include "tests/support/file_damage.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using testsupport::exitCodeOf;
 using testsupport::ReportSandbox;
@@ -228,4 +230,28 @@ TEST(DebugTrace, WritesFileLineAndTextAsAPlainReportCutTo255)
     const std::string first = "socklib(355): socket creation failed\n";
     ASSERT_EQ(log.substr(0, first.size()), first);
     EXPECT_EQ(log.substr(first.size()), "long(1): " + std::string(255 - 9, 'y'));
+}
+
+// The report log, damaged in each way a previous run or a disk leaves it, is opened without
+// waiting and without a sanitizer's report: a pipe or a folder in its place is no log (reports go
+// on without it, and the pipe stays), and a file, however large or cut, is emptied and written.
+TEST(KZReport, ALogDamagedEveryWayIsOpenedWithoutHarm)
+{
+    const std::string lines = std::string(kStartedLog) + "KZReport::error: the last run's line\n";
+    const std::vector<uint8_t> pristine(lines.begin(), lines.end());
+    for (const testsupport::FileDamage& damage : testsupport::fileDamages(testsupport::lineCuts(pristine))) {
+        SCOPED_TRACE(damage.what);
+        ReportSandbox sandbox;
+        const std::filesystem::path path = sandbox.dir().path() / "KZReport0.log";
+        damage.apply(path, pristine);
+        const bool file = std::filesystem::is_regular_file(path);
+        testsupport::withinSeconds(30, "the report log over " + damage.what, [] {
+            KZReport::start();
+            KZReport::error("a report\n");
+        });
+        EXPECT_EQ(std::filesystem::is_regular_file(path), file) << "a pipe or folder was replaced";
+        if (file) {
+            EXPECT_EQ(sandbox.read("KZReport0.log").rfind(kStartedLog, 0), 0u) << "not emptied first";
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include "platform/fs/path.h"
 #include "tests/support/config_fixtures.h"
 #include "tests/support/core_service_fakes.h"
+#include "tests/support/file_damage.h"
 #include "tests/support/in_world_character.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unreadable_file.h"
@@ -58,18 +59,35 @@ protected:
         SetConfigFolder("");
     }
 
+protected:
+    /** Where the file lies: her folder's for a character's own. */
+    static std::string nameOf(const WrittenFile& file)
+    {
+        return file.perCharacter ? std::string("Desktop/acct/Shard/Hero/") + file.name : std::string(file.name);
+    }
+    /** No written file and her folder empty; nothing read remembered. */
+    void clearWrittenFiles()
+    {
+        std::filesystem::remove_all(dir_.file("Desktop"));
+        for (const WrittenFile& other : ClientWrittenFiles()) std::filesystem::remove_all(dir_.file(other.name));
+        std::filesystem::create_directories(dir_.file("Desktop/acct/Shard/Hero"));
+        ResetConfigStore();
+        ResetPlayerFiles();
+    }
+
     testsupport::TempDir dir_;
     testsupport::InWorldDesktopHost host_;
     testsupport::FakeConfigEffects config_;
 };
 
-TEST_F(WrittenFilesTest, NoFileIsWrittenOverWhenItCouldNotBeReadAndNoForeignLineIsLost)
+/** Each file the client writes (by name and whether it is a character's own): how a session reads and writes it. */
+std::map<std::pair<std::string, bool>, Driver> sessionsOfWrittenFiles()
 {
     const auto atMenu = [](std::function<void()> f) { return [f] { leaveWorld(); f(); }; };
     const auto inWorld = [](std::function<void()> f) { return [f] { enterWorld(); f(); }; };
     const std::vector<std::string> cfgLines = {"SoundVol=40", "; kept line", "NoSuchKey=1"};
     const std::vector<std::string> macroLines = {"F1 0 0 0", "Say hi", "Sya hello", "Walk Up", "########"};
-    const std::map<std::pair<std::string, bool>, Driver> drivers = {
+    return {
         {{"kz.cfg", false}, {atMenu([] {
                                  ReadConfig("kz.cfg", true);
                                  saveConfigDirective(CFG_LastServerID, "3");
@@ -100,6 +118,11 @@ TEST_F(WrittenFilesTest, NoFileIsWrittenOverWhenItCouldNotBeReadAndNoForeignLine
         {{"skillgrp.mul", false}, {atMenu([] { LoadSkillGroups(); SaveSkillGroups(); }), true, {}, 0}},
         {{"skillgrp.mul", true}, {inWorld([] { LoadSkillGroups(); SaveSkillGroups(); }), true, {}, 0}},
     };
+}
+
+TEST_F(WrittenFilesTest, NoFileIsWrittenOverWhenItCouldNotBeReadAndNoForeignLineIsLost)
+{
+    const std::map<std::pair<std::string, bool>, Driver> drivers = sessionsOfWrittenFiles();
     enum class State { Missing, Unreadable, OverTheLimit, Pipe, CR, LF, CRLF, ByteOrderMark };
     const std::pair<State, const char*> states[] = {
         {State::Missing, "missing"}, {State::Unreadable, "unreadable"}, {State::OverTheLimit, "over the limit"},
@@ -110,17 +133,12 @@ TEST_F(WrittenFilesTest, NoFileIsWrittenOverWhenItCouldNotBeReadAndNoForeignLine
         const auto found = drivers.find({file.name, file.perCharacter});
         ASSERT_NE(found, drivers.end()) << file.name << " has no session in this test";
         const Driver& driver = found->second;
-        const std::string name =
-            file.perCharacter ? std::string("Desktop/acct/Shard/Hero/") + file.name : std::string(file.name);
+        const std::string name = nameOf(file);
         for (const auto& [state, label] : states) {
             const bool lineState = state >= State::CR;
             if (lineState && !file.text) continue;
             SCOPED_TRACE(name + ", " + label);
-            std::filesystem::remove_all(dir_.file("Desktop"));
-            for (const WrittenFile& other : ClientWrittenFiles()) std::filesystem::remove(dir_.file(other.name));
-            std::filesystem::create_directories(dir_.file("Desktop/acct/Shard/Hero"));
-            ResetConfigStore();
-            ResetPlayerFiles();
+            clearWrittenFiles();
             std::string before;
             switch (state) {
             case State::Missing: break;
@@ -277,6 +295,60 @@ TEST_F(WrittenFilesTest, AFailedWriteOfHerOwnFileLeavesEverySharedFileAsItWas)
         leaveWorld();
         EXPECT_EQ(dir_.read(hers), "hers\r\n");
         for (const auto& [name, before] : shared) EXPECT_EQ(dir_.read(name), before) << name << " took her data";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every file the client writes (a row of the written-files list, which each must have a session
+// for), damaged in each way, is read and saved without waiting and without a sanitizer's report:
+// the session goes on, and what it could not read (a pipe, a folder, a file far larger than any
+// of its kind) stands as it was.
+TEST_F(WrittenFilesTest, EveryWrittenFileDamagedEveryWayIsReadWithoutHarm)
+{
+    const std::map<std::pair<std::string, bool>, Driver> drivers = sessionsOfWrittenFiles();
+    // The files a session does not make when they are missing: their bytes as another run left them.
+    const std::map<std::string, std::string> written = {
+        {"chardata.mul", hues({{1, 0x22}})},
+        {"ignore.lst", ignoreRecord("Griefer", 1) + ignoreRecord("Spammer", 0xFFFFFFFF)},
+        {"kzbscene.lst", wordRecords({"darn", "heck"})},
+    };
+    for (const WrittenFile& file : ClientWrittenFiles()) {
+        const auto found = drivers.find({file.name, file.perCharacter});
+        ASSERT_NE(found, drivers.end()) << file.name << " has no session in this test";
+        const Driver& driver = found->second;
+        const std::string name = nameOf(file);
+        const std::filesystem::path path = dir_.file(name);
+        // The file as the client writes it: its lines, what a session over no file makes, or a record list.
+        std::string text;
+        if (!driver.lines.empty()) {
+            text = configText(driver.lines);
+        } else if (const auto record = written.find(file.name); record != written.end()) {
+            text = record->second;
+        } else {
+            clearWrittenFiles();
+            driver.session();
+            leaveWorld();
+            text = dir_.read(name);
+        }
+        ASSERT_FALSE(text.empty()) << name << " has no bytes to damage";
+        const std::vector<uint8_t> bytes(text.begin(), text.end());
+        for (const testsupport::FileDamage& damage : testsupport::fileDamages(testsupport::lineCuts(bytes))) {
+            const std::string what = name + " " + damage.what;
+            SCOPED_TRACE(what);
+            clearWrittenFiles();
+            damage.apply(path, bytes);
+            const std::filesystem::file_status before = std::filesystem::status(path);
+            const uintmax_t sizeBefore = std::filesystem::is_regular_file(before) ? std::filesystem::file_size(path) : 0;
+            testsupport::withinSeconds(60, "a session over " + what, driver.session);
+            leaveWorld();
+            EXPECT_EQ(std::filesystem::status(path).type(), before.type()) << "written over";
+            if (sizeBefore > platform::kMaxConfigFileBytes) {
+                EXPECT_EQ(std::filesystem::file_size(path), sizeBefore) << "a file too large to read was written over";
+            }
+        }
     }
 }
 

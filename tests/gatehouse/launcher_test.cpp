@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -630,6 +631,26 @@ TEST_F(Launcher, FileErrorsStopBeforeTheClientStarts)
              std::filesystem::create_symlink("/dev/full", d.file("kz.caliper"));
          },
          "Could not open temporary file for writing."},
+        // A pipe at a name the launch writes is no file of ours: refused at once, never waited on
+        // for a reader, and left as it is where it is not the launch's own temporary.
+        {"temporary a pipe",
+         [](const testsupport::TempDir& d) {
+             d.write("kz.cfg", "Sound=on\r\n");
+             ASSERT_EQ(::mkfifo(d.file("kz.caliper").c_str(), 0600), 0);
+         },
+         "Could not open temporary file for writing."},
+        {"login.cfg.new a pipe",
+         [](const testsupport::TempDir& d) {
+             d.write("kz.cfg", "Sound=on\r\n");
+             ASSERT_EQ(::mkfifo(d.file("login.cfg.new").c_str(), 0600), 0);
+         },
+         "Could not open login.cfg file for writing."},
+        {"login.cfg a pipe",
+         [](const testsupport::TempDir& d) {
+             d.write("kz.cfg", "Sound=on\r\n");
+             ASSERT_EQ(::mkfifo(d.file("login.cfg").c_str(), 0600), 0);
+         },
+         "Could not open login.cfg file for writing."},
     };
     storeAccount("Home", "x");
     const auto device = std::filesystem::status("/dev/full").permissions();
@@ -642,7 +663,9 @@ TEST_F(Launcher, FileErrorsStopBeforeTheClientStarts)
         NullWindow& win = open();
         ASSERT_TRUE(win.listBox("accounts").choose(0));
         ::testing::internal::CaptureStderr();
+        ::alarm(20); // a Launch that waits on a pipe ends the test program
         ASSERT_TRUE(win.button("Launch").click());
+        ::alarm(0);
         const std::string log = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(forms_.messages().size(), 1u);
         EXPECT_EQ(forms_.messages()[0].text, row.message);

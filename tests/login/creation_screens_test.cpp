@@ -4,6 +4,7 @@
 #include "client/gumps/login/creation_screens.h"
 #include "client/gumps/login/login_list_screens.h"
 #include "tests/login/login_test_fixture.h"
+#include "tests/support/file_damage.h"
 
 #include <filesystem>
 
@@ -353,6 +354,36 @@ TEST_F(Creation, TheColourBarsShowThroughTheirPanels)
         const int x = 490 + 60, y = bar + 16;
         EXPECT_EQ(frame[static_cast<size_t>(y) * 640 + x], bitmap.pixels[static_cast<size_t>(y) * bitmap.width + x])
             << "the colour bar at y " << bar << " is hidden";
+    }
+}
+
+} // namespace
+} // namespace logintest
+
+namespace logintest {
+namespace {
+
+// prof.txt, damaged in each way, opens the profession screen without waiting and without a
+// sanitizer's report: each page it makes shows, and one that cannot be read is refused as a
+// missing one is (the screen keeps its own Advanced page).
+TEST_F(Creation, AProfessionFileDamagedEveryWayOpensTheScreenWithoutHarm)
+{
+    const std::string text = sampleinstall::sampleProfessionFile();
+    const std::vector<uint8_t> pristine(text.begin(), text.end());
+    const std::filesystem::path path = harness.sandbox().dir().path() / "hd" / "prof.txt";
+    for (const testsupport::FileDamage& damage : testsupport::fileDamages(testsupport::lineCuts(pristine))) {
+        SCOPED_TRACE(damage.what);
+        std::filesystem::remove_all(path);
+        damage.apply(path, pristine);
+        testsupport::withinSeconds(30, "the profession screen over prof.txt " + damage.what, [] {
+            CProfessionGump gump;
+            EXPECT_GE(gump.pageButtons.size(), 1u);
+            // Each button of the first page, as a click opens it (the last, Advanced, has no record).
+            const std::vector<int> records = gump.pageRecords;
+            for (const int record : records)
+                if (record >= 0)
+                    gump.ShowPage(record);
+        });
     }
 }
 

@@ -3,6 +3,7 @@
 #include "client/media/movie_player.h"
 #include "platform/audio/fake_audio.h"
 #include "platform/clock/clock.h"
+#include "tests/support/file_damage.h"
 #include "tests/support/movie_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -10,6 +11,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -872,4 +875,57 @@ TEST(MoviePlayer, WithoutADeviceTheSoundThreadKeepsTimeWhateverItsPassesTake)
     PlayMovie(dir.write("movie.wve", movie.bytes), nullptr, player);
     EXPECT_GE(player.elapsed, 1333u);
     EXPECT_LE(player.elapsed, 1333u + 300u); // the lead of five frames and a few passes
+}
+
+// The movie's file changed under a movie that plays (cut, grown, written over in place, replaced
+// or removed) ends the movie or plays it on, without waiting and without a sanitizer's report:
+// the frames read before the change are shown as they were, a file replaced or removed by name
+// plays on from the file opened, and no more frames are shown than the movie has.
+TEST(MoviePlayer, AFileChangedUnderAPlayingMovieEndsItOrPlaysItWithoutHarm)
+{
+    Plan plan;
+    plan.frames = 40;
+    const Built movie = buildMovie(plan);
+    struct Change {
+        const char* what;
+        bool playsWhole; // the file opened is still whole
+        std::function<void(const std::filesystem::path&, const formats::Bytes&)> apply;
+    };
+    const Change changes[] = {
+        {"cut to nothing in place", false, [](const auto& path, const auto&) { std::filesystem::resize_file(path, 0); }},
+        {"cut in half in place", false,
+         [](const auto& path, const auto& bytes) { std::filesystem::resize_file(path, bytes.size() / 2); }},
+        {"grown by noise", false,
+         [](const auto& path, const auto&) { testsupport::writeFileBytes(path, std::vector<uint8_t>(70000, 0xA5), true); }},
+        {"written over in place", false,
+         [](const auto& path, const auto& bytes) { testsupport::writeFileBytes(path, std::vector<uint8_t>(bytes.size(), 0xFF)); }},
+        {"replaced by another file", true,
+         [](const auto& path, const auto& bytes) {
+             const std::filesystem::path other = path.string() + ".new";
+             testsupport::writeFileBytes(other, std::vector<uint8_t>(bytes.size() / 3, 0x7F));
+             std::filesystem::rename(other, path);
+         }},
+        {"removed", true, [](const auto& path, const auto&) { std::filesystem::remove(path); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        testsupport::TempDir dir;
+        HeadlessRun run;
+        const std::filesystem::path path = dir.path() / "movie.wve";
+        run.onFrame = [&](HeadlessRun& r) {
+            if (r.shown.size() == 3)
+                change.apply(path, movie.bytes);
+            return 0;
+        };
+        testsupport::withinSeconds(60, std::string("a movie whose file was ") + change.what,
+                                   [&] { EXPECT_EQ(run.play(dir, movie.bytes), nullptr); });
+        EXPECT_EQ(run.player.state.load(), kMovieFreed);
+        ASSERT_GE(run.shown.size(), 3u);
+        ASSERT_LE(run.shown.size(), movie.pictures.size());
+        if (change.playsWhole) {
+            EXPECT_EQ(run.shown.size(), movie.pictures.size());
+        }
+        for (size_t f = 0; f < (change.playsWhole ? run.shown.size() : 3); ++f)
+            EXPECT_EQ(run.shown[f], expanded(movie.pictures[f])) << f;
+    }
 }

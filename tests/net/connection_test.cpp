@@ -200,6 +200,20 @@ protected:
         Connections().stayConnected = 1;
     }
     int sleeps() { return static_cast<int>(platform.clock().tickCount() / 76); }
+    /**
+     * The login server named login.test (127.0.0.1): connected, then lost with its name's answers
+     * held, so that the reconnect waits for its look-up. The reconnect.
+     */
+    CClientSock* reconnectWaitingForItsLookUp()
+    {
+        CopyConfigText(LoginServers.entries[0].host, "login.test");
+        resolver.add("login.test", {0x7F000001});
+        CClientSock* first = connectActive();
+        resolver.holdAnswers();
+        fakeOf(first)->closeFromPeer();
+        PollServerSessions();
+        return ActiveConnection();
+    }
 };
 
 TEST_F(Loss, APeerCloseRunsTheLossOnceAndReconnectsWithTheAccountLogin)
@@ -232,13 +246,7 @@ TEST_F(Loss, APeerCloseRunsTheLossOnceAndReconnectsWithTheAccountLogin)
 // connect at its time limit, as a connect that is never answered does.
 TEST_F(Loss, AReconnectToAServerGivenByNameWaitsForItsLookUpInThePolls)
 {
-    CopyConfigText(LoginServers.entries[0].host, "login.test");
-    resolver.add("login.test", {0x7F000001});
-    CClientSock* first = connectActive();
-    resolver.holdAnswers();
-    fakeOf(first)->closeFromPeer();
-    PollServerSessions();
-    CClientSock* second = ActiveConnection();
+    CClientSock* second = reconnectWaitingForItsLookUp();
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->LookingUp());
     EXPECT_TRUE(second->Connecting());
@@ -298,6 +306,30 @@ TEST_F(Loss, AnEditServerGivenByNameIsLookedUpByTheConnectNotByTheReading)
     EXPECT_EQ(connection->ServerAddress(), 0x7F000009u);
     EXPECT_EQ(connection->ServerPort(), 2594);
     EXPECT_FALSE(connection->Seeded());
+}
+
+// The login server list changed under a look-up that waits (login.cfg read again, shorter, its
+// names and ports others): the look-up keeps the name and port it was started for, and the connect
+// goes where they lead, without reading the list as it now is.
+TEST_F(Loss, AListChangedUnderALookUpLeavesTheLookUpItsOwnNameAndPort)
+{
+    const uint16_t port = LoginServers.entries[0].port;
+    resolver.add("other.test", {0x7F000002});
+    CClientSock* second = reconnectWaitingForItsLookUp();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->LookingUp());
+    const LoginServerList saved = LoginServers;
+    LoginServers = LoginServerList{};
+    CopyConfigText(LoginServers.entries[0].host, "other.test");
+    LoginServers.entries[0].port = static_cast<uint16_t>(port + 1);
+    LoginServers.count = 1;
+    LoginServers.current = 0;
+    resolver.answerHeld();
+    PollServerSessions();
+    ASSERT_TRUE(second->HasSocket());
+    EXPECT_EQ(second->ServerAddress(), 0x7F000001u);
+    EXPECT_EQ(second->ServerPort(), port);
+    LoginServers = saved;
 }
 
 TEST_F(Loss, TheNoticeShowsOnceAndReconnectsComeOnTheFirstAndEveryThirteenthCall)

@@ -10,6 +10,7 @@
 
 #include "platform/fs/path.h"
 #include "tests/platform/platform_test_env.h"
+#include "tests/support/file_damage.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -353,3 +354,47 @@ TEST(KeyStorePath, FollowsTheConfigurationVariables)
         EXPECT_EQ(platform::defaultKeyStorePath(), "/home/p/.config/kz/registry.ini");
     }
 }
+
+namespace {
+
+// The store file and its lock side file, damaged in each way, are read and changed without waiting
+// and without taking a size from the file: a store that cannot be read reads as empty, and is
+// never written over.
+TEST(FileKeyStore, AStoreFileDamagedEveryWayIsReadWithoutHarm)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("registry.ini");
+    {
+        platform::FileKeyStore store(path);
+        ASSERT_TRUE(store.setString(kInstallKey, "ExePath", "/opt/tv"));
+        ASSERT_TRUE(store.setBinary("Accounts\\Home", "Password", bytes("secret")));
+        ASSERT_TRUE(store.setUInt32("Accounts\\Home", "Port", 2593));
+    }
+    const std::string text = dir.read("registry.ini");
+    const std::vector<uint8_t> pristine(text.begin(), text.end());
+    for (const char* damaged : {"registry.ini", "registry.ini.lock"})
+        for (const testsupport::FileDamage& damage : testsupport::fileDamages(testsupport::lineCuts(pristine))) {
+            const std::string what = std::string(damaged) + " " + damage.what;
+            SCOPED_TRACE(what);
+            std::filesystem::remove_all(path);
+            std::filesystem::remove_all(path + ".lock");
+            dir.write("registry.ini", text);
+            const std::filesystem::path target = dir.file(damaged);
+            std::filesystem::remove_all(target);
+            damage.apply(target, pristine);
+            const auto before = std::filesystem::status(target).type();
+            const uintmax_t sizeBefore = std::filesystem::is_regular_file(target) ? std::filesystem::file_size(target) : 0;
+            testsupport::withinSeconds(30, "the store over " + what, [&] {
+                platform::FileKeyStore store(path);
+                (void)store.getString(kInstallKey, "ExePath");
+                (void)store.subKeys("Accounts");
+                (void)store.setString("Accounts\\Home", "Client", "/opt/tv/client");
+            });
+            EXPECT_EQ(std::filesystem::status(target).type(), before) << "written over";
+            if (sizeBefore > (uintmax_t{1} << 30)) {
+                EXPECT_EQ(std::filesystem::file_size(target), sizeBefore) << "a store too large to read was written over";
+            }
+        }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 /** @file Tests of the replayed sequences: recording, the chain of effects, sounds and animations, repeats, skipped steps and the cap. */
 #include "client/render/effect_sequence.h"
 #include "client/render/effects.h"
+#include "client/render/scene_state.h"
 #include "client/world/world_services.h"
 
 #include "tests/support/maker_fakes.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,62 @@ TEST_F(SequenceTest, ASequenceWhoseAnimationAnotherTakesOverIsLetGo)
     services.SequenceAnimationEnded(0x73);
     EXPECT_EQ(events, (std::vector<std::string>{"sound 2"}));
     EXPECT_EQ(Sequences::LiveCount(), 0u);
+}
+
+// What a replay works on changed under it while its first effect flies: its mobiles leave, the
+// scene is let go (a map or facet change), the effects are destroyed, a new recording is made and
+// played, another replay takes its mobile's animation over. The replay plays on from its own
+// copy of its nodes, skips or is let go, and no sequence is left waiting for good.
+TEST_F(SequenceTest, AReplayWhoseWorldChangesUnderItPlaysOnOrIsLetGo)
+{
+    struct Change {
+        const char* what;
+        std::function<void(EffectServices&)> apply;
+    };
+    const Change changes[] = {
+        {"its mobiles leave",
+         [](EffectServices&) {
+             CObjectManager::DeleteObject(0x70);
+             CObjectManager::DeleteObject(0x71);
+         }},
+        {"the scene is let go", [](EffectServices&) { ResetScene(); }},
+        {"the effects are destroyed", [](EffectServices&) { DestroyMissileGumps(); }},
+        {"a new recording is made and played",
+         [](EffectServices& effects) {
+             ASSERT_TRUE(effects.StartSequenceRecording());
+             effects.CreateEffectBasic(missile(0x71, 0x70));
+             effects.RecordSound(77, 0, 0, 0);
+             ASSERT_TRUE(effects.StopSequenceRecording(2));
+         }},
+        {"another replay takes its mobile's animation over",
+         [](EffectServices& effects) {
+             ASSERT_TRUE(effects.StartSequenceRecording());
+             effects.RecordAnimation({0x71, 12, 5, 1, 0, 0, 0});
+             ASSERT_TRUE(effects.StopSequenceRecording(1));
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        Sequences::Reset();
+        DestroyMissileGumps();
+        CObjectManager::HandleMove(mobile(0x70, 17, 102, 100));
+        CObjectManager::HandleMove(mobile(0x71, 17, 104, 100));
+        ASSERT_TRUE(services.StartSequenceRecording());
+        services.CreateEffect(missile(0x70, 0x71));
+        services.RecordSound(1, 0, 0, 0);
+        services.RecordAnimation({0x71, 12, 5, 1, 0, 0, 0});
+        services.RecordSound(2, 0, 0, 0);
+        ASSERT_TRUE(services.StopSequenceRecording(3));
+        ASSERT_EQ(LiveEffects().size(), 1u);
+        TickEffects();
+        change.apply(services);
+        for (int round = 0; round < 12 && Sequences::LiveCount() > 0; ++round) {
+            runEffects();
+            services.SequenceAnimationEnded(0x71);
+        }
+        EXPECT_EQ(Sequences::LiveCount(), 0u) << "a sequence waits for good";
+        EXPECT_TRUE(LiveEffects().empty());
+    }
 }
 
 TEST_F(SequenceTest, RecordingIsCapped)

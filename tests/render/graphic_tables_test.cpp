@@ -3,10 +3,15 @@
 #include "client/render/graphic_manager.h"
 #include "client/render/startup_tables.h"
 
+#include "platform/fs/path.h"
 #include "platform/platform.h"
+#include "tests/support/file_damage.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -169,6 +174,39 @@ TEST(GraphicManagerStartup, ThePaletteIsReadWholeOrLeftBlack)
         EXPECT_EQ(GraphicManager::Palette()[5], c.kept ? 35 : 0) << c.bytes;
         EXPECT_EQ(GraphicManager::Palette()[767], c.kept ? static_cast<uint8_t>(767 * 7) : 0) << c.bytes;
         EXPECT_EQ(GraphicManager::GreyColor(0x7FFF), 0x7FFF);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// palette.mul, damaged in each way, is read at start-up without waiting and without a sanitizer's
+// report: whole as its first 768 bytes, or left black; never more than its 768 bytes read.
+TEST(GraphicManagerStartup, APaletteDamagedEveryWayIsReadWithoutHarm)
+{
+    platform::ScopedPlatform platform;
+    testsupport::TempDir dir;
+    platform.keyStore().setString(FileManager::INSTALL_KEY, "ExePath", dir.file("client"));
+    std::vector<uint8_t> palette(768);
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = static_cast<uint8_t>(i * 7 + 1);
+    std::vector<size_t> cuts; // at each colour of three bytes
+    for (size_t at = 0; at <= palette.size(); at += 3)
+        cuts.push_back(at);
+    for (const testsupport::FileDamage& damage : testsupport::fileDamages(testsupport::spreadCuts(cuts))) {
+        SCOPED_TRACE(damage.what);
+        const std::filesystem::path path = dir.path() / "palette.mul";
+        std::filesystem::remove_all(path);
+        damage.apply(path, palette);
+        const auto head = platform::readFileHead(path.string(), 768);
+        const bool whole = head && head->size() == 768;
+        testsupport::withinSeconds(30, "reading palette.mul " + damage.what, [] {
+            FileManager::startup();
+            GraphicManager::startup();
+            FileManager::shutdown();
+        });
+        EXPECT_EQ(GraphicManager::Palette()[767], whole ? (*head)[767] : 0);
     }
 }
 

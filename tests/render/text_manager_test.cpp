@@ -4,6 +4,7 @@
 #include "client/core/config_store.h"
 #include "client/data/font_manager.h"
 #include "client/data/unicode_font.h"
+#include "tests/support/file_damage.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/maker_fakes.h"
 #include "tests/support/temp_dir.h"
@@ -224,6 +225,39 @@ TEST_F(TextManagerTest, SystemMessagesNeedALoadedFontAndSuppressionStopsRecordin
     EXPECT_EQ(TextManager::Count(), 2);
     EXPECT_EQ(TextManager::Newest()->wideText, u"seen");
     EXPECT_EQ(TextManager::Newest()->height, 18);
+}
+
+} // namespace
+
+namespace {
+
+// The journal's log file, damaged in each way, takes the lines without waiting and without a
+// sanitizer's report: a pipe or a folder in its place is no log (the journal goes on in memory and
+// the pipe stays), and what is a file is appended to, however large or cut.
+TEST_F(TextManagerTest, AJournalFileDamagedEveryWayTakesItsLinesWithoutHarm)
+{
+    const std::string lines = "Tessa: hail\nAnn: well met\n";
+    const std::vector<uint8_t> pristine(lines.begin(), lines.end());
+    for (const bool unicode : {false, true})
+        for (const testsupport::FileDamage& damage : testsupport::fileDamages(testsupport::lineCuts(pristine))) {
+            SCOPED_TRACE(damage.what + (unicode ? ", 16-bit log" : ", 8-bit log"));
+            TextManager::shutdown();
+            const std::filesystem::path path = dir_.path() / "journal.txt";
+            std::filesystem::remove_all(path);
+            damage.apply(path, pristine);
+            const bool file = std::filesystem::is_regular_file(path);
+            const uintmax_t before = file ? std::filesystem::file_size(path) : 0;
+            logTo("journal.txt", unicode);
+            testsupport::withinSeconds(30, "a journal line over " + damage.what, [] {
+                TextManager::AddJournalLine("one", 0);
+                TextManager::AddJournalLine("two", 0);
+            });
+            EXPECT_EQ(TextManager::Count(), 2);
+            EXPECT_EQ(std::filesystem::is_regular_file(path), file) << "a pipe or folder was replaced";
+            if (file) {
+                EXPECT_EQ(std::filesystem::file_size(path), before + (unicode ? 20u : 8u)) << "not appended";
+            }
+        }
 }
 
 } // namespace

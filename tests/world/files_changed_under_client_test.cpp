@@ -14,6 +14,7 @@
 #include "client/world/region_manager.h"
 #include "client/world/tile_data.h"
 #include "tests/support/data_fixtures.h"
+#include "tests/support/file_damage.h"
 #include "tests/support/font_builder.h"
 #include "tests/world/world_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -24,8 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,12 +32,10 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -309,28 +306,6 @@ TEST(FilesChangedUnderTheClient, EveryTableReadAtStartUpKeepsWhatWasRead)
 
 namespace {
 
-/** Runs a step that must end within the time: one that waits (on a pipe, say) ends the test program with the reason. */
-void withinSeconds(int seconds, const std::string& what, const std::function<void()>& step)
-{
-    std::mutex lock;
-    std::condition_variable ended;
-    bool done = false;
-    std::thread watch([&] {
-        std::unique_lock<std::mutex> held(lock);
-        if (!ended.wait_for(held, std::chrono::seconds(seconds), [&] { return done; })) {
-            std::fprintf(stderr, "%s did not end within %d seconds\n", what.c_str(), seconds);
-            std::abort();
-        }
-    });
-    step();
-    {
-        std::lock_guard<std::mutex> held(lock);
-        done = true;
-    }
-    ended.notify_one();
-    watch.join();
-}
-
 /** The sizes of a file's records, where the table has them; the lines of a text file otherwise. */
 std::vector<size_t> recordBoundaries(const std::string& file, const Bytes& bytes)
 {
@@ -356,65 +331,16 @@ std::vector<size_t> recordBoundaries(const std::string& file, const Bytes& bytes
                 cuts.push_back(at);
     } else {
         // Lines, and for the files of no fixed record every 4 bytes of their head.
-        cuts.push_back(0);
-        for (size_t at = 0; at < bytes.size(); ++at)
-            if (bytes[at] == '\n' || (at < 256 && at % 4 == 0))
-                cuts.push_back(at + 1);
+        return testsupport::lineCuts(bytes);
     }
     // At most 24 cuts, spread over the file: the table runs in the suite.
-    constexpr size_t kMostCuts = 24;
-    if (cuts.size() > kMostCuts) {
-        std::vector<size_t> spread;
-        for (size_t i = 0; i < kMostCuts; ++i)
-            spread.push_back(cuts[i * cuts.size() / kMostCuts]);
-        spread.push_back(cuts.back());
-        cuts = spread;
-    }
-    return cuts;
-}
-
-/** A file damaged in one way, as a hostile install or a failing disk leaves it. */
-struct Damage {
-    std::string what;
-    std::function<void(const std::filesystem::path&, const Bytes&)> apply;
-};
-
-Bytes repeatedWord(size_t size, uint32_t word)
-{
-    Bytes out(size);
-    for (size_t i = 0; i < size; ++i)
-        out[i] = static_cast<uint8_t>(word >> (8 * (i % 4)));
-    return out;
+    return testsupport::spreadCuts(cuts);
 }
 
 /** Every way a file can be damaged, for a file of these bytes at that name. */
-std::vector<Damage> damagesOf(const std::string& file, const Bytes& bytes)
+std::vector<testsupport::FileDamage> damagesOf(const std::string& file, const Bytes& bytes)
 {
-    std::vector<Damage> damages = {
-        {"a pipe", [](const auto& path, const Bytes&) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
-        {"a folder", [](const auto& path, const Bytes&) { std::filesystem::create_directories(path / "inside"); }},
-        {"every word INT_MAX",
-         [](const auto& path, const Bytes& b) { writeFile(path, repeatedWord(b.size(), 0x7FFFFFFF)); }},
-        {"every word UINT32_MAX",
-         [](const auto& path, const Bytes& b) { writeFile(path, repeatedWord(b.size(), 0xFFFFFFFF)); }},
-        {"its head over and over (offsets naming one place)",
-         [](const auto& path, const Bytes& b) {
-             Bytes same(b.size());
-             for (size_t i = 0; i < same.size(); ++i)
-                 same[i] = b[i % std::min<size_t>(b.size(), 16)];
-             writeFile(path, same);
-         }},
-        {"far larger than its kind",
-         [](const auto& path, const Bytes& b) {
-             writeFile(path, b);
-             std::filesystem::resize_file(path, uintmax_t{1} << 40);
-         }},
-    };
-    for (size_t cut : recordBoundaries(file, bytes))
-        damages.push_back({"cut at " + std::to_string(cut), [cut](const auto& path, const Bytes& b) {
-                               writeFile(path, Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min(cut, b.size()))));
-                           }});
-    return damages;
+    return testsupport::fileDamages(recordBoundaries(file, bytes));
 }
 
 } // namespace
@@ -432,14 +358,14 @@ TEST(FilesChangedUnderTheClient, EveryTableFileDamagedEveryWayIsReadWithoutHarm)
         writeFile(install.installFile(table.file), table.bytes);
     for (const Table& table : tables) {
         const std::filesystem::path path = install.installFile(table.file);
-        for (const Damage& damage : damagesOf(table.file, table.bytes)) {
+        for (const testsupport::FileDamage& damage : damagesOf(table.file, table.bytes)) {
             const std::string what = std::string(table.file) + " " + damage.what;
             SCOPED_TRACE(what);
             std::filesystem::remove_all(path);
             damage.apply(path, table.bytes);
             // A required file that cannot be taken may end the program with its message.
             bool ended = false;
-            withinSeconds(60, "reading " + what, [&] {
+            testsupport::withinSeconds(60, "reading " + what, [&] {
                 try {
                     table.load();
                 } catch (const platform::ExitRequested&) {
@@ -531,12 +457,12 @@ TEST(FilesChangedUnderTheClient, EveryDataFileDamagedEveryWayIsReadWithoutHarm)
     for (const std::string& file : files) {
         const std::filesystem::path path = layout.install / file;
         const Bytes& bytes = pristine[file];
-        for (const Damage& damage : damagesOf(file, bytes)) {
+        for (const testsupport::FileDamage& damage : damagesOf(file, bytes)) {
             const std::string what = file + " " + damage.what;
             SCOPED_TRACE(what);
             std::filesystem::remove_all(path);
             damage.apply(path, bytes);
-            withinSeconds(60, "reading " + what, [&] {
+            testsupport::withinSeconds(60, "reading " + what, [&] {
                 try {
                     (void)readEveryDataRecord(layout.install, sizes);
                 } catch (const platform::ExitRequested&) {
