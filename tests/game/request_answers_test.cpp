@@ -31,8 +31,8 @@ const std::map<uint8_t, RequestRow>& requestRows()
         {PKT_TargetWithPreview, {"0x6C target answer", "a target request: the cursor answers the current one"}},
         {PKT_PickerMenu, {"0x7D menu choice", "session_tests PickerWindows.AnAnswerGoesToTheQuestionItWasGivenOn"}},
         {PKT_HuePicker, {"0x95 hue choice", "the picker answers with its own serial"}},
-        {PKT_Prompt, {"0x9A prompt answer", "the prompt's serial and id are kept with it"}},
-        {PKT_UnicodePrompt, {"0xC2 prompt answer", "the prompt's serial and id are kept with it"}},
+        {PKT_Prompt, {"0x9A prompt answer", "gumps_tests InputLine.APromptOrAnInvitationIsAnsweredAsTheServerLeftIt"}},
+        {PKT_UnicodePrompt, {"0xC2 prompt answer", "gumps_tests InputLine.APromptOrAnInvitationIsAnsweredAsTheServerLeftIt"}},
         {PKT_StringQuery, {"0xAC text query answer", "session_tests PickerWindows.AnAnswerGoesToTheQuestionItWasGivenOn"}},
         {PKT_GenericGump, {"0xB1 server window answer",
                             "gumps_tests GenericGumpTest.AWindowItsServerClosesRepliesWithTheTextTypedInIt; e2e_world_tests "
@@ -48,7 +48,8 @@ const std::map<uint8_t, RequestRow>& requestRows()
         {PKT_BookPages, {"0x66 a writable book's pages",
                           "session_tests WindowPackets.APageWrittenInABookGoesToThatBookWhateverTheServerDoesMeanwhile"}},
         {PKT_ExtendedCommand, {"0xBF party accept or decline; 0xB1 for a server window it closes",
-                                "e2e_world_tests ClientQuestions.AShardInTheBackgroundNeitherAnswersNorAsksTheQuestionsOfTheShardPlayed"}},
+                                "e2e_world_tests ClientQuestions.AShardInTheBackgroundNeitherAnswersNorAsksTheQuestionsOfTheShardPlayed; "
+                                "gumps_tests InputLine.APromptOrAnInvitationIsAnsweredAsTheServerLeftIt"}},
         {PKT_ChatMessage, {"0xB3 chat command", "e2e_world_tests ClientQuestions (chat conference menu)"}},
         {PKT_CharacterList, {"0x5D play, 0x00 create or 0x83 delete",
                              "e2e_world_tests ClientQuestions (play question, delete question)"}},
