@@ -30,7 +30,9 @@ GameState& Game()
 
 void ResetGameState()
 {
+    const uint32_t round = Game().target.round;
     Game() = GameState{};
+    Game().target.round = round + 1;
 }
 
 void GameState::DropWorld()
@@ -40,7 +42,11 @@ void GameState::DropWorld()
     faceSerial = fresh.faceSerial;
     attackTarget = fresh.attackTarget;
     following = fresh.following;
+    // The round goes on stepping: a question asked over a request of the world left must never
+    // match a request of the next one.
+    const uint32_t round = target.round;
     target = fresh.target;
+    target.round = round + 1;
     prompt = fresh.prompt;
     nameRequest = fresh.nameRequest;
     boardRequest = fresh.boardRequest;
@@ -53,6 +59,7 @@ bool GameState::WorldDropped() const
 {
     GameState dropped = *this;
     dropped.DropWorld();
+    dropped.target.round = target.round;
     return dropped == *this;
 }
 

@@ -60,6 +60,7 @@ struct TargetState {
     /**
      * Steps with every target request and with every answer or cancel sent: a question asked over
      * a request (the criminal warning) answers it only while the round it was asked in stands.
+     * Neither a reset nor a world dropped starts it over.
      */
     uint32_t round = 0;
     LastTargetKind lastKind = LastTargetKind::None;
@@ -171,8 +172,13 @@ struct GameState {
     uint32_t pageTarget = kNoPageTarget;
 
     bool operator==(const GameState&) const = default;
-    /** Nothing kept: equal to a new state. */
-    bool IsFresh() const { return *this == GameState{}; }
+    /** Nothing kept: equal to a new state (but for the target round, which never starts over). */
+    bool IsFresh() const
+    {
+        GameState fresh;
+        fresh.target.round = target.round;
+        return *this == fresh;
+    }
     /**
      * Leaving a world (a logout or a shard switch): the fight and follow state, the target request
      * and the last target, the prompt, the name and board requests, the status block and the party

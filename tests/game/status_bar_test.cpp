@@ -746,6 +746,65 @@ TEST_F(StatusBarTest, ANameFieldBegunOnTheFullSheetKeepsTheKeysInTheSmallBar)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(renames[0].data()) + 5), "Bo");
 }
 
+// A name typed in a bar's field, then the server changes the bar under it: a newer status of the
+// mobile (renamable or not) or another mobile's status leaves the typed name in place, and Enter
+// asks for it for the bar's own mobile; the mobile going closes the bar and nothing is sent.
+TEST_F(StatusBarTest, ANameTypedInTheFieldOutlivesTheStatusChangingUnderIt)
+{
+    struct Row {
+        const char* meanwhile;
+        std::function<void()> change;
+        bool barStays;
+    };
+    const std::vector<Row> rows = {
+        {"a newer status of the mobile, still renamable",
+         [&] { dispatch<DecodeMobileStatus, ApplyMobileStatus>(statusPacket(0x10, "Max", true)); }, true},
+        {"a newer status of the mobile, no longer renamable",
+         [&] { dispatch<DecodeMobileStatus, ApplyMobileStatus>(statusPacket(0x10, "Max", false)); }, true},
+        {"another mobile's status", [&] {
+             mobile(0x11);
+             dispatch<DecodeMobileStatus, ApplyMobileStatus>(statusPacket(0x11, "Ann", true));
+         }, true},
+        {"the mobile deleted", [] { CObjectManager::DeleteObject(0x10); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.meanwhile);
+        CStatusGump* bar = OpenStatusBar(*mobile(0x10), true);
+        bar->x = 200, bar->y = 200;
+        dispatch<DecodeMobileStatus, ApplyMobileStatus>(statusPacket(0x10, "Rex", true));
+        ASSERT_NE(bar->renameField(), nullptr);
+        h.drawFrame();
+        drive.click(bar->x + 13 + 4, bar->y + 12 + 4);
+        ASSERT_EQ(CGumpManager::Focus(), bar->renameField());
+        bar->renameField()->SetText("");
+        for (char ch : std::string("Fido"))
+            drive.typeChar(static_cast<uint8_t>(ch));
+        h.packets().packets.clear();
+        row.change();
+        drive.pass(10);
+        drive.pass(10);
+        if (!row.barStays) {
+            EXPECT_EQ(FindStatusBar(0x10), nullptr);
+            EXPECT_TRUE(sent(0x75).empty());
+            continue;
+        }
+        ASSERT_EQ(FindStatusBar(0x10), bar);
+        ASSERT_NE(bar->renameField(), nullptr);
+        EXPECT_EQ(bar->renameField()->Text(), "Fido") << "the typed name is kept";
+        if (CGumpManager::Focus() != bar->renameField()) {
+            h.drawFrame();
+            drive.click(bar->x + 13 + 4, bar->y + 12 + 4);
+        }
+        drive.typeChar(13);
+        const auto renames = sent(0x75);
+        ASSERT_EQ(renames.size(), 1u);
+        EXPECT_EQ(be32(renames[0], 1), 0x10u) << "the bar's own mobile";
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(renames[0].data()) + 5), "Fido");
+        while (CGump* g = CGumpManager::First())
+            delete g;
+    }
+}
+
 TEST_F(StatusBarTest, StatusPacketsFillTheBarsAndTheMarkers)
 {
     mobile(0x10);

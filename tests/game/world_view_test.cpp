@@ -458,7 +458,8 @@ TEST_F(WorldViewTest, TheCriminalWarningAnswersOnlyTheRequestItWarnsAbout)
     struct Case {
         const char* meanwhile;
         // The flag of a later request (0: none comes; 0xFE: the mobile is deleted instead; 0xFD: the
-        // player begins a targeted command of his own instead).
+        // player begins a targeted command of his own instead; 0xFC: the world is dropped and the
+        // next one asks as many times as the first had).
         uint8_t laterFlag;
         bool yes;
         /** The answer sent: its target id and serial; none when the id is 0. */
@@ -472,6 +473,7 @@ TEST_F(WorldViewTest, TheCriminalWarningAnswersOnlyTheRequestItWarnsAbout)
         {"the server's cancel", 3, true, 0, 0},
         {"a targeted command of the player's begun", 0xFD, true, 77, kOther},
         {"a targeted command of the player's begun", 0xFD, false, 77, 0},
+        {"the world dropped, then the next world's requests", 0xFC, true, 0, 0},
         {"the warned mobile deleted", 0xFE, true, 77, 0},
     };
     for (const Case& c : cases) {
@@ -483,6 +485,15 @@ TEST_F(WorldViewTest, TheCriminalWarningAnswersOnlyTheRequestItWarnsAbout)
             CObjectManager::DeleteObject(kOther);
         else if (c.laterFlag == 0xFD)
             BeginTargetedCommand("go", 2, 0);
+        else if (c.laterFlag == 0xFC) {
+            // A round of the next world must not be the round the question was asked in.
+            const uint32_t asked = Game().target.round;
+            Game().DropWorld();
+            Game().target.lastSerial = kOther;
+            do
+                ApplyTargetRequest(TargetRequestPacket{1, 88, 0});
+            while (Game().target.round < asked);
+        }
         else if (c.laterFlag != 0)
             ApplyTargetRequest(TargetRequestPacket{1, 88, static_cast<uint8_t>(c.laterFlag == 0xFF ? 0 : c.laterFlag)});
         CYesNoGump* q = question();

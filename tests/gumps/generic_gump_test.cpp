@@ -525,6 +525,22 @@ TEST_F(GenericGumpTest, ServerClosesByGumpIdAndNodisposeSurvivesClosing)
     EXPECT_EQ(sent().size(), 1u);
 }
 
+// The server closing its window with a button hears the window as the player left it: the text
+// typed in its entry goes with the reply to the window's own serial, and nothing is lost.
+TEST_F(GenericGumpTest, AWindowItsServerClosesRepliesWithTheTextTypedInIt)
+{
+    GenericGump* g = open("{textentry 0 0 40 20 0 9 0}", {u""}, 0x11, 0x22);
+    ASSERT_NE(g, nullptr);
+    driver.click(105, 55);
+    driver.typeChar('a');
+    driver.typeChar('b');
+    gumpManager().CloseGenericGumps(0x22, 3);
+    EXPECT_EQ(front(), nullptr);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0], (Bytes{0xB1, 0, 31, 0, 0, 0, 0x11, 0, 0, 0, 0x22, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 9, 0, 2,
+                                0, 'a', 0, 'b'}));
+}
+
 TEST_F(GenericGumpTest, HtmlBoxesAreChildrenShownWithTheirPage)
 {
     GenericGump* g = open("{htmlgump 0 0 40 30 0 1 0}{page 2}{htmlgump 0 40 40 30 0 0 1}", {u"<B>x</B>"});

@@ -256,6 +256,66 @@ TEST_F(InputLine, AnOpenPromptTakesTheLineAndEscapeCancelsIt)
     EXPECT_TRUE(line->Line().empty());
 }
 
+// A prompt or a party invitation waits when the server changes it: a newer one replaces it (the
+// line answers the newer, once, and nothing of the older), or the world is dropped (a log-out or a
+// shard switch), and the line answers nothing of the world left.
+TEST_F(InputLine, APromptOrAnInvitationIsAnsweredAsTheServerLeftIt)
+{
+    start(6);
+    const auto serialAt = [](const std::vector<uint8_t>& p, size_t at) {
+        return static_cast<uint32_t>(p.at(at) << 24 | p.at(at + 1) << 16 | p.at(at + 2) << 8 | p.at(at + 3));
+    };
+    struct Row {
+        const char* what;
+        bool prompt;
+        bool dropped;
+    };
+    const Row rows[] = {
+        {"a prompt, then a newer prompt", true, false},
+        {"a prompt, then the world dropped", true, true},
+        {"an invitation, then a newer invitation", false, false},
+        {"an invitation, then the world dropped", false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        harness.packets().packets.clear();
+        spoken.clear();
+        if (row.prompt) {
+            Game().prompt = {true, false, 0x40000010, 7};
+        } else {
+            Game().party.inviter = 0x101;
+            Game().party.invitationPending = true;
+        }
+        if (row.dropped)
+            Game().DropWorld();
+        else if (row.prompt)
+            Game().prompt = {true, false, 0x40000020, 9};
+        else
+            Game().party.inviter = 0x202;
+        type(row.prompt ? "yes" : "/accept");
+        driver.typeChar(13);
+        const auto prompts = sentWithId(0x9A);
+        // Party operations (sub-command 6) that accept (8); the loot choice goes with an accept.
+        std::vector<std::vector<uint8_t>> party;
+        for (const auto& p : sentWithId(0xBF))
+            if (p.size() >= 10 && p[4] == 6 && p[5] == 8)
+                party.push_back(p);
+        if (row.dropped) {
+            EXPECT_TRUE(prompts.empty());
+            EXPECT_TRUE(party.empty());
+            continue;
+        }
+        if (row.prompt) {
+            ASSERT_EQ(prompts.size(), 1u);
+            EXPECT_EQ(serialAt(prompts[0], 3), 0x40000020u);
+            EXPECT_EQ(serialAt(prompts[0], 7), 9u);
+        } else {
+            ASSERT_EQ(party.size(), 1u);
+            EXPECT_EQ(serialAt(party[0], 6), 0x202u);
+        }
+    }
+}
+
 TEST_F(InputLine, CommandModeNeedsTheCommandBody)
 {
     start(6);

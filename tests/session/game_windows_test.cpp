@@ -90,6 +90,58 @@ TEST_F(WindowPackets, ABookHeaderOpensTheBookOfAnObjectInTheWorldAndItsPagesFill
     delete book;
 }
 
+// A page written in an open book, then the server does something to the book: its object deleted,
+// the book sent again (header and pages), another book opened. The written page is neither lost
+// nor sent for another book: it goes, once, for the book it was written in.
+TEST_F(WindowPackets, APageWrittenInABookGoesToThatBookWhateverTheServerDoesMeanwhile)
+{
+    testsupport::ExpectDefaults({"world sounds"});
+    const auto header = [](uint32_t serial) {
+        return Pkt(0x93).u32(serial).u8(1).u8(1).u16(2).field("Notes", 60).field("Me", 30);
+    };
+    const auto pages = [](uint32_t serial) {
+        return Pkt(0x66).u32(serial).u16(2).u16(1).u16(1).text0("Write here.").u16(2).u16(1).text0("blank");
+    };
+    struct Row {
+        const char* meanwhile;
+        std::vector<Bytes> packets;
+        bool sentAtOnce;
+    };
+    const std::vector<Row> rows = {
+        {"its object deleted", {Pkt(0x1D).u32(kBook)}, false},
+        {"the book sent again", {header(kBook), pages(kBook)}, true},
+        {"another book opened", {header(kMessage), pages(kMessage)}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.meanwhile);
+        addItem(kBook, testsupport::G_KNIFE);
+        dispatch(header(kBook));
+        dispatch(pages(kBook));
+        CBookGump* book = FindBookGump(kBook);
+        ASSERT_NE(book, nullptr);
+        for (char c : std::string("Mine "))
+            book->OnChar(static_cast<uint8_t>(c));
+        ASSERT_EQ(book->page(1)->lines, std::vector<std::string>{"Mine Write here."});
+        connection.sent.clear();
+        for (const Bytes& packet : row.packets)
+            dispatch(packet);
+        ASSERT_EQ(FindBookGump(kBook), book) << "the window stays";
+        if (!row.sentAtOnce) {
+            EXPECT_EQ(book->page(1)->lines, std::vector<std::string>{"Mine Write here."}) << "the page is kept";
+        }
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = CGumpManager::First())
+            delete g;
+        std::vector<Bytes> written;
+        for (const Bytes& p : connection.sent)
+            if (p[0] == 0x66)
+                written.push_back(p);
+        ASSERT_EQ(written.size(), 1u) << "the written page, once";
+        const Bytes& p = written[0];
+        EXPECT_EQ(static_cast<uint32_t>(p[3] << 24 | p[4] << 16 | p[5] << 8 | p[6]), kBook);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&p[13])), "Mine Write here.");
+    }
+}
+
 TEST_F(WindowPackets, PacketsOfWindowsNotBuiltLeaveTheWorldAsItWas)
 {
     // Without a course window there is nothing to show it in: the map keeps its pins.

@@ -6,6 +6,7 @@
 #include "client/gumps/game/picker_gumps.h"
 #include "client/net/packet_dispatch.h"
 #include "client/session/session.h"
+#include "client/session/session_parts.h"
 #include "client/world/game_state.h"
 #include "tests/support/client_pieces.h"
 #include "tests/support/gump_harness.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <vector>
@@ -335,6 +338,104 @@ TEST_F(PickerWindows, TheQueryButtonsFollowTheCancelFlagAndAServerLengthIsHeldTo
     const std::vector<Bytes> replies = sent(0xAC);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(be16(replies[0], 10), 1) << "an empty text: its terminator alone";
+}
+
+// A question of the server (a picker, a text query) is open when the server changes what it asked
+// about: a newer question of its kind, the serial it names deleted, or the world's windows closed
+// (a log-out or a shard switch). The player's answer names the question it was given on (its
+// serial and id), once; the newer question waits for its own; a window closed with the world
+// answers as cancelled, to the server that still stands then.
+TEST_F(PickerWindows, AnAnswerGoesToTheQuestionItWasGivenOn)
+{
+    constexpr uint32_t kFirst = 0x40000050, kNewer = 0x40000051;
+    constexpr uint16_t kFirstId = 7, kNewerId = 8;
+    struct Kind {
+        const char* name;
+        uint8_t answerId;
+        /** Where the answer's serial stands (its id follows). */
+        size_t at;
+        std::function<Bytes(uint32_t, uint16_t)> request;
+        /** Answers the window: the first choice, the field's text or nothing chosen. */
+        std::function<void(CGump&)> answer;
+        /** The bytes of the answer after the serial and id, and of a cancel. */
+        Bytes answered, cancelled;
+    };
+    const auto picker = [](uint16_t graphic) {
+        return [graphic](uint32_t serial, uint16_t id) {
+            return Pkt(0x7C).u32(serial).u16(id).u8(2).raw("Q?").u8(1).u16(graphic).u16(0).u8(1).raw("a").done();
+        };
+    };
+    const std::vector<Kind> kinds = {
+        {"object picker", 0x7D, 1, picker(0x0EED),
+         [this](CGump& g) {
+             driver.rightClick(g.x + 5, g.y + 5);
+             driver.pass();
+         },
+         {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+        {"string picker", 0x7D, 1, picker(0),
+         [this](CGump& g) {
+             auto* strings = dynamic_cast<CStringPickerGump*>(&g);
+             ASSERT_NE(strings, nullptr);
+             clickChild(strings->boxes()[0]);
+             strings->Accept();
+         },
+         {0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+        {"text query", 0xAC, 3,
+         [](uint32_t serial, uint16_t id) {
+             return Pkt(0xAB).u32(serial).u16(id).u16(2).text0("Q").u8(1).u8(1).u32(20).u16(2).text0("d").done();
+         },
+         [](CGump& g) {
+             auto* query = dynamic_cast<CStringQueryGump*>(&g);
+             ASSERT_NE(query, nullptr);
+             query->field()->SetText("Rolf");
+             query->Answer(true);
+         },
+         {1, 0, 5, 'R', 'o', 'l', 'f', 0}, {0, 0, 1, 0}},
+    };
+    struct Meanwhile {
+        const char* what;
+        std::function<void(const Kind&)> act;
+        /** The player's window still stands to be answered. */
+        bool windowStays;
+    };
+    const std::vector<Meanwhile> meanwhiles = {
+        {"nothing", [](const Kind&) {}, true},
+        {"a newer question of its kind", [](const Kind& k) { dispatch(k.request(kNewer, kNewerId)); }, true},
+        {"the serial it names deleted", [](const Kind&) { dispatch(Pkt(0x1D).u32(kFirst).done()); }, true},
+        {"the world's windows closed", [](const Kind&) { CloseSessionWindows(); }, false},
+    };
+    // An answer's packet: its serial, its id, then the rest.
+    const auto split = [](const Bytes& p, size_t at) {
+        const uint32_t serial = static_cast<uint32_t>(p.at(at) << 24 | p.at(at + 1) << 16 | p.at(at + 2) << 8 | p.at(at + 3));
+        return std::make_tuple(serial, be16(p, at + 4), Bytes(p.begin() + static_cast<long>(at) + 6, p.end()));
+    };
+    for (const Kind& k : kinds)
+        for (const Meanwhile& m : meanwhiles) {
+            SCOPED_TRACE(std::string(k.name) + ", " + m.what);
+            harness.packets().packets.clear();
+            dispatch(k.request(kFirst, kFirstId));
+            CGump* first = CGumpManager::Last();
+            ASSERT_NE(first, nullptr);
+            const GumpRef<CGump> window = first;
+            m.act(k);
+            driver.pass();
+            ASSERT_EQ(window != nullptr && !window->closing, m.windowStays);
+            if (m.windowStays) {
+                // The player brings the first question's window over the newer one, and answers it.
+                window->BringToFront(false);
+                driver.pass();
+                k.answer(*window);
+            }
+            driver.pass();
+            const std::vector<Bytes> answers = sent(k.answerId);
+            ASSERT_EQ(answers.size(), 1u) << "one answer, to the first question";
+            EXPECT_EQ(split(answers[0], k.at), std::make_tuple(kFirst, kFirstId, m.windowStays ? k.answered : k.cancelled));
+            // The newer question waits for its own answer: closed here, it answers itself.
+            harness.packets().packets.clear();
+            CloseSessionWindows();
+            for (const Bytes& p : sent(k.answerId))
+                EXPECT_EQ(std::get<0>(split(p, k.at)), kNewer) << "only the newer question answers as it closes";
+        }
 }
 
 } // namespace
