@@ -51,17 +51,6 @@ void saveNumber(int id, int32_t value)
     saveConfigDirective(id, text);
 }
 
-/** "account lastname", and " (character)" once relayed. */
-void setLoginTitle()
-{
-    std::string title = std::string(AcctID) + " " + AcctLastName;
-    if (Connections().relayed != 0) {
-        const int slot = DefaultChar >= 0 && DefaultChar < 5 ? DefaultChar : 0;
-        title += " (" + lists().characters[static_cast<size_t>(slot)].name + ")";
-    }
-    SetMainWindowTitle(title.c_str());
-}
-
 /** The session of the connection being dispatched (else of the active one). */
 CServerSession* dispatchedSession()
 {
@@ -73,6 +62,22 @@ CServerSession* dispatchedSession()
 bool sessionReconnecting(const CServerSession* session)
 {
     return session != nullptr && session->connection != nullptr && session->connection->relayFlag != 0;
+}
+
+/**
+ * "account lastname", and " (character)" once relayed. A login beside the world played (a shard
+ * opened with it, a reconnect) leaves the title alone: it names the shard and character played.
+ */
+void setLoginTitle()
+{
+    if (sessionReconnecting(dispatchedSession()))
+        return;
+    std::string title = std::string(AcctID) + " " + AcctLastName;
+    if (Connections().relayed != 0) {
+        const int slot = DefaultChar >= 0 && DefaultChar < 5 ? DefaultChar : 0;
+        title += " (" + lists().characters[static_cast<size_t>(slot)].name + ")";
+    }
+    SetMainWindowTitle(title.c_str());
 }
 
 /**

@@ -155,7 +155,9 @@ void ApplyLoginConfirm(const LoginConfirmPacket& p)
     if (session == nullptr)
         session = FindServerSession(ActiveConnection());
     const std::string shard = session != nullptr ? session->shardName : std::string();
-    SetMainWindowTitle((shard + " (" + AcctID + ")").c_str());
+    // The title names the shard played: a connection opened beside it takes the title at the switch.
+    if (session == nullptr || session->connection == ActiveConnection())
+        SetMainWindowTitle((shard + " (" + AcctID + ")").c_str());
 
     // 2. The connection's record.
     char line[128];

@@ -188,12 +188,24 @@ TEST(ClientShardSwitch, ASecondShardOpenedBesideKeepsTheSlotOfTheCharacterPlayed
     settings.characters = {"Tessa", "Ann"};
     e2e::ClientRun client(settings);
     std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app) << "DefaultChar=1\r\n";
-    // The second shard knows another character of the account: the name the world shows as the
-    // player's (her trade window's, her bill's signature) follows the switch.
-    client.shard().secondShard()->setCharacters({"Wren"});
+    // The second shard knows other characters of the account: the name the world shows as the
+    // player's (her trade window's, her bill's signature) follows the switch. Its list has a name
+    // at the played slot too, which the window's title must not take while she plays on.
+    client.shard().secondShard()->setCharacters({"Wren", "Pell"});
     int playedSlot = -1, besideSlot = -1, thereSlot = -1, backSlot = -1;
-    std::vector<std::string> names;
-    const auto shownName = [&names] { names.emplace_back(loginState().characterName); };
+    std::vector<std::string> names, titles;
+    // The title at each step, and every title a frame of the world was shown under until the switch.
+    std::vector<std::string> titlesBeforeSwitch;
+    bool inWorld = false, switched = false;
+    client.afterPresent() = [&] {
+        if (inWorld && !switched &&
+            (titlesBeforeSwitch.empty() || titlesBeforeSwitch.back() != client.window().title()))
+            titlesBeforeSwitch.push_back(client.window().title());
+    };
+    const auto shownName = [&] {
+        names.emplace_back(loginState().characterName);
+        titles.push_back(client.window().title());
+    };
     const auto chooseRow = [&](int row) {
         const GumpRect rect = menuShown()->RowRect(row);
         client.click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
@@ -202,6 +214,7 @@ TEST(ClientShardSwitch, ASecondShardOpenedBesideKeepsTheSlotOfTheCharacterPlayed
     client.then("at home", [] { return playerAt(30, 24); }, [&] {
         playedSlot = DefaultChar;
         shownName();
+        inWorld = true;
         client.type(u".con Farwater\r");
     });
     client.then("the second shard beside it",
@@ -212,6 +225,7 @@ TEST(ClientShardSwitch, ASecondShardOpenedBesideKeepsTheSlotOfTheCharacterPlayed
                 [&] {
                     besideSlot = DefaultChar;
                     shownName();
+                    switched = true;
                     client.type(u".sw\r");
                 });
     client.then("the shard menu", [] { return menuShown() != nullptr; }, [&] { chooseRow(1); });
@@ -233,6 +247,11 @@ TEST(ClientShardSwitch, ASecondShardOpenedBesideKeepsTheSlotOfTheCharacterPlayed
     EXPECT_EQ(thereSlot, 0);
     EXPECT_EQ(backSlot, 1);
     EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Ann", "Wren", "Ann"}));
+    // While she plays on the first shard the title names it; the switch names the other one.
+    EXPECT_EQ(titles, (std::vector<std::string>{"Tavorn Vevovo - Brindle (tester)", "Tavorn Vevovo - Brindle (tester)",
+                                                "Tavorn Vevovo - tester (Farwater)", "Tavorn Vevovo - tester (Brindle)"}));
+    // The login beside it (its lists, its confirm) leaves the title to the world played.
+    EXPECT_EQ(titlesBeforeSwitch, std::vector<std::string>{"Tavorn Vevovo - Brindle (tester)"});
     EXPECT_TRUE(client.shard().failures().empty());
 }
 

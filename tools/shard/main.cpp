@@ -43,6 +43,34 @@ int usage(bool asked = false)
     return asked ? 0 : 2;
 }
 
+/**
+ * One line on standard output per packet a shard received since the last call: the shard's name,
+ * the role, the id, the length and the packet's printable characters (a text sent as UTF-16 reads
+ * whole), so that a run shows which shard got what. And the player's profile, once it changes.
+ */
+void reportReceived(testsupport::ScriptedShard& shard, const char* name, size_t& reported, std::u16string& profile)
+{
+    const auto& received = shard.received();
+    for (; reported < received.size(); ++reported) {
+        const auto& [role, packet] = received[reported];
+        std::string text;
+        for (size_t i = 1; i < packet.size(); ++i)
+            if (packet[i] >= 0x20 && packet[i] < 0x7F)
+                text += static_cast<char>(packet[i]);
+        std::printf("kzshard: %s %s received 0x%02X (%zu bytes) \"%s\"\n", name,
+                    role == testsupport::ScriptedShard::Role::Login ? "login" : "game",
+                    packet.empty() ? 0u : static_cast<unsigned>(packet[0]), packet.size(), text.c_str());
+    }
+    if (shard.profileText() != profile) {
+        profile = shard.profileText();
+        std::string text;
+        for (const char16_t unit : profile)
+            text += unit < 0x80 ? static_cast<char>(unit) : '?';
+        std::printf("kzshard: %s stores the profile \"%s\"\n", name, text.c_str());
+    }
+    std::fflush(stdout);
+}
+
 bool parsePort(const char* text, uint16_t& port)
 {
     char* end = nullptr;
@@ -136,6 +164,10 @@ int main(int argc, char** argv)
             std::rename(partial.c_str(), portFile.c_str());
         }
         size_t reported = 0;
+        size_t receivedFirst = 0, receivedSecond = 0;
+        std::u16string profileFirst, profileSecond;
+        const char* firstName = settings.shards.empty() ? "first" : settings.shards[0].name.c_str();
+        const char* secondName = settings.shards.size() < 2 ? "second" : settings.shards[1].name.c_str();
         // The hostile stream: made once the player stands in the world, sent a few packets a round.
         std::vector<hostile::Bytes> stream;
         size_t streamSent = 0;
@@ -179,6 +211,9 @@ int main(int argc, char** argv)
             for (; reported < shard.failures().size(); ++reported)
                 std::fprintf(stderr, "kzshard: the client broke the protocol: %s\n",
                              shard.failures()[reported].c_str());
+            reportReceived(shard, firstName, receivedFirst, profileFirst);
+            if (shard.secondShard() != nullptr)
+                reportReceived(*shard.secondShard(), secondName, receivedSecond, profileSecond);
             // Asleep until a client sends, connects or closes; a signal ends the wait at once.
             shard.waitForActivity(500);
         }
