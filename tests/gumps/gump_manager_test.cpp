@@ -293,6 +293,57 @@ TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPla
     EXPECT_EQ(iconised->y, 100);
 }
 
+// A window a smaller screen pulls inside stands clear of the windows it did not cover where the
+// player put it, at the nearest place inside that is clear; with no clear place, or where it
+// covered one already, it is only pulled inside.
+TEST(GumpManagerPlaces, AWindowPulledInsideStandsClearOfTheWindowsItDidNotCover)
+{
+    struct Rect {
+        int x, y, w, h;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Rect> others; // standing inside the screen
+        Rect pulled;
+        int shownX, shownY; // in a 900 x 650 screen
+    } const cases[] = {
+        // A column right of the game area: paperdoll, status sheet, fighting style under it.
+        {"under a column", {{650, 0, 240, 324}, {650, 334, 240, 150}}, {650, 484, 290, 210}, 360, 440},
+        {"nothing in the way", {{0, 0, 100, 100}}, {650, 484, 290, 210}, 610, 440},
+        {"no clear place", {{0, 0, 900, 440}, {0, 440, 620, 210}}, {650, 484, 290, 210}, 610, 440},
+        {"covering it already", {{600, 450, 100, 100}}, {650, 484, 290, 210}, 610, 440},
+    };
+    GumpHarness h;
+    h.start(1024, 738);
+    const auto resize = [](int w, int hh) {
+        ScreenWidth = w;
+        ScreenHeight = hh;
+        RecreateBackBuffer();
+        CGumpManager::ResetDC();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RecordingGump*> others;
+        for (const Rect& o : c.others)
+            others.push_back(new RecordingGump(o.x, o.y, o.w, o.h, kRed));
+        auto* window = new RecordingGump(c.pulled.x, c.pulled.y, c.pulled.w, c.pulled.h, kRed);
+        CGumpManager::Update();
+        resize(900, 650);
+        EXPECT_EQ(window->x, c.shownX);
+        EXPECT_EQ(window->y, c.shownY);
+        int savedX = 0, savedY = 0;
+        SavedWindowPlace(*window, savedX, savedY);
+        EXPECT_EQ(savedX, c.pulled.x) << "the player's place is kept for the desktop";
+        EXPECT_EQ(savedY, c.pulled.y);
+        resize(1024, 738);
+        EXPECT_EQ(window->x, c.pulled.x);
+        EXPECT_EQ(window->y, c.pulled.y);
+        CGumpManager::DestroyGump(window);
+        for (RecordingGump* o : others)
+            CGumpManager::DestroyGump(o);
+    }
+}
+
 TEST(GumpManagerOpen, OptionsWithoutTheirSecondArtShowTheMissingArtBox)
 {
     GumpHarness h;
