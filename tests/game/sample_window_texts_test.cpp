@@ -486,6 +486,16 @@ TEST_F(SampleWindowTexts, TheAppearanceScreensLabelsKeepClearOfTheirFrames)
         }
     }
     EXPECT_GE(checked, 8); // two labels, six panels (each drawn once at least)
+    // The colour panels stand in the right frame (at x 475, 151 wide) clear of its right bar, which
+    // would cover their right rims and meet the end of their longest caption.
+    const int innerRight = 475 + 151 - GumpArtExtent(3605).w;
+    int panels = 0;
+    for (CGump* c = screen->FirstChild(); c != nullptr; c = c->NextSibling())
+        if (auto* panel = dynamic_cast<CPanelChoiceGump*>(c)) {
+            ++panels;
+            EXPECT_LT(panel->x + panel->width, innerRight) << panel->text;
+        }
+    EXPECT_EQ(panels, 6);
     delete screen;
 }
 
