@@ -217,6 +217,15 @@ TEST_F(GumpManagerTest, AWindowNotPartOfTheClientYetIsSaidOnceInTheGame)
     EXPECT_EQ(harness.logCount("no window is known for gump 5000"), 2u) << "the log keeps every one";
 }
 
+/** The screen made w x h, as a resized main window makes it: the windows are looked at again. */
+void resizeScreen(int w, int h)
+{
+    ScreenWidth = w;
+    ScreenHeight = h;
+    RecreateBackBuffer();
+    CGumpManager::ResetDC();
+}
+
 TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPlaceBackWhenItGrows)
 {
     struct Case {
@@ -232,18 +241,12 @@ TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPla
     };
     GumpHarness h;
     h.start(900, 700);
-    const auto resize = [](int w, int hh) {
-        ScreenWidth = w;
-        ScreenHeight = hh;
-        RecreateBackBuffer();
-        CGumpManager::ResetDC();
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* window = new RecordingGump(c.x, c.y, c.w, c.h, kRed);
         CGumpManager::Update();
         // Shrink: shown inside, the player's place kept for the desktop.
-        resize(500, 400);
+        resizeScreen(500, 400);
         EXPECT_EQ(window->x, c.shownX);
         EXPECT_EQ(window->y, c.shownY);
         int savedX = 0, savedY = 0;
@@ -251,7 +254,7 @@ TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPla
         EXPECT_EQ(savedX, c.x);
         EXPECT_EQ(savedY, c.y);
         // Grow again: the window stands where the player put it.
-        resize(900, 700);
+        resizeScreen(900, 700);
         EXPECT_EQ(window->x, c.x);
         EXPECT_EQ(window->y, c.y);
         CGumpManager::DestroyGump(window);
@@ -259,12 +262,12 @@ TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPla
 
     // A place given while shown inside is the player's new place.
     auto* moved = new RecordingGump(600, 50, 100, 80, kRed);
-    resize(500, 400);
+    resizeScreen(500, 400);
     moved->MoveBy(-100, 0, true, nullptr, false);
     int savedX = 0, savedY = 0;
     SavedWindowPlace(*moved, savedX, savedY);
     EXPECT_EQ(savedX, 300);
-    resize(900, 700);
+    resizeScreen(900, 700);
     EXPECT_EQ(moved->x, 300);
 
     // A window opened (or restored from the desktop) outside the screen is shown inside at the next tick.
@@ -282,7 +285,7 @@ TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPla
     iconised->Minimize();
     iconised->x = 850; // the icon put near the far corner
     iconised->y = 650;
-    resize(500, 400);
+    resizeScreen(500, 400);
     EXPECT_EQ(iconised->x, 470) << "the icon";
     EXPECT_EQ(iconised->y, 370) << "the icon";
     SavedWindowPlace(*iconised, savedX, savedY);
@@ -315,12 +318,6 @@ TEST(GumpManagerPlaces, AWindowPulledInsideStandsClearOfTheWindowsItDidNotCover)
     };
     GumpHarness h;
     h.start(1024, 738);
-    const auto resize = [](int w, int hh) {
-        ScreenWidth = w;
-        ScreenHeight = hh;
-        RecreateBackBuffer();
-        CGumpManager::ResetDC();
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<RecordingGump*> others;
@@ -328,14 +325,14 @@ TEST(GumpManagerPlaces, AWindowPulledInsideStandsClearOfTheWindowsItDidNotCover)
             others.push_back(new RecordingGump(o.x, o.y, o.w, o.h, kRed));
         auto* window = new RecordingGump(c.pulled.x, c.pulled.y, c.pulled.w, c.pulled.h, kRed);
         CGumpManager::Update();
-        resize(900, 650);
+        resizeScreen(900, 650);
         EXPECT_EQ(window->x, c.shownX);
         EXPECT_EQ(window->y, c.shownY);
         int savedX = 0, savedY = 0;
         SavedWindowPlace(*window, savedX, savedY);
         EXPECT_EQ(savedX, c.pulled.x) << "the player's place is kept for the desktop";
         EXPECT_EQ(savedY, c.pulled.y);
-        resize(1024, 738);
+        resizeScreen(1024, 738);
         EXPECT_EQ(window->x, c.pulled.x);
         EXPECT_EQ(window->y, c.pulled.y);
         CGumpManager::DestroyGump(window);
