@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -246,14 +247,21 @@ std::vector<WindowCase> worldCases()
     return cases;
 }
 
-// Each window kind the client makes by id has a case here; each case opens at least one window
-// that draws text, and none of their lines breaks a rule.
-TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadable)
+/**
+ * Opens every window of the sample world at the game size kz.cfg names: each window kind the client
+ * makes by id has a case, each case opens at least one window that draws text, and none of their
+ * lines breaks a rule. The main window is never smaller than the game size (its least size), so
+ * the row of a size is also the smallest window of that size.
+ */
+void expectEveryWorldWindowReadable(int playWidth, int playHeight)
 {
     testsupport::ShardSettings settings;
     testsupport::AddSampleWorld(settings);
     e2e::ClientRun client(settings);
+    std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app)
+        << "GamePlayWindowSize=" << playWidth << "x" << playHeight << "\r\n";
     TextWatch watch(client);
+    std::string area;
     const std::vector<WindowCase> cases = worldCases();
     std::vector<std::string> silent;
     std::string covered;
@@ -263,6 +271,8 @@ TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadable)
     client.then("settled", [&] { return ++waited > 30; }, [&] {
         for (const int id : RegisteredGumpIds())
             kindsSeen.insert(id);
+        const GumpRect game = CGumpManager::GameArea();
+        area = std::to_string(game.right - game.left) + "x" + std::to_string(game.bottom - game.top);
         CGumpManager::CloseAllClosableGumps();
     });
     std::set<CGump*> before;
@@ -312,6 +322,7 @@ TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadable)
     client.run(6000);
 
     EXPECT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(area, std::to_string(playWidth) + "x" + std::to_string(playHeight)) << "the game area the windows opened over";
     std::cout << "The windows of each case:" << covered << "\n";
     std::vector<int> missing;
     for (const int id : kindsSeen)
@@ -321,6 +332,16 @@ TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadable)
     EXPECT_FALSE(kindsSeen.empty());
     EXPECT_EQ(silent, std::vector<std::string>{}) << "cases that showed no text (or text where none was expected)";
     EXPECT_TRUE(watch.problems.empty()) << watch.problems.size() << " unreadable lines:" << listed(watch.problems);
+}
+
+TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadableAt640By480)
+{
+    expectEveryWorldWindowReadable(640, 480);
+}
+
+TEST(ClientWindowTexts, EveryWindowOfTheSampleWorldIsReadableAt800By600)
+{
+    expectEveryWorldWindowReadable(800, 600);
 }
 
 // The login screens and the creation screens of an account without characters.

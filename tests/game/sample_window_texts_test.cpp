@@ -3,9 +3,12 @@
 #include "client/data/text_draw_watch.h"
 #include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/game/board_gump.h"
+#include "client/gumps/game/container_gump.h"
 #include "client/gumps/game/course_gump.h"
+#include "client/gumps/game/item_art.h"
 #include "client/gumps/game/journal_gump.h"
 #include "client/gumps/game/options_gump.h"
 #include "client/gumps/game/paperdoll_gump.h"
@@ -483,6 +486,16 @@ TEST_F(SampleWindowTexts, TheAppearanceScreensLabelsKeepClearOfTheirFrames)
         }
     }
     EXPECT_GE(checked, 8); // two labels, six panels (each drawn once at least)
+    // The colour panels stand in the right frame (at x 475, 151 wide) clear of its right bar, which
+    // would cover their right rims and meet the end of their longest caption.
+    const int innerRight = 475 + 151 - GumpArtExtent(3605).w;
+    int panels = 0;
+    for (CGump* c = screen->FirstChild(); c != nullptr; c = c->NextSibling())
+        if (auto* panel = dynamic_cast<CPanelChoiceGump*>(c)) {
+            ++panels;
+            EXPECT_LT(panel->x + panel->width, innerRight) << panel->text;
+        }
+    EXPECT_EQ(panels, 6);
     delete screen;
 }
 
@@ -577,6 +590,49 @@ TEST_F(SampleWindowTexts, TheObjectPickersPicturesStandApartInsideItsStrip)
     EXPECT_EQ(pictures, entries.size()) << "pictures that touch make one";
     EXPECT_FALSE(inked.front()) << "a picture at the strip's left edge";
     delete picker;
+}
+
+// The red gem the other character offers shows red, and stands out of the art of the offer box it
+// lies in and of the backpack it is traded into: the pixels it covers hold red, at twice the
+// lightness of the art or more (a picture set apart by its colour too, not a text).
+TEST_F(SampleWindowTexts, TheTradedRedGemShowsRedOnItsOfferBoxAndInTheBackpack)
+{
+    wear(0x40000300, mobile(kPlayer), 0);
+    wear(0x40000301, mobile(kOther), 0);
+    CGump* trade = OpenTradeWindow(kOther, 0x40000300, 0x40000301, "Bram");
+    ASSERT_NE(trade, nullptr);
+    int offerArt = 0;
+    for (CGump* c = trade->FirstChild(); c != nullptr; c = c->NextSibling())
+        if (auto* half = dynamic_cast<CContainerGump*>(c))
+            offerArt = half->gumpArt;
+    delete trade;
+    ASSERT_NE(offerArt, 0);
+    const std::pair<const char*, int> grounds[] = {{"offer box", offerArt},
+                                                   {"backpack", testsupport::ScriptedShard::ContainerGump(0x0E75)}};
+    for (const auto& [where, art] : grounds) {
+        SCOPED_TRACE(where);
+        int32_t w = 0, hgt = 0;
+        GetGumpArtSize(art, &w, &hgt);
+        GumpBitmap ground(w, hgt);
+        DrawGumpArtAt(art, ground, 0, 0);
+        GumpBitmap withGem = ground;
+        DrawItemArtAt(withGem, 0x0F10, testsupport::kShardRedGemHue, 40, 20);
+        size_t shown = 0, notRed = 0;
+        double gemLight = 0, groundLight = 0;
+        for (size_t i = 0; i < withGem.pixels.size(); ++i) {
+            const uint16_t p = withGem.pixels[i];
+            if (p == ground.pixels[i])
+                continue;
+            ++shown;
+            const int r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+            notRed += r >= 2 * std::max(g, b) && r >= 16 ? 0 : 1;
+            gemLight += Luminance(p);
+            groundLight += Luminance(ground.pixels[i]);
+        }
+        ASSERT_GT(shown, 20u) << "the gem draws";
+        EXPECT_EQ(notRed, 0u) << "of " << shown << " pixels";
+        EXPECT_GE(Contrast(gemLight / static_cast<double>(shown), groundLight / static_cast<double>(shown)), 2.0);
+    }
 }
 
 } // namespace

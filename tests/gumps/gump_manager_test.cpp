@@ -217,6 +217,15 @@ TEST_F(GumpManagerTest, AWindowNotPartOfTheClientYetIsSaidOnceInTheGame)
     EXPECT_EQ(harness.logCount("no window is known for gump 5000"), 2u) << "the log keeps every one";
 }
 
+/** The screen made w x h, as a resized main window makes it: the windows are looked at again. */
+void resizeScreen(int w, int h)
+{
+    ScreenWidth = w;
+    ScreenHeight = h;
+    RecreateBackBuffer();
+    CGumpManager::ResetDC();
+}
+
 TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPlaceBackWhenItGrows)
 {
     struct Case {
@@ -232,18 +241,12 @@ TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPla
     };
     GumpHarness h;
     h.start(900, 700);
-    const auto resize = [](int w, int hh) {
-        ScreenWidth = w;
-        ScreenHeight = hh;
-        RecreateBackBuffer();
-        CGumpManager::ResetDC();
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* window = new RecordingGump(c.x, c.y, c.w, c.h, kRed);
         CGumpManager::Update();
         // Shrink: shown inside, the player's place kept for the desktop.
-        resize(500, 400);
+        resizeScreen(500, 400);
         EXPECT_EQ(window->x, c.shownX);
         EXPECT_EQ(window->y, c.shownY);
         int savedX = 0, savedY = 0;
@@ -251,7 +254,7 @@ TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPla
         EXPECT_EQ(savedX, c.x);
         EXPECT_EQ(savedY, c.y);
         // Grow again: the window stands where the player put it.
-        resize(900, 700);
+        resizeScreen(900, 700);
         EXPECT_EQ(window->x, c.x);
         EXPECT_EQ(window->y, c.y);
         CGumpManager::DestroyGump(window);
@@ -259,12 +262,12 @@ TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPla
 
     // A place given while shown inside is the player's new place.
     auto* moved = new RecordingGump(600, 50, 100, 80, kRed);
-    resize(500, 400);
+    resizeScreen(500, 400);
     moved->MoveBy(-100, 0, true, nullptr, false);
     int savedX = 0, savedY = 0;
     SavedWindowPlace(*moved, savedX, savedY);
     EXPECT_EQ(savedX, 300);
-    resize(900, 700);
+    resizeScreen(900, 700);
     EXPECT_EQ(moved->x, 300);
 
     // A window opened (or restored from the desktop) outside the screen is shown inside at the next tick.
@@ -282,7 +285,7 @@ TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPla
     iconised->Minimize();
     iconised->x = 850; // the icon put near the far corner
     iconised->y = 650;
-    resize(500, 400);
+    resizeScreen(500, 400);
     EXPECT_EQ(iconised->x, 470) << "the icon";
     EXPECT_EQ(iconised->y, 370) << "the icon";
     SavedWindowPlace(*iconised, savedX, savedY);
@@ -291,6 +294,51 @@ TEST(GumpManagerPlaces, AWindowTheScreenNoLongerHoldsIsShownInsideAndTakesItsPla
     CGumpManager::Update();
     EXPECT_EQ(iconised->x, 100);
     EXPECT_EQ(iconised->y, 100);
+}
+
+// A window a smaller screen pulls inside stands clear of the windows it did not cover where the
+// player put it, at the nearest place inside that is clear; with no clear place, or where it
+// covered one already, it is only pulled inside.
+TEST(GumpManagerPlaces, AWindowPulledInsideStandsClearOfTheWindowsItDidNotCover)
+{
+    struct Rect {
+        int x, y, w, h;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Rect> others; // standing inside the screen
+        Rect pulled;
+        int shownX, shownY; // in a 900 x 650 screen
+    } const cases[] = {
+        // A column right of the game area: paperdoll, status sheet, fighting style under it.
+        {"under a column", {{650, 0, 240, 324}, {650, 334, 240, 150}}, {650, 484, 290, 210}, 360, 440},
+        {"nothing in the way", {{0, 0, 100, 100}}, {650, 484, 290, 210}, 610, 440},
+        {"no clear place", {{0, 0, 900, 440}, {0, 440, 620, 210}}, {650, 484, 290, 210}, 610, 440},
+        {"covering it already", {{600, 450, 100, 100}}, {650, 484, 290, 210}, 610, 440},
+    };
+    GumpHarness h;
+    h.start(1024, 738);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RecordingGump*> others;
+        for (const Rect& o : c.others)
+            others.push_back(new RecordingGump(o.x, o.y, o.w, o.h, kRed));
+        auto* window = new RecordingGump(c.pulled.x, c.pulled.y, c.pulled.w, c.pulled.h, kRed);
+        CGumpManager::Update();
+        resizeScreen(900, 650);
+        EXPECT_EQ(window->x, c.shownX);
+        EXPECT_EQ(window->y, c.shownY);
+        int savedX = 0, savedY = 0;
+        SavedWindowPlace(*window, savedX, savedY);
+        EXPECT_EQ(savedX, c.pulled.x) << "the player's place is kept for the desktop";
+        EXPECT_EQ(savedY, c.pulled.y);
+        resizeScreen(1024, 738);
+        EXPECT_EQ(window->x, c.pulled.x);
+        EXPECT_EQ(window->y, c.pulled.y);
+        CGumpManager::DestroyGump(window);
+        for (RecordingGump* o : others)
+            CGumpManager::DestroyGump(o);
+    }
 }
 
 TEST(GumpManagerOpen, OptionsWithoutTheirSecondArtShowTheMissingArtBox)

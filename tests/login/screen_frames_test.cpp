@@ -32,7 +32,7 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
         {"login_characters", [] { OpenCharacterScreen(); }, 0xfa54a2d21499be2cull},
         {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x5ad690745bad9518ull},
         {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0xf7e87ba52d32a719ull},
-        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x9742e64b096a418full},
+        {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x906423c46e1ff4afull},
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");
              loginState().creation->NameCheck();

@@ -1601,7 +1601,7 @@ void ScriptedShard::startTrade(uint32_t offered)
     // The two trade containers are held by the traders; the partner offers a gem.
     Item own{trade_.own, 0x0E75, 1, 0, 0, 0, 0, settings_.playerSerial, "a trade"};
     Item theirs{trade_.theirs, 0x0E75, 1, 0, 0, 0, 0, partner->serial, "a trade"};
-    Item gift{nextSerial_++, 0x0F10, 1, 0x0021, 40, 20, 0, trade_.theirs, "a red gem"};
+    Item gift{nextSerial_++, 0x0F10, 1, kShardRedGemHue, 40, 20, 0, trade_.theirs, "a red gem"};
     items_.push_back(own);
     items_.push_back(theirs);
     items_.push_back(gift);

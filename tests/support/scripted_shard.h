@@ -286,6 +286,8 @@ struct ShardPickerChoice {
 };
 /** What the object picker offers ("pick"): the sample's gem, bottle and coins. */
 inline constexpr ShardPickerChoice kShardObjectChoices[] = {{0x0F10, 0, "a gem"}, {0x0F0E, 0, "a bottle"}, {0x0EED, 0, "gold coins"}};
+/** The hue of the red gem the other character offers in a trade: a red of the sample's hue table. */
+inline constexpr uint16_t kShardRedGemHue = 901;
 /** The serial and ids of the shard's picker menus and text query. */
 inline constexpr uint32_t kShardPickerMenu = 0x40000A01, kShardQuery = 0x40000A02;
 inline constexpr uint16_t kShardObjectMenuId = 11, kShardStringMenuId = 12, kShardHelpMenuId = 13;

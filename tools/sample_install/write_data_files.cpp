@@ -352,7 +352,7 @@ Bytes drawHues()
     // not read.
     constexpr size_t kInkHues[] = {1, 8, 18, 53, 88, 101, 144, 153, 648, 847, 902, 946, 995, 1153};
     constexpr size_t kSpeechHues[] = {53, 144, 946, 995, 1153};
-    constexpr size_t kGreyedHue = 960, kGreyInkHue = 995, kCourseLandHue = 349;
+    constexpr size_t kGreyedHue = 960, kGreyInkHue = 995, kCourseLandHue = 349, kJewelRedHue = 901;
     constexpr size_t kLastDarkInk = 15;
     // The lightness of an ink's entry k above its dark half, and how much of the hue's tint it keeps.
     const auto inkRise = [](size_t k) { return static_cast<double>(k - kLastDarkInk) / (31.0 - kLastDarkInk); };
@@ -397,6 +397,14 @@ Bytes drawHues()
                 const double light = 0.9 - 0.25 * static_cast<double>(k) / 31.0;
                 hues[i].colors[k] = rgb(static_cast<uint32_t>(std::lround(light * 30)), static_cast<uint32_t>(std::lround(light * 28)),
                                         static_cast<uint32_t>(std::lround(light * 18)));
+            }
+        if (i + 1 == kJewelRedHue)
+            // A jewel's red (the shard's red gem): light from its first entry, so that the dark art of
+            // a small item shows red on a dark box or bag.
+            for (size_t k = 0; k < 32; ++k) {
+                const double light = 0.85 + 0.15 * static_cast<double>(k) / 31.0;
+                hues[i].colors[k] = rgb(static_cast<uint32_t>(std::lround(light * 31)), static_cast<uint32_t>(std::lround(light * 14)),
+                                        static_cast<uint32_t>(std::lround(light * 12)));
             }
         hues[i].start = hues[i].colors[0];
         hues[i].end = hues[i].colors[31];

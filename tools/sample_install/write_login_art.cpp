@@ -294,7 +294,9 @@ void drawLoginScreenArt(const AddGumpArt& add)
     addDeepFrame(add, 2600, rgb(16, 12, 5), rgb(27, 25, 19), 44, 8);
     addTextBoxFrame(add, 3500, rgb(16, 12, 5), kScreenBackground);
     addLightFrame(add);
-    addFrame(add, 3600, rgb(10, 8, 5), rgb(27, 25, 19));
+    // The creation screens' two frames (151 wide at x 82 and 475): a rim of 5, so that the colour
+    // panels (130 wide at x 490) end a pixel before the right frame's bar, their rims and captions whole.
+    addFrame(add, 3600, rgb(10, 8, 5), rgb(27, 25, 19), 5);
 
     // The standard buttons (normal, hover, pressed) down the left side and quit at the top. They lie
     // at x 14 on every login screen, so they end before the frames the creation screens draw at x 80.

@@ -23,6 +23,7 @@
 #include <functional>
 #include <algorithm>
 #include <unordered_set>
+#include <tuple>
 #include <unordered_map>
 #include <array>
 #include <cstring>
@@ -253,6 +254,57 @@ void showWindowAt(CGump* gump, int x, int y)
     CGumpManager::AddDirty(gump->TreeRect());
 }
 
+/** A window that other windows keep clear of when it is pulled inside (the world view and its texts are no window). */
+bool standsAsWindow(const CGump* g)
+{
+    return !g->closing && g->IsBarkGump() == 0 && g->IsMapGump() == 0 && g->IsGameAreaEdge() == 0;
+}
+
+bool overlaps(const GumpRect& a, const GumpRect& b)
+{
+    return !a.intersect(b).empty();
+}
+
+/**
+ * Where a window of w x h pulled inside the screen from (wantX, wantY) stands: at (x, y), unless
+ * that covers a window the wanted place did not; then at the nearest place inside the screen that
+ * covers none of those, found among the screen's edges and the other windows' edges. With no such
+ * place (or none needed), (x, y).
+ */
+std::pair<int, int> clearOfOthers(const CGump* gump, int wantX, int wantY, int x, int y, int w, int h)
+{
+    const GumpRect wanted{wantX, wantY, wantX + w, wantY + h};
+    std::vector<GumpRect> others;
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (g != gump && standsAsWindow(g))
+            if (const GumpRect r = g->ScreenRect(); !r.empty() && !overlaps(r, wanted))
+                others.push_back(r);
+    const auto clear = [&](int cx, int cy) {
+        const GumpRect r{cx, cy, cx + w, cy + h};
+        return std::none_of(others.begin(), others.end(), [&](const GumpRect& o) { return overlaps(o, r); });
+    };
+    if (clear(x, y))
+        return {x, y};
+    std::vector<int> xs{x, 0, ScreenWidth - w}, ys{y, 0, ScreenHeight - h};
+    for (const GumpRect& o : others) {
+        xs.insert(xs.end(), {o.left - w, o.right});
+        ys.insert(ys.end(), {o.top - h, o.bottom});
+    }
+    std::pair<int, int> best{x, y};
+    int64_t bestDistance = -1;
+    for (const int cx : xs)
+        for (const int cy : ys) {
+            if (cx < 0 || cy < 0 || cx + w > ScreenWidth || cy + h > ScreenHeight || !clear(cx, cy))
+                continue;
+            const int64_t dx = cx - wantX, dy = cy - wantY, distance = dx * dx + dy * dy;
+            if (bestDistance < 0 || distance < bestDistance) {
+                bestDistance = distance;
+                best = {cx, cy};
+            }
+        }
+    return best;
+}
+
 } // namespace
 
 void KeepWindowInsideTheScreen(CGump* gump)
@@ -275,12 +327,14 @@ void KeepWindowInsideTheScreen(CGump* gump)
     const auto kept = g_pulledIn.find(gump);
     const int wantX = kept != g_pulledIn.end() ? kept->second.first : gump->x;
     const int wantY = kept != g_pulledIn.end() ? kept->second.second : gump->y;
-    const int shownX = std::clamp(wantX, 0, std::max(0, ScreenWidth - gump->width));
-    const int shownY = std::clamp(wantY, 0, std::max(0, ScreenHeight - gump->height));
-    if (shownX == wantX && shownY == wantY)
+    int shownX = std::clamp(wantX, 0, std::max(0, ScreenWidth - gump->width));
+    int shownY = std::clamp(wantY, 0, std::max(0, ScreenHeight - gump->height));
+    if (shownX == wantX && shownY == wantY) {
         g_pulledIn.erase(gump);
-    else
+    } else {
         g_pulledIn[gump] = {wantX, wantY};
+        std::tie(shownX, shownY) = clearOfOthers(gump, wantX, wantY, shownX, shownY, gump->width, gump->height);
+    }
     showWindowAt(gump, shownX, shownY);
 }
 
