@@ -2,7 +2,7 @@
 # Builds the client, writes the sample install once, starts the local shard on 127.0.0.1 with the
 # sample's map, points the sample's login.cfg at it, runs the client on it, and stops the shard
 # when the client exits. With KZ_LOGIN_SERVER=host,port the client goes to that server instead
-# and no local shard is started.
+# and no local shard is started. KZ_NIGHT=1 has the local shard serve night and a torch in hand.
 # With --build-only it builds and stops there (CI checks that the build works).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,7 +48,7 @@ else
   rm -f "$port_file"
   "$build/tools/kzshard" --install "$sample/install" --port-file "$port_file" \
     --account "${KZ_ACCOUNT:-guest}" --password "${KZ_PASSWORD:-guest}" \
-    ${KZ_CHARACTERS+--characters "$KZ_CHARACTERS"} ${KZ_BODY+--body "$KZ_BODY"} 9>&- &
+    ${KZ_CHARACTERS+--characters "$KZ_CHARACTERS"} ${KZ_BODY+--body "$KZ_BODY"} ${KZ_NIGHT:+--night} 9>&- &
   shard_pid=$!
   trap 'kill "$shard_pid" 2>/dev/null || true; wait "$shard_pid" 2>/dev/null || true' EXIT
   for _ in $(seq 100); do

@@ -1,6 +1,7 @@
 /** @file The local shard program the run command starts: a login through it with the client's network code. */
 #include "tests/session/login_fixture.h"
 #include "tests/support/slot_check.h"
+#include "tools/sample_install/write_art_files.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -75,6 +76,26 @@ TEST_F(ShardProgram, LogsAPlayerIntoTheWorldAndStopsOnTheSignal)
     SendPlayCharacter(TheLoginLists().characters[0].name.c_str(), "", 0);
     ASSERT_TRUE(poll([&] { return WorldEntry().entered && CObjectManager::FindObject(0x00000202) != nullptr; }));
     EXPECT_TRUE(texts.has("Welcome to Tavorn Vevovo!"));
+    // Daylight, and nothing in the hand.
+    EXPECT_EQ(WorldEntry().globalLightLevel, 0);
+    EXPECT_EQ(World().player->layers[2], nullptr);
+    EXPECT_EQ(stop(), 0);
+}
+
+TEST_F(ShardProgram, TheNightFlagDarkensTheWorldAndPutsALitTorchInThePlayersHand)
+{
+    ASSERT_TRUE(start({"--login-port", "0", "--account", "tester", "--password", "secret", "--night"}));
+    pointAtLoginServer(port);
+    ASSERT_EQ(ConnectToLoginServer(), 1);
+    SendAccountLogin(AcctID, AcctPassword, 0);
+    ASSERT_TRUE(poll([&] { return shardsListed(); }));
+    SendSelectServer(TheLoginLists().shards[0].index);
+    ASSERT_TRUE(poll([&] { return charactersListed(); }));
+    SendPlayCharacter(TheLoginLists().characters[0].name.c_str(), "", 0);
+    ASSERT_TRUE(poll([&] { return WorldEntry().entered && World().player != nullptr && World().player->layers[2]; }));
+    EXPECT_GE(WorldEntry().globalLightLevel, 20) << "not a night's darkness";
+    const CObj* held = World().player->layers[2];
+    EXPECT_EQ(held->graphic, sampleinstall::kSampleTorch);
     EXPECT_EQ(stop(), 0);
 }
 

@@ -269,7 +269,7 @@ std::vector<Bytes> ScriptedShard::WorldPackets() const
             out.push_back(ContainerItemPacket({item.serial, item.graphic, item.amount, item.hue, item.x, item.y, 0,
                                                object.serial, item.name}));
     }
-    out.push_back(ServerPacket(0x4F).u8(0).done());
+    out.push_back(ServerPacket(0x4F).u8(settings_.lightLevel).done());
     // Chat is offered: the paperdoll's chat button is live.
     if (settings_.chat)
         out.push_back(ServerPacket(0xB9).u16(1).done());
@@ -290,7 +290,8 @@ Bytes ScriptedShard::PlayerEquipmentPacket() const
     } worn[] = {{kPlayerHair, looks.hair, looks.hairHue, 11},
                 {kPlayerBeard, looks.beard, looks.beardHue, 16},
                 {kPlayerShirt, looks.shirt, looks.shirtHue, 5},
-                {kPlayerPants, looks.pants, looks.pantsHue, 4}};
+                {kPlayerPants, looks.pants, looks.pantsHue, 4},
+                {kPlayerHeldLight, looks.heldLight, 0, 2}};
     for (const auto& item : worn) {
         if (item.graphic == 0)
             continue;
@@ -1220,7 +1221,8 @@ void ScriptedShard::resetItems()
          {std::tuple{kPlayerHair, looks.hair, looks.hairHue, uint8_t{11}},
           std::tuple{kPlayerBeard, looks.beard, looks.beardHue, uint8_t{16}},
           std::tuple{kPlayerShirt, looks.shirt, looks.shirtHue, uint8_t{5}},
-          std::tuple{kPlayerPants, looks.pants, looks.pantsHue, uint8_t{4}}})
+          std::tuple{kPlayerPants, looks.pants, looks.pantsHue, uint8_t{4}},
+          std::tuple{kPlayerHeldLight, looks.heldLight, uint16_t{0}, uint8_t{2}}})
         if (graphic != 0)
             items_.push_back({serial, graphic, 1, hue, 0, 0, 0, settings_.playerSerial, "", layer});
     for (const ShardObject& object : settings_.objects) {

@@ -100,11 +100,15 @@ struct ShardSettings {
         uint16_t beard = 0, beardHue = 0;
         uint16_t shirt = 0x1517, shirtHue = 0;
         uint16_t pants = 0x152E, pantsHue = 0;
+        /** A light held in the hand (layer 2), such as a lit torch. */
+        uint16_t heldLight = 0;
     };
     /** The looks of the ready-made characters; a character made on the shard has its own. */
     Looks looks;
     uint16_t startX = 30, startY = 24;
     uint8_t startDirection = 0;
+    /** The world's light level sent as the player enters (0x4F): 0 daylight, up to 31 black. */
+    uint8_t lightLevel = 0;
     std::vector<ShardObject> objects;
     /** Cells the shard refuses to enter (besides impassable land and the map's edge). */
     std::set<std::pair<uint16_t, uint16_t>> blocked;
@@ -359,9 +363,9 @@ public:
     const std::vector<std::string>& created() const { return created_; }
     /** The character in the world (or the last one played); empty before the first. */
     const std::string& playing() const { return playing_; }
-    /** The serials of the hair, beard, shirt and pants the player wears. */
+    /** The serials of the hair, beard, shirt, pants and held light the player wears. */
     static constexpr uint32_t kPlayerHair = 0x40000F01, kPlayerBeard = 0x40000F02, kPlayerShirt = 0x40000F03,
-                              kPlayerPants = 0x40000F04;
+                              kPlayerPants = 0x40000F04, kPlayerHeldLight = 0x40000F05;
     /** Adds steps at the end of the script. */
     void append(std::vector<Step> steps);
     /** Adds steps right after the named one (at the end when no step has that name). */

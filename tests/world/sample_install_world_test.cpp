@@ -3,8 +3,10 @@
 #include "client/world/object_manager.h"
 #include "client/world/pace_table.h"
 #include "client/world/tile_data.h"
+#include "client/world/world_objects.h"
 #include "tests/support/data_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/sample_install/write_art_files.h"
 #include "tools/sample_install/write_data_files.h"
 #include "tools/sample_install/write_world_files.h"
 
@@ -38,6 +40,11 @@ TEST(SampleInstallWorld, TileDataMultiAndPaceTableReadBack)
     EXPECT_TRUE(CObjectManager::IsContainerGraphic(sampleinstall::kSampleBackpack));
     EXPECT_EQ(TileData::Item(sampleinstall::kSampleBackpack).quality, 21);
     EXPECT_STREQ(FormatTileName(sampleinstall::kSampleBackpack, false), "a backpack");
+    // The torch the local shard's night puts in the hand: a light source worn on layer 2, giving light 1.
+    const uint16_t torch = sampleinstall::kSampleTorch;
+    EXPECT_TRUE(IsLightSourceGraphic(torch, TileData::ItemFlags(torch)));
+    EXPECT_EQ(TileData::Item(torch).quality, 2);
+    EXPECT_EQ(TileData::Item(torch).lightId, 1);
 
     testsupport::ScopedDataCache cache(layout.install);
     const std::vector<MultiRecord> house = ReadMultiRecords(sampleinstall::kSampleHouseMulti);

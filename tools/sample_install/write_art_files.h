@@ -11,6 +11,8 @@ namespace sampleinstall {
 /** Worn items of the sample body: graphic, layer and body animation. */
 inline constexpr uint16_t kSampleShirt = 0x1517, kSamplePants = 0x152E, kSampleHair = 0x203B;
 inline constexpr uint16_t kShirtAnimation = 430, kPantsAnimation = 431, kHairAnimation = 432;
+/** A lit torch, held in the hand of layer 2: a light source of light 1 (the local shard's night). */
+inline constexpr uint16_t kSampleTorch = 0x0B11;
 /** The hair styles character creation offers; each is worn as the sample hair. */
 inline constexpr uint16_t kSampleHairStyles[] = {0x203B, 0x203C, 0x203D, 0x2044, 0x2045,
                                                  0x2046, 0x2047, 0x2048, 0x2049, 0x204A};

@@ -51,6 +51,8 @@ Bytes drawTileData()
         t.item(hair, {.flags = kWearable, .quality = 11, .animation = kHairAnimation, .name = "hair"});
     t.item(kSampleCloak, {.flags = kWearable, .weight = 4, .quality = kCloakLayer, .animation = kCloakAnimation,
                           .name = "cloak"});
+    // A lit torch, held in the hand: a light the player carries at night.
+    t.item(kSampleTorch, {.flags = kWearable | kLight | kArticleA, .weight = 1, .quality = 2, .light = 1, .name = "torch"});
     // The player's backpack.
     t.item(kSampleBackpack, {.flags = kContainer | kWearable | kArticleA, .weight = 3, .quality = 21, .animation = 422,
                              .height = 3, .name = "backpack"});

@@ -1,6 +1,7 @@
 /** @file kzshard: a local shard on 127.0.0.1 for the sample install, the scripted shard of the tests as a program. */
 #include "tests/support/sample_world.h"
 #include "tests/support/scripted_shard.h"
+#include "tools/sample_install/write_art_files.h"
 #include "tools/shard/hostile_stream.h"
 
 #include <atomic>
@@ -19,6 +20,9 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 
+/** The world's light level --night sends: dark enough that only lights show the ground well. */
+constexpr uint8_t kNightLightLevel = 26;
+
 void onSignal(int)
 {
     g_stop = true;
@@ -30,7 +34,7 @@ int usage(bool asked = false)
     std::fprintf(asked ? stdout : stderr,
                  "usage: kzshard [--help] [--login-port N] [--game-port N] [--account NAME] [--password TEXT]\n"
                  "                        [--install FOLDER] [--port-file FILE] [--characters NAMES] [--body N]\n"
-                 "                        [--hostile SEED] [--hostile-packets COUNT]\n"
+                 "                        [--hostile SEED] [--hostile-packets COUNT] [--night]\n"
                  "Serves one account on 127.0.0.1 (ports 0: free ones); the install's map0.mul and\n"
                  "tiledata.mul give the heights and the land the player may walk on. The login port is\n"
                  "printed, and written to the port file when one is given. NAMES: the account's\n"
@@ -39,7 +43,9 @@ int usage(bool asked = false)
                  "commands). The second shard of the list runs a game server of its own. With --hostile,\n"
                  "three seconds after the player entered the world the shard sends COUNT (999) malformed\n"
                  "packets made from SEED, then \"kzshard: hostile stream sent\" on standard output\n"
-                 "(scripts/stress_release.sh).\n");
+                 "(scripts/stress_release.sh). With --night the world is dark (light level %u) and the\n"
+                 "ready-made characters hold a lit torch.\n",
+                 static_cast<unsigned>(kNightLightLevel));
     return asked ? 0 : 2;
 }
 
@@ -120,6 +126,11 @@ int main(int argc, char** argv)
         const std::string flag = argv[i];
         if (flag == "--help" || flag == "-h")
             return usage(true);
+        if (flag == "--night") {
+            settings.lightLevel = kNightLightLevel;
+            settings.looks.heldLight = sampleinstall::kSampleTorch;
+            continue;
+        }
         if (i + 1 >= argc)
             return usage();
         const char* value = argv[++i];
