@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <map>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -297,15 +298,14 @@ const std::vector<Source>& subCommandSources()
                             [bytes](uint32_t i) { return filledSub(0xBF, bytes, i); }, 150});
         }
         // Each chat row has the chat window opened again now and then (a closing kind closes it).
-        const Bytes openChat = [] {
-            Bytes open = Pkt(0xB2).u16(1005).raw("ENU").u8(0).u16(0).u16(0).done();
-            return open;
-        }();
+        const Bytes openChat = Pkt(0xB2).u16(1005).raw("ENU").u8(0).u16(0).u16(0).done();
         for (int kind = 0; kind < static_cast<int>(ChatMessageKind::Count); ++kind) {
             std::vector<uint16_t> types;
             for (uint32_t type = 0; type <= 0xFFFF && types.size() < 64; ++type)
                 if (ChatMessageKindOf(static_cast<uint16_t>(type)) == static_cast<ChatMessageKind>(kind))
                     types.push_back(static_cast<uint16_t>(type));
+            if (types.empty())
+                continue; // a kind no type has: the table's own test fails
             made.push_back({0xB2, "chat kind " + std::to_string(kind) + " type " + std::to_string(types.front()),
                             [types, openChat](uint32_t i) {
                                 if (i % 8 == 0)
@@ -324,6 +324,8 @@ const std::vector<Source>& subCommandSources()
             for (uint32_t value = 0; value <= 0xFF; ++value)
                 if (SkillsKindOf(static_cast<uint8_t>(value)) == static_cast<SkillsKind>(kind))
                     values.push_back(static_cast<uint8_t>(value));
+            if (values.empty())
+                continue;
             made.push_back({0x3A, "skills kind " + hex(values.front()),
                             [values](uint32_t i) { return filledSub(0x3A, {values[i % values.size()]}, i); }, 150});
         }
@@ -532,9 +534,16 @@ INSTANTIATE_TEST_SUITE_P(EachHandledId, HeldBudget, testing::Range(size_t{0}, ro
                              return name;
                          });
 
-// The lists beside the packet table name handled ids only, each once, and none a source floods.
+// The lists beside the packet table name handled ids only, each once, and none a source floods;
+// every sub-command the client reads, and every kind it tells apart, has its row.
 TEST(HeldBudgetTable, TheNamedIdsAreHandledIdsWithoutASource)
 {
+    std::map<uint8_t, size_t> subRows;
+    for (const Source& s : subCommandSources())
+        ++subRows[s.id];
+    EXPECT_EQ(subRows[0xBF], std::size(kExtendedSubsRead) - 1 + std::size(kPartyOperationsRead));
+    EXPECT_EQ(subRows[0xB2], static_cast<size_t>(ChatMessageKind::Count));
+    EXPECT_EQ(subRows[0x3A], static_cast<size_t>(SkillsKind::Count));
     std::set<uint8_t> named;
     for (uint8_t id : kFilledIds)
         EXPECT_TRUE(named.insert(id).second) << std::hex << int{id} << " named twice";
