@@ -43,6 +43,27 @@ bool DecodeChatMessage(PacketIn& in, ChatMessagePacket& out)
     return true;
 }
 
+ChatMessageKind ChatMessageKindOf(uint16_t type)
+{
+    if ((type >= 1 && type <= 36) || type == 40 || type == 41)
+        return ChatMessageKind::Notice;
+    switch (type) {
+    case 37:
+    case 38:
+    case 39: return ChatMessageKind::UserLine;
+    case 1000: return ChatMessageKind::ConferenceAdded;
+    case 1001: return ChatMessageKind::ConferenceRemoved;
+    case 1003: return ChatMessageKind::NamePrompt;
+    case 1004: return ChatMessageKind::Close;
+    case 1005: return ChatMessageKind::Open;
+    case 1006: return ChatMessageKind::SetUser;
+    case 1007: return ChatMessageKind::UserLeft;
+    case 1008: return ChatMessageKind::UsersCleared;
+    case 1009: return ChatMessageKind::ConferenceJoined;
+    default: return ChatMessageKind::Other;
+    }
+}
+
 bool DecodeChatLine(PacketIn& in, ChatLinePacket& out)
 {
     ByteReader& r = in.payload;

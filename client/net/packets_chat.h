@@ -21,6 +21,24 @@ struct ChatMessagePacket {
 };
 bool DecodeChatMessage(PacketIn& in, ChatMessagePacket& out);
 
+/** What the client does with a 0xB2 by its type: each kind its own action, every other type an error line. */
+enum class ChatMessageKind : uint8_t {
+    Notice,            // 1-36, 40, 41: a numbered notice with the two strings
+    UserLine,          // 37-39: a user's line
+    ConferenceAdded,   // 1000
+    ConferenceRemoved, // 1001
+    NamePrompt,        // 1003
+    Close,             // 1004
+    Open,              // 1005
+    SetUser,           // 1006
+    UserLeft,          // 1007
+    UsersCleared,      // 1008
+    ConferenceJoined,  // 1009
+    Other,             // any other type
+    Count,
+};
+ChatMessageKind ChatMessageKindOf(uint16_t type);
+
 /** 0xB3 from the server: a plain line for the chat window in the colours of its type. */
 struct ChatLinePacket {
     char language[5] = {};

@@ -7,6 +7,9 @@
 #include "client/net/packet_fields.h"
 #include "client/net/packet_table.h"
 
+#include <algorithm>
+#include <iterator>
+
 using gamepackets::sendBuilt;
 
 namespace {
@@ -32,6 +35,9 @@ bool decodeParty(PacketIn& in, PartyCommand& out)
     out.operation = r.u8();
     if (!r.ok())
         return false;
+    if (std::find(std::begin(kPartyOperationsRead), std::end(kPartyOperationsRead), out.operation) ==
+        std::end(kPartyOperationsRead))
+        return in.ignore();
     switch (out.operation) {
     case kPartyMemberList: {
         const uint8_t count = r.u8();
@@ -100,6 +106,8 @@ bool DecodeExtendedCommand(PacketIn& in, ExtendedCommandPacket& out)
     out.sub = r.u16be();
     if (!r.ok())
         return false;
+    if (std::find(std::begin(kExtendedSubsRead), std::end(kExtendedSubsRead), out.sub) == std::end(kExtendedSubsRead))
+        return in.ignore();
     switch (out.sub) {
     case kExtendedWalkKeys:
         for (uint32_t& key : out.walkKeys)

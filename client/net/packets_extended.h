@@ -35,6 +35,19 @@ enum : uint8_t {
     kPartyInvitation = 7,
 };
 
+/**
+ * The sub-commands from the server the client reads and acts on, and the party operations among
+ * them: the decoder passes over any other before it reads further, so a sub-command is taken
+ * only once it is named here.
+ */
+inline constexpr uint16_t kExtendedSubsRead[] = {
+    kExtendedWalkKeys, kExtendedWalkKey, kExtendedMail, kExtendedCloseGumps, kExtendedParty, kExtendedMap,
+    kExtendedItemProperties,
+};
+inline constexpr uint8_t kPartyOperationsRead[] = {
+    kPartyMemberList, kPartyMemberLeft, kPartyTell, kPartyTellAll, kPartyTellOther, kPartyInvitation,
+};
+
 /** Sub-command 6. */
 struct PartyCommand {
     uint8_t operation = 0;

@@ -83,13 +83,24 @@ bool DecodeBuyResult(PacketIn& in, BuyResultPacket& out)
     return true;
 }
 
+SkillsKind SkillsKindOf(uint8_t kind)
+{
+    switch (kind) {
+    case 0: return SkillsKind::List;
+    case 1: return SkillsKind::OthersList;
+    case 0xFE: return SkillsKind::Names;
+    case 0xFF: return SkillsKind::OneChange;
+    default: return SkillsKind::Other;
+    }
+}
+
 bool DecodeSkills(PacketIn& in, SkillsPacket& out)
 {
     ByteReader& r = in.payload;
     out.kind = r.u8();
     if (!r.ok())
         return false;
-    if (out.kind == 0xFE) {
+    if (SkillsKindOf(out.kind) == SkillsKind::Names) {
         const uint16_t count = r.u16be();
         for (uint16_t i = 0; i < count && r.ok(); ++i) {
             SkillsPacket::Name name;
@@ -103,7 +114,7 @@ bool DecodeSkills(PacketIn& in, SkillsPacket& out)
             return in.refuse("names past the packet");
         return true;
     }
-    if (out.kind == 0xFF) {
+    if (SkillsKindOf(out.kind) == SkillsKind::OneChange) {
         out.index = r.u16be();
         out.change.value = r.u16be();
         out.change.base = r.u16be();

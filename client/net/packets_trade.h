@@ -76,5 +76,16 @@ struct SkillsPacket {
 };
 bool DecodeSkills(PacketIn& in, SkillsPacket& out);
 
+/** What the client does with a 0x3A by its kind. */
+enum class SkillsKind : uint8_t {
+    List,       // 0: the player's values
+    OthersList, // 1: another character's, in a window of its own
+    Names,      // 0xFE: the skills' names
+    OneChange,  // 0xFF: one of the player's skills changed
+    Other,      // any other kind: a list, read and not applied
+    Count,
+};
+SkillsKind SkillsKindOf(uint8_t kind);
+
 /** Sends the trade cancel (0x6F action 1) for the trade's first container. */
 void SendSecureTradeCancel(uint32_t firstContainer);

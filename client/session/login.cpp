@@ -23,8 +23,10 @@
 #include "client/net/packet_builders.h"
 #include "client/net/packet_table.h"
 #include "client/net/server_sessions.h"
+#include "client/world/game_state.h"
 #include "platform/exit/exit.h"
 #include "platform/message_box/message_box.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cctype>
@@ -633,6 +635,16 @@ void ApplyOpenWebPage(const OpenWebPagePacket& p)
         KZReport::warning("HandleOpenWebPage: not a web address: \"%s\".\n", p.address.c_str());
         return;
     }
+    // Each page starts a browser: a server that sends pages one after another starts one at
+    // most every few seconds, the others passed over.
+    constexpr uint32_t kServerPagesApartMs = 5000;
+    const uint32_t now = platform::current().clock->tickCount();
+    if (Game().serverPageOpened && now - Game().serverPageOpenedAt < kServerPagesApartMs) {
+        KZReport::warning("HandleOpenWebPage: another page too soon, passed over.\n");
+        return;
+    }
+    Game().serverPageOpened = true;
+    Game().serverPageOpenedAt = now;
     LeaveFullScreen();
     OpenWebPage(p.address.c_str());
 }

@@ -111,7 +111,7 @@ void ApplyBuyResult(const BuyResultPacket& p)
 void ApplySkills(const SkillsPacket& p)
 {
     SkillTables& skills = Game().skills;
-    if (p.kind == 0xFE) {
+    if (SkillsKindOf(p.kind) == SkillsKind::Names) {
         SkillNameTable& table = SkillNames();
         table.names = {};
         for (size_t i = 0; i < p.names.size() && i < SkillNameTable::kSkills; ++i) {
@@ -124,7 +124,7 @@ void ApplySkills(const SkillsPacket& p)
         RedrawSkillGumps();
         return;
     }
-    if (p.kind == 0xFF) {
+    if (SkillsKindOf(p.kind) == SkillsKind::OneChange) {
         // The decoder refuses an index past the table.
         ReportSkillChange(p.index, p.change.value);
         skills.values[p.index] = skillValue(p.change);
@@ -139,7 +139,7 @@ void ApplySkills(const SkillsPacket& p)
         SetSkillGumpPending(false);
         OpenPlayerSkillGump();
     }
-    if (p.kind == 0) {
+    if (SkillsKindOf(p.kind) == SkillsKind::List) {
         skills.values = {};
         CSkillGump* window = PlayerSkillGump();
         if (window != nullptr)
@@ -151,7 +151,7 @@ void ApplySkills(const SkillsPacket& p)
                 if (window != nullptr)
                     window->SetSkillEntry(row.number - 1u, row.value, row.base, row.lock);
             }
-    } else if (p.kind == 1 && gamepackets::roomForWindow("another's skills")) {
+    } else if (SkillsKindOf(p.kind) == SkillsKind::OthersList && gamepackets::roomForWindow("another's skills")) {
         // Another character's list, in a window of its own.
         CSkillGump* other = OpenOtherSkillGump();
         for (const SkillsPacket::Row& row : p.rows)

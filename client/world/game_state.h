@@ -165,6 +165,9 @@ struct GameState {
     uint32_t playerGold = 0;
     /** Set while a buy result closes shop windows: their closing comes from the server. */
     bool serverClosingShop = false;
+    /** When the server last had a web page opened (the clock's tick), if it has. */
+    bool serverPageOpened = false;
+    uint32_t serverPageOpenedAt = 0;
 
     uint8_t hour = 0, minute = 0, second = 0;
 

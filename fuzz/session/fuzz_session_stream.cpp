@@ -71,9 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
     }
     // Each kind of thing a server makes the client keep stays within its budget however often it
-    // is sent, and a stream's kinds together within the world's.
+    // is sent, and a stream's kinds together within the world's: the whole heap counted, as the
+    // held-budget table counts it, whether the stream is sent once or many times.
     const int64_t held = worldfuzz::heldBytes() - entered;
-    if (KZ_FUZZ_REPEATS > 1 && held > worldfuzz::kWorldHeldBytesBudget) {
+    if (held > worldfuzz::kWorldHeldBytesBudget) {
         std::fprintf(stderr, "fuzz: the world holds %lld bytes more after %d passes of the input, past %lld\n",
                      static_cast<long long>(held), KZ_FUZZ_REPEATS,
                      static_cast<long long>(worldfuzz::kWorldHeldBytesBudget));

@@ -9,12 +9,17 @@
 #include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/weather_display.h"
 #include "client/net/packet_table.h"
+#include "client/net/packets_chat.h"
+#include "client/net/packets_extended.h"
+#include "client/net/packets_trade.h"
 #include "client/net/packets_windows.h"
 #include "client/session/windows.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
 #include "client/world/weather_manager.h"
 #include "client/world/world_objects.h"
+#include "platform/platform.h"
+#include "platform/process/process.h"
 #include "tests/support/gump_harness.h"
 #include "tests/support/packet_writer.h"
 #include "tests/support/page_queue_packets.h"
@@ -29,6 +34,7 @@
 #include <filesystem>
 #include <map>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,8 +47,15 @@ using testsupport::Pkt;
 constexpr uint32_t kPlayer = 0x101, kNeighbour = 0x202, kBackpack = 0x40000001;
 constexpr uint16_t kX = 30, kY = 24;
 
-/** The longest one packet may hold the main loop: in the sanitizer build (a release build takes a tenth of it). */
+/**
+ * The longest one packet may hold the main loop: 50 ms in a release build, ten times that in the
+ * sanitizer and debug builds, which run the same work about ten times slower.
+ */
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
 constexpr int kLongestPacketMs = 500;
+#else
+constexpr int kLongestPacketMs = 50;
+#endif
 
 /** The processor time the calling thread has used. */
 std::chrono::nanoseconds threadCpuTime()
@@ -104,7 +117,7 @@ Bytes madeToldDeleted(uint32_t i, uint32_t firstItem, Bytes (*tell)(uint32_t ite
 struct Source {
     /** The id of the packet that makes the client keep something (the others of the row lead to it). */
     uint8_t id;
-    const char* what;
+    std::string what;
     std::function<Bytes(uint32_t)> packet;
     uint32_t times;
 };
@@ -222,7 +235,102 @@ const std::vector<Source>& sources()
                  .done();
          },
          5000},
+        // Sell lists of the most entries, each from a vendor of its own made first.
+        {0x9E, "sell lists",
+         [](uint32_t i) {
+             const uint32_t vendor = 0x2000 + i / 2;
+             if (i % 2 == 0)
+                 return Pkt(0x78).u32(vendor).u16(400).u16(kX).u16(kY).u8(0).u8(0).u16(0x83EA).u8(0).u8(1).u32(0)
+                     .done();
+             Pkt p(0x9E);
+             p.u32(vendor).u16(1000);
+             for (uint32_t e = 0; e < 1000; ++e)
+                 p.u32(0x40500000 + e).u16(0x0EED).u16(0).u16(60000).u16(60000).u16(50).raw(std::string(50, 'v'));
+             return p.done();
+         },
+         2 * 320},
+        // Web pages: each would start the user's browser.
+        {0xA5, "web pages",
+         [](uint32_t i) { return Pkt(0xA5).text0("http://example.invalid/" + std::to_string(i)).done(); }, 400},
     };
+    return all;
+}
+
+/** A packet of a sub-command's id, its sub-command bytes first, then a fresh serial, every other byte 'A' to the largest length, ending in zeros. */
+Bytes filledSub(uint8_t id, const Bytes& sub, uint32_t i)
+{
+    Bytes p(0xFFFF, 'A');
+    p[0] = id;
+    p[1] = 0xFF;
+    p[2] = 0xFF;
+    std::copy(sub.begin(), sub.end(), p.begin() + 3);
+    const uint32_t serial = 0x40400000 + i;
+    for (size_t b = 0; b < 4; ++b)
+        p[3 + sub.size() + b] = static_cast<uint8_t>(serial >> (24 - 8 * b));
+    std::fill(p.end() - 4, p.end(), 0);
+    return p;
+}
+
+/**
+ * Rows of their own for the ids whose sub-commands act differently, drawn from the lists the
+ * client reads them by: the extended command's sub-commands and party operations it reads, the
+ * kinds of chat message and of skills packet it tells apart (every value of a kind in turn).
+ */
+const std::vector<Source>& subCommandSources()
+{
+    static const std::vector<Source> all = [] {
+        std::vector<Source> made;
+        const auto hex = [](unsigned value) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%02X", value);
+            return std::string(text);
+        };
+        for (uint16_t sub : kExtendedSubsRead) {
+            if (sub == kExtendedParty)
+                continue;
+            const Bytes bytes = {static_cast<uint8_t>(sub >> 8), static_cast<uint8_t>(sub)};
+            made.push_back({0xBF, "sub-command " + hex(sub),
+                            [bytes](uint32_t i) { return filledSub(0xBF, bytes, i); }, 150});
+        }
+        for (uint8_t operation : kPartyOperationsRead) {
+            const Bytes bytes = {0, static_cast<uint8_t>(kExtendedParty), operation};
+            made.push_back({0xBF, "party operation " + hex(operation),
+                            [bytes](uint32_t i) { return filledSub(0xBF, bytes, i); }, 150});
+        }
+        // Each chat row has the chat window opened again now and then (a closing kind closes it).
+        const Bytes openChat = Pkt(0xB2).u16(1005).raw("ENU").u8(0).u16(0).u16(0).done();
+        for (int kind = 0; kind < static_cast<int>(ChatMessageKind::Count); ++kind) {
+            std::vector<uint16_t> types;
+            for (uint32_t type = 0; type <= 0xFFFF && types.size() < 64; ++type)
+                if (ChatMessageKindOf(static_cast<uint16_t>(type)) == static_cast<ChatMessageKind>(kind))
+                    types.push_back(static_cast<uint16_t>(type));
+            if (types.empty())
+                continue; // a kind no type has: the table's own test fails
+            made.push_back({0xB2, "chat kind " + std::to_string(kind) + " type " + std::to_string(types.front()),
+                            [types, openChat](uint32_t i) {
+                                if (i % 8 == 0)
+                                    return openChat;
+                                const uint16_t type = types[i % types.size()];
+                                // The language after the type; the fresh serial starts the first string.
+                                return filledSub(0xB2, {static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type), 'E',
+                                                        'N', 'U', 0},
+                                                 i);
+                            },
+                            // Past the most users (3,000) and conferences (2,048) the window lists.
+                            3600});
+        }
+        for (int kind = 0; kind < static_cast<int>(SkillsKind::Count); ++kind) {
+            std::vector<uint8_t> values;
+            for (uint32_t value = 0; value <= 0xFF; ++value)
+                if (SkillsKindOf(static_cast<uint8_t>(value)) == static_cast<SkillsKind>(kind))
+                    values.push_back(static_cast<uint8_t>(value));
+            if (values.empty())
+                continue;
+            made.push_back({0x3A, "skills kind " + hex(values.front()),
+                            [values](uint32_t i) { return filledSub(0x3A, {values[i % values.size()]}, i); }, 150});
+        }
+        return made;
+    }();
     return all;
 }
 
@@ -256,10 +364,10 @@ Bytes filled(uint8_t id, uint32_t i)
  */
 constexpr uint8_t kFilledIds[] = {
     0x11, 0x15, 0x1B, 0x1D, 0x20, 0x21, 0x22, 0x23, 0x24, 0x27, 0x28, 0x29, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31,
-    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x4E, 0x4F, 0x53, 0x54, 0x55,
+    0x38, 0x39, 0x3B, 0x3C, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x4E, 0x4F, 0x53, 0x54, 0x55,
     0x56, 0x57, 0x5B, 0x65, 0x6C, 0x6D, 0x6E, 0x6F, 0x70, 0x72, 0x74, 0x76, 0x77, 0x81, 0x82, 0x85, 0x86, 0x88,
-    0x89, 0x8C, 0x92, 0x93, 0x94, 0x97, 0x98, 0x99, 0x9A, 0x9E, 0xA1, 0xA2, 0xA3, 0xA5, 0xA6, 0xA8, 0xA9, 0xAA,
-    0xAF, 0xB2, 0xB3, 0xB4, 0xB5, 0xB7, 0xB8, 0xB9, 0xBA, 0xBC, 0xBE, 0xBF, 0xC1, 0xC3, 0xC6, 0xC7, 0xCB, 0xCC,
+    0x89, 0x8C, 0x92, 0x93, 0x94, 0x97, 0x98, 0x99, 0x9A, 0xA1, 0xA2, 0xA3, 0xA6, 0xA8, 0xA9, 0xAA,
+    0xAF, 0xB3, 0xB4, 0xB5, 0xB7, 0xB8, 0xB9, 0xBA, 0xBC, 0xBE, 0xC1, 0xC3, 0xC6, 0xC7, 0xCB, 0xCC,
 };
 
 /** Handled ids that have no row, each with the reason it holds nothing however often it comes. */
@@ -285,9 +393,10 @@ const std::vector<Row>& rows()
             if (PacketRoleOf(static_cast<uint8_t>(id)) != PacketRole::Handled)
                 continue;
             const size_t before = made.size();
-            for (const Source& s : sources())
-                if (s.id == id)
-                    made.push_back({static_cast<uint8_t>(id), &s, false});
+            for (const std::vector<Source>* list : {&sources(), &subCommandSources()})
+                for (const Source& s : *list)
+                    if (s.id == id)
+                        made.push_back({static_cast<uint8_t>(id), &s, false});
             const bool filledId = std::find(std::begin(kFilledIds), std::end(kFilledIds), id) != std::end(kFilledIds);
             if (filledId)
                 made.push_back({static_cast<uint8_t>(id), nullptr, true});
@@ -322,6 +431,13 @@ int64_t reportLogBytes()
             bytes += static_cast<int64_t>(it->file_size(ec));
     }
     return bytes;
+}
+
+/** The processes the client has asked to start (the null platform's launcher starts none). */
+size_t processesStarted()
+{
+    auto* launcher = dynamic_cast<platform::FakeProcessLauncher*>(platform::current().processes);
+    return launcher != nullptr ? launcher->spawns().size() : 0;
 }
 
 /** Opens windows the server asks for (hue pickers) until no other has room. */
@@ -360,7 +476,7 @@ TEST_P(HeldBudget, TheLargestPacketSentManyTimesHoldsABoundedAmountAndLetsItAllG
     worldfuzz::startClientOnce();
     {
         const int64_t before = worldfuzz::heldBytes(), pooledBefore = pooledBytes();
-        const size_t threadsBefore = threadCount();
+        const size_t threadsBefore = threadCount(), processesBefore = processesStarted();
         const int64_t logBefore = reportLogBytes(), writtenBefore = worldfuzz::installBytes();
         worldfuzz::enterWorld(0);
         const int64_t inWorld = worldfuzz::heldBytes();
@@ -390,6 +506,7 @@ TEST_P(HeldBudget, TheLargestPacketSentManyTimesHoldsABoundedAmountAndLetsItAllG
         EXPECT_LE(longest, std::chrono::milliseconds(kLongestPacketMs))
             << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
         EXPECT_LE(threadCount(), threadsBefore + 2);
+        EXPECT_LE(processesStarted(), processesBefore + 2) << "processes started";
         EXPECT_LE(reportLogBytes() - logBefore, int64_t{256} << 10);
         EXPECT_LE(worldfuzz::installBytes() - writtenBefore, int64_t{1} << 20);
         worldfuzz::leaveWorld();
@@ -405,11 +522,11 @@ INSTANTIATE_TEST_SUITE_P(EachHandledId, HeldBudget, testing::Range(size_t{0}, ro
                              char id[8];
                              std::snprintf(id, sizeof id, "id%02X", row.id);
                              std::string name = id;
-                             const char* what = row.source != nullptr ? row.source->what
-                                                : row.fill            ? "filled"
-                                                                      : "without a row";
+                             const std::string what = row.source != nullptr ? row.source->what
+                                                      : row.fill            ? "filled"
+                                                                            : "without a row";
                              name += '_';
-                             for (const char* c = what; *c != 0; ++c)
+                             for (const char* c = what.c_str(); *c != 0; ++c)
                                  if (std::isalnum(static_cast<unsigned char>(*c)) != 0)
                                      name += *c;
                                  else if (c[1] != 0)
@@ -417,9 +534,16 @@ INSTANTIATE_TEST_SUITE_P(EachHandledId, HeldBudget, testing::Range(size_t{0}, ro
                              return name;
                          });
 
-// The lists beside the packet table name handled ids only, each once, and none a source floods.
+// The lists beside the packet table name handled ids only, each once, and none a source floods;
+// every sub-command the client reads, and every kind it tells apart, has its row.
 TEST(HeldBudgetTable, TheNamedIdsAreHandledIdsWithoutASource)
 {
+    std::map<uint8_t, size_t> subRows;
+    for (const Source& s : subCommandSources())
+        ++subRows[s.id];
+    EXPECT_EQ(subRows[0xBF], std::size(kExtendedSubsRead) - 1 + std::size(kPartyOperationsRead));
+    EXPECT_EQ(subRows[0xB2], static_cast<size_t>(ChatMessageKind::Count));
+    EXPECT_EQ(subRows[0x3A], static_cast<size_t>(SkillsKind::Count));
     std::set<uint8_t> named;
     for (uint8_t id : kFilledIds)
         EXPECT_TRUE(named.insert(id).second) << std::hex << int{id} << " named twice";
@@ -427,8 +551,9 @@ TEST(HeldBudgetTable, TheNamedIdsAreHandledIdsWithoutASource)
         EXPECT_TRUE(named.insert(id).second) << std::hex << int{id} << " named twice";
     for (uint8_t id : named) {
         EXPECT_EQ(PacketRoleOf(id), PacketRole::Handled) << std::hex << int{id};
-        for (const Source& s : sources())
-            EXPECT_NE(s.id, id) << std::hex << int{id} << " has a source: " << s.what;
+        for (const std::vector<Source>* list : {&sources(), &subCommandSources()})
+            for (const Source& s : *list)
+                EXPECT_NE(s.id, id) << std::hex << int{id} << " has a source: " << s.what;
     }
 }
 

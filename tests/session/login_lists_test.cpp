@@ -319,6 +319,16 @@ TEST_F(LoginLists_, TipsNoticesAndWebPages)
     const auto spawns = platform.processes().spawns();
     ASSERT_EQ(spawns.size(), 1u) << "only web addresses open";
     EXPECT_EQ(spawns[0].argv, (std::vector<std::string>{"xdg-open", "https://www.example.net/news"}));
+    // Each page starts a browser: the server's pages open a few seconds apart, those between passed over.
+    const struct {
+        uint32_t afterMs;
+        size_t started;
+    } pages[] = {{0, 1}, {4999, 1}, {1, 2}, {100, 2}, {60000, 3}};
+    for (const auto& page : pages) {
+        platform.clock().advance(page.afterMs);
+        dispatch(ServerPacket(PKT_OpenWebPage).text0("https://www.example.net/more").done());
+        EXPECT_EQ(platform.processes().spawns().size(), page.started) << page.afterMs << " ms later";
+    }
 }
 
 } // namespace
