@@ -43,14 +43,20 @@ using Role = testsupport::ScriptedShard::Role;
 using testsupport::ServerPacket;
 
 /**
- * The seeds each way of ending runs, from KZ_SESSION_PAIR_SEEDS (the test command names two for
- * each ending in an entry of its own): a pair and its fresh run take some 30 s in the sanitizer
- * build. Without the variable the check is skipped.
+ * The seeds a run takes: KZ_SESSION_PAIR_SEEDS of them from KZ_SESSION_PAIR_SEED_FIRST on (1000
+ * when it is not given). The test command spreads its seeds over entries of their own, each a few
+ * pairs long; without the count the check is skipped.
  */
 int seedCount()
 {
     const char* wanted = std::getenv("KZ_SESSION_PAIR_SEEDS");
     return wanted != nullptr && std::atoi(wanted) > 0 ? std::atoi(wanted) : 0;
+}
+
+uint32_t firstSeed()
+{
+    const char* first = std::getenv("KZ_SESSION_PAIR_SEED_FIRST");
+    return first != nullptr && *first != 0 ? static_cast<uint32_t>(std::strtoul(first, nullptr, 10)) : 1000u;
 }
 
 using testsupport::SessionTransition;
@@ -141,9 +147,12 @@ struct Record {
         out << frames.size() << '\n';
         for (const std::string& f : frames)
             out << f << '\n';
+        // The files' bytes as they are, each after its name and length.
         out << files.size() << '\n';
-        for (const auto& [name, bytes] : files)
-            out << name << '\n' << testsupport::hex(testsupport::Bytes(bytes.begin(), bytes.end())) << '\n';
+        for (const auto& [name, bytes] : files) {
+            out << name << '\n' << bytes.size() << '\n';
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
     }
     static Record read(const fs::path& file)
     {
@@ -165,10 +174,14 @@ struct Record {
         in >> n;
         std::getline(in, line);
         for (size_t i = 0; i < n; ++i) {
-            std::string name, bytes;
+            std::string name;
+            size_t size = 0;
             std::getline(in, name);
-            std::getline(in, bytes);
-            r.files[name] = bytes;
+            in >> size;
+            std::getline(in, line);
+            std::string bytes(size, '\0');
+            in.read(bytes.data(), static_cast<std::streamsize>(size));
+            r.files[name] = std::move(bytes);
         }
         return r;
     }
@@ -187,8 +200,11 @@ std::string frameHash(const std::vector<uint16_t>& pixels)
 
 std::string fileBytes(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 /**
@@ -497,7 +513,7 @@ void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const 
     std::vector<std::string> filesDiffering;
     for (const auto& [name, bytes] : after.files) {
         const auto other = alone.files.find(name);
-        if (other == alone.files.end() || testsupport::hex(testsupport::Bytes(bytes.begin(), bytes.end())) != other->second)
+        if (other == alone.files.end() || bytes != other->second)
             filesDiffering.push_back(name);
     }
     for (const auto& [name, bytes] : alone.files)
@@ -518,7 +534,7 @@ TEST_P(SessionPairs, TheNextAccountsSessionIsTheOneAFreshProcessHas)
     FreshRunner fresh;
     testsupport::TempDir work;
     for (int i = 0; i < seedCount() && !HasFailure(); ++i)
-        runPair(GetParam(), static_cast<uint32_t>(1000 + i), fresh, work.path());
+        runPair(GetParam(), firstSeed() + static_cast<uint32_t>(i), fresh, work.path());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTransition, SessionPairs, ::testing::ValuesIn(testsupport::EverySessionTransition()),

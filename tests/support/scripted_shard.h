@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -369,6 +370,12 @@ public:
     bool scriptDone() const { return steps_.empty(); }
     /** The steps that have run, by name, in order. */
     const std::vector<std::string>& stepsRun() const { return stepsRun_; }
+    /** How often the named step has run over the shard's life (every login it served, not only the current one). */
+    int timesRun(const std::string& step) const
+    {
+        const auto found = timesRun_.find(step);
+        return found == timesRun_.end() ? 0 : found->second;
+    }
     /** Keeps the running step for another packet (a refused login may be tried again). */
     void repeatStep() { repeat_ = true; }
 
@@ -567,6 +574,7 @@ private:
     int gameAccepts_ = 0;
     std::deque<Step> steps_;
     std::vector<std::string> stepsRun_;
+    std::map<std::string, int> timesRun_;
     bool repeat_ = false;
     std::vector<std::pair<Role, Bytes>> received_;
     std::vector<std::string> failures_;
