@@ -299,6 +299,13 @@ inline constexpr size_t kShardSkills = 12;
 /** Serves the player's skills, their locks and their use. */
 void AddSkillExtras(ShardSettings& settings);
 /**
+ * The shard of the checks that play one session after another in a run: the default objects, a
+ * vendor, chat, skills, the books, the column windows and the game windows, serving one login
+ * after another. With `secondShard` it lists a second shard with a server of its own, and the
+ * player has the game master's body, which may open it beside the first (`.con`).
+ */
+ShardSettings SessionShardSettings(bool secondShard = false);
+/**
  * The numbered texts of the item property lists: the titles from 1042000 (a backpack, a bottle, a
  * gem, gold coins, a cloak, an item) and the property names from 1042010 (weight, contents,
  * blessed); the sample install writes them.
