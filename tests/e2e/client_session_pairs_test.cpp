@@ -1,9 +1,10 @@
 /**
  * @file The whole client against the scripted shard: a first session drawn at random from the
  * client's own inventories (the window kinds, the settings table's rows for her copy of kz.cfg, a
- * death), then one way of ending it, then a fixed session of another account. What that session
- * sends, writes and shows equals what it does in a fresh process started on the files the first
- * one left, and nothing of the first character reaches a server of her copy's.
+ * death, a second shard opened beside the first where the ending leaves for it), then one way of
+ * ending it, then a fixed session of another account. What that session sends, writes and shows
+ * equals what it does in a fresh process started on the files the first one left, and nothing of
+ * the first character reaches a server of her copy's or the second shard.
  */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/window_kind_uses.h"
