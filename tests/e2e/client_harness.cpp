@@ -199,8 +199,16 @@ void ClientRun::enterWorldAgain(const std::u16string& password, const std::strin
 
 void ClientRun::enterWorldAgainAs(const std::u16string& account, const std::u16string& password, const std::string& round)
 {
+    // Every wait after the typing waits on a step the shard runs anew for this login: the steps of
+    // the login before have run too, and the shard forgets them only once it saw that login end.
+    struct Before {
+        int accountLogins = 0, gameLogins = 0;
+    };
+    auto before = std::make_shared<Before>();
     then("main menu " + round, [this] { return !g_bInGame && loginState().acctLogin != nullptr; },
-         [this, account, password] {
+         [this, account, password, before] {
+             before->accountLogins = shard_->timesRun("account-login");
+             before->gameLogins = shard_->timesRun("game-login");
              // The password field may hold the password kept from the last login: it is emptied first.
              const std::u16string emptied = std::u16string(32, u'\b');
              if (account.empty())
@@ -208,11 +216,14 @@ void ClientRun::enterWorldAgainAs(const std::u16string& account, const std::u16s
              else
                  type(emptied + password + u"\t" + emptied + account + u"\r");
          });
-    then("shard list " + round, [this] { return shardRan("account-login") && shardScreenShown(); },
+    then("shard list " + round, [this, before] { return shard_->timesRun("account-login") > before->accountLogins && shardScreenShown(); },
          [this] { click(150 + 74 + 4, 90 + 10 + 5); });
-    then("character list " + round, [this] { return shardRan("game-login") && loginState().characterScreen != nullptr; },
+    then("character list " + round,
+         [this, before] { return shard_->timesRun("game-login") > before->gameLogins && loginState().characterScreen != nullptr; },
          [this] { click(610 + 5, 445 + 5); });
-    then("in the world " + round, [this] { return shard_->scriptDone() && g_bInGame && World().player != nullptr; });
+    then("in the world " + round, [this, before] {
+        return shard_->timesRun("game-login") > before->gameLogins && shard_->scriptDone() && g_bInGame && World().player != nullptr;
+    });
 }
 
 int ClientRun::run(int maxPasses)

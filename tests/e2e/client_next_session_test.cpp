@@ -105,22 +105,6 @@ struct SessionRecord {
     }
 };
 
-/** A shard with a vendor, a trading partner, chat and skills, serving one login after another. */
-testsupport::ShardSettings shardSettings()
-{
-    testsupport::ShardSettings settings;
-    settings.serveAgain = true;
-    settings.objects = testsupport::DefaultShardObjects(settings);
-    testsupport::AddShardVendor(settings);
-    testsupport::AddChatService(settings);
-    testsupport::AddSkillExtras(settings);
-    // A book and a spellbook in the backpack, a board and a map beside the player, and profiles.
-    testsupport::AddBookExtras(settings);
-    testsupport::AddColumnWindowExtras(settings);
-    testsupport::AddGameWindowExtras(settings);
-    return settings;
-}
-
 /** The macros both sessions use: a skill and a spell by name, the last ones, the right hand and the skills window. */
 void writeMacros(e2e::ClientRun& client)
 {
@@ -389,7 +373,7 @@ TEST(ClientNextSession, AfterAFullSessionAndALogOutAnotherAccountSendsWhatItSend
     testsupport::TempDir dir;
     const std::filesystem::path recordFile = dir.path() / "fresh.txt";
     testsupport::SecondProcess fresh([&] {
-        e2e::ClientRun client(shardSettings());
+        e2e::ClientRun client(testsupport::SessionShardSettings());
         writeMacros(client);
         size_t sentFrom = 0;
         std::vector<std::string> frames, state;
@@ -409,7 +393,7 @@ TEST(ClientNextSession, AfterAFullSessionAndALogOutAnotherAccountSendsWhatItSend
     EXPECT_EQ(alone.failures, "");
 
     // The same session after a full first one and a log-out, in this process.
-    const testsupport::ShardSettings settings = shardSettings();
+    const testsupport::ShardSettings settings = testsupport::SessionShardSettings();
     e2e::ClientRun client(settings);
     writeMacros(client);
     size_t sentFrom = 0;

@@ -1,9 +1,10 @@
 /**
  * @file The whole client against the scripted shard: a first session drawn at random from the
  * client's own inventories (the window kinds, the settings table's rows for her copy of kz.cfg, a
- * death), then one way of ending it, then a fixed session of another account. What that session
- * sends, writes and shows equals what it does in a fresh process started on the files the first
- * one left, and nothing of the first character reaches a server of her copy's.
+ * death, a second shard opened beside the first where the ending leaves for it), then one way of
+ * ending it, then a fixed session of another account. What that session sends, writes and shows
+ * equals what it does in a fresh process started on the files the first one left, and nothing of
+ * the first character reaches a server of her copy's or the second shard.
  */
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/window_kind_uses.h"
@@ -12,6 +13,11 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/framework/message_gumps.h"
+#include "client/gumps/framework/popup_menu.h"
+#include "client/net/client_sock.h"
+#include "client/net/server_sessions.h"
+#include "client/world/game_state.h"
+#include "client/world/object_manager.h"
 #include "client/gumps/login/login_flow.h"
 #include "client/gumps/login/login_state.h"
 #include "client/core/app.h"
@@ -34,6 +40,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -43,14 +50,20 @@ using Role = testsupport::ScriptedShard::Role;
 using testsupport::ServerPacket;
 
 /**
- * The seeds each way of ending runs, from KZ_SESSION_PAIR_SEEDS (the test command names two for
- * each ending in an entry of its own): a pair and its fresh run take some 30 s in the sanitizer
- * build. Without the variable the check is skipped.
+ * The seeds a run takes: KZ_SESSION_PAIR_SEEDS of them from KZ_SESSION_PAIR_SEED_FIRST on (1000
+ * when it is not given). The test command spreads its seeds over entries of their own, each a few
+ * pairs long; without the count the check is skipped.
  */
 int seedCount()
 {
     const char* wanted = std::getenv("KZ_SESSION_PAIR_SEEDS");
     return wanted != nullptr && std::atoi(wanted) > 0 ? std::atoi(wanted) : 0;
+}
+
+uint32_t firstSeed()
+{
+    const char* first = std::getenv("KZ_SESSION_PAIR_SEED_FIRST");
+    return first != nullptr && *first != 0 ? static_cast<uint32_t>(std::strtoul(first, nullptr, 10)) : 1000u;
 }
 
 using testsupport::SessionTransition;
@@ -65,29 +78,22 @@ std::string notDriven(SessionTransition transition)
     case SessionTransition::LogOut:
     case SessionTransition::LostConnection:
     case SessionTransition::ReturnToMainMenu:
+    case SessionTransition::ShardSwitch:
+    case SessionTransition::ShardLoss:
     case SessionTransition::DeathThenLogOut: return "";
     case SessionTransition::Exit:
     case SessionTransition::FatalReport:
     case SessionTransition::TerminationSignal:
     case SessionTransition::LostDisplay: return "the process ends: no second session follows in it";
-    case SessionTransition::ShardSwitch:
-    case SessionTransition::ShardLoss: return "not driven here yet: the world goes on at a second shard, which this check's shard does not serve";
     case SessionTransition::Count: break;
     }
     return "not a transition";
 }
 
-testsupport::ShardSettings shardSettings()
+/** Whether the first session opens a second shard beside the one played. */
+bool twoShards(SessionTransition transition)
 {
-    testsupport::ShardSettings settings;
-    settings.serveAgain = true;
-    settings.objects = testsupport::DefaultShardObjects(settings);
-    testsupport::AddShardVendor(settings);
-    testsupport::AddSkillExtras(settings);
-    testsupport::AddBookExtras(settings);
-    testsupport::AddColumnWindowExtras(settings);
-    testsupport::AddGameWindowExtras(settings);
-    return settings;
+    return transition == SessionTransition::ShardSwitch || transition == SessionTransition::ShardLoss;
 }
 
 /** The file a copy's journal goes to, beside the client (its working folder). */
@@ -141,9 +147,12 @@ struct Record {
         out << frames.size() << '\n';
         for (const std::string& f : frames)
             out << f << '\n';
+        // The files' bytes as they are, each after its name and length.
         out << files.size() << '\n';
-        for (const auto& [name, bytes] : files)
-            out << name << '\n' << testsupport::hex(testsupport::Bytes(bytes.begin(), bytes.end())) << '\n';
+        for (const auto& [name, bytes] : files) {
+            out << name << '\n' << bytes.size() << '\n';
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
     }
     static Record read(const fs::path& file)
     {
@@ -165,10 +174,14 @@ struct Record {
         in >> n;
         std::getline(in, line);
         for (size_t i = 0; i < n; ++i) {
-            std::string name, bytes;
+            std::string name;
+            size_t size = 0;
             std::getline(in, name);
-            std::getline(in, bytes);
-            r.files[name] = bytes;
+            in >> size;
+            std::getline(in, line);
+            std::string bytes(size, '\0');
+            in.read(bytes.data(), static_cast<std::streamsize>(size));
+            r.files[name] = std::move(bytes);
         }
         return r;
     }
@@ -187,8 +200,11 @@ std::string frameHash(const std::vector<uint16_t>& pixels)
 
 std::string fileBytes(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 /**
@@ -266,7 +282,7 @@ void playSecondSession(e2e::ClientRun& client, size_t& sentFrom, std::vector<std
     (void)sentFrom;
 }
 
-Record recordOf(e2e::ClientRun& client, size_t sentFrom, std::vector<std::string> frames)
+Record recordOf(e2e::ClientRun& client, size_t sentFrom, size_t secondFrom, std::vector<std::string> frames)
 {
     Record r;
     r.frames = std::move(frames);
@@ -280,6 +296,13 @@ Record recordOf(e2e::ClientRun& client, size_t sentFrom, std::vector<std::string
         ++from;
     for (size_t i = from; i < received.size(); ++i)
         r.sent.push_back(std::to_string(static_cast<int>(received[i].first)) + " " + testsupport::hex(received[i].second));
+    // The second shard, where one is served: the session never opens it, so nothing reaches it
+    // but the farewell of the session before, which the shard may read later.
+    if (testsupport::ScriptedShard* second = client.shard().secondShard())
+        for (size_t i = secondFrom; i < second->received().size(); ++i)
+            if (i > secondFrom || second->received()[i].second.empty() || second->received()[i].second[0] != 0x01)
+                r.sent.push_back("second shard " + std::to_string(static_cast<int>(second->received()[i].first)) + " " +
+                                 testsupport::hex(second->received()[i].second));
     r.files = installFiles(client.layout().install);
     return r;
 }
@@ -322,9 +345,9 @@ public:
     FreshRunner& operator=(const FreshRunner&) = delete;
 
     /** The second session alone on a copy of `install`; its record, read from `recordFile`. */
-    Record run(const fs::path& install, const fs::path& recordFile)
+    Record run(const fs::path& install, const fs::path& recordFile, bool secondShard)
     {
-        const std::string line = install.string() + "\n" + recordFile.string() + "\n";
+        const std::string line = install.string() + "\n" + recordFile.string() + "\n" + (secondShard ? "1" : "0") + "\n";
         if (pid_ <= 0 || write(ask_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
             return Record{{}, {}, {}, "no fresh process", ""};
         char answer = 0;
@@ -347,12 +370,12 @@ private:
     }
     static void serve(int ask, int done)
     {
-        std::string install, recordFile;
-        while (readLine(ask, install) && readLine(ask, recordFile)) {
+        std::string install, recordFile, secondShard;
+        while (readLine(ask, install) && readLine(ask, recordFile) && readLine(ask, secondShard)) {
             const pid_t one = fork();
             if (one == 0) {
                 {
-                    e2e::ClientRun client(shardSettings());
+                    e2e::ClientRun client(testsupport::SessionShardSettings(secondShard == "1"));
                     putBackRunState(install, client.layout());
                     size_t sentFrom = 0;
                     std::vector<std::string> frames;
@@ -362,7 +385,7 @@ private:
                     client.enterWorldAgainAs(u"second", u"secret", "alone");
                     playSecondSession(client, sentFrom, frames);
                     client.run(3000);
-                    recordOf(client, sentFrom, frames).write(recordFile);
+                    recordOf(client, sentFrom, 0, frames).write(recordFile);
                 }
                 _exit(0);
             }
@@ -377,6 +400,15 @@ private:
     int ask_ = -1, done_ = -1;
 };
 
+/** The pop-up menu open, or null. */
+CPopupMenuGump* popupMenuShown()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (auto* menu = dynamic_cast<CPopupMenuGump*>(g); menu != nullptr && !g->closing)
+            return menu;
+    return nullptr;
+}
+
 /** The message gump showing a text, or null. */
 CWaitingGump* messageShowing(const std::string& text)
 {
@@ -390,7 +422,7 @@ CWaitingGump* messageShowing(const std::string& text)
 void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const fs::path& work)
 {
     std::mt19937 random(seed);
-    const testsupport::ShardSettings settings = shardSettings();
+    const testsupport::ShardSettings settings = testsupport::SessionShardSettings(twoShards(ending));
     e2e::ClientRun client(settings);
     testsupport::LoopbackServer trap;
     const fs::path install = client.layout().install;
@@ -402,6 +434,11 @@ void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const 
         if (random() % 3 != 0)
             continue;
         const std::string line = copyLine(row, random, trap.port());
+        // Her login server is where `.con` looks for the second shard: where she opens one, her
+        // copy names none (the other endings draw it).
+        const std::string_view name = row.name;
+        if (twoShards(ending) && (name == "EditServer" || name == "UserCentral"))
+            continue;
         if (line.empty())
             continue;
         copy += line + "\r\n";
@@ -424,10 +461,17 @@ void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const 
                  (typed ? ", a line typed" : "") + (dying ? ", a death" : ""));
 
     client.enterWorld(u"tester", u"secret");
-    client.then("first settled", [n = 0]() mutable { return ++n > 20; }, [&client] {
+    client.then("first settled", [n = 0]() mutable { return ++n > 20; }, [&client, ending] {
         client.shard().send(Role::Game, {testsupport::ScriptedShard::UnicodeSpeechPacket(0x202, 0x190, 0, 0x3B2, 3, "ENU",
                                                                                         "Bram", u"For the first")});
+        if (twoShards(ending))
+            OpenServerSessionByName("Farwater"); // what the typed ".con Farwater" runs
     });
+    if (twoShards(ending))
+        client.then("the second shard beside it", [] {
+            return ServerSessions().size() == 2 && ServerSessions()[1]->connection != nullptr &&
+                   ServerSessions()[1]->connection->PastLoginPhase() && ServerSessions()[1]->playerSerial != -1;
+        });
     for (size_t i = 0; i < uses.size(); ++i) {
         const e2e::KindUse use = uses[i];
         auto shown = std::make_shared<CGump*>(nullptr);
@@ -456,9 +500,26 @@ void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const 
             client.shard().closeGame();
         else if (ending == SessionTransition::ReturnToMainMenu)
             client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()});
+        else if (ending == SessionTransition::ShardSwitch)
+            SwitchServerSession(-1); // what the typed ".sw" runs
+        else if (ending == SessionTransition::ShardLoss)
+            client.shard().closeGame();
         else
             LogoutToMainMenu();
     });
+    if (ending == SessionTransition::ShardSwitch)
+        client.then("the shard menu", [] { return popupMenuShown() != nullptr; }, [&client] {
+            const GumpRect row = popupMenuShown()->RowRect(1);
+            client.click((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+        });
+    if (twoShards(ending)) {
+        // The world goes on at the second shard's start; then she logs out there.
+        client.then("on the second shard", [] {
+            const CPlayerMobile* mobile = World().player;
+            return mobile != nullptr && mobile->locX == 40 && mobile->locY == 22;
+        });
+        client.then("settled there", [n = 0]() mutable { return ++n > 10; }, [] { LogoutToMainMenu(); });
+    }
     client.then("notice answered", [ending] {
         if (ending == SessionTransition::LostConnection)
             return messageShowing("Connection lost") != nullptr;
@@ -475,17 +536,22 @@ void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const 
         keepRunState(client.layout(), snapshot);
         client.shard().setAccount("second");
     });
-    size_t sentFrom = 0;
+    size_t sentFrom = 0, secondFrom = 0;
     std::vector<std::string> frames;
-    client.then("second login", [] { return true; }, [&] { sentFrom = client.shard().received().size(); });
+    client.then("second login", [] { return true; }, [&] {
+        sentFrom = client.shard().received().size();
+        if (testsupport::ScriptedShard* second = client.shard().secondShard())
+            secondFrom = second->received().size();
+    });
     client.enterWorldAgainAs(u"second", u"secret", "second account");
     playSecondSession(client, sentFrom, frames);
     client.run(6000);
-    const Record after = recordOf(client, sentFrom, frames);
+    const Record after = recordOf(client, sentFrom, secondFrom, frames);
     EXPECT_FALSE(trap.accept(0)) << "a server of her copy's was reached";
     ASSERT_EQ(after.stoppedAt, "") << client.log();
 
-    const Record alone = fresh.run(snapshot, work / ("record-" + std::to_string(seed) + "-" + testsupport::SessionTransitionName(ending)));
+    const Record alone = fresh.run(snapshot, work / ("record-" + std::to_string(seed) + "-" + testsupport::SessionTransitionName(ending)),
+                                 twoShards(ending));
     ASSERT_EQ(alone.stoppedAt, "");
     EXPECT_EQ(after.failures, alone.failures);
     EXPECT_EQ(after.sent, alone.sent);
@@ -497,7 +563,7 @@ void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const 
     std::vector<std::string> filesDiffering;
     for (const auto& [name, bytes] : after.files) {
         const auto other = alone.files.find(name);
-        if (other == alone.files.end() || testsupport::hex(testsupport::Bytes(bytes.begin(), bytes.end())) != other->second)
+        if (other == alone.files.end() || bytes != other->second)
             filesDiffering.push_back(name);
     }
     for (const auto& [name, bytes] : alone.files)
@@ -518,7 +584,7 @@ TEST_P(SessionPairs, TheNextAccountsSessionIsTheOneAFreshProcessHas)
     FreshRunner fresh;
     testsupport::TempDir work;
     for (int i = 0; i < seedCount() && !HasFailure(); ++i)
-        runPair(GetParam(), static_cast<uint32_t>(1000 + i), fresh, work.path());
+        runPair(GetParam(), firstSeed() + static_cast<uint32_t>(i), fresh, work.path());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTransition, SessionPairs, ::testing::ValuesIn(testsupport::EverySessionTransition()),

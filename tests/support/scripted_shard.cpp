@@ -714,6 +714,7 @@ void ScriptedShard::runImmediateSteps()
         const Step step = steps_.front();
         steps_.pop_front();
         stepsRun_.push_back(step.name);
+        ++timesRun_[step.name];
         send(step.role, step.answer(*this, Bytes{}));
     }
 }
@@ -729,6 +730,7 @@ bool ScriptedShard::runScriptStep(Role role, const Bytes& packet)
         repeat_ = false;
         send(role, taken.answer(*this, packet));
         stepsRun_.push_back(taken.name);
+        ++timesRun_[taken.name];
         if (!repeat_)
             steps_.pop_front();
         runImmediateSteps();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -304,6 +305,13 @@ inline constexpr size_t kShardSkills = 12;
 /** Serves the player's skills, their locks and their use. */
 void AddSkillExtras(ShardSettings& settings);
 /**
+ * The shard of the checks that play one session after another in a run: the default objects, a
+ * vendor, chat, skills, the books, the column windows and the game windows, serving one login
+ * after another. With `secondShard` it lists a second shard with a server of its own, and the
+ * player has the game master's body, which may open it beside the first (`.con`).
+ */
+ShardSettings SessionShardSettings(bool secondShard = false);
+/**
  * The numbered texts of the item property lists: the titles from 1042000 (a backpack, a bottle, a
  * gem, gold coins, a cloak, an item) and the property names from 1042010 (weight, contents,
  * blessed); the sample install writes them.
@@ -375,6 +383,12 @@ public:
     bool scriptDone() const { return steps_.empty(); }
     /** The steps that have run, by name, in order. */
     const std::vector<std::string>& stepsRun() const { return stepsRun_; }
+    /** How often the named step has run over the shard's life (every login it served, not only the current one). */
+    int timesRun(const std::string& step) const
+    {
+        const auto found = timesRun_.find(step);
+        return found == timesRun_.end() ? 0 : found->second;
+    }
     /** Keeps the running step for another packet (a refused login may be tried again). */
     void repeatStep() { repeat_ = true; }
 
@@ -573,6 +587,7 @@ private:
     int gameAccepts_ = 0;
     std::deque<Step> steps_;
     std::vector<std::string> stepsRun_;
+    std::map<std::string, int> timesRun_;
     bool repeat_ = false;
     std::vector<std::pair<Role, Bytes>> received_;
     std::vector<std::string> failures_;

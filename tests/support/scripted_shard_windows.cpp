@@ -137,4 +137,23 @@ void ScriptedShard::handleGameWindowAnswer(const Bytes& packet)
                                           std::u16string(said.begin(), said.end()))});
 }
 
+ShardSettings SessionShardSettings(bool secondShard)
+{
+    ShardSettings settings;
+    settings.serveAgain = true;
+    if (secondShard) {
+        settings.body = 987;
+        settings.serveSecondShard = true;
+    }
+    settings.objects = DefaultShardObjects(settings);
+    AddShardVendor(settings);
+    AddChatService(settings);
+    AddSkillExtras(settings);
+    // A book and a spellbook in the backpack, a board and a map beside the player, and profiles.
+    AddBookExtras(settings);
+    AddColumnWindowExtras(settings);
+    AddGameWindowExtras(settings);
+    return settings;
+}
+
 } // namespace testsupport
