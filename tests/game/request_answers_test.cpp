@@ -30,7 +30,7 @@ const std::map<uint8_t, RequestRow>& requestRows()
         {PKT_MultiPlacement, {"0x6C target answer", "a target request: the cursor answers the current one"}},
         {PKT_TargetWithPreview, {"0x6C target answer", "a target request: the cursor answers the current one"}},
         {PKT_PickerMenu, {"0x7D menu choice", "session_tests PickerWindows.AnAnswerGoesToTheQuestionItWasGivenOn"}},
-        {PKT_HuePicker, {"0x95 hue choice", "the picker answers with its own serial"}},
+        {PKT_HuePicker, {"0x95 hue choice", "session_tests PickerWindows.AnAnswerGoesToTheQuestionItWasGivenOn"}},
         {PKT_Prompt, {"0x9A prompt answer", "gumps_tests InputLine.APromptOrAnInvitationIsAnsweredAsTheServerLeftIt"}},
         {PKT_UnicodePrompt, {"0xC2 prompt answer", "gumps_tests InputLine.APromptOrAnInvitationIsAnsweredAsTheServerLeftIt"}},
         {PKT_StringQuery, {"0xAC text query answer", "session_tests PickerWindows.AnAnswerGoesToTheQuestionItWasGivenOn"}},
