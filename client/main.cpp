@@ -129,6 +129,16 @@ void ForgetTheLastRun()
     Walk::State() = WalkState{};
 }
 
+/** The typed line's end: its services come off and it goes; a second call does nothing. */
+void EndInputWindow()
+{
+    if (g_pInputWindow == nullptr)
+        return;
+    wiring::InputWindowClosing();
+    delete g_pInputWindow;
+    g_pInputWindow = nullptr;
+}
+
 } // namespace
 
 // Each manager is started and its shutdown registered at once, so the exit list stops them in
@@ -317,6 +327,8 @@ void RunClient(platform::Window& window)
 
     window.setWaitCursor(false);
     g_pInputWindow = new CInputWindow();
+    // Also on the exit list, for an end through a fatal report.
+    platform::atExit(EndInputWindow);
     // The data cache stops answering only after the end of the run has ended the session (an exit
     // step the windows install below, run before this one): that end reads the install's skill
     // names again, as a log-out does.
@@ -339,9 +351,7 @@ void RunClient(platform::Window& window)
     // Also on the exit list, for an end through a fatal report; a second call does nothing.
     LanguageManager::shutdown();
     KillMouseTimer();
-    wiring::InputWindowClosing();
-    delete g_pInputWindow;
-    g_pInputWindow = nullptr;
+    EndInputWindow();
     Connections().quiet = 1;
     ReleaseMainWindow();
     KZReport::message("WinMain: main program loop ended with code %d.\n", code);

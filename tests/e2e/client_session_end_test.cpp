@@ -784,6 +784,8 @@ void runCases(SessionTransition transition)
     if (testsupport::ScriptedShard* second = client.shard().secondShard())
         second->pump();
 
+    // However the run ended, it took its typed line with it: the next run in this process makes its own.
+    EXPECT_EQ(g_pInputWindow, nullptr) << "the typed line outlived its run";
     if (transition == SessionTransition::FatalReport) {
         ASSERT_EQ(client.stoppedAt(), "the click handled") << client.log();
         EXPECT_EQ(code, 1);

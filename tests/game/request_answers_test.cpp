@@ -30,7 +30,7 @@ const std::map<uint8_t, RequestRow>& requestRows()
         {PKT_MultiPlacement, {"0x6C target answer", "a target request: the cursor answers the current one"}},
         {PKT_TargetWithPreview, {"0x6C target answer", "a target request: the cursor answers the current one"}},
         {PKT_PickerMenu, {"0x7D menu choice", "session_tests PickerWindows.AnAnswerGoesToTheQuestionItWasGivenOn"}},
-        {PKT_HuePicker, {"0x95 hue choice", "the picker answers with its own serial"}},
+        {PKT_HuePicker, {"0x95 hue choice", "session_tests PickerWindows.AnAnswerGoesToTheQuestionItWasGivenOn"}},
         {PKT_Prompt, {"0x9A prompt answer", "gumps_tests InputLine.APromptOrAnInvitationIsAnsweredAsTheServerLeftIt"}},
         {PKT_UnicodePrompt, {"0xC2 prompt answer", "gumps_tests InputLine.APromptOrAnInvitationIsAnsweredAsTheServerLeftIt"}},
         {PKT_StringQuery, {"0xAC text query answer", "session_tests PickerWindows.AnAnswerGoesToTheQuestionItWasGivenOn"}},
@@ -38,8 +38,9 @@ const std::map<uint8_t, RequestRow>& requestRows()
                             "gumps_tests GenericGumpTest.AWindowItsServerClosesRepliesWithTheTextTypedInIt; e2e_world_tests "
                             "ClientQuestions.AShardInTheBackgroundNeitherAnswersNorAsksTheQuestionsOfTheShardPlayed"}},
         {PKT_SecureTrade, {"0x6F trade action", "e2e_world_tests ClientQuestions (trade)"}},
-        {PKT_BuyList, {"0x3B buy order", "e2e_world_tests ClientQuestions (shop, bill)"}},
-        {PKT_SellList, {"0x9F sell order", "the sell window answers its own vendor"}},
+        {PKT_BuyList, {"0x3B buy order", "e2e_world_tests ClientQuestions (shop, bill); "
+                                       "game_tests ShopWindows.AnOrderGoesToTheListItWasWrittenOnOrNowhere"}},
+        {PKT_SellList, {"0x9F sell order", "game_tests ShopWindows.AnOrderGoesToTheListItWasWrittenOnOrNowhere"}},
         {PKT_BulletinBoard, {"0x71 board post or request",
                              "game_tests BulletinBoardTest.AReplyWhoseMessageIsDeletedKeepsItsTextAndPostsAsANewMessage; "
                              "e2e_world_tests ClientQuestions (board reply)"}},

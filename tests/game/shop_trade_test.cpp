@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -467,6 +468,86 @@ TEST_F(ShopWindows, ANewBuyListIsShownInBothWindowsAtOnce)
     bill->Redraw();
     EXPECT_EQ(shown, frames()) << "a window still shows the old price";
     EXPECT_NE(shown, before);
+}
+
+// A buy or a sell window has lines on its bill when the server changes what it was opened on: a
+// newer list of its kind, its vendor deleted, or the world's windows closed. The bill signed orders
+// what is on it from the vendor it was opened for; a window that goes orders nothing, and the window
+// of a newer sell list begins with an empty bill.
+TEST_F(ShopWindows, AnOrderGoesToTheListItWasWrittenOnOrNowhere)
+{
+    const SellRecord ring{0x40000200, kGem, 0, 3, 10, "ring"}, flask{0x40000201, kBottle, 0, 2, 60, "flask"};
+    struct Meanwhile {
+        const char* what;
+        std::function<void(bool selling)> act;
+        bool buyStays, sellStays;
+    };
+    const std::vector<Meanwhile> meanwhiles = {
+        {"nothing", [](bool) {}, true, true},
+        {"a newer list of its kind",
+         [&](bool selling) {
+             if (selling) {
+                 SellListPacket list;
+                 list.vendor = kVendor;
+                 list.records = {flask};
+                 ApplySellList(list);
+             } else {
+                 BuyListPacket prices;
+                 prices.container = kGoods;
+                 prices.entries = {{9, "bottle"}, {4, "bread"}};
+                 ApplyBuyList(prices);
+             }
+         },
+         true, false},
+        {"its vendor deleted", [](bool) { CObjectManager::DeleteObject(kVendor); }, false, false},
+        {"the world's windows closed", [](bool) { CGumpManager::CloseWorldGumps(); }, false, false},
+    };
+    for (const bool selling : {false, true}) {
+        const uint8_t orderId = selling ? 0x9F : 0x3B;
+        std::string ordered;
+        for (const Meanwhile& m : meanwhiles) {
+            SCOPED_TRACE(std::string(selling ? "selling, " : "buying, ") + m.what);
+            while (CGump* g = CGumpManager::First())
+                delete g;
+            if (CObjectManager::FindObject(kVendor) == nullptr) {
+                vendor = humanAt(kVendor, 101, 100);
+                goods = wornContainer(kGoods, 26);
+                bought = wornContainer(kBought, 27);
+            }
+            PutPricedItem(kBread, kGem, kGoods, 5, 3, "bread");
+            PutPricedItem(kBottles, kBottle, kGoods, 2000, 7, "bottle");
+            PutPricedItem(kOldGem, kGem, kBought, 1, 40, "old gem");
+            h.packets().packets.clear();
+            CShopGump* opened = selling ? sellingTwo(ring, flask) : openShop();
+            ASSERT_NE(opened, nullptr);
+            if (!selling) {
+                doubleClickRow(opened, 0);
+                doubleClickRow(opened, 2);
+            }
+            ASSERT_EQ(opened->List().size(), 2u);
+            const GumpRef<CShopGump> shop = opened;
+            m.act(selling);
+            drive.pass();
+            const bool stays = selling ? m.sellStays : m.buyStays;
+            ASSERT_EQ(shop != nullptr && !shop->closing, stays);
+            if (!stays) {
+                drive.pass();
+                EXPECT_EQ(sent(orderId).size(), 0u) << "an order from a window gone";
+                if (CShopGump* newer = findTop<CShopGump>()) {
+                    EXPECT_EQ(newer->List().size(), 0u) << "the newer window begins with an empty bill";
+                }
+                continue;
+            }
+            CBillGump* bill = shop->Bill();
+            drive.click(bill->x + 40, bill->y + 200);
+            for (int i = 0; i < 10 && sent(orderId).empty(); ++i)
+                drive.pass();
+            ASSERT_EQ(sent(orderId).size(), 1u);
+            if (ordered.empty())
+                ordered = hex(sent(orderId)[0]);
+            EXPECT_EQ(hex(sent(orderId)[0]), ordered) << "the lines the player wrote, from the vendor it was opened for";
+        }
+    }
 }
 
 // Two sell records of one serial are two lines, each with its own buttons.

@@ -3,6 +3,7 @@
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/framework/hue_gumps.h"
 #include "client/gumps/game/picker_gumps.h"
 #include "client/net/packet_dispatch.h"
 #include "client/session/session.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <tuple>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,9 @@ protected:
         harness.addStaticArt(0x0EED, TestImage::solid(30, 20, 0x0666));
         harness.addStaticArt(0x0F0E, TestImage::solid(8, 10, 0x0777)); // narrower than 10 pixels
         harness.addStaticArt(0x0E75, TestImage::solid(40, 30, 0x0888));
+        harness.addGumpArt(CHueGump::kBackgroundArt, TestImage::solid(270, 180, 0x0111));
+        for (int art : {2118, 2311, 2312, 2313})
+            harness.addGumpArt(art, TestImage::solid(10, 16, 0x0999));
         harness.addCursorArt(8, 8, 0, 0);
         harness.useFixedWidthFonts(4, 6, 4);
         harness.start();
@@ -344,7 +349,8 @@ TEST_F(PickerWindows, TheQueryButtonsFollowTheCancelFlagAndAServerLengthIsHeldTo
 // about: a newer question of its kind, the serial it names deleted, or the world's windows closed
 // (a log-out or a shard switch). The player's answer names the question it was given on (its
 // serial and id), once; the newer question waits for its own; a window closed with the world
-// answers as cancelled, to the server that still stands then.
+// answers as cancelled, to the server that still stands then; a hue picker, which has no cancel,
+// answers nothing: only the player chooses a hue.
 TEST_F(PickerWindows, AnAnswerGoesToTheQuestionItWasGivenOn)
 {
     constexpr uint32_t kFirst = 0x40000050, kNewer = 0x40000051;
@@ -357,8 +363,9 @@ TEST_F(PickerWindows, AnAnswerGoesToTheQuestionItWasGivenOn)
         std::function<Bytes(uint32_t, uint16_t)> request;
         /** Answers the window: the first choice, the field's text or nothing chosen. */
         std::function<void(CGump&)> answer;
-        /** The bytes of the answer after the serial and id, and of a cancel. */
-        Bytes answered, cancelled;
+        /** The bytes of the answer after the serial and id, and of a cancel (none: no answer at all). */
+        Bytes answered;
+        std::optional<Bytes> cancelled;
     };
     const auto picker = [](uint16_t graphic) {
         return [graphic](uint32_t serial, uint16_t id) {
@@ -371,7 +378,7 @@ TEST_F(PickerWindows, AnAnswerGoesToTheQuestionItWasGivenOn)
              driver.rightClick(g.x + 5, g.y + 5);
              driver.pass();
          },
-         {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+         {0, 0, 0, 0, 0, 0}, Bytes{0, 0, 0, 0, 0, 0}},
         {"string picker", 0x7D, 1, picker(0),
          [this](CGump& g) {
              auto* strings = dynamic_cast<CStringPickerGump*>(&g);
@@ -379,7 +386,7 @@ TEST_F(PickerWindows, AnAnswerGoesToTheQuestionItWasGivenOn)
              clickChild(strings->boxes()[0]);
              strings->Accept();
          },
-         {0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+         {0, 1, 0, 0, 0, 0}, Bytes{0, 0, 0, 0, 0, 0}},
         {"text query", 0xAC, 3,
          [](uint32_t serial, uint16_t id) {
              return Pkt(0xAB).u32(serial).u16(id).u16(2).text0("Q").u8(1).u8(1).u32(20).u16(2).text0("d").done();
@@ -390,7 +397,15 @@ TEST_F(PickerWindows, AnAnswerGoesToTheQuestionItWasGivenOn)
              query->field()->SetText("Rolf");
              query->Answer(true);
          },
-         {1, 0, 5, 'R', 'o', 'l', 'f', 0}, {0, 0, 1, 0}},
+         {1, 0, 5, 'R', 'o', 'l', 'f', 0}, Bytes{0, 0, 1, 0}},
+        {"hue picker", 0x95, 1, [](uint32_t serial, uint16_t value) { return Pkt(0x95).u32(serial).u16(value).u16(0x0EED).done(); },
+         [](CGump& g) {
+             auto* hue = dynamic_cast<CHueGump*>(&g);
+             ASSERT_NE(hue, nullptr);
+             hue->DrawPalette(108);
+             hue->Accept();
+         },
+         {0, 108}, std::nullopt},
     };
     struct Meanwhile {
         const char* what;
@@ -428,8 +443,12 @@ TEST_F(PickerWindows, AnAnswerGoesToTheQuestionItWasGivenOn)
             }
             driver.pass();
             const std::vector<Bytes> answers = sent(k.answerId);
-            ASSERT_EQ(answers.size(), 1u) << "one answer, to the first question";
-            EXPECT_EQ(split(answers[0], k.at), std::make_tuple(kFirst, kFirstId, m.windowStays ? k.answered : k.cancelled));
+            if (!m.windowStays && !k.cancelled) {
+                EXPECT_EQ(answers, std::vector<Bytes>{}) << "no answer the player did not give";
+            } else {
+                ASSERT_EQ(answers.size(), 1u) << "one answer, to the first question";
+                EXPECT_EQ(split(answers[0], k.at), std::make_tuple(kFirst, kFirstId, m.windowStays ? k.answered : *k.cancelled));
+            }
             // The newer question waits for its own answer: closed here, it answers itself.
             harness.packets().packets.clear();
             CloseSessionWindows();

@@ -177,7 +177,6 @@ CHueGump::CHueGump()
 CHueGump::CHueGump(uint32_t itemSerial, uint16_t itemValue, uint16_t itemGraphic) : CHueGump()
 {
     packetMode = 1;
-    replyOnClose = 1;
     serial = itemSerial;
     value = itemValue;
     graphic = itemGraphic;
@@ -355,6 +354,10 @@ void CHueGump::Cancel()
 
 void CHueGump::Accept()
 {
+    // Only the player's choice answers the server: a picker closed another way (with its world, or
+    // with every window) answers nothing, as one with no room to open does; any answer would choose
+    // for him.
+    replyOnClose = packetMode;
     CGumpManager::DestroyGump(this);
 }
 

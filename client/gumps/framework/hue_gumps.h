@@ -70,7 +70,7 @@ public:
  * The hue picker window: a palette of 20 x 10 cells of 8 x 8 pixels at (34, 34), each cell
  * hue 2 + 100 row + 5 column + shade, a slider for the shade (0-4), an OK button, and beside the
  * palette the item's art, a preview art or a title in the current hue. Opened for an item by the
- * server (its close sends the choice back), or by a window (its close hands the hue to it).
+ * server (its OK sends the choice back; closed any other way it answers nothing), or by a window (its close hands the hue to it).
  */
 class CHueGump : public CGump {
 public:
@@ -119,6 +119,7 @@ public:
     uint32_t serial = 0;
     uint16_t value = 0;
     uint16_t graphic = 0;
+    /** Set by OK: only then does the close answer the server. */
     int replyOnClose = 0;
     // Owner mode: which of the owner's hue fields take the hue, and whether its apply routine is called.
     GumpRef<CGump> owner;
