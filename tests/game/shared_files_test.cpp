@@ -18,6 +18,7 @@
 #include "platform/fs/path.h"
 #include "platform/fs/shared_files.h"
 #include "platform/keystore/key_store.h"
+#include "platform/message_box/message_box.h"
 #include "platform/platform.h"
 #include "tests/support/at_one_moment.h"
 #include "tests/support/core_service_fakes.h"
@@ -531,7 +532,8 @@ TEST_F(SharedFilesTable, EveryWrittenFileKeepsEveryProgramsChangeThroughRacesAnd
                 }
             }
 
-            // The write fails at each step, and then works again: the change is written then.
+            // The write fails at each step, and then works again: the player is told of the
+            // failure, and the change is written then.
             for (const platform::ReplaceStep step : platform::kReplaceSteps) {
                 SCOPED_TRACE(who + ", failing at the " + stepName(step));
                 fresh();
@@ -539,6 +541,13 @@ TEST_F(SharedFilesTable, EveryWrittenFileKeepsEveryProgramsChangeThroughRacesAnd
                 const std::string before = readOr(path);
                 const bool existed = std::filesystem::exists(path);
                 writer.change(3);
+                platform::RecordingMessageBoxSink boxes;
+                const platform::ScopedMessageBoxSink boxScope(boxes);
+                editorForms_.clearMessages();
+                launcherForms_.clearMessages();
+                std::map<std::string, std::string> others;
+                for (const platform::SharedFile& other : platform::SharedWrittenFiles())
+                    if (pathOf(other) != path) others[pathOf(other)] = readOr(pathOf(other));
                 {
                     const std::string leaf = file.name == std::string("kz.cfg") && writer.program == platform::kWrittenByLauncher
                                                  ? "kz.caliper"
@@ -546,6 +555,14 @@ TEST_F(SharedFilesTable, EveryWrittenFileKeepsEveryProgramsChangeThroughRacesAnd
                     platform::ScopedReplaceFailureForTests failure(step, "/" + leaf);
                     writer.save();
                 }
+                // Told once, unless a file that stands in for it (the slot's desktop for a
+                // character without one of her own) took the change.
+                bool stoodIn = false;
+                for (const auto& [other, bytes] : others)
+                    stoodIn = stoodIn || readOr(other) != bytes;
+                EXPECT_EQ(boxes.boxes().size() + editorForms_.messages().size() + launcherForms_.messages().size(),
+                          stoodIn ? 0u : 1u)
+                    << "the failed save was not told once";
                 EXPECT_EQ(readOr(path), before);
                 EXPECT_EQ(std::filesystem::exists(path), existed);
                 EXPECT_EQ(leftovers(path), std::vector<std::string>{});
