@@ -638,7 +638,20 @@ TEST_F(SharedFilesTable, EveryWrittenFileKeepsEveryProgramsChangeThroughRacesAnd
             // A file that holds a password, made private, stays so; so is every temporary file of it.
             if (file.holdsPassword) {
                 SCOPED_TRACE(who + ", private");
+                // Made anew where there was none, by a writer that makes it: private from its
+                // first byte, since every later replacement keeps the mode it was made with.
                 fresh();
+                if (file.name != std::string("KZcfg.bak") && writer.program == platform::kWrittenByClient) {
+                    std::filesystem::remove(path);
+                    writer.load();
+                    writer.change(4);
+                    writer.save();
+                    leaveWorld();
+                    struct stat made;
+                    ASSERT_EQ(::stat(path.c_str(), &made), 0) << path << " was not made";
+                    EXPECT_EQ(made.st_mode & 0077, 0u) << path << " made " << std::oct << (made.st_mode & 0777);
+                    fresh();
+                }
                 if (!std::filesystem::exists(path)) {
                     writer.load();
                     writer.change(4);
