@@ -409,7 +409,7 @@ void CLauncherTab::OnLaunch()
     // beside the server of the login.cfg written here: the two files change only while no client
     // of the install runs, and a client starting meanwhile waits until both are written.
     platform::InstallLock::Refusal refusal = platform::InstallLock::Refusal::None;
-    const auto installLock = platform::InstallLock::takeForChange(dir, &refusal);
+    auto installLock = platform::InstallLock::takeForChange(dir, &refusal);
     if (!installLock) {
         const std::string lockFile = platform::InstallLock::lockFilePath(dir);
         std::fprintf(stderr, "gatehouse: %s %s\n",
@@ -428,7 +428,14 @@ void CLauncherTab::OnLaunch()
     // Every program's change of kz.cfg and login.cfg runs under the install's file lock: the
     // settings editor's Save cannot put its read of kz.cfg (another account's lines) back
     // between this read and the two writes.
-    const auto filesLock = platform::FileChangeLock::take(dir);
+    auto filesLock = platform::FileChangeLock::take(dir);
+    // A box waits for the user: it is shown once the change is over and its locks are let go, so
+    // that no client's or settings editor's save waits on it.
+    const auto tell = [&](const std::string& text, MessageIcon icon) {
+        filesLock.reset();
+        installLock.reset();
+        message(text, icon);
+    };
 
     // kz.cfg is read and its new content written aside before login.cfg changes: kz.cfg holds the
     // account launched before, and a login.cfg of this account's server beside it would have the
@@ -440,7 +447,7 @@ void CLauncherTab::OnLaunch()
     std::string old;
     if (!readWholeFile(target, old)) {
         std::fprintf(stderr, "gatehouse: could not open %s for reading\n", target.c_str());
-        message("Could not open kz.cfg file from reading.", MessageIcon::Exclamation);
+        tell("Could not open kz.cfg file from reading.", MessageIcon::Exclamation);
         return;
     }
 
@@ -462,7 +469,7 @@ void CLauncherTab::OnLaunch()
     if (!platform::replaceFileWithMode(
             temporary, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(content.data()), content.size()),
             temporaryMode)) {
-        message("Could not open temporary file for writing.", MessageIcon::Exclamation);
+        tell("Could not open temporary file for writing.", MessageIcon::Exclamation);
         return;
     }
 
@@ -498,14 +505,14 @@ void CLauncherTab::OnLaunch()
         movedAside = moveFile(login, loginAside);
     if (!written || (loginExisted && !movedAside) || !moveFile(loginNew, login)) {
         undo();
-        message("Could not open login.cfg file for writing.", MessageIcon::Exclamation);
+        tell("Could not open login.cfg file for writing.", MessageIcon::Exclamation);
         return;
     }
 
     ReplaceContext context{services_.files, services_.clock, services_.forms, &window_};
     if (!ReplaceConfigFile(temporary, target, context)) {
         undo();
-        message("Could not replace kz.cfg: the client was not started.", MessageIcon::Exclamation);
+        tell("Could not replace kz.cfg: the client was not started.", MessageIcon::Exclamation);
         return;
     }
     if (movedAside)
@@ -520,7 +527,7 @@ void CLauncherTab::OnLaunch()
         services_.processes.spawn({program}, dir, platform::SpawnOptions{.newProcessGroup = true, .reapWhenEnded = true});
     if (!started) {
         std::fprintf(stderr, "gatehouse: could not start %s in %s\n", program.c_str(), dir.c_str());
-        message("Could not start the client program " + program + ".", MessageIcon::Exclamation);
+        tell("Could not start the client program " + program + ".", MessageIcon::Exclamation);
     }
 }
 

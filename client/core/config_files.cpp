@@ -374,6 +374,13 @@ std::set<std::string>& refusedWritesTold()
     return told;
 }
 
+/** The files whose failed write the player was told of in this run. */
+std::set<std::string>& failedWritesTold()
+{
+    static std::set<std::string> told;
+    return told;
+}
+
 /** Calls fn(lineStart, lineEnd) for each line; lineEnd is past its line end (ConfigLineEndAt). */
 template <typename Fn>
 void forEachLine(const std::string& text, Fn fn)
@@ -995,6 +1002,7 @@ void ResetConfigRunState(bool firstLoginRuleDone)
     choicesOutsideWorld().clear();
     saveFailureShown() = false;
     refusedWritesTold().clear();
+    failedWritesTold().clear();
 }
 
 void ReportRefusedConfigWrite(const char* writer, const std::string& file)
@@ -1006,6 +1014,19 @@ void ReportRefusedConfigWrite(const char* writer, const std::string& file)
 }
 
 void ReportConfigSaveFailure(const char* what) { reportSaveFailure(what); }
+
+void ReportFileSaveFailure(const char* writer, const std::string& file)
+{
+    KZReport::error("%s: cannot open file '%s' for writing; it keeps its old content, and the change is written by the next save.\n",
+                    writer, file.c_str());
+    if (!failedWritesTold().insert(file).second) return;
+    ConfigChangeLock::whenUnlocked([file] {
+        platform::showMessageBox("KZ", "Your settings cannot be saved to " + file +
+                                           " (the file or its folder cannot be written). They are saved again "
+                                           "with your next change, and hold until you quit.",
+                                 platform::BoxIcon::Warning);
+    });
+}
 
 bool getKZCfgDirective(int id, char* buffer, size_t size)
 {

@@ -165,6 +165,11 @@ bool FindConfigTextDirective(const std::string& content, int id, char* buffer, s
 void saveConfigDirective(int id, const char* value);
 /** A save of what (a name for the log) that could not be written: logged, and told once per run as saveConfigDirective tells it. */
 void ReportConfigSaveFailure(const char* what);
+/**
+ * A file the writer (a name for the log) could not replace: logged every time, and told once
+ * per file and run, when no file lock is held any more.
+ */
+void ReportFileSaveFailure(const char* writer, const std::string& file);
 /** saveConfigDirective on kz.cfg alone. */
 void saveConfigDirectiveMainFile(int id, const char* value);
 

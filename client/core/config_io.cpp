@@ -239,6 +239,22 @@ bool ConfigFileRefused(std::string_view name)
     return ReadConfigFileState(name, "rb").state == ConfigFileState::Refused;
 }
 
+namespace {
+
+/**
+ * The mode a new file of that name is made with: one of the install's files that holds a
+ * password is private from its first byte (every later replacement keeps the mode it has).
+ */
+unsigned newFileModeOf(std::string_view name)
+{
+    const std::string normal = platform::normalizeSeparators(name);
+    for (const platform::SharedFile& file : platform::SharedWrittenFiles())
+        if (file.holdsPassword && !file.perCharacter && normal == file.name) return 0600;
+    return 0666;
+}
+
+} // namespace
+
 bool ReplaceConfigFileBytes(std::string_view name, std::string_view bytes)
 {
     if (ConfigFileStore* store = installedStore()) return store->replace(platform::normalizeSeparators(name), bytes);
@@ -251,7 +267,7 @@ bool ReplaceConfigFileBytes(std::string_view name, std::string_view bytes)
     const std::optional<std::string> target = writeTarget(name);
     if (!target) return false;
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    return platform::replaceFileAtomically(*target, std::span<const uint8_t>(data, bytes.size()));
+    return platform::replaceFileAtomically(*target, std::span<const uint8_t>(data, bytes.size()), newFileModeOf(name));
 }
 
 bool MakeConfigFolders(std::string_view folder)

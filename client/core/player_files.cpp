@@ -388,13 +388,13 @@ void SaveCharData()
         // Her own file that could not be replaced keeps hers: the shared file stands in only for
         // a character without one, and written with her hues it would give them to every other.
         if (ReadConfigFileState(copy, "rb").state != ConfigFileState::Missing) {
-            KZReport::warning("CApp::SaveCharData: cannot write '%s'; it keeps its old content.\n", copy.c_str());
+            ReportFileSaveFailure("CApp::SaveCharData", copy);
             return;
         }
     }
     bytes = merged("chardata.mul");
     if (ReplaceConfigFileBytes("chardata.mul", bytes)) charDataAsRead() = mine;
-    else KZReport::warning("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", "chardata.mul", "wb");
+    else ReportFileSaveFailure("CApp::SaveCharData", "chardata.mul");
 }
 
 // --- ignore.lst and kzbscene.lst -------------------------------------------------------------
@@ -455,7 +455,10 @@ int SaveFilterList(int kind)
     records.insert(records.end(), added.begin(), added.end());
     std::string bytes;
     for (const std::string& record : records) bytes += record;
-    if (!ReplaceConfigFileBytes(name, bytes)) return 0;
+    if (!ReplaceConfigFileBytes(name, bytes)) {
+        ReportFileSaveFailure("SaveFilterList", name);
+        return 0;
+    }
     // Memory takes the file as written, what the other program added with it.
     if (kind == 1) ReadIgnoreList(bytes);
     else ReadObsceneWords(bytes);

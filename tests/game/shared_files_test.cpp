@@ -18,6 +18,7 @@
 #include "platform/fs/path.h"
 #include "platform/fs/shared_files.h"
 #include "platform/keystore/key_store.h"
+#include "platform/message_box/message_box.h"
 #include "platform/platform.h"
 #include "tests/support/at_one_moment.h"
 #include "tests/support/core_service_fakes.h"
@@ -114,6 +115,61 @@ void appendUnderLock(const std::string& path, const std::string& bytes)
     ASSERT_TRUE(platform::replaceFileAtomically(
         path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
 }
+
+/** True when no program holds the lock file: tried as another program would, without waiting. */
+bool lockFree(const std::string& lockFile)
+{
+    const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+/** A tool's form kit that runs a probe whenever it shows a message box (which waits for the user). */
+class ProbingFormKit final : public platform::forms::FormKit {
+public:
+    explicit ProbingFormKit(platform::forms::NullFormKit& inner) : inner_(inner) {}
+    std::function<void()> probe;
+    bool hasGui() const override { return inner_.hasGui(); }
+    std::unique_ptr<platform::forms::Window> createWindow(const platform::forms::WindowOptions& options) override
+    {
+        return inner_.createWindow(options);
+    }
+    platform::forms::MessageResult messageBox(platform::forms::Window* parent, const std::string& text,
+                                              const std::string& caption, platform::forms::MessageButtons buttons,
+                                              platform::forms::MessageIcon icon) override
+    {
+        if (probe) probe();
+        return inner_.messageBox(parent, text, caption, buttons, icon);
+    }
+    std::optional<platform::forms::Rgb> chooseColour(platform::forms::Window* parent,
+                                                     std::optional<platform::forms::Rgb> initial) override
+    {
+        return inner_.chooseColour(parent, initial);
+    }
+    std::optional<std::string> openFile(platform::forms::Window* parent,
+                                        const platform::forms::FileDialogOptions& options) override
+    {
+        return inner_.openFile(parent, options);
+    }
+    void run(platform::forms::Window& main) override { inner_.run(main); }
+
+private:
+    platform::forms::NullFormKit& inner_;
+};
+
+/** The client's message boxes, recorded, with the same probe. */
+class ProbingBoxSink final : public platform::MessageBoxSink {
+public:
+    std::function<void()> probe;
+    int show(const std::string& caption, const std::string& text, platform::BoxIcon icon) override
+    {
+        if (probe) probe();
+        return boxes.show(caption, text, icon);
+    }
+    platform::RecordingMessageBoxSink boxes;
+};
 
 class SharedFilesTable : public ::testing::Test {
 protected:
@@ -374,15 +430,17 @@ protected:
     platform::ScopedPlatform platform_;
     gatehouse::RealFileOps files_;
     platform::forms::NullFormKit launcherForms_;
-    gatehouse::GatehouseServices memoryServices_{launcherForms_, platform_.keyStore(), platform_.processes(),
+    ProbingFormKit launcherKit_{launcherForms_};
+    gatehouse::GatehouseServices memoryServices_{launcherKit_, platform_.keyStore(), platform_.processes(),
                                                  platform_.clock(), files_};
     platform::FileKeyStore fileStore_{dir_.path().string() + "/config/registry.ini"};
-    gatehouse::GatehouseServices fileServices_{launcherForms_, fileStore_, platform_.processes(), platform_.clock(),
+    gatehouse::GatehouseServices fileServices_{launcherKit_, fileStore_, platform_.processes(), platform_.clock(),
                                                files_};
     std::unique_ptr<gatehouse::CGatehousePS> sheet_;
     platform::forms::NullFormKit editorForms_;
+    ProbingFormKit editorKit_{editorForms_};
     platform::FakeProcessLauncher editorProcesses_;
-    cfgtool::EditorServices editorServices_{editorForms_, editorProcesses_, dir_.path().string() + "/"};
+    cfgtool::EditorServices editorServices_{editorKit_, editorProcesses_, dir_.path().string() + "/"};
     std::unique_ptr<cfgtool::TForm1> editor_;
     NullWindow* editor_window_ = nullptr;
     NullWindow* launcher_window_ = nullptr;
@@ -531,7 +589,9 @@ TEST_F(SharedFilesTable, EveryWrittenFileKeepsEveryProgramsChangeThroughRacesAnd
                 }
             }
 
-            // The write fails at each step, and then works again: the change is written then.
+            // The write fails at each step, and then works again: the player is told of the
+            // failure (with the lock let go: another program's save must not wait on the box),
+            // and the change is written then.
             for (const platform::ReplaceStep step : platform::kReplaceSteps) {
                 SCOPED_TRACE(who + ", failing at the " + stepName(step));
                 fresh();
@@ -539,6 +599,17 @@ TEST_F(SharedFilesTable, EveryWrittenFileKeepsEveryProgramsChangeThroughRacesAnd
                 const std::string before = readOr(path);
                 const bool existed = std::filesystem::exists(path);
                 writer.change(3);
+                ProbingBoxSink sink;
+                const platform::ScopedMessageBoxSink boxScope(sink);
+                platform::RecordingMessageBoxSink& boxes = sink.boxes;
+                int toldUnderLock = 0;
+                const auto probe = [&] { toldUnderLock += lockFree(lockOfFile) ? 0 : 1; };
+                sink.probe = editorKit_.probe = launcherKit_.probe = probe;
+                editorForms_.clearMessages();
+                launcherForms_.clearMessages();
+                std::map<std::string, std::string> others;
+                for (const platform::SharedFile& other : platform::SharedWrittenFiles())
+                    if (pathOf(other) != path) others[pathOf(other)] = readOr(pathOf(other));
                 {
                     const std::string leaf = file.name == std::string("kz.cfg") && writer.program == platform::kWrittenByLauncher
                                                  ? "kz.caliper"
@@ -546,6 +617,16 @@ TEST_F(SharedFilesTable, EveryWrittenFileKeepsEveryProgramsChangeThroughRacesAnd
                     platform::ScopedReplaceFailureForTests failure(step, "/" + leaf);
                     writer.save();
                 }
+                // Told once, unless a file that stands in for it (the slot's desktop for a
+                // character without one of her own) took the change.
+                bool stoodIn = false;
+                for (const auto& [other, bytes] : others)
+                    stoodIn = stoodIn || readOr(other) != bytes;
+                EXPECT_EQ(boxes.boxes().size() + editorForms_.messages().size() + launcherForms_.messages().size(),
+                          stoodIn ? 0u : 1u)
+                    << "the failed save was not told once";
+                EXPECT_EQ(toldUnderLock, 0) << "told while the lock was held";
+                editorKit_.probe = launcherKit_.probe = nullptr;
                 EXPECT_EQ(readOr(path), before);
                 EXPECT_EQ(std::filesystem::exists(path), existed);
                 EXPECT_EQ(leftovers(path), std::vector<std::string>{});
@@ -557,7 +638,20 @@ TEST_F(SharedFilesTable, EveryWrittenFileKeepsEveryProgramsChangeThroughRacesAnd
             // A file that holds a password, made private, stays so; so is every temporary file of it.
             if (file.holdsPassword) {
                 SCOPED_TRACE(who + ", private");
+                // Made anew where there was none, by a writer that makes it: private from its
+                // first byte, since every later replacement keeps the mode it was made with.
                 fresh();
+                if (file.name != std::string("KZcfg.bak") && writer.program == platform::kWrittenByClient) {
+                    std::filesystem::remove(path);
+                    writer.load();
+                    writer.change(4);
+                    writer.save();
+                    leaveWorld();
+                    struct stat made;
+                    ASSERT_EQ(::stat(path.c_str(), &made), 0) << path << " was not made";
+                    EXPECT_EQ(made.st_mode & 0077, 0u) << path << " made " << std::oct << (made.st_mode & 0777);
+                    fresh();
+                }
                 if (!std::filesystem::exists(path)) {
                     writer.load();
                     writer.change(4);

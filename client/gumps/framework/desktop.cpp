@@ -604,9 +604,12 @@ void CGumpManager::SaveDesktop()
         KZReport::message("Could not create directory: %s\n:", path.substr(0, path.rfind('/')).c_str());
         break;
     case CharacterFileWrite::Failed:
-        KZReport::message("Could not open file for writing: %s\n:", path.c_str());
         // Her own file keeps hers: the slot file stands in only for a character without one.
-        if (ReadConfigFileState(path, "rb").state != ConfigFileState::Missing) return;
+        if (ReadConfigFileState(path, "rb").state != ConfigFileState::Missing) {
+            ReportFileSaveFailure("CGumpManager::SaveDesktop", path);
+            return;
+        }
+        KZReport::message("Could not open file for writing: %s\n:", path.c_str());
         break;
     case CharacterFileWrite::NoCharacter: break;
     case CharacterFileWrite::Refused: return; // her own file, unread, stays; the slot file is no stand-in
@@ -615,7 +618,7 @@ void CGumpManager::SaveDesktop()
     if (slot < 0 || slot > 4)
         return;
     if (!ReplaceConfigFileBytes(slotFile(slot), data))
-        KZReport::message("Could not open file for writing: %s\n:", slotFile(slot).c_str());
+        ReportFileSaveFailure("CGumpManager::SaveDesktop", slotFile(slot));
 }
 
 void ResetDesktopState()

@@ -796,7 +796,7 @@ void SaveMacros()
     if (const ConfigFileRead now = ReadConfigFileState(path, "r"); now.state == ConfigFileState::Read)
         blocks = mergedMacroBlocks(fileMacroBlocks(now.bytes), macrosAsRead(), mine);
     if (!ReplaceConfigFileBytes(path, macroText(Macros().mark, blocks))) {
-        KZReport::message("CApp::SaveMacros: cannot open file 'macros.txt' for writing.\n");
+        ReportFileSaveFailure("CApp::SaveMacros", path);
         return;
     }
     macrosAsRead() = std::move(mine);

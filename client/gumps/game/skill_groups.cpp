@@ -91,7 +91,7 @@ bool SaveSkillGroups()
     // Her own file that could not be replaced keeps hers: the shared one stands in only for a
     // character without a file of her own.
     if (written == CharacterFileWrite::Failed && ReadConfigFileState(path, "rb").state != ConfigFileState::Missing) {
-        KZReport::warning("SaveSkillGroups: cannot write '%s'; the groups are not saved.\n", path.c_str());
+        ReportFileSaveFailure("SaveSkillGroups", path);
         return false;
     }
     if (written != CharacterFileWrite::NoCharacter)
@@ -99,7 +99,7 @@ bool SaveSkillGroups()
     if (ReplaceConfigFileBytes(kFileName, data))
         return true;
     // The groups are layout preferences: losing them is no reason to end the game.
-    KZReport::error("SaveSkillGroups: cannot open file '%s' for writing; the groups are not saved.\n", kFileName);
+    ReportFileSaveFailure("SaveSkillGroups", kFileName);
     return false;
 }
 
