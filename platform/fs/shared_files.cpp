@@ -68,9 +68,10 @@ std::unique_ptr<FileChangeLock> FileChangeLock::take(const std::string& folder)
     std::free(real);
     Held& held = tHeld[key];
     if (held.count == 0) {
-        // A regular file only, never waited on: a pipe at the name is no lock file. Private as the
-        // files it guards are: it holds nothing, but none of the install's files is open to others.
-        int fd = openRegularFileDescriptor(key, O_RDWR | O_CREAT, 0600);
+        // A regular file only, never waited on: a pipe at the name is no lock file. It holds nothing,
+        // and is readable by all: another user of a shared install takes it read-only (below), and
+        // saves under it too rather than without it.
+        int fd = openRegularFileDescriptor(key, O_RDWR | O_CREAT, 0644);
         if (fd < 0 && errno != EINVAL)
             fd = openRegularFileDescriptor(key, O_RDONLY); // flock needs no write access
         int locked = -1;

@@ -680,14 +680,16 @@ TEST_F(SharedFilesTable, EveryWrittenFileKeepsEveryProgramsChangeThroughRacesAnd
                         EXPECT_EQ(created.mode & 0077, 0u) << created.path << " created " << std::oct << created.mode;
                     }
                 }
-                // Every lock file its change took was made anew by it, as private as the file.
+                // Every lock file its change took was made anew by it, writable by its maker alone. It
+                // holds nothing; the install's is readable by all, so that another user of a shared
+                // install can take it (read-only) and save under it too.
                 std::vector<std::string> locks = lockFiles();
                 if (ownStore)
                     locks.push_back(lockOfFile);
                 EXPECT_TRUE(std::filesystem::exists(lockOfFile)) << lockOfFile;
                 for (const std::string& lock : locks) {
                     ASSERT_EQ(::stat(lock.c_str(), &st), 0);
-                    EXPECT_EQ(st.st_mode & 0077, 0u) << lock << " is " << std::oct << (st.st_mode & 0777);
+                    EXPECT_EQ(st.st_mode & 0022, 0u) << lock << " is " << std::oct << (st.st_mode & 0777);
                 }
             }
         }
