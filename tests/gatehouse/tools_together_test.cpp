@@ -348,7 +348,7 @@ TEST_F(ToolsTogether, NoToolWritesOverAFileItCouldNotReadNorOverWhatAnotherProgr
         std::string other;              // a line another program adds, ended
         std::function<void()> load, write;
         enum { KeepsLines, KeepsLineTexts, WritesWhole } kind;
-        bool hasReadLimit;
+        size_t readLimit; // the most bytes its writer reads
     };
     const std::string loginText = gatehouse::LoginConfigText("Home", "10.0.0.1", "2593");
     const Writer writers[] = {
@@ -358,23 +358,23 @@ TEST_F(ToolsTogether, NoToolWritesOverAFileItCouldNotReadNorOverWhatAnotherProgr
              ASSERT_TRUE(window->radioGroup("Music").choose(1));
              ASSERT_TRUE(window->button("Save").click());
          },
-         Writer::KeepsLines, true},
+         Writer::KeepsLines, platform::kMaxConfigFileBytes},
         {"kzedit.ini by the editor's hints", "kzedit.ini",
          "[cfgtool]%" + installDir_ + "kz.cfg%%%hints=on%Other=1%", "Later=1\r\n", [&] { window = &openEditor(); },
-         [&] { ASSERT_TRUE(window->checkBox("Hints on").toggle()); }, Writer::KeepsLines, true},
+         [&] { ASSERT_TRUE(window->checkBox("Hints on").toggle()); }, Writer::KeepsLines, platform::kMaxConfigFileBytes},
         {"kz.cfg by the launcher's Launch", "install/kz.cfg", "Sound=on%Other=1%", "Later=1\r\n",
          [&] {
              window = &openLauncher();
              ASSERT_TRUE(window->listBox("accounts").choose(0));
          },
-         [&] { ASSERT_TRUE(window->button("Launch").click()); }, Writer::KeepsLineTexts, true},
+         [&] { ASSERT_TRUE(window->button("Launch").click()); }, Writer::KeepsLineTexts, platform::kMaxConfigFileBytes},
         {"login.cfg by the launcher's Launch", "install/login.cfg", "LoginServer=10.6.6.6,1%Other=1%",
          "Later=1\r\n",
          [&] {
              window = &openLauncher();
              ASSERT_TRUE(window->listBox("accounts").choose(0));
          },
-         [&] { ASSERT_TRUE(window->button("Launch").click()); }, Writer::WritesWhole, true},
+         [&] { ASSERT_TRUE(window->button("Launch").click()); }, Writer::WritesWhole, platform::kMaxConfigFileBytes},
         {"the key store by the launcher's Done", "config/registry.ini", "; mine%\"Other\"=string:/no/quotes%", "[Later]\n\"v\"=string:\"1\"\n",
          [&] {
              sheet_ = std::make_unique<gatehouse::CGatehousePS>(storeServices);
@@ -390,14 +390,13 @@ TEST_F(ToolsTogether, NoToolWritesOverAFileItCouldNotReadNorOverWhatAnotherProgr
              window->entry("Password").type("pw");
              ASSERT_TRUE(window->button("Done").click());
          },
-         Writer::KeepsLines, false},
+         Writer::KeepsLines, platform::FileKeyStore::kMostBytes},
     };
     const auto withEnds = [](std::string text, const std::string& end) {
         for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + end.size()))
             text.replace(at, 1, end);
         return text;
     };
-    const std::string big = "; " + std::string(platform::kMaxConfigFileBytes, 'x') + "\r\n";
     enum class Condition { Lf, CrLf, ChangedSinceTheLoad, UnreadableSinceTheLoad };
     const std::pair<Condition, const char*> conditions[] = {
         {Condition::Lf, "LF line ends"},
@@ -407,8 +406,6 @@ TEST_F(ToolsTogether, NoToolWritesOverAFileItCouldNotReadNorOverWhatAnotherProgr
     };
     for (const Writer& writer : writers) {
         for (const auto& [condition, label] : conditions) {
-            if (condition == Condition::UnreadableSinceTheLoad && !writer.hasReadLimit)
-                continue;
             SCOPED_TRACE(std::string(writer.label) + ": " + label);
             dir_.write("install/kz.cfg", "Sound=on\r\n");
             dir_.write("kzedit.ini", "[cfgtool]\r\n" + installDir_ + "kz.cfg\r\n\r\n\r\nhints=on\r\n");
@@ -422,7 +419,7 @@ TEST_F(ToolsTogether, NoToolWritesOverAFileItCouldNotReadNorOverWhatAnotherProgr
                 expectedBefore += writer.other;
                 dir_.write(writer.path, expectedBefore);
             } else if (condition == Condition::UnreadableSinceTheLoad) {
-                expectedBefore += big;
+                expectedBefore += "; " + std::string(writer.readLimit, 'x') + "\r\n";
                 dir_.write(writer.path, expectedBefore);
             }
             writer.write();
