@@ -11,6 +11,7 @@
 #include "platform/fs/path.h"
 #include "platform/platform.h"
 #include "tests/support/failing_key_store.h"
+#include "tests/support/file_damage.h"
 #include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 
@@ -461,6 +462,76 @@ TEST_F(ToolsTogether, AnAccountWhoseSectionHoldsALineWrittenByHandIsNotDeletedAn
     EXPECT_NE(launcherForms_.messages()[2].text.find("could not be removed"), std::string::npos);
     EXPECT_EQ(win.listBox("accounts").count(), 1);
     EXPECT_NE(dir_.read("config/registry.ini").find("\"Note\"=string:kept by hand\n"), std::string::npos);
+}
+
+TEST_F(ToolsTogether, EveryFileTheToolsReadDamagedEveryWayIsReadAndWrittenWithoutWaitingOrHarm)
+{
+    // Each file the editor and the launcher open, damaged in each way, under the actions that read
+    // and write it: the editor's load and Save, the launcher's start, Launch and Done. Each ends in
+    // time with no sanitizer report; a pipe, a folder or a file too large to read stays as it stands.
+    platform::FileKeyStore fileStore(dir_.file("config/registry.ini"));
+    gatehouse::GatehouseServices storeServices{launcherForms_, fileStore, platform_.processes(), platform_.clock(),
+                                               files_};
+    const auto setUp = [&] {
+        for (const char* name : {"install", "config", "kzedit.ini", "KZcfg.bak"})
+            std::filesystem::remove_all(dir_.file(name));
+        dir_.write("install/kz.cfg", "; mine\r\nSound=on\r\nAcctID=alice\r\nAcctPassword=pw\r\n");
+        dir_.write("install/login.cfg", "LoginServer=10.0.0.1,2593\r\n");
+        dir_.write("kzedit.ini", "[cfgtool]\r\n" + installDir_ + "kz.cfg\r\n\r\n\r\nhints=on\r\n");
+        dir_.write("KZcfg.bak", "Sound=off\r\n");
+        ASSERT_TRUE(fileStore.setString(gatehouse::kClientInstallKey, "ExePath", installDir_ + "client"));
+        const std::string scrambled = gatehouse::ScramblePassword("pw");
+        const platform::NamedString home[] = {
+            {"Account", "alice"}, {"IPAddress", "10.0.0.1"}, {"Password", scrambled}, {"Port", "2593"}, {"Client", ""}};
+        ASSERT_TRUE(fileStore.setStrings(kAccounts + "Home", home));
+    };
+    const auto useBoth = [&] {
+        NullWindow& editor = openEditor();
+        editor.radioGroup("Music").choose(1);
+        editor.button("Save").click();
+        editor_.reset();
+        sheet_ = std::make_unique<gatehouse::CGatehousePS>(storeServices);
+        sheet_->run();
+        NullWindow& launcher = launcherForms_.window("gatehouse");
+        auto& list = launcher.listBox("accounts");
+        if (list.find("Home") != platform::forms::ListBox::kNone && list.choose(list.find("Home")))
+            launcher.button("Launch").click();
+        launcher.button("New").click();
+        launcher.entry("Name").type("Other");
+        launcher.entry("IP").type("10.1.1.1");
+        launcher.entry("Port").type("2593");
+        launcher.entry("Account").type("bob");
+        launcher.entry("Password").type("pw");
+        launcher.button("Done").click();
+        sheet_.reset();
+    };
+    // login.cfg and the backup are the tools' own, written whole: a file too large there is replaced.
+    const std::pair<const char*, bool> files[] = {{"install/kz.cfg", false},    {"install/login.cfg", true},
+                                                  {"kzedit.ini", false},        {"KZcfg.bak", true},
+                                                  {"config/registry.ini", false}};
+    for (const auto& [file, writtenWhole] : files) {
+        setUp();
+        const std::string text = dir_.read(file);
+        const std::vector<uint8_t> pristine(text.begin(), text.end());
+        for (const testsupport::FileDamage& damage : testsupport::fileDamages(testsupport::lineCuts(pristine))) {
+            const std::string what = std::string(file) + " " + damage.what;
+            SCOPED_TRACE(what);
+            setUp();
+            const std::filesystem::path target = dir_.file(file);
+            std::filesystem::remove_all(target);
+            damage.apply(target, pristine);
+            const auto type = std::filesystem::status(target).type();
+            const bool tooLarge = !writtenWhole && type == std::filesystem::file_type::regular &&
+                                  std::filesystem::file_size(target) > (uintmax_t{1} << 30);
+            testsupport::withinSeconds(60, "the tools over " + what, useBoth);
+            if (type != std::filesystem::file_type::regular || tooLarge) {
+                EXPECT_EQ(std::filesystem::status(target).type(), type) << "written over";
+            }
+            if (tooLarge) {
+                EXPECT_EQ(std::filesystem::file_size(target), uintmax_t{1} << 40) << "written over";
+            }
+        }
+    }
 }
 
 } // namespace
