@@ -464,6 +464,30 @@ TEST_F(ToolsTogether, AnAccountWhoseSectionHoldsALineWrittenByHandIsNotDeletedAn
     EXPECT_NE(dir_.read("config/registry.ini").find("\"Note\"=string:kept by hand\n"), std::string::npos);
 }
 
+TEST_F(ToolsTogether, AnAccountOfAStoreThatCannotBeReadSinceItWasListedIsNotDeletedAndABoxSaysWhy)
+{
+    // Another program makes the store unreadable (too large to read) between the listing and Delete:
+    // the account is still in the file, so the list keeps it and a box says it could not be removed.
+    dir_.write("config/registry.ini", "[" + kAccounts + "Old]\n\"Account\"=string:\"old\"\n");
+    platform::FileKeyStore fileStore(dir_.file("config/registry.ini"));
+    gatehouse::GatehouseServices storeServices{launcherForms_, fileStore, platform_.processes(), platform_.clock(),
+                                               files_};
+    gatehouse::CGatehousePS sheet(storeServices);
+    sheet.run();
+    NullWindow& win = launcherForms_.window("gatehouse");
+    ASSERT_TRUE(win.listBox("accounts").choose(0));
+    const std::string unreadable =
+        dir_.read("config/registry.ini") + "; " + std::string(platform::FileKeyStore::kMostBytes, 'x') + "\n";
+    dir_.write("config/registry.ini", unreadable);
+    launcherForms_.clearMessages();
+    launcherForms_.answerMessage(platform::forms::MessageResult::Ok);
+    ASSERT_TRUE(win.button("Delete").click());
+    ASSERT_EQ(launcherForms_.messages().size(), 2u); // the question, the refusal
+    EXPECT_NE(launcherForms_.messages()[1].text.find("could not be removed"), std::string::npos);
+    EXPECT_EQ(win.listBox("accounts").count(), 1);
+    EXPECT_TRUE(dir_.read("config/registry.ini") == unreadable) << "the store was written over";
+}
+
 TEST_F(ToolsTogether, EveryFileTheToolsReadDamagedEveryWayIsReadAndWrittenWithoutWaitingOrHarm)
 {
     // Each file the editor and the launcher open, damaged in each way, under the actions that read
