@@ -445,47 +445,40 @@ TEST_F(ToolsTogether, NoToolWritesOverAFileItCouldNotReadNorOverWhatAnotherProgr
     }
 }
 
-TEST_F(ToolsTogether, AnAccountWhoseSectionHoldsALineWrittenByHandIsNotDeletedAndABoxSaysWhy)
+TEST_F(ToolsTogether, AnAccountTheStoreCannotRemoveStaysListedAndABoxSaysWhy)
 {
-    dir_.write("config/registry.ini", "[" + kAccounts + "Old]\n\"Account\"=string:\"old\"\n\"Note\"=string:kept by hand\n");
-    platform::FileKeyStore fileStore(dir_.file("config/registry.ini"));
-    gatehouse::GatehouseServices storeServices{launcherForms_, fileStore, platform_.processes(), platform_.clock(),
-                                               files_};
-    gatehouse::CGatehousePS sheet(storeServices);
-    sheet.run();
-    NullWindow& win = launcherForms_.window("gatehouse");
-    launcherForms_.clearMessages();
-    ASSERT_TRUE(win.listBox("accounts").choose(0));
-    launcherForms_.answerMessage(platform::forms::MessageResult::Ok);
-    ASSERT_TRUE(win.button("Delete").click());
-    ASSERT_EQ(launcherForms_.messages().size(), 3u); // the account cannot be read, the question, the refusal
-    EXPECT_NE(launcherForms_.messages()[2].text.find("could not be removed"), std::string::npos);
-    EXPECT_EQ(win.listBox("accounts").count(), 1);
-    EXPECT_NE(dir_.read("config/registry.ini").find("\"Note\"=string:kept by hand\n"), std::string::npos);
-}
-
-TEST_F(ToolsTogether, AnAccountOfAStoreThatCannotBeReadSinceItWasListedIsNotDeletedAndABoxSaysWhy)
-{
-    // Another program makes the store unreadable (too large to read) between the listing and Delete:
-    // the account is still in the file, so the list keeps it and a box says it could not be removed.
-    dir_.write("config/registry.ini", "[" + kAccounts + "Old]\n\"Account\"=string:\"old\"\n");
-    platform::FileKeyStore fileStore(dir_.file("config/registry.ini"));
-    gatehouse::GatehouseServices storeServices{launcherForms_, fileStore, platform_.processes(), platform_.clock(),
-                                               files_};
-    gatehouse::CGatehousePS sheet(storeServices);
-    sheet.run();
-    NullWindow& win = launcherForms_.window("gatehouse");
-    ASSERT_TRUE(win.listBox("accounts").choose(0));
-    const std::string unreadable =
-        dir_.read("config/registry.ini") + "; " + std::string(platform::FileKeyStore::kMostBytes, 'x') + "\n";
-    dir_.write("config/registry.ini", unreadable);
-    launcherForms_.clearMessages();
-    launcherForms_.answerMessage(platform::forms::MessageResult::Ok);
-    ASSERT_TRUE(win.button("Delete").click());
-    ASSERT_EQ(launcherForms_.messages().size(), 2u); // the question, the refusal
-    EXPECT_NE(launcherForms_.messages()[1].text.find("could not be removed"), std::string::npos);
-    EXPECT_EQ(win.listBox("accounts").count(), 1);
-    EXPECT_TRUE(dir_.read("config/registry.ini") == unreadable) << "the store was written over";
+    const std::string account = "[" + kAccounts + "Old]\n\"Account\"=string:\"old\"\n";
+    struct Row {
+        const char* label;
+        std::string store;      // the store file at the listing
+        std::string sinceThen;  // what another program adds between the listing and Delete
+    };
+    const Row rows[] = {
+        // The line would be lost with the section.
+        {"its section holds a line written by hand", account + "\"Note\"=string:kept by hand\n", ""},
+        // The account is still in the file, unseen.
+        {"the store grew too large to read", account,
+         "; " + std::string(platform::FileKeyStore::kMostBytes, 'x') + "\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        dir_.write("config/registry.ini", row.store);
+        platform::FileKeyStore fileStore(dir_.file("config/registry.ini"));
+        gatehouse::GatehouseServices storeServices{launcherForms_, fileStore, platform_.processes(),
+                                                   platform_.clock(), files_};
+        gatehouse::CGatehousePS sheet(storeServices);
+        sheet.run();
+        NullWindow& win = launcherForms_.window("gatehouse");
+        ASSERT_TRUE(win.listBox("accounts").choose(0));
+        dir_.write("config/registry.ini", row.store + row.sinceThen);
+        launcherForms_.clearMessages();
+        launcherForms_.answerMessage(platform::forms::MessageResult::Ok);
+        ASSERT_TRUE(win.button("Delete").click());
+        ASSERT_EQ(launcherForms_.messages().size(), 2u); // the question, the refusal
+        EXPECT_NE(launcherForms_.messages()[1].text.find("could not be removed"), std::string::npos);
+        EXPECT_EQ(win.listBox("accounts").count(), 1);
+        EXPECT_TRUE(dir_.read("config/registry.ini") == row.store + row.sinceThen) << "the store was written over";
+    }
 }
 
 TEST_F(ToolsTogether, EveryFileTheToolsReadDamagedEveryWayIsReadAndWrittenWithoutWaitingOrHarm)
