@@ -357,9 +357,12 @@ void CLauncherTab::OnDelete()
     if (services_.forms.messageBox(&window_, "Are you sure you wish to delete the account \"" + name + "\"?",
                                    kCaption, MessageButtons::OkCancel, MessageIcon::Question) != MessageResult::Ok)
         return;
-    if (!services_.keys.removeKey(accountKey(name)) && services_.keys.keyExists(accountKey(name))) {
+    // Not removed and not there is removed already (by another launcher window), unless the store
+    // cannot be read: then the account is still in it, unseen.
+    if (!services_.keys.removeKey(accountKey(name)) &&
+        (services_.keys.keyExists(accountKey(name)) || !services_.keys.readable())) {
         message("The account \"" + name +
-                    "\" could not be removed: the key store could not be written, or the account's section "
+                    "\" could not be removed: the key store could not be read or written, or the account's section "
                     "holds a line written by hand that the launcher cannot read and would lose. Mend or remove "
                     "that line in the key store file, then delete the account again.",
                 MessageIcon::Stop);

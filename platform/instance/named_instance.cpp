@@ -160,9 +160,10 @@ bool NamedInstance::exists(std::string_view name)
     // What lies in a folder another user could have made says nothing about this user's programs.
     if (untrustedFallback())
         return false;
-    const int fd = ::open(lockFilePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+    // A regular file only, never waited on: a pipe at the name would hold the asker waiting for a writer.
+    const int fd = openRegularFileDescriptor(lockFilePath(name), O_RDONLY);
     if (fd < 0)
-        return false; // never created, so never held
+        return false; // never created (or no lock file), so never held
     struct flock lock = wholeFileWriteLock();
     const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     ::close(fd);

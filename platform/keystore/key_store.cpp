@@ -359,6 +359,11 @@ std::vector<std::string> FileKeyStore::valueNames(std::string_view key)
     return valueNamesOf(load(), key);
 }
 
+bool FileKeyStore::readable()
+{
+    return readWholeFile(path_, kMostBytes).has_value() || !fileExists(path_);
+}
+
 std::string defaultKeyStorePath()
 {
     std::string dir = environment("KZ_CONFIG_HOME");

@@ -72,6 +72,11 @@ public:
     virtual std::vector<std::string> valueNames(std::string_view key) = 0;
     /** False for stores that keep nothing beyond the process (tests). */
     virtual bool isPersistent() const = 0;
+    /**
+     * False when the store is there but cannot be read (file store: no regular file, not readable,
+     * or too large): it then reads as empty, so a key it holds is not seen, and nothing is stored.
+     */
+    virtual bool readable() = 0;
 };
 
 /** The contents of a store: keys with their values. Shared by the file and memory stores. */
@@ -163,6 +168,7 @@ public:
     std::vector<std::string> subKeys(std::string_view key) override;
     std::vector<std::string> valueNames(std::string_view key) override;
     bool isPersistent() const override { return true; }
+    bool readable() override;
 
     const std::string& path() const { return path_; }
 
@@ -193,6 +199,7 @@ public:
     std::vector<std::string> subKeys(std::string_view key) override;
     std::vector<std::string> valueNames(std::string_view key) override;
     bool isPersistent() const override { return false; }
+    bool readable() override { return true; }
 
 private:
     std::mutex mutex_;

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "tests/support/at_one_moment.h"
 #include "tests/support/failing_key_store.h"
+#include "tests/support/file_damage.h"
 #include "tests/support/slot_check.h"
 #include "tests/support/temp_dir.h"
 
@@ -335,7 +336,7 @@ TEST_F(ToolsTogether, NoToolWritesOverAFileItCouldNotReadNorOverWhatAnotherProgr
         std::string other;              // a line another program adds, ended
         std::function<void()> load, write;
         enum { KeepsLines, KeepsLineTexts, WritesWhole } kind;
-        bool hasReadLimit;
+        size_t readLimit; // the most bytes its writer reads
     };
     const std::string loginText = gatehouse::LoginConfigText("Home", "10.0.0.1", "2593");
     const Writer writers[] = {
@@ -345,23 +346,23 @@ TEST_F(ToolsTogether, NoToolWritesOverAFileItCouldNotReadNorOverWhatAnotherProgr
              ASSERT_TRUE(window->radioGroup("Music").choose(1));
              ASSERT_TRUE(window->button("Save").click());
          },
-         Writer::KeepsLines, true},
+         Writer::KeepsLines, platform::kMaxConfigFileBytes},
         {"kzedit.ini by the editor's hints", "kzedit.ini",
          "[cfgtool]%" + installDir_ + "kz.cfg%%%hints=on%Other=1%", "Later=1\r\n", [&] { window = &openEditor(); },
-         [&] { ASSERT_TRUE(window->checkBox("Hints on").toggle()); }, Writer::KeepsLines, true},
+         [&] { ASSERT_TRUE(window->checkBox("Hints on").toggle()); }, Writer::KeepsLines, platform::kMaxConfigFileBytes},
         {"kz.cfg by the launcher's Launch", "install/kz.cfg", "Sound=on%Other=1%", "Later=1\r\n",
          [&] {
              window = &openLauncher();
              ASSERT_TRUE(window->listBox("accounts").choose(0));
          },
-         [&] { ASSERT_TRUE(window->button("Launch").click()); }, Writer::KeepsLineTexts, true},
+         [&] { ASSERT_TRUE(window->button("Launch").click()); }, Writer::KeepsLineTexts, platform::kMaxConfigFileBytes},
         {"login.cfg by the launcher's Launch", "install/login.cfg", "LoginServer=10.6.6.6,1%Other=1%",
          "Later=1\r\n",
          [&] {
              window = &openLauncher();
              ASSERT_TRUE(window->listBox("accounts").choose(0));
          },
-         [&] { ASSERT_TRUE(window->button("Launch").click()); }, Writer::WritesWhole, true},
+         [&] { ASSERT_TRUE(window->button("Launch").click()); }, Writer::WritesWhole, platform::kMaxConfigFileBytes},
         {"the key store by the launcher's Done", "config/registry.ini", "; mine%\"Other\"=string:/no/quotes%", "[Later]\n\"v\"=string:\"1\"\n",
          [&] {
              sheet_ = std::make_unique<gatehouse::CGatehousePS>(storeServices);
@@ -377,14 +378,13 @@ TEST_F(ToolsTogether, NoToolWritesOverAFileItCouldNotReadNorOverWhatAnotherProgr
              window->entry("Password").type("pw");
              ASSERT_TRUE(window->button("Done").click());
          },
-         Writer::KeepsLines, false},
+         Writer::KeepsLines, platform::FileKeyStore::kMostBytes},
     };
     const auto withEnds = [](std::string text, const std::string& end) {
         for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + end.size()))
             text.replace(at, 1, end);
         return text;
     };
-    const std::string big = "; " + std::string(platform::kMaxConfigFileBytes, 'x') + "\r\n";
     enum class Condition { Lf, CrLf, ChangedSinceTheLoad, UnreadableSinceTheLoad };
     const std::pair<Condition, const char*> conditions[] = {
         {Condition::Lf, "LF line ends"},
@@ -394,8 +394,6 @@ TEST_F(ToolsTogether, NoToolWritesOverAFileItCouldNotReadNorOverWhatAnotherProgr
     };
     for (const Writer& writer : writers) {
         for (const auto& [condition, label] : conditions) {
-            if (condition == Condition::UnreadableSinceTheLoad && !writer.hasReadLimit)
-                continue;
             SCOPED_TRACE(std::string(writer.label) + ": " + label);
             dir_.write("install/kz.cfg", "Sound=on\r\n");
             dir_.write("kzedit.ini", "[cfgtool]\r\n" + installDir_ + "kz.cfg\r\n\r\n\r\nhints=on\r\n");
@@ -409,7 +407,7 @@ TEST_F(ToolsTogether, NoToolWritesOverAFileItCouldNotReadNorOverWhatAnotherProgr
                 expectedBefore += writer.other;
                 dir_.write(writer.path, expectedBefore);
             } else if (condition == Condition::UnreadableSinceTheLoad) {
-                expectedBefore += big;
+                expectedBefore += "; " + std::string(writer.readLimit, 'x') + "\r\n";
                 dir_.write(writer.path, expectedBefore);
             }
             writer.write();
@@ -434,23 +432,110 @@ TEST_F(ToolsTogether, NoToolWritesOverAFileItCouldNotReadNorOverWhatAnotherProgr
     }
 }
 
-TEST_F(ToolsTogether, AnAccountWhoseSectionHoldsALineWrittenByHandIsNotDeletedAndABoxSaysWhy)
+TEST_F(ToolsTogether, AnAccountTheStoreCannotRemoveStaysListedAndABoxSaysWhy)
 {
-    dir_.write("config/registry.ini", "[" + kAccounts + "Old]\n\"Account\"=string:\"old\"\n\"Note\"=string:kept by hand\n");
+    const std::string account = "[" + kAccounts + "Old]\n\"Account\"=string:\"old\"\n";
+    struct Row {
+        const char* label;
+        std::string store;      // the store file at the listing
+        std::string sinceThen;  // what another program adds between the listing and Delete
+    };
+    const Row rows[] = {
+        // The line would be lost with the section.
+        {"its section holds a line written by hand", account + "\"Note\"=string:kept by hand\n", ""},
+        // The account is still in the file, unseen.
+        {"the store grew too large to read", account,
+         "; " + std::string(platform::FileKeyStore::kMostBytes, 'x') + "\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        dir_.write("config/registry.ini", row.store);
+        platform::FileKeyStore fileStore(dir_.file("config/registry.ini"));
+        gatehouse::GatehouseServices storeServices{launcherForms_, fileStore, platform_.processes(),
+                                                   platform_.clock(), files_};
+        gatehouse::CGatehousePS sheet(storeServices);
+        sheet.run();
+        NullWindow& win = launcherForms_.window("gatehouse");
+        ASSERT_TRUE(win.listBox("accounts").choose(0));
+        dir_.write("config/registry.ini", row.store + row.sinceThen);
+        launcherForms_.clearMessages();
+        launcherForms_.answerMessage(platform::forms::MessageResult::Ok);
+        ASSERT_TRUE(win.button("Delete").click());
+        ASSERT_EQ(launcherForms_.messages().size(), 2u); // the question, the refusal
+        EXPECT_NE(launcherForms_.messages()[1].text.find("could not be removed"), std::string::npos);
+        EXPECT_EQ(win.listBox("accounts").count(), 1);
+        EXPECT_TRUE(dir_.read("config/registry.ini") == row.store + row.sinceThen) << "the store was written over";
+    }
+}
+
+TEST_F(ToolsTogether, EveryFileTheToolsReadDamagedEveryWayIsReadAndWrittenWithoutWaitingOrHarm)
+{
+    // Each file the editor and the launcher open, damaged in each way, under the actions that read
+    // and write it: the editor's load and Save, the launcher's start, Launch and Done. Each ends in
+    // time with no sanitizer report; a pipe, a folder or a file too large to read stays as it stands.
     platform::FileKeyStore fileStore(dir_.file("config/registry.ini"));
     gatehouse::GatehouseServices storeServices{launcherForms_, fileStore, platform_.processes(), platform_.clock(),
                                                files_};
-    gatehouse::CGatehousePS sheet(storeServices);
-    sheet.run();
-    NullWindow& win = launcherForms_.window("gatehouse");
-    launcherForms_.clearMessages();
-    ASSERT_TRUE(win.listBox("accounts").choose(0));
-    launcherForms_.answerMessage(platform::forms::MessageResult::Ok);
-    ASSERT_TRUE(win.button("Delete").click());
-    ASSERT_EQ(launcherForms_.messages().size(), 3u); // the account cannot be read, the question, the refusal
-    EXPECT_NE(launcherForms_.messages()[2].text.find("could not be removed"), std::string::npos);
-    EXPECT_EQ(win.listBox("accounts").count(), 1);
-    EXPECT_NE(dir_.read("config/registry.ini").find("\"Note\"=string:kept by hand\n"), std::string::npos);
+    const auto setUp = [&] {
+        for (const char* name : {"install", "config", "kzedit.ini", "KZcfg.bak"})
+            std::filesystem::remove_all(dir_.file(name));
+        dir_.write("install/kz.cfg", "; mine\r\nSound=on\r\nAcctID=alice\r\nAcctPassword=pw\r\n");
+        dir_.write("install/login.cfg", "LoginServer=10.0.0.1,2593\r\n");
+        dir_.write("kzedit.ini", "[cfgtool]\r\n" + installDir_ + "kz.cfg\r\n\r\n\r\nhints=on\r\n");
+        dir_.write("KZcfg.bak", "Sound=off\r\n");
+        ASSERT_TRUE(fileStore.setString(gatehouse::kClientInstallKey, "ExePath", installDir_ + "client"));
+        const std::string scrambled = gatehouse::ScramblePassword("pw");
+        const platform::NamedString home[] = {
+            {"Account", "alice"}, {"IPAddress", "10.0.0.1"}, {"Password", scrambled}, {"Port", "2593"}, {"Client", ""}};
+        ASSERT_TRUE(fileStore.setStrings(kAccounts + "Home", home));
+    };
+    const auto useBoth = [&] {
+        NullWindow& editor = openEditor();
+        editor.radioGroup("Music").choose(1);
+        editor.button("Save").click();
+        editor_.reset();
+        sheet_ = std::make_unique<gatehouse::CGatehousePS>(storeServices);
+        sheet_->run();
+        NullWindow& launcher = launcherForms_.window("gatehouse");
+        auto& list = launcher.listBox("accounts");
+        if (list.find("Home") != platform::forms::ListBox::kNone && list.choose(list.find("Home")))
+            launcher.button("Launch").click();
+        launcher.button("New").click();
+        launcher.entry("Name").type("Other");
+        launcher.entry("IP").type("10.1.1.1");
+        launcher.entry("Port").type("2593");
+        launcher.entry("Account").type("bob");
+        launcher.entry("Password").type("pw");
+        launcher.button("Done").click();
+        sheet_.reset();
+    };
+    // login.cfg and the backup are the tools' own, written whole: a file too large there is replaced.
+    const std::pair<const char*, bool> files[] = {{"install/kz.cfg", false},    {"install/login.cfg", true},
+                                                  {"kzedit.ini", false},        {"KZcfg.bak", true},
+                                                  {"config/registry.ini", false}};
+    for (const auto& [file, writtenWhole] : files) {
+        setUp();
+        const std::string text = dir_.read(file);
+        const std::vector<uint8_t> pristine(text.begin(), text.end());
+        for (const testsupport::FileDamage& damage : testsupport::fileDamages(testsupport::lineCuts(pristine))) {
+            const std::string what = std::string(file) + " " + damage.what;
+            SCOPED_TRACE(what);
+            setUp();
+            const std::filesystem::path target = dir_.file(file);
+            std::filesystem::remove_all(target);
+            damage.apply(target, pristine);
+            const auto type = std::filesystem::status(target).type();
+            const bool tooLarge = !writtenWhole && type == std::filesystem::file_type::regular &&
+                                  std::filesystem::file_size(target) > (uintmax_t{1} << 30);
+            testsupport::withinSeconds(60, "the tools over " + what, useBoth);
+            if (type != std::filesystem::file_type::regular || tooLarge) {
+                EXPECT_EQ(std::filesystem::status(target).type(), type) << "written over";
+            }
+            if (tooLarge) {
+                EXPECT_EQ(std::filesystem::file_size(target), uintmax_t{1} << 40) << "written over";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -131,3 +131,26 @@ TEST(PrivateFolder, IsMadeForTheUserAloneAndAFolderOfAnotherOrOpenToOthersIsRefu
         EXPECT_NE(why.find("belongs to another user"), std::string::npos) << why;
     }
 }
+
+// A pipe at a name's lock file (a damaged runtime folder) is no lock: the client asks whether the
+// names are held at its start, and opening a pipe to read waits for a writer. Each step ends at once.
+TEST_F(NamedInstanceTest, APipeAtANamesLockFileIsAnsweredWithoutWaiting)
+{
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"exists", [] { (void)platform::NamedInstance::exists("KzPatchApp"); }},
+        {"create", [] { (void)platform::NamedInstance::create("KzPatchApp", nullptr); }},
+    };
+    ASSERT_NE(platform::NamedInstance::create("KzClientApp", nullptr), nullptr); // makes the runtime folder
+    const std::string pipe = platform::NamedInstance::lockFilePath("KzPatchApp");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        EXPECT_EXIT(
+            {
+                ::alarm(10);
+                step();
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}

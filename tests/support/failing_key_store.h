@@ -79,6 +79,7 @@ public:
     }
     std::vector<std::string> valueNames(std::string_view key) override { return inner_.valueNames(key); }
     bool isPersistent() const override { return inner_.isPersistent(); }
+    bool readable() override { return inner_.readable(); }
 
 private:
     bool fails() { return ++changes == failAt; }
