@@ -227,9 +227,13 @@ TEST_F(ObjectManagerTest, AFigureAtRestHoldsItsPoseWhileItsFrameCounterRunsAndAL
         int32_t act = 0, frame = 0;
         m->StateAction(act, frame);
         EXPECT_EQ(act, c.walkAction) << c.name;
+        // Falling idle changes the pose even on the resting step's counter: the figure is listed again.
+        m->walkFrame = 3;
+        const int addsBefore = draw.adds;
         worldClock.advance(2001);
         CObjectManager::UpdateMovement();
         ASSERT_EQ(m->idle, 1) << c.name;
+        EXPECT_GT(draw.adds, addsBefore) << c.name;
         std::set<std::pair<int32_t, int32_t>> poses;
         std::set<int32_t> counters;
         for (int i = 0; i < 4; ++i) {
