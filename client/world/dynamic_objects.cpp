@@ -477,6 +477,11 @@ void CMobile::StateAction(int32_t& act, int32_t& frame) const
     } else if (IsMounted()) {
         act = run ? 24 : 23;
         frames = 5;
+    } else if (idle != 0) {
+        // At rest a figure holds one pose: its frame counter may run on (a light in the left hand keeps
+        // it running), but the pose does not step with it.
+        act = 7;
+        frames = 1;
     } else {
         const bool light = layers[1] != nullptr && IsLightSourceGraphic(layers[1]->graphic, layers[1]->GetTileFlags());
         act = run ? (light ? 6 : 4) : (light ? 2 : 0);

@@ -128,9 +128,9 @@ void moveMobile(CMobile* m)
         if (m->warMode == 0 && m->playingAction == 0) m->PlayIdleAnimation();
         if (bodyAdvancesWhileIdle(m)) advanceWalkFrame(m);
     } else if (WorldNow() - m->lastMoveTime > 2000 || m->graphic == 80 || m->graphic == 81) {
-        // The frame counter picks the frame the figure shows: listed again, it is drawn at rest
-        // at once (else the view keeps the old frame wherever nothing else is drawn over it).
-        const bool relist = m->inList != 0 && m->walkFrame != 3;
+        // At rest the figure shows another pose: listed again, it is drawn at rest at once (else the
+        // view keeps the old frame wherever nothing else is drawn over it).
+        const bool relist = m->inList != 0;
         if (relist) m->RemoveFromDrawList();
         m->idle = 1;
         m->walkFrame = 3;
@@ -384,8 +384,8 @@ CDynamicObj* HandleMove(const ObjectRecord& r)
         m->running = (r.direction & 0x80) != 0 ? 1 : 0;
         m->direction = r.direction & 0x7f;
         m->SetGraphic(r.graphic);
-        m->PlaceAt(x, y, r.z);
         m->idle = 0;
+        m->PlaceAt(x, y, r.z);
     }
     if (o == nullptr) {
         if (!RoomForObject()) return nullptr;

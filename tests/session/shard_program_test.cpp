@@ -60,6 +60,22 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    /** Logs in through the program and plays the account's first character; false when a step is not answered. */
+    bool playFirstCharacter()
+    {
+        pointAtLoginServer(port);
+        if (ConnectToLoginServer() != 1)
+            return false;
+        SendAccountLogin(AcctID, AcctPassword, 0);
+        if (!poll([&] { return shardsListed(); }))
+            return false;
+        SendSelectServer(TheLoginLists().shards[0].index);
+        if (!poll([&] { return charactersListed(); }))
+            return false;
+        SendPlayCharacter(TheLoginLists().characters[0].name.c_str(), "", 0);
+        return true;
+    }
+
     pid_t pid = -1;
     uint16_t port = 0;
 };
@@ -67,13 +83,7 @@ protected:
 TEST_F(ShardProgram, LogsAPlayerIntoTheWorldAndStopsOnTheSignal)
 {
     ASSERT_TRUE(start({"--login-port", "0", "--account", "tester", "--password", "secret"}));
-    pointAtLoginServer(port);
-    ASSERT_EQ(ConnectToLoginServer(), 1);
-    SendAccountLogin(AcctID, AcctPassword, 0);
-    ASSERT_TRUE(poll([&] { return shardsListed(); }));
-    SendSelectServer(TheLoginLists().shards[0].index);
-    ASSERT_TRUE(poll([&] { return charactersListed(); }));
-    SendPlayCharacter(TheLoginLists().characters[0].name.c_str(), "", 0);
+    ASSERT_TRUE(playFirstCharacter());
     ASSERT_TRUE(poll([&] { return WorldEntry().entered && CObjectManager::FindObject(0x00000202) != nullptr; }));
     EXPECT_TRUE(texts.has("Welcome to Tavorn Vevovo!"));
     // Daylight, and nothing in the hand.
@@ -85,13 +95,7 @@ TEST_F(ShardProgram, LogsAPlayerIntoTheWorldAndStopsOnTheSignal)
 TEST_F(ShardProgram, TheNightFlagDarkensTheWorldAndPutsALitTorchInThePlayersHand)
 {
     ASSERT_TRUE(start({"--login-port", "0", "--account", "tester", "--password", "secret", "--night"}));
-    pointAtLoginServer(port);
-    ASSERT_EQ(ConnectToLoginServer(), 1);
-    SendAccountLogin(AcctID, AcctPassword, 0);
-    ASSERT_TRUE(poll([&] { return shardsListed(); }));
-    SendSelectServer(TheLoginLists().shards[0].index);
-    ASSERT_TRUE(poll([&] { return charactersListed(); }));
-    SendPlayCharacter(TheLoginLists().characters[0].name.c_str(), "", 0);
+    ASSERT_TRUE(playFirstCharacter());
     ASSERT_TRUE(poll([&] { return WorldEntry().entered && World().player != nullptr && World().player->layers[2]; }));
     EXPECT_GE(WorldEntry().globalLightLevel, 20) << "not a night's darkness";
     const CObj* held = World().player->layers[2];

@@ -204,6 +204,50 @@ TEST_F(ObjectManagerTest, MobilesFallIdleAndLeaveTheRange)
     EXPECT_EQ(friendly->locX, 103);
 }
 
+TEST_F(ObjectManagerTest, AFigureAtRestHoldsItsPoseWhileItsFrameCounterRunsAndALightInTheRightHandWalksWithTheLight)
+{
+    struct Case {
+        const char* name;
+        uint16_t body;
+        int32_t lightLayer; // 0: nothing held
+        bool counterRuns;   // the frame counter advances each tick at rest
+        bool poseChanges;   // the action and frame shown at rest change from tick to tick
+        int32_t walkAction; // the action shown while it walks
+    };
+    const Case cases[] = {
+        {"human, light in the left hand", 400, 2, true, false, 0},
+        {"human, light in the right hand", 400, 1, false, false, 2},
+        {"human, empty hands", 400, 0, false, false, 0},
+        {"creature that moves at rest", 13, 0, true, true, 0},
+    };
+    uint32_t serial = 0x30;
+    for (const Case& c : cases) {
+        auto* m = static_cast<CMobile*>(CObjectManager::HandleMove(mobile(++serial, c.body, 101, 101)));
+        if (c.lightLayer != 0) CObjectManager::HandleMove(item(++serial, G_CANDLE))->EquipOn(m, c.lightLayer);
+        int32_t act = 0, frame = 0;
+        m->StateAction(act, frame);
+        EXPECT_EQ(act, c.walkAction) << c.name;
+        // Falling idle changes the pose even on the resting step's counter: the figure is listed again.
+        m->walkFrame = 3;
+        const int addsBefore = draw.adds;
+        worldClock.advance(2001);
+        CObjectManager::UpdateMovement();
+        ASSERT_EQ(m->idle, 1) << c.name;
+        EXPECT_GT(draw.adds, addsBefore) << c.name;
+        std::set<std::pair<int32_t, int32_t>> poses;
+        std::set<int32_t> counters;
+        for (int i = 0; i < 4; ++i) {
+            CObjectManager::UpdateMovement();
+            m->StateAction(act, frame);
+            poses.insert({act, frame});
+            counters.insert(m->walkFrame);
+        }
+        EXPECT_EQ(counters.size() > 1, c.counterRuns) << c.name;
+        EXPECT_EQ(poses.size() > 1, c.poseChanges) << c.name;
+        m->Release();
+    }
+}
+
 TEST_F(ObjectManagerTest, APartyMemberKeptOffTheMapGoesWithTheWorldAndOneInViewStaysDrawnOverAMapChange)
 {
     auto* kept = static_cast<CMobile*>(CObjectManager::HandleMove(mobile(0x22, 17, 102, 101)));

@@ -216,7 +216,7 @@ formats::IndexedFileWriter drawAnimations()
     const std::pair<int32_t, Part> bodies[] = {
         {400, Part::Body},           {401, Part::FemaleBody},          {kShirtAnimation, Part::Shirt},
         {kPantsAnimation, Part::Pants}, {kHairAnimation, Part::Hair}, {kCloakAnimation, Part::Cloak}};
-    // The frame a figure shows at rest: an idle mobile's frame counter is 3.
+    // The step of the walk a figure shows at rest.
     constexpr int32_t kRestingStep = 3;
     for (const auto& [body, part] : bodies)
         for (int32_t d = 0; d < 5; ++d) {
@@ -231,6 +231,8 @@ formats::IndexedFileWriter drawAnimations()
             const std::vector<formats::BodyFrame> resting(5, frame(part, kRestingStep, d));
             anim.add(record(5), formats::encodeBodyAnimation(palette, resting));
             anim.add(record(6), formats::encodeBodyAnimation(palette, resting));
+            // Action 7, the one frame of a figure standing at rest.
+            anim.add(record(7), formats::encodeBodyAnimation(palette, {frame(part, kRestingStep, d)}));
         }
     return anim;
 }
