@@ -3,7 +3,15 @@
 
 #include <fluidsynth.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
 #include <mutex>
 
 namespace platform {
@@ -90,16 +98,53 @@ FluidMidiPlayer::~FluidMidiPlayer()
         impl_->device->removeSource(this);
 }
 
+namespace {
+
+/**
+ * A song file's bytes: a regular file only (a pipe is not waited on), of at most kMostSongBytes.
+ * The module links nothing of the rest of the platform, so it reads for itself.
+ */
+std::optional<std::vector<uint8_t>> readSong(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+        static_cast<uint64_t>(st.st_size) <= FluidMidiPlayer::kMostSongBytes) {
+        std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        data.resize(got);
+        bytes = std::move(data);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
 bool FluidMidiPlayer::open(const std::string& path)
 {
     std::lock_guard<std::mutex> hold(impl_->mutex);
     impl_->dropSong();
-    if (fluid_is_midifile(path.c_str()) == 0)
+    // Read here to a bound and handed over as bytes: the synthesizer would read a file of any size
+    // whole, and a song is some kilobytes.
+    const std::optional<std::vector<uint8_t>> bytes = readSong(path);
+    if (!bytes || bytes->size() < 4 || std::memcmp(bytes->data(), "MThd", 4) != 0)
         return false;
     impl_->player = new_fluid_player(impl_->synth);
     if (impl_->player == nullptr)
         return false;
-    if (fluid_player_add(impl_->player, path.c_str()) != FLUID_OK) {
+    if (fluid_player_add_mem(impl_->player, bytes->data(), bytes->size()) != FLUID_OK) {
         impl_->dropSong();
         return false;
     }

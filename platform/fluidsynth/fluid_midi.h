@@ -24,6 +24,8 @@ public:
     static std::unique_ptr<FluidMidiPlayer> create(AudioDevice* device, uint32_t sampleRate,
                                                    const std::string& soundFont, std::string& error);
     ~FluidMidiPlayer() override;
+    /** The largest song file open() takes; a larger one is refused as damaged. */
+    static constexpr size_t kMostSongBytes = 8u << 20;
     FluidMidiPlayer(const FluidMidiPlayer&) = delete;
     FluidMidiPlayer& operator=(const FluidMidiPlayer&) = delete;
 

@@ -10,9 +10,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
+
+std::vector<unsigned char> readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 constexpr uint32_t kRate = 22050;
 
@@ -93,6 +102,11 @@ TEST_F(FluidMidiTest, WhatIsNotAMidiFileDoesNotOpen)
 {
     EXPECT_FALSE(player->open(dir.write("noise.mid", "not a song")));
     EXPECT_FALSE(player->open(dir.file("missing.mid")));
+    // A song's head on a file of a terabyte (sparse): refused by its size, not read whole.
+    const std::string huge = dir.write("huge.mid", std::vector<unsigned char>(readAll(path)));
+    std::filesystem::resize_file(huge, uint64_t{1} << 40);
+    EXPECT_FALSE(player->open(huge));
+    EXPECT_TRUE(player->open(path)) << "a sound song opens after a refused one";
     std::string why;
     EXPECT_EQ(platform::FluidMidiPlayer::create(nullptr, kRate, dir.file("none.sf2"), why), nullptr);
     EXPECT_NE(why.find("none.sf2"), std::string::npos);
