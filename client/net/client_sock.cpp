@@ -193,7 +193,7 @@ void CClientSock::resetForConnect()
 int CClientSock::Connect(uint32_t address, uint16_t port)
 {
     resetForConnect();
-    const bool seedIsLocalHost = !EditServerGiven() && Connections().relayKey == 0;
+    const bool seedIsLocalHost = !Connections().chosenLoginServer.edit && Connections().relayKey == 0;
     if (seedIsLocalHost && !LocalHostAddressKnown()) {
         lookingUp_ = true;
         serverAddress_ = address;
@@ -245,7 +245,7 @@ bool CClientSock::pollLookUps()
 {
     const bool timedOut = platform::current().clock->tickCount() - connectStarted_ >= kConnectTimeoutMs;
     const bool serverKnown = serverLookup_ == nullptr || serverLookup_->answered();
-    const bool seedIsLocalHost = !EditServerGiven() && Connections().relayKey == 0;
+    const bool seedIsLocalHost = !Connections().chosenLoginServer.edit && Connections().relayKey == 0;
     const bool seedKnown = !seedIsLocalHost || LocalHostAddressKnown();
     if (!serverKnown || !seedKnown) {
         if (timedOut) {
@@ -307,8 +307,10 @@ int CClientSock::startConnect(uint32_t address, uint16_t port)
     connectStarted_ = platform::current().clock->tickCount();
     LocalHostAddressKnown(&localHostAddress_);
 
-    if (EditServerGiven()) {
-        // A fixed edit server: no seed, no cipher, no Huffman coding.
+    // A fixed edit server: no seed, no cipher, no Huffman coding. What the login chose decides, not
+    // the settings in use now: a character's copy naming an edit server changes no connection of
+    // the login servers chosen before it was read (`.con` opens the next shard through them).
+    if (Connections().chosenLoginServer.edit) {
         seeded_ = 0;
     } else {
         seeded_ = 1;
@@ -834,7 +836,7 @@ bool ConnectionState::IsFresh() const
     const bool onlyActive = connections.empty() || (connections.size() == 1 && connections.front().get() == active);
     const bool mainFollows = MainConnection() == static_cast<CPacketSink*>(active);
     return activeFresh && onlyActive && mainFollows && released.empty() && lastDropped == nullptr &&
-           sessions.empty() && current == nullptr && chosenLoginServer.address == 0 && chosenLoginServer.port == 0 &&
+           sessions.empty() && current == nullptr && chosenLoginServer.address == 0 && chosenLoginServer.port == 0 && !chosenLoginServer.edit &&
            !lostNoticeShown && lostNotice == nullptr && quiet == 0 && stayConnected == 0 && reconnectCountdown == 0 && relayKey == 0 &&
            relayed == 0 && lastPacketId == -1 && !ShardPingRunning();
 }

@@ -148,7 +148,7 @@ int ChooseServer(int backup)
         main->gamePhase = 0;
     }
     if (EditServerGiven()) {
-        Connections().chosenLoginServer = ChosenServer{EditServerAddress, EditServerPort, EditServerHost};
+        Connections().chosenLoginServer = ChosenServer{EditServerAddress, EditServerPort, EditServerHost, true};
         return 1;
     }
     LoginServerList& list = backup != 0 ? BackupLoginServers : LoginServers;

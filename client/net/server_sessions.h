@@ -59,6 +59,8 @@ struct ChosenServer {
     uint16_t port = 0;
     /** A server given by name: looked up at each connect (the address stays 0). */
     std::string host;
+    /** The fixed edit server: its connections, and those it relays to, go plain (no seed, no cipher). */
+    bool edit = false;
 };
 
 /** Fills the chosen login server from the primary (or, with the flag, the backup) list; non-zero when one was found. */

@@ -40,7 +40,6 @@
 #include <map>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -434,11 +433,6 @@ void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const 
         if (random() % 3 != 0)
             continue;
         const std::string line = copyLine(row, random, trap.port());
-        // Her login server is where `.con` looks for the second shard: where she opens one, her
-        // copy names none (the other endings draw it).
-        const std::string_view name = row.name;
-        if (twoShards(ending) && (name == "EditServer" || name == "UserCentral"))
-            continue;
         if (line.empty())
             continue;
         copy += line + "\r\n";
@@ -465,7 +459,7 @@ void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const 
         client.shard().send(Role::Game, {testsupport::ScriptedShard::UnicodeSpeechPacket(0x202, 0x190, 0, 0x3B2, 3, "ENU",
                                                                                         "Bram", u"For the first")});
         if (twoShards(ending))
-            OpenServerSessionByName("Farwater"); // what the typed ".con Farwater" runs
+            client.type(u".con Farwater\r");
     });
     if (twoShards(ending))
         client.then("the second shard beside it", [] {
@@ -501,7 +495,7 @@ void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const 
         else if (ending == SessionTransition::ReturnToMainMenu)
             client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()});
         else if (ending == SessionTransition::ShardSwitch)
-            SwitchServerSession(-1); // what the typed ".sw" runs
+            SwitchServerSession(-1); // what a typed ".sw" runs (a window she left open may hold the keys)
         else if (ending == SessionTransition::ShardLoss)
             client.shard().closeGame();
         else

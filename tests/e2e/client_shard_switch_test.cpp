@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -253,6 +254,34 @@ TEST(ClientShardSwitch, ASecondShardOpenedBesideKeepsTheSlotOfTheCharacterPlayed
     // The login beside it (its lists, its confirm) leaves the title to the world played.
     EXPECT_EQ(titlesBeforeSwitch, std::vector<std::string>{"Tavorn Vevovo - Brindle (tester)"});
     EXPECT_TRUE(client.shard().failures().empty());
+}
+
+// Her copy of kz.cfg names an edit server of its own: the shard opened beside is still reached
+// through the login server the login chose, spoken to as that server is (seeded and enciphered),
+// and the copy's server hears nothing.
+TEST(ClientShardSwitch, ACopyNamingAnEditServerStillOpensTheSecondShardThroughTheLoginsServer)
+{
+    testsupport::ShardSettings settings;
+    settings.body = 987; // the body that may type commands
+    settings.serveSecondShard = true;
+    settings.objects = testsupport::DefaultShardObjects(settings);
+    e2e::ClientRun client(settings);
+    testsupport::LoopbackServer hers;
+    const std::filesystem::path folder = client.layout().install / "Desktop" / "tester" / "Brindle" / "Tessa";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "kz.cfg", std::ios::binary) << "EditServer=127.0.0.1," << hers.port() << "\r\n";
+    client.enterWorld(u"tester", u"secret");
+    client.then("at home", [] { return playerAt(30, 24) && EditServerGiven(); }, [&] { client.type(u".con Farwater\r"); });
+    client.then("the second shard beside it", [] {
+        return ServerSessions().size() == 2 && ServerSessions()[1]->connection != nullptr &&
+               ServerSessions()[1]->connection->PastLoginPhase() && ServerSessions()[1]->playerSerial != -1;
+    });
+    client.run(3000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_FALSE(hers.accept(0)) << "the copy's edit server was reached";
+    EXPECT_TRUE(client.shard().failures().empty());
+    EXPECT_TRUE(client.shard().secondShard()->failures().empty());
 }
 
 // The shard played goes away while a second shard's connection is still logging in (its login

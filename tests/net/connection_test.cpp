@@ -40,6 +40,7 @@ TEST_F(Connection, TheSeedGoesFirstAndAZeroRelayKeyBecomesTheLocalAddress)
 TEST_F(Connection, AnEditServerConnectionSendsNoSeedAndNothingEnciphered)
 {
     EditServerAddress = 0x7F000001;
+    ChooseServer(0); // the login takes the edit server: its connections go plain
     CClientSock* connection = connectActive();
     uint8_t packet[8];
     BuildPingPacket(packet, 9);

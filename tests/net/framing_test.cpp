@@ -177,6 +177,7 @@ TEST_F(Framing, NothingAPacketThatClosedItsConnectionLeftBehindIsDispatched)
 TEST_F(Framing, AnEditServerConnectionStaysPlainInTheGamePhase)
 {
     EditServerAddress = 0x7F000001;
+    ChooseServer(0); // the login takes the edit server: its connections go plain
     CClientSock* edit = CreateConnection();
     ASSERT_EQ(edit->Connect(0x7F000001, 2593), 1);
     SetActiveConnection(edit);

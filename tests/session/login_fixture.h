@@ -199,6 +199,7 @@ protected:
     PlainConnectionWorld()
     {
         EditServerAddress = 0x7F000001;
+        ChooseServer(0); // the login takes the edit server: its connections go plain
         netFacilities().makeTcpSocket = [this] {
             auto socket = std::make_unique<platform::FakeTcpSocket>();
             socket_ = socket.get();
