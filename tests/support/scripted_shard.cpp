@@ -625,7 +625,11 @@ void ScriptedShard::acceptConnections()
     if (!login_.connected() && login_.accept(0)) {
         // A new login connection outside the world, or after the client left the game connection,
         // is a new login (Back on the character screen, a reconnect after a loss: both log in at
-        // once, before the end of the game connection is read): the script starts over.
+        // once, before the end of the game connection is read): the script starts over. What the
+        // game connection still holds (the client's last packets) is read first: its end lies
+        // behind them, and a peek at its first byte would not see it.
+        if (settings_.serveAgain && !stepsRun_.empty() && inWorld_ && !gameOnLogin_)
+            readRole(Role::Game);
         if (settings_.serveAgain && !stepsRun_.empty() && (!inWorld_ || game_.peerClosed()))
             restart();
         ++loginAccepts_;
