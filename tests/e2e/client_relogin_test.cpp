@@ -67,4 +67,40 @@ TEST(ClientRelogin, TheNextLoginIsNotRelayedBeforeItsOwnRelay)
     EXPECT_TRUE(client.shard().failures().empty());
 }
 
+// The title over a login's character list names the account that logged in, and a character only
+// once one of this login's is played: never one of the list of an earlier login, another account's.
+TEST(ClientRelogin, TheTitleOverACharacterListNamesNoCharacterOfAnEarlierLogin)
+{
+    testsupport::ShardSettings settings;
+    settings.serveAgain = true;
+    settings.characters = {"Tessa"};
+    e2e::ClientRun client(settings);
+    int round = 0;
+    std::string listTitle[2], worldTitle;
+    client.afterSteps = [&] {
+        if (round < 2 && listTitle[round].empty() && loginState().characterScreen != nullptr)
+            listTitle[round] = client.window().title();
+    };
+    client.enterWorld(u"tester", u"secret");
+    client.then("in the world", [] { return g_bInGame; }, [&] {
+        worldTitle = client.window().title();
+        client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()});
+    });
+    client.then("the closing notice", [] { return messageShowing("You entered an incorrect password.  Closing..."); },
+                [&] { client.type(u"\r"); });
+    client.then("logged out", [] { return !g_bInGame && loginState().mainMenu != nullptr; }, [&] {
+        round = 1;
+        client.shard().setAccount("second");
+        client.shard().setCharacters({"Ann"});
+    });
+    client.enterWorldAgainAs(u"second", u"secret", "second account");
+    client.run(8000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(listTitle[0], "Tavorn Vevovo - tester");
+    EXPECT_EQ(listTitle[1], "Tavorn Vevovo - second");
+    EXPECT_EQ(worldTitle, "Tavorn Vevovo - Brindle (tester)");
+    EXPECT_TRUE(client.shard().failures().empty());
+}
+
 } // namespace
