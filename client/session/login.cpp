@@ -67,18 +67,20 @@ bool sessionReconnecting(const CServerSession* session)
 }
 
 /**
- * "account lastname", and " (character)" once relayed. A login beside the world played (a shard
- * opened with it, a reconnect) leaves the title alone: it names the shard and character played.
+ * "account lastname", and " (character)" once relayed: the character this login chose to play, none
+ * before a choice (never a name of a list, which may be an earlier login's). An empty last name or
+ * character leaves no blank or parentheses behind. A login beside the world played (a shard opened
+ * with it, a reconnect) leaves the title alone: it names the shard and character played.
  */
 void setLoginTitle()
 {
     if (sessionReconnecting(dispatchedSession()))
         return;
-    std::string title = std::string(AcctID) + " " + AcctLastName;
-    if (Connections().relayed != 0) {
-        const int slot = DefaultChar >= 0 && DefaultChar < 5 ? DefaultChar : 0;
-        title += " (" + lists().characters[static_cast<size_t>(slot)].name + ")";
-    }
+    std::string title = AcctID;
+    if (AcctLastName[0] != '\0')
+        title += std::string(" ") + AcctLastName;
+    if (Connections().relayed != 0 && loginState().characterName[0] != '\0')
+        title += std::string(" (") + loginState().characterName + ")";
     SetMainWindowTitle(title.c_str());
 }
 

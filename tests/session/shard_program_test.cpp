@@ -1,5 +1,6 @@
 /** @file The local shard program the run command starts: a login through it with the client's network code. */
 #include "tests/session/login_fixture.h"
+#include "tests/support/scripted_shard.h"
 #include "tests/support/slot_check.h"
 #include "tools/sample_install/write_art_files.h"
 
@@ -120,6 +121,54 @@ TEST_F(ShardProgram, TheSecondShardRelaysToAWorldOfItsOwnAndTheBodyFlagDressesTh
     EXPECT_EQ(World().player->locY, 22);
     EXPECT_EQ(World().player->graphic, 987);
     EXPECT_EQ(stop(), 0);
+}
+
+// The program's log of what each shard received shows the names and texts sent, never a password.
+TEST(ShardProgramLog, APacketReceivedIsLoggedWithoutItsPassword)
+{
+    using testsupport::Bytes;
+    const auto field = [](Bytes& out, const std::string& text, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+    };
+    const auto fixed = [&](uint8_t id, size_t lead, const std::string& name, size_t total) {
+        Bytes out{id};
+        out.resize(1 + lead, 0xED);
+        if (!name.empty())
+            field(out, name, 30);
+        field(out, "hunter2", 30);
+        out.resize(total, 0);
+        return out;
+    };
+    const auto chat = [](char16_t letter, const std::u16string& argument) {
+        Bytes out{0xB3, 0, 0, 'e', 'n', 'u', 0};
+        for (const char16_t unit : letter + argument + u'\0') {
+            out.push_back(static_cast<uint8_t>(unit >> 8));
+            out.push_back(static_cast<uint8_t>(unit));
+        }
+        out[2] = static_cast<uint8_t>(out.size());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        Bytes packet;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"account login", fixed(0x80, 0, "tester", 62), "tester"},
+        {"game login", fixed(0x91, 4, "tester", 65), "tester"},
+        {"play", fixed(0x5D, 4, "Tessa", 73), "Tessa"},
+        {"create", fixed(0x00, 9, "Rowan", 104), "Rowan"},
+        {"delete", fixed(0x83, 0, "", 39), ""},
+        {"a conference joined", chat(u'b', u"\"Guild Hall\" hunter2"), "Guild Hall"},
+        {"a conference made", chat(u'c', u"Den{hunter2}"), "Den"},
+        {"a line said in chat", chat(u'a', u"hello"), "hello"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = testsupport::ReceivedPacketText(c.packet);
+        EXPECT_EQ(text.find("hunter2"), std::string::npos) << c.what << ": " << text;
+        EXPECT_NE(text.find(c.shown), std::string::npos) << c.what << ": " << text;
+    }
 }
 
 } // namespace

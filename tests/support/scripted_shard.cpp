@@ -2091,4 +2091,44 @@ void AddSampleWorld(ShardSettings& settings)
     settings.serveSecondShard = true;
 }
 
+std::string ReceivedPacketText(const Bytes& packet)
+{
+    // The 30-byte password field of the logins, the play, the creation and the deletion.
+    size_t secretAt = 0;
+    switch (packet.empty() ? -1 : packet[0]) {
+    case 0x80: secretAt = 31; break;
+    case 0x91: case 0x5D: secretAt = 35; break;
+    case 0x00: secretAt = 40; break;
+    case 0x83: secretAt = 1; break;
+    default: break;
+    }
+    // A chat command to join a conference ("name" password) or make one (name{password}): its
+    // password runs from the blank after the quoted name, or from the brace, to the end.
+    const uint16_t letter = packet.size() >= 9 && packet[0] == 0xB3 ? be16(packet, 7) : 0;
+    std::string text;
+    bool quoted = false, secret = false;
+    for (size_t i = 1; i < packet.size(); ++i) {
+        if (secretAt != 0 && i >= secretAt && i < secretAt + 30) {
+            if (i == secretAt)
+                text += "***";
+            continue;
+        }
+        const uint8_t byte = packet[i];
+        if (letter != 0 && i >= 9 && !secret) {
+            if (letter == u'b' && byte == '"')
+                quoted = !quoted;
+            else if ((letter == u'b' && byte == ' ' && !quoted) || (letter == u'c' && byte == '{')) {
+                secret = true;
+                text += " ***";
+                continue;
+            }
+        }
+        if (secret && i >= 9)
+            continue;
+        if (byte >= 0x20 && byte < 0x7F)
+            text += static_cast<char>(byte);
+    }
+    return text;
+}
+
 } // namespace testsupport

@@ -636,4 +636,10 @@ private:
     uint32_t mapColumns_ = 0;
 };
 
+/**
+ * A packet a client sent, as one line of a log: its printable characters (a text sent as UTF-16
+ * reads whole).
+ */
+std::string ReceivedPacketText(const Bytes& packet);
+
 } // namespace testsupport

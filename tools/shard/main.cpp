@@ -59,10 +59,7 @@ void reportReceived(testsupport::ScriptedShard& shard, const char* name, size_t&
     const auto& received = shard.received();
     for (; reported < received.size(); ++reported) {
         const auto& [role, packet] = received[reported];
-        std::string text;
-        for (size_t i = 1; i < packet.size(); ++i)
-            if (packet[i] >= 0x20 && packet[i] < 0x7F)
-                text += static_cast<char>(packet[i]);
+        const std::string text = testsupport::ReceivedPacketText(packet);
         std::printf("kzshard: %s %s received 0x%02X (%zu bytes) \"%s\"\n", name,
                     role == testsupport::ScriptedShard::Role::Login ? "login" : "game",
                     packet.empty() ? 0u : static_cast<unsigned>(packet[0]), packet.size(), text.c_str());

@@ -371,7 +371,6 @@ void finishLogout()
     g_bInGame = false;
     // The next character plays with the defaults and kz.cfg, not with this one's copy.
     DropCharacterSettings();
-    ResetLoginProgress();
     if (CGump* pending = loginState().pending; pending != nullptr && IsLiveGump(pending))
         pending->visible = 0;
     else
@@ -385,7 +384,8 @@ void finishLogout()
         view->visible = 0;
     SetMainWindowTitle("");
     ShardName[0] = 0;
-    loginState().characterName[0] = 0;
+    // After the session's parts, which may still write the character's own files.
+    ResetLoginProgress();
     restoreLoginScreenArea();
     freshMainMenu(nullptr);
 }

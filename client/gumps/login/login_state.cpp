@@ -32,6 +32,7 @@ void ResetLoginState()
 void ResetLoginProgress()
 {
     loginState().pendingCharacterText.clear();
+    loginState().characterName[0] = '\0';
     ForgetCharacterPassword();
 }
 

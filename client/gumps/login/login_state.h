@@ -110,7 +110,7 @@ NewCharacter& newCharacter();
 
 /** Empties the state, the lists and the new character (start-up; tests). */
 void ResetLoginState();
-/** Forgets the pending character text and the character password typed (every end of a login). */
+/** Forgets the pending character text, the character named and the character password typed (every end of a login). */
 void ResetLoginProgress();
 /** Forgets the password typed for a character: its play attempt has ended. */
 void ForgetCharacterPassword();
