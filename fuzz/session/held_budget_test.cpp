@@ -8,11 +8,13 @@
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/weather_display.h"
+#include "client/media/music_manager.h"
 #include "client/net/packet_table.h"
 #include "client/net/packets_chat.h"
 #include "client/net/packets_extended.h"
 #include "client/net/packets_trade.h"
 #include "client/net/packets_windows.h"
+#include "client/render/graphic_manager.h"
 #include "client/session/windows.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
@@ -759,5 +761,25 @@ TEST(HeldBudgetRefusal, WhatTheServerPutsInThePlayersPackLeavesHisOwnWindowsThei
     const size_t before = openWindows();
     apply(Pkt(0x88).u32(kPlayer).field("Me", 60).u8(0).done());
     EXPECT_EQ(openWindows(), before + 1) << "his paperdoll";
+    worldfuzz::leaveWorld();
+}
+
+TEST(HeldBudgetRefusal, ADeathToldAgainWhileTheViewDarkensLooksForNoSongFile)
+{
+    worldfuzz::startClientOnce();
+    worldfuzz::enterWorld(0);
+    const auto lookedFor = [] { return MusicManager::CurrentState().filesLookedFor; };
+    const Bytes death = Pkt(0x2C).u8(0).done();
+    worldfuzz::applyPacket(death.data(), death.size());
+    const int afterOne = lookedFor();
+    ASSERT_GT(afterOne, 0) << "the death song is asked for";
+    for (int i = 0; i < 500; ++i)
+        worldfuzz::applyPacket(death.data(), death.size());
+    EXPECT_EQ(lookedFor(), afterOne) << "each death told again searched the folders";
+    EXPECT_TRUE(GraphicManager::DeathFadeRunning());
+    // Once the view has darkened, the next death asks for the song again.
+    GraphicManager::SetDeathFadeStep(0);
+    worldfuzz::applyPacket(death.data(), death.size());
+    EXPECT_GT(lookedFor(), afterOne);
     worldfuzz::leaveWorld();
 }
