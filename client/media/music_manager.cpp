@@ -16,6 +16,7 @@
 #include "platform/random/random.h"
 
 #include <algorithm>
+#include <bitset>
 
 namespace {
 
@@ -161,11 +162,17 @@ int playOne(int song, int mayClose, int force, bool passedOver);
  */
 int playFrom(int& song, int mayClose, int force)
 {
+    // The sequence comes back to where it began well before the table's end in the world (its
+    // peaceful or combat songs): each song is tried once, not once each time round.
+    std::bitset<MusicManager::kSongCount> tried;
     for (int tries = 0; tries < MusicManager::kSongCount; ++tries) {
         const int played = playOne(song, mayClose, force, tries > 0);
         if (played != 0 || g_music.s.open || ShuttingDown != 0 || song < 0 || song >= MusicManager::kSongCount)
             return played;
+        tried.set(static_cast<size_t>(song));
         song = following(song);
+        if (tried.test(static_cast<size_t>(song)))
+            return 0;
     }
     return 0;
 }
@@ -232,6 +239,7 @@ int StartSongFile(const std::string& fileName, int mayClose)
             return 0;
         closeSong();
     }
+    ++g_music.s.filesLookedFor;
     const std::string path = FindSongFile(fileName);
     if (g_music.player == nullptr && g_music.loader && !path.empty()) {
         const std::function<platform::MidiPlayer*()> loader = std::move(g_music.loader);

@@ -70,6 +70,8 @@ struct State {
     int pendingSong = -1; // the number of the pending song; -1 when it was asked for by name
     int fadeAmount = 0;
     bool volumeApplied = false;
+    /** The times a song's file was looked for in the folders. */
+    int filesLookedFor = 0;
 };
 const State& CurrentState();
 

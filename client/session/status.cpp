@@ -148,9 +148,13 @@ void ApplyDeathStatus(const DeathStatusPacket& p)
     CloseModalMessage();
     DeleteAllTexts();
     Game().dead = true;
-    // The view darkens step by step and then shows "You are dead.".
+    // The view darkens step by step and then shows "You are dead.". The death song is asked for
+    // once a fade: a death told again while the view darkens (a server repeating it) asks for
+    // nothing more, where each request would look for the song's files again.
+    const bool fading = GraphicManager::DeathFadeRunning();
     GraphicManager::SetDeathFadeStep(1);
-    musicManager().PlaySong(kDeathSong, 1, 1);
+    if (!fading)
+        musicManager().PlaySong(kDeathSong, 1, 1);
     if (PlayerInWarMode())
         RequestWarMode(0);
 }

@@ -8,11 +8,13 @@
 #include "client/gumps/game/bark_gump.h"
 #include "client/gumps/game/page_queue_gump.h"
 #include "client/gumps/game/weather_display.h"
+#include "client/media/music_manager.h"
 #include "client/net/packet_table.h"
 #include "client/net/packets_chat.h"
 #include "client/net/packets_extended.h"
 #include "client/net/packets_trade.h"
 #include "client/net/packets_windows.h"
+#include "client/render/graphic_manager.h"
 #include "client/session/windows.h"
 #include "client/world/game_state.h"
 #include "client/world/object_manager.h"
@@ -272,6 +274,52 @@ Bytes filledSub(uint8_t id, const Bytes& sub, uint32_t i)
 }
 
 /**
+ * Rounds of two: an item at the player's feet, then its property list filling the packet (a
+ * crafter's name, then properties up to the end mark).
+ */
+Bytes largestProperties(uint32_t i)
+{
+    const uint32_t item = 0x40400000 + i / 2;
+    if (i % 2 == 0)
+        return Pkt(0x1A).u32(item).u16(0x0EED).u16(kX).u16(kY).u8(0).done();
+    Pkt p(0xBF);
+    p.u16(kExtendedItemProperties).u32(item).u32(0x41414141).u32(0xFFFFFFFD).u16(255).raw(std::string(255, 'c'));
+    const size_t count = (0xFFFF - 3 - 2 - 8 - 4 - 2 - 255 - 4) / 6;
+    for (size_t n = 0; n < count; ++n)
+        p.u32(0x41414141 + static_cast<uint32_t>(n)).u16(0xFFFF);
+    return p.u32(0xFFFFFFFF).done();
+}
+
+/** A party message of the longest text read, from a fresh serial. */
+Bytes longestPartyText(uint8_t operation, uint32_t i)
+{
+    return Pkt(0xBF).u16(kExtendedParty).u8(operation).u32(0x40400000 + i).utf16z(std::u16string(2047, u'p')).done();
+}
+
+/**
+ * A skills packet of the kind with the largest fields read: every name of the longest length that
+ * fills the packet; one change inside the table; otherwise a row for each skill of the table.
+ */
+Bytes largestSkills(uint8_t kind, uint32_t i)
+{
+    Pkt p(0x3A);
+    p.u8(kind);
+    if (SkillsKindOf(kind) == SkillsKind::Names) {
+        const size_t count = (0xFFFF - 3 - 1 - 2) / (2 + 255);
+        p.u16(static_cast<uint32_t>(count));
+        for (size_t n = 0; n < count; ++n)
+            p.u8(1).u8(255).raw(std::string(255, 'n'));
+    } else if (SkillsKindOf(kind) == SkillsKind::OneChange) {
+        p.u16(i % kSkillRows).u16(0xFFFF).u16(0xFFFF).u8(i % 3);
+    } else {
+        for (size_t n = 0; n < kSkillRows; ++n)
+            p.u16(static_cast<uint32_t>((n + i) % kSkillRows + 1)).u16(0xFFFF).u16(0xFFFF).u8(i % 3);
+        p.u16(0);
+    }
+    return p.done();
+}
+
+/**
  * Rows of their own for the ids whose sub-commands act differently, drawn from the lists the
  * client reads them by: the extended command's sub-commands and party operations it reads, the
  * kinds of chat message and of skills packet it tells apart (every value of a kind in turn).
@@ -290,12 +338,20 @@ const std::vector<Source>& subCommandSources()
                 continue;
             const Bytes bytes = {static_cast<uint8_t>(sub >> 8), static_cast<uint8_t>(sub)};
             made.push_back({0xBF, "sub-command " + hex(sub),
-                            [bytes](uint32_t i) { return filledSub(0xBF, bytes, i); }, 150});
+                            [bytes, sub](uint32_t i) {
+                                return sub == kExtendedItemProperties ? largestProperties(i) : filledSub(0xBF, bytes, i);
+                            },
+                            sub == kExtendedItemProperties ? 2 * 150u : 150u});
         }
         for (uint8_t operation : kPartyOperationsRead) {
             const Bytes bytes = {0, static_cast<uint8_t>(kExtendedParty), operation};
+            // A message's text ends within the units read; the other operations' counts fit the packet.
+            const bool message = operation == kPartyTell || operation == kPartyTellAll || operation == kPartyTellOther;
             made.push_back({0xBF, "party operation " + hex(operation),
-                            [bytes](uint32_t i) { return filledSub(0xBF, bytes, i); }, 150});
+                            [bytes, message, operation](uint32_t i) {
+                                return message ? longestPartyText(operation, i) : filledSub(0xBF, bytes, i);
+                            },
+                            150});
         }
         // Each chat row has the chat window opened again now and then (a closing kind closes it).
         const Bytes openChat = Pkt(0xB2).u16(1005).raw("ENU").u8(0).u16(0).u16(0).done();
@@ -327,7 +383,7 @@ const std::vector<Source>& subCommandSources()
             if (values.empty())
                 continue;
             made.push_back({0x3A, "skills kind " + hex(values.front()),
-                            [values](uint32_t i) { return filledSub(0x3A, {values[i % values.size()]}, i); }, 150});
+                            [values](uint32_t i) { return largestSkills(values[i % values.size()], i); }, 150});
         }
         return made;
     }();
@@ -760,4 +816,65 @@ TEST(HeldBudgetRefusal, WhatTheServerPutsInThePlayersPackLeavesHisOwnWindowsThei
     apply(Pkt(0x88).u32(kPlayer).field("Me", 60).u8(0).done());
     EXPECT_EQ(openWindows(), before + 1) << "his paperdoll";
     worldfuzz::leaveWorld();
+}
+
+TEST(HeldBudgetRefusal, ADeathToldAgainWhileTheViewDarkensLooksForNoSongFile)
+{
+    worldfuzz::startClientOnce();
+    worldfuzz::enterWorld(0);
+    const auto lookedFor = [] { return MusicManager::CurrentState().filesLookedFor; };
+    const Bytes death = Pkt(0x2C).u8(0).done();
+    worldfuzz::applyPacket(death.data(), death.size());
+    const int afterOne = lookedFor();
+    ASSERT_GT(afterOne, 0) << "the death song is asked for";
+    for (int i = 0; i < 500; ++i)
+        worldfuzz::applyPacket(death.data(), death.size());
+    EXPECT_EQ(lookedFor(), afterOne) << "each death told again searched the folders";
+    EXPECT_TRUE(GraphicManager::DeathFadeRunning());
+    // Once the view has darkened, the next death asks for the song again.
+    GraphicManager::SetDeathFadeStep(0);
+    worldfuzz::applyPacket(death.data(), death.size());
+    EXPECT_GT(lookedFor(), afterOne);
+    worldfuzz::leaveWorld();
+}
+
+// A row that only declares floods nothing: every packet a sub-command row sends is read by the
+// client's own decoder, none refused or passed over, and a skills row names skills of the table.
+TEST(HeldBudgetTable, EachSubCommandRowsPacketsAreReadAndNotRefused)
+{
+    for (const Source& s : subCommandSources()) {
+        for (uint32_t i = 0; i < std::min<uint32_t>(s.times, 256); ++i) {
+            const Bytes bytes = s.packet(i);
+            if (bytes[0] != s.id)
+                continue; // what the row makes first, for the packet to act on
+            PacketIn in = OpenPacket(bytes.data(), bytes.size());
+            bool decoded = false;
+            std::string skillsOutside;
+            if (s.id == 0xBF) {
+                ExtendedCommandPacket out;
+                decoded = DecodeExtendedCommand(in, out);
+            } else if (s.id == 0xB2) {
+                ChatMessagePacket out;
+                decoded = DecodeChatMessage(in, out);
+            } else if (s.id == 0x3A) {
+                SkillsPacket out;
+                decoded = DecodeSkills(in, out);
+                for (const SkillsPacket::Row& row : out.rows)
+                    if (row.number == 0 || row.number > kSkillRows)
+                        skillsOutside += " " + std::to_string(row.number);
+                if (decoded && SkillsKindOf(out.kind) != SkillsKind::Names && SkillsKindOf(out.kind) != SkillsKind::OneChange &&
+                    out.rows.empty())
+                    skillsOutside += " (no rows)";
+            } else {
+                ADD_FAILURE() << "no decoder named for 0x" << std::hex << int{s.id};
+            }
+            const bool read = decoded && in.payload.ok() && in.refusal == nullptr && !in.quiet;
+            EXPECT_TRUE(read)
+                << s.what << ", packet " << i << ": " << (in.refusal != nullptr ? in.refusal : in.quiet ? "passed over" : "not read");
+            EXPECT_TRUE(skillsOutside.empty()) << s.what << ", packet " << i << ": skills outside the table:" << skillsOutside;
+            if (!read || !skillsOutside.empty())
+                break; // one line a row
+
+        }
+    }
 }

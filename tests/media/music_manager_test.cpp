@@ -414,3 +414,31 @@ TEST_F(MusicManagerTest, AnEndNoticeAfterANewSongStartedLeavesItPlaying)
 }
 
 } // namespace
+
+TEST_F(MusicManagerTest, WithNoSongThatPlaysEachSongOfTheSequenceIsLookedForOnceARequest)
+{
+    // In the world the sequence goes round its peaceful or combat songs: with none on disk each
+    // was looked for again at each turn, every request searching the folders about fifty times.
+    struct Case {
+        const char* label;
+        bool inWorld, atWar;
+        int song;
+        int mostLookedFor; // the song asked for and the songs of its sequence
+    };
+    const Case cases[] = {
+        {"the death song in peace", true, false, 42, 1 + 9},
+        {"a combat song at war", true, true, 38, 3},
+        {"the title song at the title screens", false, false, kTitleSong, MusicManager::kSongCount},
+    };
+    std::filesystem::remove_all(dir.path() / "MUSIC");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        place.reset();
+        if (c.inWorld)
+            placePlayer(c.atWar);
+        MusicManager::CMusicManager();
+        EXPECT_EQ(PlaySong(c.song, 1, 1), 0);
+        EXPECT_LE(CurrentState().filesLookedFor, c.mostLookedFor);
+        EXPECT_FALSE(midi.playing);
+    }
+}
