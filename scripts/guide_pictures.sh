@@ -95,7 +95,7 @@ keep tip quiet first
 # The game area with the saved desktop's column of windows right of it.
 part world quiet 0 0 950 694
 part paperdoll quiet 650 0 262 324
-part status quiet 650 334 262 140
+part status quiet 646 334 262 140
 part fighting quiet 650 484 300 210
 # The paperdoll's help and the shard's menu, centred on the game area: tick its first line, OK.
 click 868 53; screen help; keep help quiet help

@@ -643,9 +643,13 @@ void drawLand(CLandTile& land, const WorldRect& clip)
     slopedCornerYs(sloped, ys);
     const int32_t k = WorldDrawing::ColumnKey(land.locX, land.locY) * 22 - DrawGrid::scrollX;
     const int32_t xs[4] = {k, k + 22, k, k - 22};
+    // A flat cell's diamond row holds the pixels whose lower edge lies inside the diamond, while a
+    // triangle's row holds those whose upper edge lies inside it: drawn a row higher, the triangles
+    // cover the pixels a flat cell with the same corners would, and meet the flat cells beside
+    // them without a gap (or an overlap).
     TexVertex v[4];
     for (size_t i = 0; i < 4; ++i)
-        v[i] = {xs[i], ys[i] - DrawGrid::scrollY, static_cast<uint8_t>(i + 1), sloped.cornerLights[i]};
+        v[i] = {xs[i], ys[i] - DrawGrid::scrollY - 1, static_cast<uint8_t>(i + 1), sloped.cornerLights[i]};
     int32_t tri[2][3];
     slopedTriangles(sloped, tri);
     const ViewCutState& view = Scene().view;

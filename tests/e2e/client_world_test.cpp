@@ -263,7 +263,7 @@ TEST(ClientInTheWorld, LogsInThroughTheScreensAndShowsTheWorld)
     EXPECT_EQ(testsupport::checkGoldenFrame("client_in_world", firstFrame, window.surfaceWidth(),
                                             window.surfaceHeight(),
                                             window.surfaceLayout() == platform::PixelLayout::Rgb565,
-                                            0x27256e21f3d8f4a8ull),
+                                            0xfbe72f3982090ea5ull),
               "");
 }
 

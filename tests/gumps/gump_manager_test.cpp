@@ -303,6 +303,7 @@ TEST(GumpManagerPlaces, AWindowPulledInsideStandsClearOfTheWindowsItDidNotCover)
 {
     struct Rect {
         int x, y, w, h;
+        bool hidden = false;
     };
     struct Case {
         const char* name;
@@ -315,14 +316,17 @@ TEST(GumpManagerPlaces, AWindowPulledInsideStandsClearOfTheWindowsItDidNotCover)
         {"nothing in the way", {{0, 0, 100, 100}}, {650, 484, 290, 210}, 610, 440},
         {"no clear place", {{0, 0, 900, 440}, {0, 440, 620, 210}}, {650, 484, 290, 210}, 610, 440},
         {"covering it already", {{600, 450, 100, 100}}, {650, 484, 290, 210}, 610, 440},
+        {"a hidden window is not kept clear of", {{650, 0, 240, 324}, {650, 334, 240, 150}, {360, 440, 290, 210, true}}, {650, 484, 290, 210}, 360, 440},
     };
     GumpHarness h;
     h.start(1024, 738);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<RecordingGump*> others;
-        for (const Rect& o : c.others)
+        for (const Rect& o : c.others) {
             others.push_back(new RecordingGump(o.x, o.y, o.w, o.h, kRed));
+            others.back()->visible = o.hidden ? 0 : 1;
+        }
         auto* window = new RecordingGump(c.pulled.x, c.pulled.y, c.pulled.w, c.pulled.h, kRed);
         CGumpManager::Update();
         resizeScreen(900, 650);

@@ -169,7 +169,7 @@ protected:
 
 // Regenerate after an intended change of the drawing or of the sample art: run the test, look
 // at the PNG it writes into the test build folder, and pin the checksum it reports.
-constexpr uint64_t kSampleScene = 0x71d3b9a7a0ee5c35ull;
+constexpr uint64_t kSampleScene = 0x1ce5c6fd7c2a1875ull;
 
 TEST_F(SampleSceneTest, TheSampleWorldRendersToItsPinnedFrame)
 {

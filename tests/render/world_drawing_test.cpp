@@ -614,3 +614,24 @@ TEST_F(WorldDrawingTest, TheViewFollowsTheCentreAndLooksAtTheRoofAgain)
 }
 
 } // namespace
+
+// A flat cell and the sloped cells below it on either side meet without a gap: along each row of
+// the flat diamond's lower half, the pixel just left of it and the one just right of it are the
+// slopes' (the scene's texture is black only at its first texel, at the slopes' top corners).
+TEST_F(WorldDrawingTest, SlopedLandMeetsTheFlatCellBesideItWithoutAGap)
+{
+    addLand(100, 100, 0);
+    addSloped(100, 101, {0, 0, -8, -8}); // its top and right corners are the flat cell's left and bottom
+    addSloped(101, 100, {0, -8, -8, 0}); // its top and left corners are the flat cell's right and bottom
+    redraw();
+    const WorldRect flat = play(DrawMapThingie::table[static_cast<size_t>(DrawMapThingie::CellIndex(100, 100))]->rect);
+    const auto isFlat = [](uint16_t pixel) { return pixel >= 0x4000 && pixel < 0x4400; };
+    for (int32_t y = flat.top + 23; y < flat.bottom - 1; ++y) {
+        int32_t first = flat.left;
+        while (!isFlat(at(first, y))) ++first;
+        int32_t last = flat.right - 1;
+        while (!isFlat(at(last, y))) --last;
+        EXPECT_NE(at(first - 1, y), 0) << "left of the flat cell, row " << y - flat.top;
+        EXPECT_NE(at(last + 1, y), 0) << "right of the flat cell, row " << y - flat.top;
+    }
+}

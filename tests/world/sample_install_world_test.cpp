@@ -63,3 +63,36 @@ TEST(SampleInstallWorld, TileDataMultiAndPaceTableReadBack)
 }
 
 } // namespace
+
+namespace {
+
+// The pond lies in hills: its rim slopes down to the water rather than standing as a cliff, so
+// that the sloped cells at its edge are drawn as banks and not as tall thin spikes of water.
+TEST(SampleInstallWorld, ThePondsBanksSlopeGentlyToTheWater)
+{
+    testsupport::TempDir dir;
+    const sampleinstall::Layout layout(dir.path());
+    std::string error;
+    ASSERT_TRUE(sampleinstall::writeInstallFolders(layout, error)) << error;
+    ASSERT_TRUE(sampleinstall::writeDataFiles(layout, error)) << error;
+    const formats::Bytes map = readFile(layout.install / "map0.mul");
+    // Blocks of 8 x 8 cells, column by column (512 blocks a column): a 4-byte header, then each
+    // cell's land tile (16 bits) and z (signed byte), row by row.
+    const auto cell = [&map](int32_t x, int32_t y) {
+        const size_t at = static_cast<size_t>((x / 8) * 512 + y / 8) * 196 + 4 + static_cast<size_t>((y % 8) * 8 + x % 8) * 3;
+        return std::pair<uint16_t, int32_t>{static_cast<uint16_t>(map.at(at) | map.at(at + 1) << 8), static_cast<int8_t>(map.at(at + 2))};
+    };
+    constexpr uint16_t kWater = 168;
+    int32_t waterCells = 0;
+    for (int32_t x = 1; x < 63; ++x)
+        for (int32_t y = 1; y < 127; ++y) {
+            const auto [tile, z] = cell(x, y);
+            if (tile != kWater) continue;
+            ++waterCells;
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}})
+                EXPECT_LE(std::abs(cell(x + dx, y + dy).second - z), 4) << "beside the water at " << x << ", " << y;
+        }
+    EXPECT_GT(waterCells, 0);
+}
+
+} // namespace

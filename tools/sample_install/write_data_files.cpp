@@ -51,6 +51,11 @@ formats::MapWriter drawMap()
             int8_t z = static_cast<int8_t>(std::lround(h));
             uint16_t tile = kGrass;
             const int dx = static_cast<int>(x) - 40, dy = static_cast<int>(y) - 30;
+            // The banks fall to the water over three and a half cells (the docks beyond them keep the
+            // hills' height), so that no rim cell stands as a cliff.
+            const double fromWater = std::sqrt(static_cast<double>(dx * dx + dy * dy)) - 4.5;
+            if (fromWater < 3.5)
+                z = static_cast<int8_t>(std::lround(-5.0 + (h + 5.0) * std::max(fromWater, 0.0) / 3.5));
             if (dx * dx + dy * dy < 25) {
                 tile = kWater;
                 z = -5;

@@ -254,10 +254,13 @@ void showWindowAt(CGump* gump, int x, int y)
     CGumpManager::AddDirty(gump->TreeRect());
 }
 
-/** A window that other windows keep clear of when it is pulled inside (the world view and its texts are no window). */
+/**
+ * A window that other windows keep clear of when it is pulled inside: one on the screen (a hidden
+ * one covers nothing), the world view and its texts being no window.
+ */
 bool standsAsWindow(const CGump* g)
 {
-    return !g->closing && g->IsBarkGump() == 0 && g->IsMapGump() == 0 && g->IsGameAreaEdge() == 0;
+    return !g->closing && g->visible != 0 && g->IsBarkGump() == 0 && g->IsMapGump() == 0 && g->IsGameAreaEdge() == 0;
 }
 
 bool overlaps(const GumpRect& a, const GumpRect& b)
