@@ -68,8 +68,8 @@ bool sessionReconnecting(const CServerSession* session)
 
 /**
  * "account lastname", and " (character)" once relayed: the character this login chose to play, none
- * before a choice (never a name of a list, which may be an earlier login's). An empty last name or
- * character leaves no blank or parentheses behind. A login beside the world played (a shard opened
+ * before a choice (never a name of a list, which may be an earlier login's). An empty last name
+ * leaves no blank behind. A login beside the world played (a shard opened
  * with it, a reconnect) leaves the title alone: it names the shard and character played.
  */
 void setLoginTitle()
@@ -79,7 +79,8 @@ void setLoginTitle()
     std::string title = AcctID;
     if (AcctLastName[0] != '\0')
         title += std::string(" ") + AcctLastName;
-    if (Connections().relayed != 0 && loginState().characterName[0] != '\0')
+    // Once relayed the parentheses stand, empty until this login names its character.
+    if (Connections().relayed != 0)
         title += std::string(" (") + loginState().characterName + ")";
     SetMainWindowTitle(title.c_str());
 }

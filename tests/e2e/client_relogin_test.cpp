@@ -99,8 +99,8 @@ TEST(ClientRelogin, TheTitleOverACharacterListNamesNoCharacterOfAnEarlierLogin)
     client.run(8000);
 
     ASSERT_EQ(client.stoppedAt(), "") << client.log();
-    EXPECT_EQ(listTitle[0], "Tavorn Vevovo - tester");
-    EXPECT_EQ(listTitle[1], "Tavorn Vevovo - second");
+    EXPECT_EQ(listTitle[0], "Tavorn Vevovo - tester ()");
+    EXPECT_EQ(listTitle[1], "Tavorn Vevovo - second ()");
     EXPECT_EQ(worldTitle, "Tavorn Vevovo - Brindle (tester)");
     EXPECT_TRUE(client.shard().failures().empty());
 }
@@ -149,7 +149,7 @@ TEST(ClientRelogin, ACharacterNamedAndGivenUpIsNotInTheTitleOfTheNextLogin)
     client.run(8000);
 
     ASSERT_EQ(client.stoppedAt(), "") << client.log();
-    EXPECT_EQ(nextListTitle, "Tavorn Vevovo - second");
+    EXPECT_EQ(nextListTitle, "Tavorn Vevovo - second ()");
     EXPECT_TRUE(client.shard().failures().empty());
 }
 
