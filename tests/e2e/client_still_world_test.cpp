@@ -1,4 +1,4 @@
-/** @file The whole client in a still world with figures while its clock jumps as on a busy machine: every frame presented shows the game area as a whole redraw of the same state draws it, with every figure in it; and walking in a window larger than its game area, every frame after a scroll shows the whole window as a whole redraw leaves it. */
+/** @file The whole client in a still world with figures while its clock jumps as on a busy machine: every frame presented shows the game area as a whole redraw of the same state draws it, with every figure in it, at either game size; and walking in a window larger than its game area, every frame after a scroll shows the whole window as a whole redraw leaves it. */
 #include "tests/e2e/client_harness.h"
 
 #include "client/core/display_mode.h"
@@ -73,12 +73,22 @@ int differingPixels(const std::vector<uint16_t>& shown)
     return differ;
 }
 
-TEST(ClientStillWorld, EveryFramePresentedUnderAJumpingClockIsTheWholeRedrawWithEveryFigure)
+/** The game area's size the client shows, "WxH". */
+std::string playAreaSize()
+{
+    const BlitRect area = DrawManager::PlayArea();
+    return std::to_string(area.right) + "x" + std::to_string(area.bottom);
+}
+
+void expectEveryFrameUnderAJumpingClockIsTheWholeRedraw(int playWidth, int playHeight)
 {
     testsupport::ShardSettings settings;
     settings.objects = testsupport::DefaultShardObjects(settings);
     testsupport::AddShardVendor(settings);
     e2e::ClientRun client(settings);
+    std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app)
+        << "GamePlayWindowSize=" << playWidth << "x" << playHeight << "\r\n";
+    std::string area;
     // The idle gestures draw from the world's own sequence: the same run every time.
     platform::Random gestures(7);
     constexpr int kFrames = 600;
@@ -92,6 +102,7 @@ TEST(ClientStillWorld, EveryFramePresentedUnderAJumpingClockIsTheWholeRedrawWith
     client.enterWorld(u"tester", u"secret");
     client.then("settled", [&, settled = 0]() mutable { return ++settled > 40; }, [&] {
         World().random = &gestures;
+        area = playAreaSize();
         // The pointer rests in a corner of the game area, away from the figures.
         client.moveTo(2, ScreenHeight - 3);
         watching = true;
@@ -131,6 +142,17 @@ TEST(ClientStillWorld, EveryFramePresentedUnderAJumpingClockIsTheWholeRedrawWith
     EXPECT_GT(framesWithAGesture, 0);
     EXPECT_EQ(framesMissingAFigure, 0);
     EXPECT_EQ(framesDiffering, 0);
+    EXPECT_EQ(area, std::to_string(playWidth) + "x" + std::to_string(playHeight)) << "the game area watched";
+}
+
+TEST(ClientStillWorld, EveryFramePresentedUnderAJumpingClockIsTheWholeRedrawWithEveryFigureAt640By480)
+{
+    expectEveryFrameUnderAJumpingClockIsTheWholeRedraw(640, 480);
+}
+
+TEST(ClientStillWorld, EveryFramePresentedUnderAJumpingClockIsTheWholeRedrawWithEveryFigureAt800By600)
+{
+    expectEveryFrameUnderAJumpingClockIsTheWholeRedraw(800, 600);
 }
 
 } // namespace
@@ -163,14 +185,19 @@ int differingPixelsOverTheWindow(const std::vector<uint16_t>& shown, int& firstX
     return differ;
 }
 
-TEST(ClientStillWorld, AWalkOutAndBackPresentsAfterEveryScrollTheWholeRedrawOverTheWholeWindow)
+/**
+ * With the game area's frame on, the back buffer is the window's: a window larger than the game
+ * area holds it at its corner.
+ */
+void expectAWalkOutAndBackPresentsTheWholeRedrawOverTheWholeWindow(int playWidth, int playHeight, int windowWidth,
+                                                                  int windowHeight)
 {
     testsupport::ShardSettings settings;
     settings.objects = testsupport::DefaultShardObjects(settings);
     e2e::ClientRun client(settings);
-    // With the game area's frame on, the back buffer is the window's: an 800 x 600 window holds
-    // the 640 x 480 game area at its corner.
-    std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app) << "AllowWindowResize=on\r\n";
+    std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app)
+        << "AllowWindowResize=on\r\nGamePlayWindowSize=" << playWidth << "x" << playHeight << "\r\n";
+    std::string area;
     bool watching = false;
     int scrolls = 0;
     int framesDiffering = 0;
@@ -181,24 +208,26 @@ TEST(ClientStillWorld, AWalkOutAndBackPresentsAfterEveryScrollTheWholeRedrawOver
     int ringPixels = 0, playPixels = 0;
     client.then("in the world", [&, settled = 0]() mutable { return ++settled > 20; }, [&] {
         platform::WindowMessage size = platform::WindowMessage::of(platform::WindowMessage::Kind::Size);
-        size.width = 800;
-        size.height = 600;
+        size.width = windowWidth;
+        size.height = windowHeight;
         client.window().postMessage(size);
     });
     // The new back buffer holds nothing yet: the view is drawn again whole, as the options' Apply draws it.
-    client.then("resized", [] { return ScreenWidth == 800; }, [] { DrawManager::RedrawAll(); });
+    client.then("resized", [&] { return ScreenWidth == windowWidth; }, [] { DrawManager::RedrawAll(); });
     client.then("settled", [&, settled = 0]() mutable { return ++settled > 20; }, [&] {
         ringPixels = ScreenWidth * ScreenHeight;
         playPixels = DrawManager::PlayArea().right * DrawManager::PlayArea().bottom;
         offset = ViewBufferOffset;
+        area = playAreaSize();
         watching = true;
-        client.rightDown(420, 330);
+        // Below and right of the player at the game area's centre, then above and left of it.
+        client.rightDown(playWidth / 2 + 100, playHeight / 2 + 90);
     });
     // Out down and to the right, then back up and to the left.
-    client.then("walked out", [&] { return client.shard().stepsAccepted() >= 4; }, [&] { client.rightUp(420, 330); });
+    client.then("walked out", [&] { return client.shard().stepsAccepted() >= 4; }, [&] { client.rightUp(playWidth / 2 + 100, playHeight / 2 + 90); });
     client.then("stood", [] { return Walk::State().count == 0 && Walk::State().unacknowledged == 0; },
-                [&] { client.rightDown(220, 150); });
-    client.then("walked back", [&] { return client.shard().stepsAccepted() >= 8; }, [&] { client.rightUp(220, 150); });
+                [&] { client.rightDown(playWidth / 2 - 100, playHeight / 2 - 90); });
+    client.then("walked back", [&] { return client.shard().stepsAccepted() >= 8; }, [&] { client.rightUp(playWidth / 2 - 100, playHeight / 2 - 90); });
     client.then("stood again", [] { return Walk::State().count == 0 && Walk::State().unacknowledged == 0; });
     client.afterPresent() = [&] {
         if (!watching || ViewBufferOffset == offset)
@@ -218,6 +247,17 @@ TEST(ClientStillWorld, AWalkOutAndBackPresentsAfterEveryScrollTheWholeRedrawOver
     EXPECT_GT(ringPixels, playPixels);
     EXPECT_GT(scrolls, 20);
     EXPECT_EQ(framesDiffering, 0) << firstDifference;
+    EXPECT_EQ(area, std::to_string(playWidth) + "x" + std::to_string(playHeight)) << "the game area watched";
+}
+
+TEST(ClientStillWorld, AWalkOutAndBackPresentsAfterEveryScrollTheWholeRedrawOverTheWholeWindowAt640By480)
+{
+    expectAWalkOutAndBackPresentsTheWholeRedrawOverTheWholeWindow(640, 480, 800, 600);
+}
+
+TEST(ClientStillWorld, AWalkOutAndBackPresentsAfterEveryScrollTheWholeRedrawOverTheWholeWindowAt800By600)
+{
+    expectAWalkOutAndBackPresentsTheWholeRedrawOverTheWholeWindow(800, 600, 1000, 750);
 }
 
 } // namespace
