@@ -929,10 +929,7 @@ TEST(ClientConnectionFaults, TheLostNoticeAnsweredWhileTheShardStaysAwayLeavesTh
 // refusal asks for no log-out, and nothing else of the session changes.
 TEST(ClientConnectionFaults, AShardOpenedBesideTheWorldThatRefusesItsLoginEndsOnlyThatConnection)
 {
-    testsupport::ShardSettings settings;
-    settings.body = 987; // the body that may type commands
-    settings.serveSecondShard = true;
-    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::ShardSettings settings = testsupport::GameMasterWithSecondShard();
     e2e::ClientRun client(settings);
     CClientSock* world = nullptr;
     Front ended;

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -359,6 +360,17 @@ void TestResolver::nameLoginServer(ClientRun& client)
 {
     std::ofstream(client.layout().install / "login.cfg", std::ios::binary)
         << "LoginServer=login.shard.test," << client.shard().loginPort() << "\r\n";
+}
+
+std::string FrameHash(const std::vector<uint16_t>& pixels)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (const uint16_t pixel : pixels)
+        for (const uint8_t byte : {static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 8)})
+            h = (h ^ byte) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
 }
 
 } // namespace e2e

@@ -208,4 +208,7 @@ struct TestResolver {
     static void nameLoginServer(ClientRun& client);
 };
 
+/** FNV-1a over a frame's pixels, as 16 hex digits: frames of two runs compared by their hashes. */
+std::string FrameHash(const std::vector<uint16_t>& pixels);
+
 } // namespace e2e

@@ -118,18 +118,6 @@ void writeMacros(e2e::ClientRun& client)
            "F7 0 0 0\nOpen Chat\n########\n";
 }
 
-/** FNV-1a over a frame's pixels. */
-std::string frameHash(const std::vector<uint16_t>& pixels)
-{
-    uint64_t h = 14695981039346656037ull;
-    for (const uint16_t pixel : pixels)
-        for (const uint8_t byte : {static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 8)})
-            h = (h ^ byte) * 1099511628211ull;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    return text;
-}
-
 void key(e2e::ClientRun& client, int function)
 {
     client.key(platform::vk::F1 + static_cast<uint32_t>(function - 1));
@@ -313,7 +301,7 @@ void playSecondSession(e2e::ClientRun& client, const std::string& round, size_t&
 {
     client.then("recording " + round, [] { return true; }, [&client, &sentFrom, &frames] {
         sentFrom = client.shard().received().size();
-        client.afterPresent() = [&client, &frames] { frames.push_back(frameHash(client.window().lastFrame())); };
+        client.afterPresent() = [&client, &frames] { frames.push_back(e2e::FrameHash(client.window().lastFrame())); };
     });
     client.then("second settled", [n = 0]() mutable { return ++n > 20; }, [&client] {
         client.type(u"\r");

@@ -551,10 +551,7 @@ TEST(ClientQuestions, AShardInTheBackgroundNeitherAnswersNorAsksTheQuestionsOfTh
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        testsupport::ShardSettings settings;
-        settings.body = 987; // the body that may type commands
-        settings.serveSecondShard = true;
-        settings.objects = testsupport::DefaultShardObjects(settings);
+        testsupport::ShardSettings settings = testsupport::GameMasterWithSecondShard();
         e2e::ClientRun client(settings);
         client.enterWorld(u"tester", u"secret");
         client.then("settled", [n = 0]() mutable { return ++n > 30; }, [&client] {

@@ -186,17 +186,6 @@ struct Record {
     }
 };
 
-std::string frameHash(const std::vector<uint16_t>& pixels)
-{
-    uint64_t h = 14695981039346656037ull;
-    for (const uint16_t pixel : pixels)
-        for (const uint8_t byte : {static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 8)})
-            h = (h ^ byte) * 1099511628211ull;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    return text;
-}
-
 std::string fileBytes(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
@@ -271,7 +260,7 @@ void putBackRunState(const fs::path& snapshot, const sampleinstall::Layout& to)
 void playSecondSession(e2e::ClientRun& client, size_t& sentFrom, std::vector<std::string>& frames)
 {
     client.then("recording", [] { return g_bInGame; }, [&client, &sentFrom, &frames] {
-        client.afterPresent() = [&client, &frames] { frames.push_back(frameHash(client.window().lastFrame())); };
+        client.afterPresent() = [&client, &frames] { frames.push_back(e2e::FrameHash(client.window().lastFrame())); };
     });
     client.then("second settled", [n = 0]() mutable { return ++n > 20; }, [&client] {
         client.type(u"hello\r");

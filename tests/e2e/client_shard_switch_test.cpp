@@ -65,10 +65,7 @@ std::vector<std::string> speechTo(testsupport::ScriptedShard& shard)
 
 TEST(ClientShardSwitch, TypedCommandsOpenTheSecondShardSwitchThroughTheMenuBothWaysAndCloseOne)
 {
-    testsupport::ShardSettings settings;
-    settings.body = 987; // the body that may type commands
-    settings.serveSecondShard = true;
-    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::ShardSettings settings = testsupport::GameMasterWithSecondShard();
     e2e::ClientRun client(settings);
     const testsupport::ShardSettings& served = client.shard().settings();
     const uint32_t firstObject = served.objects.front().serial;
@@ -261,10 +258,7 @@ TEST(ClientShardSwitch, ASecondShardOpenedBesideKeepsTheSlotOfTheCharacterPlayed
 // and the copy's server hears nothing.
 TEST(ClientShardSwitch, ACopyNamingAnEditServerStillOpensTheSecondShardThroughTheLoginsServer)
 {
-    testsupport::ShardSettings settings;
-    settings.body = 987; // the body that may type commands
-    settings.serveSecondShard = true;
-    settings.objects = testsupport::DefaultShardObjects(settings);
+    testsupport::ShardSettings settings = testsupport::GameMasterWithSecondShard();
     e2e::ClientRun client(settings);
     testsupport::LoopbackServer hers;
     const std::filesystem::path folder = client.layout().install / "Desktop" / "tester" / "Brindle" / "Tessa";

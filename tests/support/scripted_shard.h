@@ -311,6 +311,10 @@ void AddSkillExtras(ShardSettings& settings);
  * player has the game master's body, which may open it beside the first (`.con`).
  */
 ShardSettings SessionShardSettings(bool secondShard = false);
+
+/** The default objects, a second shard listed with a server of its own, and the game master's body
+ * that may open it beside the first (`.con`). */
+ShardSettings GameMasterWithSecondShard();
 /**
  * The numbered texts of the item property lists: the titles from 1042000 (a backpack, a bottle, a
  * gem, gold coins, a cloak, an item) and the property names from 1042010 (weight, contents,

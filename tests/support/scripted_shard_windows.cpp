@@ -137,6 +137,15 @@ void ScriptedShard::handleGameWindowAnswer(const Bytes& packet)
                                           std::u16string(said.begin(), said.end()))});
 }
 
+ShardSettings GameMasterWithSecondShard()
+{
+    ShardSettings settings;
+    settings.body = 987; // the body that may type commands
+    settings.serveSecondShard = true;
+    settings.objects = DefaultShardObjects(settings);
+    return settings;
+}
+
 ShardSettings SessionShardSettings(bool secondShard)
 {
     ShardSettings settings;
