@@ -1,5 +1,7 @@
 /** @file Where the sample's windows put their controls and texts, laid out with the sample's art and fonts: nothing covers, cuts or strays from what it belongs to. */
+#include "client/core/config_store.h"
 #include "client/data/art_blit.h"
+#include "client/data/data_settings.h"
 #include "client/data/gump_art.h"
 #include "client/data/span_routines.h"
 #include "client/data/text_draw_watch.h"
@@ -16,6 +18,7 @@
 #include "client/gumps/game/picker_gumps.h"
 #include "client/gumps/game/skill_gump.h"
 #include "client/gumps/game/spellbook_gump.h"
+#include "client/gumps/login/creation_screens.h"
 #include "client/gumps/framework/column_window.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/framework/button_gump.h"
@@ -363,6 +366,34 @@ TEST_F(SampleWindowLayout, ASkinHueShowsAlikeOnThePaperdollAndInTheWorld)
             setSpanHue(previousHue);
             EXPECT_EQ(drawnColours(paperdoll), drawnColours(drawn)) << "body " << animation << " in hue " << hue;
         }
+}
+
+// The appearance screen's colour bars show each colour as its palette's cell does, on a 5-5-5
+// display and on a 5-6-5 one (where the cells, like the art, are converted).
+TEST_F(SampleWindowLayout, TheAppearanceScreensColourBarsShowTheirPalettesColours)
+{
+    struct Restore {
+        ~Restore()
+        {
+            use565 = 0;
+            kzdata::dataSettings().use565 = false;
+        }
+    } restore;
+    for (const bool fiveSixFive : {false, true}) {
+        SCOPED_TRACE(fiveSixFive ? "5-6-5" : "5-5-5");
+        use565 = fiveSixFive ? 1 : 0;
+        kzdata::dataSettings().use565 = fiveSixFive;
+        auto* screen = new CCharCreationGump();
+        const std::pair<int, int> bars[] = {{154, 2}, {199, 3}, {244, 4}, {289, 0}, {334, 1}}; // y, picker
+        for (const auto& [y, picker] : bars) {
+            CHueControl* palette = screen->pickers[picker];
+            const uint16_t cell = palette->Frame(0)->pixel(palette->marginLeft + palette->selectedColumn * palette->cellWidth,
+                                                           palette->marginTop + palette->selectedRow * palette->cellHeight);
+            EXPECT_NE(cell, 1) << "the sample's hues are loaded";
+            EXPECT_EQ(screen->Bitmap().pixel(490 + 60, y + 12), cell) << "the bar at y " << y;
+        }
+        delete screen;
+    }
 }
 
 // Every window that opens centred opens centred on the game area, not on the whole client window

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 using testsupport::GumpEventDriver;
@@ -23,6 +27,13 @@ public:
     HueOwner() : RecordingGump(0, 0, 20, 20, 0x0700) {}
     void SetHueField(int field, int hue) override { events.push_back("field " + std::to_string(field) + " " + std::to_string(hue)); }
     void ApplyPickedHue(int hue) override { events.push_back("apply " + std::to_string(hue)); }
+};
+
+/** A window that owns a colour grid and logs the end of a choice made in it. */
+class GridOwner : public RecordingGump {
+public:
+    using RecordingGump::RecordingGump;
+    void OnChildPress(CGump*) override { events.push_back("chosen"); }
 };
 
 class HueGumpsTest : public ::testing::Test {
@@ -83,7 +94,7 @@ TEST_F(HueGumpsTest, TheGridsOfTheKindsHoldTheirHues)
 
 TEST_F(HueGumpsTest, AClickOrADragOnTheGridSelectsTheCellAndTellsTheOwner)
 {
-    auto* owner = new RecordingGump(100, 100, 200, 300, 0x0700);
+    auto* owner = new GridOwner(100, 100, 200, 300, 0x0700);
     auto* grid = new CHueControl(10, 10, 125, 280, 0, owner, 0, 0); // cells 15 x 35, margins 2 and 0
     EXPECT_EQ(grid->cellWidth, 15);
     EXPECT_EQ(grid->cellHeight, 35);
@@ -91,12 +102,14 @@ TEST_F(HueGumpsTest, AClickOrADragOnTheGridSelectsTheCellAndTellsTheOwner)
     const GumpBitmap* frame = grid->Frame(0);
     EXPECT_EQ(frame->pixel(3, 1), 1001 + 1);              // colour 16 of entry 1001 (hue 1002)
     EXPECT_EQ(frame->pixel(2 + 7, 17), 0x7FFF);           // the selected cell's centre
+    for (const int x : {0, 1, 2 + 120, 124})               // the margins beside the cells are painted
+        EXPECT_NE(frame->pixel(x, 140), 0) << x;
 
     driver.click(110 + 2 + 15 * 2 + 1, 110 + 35 * 3 + 1); // column 2, row 3
     EXPECT_EQ(grid->selectedColumn, 2);
     EXPECT_EQ(grid->selectedRow, 3);
     EXPECT_EQ(grid->selectedValue, 1001 + 3 + 2 * 8);
-    EXPECT_EQ(owner->take(), std::vector<std::string>{"changed"});
+    EXPECT_EQ(owner->take(), (std::vector<std::string>{"changed", "chosen"})); // the release ends the choice
     EXPECT_EQ(grid->Frame(0)->pixel(2 + 30 + 7, 105 + 17), 0x7FFF);
 
     // A drag past the grid keeps the last cell.
@@ -104,7 +117,10 @@ TEST_F(HueGumpsTest, AClickOrADragOnTheGridSelectsTheCellAndTellsTheOwner)
     EXPECT_EQ(grid->selectedColumn, 7);
     EXPECT_EQ(grid->selectedRow, 7);
     EXPECT_EQ(grid->selectedValue, 1057);
-    EXPECT_FALSE(owner->take().empty());
+    const std::vector<std::string> dragged = owner->take();
+    ASSERT_FALSE(dragged.empty());
+    EXPECT_EQ(dragged.back(), "chosen");
+    EXPECT_EQ(std::count(dragged.begin(), dragged.end(), "chosen"), 1);
 }
 
 TEST_F(HueGumpsTest, ThePaletteCornersPickTheFirstAndLastHueOfTheirShade)

@@ -1,12 +1,18 @@
 /** @file Making a character: professions, stats and skills, appearance, start city and the create request. */
 #include "client/core/config_store.h"
+#include "client/data/span_routines.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/login/creation_screens.h"
 #include "client/gumps/login/login_list_screens.h"
 #include "tests/login/login_test_fixture.h"
 #include "tests/support/file_damage.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace logintest {
 namespace {
@@ -32,6 +38,15 @@ protected:
     }
     /** An empty character list: the character screen goes straight on to the professions. */
     void startWithoutCharacters() { OpenCharacterScreen(); }
+    /** The appearance screen, after the warrior's page on an account without characters. */
+    CCharCreationGump* openAppearance()
+    {
+        startWithoutCharacters();
+        pressPageButton(0);
+        pressPageButton(0);
+        arrow();
+        return creation();
+    }
 };
 
 TEST_F(Creation, AWholeCharacterIsMadeAndTheCreateRequestCarriesEveryChoice)
@@ -341,11 +356,7 @@ namespace {
 // x 490 at y 154, 199, 244, 289 and 334): what the player sees there is the chosen colour.
 TEST_F(Creation, TheColourBarsShowThroughTheirPanels)
 {
-    startWithoutCharacters();
-    pressPageButton(0);
-    pressPageButton(0);
-    arrow();
-    ASSERT_NE(creation(), nullptr);
+    ASSERT_NE(openAppearance(), nullptr);
     driver.pass();
     harness.drawFrame();
     const std::vector<uint16_t>& frame = harness.window().lastFrame();
@@ -354,6 +365,210 @@ TEST_F(Creation, TheColourBarsShowThroughTheirPanels)
         const int x = 490 + 60, y = bar + 16;
         EXPECT_EQ(frame[static_cast<size_t>(y) * 640 + x], bitmap.pixels[static_cast<size_t>(y) * bitmap.width + x])
             << "the colour bar at y " << bar << " is hidden";
+    }
+}
+
+// An open colour palette stands in the place of the colour panels: over the panels' column the
+// player sees the palette's own swatches and margins, or the screen beside it, never a bit of a
+// panel; a press beside it switches to no other palette; and a colour chosen in it closes it, so
+// that the panels take the next press.
+TEST_F(Creation, AnOpenPaletteCoversThePanelsItStandsFor)
+{
+    CCharCreationGump* screen = openAppearance();
+    ASSERT_NE(screen, nullptr);
+    struct Colour {
+        const char* name;
+        CPanelChoiceGump* CCharCreationGump::*panel;
+        int picker;
+        int CCharCreationGump::*hue;
+    };
+    const Colour colours[] = {
+        {"skin", &CCharCreationGump::skinPanel, 2, &CCharCreationGump::skinHue},
+        {"shirt", &CCharCreationGump::shirtPanel, 3, &CCharCreationGump::shirtHue},
+        {"pants", &CCharCreationGump::pantsPanel, 4, &CCharCreationGump::pantsHue},
+        {"hair", &CCharCreationGump::hairPanel, 0, &CCharCreationGump::hairHue},
+        {"facial hair", &CCharCreationGump::facialPanel, 1, &CCharCreationGump::facialHue},
+    };
+    const auto shownPalettes = [&] {
+        std::vector<int> shown;
+        for (int i = 0; i < 5; ++i)
+            if (screen->pickers[i]->visible != 0)
+                shown.push_back(i);
+        return shown;
+    };
+    GumpRect column{640, 480, 0, 0};
+    for (const Colour& colour : colours) {
+        const CPanelChoiceGump* panel = screen->*colour.panel;
+        column = {std::min(column.left, panel->x), std::min(column.top, panel->y),
+                  std::max(column.right, panel->x + panel->width), std::max(column.bottom, panel->y + panel->height)};
+    }
+    for (size_t k = 0; k < std::size(colours); ++k) {
+        const Colour& colour = colours[k];
+        SCOPED_TRACE(colour.name);
+        const CPanelChoiceGump* panel = screen->*colour.panel;
+        CHueControl* palette = screen->pickers[colour.picker];
+        driver.click(panel->x + 20, panel->y + 10);
+        ASSERT_EQ(shownPalettes(), std::vector<int>{colour.picker});
+        driver.move(320, 5);
+        driver.pass();
+        harness.drawFrame();
+        const std::vector<uint16_t>& frame = harness.window().lastFrame();
+        const GumpBitmap& under = screen->Bitmap();
+        const GumpBitmap& swatches = *palette->Frame(0);
+        int stray = 0;
+        std::string first;
+        for (int y = column.top; y < column.bottom; ++y)
+            for (int x = column.left; x < column.right; ++x) {
+                const bool inside = x >= palette->x && x < palette->x + palette->width && y >= palette->y &&
+                                    y < palette->y + palette->height;
+                const uint16_t own = inside ? swatches.pixel(x - palette->x, y - palette->y) : under.pixel(x, y);
+                if ((inside && own == 0) || frame[static_cast<size_t>(y) * 640 + x] != own) {
+                    if (stray++ == 0)
+                        first = std::to_string(x) + ", " + std::to_string(y);
+                }
+            }
+        EXPECT_EQ(stray, 0) << "pixels of the panels show around the palette, the first at " << first;
+
+        // A press right of the palette, on the row of another panel, opens no other palette.
+        const CPanelChoiceGump* other = screen->*colours[(k + 1) % std::size(colours)].panel;
+        driver.click(palette->x + palette->width + 2, other->y + 10);
+        const std::vector<int> shown = shownPalettes();
+        EXPECT_TRUE(shown.empty() || shown == std::vector<int>{colour.picker}) << "another palette opened";
+
+        // Chosen: the colour is taken, the palette closes and the panels are there again.
+        if (palette->visible == 0)
+            driver.click(panel->x + 20, panel->y + 10);
+        ASSERT_EQ(palette->visible, 1);
+        driver.click(palette->x + palette->width / 2, palette->y + palette->height / 2);
+        EXPECT_EQ(screen->*colour.hue, palette->selectedValue);
+        EXPECT_EQ(shownPalettes(), std::vector<int>{});
+        EXPECT_EQ(panel->visible, 1);
+        driver.pass(MouseManager::DoubleClickTime()); // the next press is no double click's second
+    }
+
+    // The sex changed while a palette is open closes it and shows the panels of the new sex.
+    driver.click(screen->pantsPanel->x + 20, screen->pantsPanel->y + 10);
+    ASSERT_EQ(shownPalettes(), std::vector<int>{4});
+    driver.click(310 + 5, 408 + 5);
+    EXPECT_EQ(screen->sex, 1);
+    EXPECT_EQ(shownPalettes(), std::vector<int>{});
+    EXPECT_EQ((std::vector<int>{screen->skinPanel->visible, screen->shirtPanel->visible, screen->pantsPanel->visible,
+                                screen->skirtPanel->visible, screen->hairPanel->visible, screen->facialPanel->visible}),
+              (std::vector<int>{1, 1, 0, 1, 1, 0}));
+}
+
+// A colour double-clicked is chosen once: the second press, which lands where the palette stood
+// (on another colour's panel), opens no palette; a press there after the double-click time does.
+TEST_F(Creation, ADoubleClickedColourOpensNoOtherPalette)
+{
+    CCharCreationGump* screen = openAppearance();
+    ASSERT_NE(screen, nullptr);
+    driver.click(screen->skinPanel->x + 20, screen->skinPanel->y + 10);
+    CHueControl* skin = screen->pickers[2];
+    ASSERT_EQ(skin->visible, 1);
+    const int x = skin->x + skin->width / 2, y = screen->hairPanel->y + 10; // over the hair panel
+    const int hair = screen->hairHue;
+    driver.click(x, y);
+    driver.click(x, y);
+    EXPECT_EQ(screen->skinHue, skin->selectedValue);
+    EXPECT_EQ(screen->OpenPalette(), nullptr) << "the second press opened a palette";
+    EXPECT_EQ(screen->hairHue, hair);
+    driver.pass(MouseManager::DoubleClickTime());
+    driver.click(x, y);
+    EXPECT_EQ(screen->OpenPalette(), screen->pickers[0]) << "a press after the double-click time opens the hair palette";
+}
+
+// A palette held down while the screen goes (Enter, a name accepted) chooses nothing on the next
+// screen: the pointer moved there does not change the colour it left.
+TEST_F(Creation, APaletteHeldWhileTheScreenGoesChoosesNothingMore)
+{
+    CCharCreationGump* screen = openAppearance();
+    ASSERT_NE(screen, nullptr);
+    type("Rowan");
+    driver.click(screen->skinPanel->x + 20, screen->skinPanel->y + 10);
+    CHueControl* skin = screen->pickers[2];
+    ASSERT_EQ(skin->visible, 1);
+    driver.move(skin->x + 5, skin->y + 5);
+    driver.leftDown(skin->x + 5, skin->y + 5);
+    const int held = screen->skinHue;
+    driver.typeChar(13);
+    ASSERT_NE(city(), nullptr);
+    ASSERT_EQ(screen->visible, 0);
+    driver.move(skin->x + skin->width - 5, skin->y + skin->height - 5);
+    driver.pass();
+    EXPECT_EQ(screen->skinHue, held);
+    driver.leftUp(skin->x + skin->width - 5, skin->y + skin->height - 5);
+    EXPECT_EQ(screen->skinHue, held);
+}
+
+// An open palette's tool tip names it as the panel that opened it does, for either sex (the
+// palette of the pants is the skirt's for a female).
+TEST_F(Creation, AnOpenPaletteIsNamedAsThePanelThatOpenedIt)
+{
+    CCharCreationGump* screen = openAppearance();
+    ASSERT_NE(screen, nullptr);
+    for (const int sex : {0, 1}) {
+        if (screen->sex != sex)
+            screen->ToggleSex();
+        for (CPanelChoiceGump* panel : {screen->skinPanel, screen->shirtPanel, screen->pantsPanel, screen->skirtPanel,
+                                        screen->hairPanel, screen->facialPanel}) {
+            if (panel->visible == 0)
+                continue;
+            SCOPED_TRACE(panel->text);
+            screen->OnChildChanged(panel);
+            const CHueControl* palette = screen->OpenPalette();
+            ASSERT_NE(palette, nullptr);
+            EXPECT_EQ(palette->toolTipOverride, panel->toolTipOverride);
+            screen->ShowPalette(nullptr);
+        }
+    }
+}
+
+// The figure wears the colour its swatch and its bar show (table entry v for a value v), which is
+// the hue the create request carries (v + 1, drawn as entry v like every hue): every entry of this
+// table is one colour of its own, so the figure shows which entry it was drawn with.
+TEST_F(Creation, TheFigureWearsTheColourItsSwatchShows)
+{
+    std::vector<uint16_t> table(static_cast<size_t>(kHueTableEntries) * kHueEntryWords, 0);
+    const auto colourOf = [](int entry) { return static_cast<uint16_t>(0x4000 + entry); };
+    for (int i = 0; i < kHueTableEntries; ++i)
+        std::fill_n(table.begin() + static_cast<std::ptrdiff_t>(i) * kHueEntryWords, 32, colourOf(i));
+    setSpanHueTable(table.data(), kHueTableEntries);
+    struct Undo {
+        ~Undo() { setSpanHueTable(nullptr, 0); }
+    } undo;
+
+    CCharCreationGump* screen = openAppearance();
+    ASSERT_NE(screen, nullptr);
+    screen->facialField->value = 1; // a goatee, so that the facial hair is drawn
+    screen->OnChildChanged(screen->facialField);
+    const struct {
+        const char* name;
+        CPanelChoiceGump* CCharCreationGump::*panel;
+        int picker;
+    } colours[] = {
+        {"skin", &CCharCreationGump::skinPanel, 2},     {"shirt", &CCharCreationGump::shirtPanel, 3},
+        {"pants", &CCharCreationGump::pantsPanel, 4},   {"hair", &CCharCreationGump::hairPanel, 0},
+        {"facial hair", &CCharCreationGump::facialPanel, 1},
+    };
+    for (const auto& colour : colours) {
+        SCOPED_TRACE(colour.name);
+        const CPanelChoiceGump* panel = screen->*colour.panel;
+        driver.click(panel->x + 20, panel->y + 10);
+        CHueControl* palette = screen->pickers[colour.picker];
+        ASSERT_EQ(palette->visible, 1);
+        driver.click(palette->x + palette->width / 3, palette->y + palette->height / 3);
+        const int value = palette->selectedValue;
+        int shown = 0, neighbour = 0;
+        const GumpBitmap& bitmap = screen->Bitmap();
+        for (int y = 0; y < bitmap.height; ++y)
+            for (int x = 0; x < 475; ++x) { // left of the colour bars' frame
+                shown += bitmap.pixel(x, y) == colourOf(value) ? 1 : 0;
+                neighbour += bitmap.pixel(x, y) == colourOf(value - 1) ? 1 : 0;
+            }
+        EXPECT_GT(shown, 0) << "the figure does not wear the colour of value " << value;
+        EXPECT_EQ(neighbour, 0) << "the figure wears the colour of the entry before";
+        driver.pass(MouseManager::DoubleClickTime());
     }
 }
 

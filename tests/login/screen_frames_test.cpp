@@ -33,6 +33,13 @@ TEST_F(ScreenFrames, EveryScreenShowsItsFirstFrame)
         {"login_professions", [] { NewCharacterCallback(nullptr); }, 0x5ad690745bad9518ull},
         {"login_warrior", [] { loginState().profession->ChooseButton(1); }, 0xf7e87ba52d32a719ull},
         {"login_appearance", [] { loginState().profession->HandleButtonPress(CProfessionGump::kArrow); }, 0x906423c46e1ff4afull},
+        {"login_appearance_palette", [] { loginState().creation->OnChildChanged(loginState().creation->shirtPanel); }, 0x5c0bbdba3d09e000ull},
+        {"login_appearance_chosen", [] {
+             CCharCreationGump* creation = loginState().creation;
+             CHueControl* palette = creation->pickers[3];
+             palette->OnLButtonDown(palette->width / 2, palette->height / 2);
+             palette->OnLButtonUp(palette->width / 2, palette->height / 2);
+         }, 0x906423c46e1ff4afull}, // the panels again, as the screen opened (the fixture has no hues)
         {"login_city", [] {
              loginState().creation->nameField->SetText("Rowan");
              loginState().creation->NameCheck();

@@ -19,10 +19,7 @@
 
 #include <algorithm>
 
-namespace {
-
-/** Colour 16 of a table entry (hue index + 1), in the display's format; never 0. */
-uint16_t swatchColour(int entryIndex)
+uint16_t HueSwatchColour(int entryIndex)
 {
     const HueEntry* entry = HueManager::GetHue(entryIndex + 1);
     uint16_t colour = entry != nullptr ? entry->colors[16] : 1;
@@ -30,6 +27,8 @@ uint16_t swatchColour(int entryIndex)
         colour = Convert555To565(colour);
     return colour != 0 ? colour : 1;
 }
+
+namespace {
 
 void fillRect(GumpBitmap& bitmap, int left, int top, int w, int h, uint16_t colour)
 {
@@ -50,6 +49,9 @@ void blitInto(GumpBitmap& bitmap, const ArtImage* image, SpanRoutine span, const
     BlitArtClipped(span, image, rect, x, y);
     SetBlitTarget(target, pitch, previous.right, previous.bottom);
 }
+
+/** The colour grid's margins: the darkest colour that is not transparent. */
+constexpr uint16_t kMarginColour = 1;
 
 constexpr int kSliderX = 38;
 constexpr int kSliderY = 142;
@@ -112,10 +114,13 @@ void CHueControl::DrawSwatches()
     GumpBitmap* bitmap = Frame(0);
     if (bitmap == nullptr || cellWidth <= 0 || cellHeight <= 0)
         return;
+    // The margins round the grid are painted too: the control covers its whole rectangle, so
+    // nothing behind it shows between its cells and its edges.
+    fillRect(*bitmap, 0, 0, bitmap->width, bitmap->height, kMarginColour);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             fillRect(*bitmap, marginLeft + c * cellWidth, marginTop + r * cellHeight, cellWidth, cellHeight,
-                     swatchColour(Value(r, c)));
+                     HueSwatchColour(Value(r, c)));
     fillRect(*bitmap, marginLeft + selectedColumn * cellWidth + cellWidth / 2,
              marginTop + selectedRow * cellHeight + cellHeight / 2, 1, 1, 0x7FFF);
     CGumpManager::AddDirty(ScreenRect());
@@ -141,7 +146,8 @@ void CHueControl::OnClick(int px, int py)
 
 void CHueControl::OnDrag(int px, int py)
 {
-    if (pressed == 0)
+    // Held while its window went (hidden under the next screen), it chooses nothing unseen.
+    if (pressed == 0 || !IsShown())
         return;
     selectAt(px, py);
     DrawSwatches();
@@ -162,9 +168,12 @@ void CHueControl::OnLButtonDown(int px, int py)
 
 void CHueControl::OnLButtonUp(int, int)
 {
+    const bool chosen = pressed != 0;
     pressed = 0;
     if (MouseManager::Capture() == this)
         MouseManager::SetCapture(nullptr);
+    if (chosen && owner != nullptr)
+        owner->OnChildPress(this);
 }
 
 // ---- The hue picker window ------------------------------------------------------------------
@@ -273,7 +282,7 @@ void CHueGump::DrawPalette(int newHue)
     for (int r = 0; r < kPaletteRows; ++r)
         for (int c = 0; c < kPaletteColumns; ++c)
             fillRect(*bitmap, kPaletteLeft + c * kCell, kPaletteTop + r * kCell, kCell, kCell,
-                     swatchColour(2 + 100 * r + 5 * c + shade - 1));
+                     HueSwatchColour(2 + 100 * r + 5 * c + shade - 1));
     // The marker: a white plus in the middle of the hue's cell.
     const int cell = hue - 2 - shade;
     if (hue >= 2 && cell >= 0 && cell % 5 == 0 && cell / 100 < kPaletteRows && (cell % 100) / 5 < kPaletteColumns) {

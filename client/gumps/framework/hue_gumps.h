@@ -9,17 +9,22 @@
 
 class CThumbGump;
 
+/** Colour 16 of the hue table entry of this index (hue index + 1), in the display's format; never 0. */
+uint16_t HueSwatchColour(int entryIndex);
+
 /**
  * A grid of hue swatches. Kind 0: 8 x 8 cells over hues 1001..1057; kinds 1 and 2: 8 x 6 over
  * 1101..1148; kinds 3 to 5: 50 x 20 over 1..1001 (any other kind is taken as 0). The cells fill
- * the control, the remainder split into equal margins. A press or a drag selects the cell under
- * the pointer (kept within the grid) and tells the owner of the change.
+ * the control, the remainder split into equal margins (painted too: the control covers its whole
+ * rectangle). A press or a drag selects the cell under the pointer (kept within the grid) and tells
+ * the owner of the change; the release that ends it tells the owner that the choice is made (its
+ * child-press slot).
  */
 class CHueControl : public CDumbGump {
 public:
     CHueControl(int x, int y, int width, int height, int kind, CGump* owner, int surfaceArgument, int random);
 
-    /** Paints every cell in colour 16 of its hue and marks the selected cell's centre white. */
+    /** Paints the margins, every cell in colour 16 of its hue, and marks the selected cell's centre white. */
     void DrawSwatches();
     /** Selects the cell under (x, y), tells the owner, then paints. */
     void OnClick(int x, int y);

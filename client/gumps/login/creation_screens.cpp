@@ -9,7 +9,6 @@
 #include "client/core/player_files.h"
 #include "client/data/font_manager.h"
 #include "client/data/gump_art.h"
-#include "client/data/hue_manager.h"
 #include "client/data/language_manager.h"
 #include "client/gumps/framework/art_frame.h"
 #include "client/gumps/framework/gump_drawing.h"
@@ -25,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -678,29 +678,31 @@ void CCharCreationGump::DrawPreview()
     if (sex == 0)
         DrawTextInto(bitmap, 9, 1153, kStyleLabelX, 185, "Facial Hair Style");
     const int px = 238, py = 98;
-    DrawHuedArtInto(bitmap, sex == 0 ? 1889 : 1888, px, py, skinHue);
+    // A colour value v is table entry v, as its swatch and its bar show it and as the character
+    // wears it once made (the create request carries hue v + 1): the figure is drawn in hue v + 1.
+    const auto wear = [&](int art, int value) { DrawHuedArtInto(bitmap, art, px, py, value + 1); };
+    wear(sex == 0 ? 1889 : 1888, skinHue);
     DrawArtInto(bitmap, sex == 0 ? 1890 : 1891, px, py);
-    DrawHuedArtInto(bitmap, sex == 0 ? 1848 : 1892, px, py, pantsHue);
-    DrawHuedArtInto(bitmap, sex == 0 ? 1849 : 1812, px, py, shirtHue);
+    wear(sex == 0 ? 1848 : 1892, pantsHue);
+    wear(sex == 0 ? 1849 : 1812, shirtHue);
     if (hairItem != 0) {
         for (const HairStyle& style : kHairStyles)
             if (style.item == hairItem) {
                 const int art = sex == 0 ? style.maleArt : style.femaleArt;
                 if (art != 0)
-                    DrawHuedArtInto(bitmap, art, px, py, hairHue);
+                    wear(art, hairHue);
             }
     }
     if (sex == 0 && facialItem != 0) {
         for (const HairStyle& style : kFacialHairStyles)
             if (style.item == facialItem)
-                DrawHuedArtInto(bitmap, style.maleArt, px, py, facialHue);
+                wear(style.maleArt, facialHue);
     }
     const int bars[5] = {skinHue, shirtHue, pantsHue, hairHue, facialHue};
     static constexpr int kBarY[5] = {154, 199, 244, 289, 334};
-    for (int i = 0; i < (sex == 0 ? 5 : 4); ++i) {
-        const HueEntry* hue = HueManager::GetHue(bars[i] + 1);
-        FillInto(bitmap, 490, kBarY[i], 121, 24, hue != nullptr && hue->colors[16] != 0 ? hue->colors[16] : 1);
-    }
+    // Each bar in the colour its palette's cell shows (in the display's format, as the art is).
+    for (int i = 0; i < (sex == 0 ? 5 : 4); ++i)
+        FillInto(bitmap, 490, kBarY[i], 121, 24, HueSwatchColour(bars[i]));
     hairField->value = hairIndex;
     hairField->SetText(kHairStyles[hairIndex].text);
     facialField->value = facialIndex;
@@ -719,10 +721,37 @@ void CCharCreationGump::ToggleSex()
         hairItem = 0;
     }
     facialField->visible = male ? 1 : 0;
-    facialPanel->visible = male ? 1 : 0;
-    pantsPanel->visible = male ? 1 : 0;
-    skirtPanel->visible = male ? 0 : 1;
+    ShowPalette(nullptr);
     DrawPreview();
+}
+
+void CCharCreationGump::ShowPalette(CHueControl* shown)
+{
+    for (CHueControl* picker : pickers)
+        picker->visible = picker == shown ? 1 : 0;
+    // The panels stand under the palette, a few pixels wider than it: they are not there while it
+    // is open, so that none shows or takes a press beside it.
+    const int panels = shown == nullptr ? 1 : 0;
+    const int male = sex == 0 ? 1 : 0;
+    skinPanel->visible = panels;
+    shirtPanel->visible = panels;
+    pantsPanel->visible = panels & male;
+    skirtPanel->visible = panels & (1 - male);
+    hairPanel->visible = panels;
+    facialPanel->visible = panels & male;
+    if (shown != nullptr) {
+        shown->DrawSwatches();
+        shown->BringToFront(true);
+    }
+    Redraw();
+}
+
+CHueControl* CCharCreationGump::OpenPalette() const
+{
+    for (CHueControl* picker : pickers)
+        if (picker->visible != 0)
+            return picker;
+    return nullptr;
 }
 
 void CCharCreationGump::OnChildChanged(CGump* child)
@@ -747,11 +776,15 @@ void CCharCreationGump::OnChildChanged(CGump* child)
     else if (child == pantsPanel || child == skirtPanel)
         show = pickers[4];
     if (show != nullptr) {
-        for (CHueControl* picker : pickers)
-            picker->visible = picker == show ? 1 : 0;
-        show->DrawSwatches();
-        show->BringToFront(true);
-        Redraw();
+        // The second press of a colour double-clicked lands where its palette stood, on a panel:
+        // it opens nothing.
+        const bool secondPress = colourChosen && tickNow() - colourChosenAt < MouseManager::DoubleClickTime();
+        colourChosen = false;
+        if (secondPress)
+            return;
+        // The palette is named as the panel that opened it (the pants' palette is the skirt's for a female).
+        show->toolTipOverride = child->toolTipOverride;
+        ShowPalette(show);
         return;
     }
     if (child == hairField) {
@@ -767,8 +800,23 @@ void CCharCreationGump::OnChildChanged(CGump* child)
 
 void CCharCreationGump::OnChildPress(CGump* child)
 {
+    // A colour chosen in the open palette, or a press on a field beside it, closes it.
+    colourChosen = std::find(std::begin(pickers), std::end(pickers), child) != std::end(pickers);
+    if (colourChosen)
+        colourChosenAt = tickNow();
+    if (OpenPalette() != nullptr)
+        ShowPalette(nullptr);
     if (child == hairField || child == facialField)
         OnDropDown(child);
+}
+
+void CCharCreationGump::OnLButtonDown(int px, int py)
+{
+    CLoginScreenGump::OnLButtonDown(px, py);
+    colourChosen = false;
+    // A press on the screen beside the open palette closes it.
+    if (OpenPalette() != nullptr)
+        ShowPalette(nullptr);
 }
 
 void CCharCreationGump::OnDropDown(CGump* child)

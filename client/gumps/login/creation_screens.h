@@ -6,6 +6,7 @@
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/profession_data.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,13 @@ public:
 
     void DrawPreview();
     void ToggleSex();
+    /**
+     * Opens a colour palette over the colour panels (they are hidden while it is open), or with
+     * none closes the open one and shows the panels of the sex chosen.
+     */
+    void ShowPalette(CHueControl* shown);
+    /** The colour palette open, or none. */
+    CHueControl* OpenPalette() const;
     /** The arrow: checks the name and opens the start city. */
     void NameCheck();
 
@@ -113,6 +121,7 @@ public:
     void OnChildPress(CGump* child) override;
     void OnChildEnter() override;
     void OnChildEscape() override;
+    void OnLButtonDown(int x, int y) override;
     int GetToolTipId(int, int) override { return -1; }
     GumpTraits Traits() const override { return {GumpKind::CharCreation, kScreenFlags}; }
     void HandleButtonPress(int id) override;
@@ -136,6 +145,9 @@ public:
     CButtonGump* maleButton = nullptr;
     CButtonGump* femaleButton = nullptr;
     GumpRef<CScrollChoiceGump> styleList;
+    /** A colour was chosen by the last press, at this tick (a press on a panel soon after is its double click's second). */
+    bool colourChosen = false;
+    uint32_t colourChosenAt = 0;
 };
 
 /** The hair styles: text, item graphic, male and female preview art (0 = none). */
