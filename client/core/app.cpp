@@ -277,6 +277,11 @@ void QueueUnicodeSpeech(const std::u16string& text, int mode)
     g_appSession.speechQueue.push_back({text, mode});
 }
 
+void DropQueuedSpeech()
+{
+    g_appSession.speechQueue.clear();
+}
+
 size_t QueuedSpeechLines()
 {
     return g_appSession.speechQueue.size();

@@ -93,6 +93,8 @@ void QueueSpeech(const char* text, int32_t length, int mode);
 /** The same for a line of 16-bit speech: it goes out whole, every unit as it was typed. */
 void QueueUnicodeSpeech(const std::u16string& text, int mode);
 size_t QueuedSpeechLines();
+/** The held-back lines go unsaid: they were said to the world left for another shard's. */
+void DropQueuedSpeech();
 /** "[Spam detected, speech queued for N seconds]"; empty when there is no limit. */
 std::string SpeechQueuedNotice();
 

@@ -350,6 +350,11 @@ void ReadCharData(const std::string& bytes)
         uint16_t& slot = i < kCharDataSlots ? CharDataSpeechHues[i] : CharDataEmoteHues[i - kCharDataSlots];
         slot = getU16(bytes, static_cast<size_t>(2 * i));
     }
+    TakeSlotHues();
+}
+
+void TakeSlotHues()
+{
     const int slot = DefaultChar >= 0 && DefaultChar < kCharDataSlots ? DefaultChar : 0;
     CurrentSpeechHue = CharDataSpeechHues[slot];
     CurrentEmoteHue = CharDataEmoteHues[slot];

@@ -56,6 +56,8 @@ void LoadCharData();
 void ReloadSharedCharData();
 /** Writes the character data to the character's copy when its folder exists, else chardata.mul. */
 void SaveCharData();
+/** The speech and emote hues in use become those of the current DefaultChar slot (a switch made another slot current). */
+void TakeSlotHues();
 
 /** Loads kzbscene.lst and ignore.lst; a missing file leaves its list empty. */
 void LoadFilterLists();

@@ -7,6 +7,7 @@
 #include "client/core/kz_report.h"
 #include "client/core/main_window.h"
 #include "client/core/net_services.h"
+#include "client/core/player_files.h"
 #include "client/core/shared_functions.h"
 #include "client/net/client_sock.h"
 #include "client/net/net_facilities.h"
@@ -375,8 +376,11 @@ void ActivateServerSession(CServerSession& session)
     CServerSession* left = FindServerSession(ActiveConnection());
     if (left != nullptr)
         left->characterSlot = DefaultChar;
-    if (session.characterSlot >= 0)
+    if (session.characterSlot >= 0) {
         DefaultChar = session.characterSlot;
+        // She speaks in the hues of her slot, never in those of the character left.
+        TakeSlotHues();
+    }
     netHost().SwitchPlayedCharacter(left, session);
     SetActiveConnection(session.connection);
     netHost().RestorePlayerState(session);
@@ -386,6 +390,14 @@ void ActivateServerSession(CServerSession& session)
     char title[128];
     std::snprintf(title, sizeof title, "%s (%s)", AcctID, session.shardName.c_str());
     SetMainWindowTitle(title);
+}
+
+std::string PlayedShardName()
+{
+    // Without a connection played, no session is (a session not yet connected has none either).
+    const CClientSock* active = ActiveConnection();
+    const CServerSession* played = active != nullptr ? FindServerSession(active) : nullptr;
+    return played != nullptr && !played->shardName.empty() ? played->shardName : std::string(ShardName);
 }
 
 void SaveActiveSessionState()

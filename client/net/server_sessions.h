@@ -94,6 +94,8 @@ void ChooseServerSessionFromMenu(int markActive, std::function<void(int32_t conn
 void DropWorldForServerSwitch(std::function<void()> then);
 void ActivateServerSession(CServerSession& session);
 void SaveActiveSessionState();
+/** The shard of the world played: the active connection's (after a switch, the shard switched to), else the one the login chose. */
+std::string PlayedShardName();
 
 /** The main loop's walk: each entry in list order, its close flag honoured, then deletion of released connections. */
 void PollServerSessions();

@@ -222,6 +222,18 @@ int32_t GraphicManager::DeathFadeStep()
     return g_graphics.deathFadeStep;
 }
 
+void GraphicManager::EndDeathFade()
+{
+    if (g_graphics.deathFadeStep == 0)
+        return;
+    g_graphics.deathFadeStep = 0;
+    DrawManager::RedrawAll();
+    if (CPacketSink* connection = MainConnection()) {
+        const uint8_t deathStatus[2] = {0x2C, 0x02};
+        connection->SendPacket(deathStatus, sizeof deathStatus);
+    }
+}
+
 KZ_SERVICE_SLOT(FrameServices, frameServicesSlot, "frame")
 
 int GraphicManager::DrawFrame()
@@ -234,14 +246,8 @@ int GraphicManager::DrawFrame()
         const int32_t before = g_graphics.deathFadeStep++;
         if (before == 15)
             frame.ShowDeathText();
-        if (g_graphics.deathFadeStep > 31) {
-            g_graphics.deathFadeStep = 0;
-            DrawManager::RedrawAll();
-            if (CPacketSink* connection = MainConnection()) {
-                const uint8_t deathStatus[2] = {0x2C, 0x02};
-                connection->SendPacket(deathStatus, sizeof deathStatus);
-            }
-        }
+        if (g_graphics.deathFadeStep > 31)
+            EndDeathFade();
     } else {
         DrawManager::RedrawDirtyRects();
     }

@@ -98,6 +98,8 @@ public:
     static void SetDeathFadeStep(int32_t step);
     static int32_t DeathFadeStep();
     static bool DeathFadeRunning() { return DeathFadeStep() != 0; }
+    /** A fade under way ends now as it ends by itself: the world redrawn, its server told (0x2C 02) on the main connection. */
+    static void EndDeathFade();
 
 
     /**

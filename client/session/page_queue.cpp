@@ -22,16 +22,6 @@ namespace {
 constexpr int32_t kQueueHue = 33;
 constexpr int32_t kQueueFont = 3;
 
-/** The shard the player plays on now. */
-std::string currentShard()
-{
-    const CClientSock* active = ActiveConnection();
-    if (const CServerSession* session = active != nullptr ? FindServerSession(active) : nullptr;
-        session != nullptr && !session->shardName.empty())
-        return session->shardName;
-    return ShardName;
-}
-
 bool sameName(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
@@ -77,7 +67,7 @@ void ApplyPageQueueCall(const PageQueueCallPacket& p)
     if (FindPageDetails() != nullptr || gamepackets::roomForWindow("a call's details"))
         ShowPageDetails(BuildPageDetailsText(p));
     CurrentPageCall() = p;
-    if (p.flag == 0 && !sameName(p.shardName, currentShard())) {
+    if (p.flag == 0 && !sameName(p.shardName, PlayedShardName())) {
         SaveActiveSessionState();
         if (FindServerSessionByName(p.shardName.c_str()) != nullptr) {
             char speech[64];

@@ -20,7 +20,10 @@ void DropWorldForSwitch(std::function<void()> then)
     // active one: what they send on closing (a book's pages, the profile, the chat's leave, a
     // query's cancel) goes to their own shard, or nowhere when it is gone, never to the shard
     // switched to.
+    // Her desktop is written as the windows stand, as at a log-out: the world switched to is
+    // another character's, whose windows go into no file of hers.
     CGumpManager::AfterClosings([then = std::move(then)] {
+        CGumpManager::SaveDesktopOfTheWorldLeft();
         CloseSessionWindows();
         DropSessionWorld();
         if (CPlayerMobile* player = World().player)
@@ -57,6 +60,9 @@ void RestorePlayerStateFrom(const CServerSession& session)
     MapView::SetCenter(session.x, session.y, z);
     player->MoveTo(session.x, session.y, z);
     player->Invalidate();
+    // Back in the world her files are named for: the windows the switch away closed open again
+    // where her desktop, written at that switch, holds them.
+    CGumpManager::ReopenDesktopWindows();
 }
 
 void SwitchPlayedCharacterName(CServerSession* left, const CServerSession& to)

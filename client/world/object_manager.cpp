@@ -600,12 +600,14 @@ void DeleteAllButPlayer()
     }
 }
 
-void ResetSession()
+namespace {
+
+/** Every object but the player released, also what the world reset keeps, and what the world remembers of them forgotten. */
+void releaseAllButPlayer(WorldState& w)
 {
-    WorldState& w = g_world;
     DeleteAllButPlayer();
-    // Nothing but the player is left for the next session: what the world reset keeps on it (the
-    // layers above 25, the bank box and its contents) and the mobiles kept off the map go too.
+    // Nothing but the player is left: what the world reset keeps on it (the layers above 25, the
+    // bank box and its contents) and the mobiles kept off the map go too.
     if (CPlayerMobile* player = w.player) {
         for (CObj*& slot : player->layers) {
             CObj* item = slot;
@@ -622,6 +624,21 @@ void ResetSession()
         o = w.objects.head;
     }
     forgetSession(w);
+}
+
+} // namespace
+
+void DropWorld()
+{
+    // The world switched to is another character's: what the world reset keeps on the player (her
+    // bank box) is of the world left.
+    releaseAllButPlayer(g_world);
+}
+
+void ResetSession()
+{
+    WorldState& w = g_world;
+    releaseAllButPlayer(w);
     if (CPlayerMobile* player = w.player) player->ForgetSession();
 }
 

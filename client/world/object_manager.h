@@ -168,6 +168,14 @@ bool DeleteObject(uint32_t serial);
 /** The world reset: everything but the player. */
 void DeleteAllButPlayer();
 /**
+ * The world left for another shard's: every object but the player released as at a log-out (also
+ * what the world reset keeps: the player's layers above 25 with her bank box, the mobiles kept off
+ * the map), and what the world remembers of its objects forgotten (the pick-up under way, the last
+ * used object, the opponent, the death links, the kept overhead messages). Serials are each shard's
+ * own: none of these may act on an object of the world taking over.
+ */
+void DropWorld();
+/**
  * A log-out: every object but the player released (also what the world reset keeps: the
  * player's layers above 25 and the mobiles kept off the map), and what the world remembers of the
  * session forgotten (the death links, the kept overhead messages, the pick-up, the last used

@@ -7,12 +7,15 @@
 #include "client/core/kz_report.h"
 #include "client/core/service_slot.h"
 #include "client/gumps/framework/gump_manager.h"
+#include "client/gumps/login/creation_screens.h"
 #include "client/gumps/login/login_screens.h"
 #include "client/gumps/login/login_state.h"
+#include "client/net/net_facilities.h"
 #include "client/world/object_manager.h"
 #include "platform/exit/exit.h"
 #include "platform/keystore/key_store.h"
 #include "platform/message_box/message_box.h"
+#include "platform/net/host_resolver.h"
 #include "platform/platform.h"
 #include "platform/process/process.h"
 #include "platform/system/system_info.h"
@@ -23,12 +26,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -129,9 +134,59 @@ bool shardScreenShown()
     return false;
 }
 
+/** The question "Play as ...?" of a character that asks for her password, once it is up. */
+bool characterPasswordAsked()
+{
+    for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+        if (dynamic_cast<CPlayCharGump*>(g) != nullptr && !g->closing)
+            return true;
+    return false;
+}
+
 } // namespace
 
 /** What a run changes in the process and puts back afterwards. */
+namespace {
+
+/**
+ * The name service's look-ups answered before the client waits on them, for one run: the run's
+ * clock moves a fixed step a pass, far faster than real time, so that a look-up on a thread of
+ * its own could outlast the client's time limit on a busy machine. A look-up unanswered after a
+ * few seconds stays under way. The tests' own fake resolvers answer as their tests say: they are
+ * left in place.
+ */
+class AnsweredLookups final : public platform::HostResolver {
+public:
+    AnsweredLookups() : inner_(netFacilities().resolver)
+    {
+        if (inner_ != nullptr && dynamic_cast<platform::FakeHostResolver*>(inner_) == nullptr)
+            netFacilities().resolver = this;
+    }
+    ~AnsweredLookups() override
+    {
+        if (netFacilities().resolver == this)
+            netFacilities().resolver = inner_;
+    }
+    AnsweredLookups(const AnsweredLookups&) = delete;
+    AnsweredLookups& operator=(const AnsweredLookups&) = delete;
+
+    int resolve(const char* host, uint32_t* addresses, int capacity) override { return inner_->resolve(host, addresses, capacity); }
+    std::unique_ptr<platform::HostLookup> lookUp(const std::string& host) override { return answered(inner_->lookUp(host)); }
+    std::unique_ptr<platform::HostLookup> lookUpLocalHost() override { return answered(inner_->lookUpLocalHost()); }
+
+private:
+    static std::unique_ptr<platform::HostLookup> answered(std::unique_ptr<platform::HostLookup> lookup)
+    {
+        for (int waits = 0; lookup != nullptr && !lookup->answered() && waits < 500; ++waits)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return lookup;
+    }
+
+    platform::HostResolver* inner_;
+};
+
+} // namespace
+
 struct ClientRun::Context {
     testsupport::TempDir dir;
     std::filesystem::path previousDir = std::filesystem::current_path();
@@ -185,11 +240,14 @@ void ClientRun::toCharacterList(const std::u16string& account, const std::u16str
          [this] { click(150 + 74 + 4, 90 + 10 + 5); });
 }
 
-void ClientRun::enterWorld(const std::u16string& account, const std::u16string& password)
+void ClientRun::enterWorld(const std::u16string& account, const std::u16string& password, const std::u16string& characterPassword)
 {
     toCharacterList(account, password);
     then("character list", [this] { return shardRan("game-login") && loginState().characterScreen != nullptr; },
          [this] { click(610 + 5, 445 + 5); });
+    if (!characterPassword.empty())
+        then("the character's password asked", [] { return characterPasswordAsked(); },
+             [this, characterPassword] { type(characterPassword + u"\r"); });
     then("in the world", [this] { return shard_->scriptDone() && g_bInGame && World().player != nullptr; });
 }
 
@@ -198,18 +256,17 @@ void ClientRun::enterWorldAgain(const std::u16string& password, const std::strin
     enterWorldAgainAs(u"", password, round);
 }
 
-void ClientRun::enterWorldAgainAs(const std::u16string& account, const std::u16string& password, const std::string& round)
+std::shared_ptr<ClientRun::LoginsBefore> ClientRun::toShardChosenAgainAs(const std::u16string& account, const std::u16string& password,
+                                                                          const std::string& round)
 {
     // Every wait after the typing waits on a step the shard runs anew for this login: the steps of
     // the login before have run too, and the shard forgets them only once it saw that login end.
-    struct Before {
-        int accountLogins = 0, gameLogins = 0;
-    };
-    auto before = std::make_shared<Before>();
+    auto before = std::make_shared<LoginsBefore>();
     then("main menu " + round, [this] { return !g_bInGame && loginState().acctLogin != nullptr; },
          [this, account, password, before] {
              before->accountLogins = shard_->timesRun("account-login");
              before->gameLogins = shard_->timesRun("game-login");
+             before->creates = shard_->timesRun("create-character");
              // The password field may hold the password kept from the last login: it is emptied first.
              const std::u16string emptied = std::u16string(32, u'\b');
              if (account.empty())
@@ -219,11 +276,46 @@ void ClientRun::enterWorldAgainAs(const std::u16string& account, const std::u16s
          });
     then("shard list " + round, [this, before] { return shard_->timesRun("account-login") > before->accountLogins && shardScreenShown(); },
          [this] { click(150 + 74 + 4, 90 + 10 + 5); });
+    return before;
+}
+
+void ClientRun::enterWorldAgainAs(const std::u16string& account, const std::u16string& password, const std::string& round)
+{
+    const std::shared_ptr<LoginsBefore> before = toShardChosenAgainAs(account, password, round);
     then("character list " + round,
          [this, before] { return shard_->timesRun("game-login") > before->gameLogins && loginState().characterScreen != nullptr; },
          [this] { click(610 + 5, 445 + 5); });
     then("in the world " + round, [this, before] {
         return shard_->timesRun("game-login") > before->gameLogins && shard_->scriptDone() && g_bInGame && World().player != nullptr;
+    });
+}
+
+void ClientRun::createCharacterAgainAs(const std::u16string& account, const std::u16string& password, const std::u16string& name,
+                                       const std::string& round)
+{
+    const std::shared_ptr<LoginsBefore> before = toShardChosenAgainAs(account, password, round);
+    const auto arrow = [this] { click(610 + 5, 445 + 5); };
+    then("profession " + round,
+         [this, before] { return shard_->timesRun("game-login") > before->gameLogins && loginState().profession != nullptr; },
+         [this, arrow] {
+             click(480 + 20, 100 + 79 + 20); // the mage
+             arrow();
+         });
+    then("creation " + round, [] { return loginState().creation != nullptr; }, [this, name, arrow] {
+        type(name);
+        arrow();
+    });
+    then("city " + round, [] { return loginState().city != nullptr; }, [this, arrow] {
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (loginState().city->CityAt(x, y) == 1) {
+                    click(x, y);
+                    arrow();
+                    return;
+                }
+    });
+    then("in the world " + round, [this, before] {
+        return shard_->timesRun("create-character") > before->creates && shard_->scriptDone() && g_bInGame && World().player != nullptr;
     });
 }
 
@@ -241,6 +333,7 @@ int ClientRun::run(int maxPasses)
     platform::setCurrent(&c.platform);
     platform::ScopedMessageBoxSink boxScope(c.boxes);
     platform::ScopedExitHook exitHook;
+    const AnsweredLookups names;
     std::filesystem::current_path(layout_->install);
     for (const SlotOnDefault& slot : SlotsLeftOnDefault())
         testsupport::ExpectDefault(slot.slot);

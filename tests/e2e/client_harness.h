@@ -117,8 +117,9 @@ public:
      * The steps from the main menu into the world: the account and password typed (the password
      * field has the focus; Tab goes to the account), the first shard clicked, then the arrow of
      * the character screen; done once the shard's script has run and the player is in the world.
+     * A character who asks for her password gets `characterPassword` typed at the question, then Enter.
      */
-    void enterWorld(const std::u16string& account, const std::u16string& password);
+    void enterWorld(const std::u16string& account, const std::u16string& password, const std::u16string& characterPassword = u"");
     /** The steps of enterWorld up to the shard chosen; the test goes on at the character screen. */
     void toCharacterList(const std::u16string& account, const std::u16string& password);
     /**
@@ -128,6 +129,12 @@ public:
     void enterWorldAgain(const std::u16string& password, const std::string& round = "again");
     /** The same with another account: the account field is emptied and the account typed after the password. */
     void enterWorldAgainAs(const std::u16string& account, const std::u16string& password, const std::string& round);
+    /**
+     * The same login for an account without characters: she is made through the creation screens
+     * (a mage named `name`, the shard's second start city) and enters the world.
+     */
+    void createCharacterAgainAs(const std::u16string& account, const std::u16string& password, const std::u16string& name,
+                                const std::string& round);
     /** Whether the shard has run the named step of its script. */
     bool shardRan(const std::string& step) const;
     /** Adds a step: once `ready` holds (checked before each pass), `act` runs. */
@@ -169,6 +176,13 @@ public:
 private:
     void pass();
     void mouse(platform::WindowMessage::Kind kind, int x, int y);
+    /** How often the shard ran the login's steps before a login after a logout typed its account. */
+    struct LoginsBefore {
+        int accountLogins = 0, gameLogins = 0, creates = 0;
+    };
+    /** The steps of a login after a logout up to the shard chosen; the counts are taken at the typing. */
+    std::shared_ptr<LoginsBefore> toShardChosenAgainAs(const std::u16string& account, const std::u16string& password,
+                                                       const std::string& round);
 
     struct Context;
     std::unique_ptr<Context> context_;

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,3 +156,48 @@ TEST(ClientNetworkWaits, TheWindowKeepsDrawingAndAQuitEndsTheClientWhileTheShard
 }
 
 } // namespace
+
+namespace {
+
+/**
+ * A name service that answers a second of real time after it is asked (this machine and every
+ * name at 127.0.0.1): a busy machine's, for a run whose clock moves far faster than real time.
+ */
+class SlowNames final : public platform::HostResolver {
+public:
+    int resolve(const char*, uint32_t* addresses, int capacity) override
+    {
+        if (capacity <= 0)
+            return 0;
+        addresses[0] = 0x7F000001;
+        return 1;
+    }
+    std::unique_ptr<platform::HostLookup> lookUp(const std::string&) override { return std::make_unique<Slow>(); }
+    std::unique_ptr<platform::HostLookup> lookUpLocalHost() override { return std::make_unique<Slow>(); }
+
+private:
+    struct Slow final : platform::HostLookup {
+        const std::chrono::steady_clock::time_point due = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        const std::vector<uint32_t> found{0x7F000001};
+        bool answered() override { return std::chrono::steady_clock::now() >= due; }
+        const std::vector<uint32_t>& addresses() const override { return found; }
+    };
+};
+
+} // namespace
+
+// The run's clock moves a fixed step a pass, whatever the name service's real time: the look-ups
+// of a name service other than the tests' own are answered before the client waits on them, so
+// that a busy machine does not time the login out.
+TEST(ClientNetworkWaits, ASlowNameServiceDoesNotTimeTheLoginOutUnderTheRunsFastClock)
+{
+    e2e::ClientRun client;
+    client.msPerPass = 500; // the client's ten seconds for a look-up in twenty passes
+    SlowNames names;
+    platform::HostResolver* const previous = netFacilities().resolver;
+    netFacilities().resolver = &names;
+    client.enterWorld(u"tester", u"secret");
+    client.run(400);
+    netFacilities().resolver = previous;
+    EXPECT_EQ(client.stoppedAt(), "") << client.log();
+}

@@ -8,6 +8,7 @@
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/thumb_gump.h"
+#include "client/gumps/login/login_state.h"
 #include "client/net/packet_dispatch.h"
 #include "client/net/packets_windows.h"
 #include "client/net/packets_world.h"
@@ -24,6 +25,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -59,7 +61,9 @@ protected:
         CObjectManager::startup();
         for (uint32_t serial : {kBoard, kThreadA, kThreadB, kReply, kThreadC})
             CObjectManager::FindOrMakeObject(serial, 0x1E5E, 0);
+        // The login chose Ann, the character played.
         std::strcpy(PlayerName, "Ann");
+        std::strcpy(loginState().characterName, "Ann");
     }
     ~BulletinBoardTest() override
     {
@@ -68,6 +72,7 @@ protected:
         CObjectManager::shutdown();
         ResetGameState();
         PlayerName[0] = 0;
+        loginState().characterName[0] = 0;
     }
 
     void dispatch(const Bytes& p) { packetdispatch::DecodeThenApply<DecodeBulletinBoard, ApplyBulletinBoard>(p.data(), p.size()); }
@@ -247,6 +252,7 @@ TEST_F(BulletinBoardTest, ADoubleClickAsksForTheMessageOnceAndItOpensWithReplyAn
     EXPECT_EQ(mine->RemoveButton(), nullptr);
 
     std::strcpy(PlayerName, "Bob");
+    std::strcpy(loginState().characterName, "Bob");
     body(kThreadB, "Bob", {"x"});
     CBBMsgGump* his = FindBoardMessageGump(kThreadB);
     ASSERT_NE(his, nullptr);
@@ -257,6 +263,23 @@ TEST_F(BulletinBoardTest, ADoubleClickAsksForTheMessageOnceAndItOpensWithReplyAn
     ASSERT_NE(compose, nullptr);
     EXPECT_EQ(compose->ReplyTo(), kThreadB) << "a reply answers the thread's first message";
     EXPECT_EQ(compose->SubjectField()->Text(), "RE: Hello");
+}
+
+// After a switch to a shard opened beside, the character played there (Wren) is not the one the
+// login chose (Ann): her own message is hers to remove, Ann's is not.
+TEST_F(BulletinBoardTest, TheAuthorIsTheCharacterPlayedAfterASwitch)
+{
+    std::strcpy(loginState().characterName, "Wren");
+    open();
+    line(kThreadA, 0, "Wren", "Mine");
+    line(kThreadB, 0, "Ann", "Not mine");
+    for (const auto& [message, poster, removable] :
+         {std::tuple{kThreadA, "Wren", true}, std::tuple{kThreadB, "Ann", false}}) {
+        body(message, poster, {"x"});
+        const CBBMsgGump* shown = FindBoardMessageGump(message);
+        ASSERT_NE(shown, nullptr) << poster;
+        EXPECT_EQ(shown->RemoveButton() != nullptr, removable) << poster;
+    }
 }
 
 // The message a reply is written to is deleted: the reply keeps what the player wrote, the player

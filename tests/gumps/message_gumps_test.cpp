@@ -215,6 +215,31 @@ TEST_F(MessageGumpsTest, TheFocusGoesBackToTheFieldThatHadItUnlessItDied)
     EXPECT_EQ(CGumpManager::Focus(), nullptr);
 }
 
+TEST_F(MessageGumpsTest, AWindowOpenedBehindAStandingMessageDoesNotTakeItsKeys)
+{
+    CGump* first = CGumpManager::ShowMessageGump("not sequencing!", nullptr, 1, 0, 0);
+    CGump* message = CGumpManager::ShowMessageGump("not sequencing!", nullptr, 1, 0, 0);
+    EXPECT_EQ(CGumpManager::Focus(), message) << "a message over a message takes the keys";
+    // A window with a field opens while the message stands, and its field asks for the keys.
+    auto* window = new RecordingGump(10, 10, 200, 60, 0x0700);
+    auto* field = new CInputControlGump(10, 10, window, 120, 20, CInputControlGump::ModeText, 30, 0, 902, 1, 0, 0);
+    CGumpManager::SetFocus(field);
+    EXPECT_EQ(CGumpManager::Focus(), message);
+    driver.typeChar('x');
+    driver.typeChar(13);
+    EXPECT_EQ(field->Text(), "");
+    ASSERT_EQ(oks.size(), 1u);
+    EXPECT_EQ(oks[0].message, message);
+    EXPECT_EQ(CGumpManager::Focus(), first);
+    driver.typeChar(13);
+    ASSERT_EQ(oks.size(), 2u);
+    EXPECT_EQ(oks[1].message, first);
+    // Once the messages are answered, the field that asked takes the keys.
+    EXPECT_EQ(CGumpManager::Focus(), field);
+    driver.typeChar('y');
+    EXPECT_EQ(field->Text(), "y");
+}
+
 TEST_F(MessageGumpsTest, TheTextIsDrawnInsideItsRectangleInBothWidths)
 {
     std::map<char16_t, testsupport::UnicodeGlyphSpec> glyphs;

@@ -47,6 +47,8 @@ TEST(WindowSessionParts, WhatTheWindowsLeaveMakesTheirPartStaleAndItsResetMakesI
         const char* part;
         const char* what;
         std::function<void()> fill;
+        /** It names an object of the world played (serials are each shard's own): a shard switch drops it. */
+        bool ofTheWorld = false;
     };
     const std::vector<Case> cases = {
         {"window requests", "the skill window the desktop asked for", [] { SetSkillGumpPending(true); }},
@@ -63,8 +65,8 @@ TEST(WindowSessionParts, WhatTheWindowsLeaveMakesTheirPartStaleAndItsResetMakesI
         {"chat translation", "a chat window's text area", [] { AddChatTranslationTarget(nullptr, nullptr); }},
         {"macro wait", "an arm macro's pause", [] { MacroWait().ticks = 22; }},
         {"macro host", "the last skill", [] { MacroHostSession().lastSkill = 2; }},
-        {"macro host", "a weapon the right hand put away", [] { MacroHostSession().rightHand = 0x40000010; }},
-        {"macro host", "a weapon the left hand put away", [] { MacroHostSession().leftHand = 0x40000011; }},
+        {"macro host", "a weapon the right hand put away", [] { MacroHostSession().rightHand = 0x40000010; }, true},
+        {"macro host", "a weapon the left hand put away", [] { MacroHostSession().leftHand = 0x40000011; }, true},
         {"input line", "a typed line in whisper mode", [] { g_pInputWindow->SetLine(u"my secret", CInputWindow::Whisper); }},
         {"skill names", "the server's names", [] {
              SkillNameTable& names = SkillNames();
@@ -81,6 +83,10 @@ TEST(WindowSessionParts, WhatTheWindowsLeaveMakesTheirPartStaleAndItsResetMakesI
              Desktop().restoreDone = false;
          }},
         {"desktop", "the new-player desktop", [] { Desktop().newbie = true; }},
+        {"desktop", "a restore's use requests", [] {
+             Desktop().queue.push_back(0x40000001);
+             Desktop().restoreDone = false;
+         }, true},
         {"journal", "a line seen", [] { TextManager::AddJournalLine("The vault code is 4711", 0); }},
         {"journal", "the last speaker's name", [] { TextManager::SpeakerName() = "Tessa"; }},
     };
@@ -95,7 +101,11 @@ TEST(WindowSessionParts, WhatTheWindowsLeaveMakesTheirPartStaleAndItsResetMakesI
         EXPECT_FALSE(part->isFresh()) << c.what << " is in the " << c.part;
         part->reset();
         EXPECT_TRUE(part->isFresh()) << c.what << " is gone after the reset";
-        EXPECT_EQ(part->dropWorld, nullptr) << c.part << ": a shard switch keeps it";
+        c.fill();
+        if (part->dropWorld != nullptr)
+            part->dropWorld();
+        EXPECT_EQ(part->isFresh(), c.ofTheWorld) << c.what << (c.ofTheWorld ? " outlived" : " went with") << " a shard switch";
+        part->reset();
     }
     EXPECT_EQ(std::string(SkillNames().Name(0)), "Magic Defense") << "the names of an install without skill files";
     EXPECT_TRUE(installed.line.Line().empty());

@@ -201,7 +201,8 @@ Bytes ScriptedShard::CharacterListPacket() const
     ServerPacket p(0xA9);
     p.u8(static_cast<uint32_t>(settings_.characters.size()));
     for (size_t slot = 0; slot < 5; ++slot)
-        p.text(slot < settings_.characters.size() ? settings_.characters[slot] : "", 30).text("", 30);
+        p.text(slot < settings_.characters.size() ? settings_.characters[slot] : "", 30)
+            .text(slot < settings_.characterPasswords.size() ? settings_.characterPasswords[slot] : "", 30);
     p.u8(static_cast<uint32_t>(settings_.cities.size()));
     for (size_t i = 0; i < settings_.cities.size(); ++i)
         p.u8(static_cast<uint32_t>(i)).text(settings_.cities[i].city, 31).text(settings_.cities[i].area, 31);
@@ -473,6 +474,7 @@ ScriptedShard::~ScriptedShard() = default;
 
 void ScriptedShard::restart()
 {
+    queriesSent_.clear();
     std::vector<Step> script = DefaultScript();
     // The second shard's own server: from the game login to the world; a shard held beside
     // another one sends none of the enter-world requests until the player switches to it.
@@ -503,6 +505,21 @@ void ScriptedShard::restart()
     chatConference_.clear();
     party_.clear();
     partyAddPending_ = false;
+}
+
+void ScriptedShard::setCharacters(std::vector<std::string> characters)
+{
+    settings_.characters = std::move(characters);
+    for (Step& step : steps_) {
+        if (step.name != "play-character" && step.name != "create-character")
+            continue;
+        if (settings_.characters.empty())
+            step = CreateCharacterStep();
+        else
+            for (Step& play : DefaultScript())
+                if (play.name == "play-character")
+                    step = std::move(play);
+    }
 }
 
 void ScriptedShard::play(const std::string& name)
@@ -571,8 +588,16 @@ void ScriptedShard::closeGame()
 
 void ScriptedShard::send(Role role, const std::vector<Bytes>& packets)
 {
-    for (const Bytes& packet : packets)
+    for (const Bytes& packet : packets) {
+        // A text query's serial, which its reply (0xAC) must name: the script's own and a test's.
+        if (role == Role::Game && packet.size() >= 7 && packet[0] == 0xAB)
+            queriesSent_.insert(be32(packet, 3));
+        // The chat window opened (0xB2 type 1005), by the script or a test: the chat commands that
+        // follow are the player's, under her name.
+        if (role == Role::Game && packet.size() >= 5 && packet[0] == 0xB2 && be16(packet, 3) == 1005 && chatName_.empty())
+            chatName_ = std::u16string(playing_.begin(), playing_.end());
         connectionOf(role).send(packet);
+    }
 }
 
 // ---- The map --------------------------------------------------------------------------------

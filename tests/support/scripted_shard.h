@@ -74,6 +74,11 @@ struct ShardSettings {
     };
     std::vector<Shard> shards = {{"Brindle", 0}, {"Farwater", 0}};
     std::vector<std::string> characters = {"Tessa"};
+    /**
+     * The password of each listed character, by slot (none or empty: she asks for none): the list
+     * names it, and the client asks for it before her play (which carries no password).
+     */
+    std::vector<std::string> characterPasswords;
     /** A start city; a character made there starts on its cell (0, 0: the start cell below). */
     struct City {
         std::string city, area;
@@ -353,8 +358,13 @@ public:
     const ShardSettings& settings() const { return settings_; }
     /** The account the next logins must give (another account in the same run). */
     void setAccount(std::string account) { settings_.account = std::move(account); }
-    /** The characters the next character lists name. */
-    void setCharacters(std::vector<std::string> characters) { settings_.characters = std::move(characters); }
+    /**
+     * The characters the next character lists name. An account left without any makes one: a
+     * script already started over for the next login takes the create request in the play's place.
+     */
+    void setCharacters(std::vector<std::string> characters);
+    /** The character passwords the next character lists name (ShardSettings::characterPasswords). */
+    void setCharacterPasswords(std::vector<std::string> passwords) { settings_.characterPasswords = std::move(passwords); }
 
     /** One round: accepts and seeds connections, reads, runs the script and the standing answers, writes. */
     void pump();
@@ -552,6 +562,8 @@ private:
     /** A course change (0x56): editing granted or ended; pin changes are kept by the client. */
     void handleCourse(const Bytes& packet);
     bool courseEditable_ = false;
+    /** The serials of the text queries (0xAB) sent on the game connection since the last login. */
+    std::set<uint32_t> queriesSent_;
     /** The page queue's words said by the player and the page menu's speech; true when the line was one. */
     bool handlePageQueueWords(const std::u16string& text);
     /** A text command (0x12) of the page menu: true when the packet was one. */

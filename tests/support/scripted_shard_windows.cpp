@@ -123,7 +123,7 @@ void ScriptedShard::handleGameWindowAnswer(const Bytes& packet)
         else
             fail("a menu choice past the menu: " + std::to_string(index));
     } else if (packet[0] == 0xAC && packet.size() >= 13) {
-        if (readBe32(packet, 3) != kShardQuery)
+        if (queriesSent_.count(readBe32(packet, 3)) == 0)
             fail("a query reply for a query never sent");
         const bool accepted = packet[9] != 0;
         std::string answer;

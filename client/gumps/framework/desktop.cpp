@@ -469,13 +469,11 @@ int CGumpManager::LoadDesktop(const std::vector<uint8_t>& bytes, bool newbie)
     return static_cast<int>(s.table.size());
 }
 
-void CGumpManager::RestoreDesktop()
+namespace {
+
+/** The desktop file of the character in the world: her own, else her slot's. */
+std::optional<std::string> readCharacterDesktop()
 {
-    Desktop().restored = Desktop().windowPlaced = false;
-    CApp::LoadMacros();
-    // The character is known now: its own character data, when it has a copy.
-    LoadCharData();
-    desktopHost().RestoreRelated();
     std::string path;
     const int slot = desktopHost().CharacterSlot();
     std::optional<std::string> bytes;
@@ -483,6 +481,19 @@ void CGumpManager::RestoreDesktop()
         bytes = ReadConfigFile(path, "rb");
     if (!bytes && slot >= 0 && slot <= 4)
         bytes = ReadConfigFile(slotFile(slot), "rb");
+    return bytes;
+}
+
+} // namespace
+
+void CGumpManager::RestoreDesktop()
+{
+    Desktop().restored = Desktop().windowPlaced = false;
+    CApp::LoadMacros();
+    // The character is known now: its own character data, when it has a copy.
+    LoadCharData();
+    desktopHost().RestoreRelated();
+    std::optional<std::string> bytes = readCharacterDesktop();
     bool newbie = false;
     if (!bytes) {
         bytes = ReadConfigFile("desktop.nwb", "rb");
@@ -576,26 +587,19 @@ std::vector<uint8_t> CGumpManager::BuildDesktop()
     return WriteDesktopFile(file);
 }
 
-void CGumpManager::SaveDesktop()
+namespace {
+
+/** The desktop file for the windows open now, unless desktop saving is off or the world shown is another character's. */
+void writeDesktopFile(DesktopHost& host)
 {
-    const ConfigChangeLock lock;
-    DesktopHost& host = desktopHost();
-    // The desktop and the macros are the files of the character in the world: outside it (the
-    // main menu, the login screens) the names at hand may be those of the last character
-    // played, whose files are not the ones in use, so only the options are saved.
-    if (!host.InGame()) {
-        host.SaveRelated();
-        return;
-    }
-    // What the player set is saved whether or not the desktop is: SaveDesktop=off keeps only
-    // the windows' places from being written.
-    CApp::SaveMacros();
-    host.SaveRelated();
     char option[16] = {};
     if (getKZCfgDirective(CFG_SaveDesktop, option, sizeof option) &&
         (equalsNoCase(option, "off") || equalsNoCase(option, "no") || std::strcmp(option, "0") == 0))
         return;
-    const std::vector<uint8_t> bytes = BuildDesktop();
+    // Her files are named for her: the world of a shard switched to is another character's.
+    if (!host.WorldOfTheNamedCharacter())
+        return;
+    const std::vector<uint8_t> bytes = CGumpManager::BuildDesktop();
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string path;
     switch (ReplaceCharacterFile("desktop.kzs", data, path)) {
@@ -619,6 +623,43 @@ void CGumpManager::SaveDesktop()
         return;
     if (!ReplaceConfigFileBytes(slotFile(slot), data))
         ReportFileSaveFailure("CGumpManager::SaveDesktop", slotFile(slot));
+}
+
+} // namespace
+
+void CGumpManager::SaveDesktop()
+{
+    const ConfigChangeLock lock;
+    DesktopHost& host = desktopHost();
+    // The desktop and the macros are the files of the character in the world: outside it (the
+    // main menu, the login screens) the names at hand may be those of the last character
+    // played, whose files are not the ones in use, so only the options are saved.
+    if (!host.InGame()) {
+        host.SaveRelated();
+        return;
+    }
+    // What the player set is saved whether or not the desktop is: SaveDesktop=off keeps only
+    // the windows' places from being written.
+    CApp::SaveMacros();
+    host.SaveRelated();
+    writeDesktopFile(host);
+}
+
+void CGumpManager::ReopenDesktopWindows()
+{
+    DesktopHost& host = desktopHost();
+    if (!host.InGame() || !host.WorldOfTheNamedCharacter())
+        return;
+    if (const std::optional<std::string> bytes = readCharacterDesktop())
+        LoadDesktop(std::vector<uint8_t>(bytes->begin(), bytes->end()), false);
+}
+
+void CGumpManager::SaveDesktopOfTheWorldLeft()
+{
+    const ConfigChangeLock lock;
+    DesktopHost& host = desktopHost();
+    if (host.InGame())
+        writeDesktopFile(host);
 }
 
 void ResetDesktopState()

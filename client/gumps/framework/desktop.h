@@ -77,6 +77,12 @@ public:
     virtual void GameWindowPlacement(int& areaX, int& areaY, int& left, int& top, int& width, int& height,
                                      bool& maximized);
     virtual bool InGame();
+    /**
+     * The world shown is that of the character the files are named for (ShardName, PlayerName):
+     * after a switch to a shard opened beside it is another character's, whose windows are no
+     * desktop of hers.
+     */
+    virtual bool WorldOfTheNamedCharacter() { return true; }
 };
 
 void SetDesktopHost(DesktopHost* host);

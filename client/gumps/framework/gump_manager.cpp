@@ -13,6 +13,7 @@
 #include "client/data/language_manager.h"
 #include "client/net/client_sock.h"
 #include "client/gumps/framework/input_window.h"
+#include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/server_gump_packet.h"
 #include "client/world/world_objects.h"
@@ -600,11 +601,40 @@ CGump* CGumpManager::GetGumpAt(int x, int y, CGump* excluded, int speechFlag)
 
 // Focus and modal.
 
+namespace {
+
+/** Whether a standing modal gump keeps the keys from the gump: it lies outside the modal's tree. */
+bool modalKeepsKeysFrom(const CGump* modal, const CGump* gump)
+{
+    return modal != nullptr && gump != nullptr && !modal->closing && IsLiveGump(modal) && gump != modal &&
+           !gump->IsDescendantOf(modal);
+}
+
+} // namespace
+
 void CGumpManager::SetFocus(CGump* gump)
 {
     ManagerState& s = state();
     if (s.focus == gump)
         return;
+    // The modal gump takes every click and every key: a window opened behind it (a field asking for
+    // the keys) does not take them from it.
+    if (modalKeepsKeysFrom(s.modal, gump)) {
+        // A message made over another takes the keys as it becomes the modal gump.
+        if (dynamic_cast<CWaitingGump*>(gump) != nullptr)
+            return;
+        // Another gump takes them once the messages standing over it are answered: the lowest of
+        // them hands the keys back to it.
+        for (auto* message = dynamic_cast<CWaitingGump*>(s.modal); message != nullptr;) {
+            auto* below = dynamic_cast<CWaitingGump*>(message->PreviousFocus());
+            if (below == nullptr || below->closing) {
+                message->HandKeysBackTo(gump);
+                break;
+            }
+            message = below;
+        }
+        return;
+    }
     KillFocus();
     s.focus = gump;
     if (gump != nullptr && IsLiveGump(gump))
@@ -1162,6 +1192,9 @@ CGump* CGumpManager::ShowMessageGump(const char* text, CGump* owner, int okButto
         return nullptr;
     gump->AttachToParent(nullptr);
     s.modal = gump;
+    // A message that takes keys, made while another one stood, could not take them from it until now.
+    if (gump->AsFocusedControl() != nullptr)
+        SetFocus(gump);
     AddDirty(gump->TreeRect());
     return gump;
 }

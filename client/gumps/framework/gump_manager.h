@@ -160,6 +160,13 @@ public:
     // The desktop: which windows were open and where (desktop.cpp).
     /** Writes the macros, the related settings and the desktop file (when desktop saving is on). */
     static void SaveDesktop();
+    /** Writes the desktop file alone, for the world about to be left for another shard's (its windows close next). */
+    static void SaveDesktopOfTheWorldLeft();
+    /**
+     * Her windows again from her desktop file, for the world of the character the files are named
+     * for taken up again at a switch (the switch away closed them): no macros, no character data.
+     */
+    static void ReopenDesktopWindows();
     /** The bytes of the desktop file for the present windows. */
     static std::vector<uint8_t> BuildDesktop();
     /** After login: the macros and the desktop file of the character, slot or new player. */

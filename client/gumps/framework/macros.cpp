@@ -761,6 +761,13 @@ bool runAction(const MacroAction& a)
 
 } // namespace
 
+void StopRunningMacro()
+{
+    MacroState& s = Macros();
+    s.running = nullptr;
+    s.delaying = s.waitingForTarget = false;
+}
+
 namespace CApp {
 
 void LoadMacros()

@@ -131,6 +131,8 @@ struct MacroState {
     int delayLimit = 0;
 };
 MacroState& Macros();
+/** The running macro stops where it is: what is left of it was for a world that is gone. */
+void StopRunningMacro();
 
 /** Reads keynames.txt and macros.txt texts (for the loader and tests). */
 void ReadKeyNames(const std::string* text);

@@ -81,6 +81,8 @@ public:
 
     CGump* Owner() const { return owner_; }
     CGump* PreviousFocus() const { return previousFocus_; }
+    /** The gump the keys go back to when this message closes is the given one. */
+    void HandKeysBackTo(CGump* gump) { previousFocus_ = gump; }
     CButtonGump* Button() const { return button_; }
     const std::string& Text() const { return text_; }
     const std::u16string& WideText() const { return wideText_; }

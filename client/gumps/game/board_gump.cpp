@@ -11,6 +11,7 @@
 #include "client/gumps/framework/input_control.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "client/gumps/framework/thumb_gump.h"
+#include "client/gumps/login/login_state.h"
 #include "client/net/packet_builders.h"
 #include "client/net/packet_fields.h"
 #include "client/net/packets_windows.h"
@@ -278,7 +279,7 @@ void CBBGump::HandleButtonPress(int buttonId)
 
 void CBBGump::Compose(uint32_t replyTo, const std::string& subject)
 {
-    auto* window = new CBBMsgGump(board_, 0, replyTo, PlayerName, subject, "", true, false);
+    auto* window = new CBBMsgGump(board_, 0, replyTo, loginState().characterName, subject, "", true, false);
     window->AttachToParent(nullptr);
     CGumpManager::AddDirty(window->TreeRect());
     if (window->SubjectField() != nullptr)
@@ -735,7 +736,8 @@ CBBMsgGump* OpenBoardMessage(const BoardMessage& m)
         CGumpManager::DestroyGump(open);
     const CBBGump* board = FindBoardGump(m.board);
     const CBBLineGump* line = board != nullptr ? board->FindLine(m.message) : nullptr;
-    const bool removable = m.poster == PlayerName && (line == nullptr || line->replyState < 0);
+    // The author is the character played: after a switch, that of the shard switched to.
+    const bool removable = m.poster == loginState().characterName && (line == nullptr || line->replyState < 0);
     auto* window = new CBBMsgGump(m.board, m.message, line != nullptr ? line->ParentMessage() : 0, m.poster, m.subject,
                                   m.time, false, removable);
     for (const std::string& l : m.lines)

@@ -14,8 +14,14 @@
 #include "client/gumps/game/spellbook_gump.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/game/web_page_gump.h"
+#include "client/net/client_sock.h"
 #include "client/net/message_line.h"
+#include "client/net/server_sessions.h"
 #include "client/world/object_manager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 
 namespace {
 
@@ -68,6 +74,19 @@ int DesktopHostOfTheWorld::NestingDepth(uint32_t serial)
             break;
     }
     return 0;
+}
+
+bool DesktopHostOfTheWorld::WorldOfTheNamedCharacter()
+{
+    // One connection per shard: the one played is the login's own while its shard is the one named.
+    const CServerSession* played = FindServerSession(ActiveConnection());
+    if (played == nullptr || played->shardName.empty())
+        return true;
+    const std::string_view named = ShardName;
+    return played->shardName.size() == named.size() &&
+           std::equal(named.begin(), named.end(), played->shardName.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
 }
 
 int DesktopHostOfTheWorld::CharacterSlot()

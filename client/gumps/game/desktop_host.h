@@ -27,4 +27,5 @@ public:
     void OpenSkillWindowWhenListArrives() override;
     void RestoreRelated() override;
     void SaveRelated() override;
+    bool WorldOfTheNamedCharacter() override;
 };

@@ -51,6 +51,11 @@ void ResetMacroHostSession()
     MacroHostSession() = MacroHostState{};
 }
 
+void ForgetPutAwayWeapons()
+{
+    MacroHostSession().rightHand = MacroHostSession().leftHand = 0;
+}
+
 void MacroHostOfTheWorld::Walk(int direction)
 {
     // The macro's directions (NW, N, NE ... W) are the walk's screen direction codes; running

@@ -21,6 +21,8 @@ struct MacroHostState {
 MacroHostState& MacroHostSession();
 /** Forgets the last skill and the weapons put away (a log-out). */
 void ResetMacroHostSession();
+/** Forgets the weapons put away, objects of the world left for another shard's (whose serials are its own). */
+void ForgetPutAwayWeapons();
 
 /**
  * What macros do in the world: walking, the player's windows, the last used object, skill and

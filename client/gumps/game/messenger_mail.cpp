@@ -8,6 +8,7 @@
 #include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
+#include "client/net/server_sessions.h"
 #include "client/net/message_line.h"
 
 namespace {
@@ -124,7 +125,9 @@ MailSender CurrentMailSender(bool useAccountName, const std::optional<std::u16st
     sender.accountName = widen(login.accountName, sizeof login.accountName);
     sender.characterName = widen(login.characterName, sizeof login.characterName);
     sender.playerName = widen(PlayerName, sizeof PlayerName);
-    sender.shardName = widen(ShardName, sizeof ShardName);
+    // The shard played: after a switch the one switched to, whose character she plays.
+    const std::string shard = PlayedShardName();
+    sender.shardName = widen(shard.c_str(), shard.size() + 1);
     return sender;
 }
 

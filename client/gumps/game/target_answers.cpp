@@ -144,6 +144,12 @@ void BeginTargetedCommand(const char* name, int type, int value)
     g_worldTargetCallback = &pickedForTargetedCommand;
 }
 
+void DropTargetedCommand()
+{
+    if (targetedCommand().type >= 0)
+        endTargetedCommand();
+}
+
 bool RunTargetedCommand(const CDrawItem* picked)
 {
     const TargetedCommand c = targetedCommand();

@@ -28,3 +28,8 @@ void SendTargetRequestCancel();
 void BeginTargetedCommand(const char* name, int type, int value);
 /** Runs the waiting targeted command on what was picked (null: nothing); false when none waits. */
 bool RunTargetedCommand(const CDrawItem* picked);
+/**
+ * The waiting targeted command goes, sending nothing, with its cursor: it was begun in the world
+ * left for another shard's, whose picks must never answer it (nor its next target request).
+ */
+void DropTargetedCommand();

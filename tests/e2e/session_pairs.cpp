@@ -1,11 +1,13 @@
 /**
- * @file The whole client against the scripted shard: a first session drawn at random from the
- * client's own inventories (the window kinds, the settings table's rows for her copy of kz.cfg, a
- * death, a second shard opened beside the first where the ending leaves for it), then one way of
- * ending it, then a fixed session of another account. What that session sends, writes and shows
- * equals what it does in a fresh process started on the files the first one left, and nothing of
- * the first character reaches a server of her copy's or the second shard.
+ * @file The session pair, run by the test command's seeds and by the benchmark's hundreds: a
+ * first session drawn at random from the client's own inventories (the window kinds, the settings
+ * table's rows for her copy of kz.cfg, a death, a second shard opened beside the first where the
+ * ending leaves for it), then one way of ending it, then a fixed session of another account. What
+ * that session sends, writes and shows equals what it does in a fresh process started on the
+ * files the first one left, and nothing of the first character reaches a server of her copy's or
+ * the second shard.
  */
+#include "tests/e2e/session_pairs.h"
 #include "tests/e2e/client_harness.h"
 #include "tests/e2e/window_kind_uses.h"
 
@@ -14,6 +16,8 @@
 #include "client/gumps/framework/input_window.h"
 #include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/framework/popup_menu.h"
+#include "client/gumps/game/world_view.h"
+#include "client/core/display_mode.h"
 #include "client/net/client_sock.h"
 #include "client/net/server_sessions.h"
 #include "client/world/game_state.h"
@@ -21,17 +25,24 @@
 #include "client/gumps/login/login_flow.h"
 #include "client/gumps/login/login_state.h"
 #include "client/core/app.h"
+#include "client/net/packet_dispatch.h"
+#include "client/net/packet_table.h"
+#include "client/session/login.h"
+#include "client/session/session.h"
+#include "tests/support/handled_packet_sources.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/packet_writer.h"
 #include "tests/support/session_transition.h"
 #include "tests/support/temp_dir.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,28 +53,12 @@
 #include <string>
 #include <vector>
 
+namespace sessionpairs {
+
 namespace {
 
-namespace fs = std::filesystem;
 using Role = testsupport::ScriptedShard::Role;
 using testsupport::ServerPacket;
-
-/**
- * The seeds a run takes: KZ_SESSION_PAIR_SEEDS of them from KZ_SESSION_PAIR_SEED_FIRST on (1000
- * when it is not given). The test command spreads its seeds over entries of their own, each a few
- * pairs long; without the count the check is skipped.
- */
-int seedCount()
-{
-    const char* wanted = std::getenv("KZ_SESSION_PAIR_SEEDS");
-    return wanted != nullptr && std::atoi(wanted) > 0 ? std::atoi(wanted) : 0;
-}
-
-uint32_t firstSeed()
-{
-    const char* first = std::getenv("KZ_SESSION_PAIR_SEED_FIRST");
-    return first != nullptr && *first != 0 ? static_cast<uint32_t>(std::strtoul(first, nullptr, 10)) : 1000u;
-}
 
 using testsupport::SessionTransition;
 
@@ -93,6 +88,92 @@ std::string notDriven(SessionTransition transition)
 bool twoShards(SessionTransition transition)
 {
     return transition == SessionTransition::ShardSwitch || transition == SessionTransition::ShardLoss;
+}
+
+/**
+ * Why a handled id of the packet table is not drawn for the first session, or empty when it is.
+ * The login's own packets (the ids whose handlers the login's install puts: the lists, the
+ * refusals and notices of the login screens, the relay, the login's end, a web page, which would
+ * start the user's browser) and the world's entry (the login confirm, which makes the player anew
+ * of the serial and body it names, as a server's next login does) answer the steps of a login: in
+ * the world they end or begin a session, which the endings do each as a transition of its own.
+ */
+std::string notDrawn(uint8_t id)
+{
+    static const std::array<bool, 256> login = [] {
+        std::array<bool, 256> ids{};
+        std::array<PacketHandler, 256> before{};
+        ResetPacketHandlers();
+        for (int i = 0; i < 256; ++i)
+            before[static_cast<size_t>(i)] = GetPacketHandler(static_cast<uint8_t>(i));
+        InstallLoginHandlers();
+        for (int i = 0; i < 256; ++i)
+            ids[static_cast<size_t>(i)] = GetPacketHandler(static_cast<uint8_t>(i)) != before[static_cast<size_t>(i)];
+        ResetPacketHandlers();
+        InstallSessionHandlers();
+        return ids;
+    }();
+    if (login[id])
+        return "the login's own packet";
+    return id == PKT_LoginConfirm ? "the world's entry" : "";
+}
+
+/**
+ * The server packets of the first session: a handful of the packet table's handled ids drawn
+ * (a death among them when she dies), each sent as a run of its source's first packets (those
+ * make what the later ones act on), or as its filled packet when no source makes it.
+ */
+std::vector<testsupport::Bytes> drawnServerPackets(std::mt19937& random, bool dying, std::string& drawn)
+{
+    std::vector<uint8_t> handled;
+    for (int id = 0; id < kPacketIdCount; ++id)
+        if (PacketRoleOf(static_cast<uint8_t>(id)) == PacketRole::Handled && notDrawn(static_cast<uint8_t>(id)).empty())
+            handled.push_back(static_cast<uint8_t>(id));
+    std::vector<uint8_t> ids;
+    for (int n = 0; n < 4; ++n)
+        ids.push_back(handled[random() % handled.size()]);
+    if (dying && std::find(ids.begin(), ids.end(), PKT_DeathStatus) == ids.end())
+        ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(random() % (ids.size() + 1)), PKT_DeathStatus);
+    std::vector<testsupport::Bytes> packets;
+    for (const uint8_t id : ids) {
+        std::vector<const testsupport::PacketSource*> sources;
+        for (const std::vector<testsupport::PacketSource>* list : {&testsupport::ServerPacketSources(), &testsupport::SubCommandPacketSources()})
+            for (const testsupport::PacketSource& source : *list)
+                if (source.id == id)
+                    sources.push_back(&source);
+        char name[8];
+        std::snprintf(name, sizeof name, " %02X", id);
+        drawn += name;
+        if (sources.empty()) {
+            packets.push_back(testsupport::FilledPacket(id, static_cast<uint32_t>(random() % 16)));
+            continue;
+        }
+        const testsupport::PacketSource& source = *sources[random() % sources.size()];
+        drawn += " (" + source.what + ")";
+        for (uint32_t i = 0; i < std::min<uint32_t>(source.times, 4); ++i)
+            packets.push_back(source.packet(i));
+    }
+    return packets;
+}
+
+/** The packets a server received from `from` on that hold the text (a password typed) in bytes or in big-endian units, as hex. */
+std::vector<std::string> packetsHolding(const std::vector<std::pair<Role, testsupport::Bytes>>& received, size_t from,
+                                        const std::string& text)
+{
+    std::string units;
+    for (const char c : text)
+        units += std::string(1, '\0') + c;
+    const std::string* const forms[] = {&text, &units};
+    std::vector<std::string> holding;
+    for (size_t i = from; i < received.size(); ++i) {
+        const testsupport::Bytes& packet = received[i].second;
+        for (const std::string* form : forms)
+            if (std::search(packet.begin(), packet.end(), form->begin(), form->end()) != packet.end()) {
+                holding.push_back(testsupport::hex(packet));
+                break;
+            }
+    }
+    return holding;
 }
 
 /** The file a copy's journal goes to, beside the client (its working folder). */
@@ -129,6 +210,8 @@ std::string copyLine(const SettingRow& row, std::mt19937& random, uint16_t trapP
         return name + "=" + (random() % 2 != 0 ? "on" : "off");
     return std::string();
 }
+
+} // namespace
 
 /** What the second session did: its packets to every server, its frames, the files of the install after it. */
 struct Record {
@@ -185,6 +268,8 @@ struct Record {
         return r;
     }
 };
+
+namespace {
 
 std::string fileBytes(const fs::path& file)
 {
@@ -254,8 +339,18 @@ void putBackRunState(const fs::path& snapshot, const sampleinstall::Layout& to)
 }
 
 /**
- * The fixed second session, from the main menu: another account's Tessa enters the world, says
- * a line, opens the journal and waits; the run then ends (the exit's saves are in its files).
+ * The fixed second session's login, from the main menu: another account, who has no character
+ * yet, makes Rowan through the creation screens and enters the world with her (the create request
+ * carries what the login holds of a character password).
+ */
+void enterSecondSession(e2e::ClientRun& client, const std::string& round)
+{
+    client.createCharacterAgainAs(u"second", u"secret", u"Rowan", round);
+}
+
+/**
+ * The fixed second session in the world: Rowan says a line, opens the journal and waits; the run
+ * then ends (the exit's saves are in its files).
  */
 void playSecondSession(e2e::ClientRun& client, size_t& sentFrom, std::vector<std::string>& frames)
 {
@@ -295,98 +390,93 @@ Record recordOf(e2e::ClientRun& client, size_t sentFrom, size_t secondFrom, std:
     return r;
 }
 
-/**
- * The fresh processes: forked once before any client runs in this process, it runs the second
- * session for each install state asked for in a process of its own, forked from it, and writes
- * the record to the file named.
- */
-class FreshRunner {
-public:
-    FreshRunner()
-    {
-        e2e::WriteSampleInstallOnce();
-        int ask[2], done[2];
-        if (pipe(ask) != 0 || pipe(done) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ask[1]);
-            close(done[0]);
-            serve(ask[0], done[1]);
+} // namespace
+
+FreshRunner::FreshRunner()
+{
+    e2e::WriteSampleInstallOnce();
+    int ask[2], done[2];
+    if (pipe(ask) != 0 || pipe(done) != 0)
+        return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(ask[1]);
+        close(done[0]);
+        serve(ask[0], done[1]);
+        _exit(0);
+    }
+    close(ask[0]);
+    close(done[1]);
+    ask_ = ask[1];
+    done_ = done[0];
+}
+
+FreshRunner::~FreshRunner()
+{
+    if (ask_ >= 0)
+        close(ask_);
+    if (done_ >= 0)
+        close(done_);
+    if (pid_ > 0)
+        waitpid(pid_, nullptr, 0);
+}
+
+Record FreshRunner::run(const fs::path& install, const fs::path& recordFile, bool secondShard)
+{
+    const std::string line = install.string() + "\n" + recordFile.string() + "\n" + (secondShard ? "1" : "0") + "\n";
+    if (pid_ <= 0 || write(ask_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        return Record{{}, {}, {}, "no fresh process", ""};
+    char answer = 0;
+    if (::read(done_, &answer, 1) != 1)
+        return Record{{}, {}, {}, "the fresh process ended", ""};
+    return Record::read(recordFile);
+}
+
+bool FreshRunner::readLine(int fd, std::string& line)
+{
+    line.clear();
+    char c = 0;
+    while (::read(fd, &c, 1) == 1) {
+        if (c == '\n')
+            return true;
+        line += c;
+    }
+    return false;
+}
+
+void FreshRunner::serve(int ask, int done)
+{
+    std::string install, recordFile, secondShard;
+    while (readLine(ask, install) && readLine(ask, recordFile) && readLine(ask, secondShard)) {
+        const pid_t one = fork();
+        if (one == 0) {
+            {
+                e2e::ClientRun client(testsupport::SessionShardSettings(secondShard == "1"));
+                putBackRunState(install, client.layout());
+                size_t sentFrom = 0;
+                std::vector<std::string> frames;
+                client.shard().setAccount("second");
+                client.shard().setCharacters({});
+                // The account field holds the last account kz.cfg names, as after a log-out.
+                client.then("started", [n = 0]() mutable { return ++n > 5; });
+                enterSecondSession(client, "alone");
+                playSecondSession(client, sentFrom, frames);
+                client.run(3000);
+                recordOf(client, sentFrom, 0, frames).write(recordFile);
+                // A run that stopped short tells why where the pair's own run would: its report log.
+                if (!client.stoppedAt().empty())
+                    std::fprintf(stderr, "the fresh run stopped at %s:\n%s\n", client.stoppedAt().c_str(), client.log().c_str());
+            }
             _exit(0);
         }
-        close(ask[0]);
-        close(done[1]);
-        ask_ = ask[1];
-        done_ = done[0];
+        waitpid(one, nullptr, 0);
+        const char answer = 1;
+        if (write(done, &answer, 1) != 1)
+            return;
     }
-    ~FreshRunner()
-    {
-        if (ask_ >= 0)
-            close(ask_);
-        if (done_ >= 0)
-            close(done_);
-        if (pid_ > 0)
-            waitpid(pid_, nullptr, 0);
-    }
-    FreshRunner(const FreshRunner&) = delete;
-    FreshRunner& operator=(const FreshRunner&) = delete;
+}
 
-    /** The second session alone on a copy of `install`; its record, read from `recordFile`. */
-    Record run(const fs::path& install, const fs::path& recordFile, bool secondShard)
-    {
-        const std::string line = install.string() + "\n" + recordFile.string() + "\n" + (secondShard ? "1" : "0") + "\n";
-        if (pid_ <= 0 || write(ask_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-            return Record{{}, {}, {}, "no fresh process", ""};
-        char answer = 0;
-        if (::read(done_, &answer, 1) != 1)
-            return Record{{}, {}, {}, "the fresh process ended", ""};
-        return Record::read(recordFile);
-    }
-
-private:
-    static bool readLine(int fd, std::string& line)
-    {
-        line.clear();
-        char c = 0;
-        while (::read(fd, &c, 1) == 1) {
-            if (c == '\n')
-                return true;
-            line += c;
-        }
-        return false;
-    }
-    static void serve(int ask, int done)
-    {
-        std::string install, recordFile, secondShard;
-        while (readLine(ask, install) && readLine(ask, recordFile) && readLine(ask, secondShard)) {
-            const pid_t one = fork();
-            if (one == 0) {
-                {
-                    e2e::ClientRun client(testsupport::SessionShardSettings(secondShard == "1"));
-                    putBackRunState(install, client.layout());
-                    size_t sentFrom = 0;
-                    std::vector<std::string> frames;
-                    client.shard().setAccount("second");
-                    // The account field holds the last account kz.cfg names, as after a log-out.
-                    client.then("started", [n = 0]() mutable { return ++n > 5; });
-                    client.enterWorldAgainAs(u"second", u"secret", "alone");
-                    playSecondSession(client, sentFrom, frames);
-                    client.run(3000);
-                    recordOf(client, sentFrom, 0, frames).write(recordFile);
-                }
-                _exit(0);
-            }
-            waitpid(one, nullptr, 0);
-            const char answer = 1;
-            if (write(done, &answer, 1) != 1)
-                return;
-        }
-    }
-
-    pid_t pid_ = -1;
-    int ask_ = -1, done_ = -1;
-};
+namespace {
 
 /** The pop-up menu open, or null. */
 CPopupMenuGump* popupMenuShown()
@@ -404,6 +494,27 @@ CWaitingGump* messageShowing(const std::string& text)
         if (auto* message = dynamic_cast<CWaitingGump*>(g); message != nullptr && !g->closing && message->Text() == text)
             return message;
     return nullptr;
+}
+
+/**
+ * Whether a text field she sees holds the keys (a window's field that takes typing): a player
+ * clicks on the world before typing a command then. A field hidden or minimized that holds them
+ * is no reason: the check types on, and fails.
+ */
+bool aShownFieldHasTheKeys()
+{
+    CGump* focus = CGumpManager::Focus();
+    return focus != nullptr && focus->AsFocusedControl() != nullptr && CGumpManager::FocusedControl() == focus->AsFocusedControl();
+}
+
+/** A point of the world view no window covers, (-1, -1) without one. */
+std::pair<int, int> openWorldPoint()
+{
+    for (int y = ScreenHeight / 8; y < ScreenHeight; y += 16)
+        for (int x = ScreenWidth / 8; x < ScreenWidth; x += 16)
+            if (dynamic_cast<CMapGump*>(CGumpManager::GetGumpAt(x, y, nullptr, 0)) != nullptr)
+                return {x, y};
+    return {-1, -1};
 }
 
 /** One pair: the first session drawn from the seed, the ending, the second session; compared with the fresh run. */
@@ -436,14 +547,21 @@ void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const 
         if (use.open && random() % 3 == 0)
             uses.push_back(use);
     std::string kinds;
-    for (const e2e::KindUse& use : uses)
-        kinds += " " + std::to_string(static_cast<int>(use.kind));
+    for (const e2e::KindUse& use : uses) {
+        kinds += ' ';
+        kinds += std::to_string(static_cast<int>(use.kind));
+    }
     const bool typed = random() % 2 != 0;
     const bool dying = ending == SessionTransition::DeathThenLogOut || random() % 4 == 0;
+    std::string packetsDrawn;
+    const std::vector<testsupport::Bytes> packets = drawnServerPackets(random, dying, packetsDrawn);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", " + testsupport::SessionTransitionName(ending) + ", copy:" + drawn + ", kinds:" + kinds +
-                 (typed ? ", a line typed" : "") + (dying ? ", a death" : ""));
+                 (typed ? ", a line typed" : "") + ", packets:" + packetsDrawn);
 
-    client.enterWorld(u"tester", u"secret");
+    // Her character asks for a password of her own, typed at the question.
+    const std::string characterPassword = "tessa-" + std::to_string(100000 + random() % 900000);
+    client.shard().setCharacterPasswords({characterPassword});
+    client.enterWorld(u"tester", u"secret", std::u16string(characterPassword.begin(), characterPassword.end()));
     client.then("first settled", [n = 0]() mutable { return ++n > 20; }, [&client, ending] {
         client.shard().send(Role::Game, {testsupport::ScriptedShard::UnicodeSpeechPacket(0x202, 0x190, 0, 0x3B2, 3, "ENU",
                                                                                         "Bram", u"For the first")});
@@ -471,21 +589,43 @@ void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const 
                 CGumpManager::DestroyGump(*shown);
         });
     }
-    client.then("first used", [n = 0]() mutable { return ++n > 5; }, [&client, typed, dying] {
+    client.then("first used", [n = 0]() mutable { return ++n > 5; }, [&client, typed, &packets] {
         if (typed)
             client.type(u"; my secret");
-        if (dying)
-            client.shard().send(Role::Game, {ServerPacket(0x2C).u8(0).done()});
+        client.shard().send(Role::Game, packets);
     });
+    // What the server's packets left holding the keys is answered before she types the shard
+    // switch, one a pass, as she reads them: a notice with its OK by Enter, a prompt (which takes
+    // the next line she says) by Escape.
+    if (ending == SessionTransition::ShardSwitch)
+        client.then("her notices answered", [&client, n = 0]() mutable {
+            if (++n <= 20)
+                return false; // the packets' windows come first (the largest packets take passes to arrive)
+            if (g_pInputWindow->PromptOpen()) {
+                client.type(u"\x1b");
+                return false;
+            }
+            auto* notice = dynamic_cast<CWaitingGump*>(CGumpManager::Focus());
+            if (notice == nullptr || notice->closing)
+                return true;
+            client.type(u"\r");
+            return false;
+        });
     // The ending, once the death's fade is under way.
     client.then("ending", [n = 0]() mutable { return ++n > 3; }, [&client, ending] {
         if (ending == SessionTransition::LostConnection)
             client.shard().closeGame();
         else if (ending == SessionTransition::ReturnToMainMenu)
             client.shard().send(Role::Game, {ServerPacket(0x53).u8(0).done()});
-        else if (ending == SessionTransition::ShardSwitch)
-            SwitchServerSession(-1); // what a typed ".sw" runs (a window she left open may hold the keys)
-        else if (ending == SessionTransition::ShardLoss)
+        else if (ending == SessionTransition::ShardSwitch) {
+            // Typed as she would: the keys taken back from a window's field she sees (a click on
+            // the world), a line she left half typed emptied (it takes the keys, and a "." starts
+            // a command only on an empty line), then ".sw" and Enter.
+            if (aShownFieldHasTheKeys())
+                if (const auto [x, y] = openWorldPoint(); x >= 0)
+                    client.click(x, y);
+            client.type(std::u16string(CInputWindow::kMaxLine, u'\b') + u".sw\r");
+        } else if (ending == SessionTransition::ShardLoss)
             client.shard().closeGame();
         else
             LogoutToMainMenu();
@@ -518,6 +658,8 @@ void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const 
         // The files as the first session and its ending left them: the fresh process starts on them.
         keepRunState(client.layout(), snapshot);
         client.shard().setAccount("second");
+        client.shard().setCharacters({});
+        client.shard().setCharacterPasswords({});
     });
     size_t sentFrom = 0, secondFrom = 0;
     std::vector<std::string> frames;
@@ -526,11 +668,19 @@ void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const 
         if (testsupport::ScriptedShard* second = client.shard().secondShard())
             secondFrom = second->received().size();
     });
-    client.enterWorldAgainAs(u"second", u"secret", "second account");
+    enterSecondSession(client, "second account");
     playSecondSession(client, sentFrom, frames);
     client.run(6000);
     const Record after = recordOf(client, sentFrom, secondFrom, frames);
     EXPECT_FALSE(trap.accept(0)) << "a server of her copy's was reached";
+    // Her character's password, asked before her play (which carries none), reaches neither the
+    // next account's session nor the shard opened beside hers.
+    EXPECT_EQ(packetsHolding(client.shard().received(), sentFrom, characterPassword), std::vector<std::string>{})
+        << "her character's password in the next session";
+    if (testsupport::ScriptedShard* second = client.shard().secondShard()) {
+        EXPECT_EQ(packetsHolding(second->received(), 0, characterPassword), std::vector<std::string>{})
+            << "her character's password at the second shard";
+    }
     ASSERT_EQ(after.stoppedAt, "") << client.log();
 
     const Record alone = fresh.run(snapshot, work / ("record-" + std::to_string(seed) + "-" + testsupport::SessionTransitionName(ending)),
@@ -555,24 +705,27 @@ void runPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const 
     EXPECT_EQ(filesDiffering, std::vector<std::string>{}) << "files written otherwise than in a fresh process";
 }
 
-class SessionPairs : public ::testing::TestWithParam<SessionTransition> {};
+} // namespace
 
-TEST_P(SessionPairs, TheNextAccountsSessionIsTheOneAFreshProcessHas)
+std::string NotDriven(SessionTransition transition)
 {
-    if (const std::string reason = notDriven(GetParam()); !reason.empty())
-        GTEST_SKIP() << reason;
-    if (seedCount() == 0)
-        GTEST_SKIP() << "KZ_SESSION_PAIR_SEEDS names no seeds";
-    // Forked before any client runs here.
-    FreshRunner fresh;
-    testsupport::TempDir work;
-    for (int i = 0; i < seedCount() && !HasFailure(); ++i)
-        runPair(GetParam(), firstSeed() + static_cast<uint32_t>(i), fresh, work.path());
+    return notDriven(transition);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTransition, SessionPairs, ::testing::ValuesIn(testsupport::EverySessionTransition()),
-                         [](const ::testing::TestParamInfo<SessionTransition>& param) {
-                             return testsupport::SessionTransitionName(param.param);
-                         });
+std::string RunSessionPair(SessionTransition ending, uint32_t seed, FreshRunner& fresh, const fs::path& work)
+{
+    // The pair's checks, each failure with the trace of what was drawn, gathered as text.
+    ::testing::TestPartResultArray found;
+    {
+        ::testing::ScopedFakeTestPartResultReporter gather(::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &found);
+        runPair(ending, seed, fresh, work);
+    }
+    std::string differences;
+    for (int i = 0; i < found.size(); ++i)
+        if (const ::testing::TestPartResult& result = found.GetTestPartResult(i); result.failed())
+            differences += std::string(result.file_name() != nullptr ? result.file_name() : "") + ":" + std::to_string(result.line_number()) +
+                           ": " + result.message() + "\n";
+    return differences;
+}
 
-} // namespace
+} // namespace sessionpairs
