@@ -145,7 +145,6 @@ bool characterPasswordAsked()
 
 } // namespace
 
-/** What a run changes in the process and puts back afterwards. */
 namespace {
 
 /**
@@ -187,6 +186,7 @@ private:
 
 } // namespace
 
+/** What a run changes in the process and puts back afterwards. */
 struct ClientRun::Context {
     testsupport::TempDir dir;
     std::filesystem::path previousDir = std::filesystem::current_path();

@@ -102,6 +102,17 @@ std::filesystem::path folderOfHerOwnWithDesktopMacros(e2e::ClientRun& client)
     return folder;
 }
 
+/** Whether the desktop file at the path reads whole and holds a status bar; nullopt when it does not read. */
+std::optional<bool> desktopHoldsAStatusBar(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<DesktopFile> desktop = ReadDesktopFile(std::vector<uint8_t>(bytes.begin(), bytes.end()), nullptr);
+    if (!desktop)
+        return std::nullopt;
+    return std::any_of(desktop->records.begin(), desktop->records.end(), [](const DesktopRecord& r) { return r.kind == 1; });
+}
+
 /** A click on a row of the shard menu shown. */
 void chooseMenuRow(e2e::ClientRun& client, int row)
 {
@@ -527,13 +538,9 @@ TEST(ClientShardSwitch, TheDesktopOfTheCharacterLeftIsHersAndTheWorldSwitchedToW
     client.run(5000);
 
     ASSERT_EQ(client.stoppedAt(), "") << client.log();
-    std::ifstream in(folder / "desktop.kzs", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::optional<DesktopFile> desktop = ReadDesktopFile(std::vector<uint8_t>(bytes.begin(), bytes.end()), nullptr);
-    ASSERT_TRUE(desktop.has_value()) << "her desktop was not written";
-    EXPECT_TRUE(std::any_of(desktop->records.begin(), desktop->records.end(),
-                            [](const DesktopRecord& r) { return r.kind == 1; }))
-        << "her status bar is not in her desktop";
+    const std::optional<bool> statusBarKept = desktopHoldsAStatusBar(folder / "desktop.kzs");
+    ASSERT_TRUE(statusBarKept.has_value()) << "her desktop was not written";
+    EXPECT_TRUE(*statusBarKept) << "her status bar is not in her desktop";
 }
 
 // Her status bar stands on Brindle when she switches to Farwater and back: her world shows her
@@ -564,13 +571,9 @@ TEST(ClientShardSwitch, HerWindowsComeBackWithHerWorldAndStayInHerDesktop)
 
     ASSERT_EQ(client.stoppedAt(), "") << client.log();
     EXPECT_TRUE(shownAgain) << "her status bar did not come back with her world";
-    std::ifstream in(folder / "desktop.kzs", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::optional<DesktopFile> desktop = ReadDesktopFile(std::vector<uint8_t>(bytes.begin(), bytes.end()), nullptr);
-    ASSERT_TRUE(desktop.has_value());
-    EXPECT_TRUE(std::any_of(desktop->records.begin(), desktop->records.end(),
-                            [](const DesktopRecord& r) { return r.kind == 1; }))
-        << "her status bar went from her desktop at the switch back";
+    const std::optional<bool> statusBarKept = desktopHoldsAStatusBar(folder / "desktop.kzs");
+    ASSERT_TRUE(statusBarKept.has_value());
+    EXPECT_TRUE(*statusBarKept) << "her status bar went from her desktop at the switch back";
 }
 
 // She dies on Brindle and switches to Farwater while the death's fade darkens the world: the fade
