@@ -204,8 +204,24 @@ const std::vector<SlotOnDefault>& SlotsLeftOnDefault()
     return slots;
 }
 
+namespace {
+
+int& runsMade()
+{
+    static int made = 0;
+    return made;
+}
+
+} // namespace
+
+int ClientRun::RunsMade()
+{
+    return runsMade();
+}
+
 ClientRun::ClientRun(testsupport::ShardSettings settings) : context_(std::make_unique<Context>())
 {
+    ++runsMade();
     layout_ = std::make_unique<sampleinstall::Layout>(context_->dir.path());
     std::string error;
     if (!sampleInstallTemplate().copyTo(*layout_, error))

@@ -113,6 +113,9 @@ public:
     ClientRun(const ClientRun&) = delete;
     ClientRun& operator=(const ClientRun&) = delete;
 
+    /** How many runs this process has made so far (a process forked as a fresh one must have made none). */
+    static int RunsMade();
+
     /**
      * The steps from the main menu into the world: the account and password typed (the password
      * field has the focus; Tab goes to the account), the first shard clicked, then the arrow of

@@ -392,7 +392,7 @@ Record recordOf(e2e::ClientRun& client, size_t sentFrom, size_t secondFrom, std:
 
 } // namespace
 
-FreshRunner::FreshRunner()
+FreshRunner::FreshRunner() : runsBefore_(e2e::ClientRun::RunsMade())
 {
     e2e::WriteSampleInstallOnce();
     int ask[2], done[2];
@@ -423,12 +423,17 @@ FreshRunner::~FreshRunner()
 
 Record FreshRunner::run(const fs::path& install, const fs::path& recordFile, bool secondShard)
 {
+    if (runsBefore_ != 0)
+        return Record{{}, {}, {}, "no fresh process: forked after " + std::to_string(runsBefore_) + " client runs in this one", ""};
     const std::string line = install.string() + "\n" + recordFile.string() + "\n" + (secondShard ? "1" : "0") + "\n";
     if (pid_ <= 0 || write(ask_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         return Record{{}, {}, {}, "no fresh process", ""};
     char answer = 0;
     if (::read(done_, &answer, 1) != 1)
         return Record{{}, {}, {}, "the fresh process ended", ""};
+    // A run that died (a sanitizer's report, a crash) left no record: that is no empty session.
+    if (!fs::exists(recordFile))
+        return Record{{}, {}, {}, "the fresh run wrote no record", ""};
     return Record::read(recordFile);
 }
 

@@ -24,7 +24,9 @@ struct Record;
 /**
  * The fresh processes: forked once before any client runs in this process, it runs the second
  * session for each install state asked for in a process of its own, forked from it, and writes
- * the record to the file named. Make it before the first pair runs.
+ * the record to the file named. Make one a process, before its first client runs: one made after
+ * a client ran here would fork what that run left (anything static), so that a leak of a session
+ * would be in both runs of a pair. Its runs then answer that they cannot be fresh.
  */
 class FreshRunner {
 public:
@@ -42,6 +44,8 @@ private:
 
     pid_t pid_ = -1;
     int ask_ = -1, done_ = -1;
+    /** The client runs this process had made when it forked. */
+    int runsBefore_ = 0;
 };
 
 /** Why a pair cannot end its first session this way in one process, or empty for an ending it drives. */

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -32,6 +33,25 @@ uint32_t firstSeed()
     return first != nullptr && *first != 0 ? static_cast<uint32_t>(std::strtoul(first, nullptr, 10)) : 1000u;
 }
 
+/**
+ * The runner of the fresh processes, one for the whole test program: made before its first test
+ * (every ending's pairs run in one program, one after another), so that it forks before any
+ * client ran here. Made only when seeds are asked for.
+ */
+class FreshProcesses : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (seedCount() > 0)
+            runner = std::make_unique<sessionpairs::FreshRunner>();
+    }
+    void TearDown() override { runner.reset(); }
+
+    static inline std::unique_ptr<sessionpairs::FreshRunner> runner;
+};
+
+[[maybe_unused]] ::testing::Environment* const freshProcesses = ::testing::AddGlobalTestEnvironment(new FreshProcesses);
+
 class SessionPairs : public ::testing::TestWithParam<SessionTransition> {};
 
 TEST_P(SessionPairs, TheNextAccountsSessionIsTheOneAFreshProcessHas)
@@ -40,8 +60,8 @@ TEST_P(SessionPairs, TheNextAccountsSessionIsTheOneAFreshProcessHas)
         GTEST_SKIP() << reason;
     if (seedCount() == 0)
         GTEST_SKIP() << "KZ_SESSION_PAIR_SEEDS names no seeds";
-    // Forked before any client runs here.
-    sessionpairs::FreshRunner fresh;
+    ASSERT_NE(FreshProcesses::runner, nullptr);
+    sessionpairs::FreshRunner& fresh = *FreshProcesses::runner;
     testsupport::TempDir work;
     for (int i = 0; i < seedCount() && !HasFailure(); ++i) {
         const uint32_t seed = firstSeed() + static_cast<uint32_t>(i);

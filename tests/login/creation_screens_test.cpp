@@ -478,6 +478,57 @@ TEST_F(Creation, ADoubleClickedColourOpensNoOtherPalette)
     EXPECT_EQ(screen->OpenPalette(), screen->pickers[0]) << "a press after the double-click time opens the hair palette";
 }
 
+// A double click is two presses within the double-click time of each other. A colour chosen
+// slowly (held past that time) is no double click's first press: a click on a panel soon after its
+// release opens that panel's palette.
+TEST_F(Creation, APanelPressedSoonAfterASlowChoiceOpensItsPalette)
+{
+    CCharCreationGump* screen = openAppearance();
+    ASSERT_NE(screen, nullptr);
+    driver.click(screen->skinPanel->x + 20, screen->skinPanel->y + 10);
+    CHueControl* skin = screen->pickers[2];
+    ASSERT_EQ(skin->visible, 1);
+    driver.pass(MouseManager::DoubleClickTime());
+    const int x = skin->x + skin->width / 2, y = skin->y + 20;
+    driver.move(x, y);
+    driver.leftDown(x, y);
+    driver.pass(MouseManager::DoubleClickTime() + 100); // held while she looks at the colour
+    driver.leftUp(x, y);
+    ASSERT_EQ(screen->OpenPalette(), nullptr) << "the choice closes the palette";
+    driver.pass(100);
+    driver.click(screen->hairPanel->x + 20, screen->hairPanel->y + 10);
+    EXPECT_EQ(screen->OpenPalette(), screen->pickers[0]) << "the press on the hair panel was taken for a double click's second";
+}
+
+// A panel double-clicked opens its palette once: the second press, which lands where the panel
+// stood (on the palette now), chooses no colour she has not seen, and the palette stays open.
+TEST_F(Creation, ADoubleClickedPanelOpensItsPaletteAndChoosesNothing)
+{
+    CCharCreationGump* screen = openAppearance();
+    ASSERT_NE(screen, nullptr);
+    for (const bool tickBetween : {false, true}) {
+        SCOPED_TRACE(tickBetween ? "a pass while the second press is held" : "a quick second press");
+        const int x = screen->skinPanel->x + 20, y = screen->skinPanel->y + 10;
+        const int skinBefore = screen->skinHue;
+        CHueControl* skin = screen->pickers[2];
+        driver.click(x, y);
+        ASSERT_EQ(screen->OpenPalette(), skin);
+        driver.pass(60);
+        driver.leftDown(x, y);
+        if (tickBetween)
+            driver.pass();
+        driver.leftUp(x, y);
+        EXPECT_EQ(screen->skinHue, skinBefore) << "the second press chose a colour";
+        EXPECT_EQ(screen->OpenPalette(), skin) << "the second press closed the palette";
+        // A press of its own afterwards chooses as ever.
+        driver.pass(MouseManager::DoubleClickTime());
+        driver.click(skin->x + skin->width / 2, skin->y + skin->height / 2);
+        EXPECT_EQ(screen->skinHue, skin->selectedValue);
+        EXPECT_EQ(screen->OpenPalette(), nullptr);
+        driver.pass(MouseManager::DoubleClickTime());
+    }
+}
+
 // A palette held down while the screen goes (Enter, a name accepted) chooses nothing on the next
 // screen: the pointer moved there does not change the colour it left.
 TEST_F(Creation, APaletteHeldWhileTheScreenGoesChoosesNothingMore)

@@ -16,6 +16,7 @@
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/net/packet_builders.h"
 #include "client/world/tile_data.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 
@@ -163,6 +164,9 @@ bool CHueControl::HitTest(int px, int py)
 void CHueControl::OnLButtonDown(int px, int py)
 {
     pressed = 1;
+    pressTick = platform::current().clock->tickCount();
+    pressX = px;
+    pressY = py;
     OnClick(px, py);
 }
 

@@ -56,6 +56,10 @@ public:
     CGump* owner = nullptr;
     int surfaceArgument = 0;
     int pressed = 0;
+    /** The tick and the point (in the control) of the last press on the grid: its owner tells a double click by them. */
+    uint32_t pressTick = 0;
+    int pressX = 0;
+    int pressY = 0;
 
 private:
     void selectAt(int x, int y);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -727,6 +728,8 @@ void CCharCreationGump::ToggleSex()
 
 void CCharCreationGump::ShowPalette(CHueControl* shown)
 {
+    if (shown == nullptr)
+        opening = {};
     for (CHueControl* picker : pickers)
         picker->visible = picker == shown ? 1 : 0;
     // The panels stand under the palette, a few pixels wider than it: they are not there while it
@@ -759,6 +762,8 @@ void CCharCreationGump::OnChildChanged(CGump* child)
     for (int i = 0; i < 5; ++i) {
         if (child != pickers[i])
             continue;
+        if (secondPressOnPanel(pickers[i]))
+            return;
         int* hues[5] = {&hairHue, &facialHue, &skinHue, &shirtHue, &pantsHue};
         *hues[i] = pickers[i]->selectedValue;
         DrawPreview();
@@ -785,6 +790,8 @@ void CCharCreationGump::OnChildChanged(CGump* child)
         // The palette is named as the panel that opened it (the pants' palette is the skirt's for a female).
         show->toolTipOverride = child->toolTipOverride;
         ShowPalette(show);
+        opening = {show, tickNow(), 0, 0, show->selectedRow, show->selectedColumn};
+        MouseManager::GetPosition(opening.x, opening.y);
         return;
     }
     if (child == hairField) {
@@ -798,12 +805,34 @@ void CCharCreationGump::OnChildChanged(CGump* child)
     }
 }
 
+bool CCharCreationGump::secondPressOnPanel(CHueControl* palette)
+{
+    const PaletteOpening opened = opening;
+    opening = {};
+    if (opened.palette != palette || palette->pressed == 0)
+        return false;
+    // Two presses within the double-click time at one place (as a drag starts past 4 pixels).
+    int px = palette->pressX, py = palette->pressY;
+    palette->GumpToScreenCoords(px, py);
+    if (palette->pressTick - opened.at >= MouseManager::DoubleClickTime() || std::abs(px - opened.x) > 4 ||
+        std::abs(py - opened.y) > 4)
+        return false;
+    // The cell it had stays chosen, and the rest of the press (its drags, its release) chooses nothing.
+    palette->selectedRow = opened.row;
+    palette->selectedColumn = opened.column;
+    palette->selectedValue = palette->Value(opened.row, opened.column);
+    palette->pressed = 0;
+    return true;
+}
+
 void CCharCreationGump::OnChildPress(CGump* child)
 {
-    // A colour chosen in the open palette, or a press on a field beside it, closes it.
-    colourChosen = std::find(std::begin(pickers), std::end(pickers), child) != std::end(pickers);
+    // A colour chosen in the open palette, or a press on a field beside it, closes it. A double
+    // click is told from the presses: the choice's time is its press's, however long it was held.
+    const auto picker = std::find(std::begin(pickers), std::end(pickers), child);
+    colourChosen = picker != std::end(pickers);
     if (colourChosen)
-        colourChosenAt = tickNow();
+        colourChosenAt = (*picker)->pressTick;
     if (OpenPalette() != nullptr)
         ShowPalette(nullptr);
     if (child == hairField || child == facialField)

@@ -145,9 +145,28 @@ public:
     CButtonGump* maleButton = nullptr;
     CButtonGump* femaleButton = nullptr;
     GumpRef<CScrollChoiceGump> styleList;
-    /** A colour was chosen by the last press, at this tick (a press on a panel soon after is its double click's second). */
+    /**
+     * A colour was chosen by the last press on a palette, pressed at this tick (a press on a panel
+     * soon after is its double click's second).
+     */
     bool colourChosen = false;
     uint32_t colourChosenAt = 0;
+    /**
+     * The palette the last press on a panel opened, until the next press on it: when and where
+     * (on the screen) the panel was pressed and the cell the palette had then. A press on the
+     * palette soon after at that place is the panel's double click's second.
+     */
+    struct PaletteOpening {
+        CHueControl* palette = nullptr;
+        uint32_t at = 0;
+        int x = 0, y = 0;
+        int row = 0, column = 0;
+    };
+    PaletteOpening opening;
+
+private:
+    /** Whether this press on a palette is the second of a double click on the panel that opened it (it then chooses nothing). */
+    bool secondPressOnPanel(CHueControl* palette);
 };
 
 /** The hair styles: text, item graphic, male and female preview art (0 = none). */
