@@ -573,6 +573,40 @@ TEST(ClientShardSwitch, HerWindowsComeBackWithHerWorldAndStayInHerDesktop)
         << "her status bar went from her desktop at the switch back";
 }
 
+// Her status bar stands on Brindle when she switches to Farwater, and Farwater goes away while
+// Brindle stands: the world the loss leaves is Farwater's, another character's, whose windows go
+// into no file of hers. Back in her world her desktop still holds her status bar and shows it.
+TEST(ClientShardSwitch, TheLossOfTheShardSwitchedToLeavesHerDesktopHers)
+{
+    testsupport::ShardSettings settings = testsupport::GameMasterWithSecondShard();
+    e2e::ClientRun client(settings);
+    const std::filesystem::path folder = folderOfHerOwnWithDesktopMacros(client);
+    const auto statusBar = [] { return World().player != nullptr && FindStatusBar(World().player->GetSerial()) != nullptr; };
+    client.enterWorld(u"tester", u"secret");
+    client.then("at home", [] { return playerAt(30, 24); }, [&] { client.key(platform::vk::F1); });
+    client.then("her status bar", statusBar, [&] { client.type(u".con Farwater\r"); });
+    client.then("the second shard beside it", secondShardBeside, [&] { client.type(u".sw\r"); });
+    client.then("the shard menu", [] { return menuShown() != nullptr; }, [&] { chooseMenuRow(client, 1); });
+    int there = 0;
+    client.then("on the second shard", [&] { return playerAt(40, 22) && ++there > 10; },
+                [&] { client.shard().secondShard()->closeGame(); });
+    int settled = 0;
+    bool shownAgain = false;
+    client.then("home again", [&] { return playerAt(30, 24) && ServerSessions().size() == 1 && ++settled > 30; },
+                [&] { shownAgain = statusBar(); });
+    client.run(6000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    std::ifstream in(folder / "desktop.kzs", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<DesktopFile> desktop = ReadDesktopFile(std::vector<uint8_t>(bytes.begin(), bytes.end()), nullptr);
+    ASSERT_TRUE(desktop.has_value()) << "her desktop was not written";
+    EXPECT_TRUE(std::any_of(desktop->records.begin(), desktop->records.end(),
+                            [](const DesktopRecord& r) { return r.kind == 1; }))
+        << "Farwater's windows replaced hers in her desktop";
+    EXPECT_TRUE(shownAgain) << "her status bar did not come back with her world";
+}
+
 // She dies on Brindle and switches to Farwater while the death's fade darkens the world: the fade
 // ends with the world it happened in, telling Brindle so, and Farwater hears nothing of it.
 TEST(ClientShardSwitch, ADeathFadeCutShortByASwitchEndsInTheWorldItHappenedIn)
