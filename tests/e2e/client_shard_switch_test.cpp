@@ -607,6 +607,58 @@ TEST(ClientShardSwitch, TheLossOfTheShardSwitchedToLeavesHerDesktopHers)
     EXPECT_TRUE(shownAgain) << "her status bar did not come back with her world";
 }
 
+// Desktop saving is off, and her folder holds an old desktop with the options window in it, which
+// she has closed since: her status bar stands when she switches to Farwater and back. Her world
+// shows again the windows she left it with, and no file is written.
+TEST(ClientShardSwitch, WithDesktopSavingOffHerWindowsComeBackAsSheLeftThem)
+{
+    testsupport::ShardSettings settings = testsupport::GameMasterWithSecondShard();
+    e2e::ClientRun client(settings);
+    const std::filesystem::path folder = folderOfHerOwnWithDesktopMacros(client);
+    std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app) << "SaveDesktop=off\r\n";
+    // The old desktop: her serial, then the options window (kind 6) at 100, 100.
+    std::ofstream(folder / "desktop.kzs", std::ios::binary)
+        << std::string("\x01\x01\0\0\x06\x64\0\0\0\x64\0\0\0\0", 14);
+    const auto statusBar = [] { return World().player != nullptr && FindStatusBar(World().player->GetSerial()) != nullptr; };
+    const auto optionsOpen = [] {
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (g->IsOptionsGump() != 0 && !g->closing)
+                return true;
+        return false;
+    };
+    bool oldOptionsShown = false;
+    client.enterWorld(u"tester", u"secret");
+    int home = 0;
+    client.then("at home", [&] { return playerAt(30, 24) && ++home > 10; }, [&] {
+        oldOptionsShown = optionsOpen();
+        CGump* options = nullptr;
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (g->IsOptionsGump() != 0)
+                options = g;
+        if (options != nullptr)
+            CGumpManager::DestroyGump(options);
+        client.key(platform::vk::F1);
+    });
+    client.then("her status bar", statusBar, [&] { client.type(u".con Farwater\r"); });
+    client.then("the second shard beside it", secondShardBeside, [&] { client.type(u".sw\r"); });
+    client.then("the shard menu", [] { return menuShown() != nullptr; }, [&] { chooseMenuRow(client, 1); });
+    client.then("on the second shard", [] { return playerAt(40, 22); }, [&] { client.type(u".sw\r"); });
+    client.then("the menu again", [] { return menuShown() != nullptr; }, [&] { chooseMenuRow(client, 0); });
+    int settled = 0;
+    bool shownAgain = false, optionsAgain = true;
+    client.then("home again", [&] { return playerAt(30, 24) && ++settled > 30; }, [&] {
+        shownAgain = statusBar();
+        optionsAgain = optionsOpen();
+    });
+    client.run(6000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    ASSERT_TRUE(oldOptionsShown) << "the old desktop was not read at the login";
+    EXPECT_TRUE(shownAgain) << "her status bar did not come back with her world";
+    EXPECT_FALSE(optionsAgain) << "the options window she had closed came back from the old file";
+    EXPECT_EQ(std::filesystem::file_size(folder / "desktop.kzs"), 14u) << "a desktop was written with desktop saving off";
+}
+
 // She dies on Brindle and switches to Farwater while the death's fade darkens the world: the fade
 // ends with the world it happened in, telling Brindle so, and Farwater hears nothing of it.
 TEST(ClientShardSwitch, ADeathFadeCutShortByASwitchEndsInTheWorldItHappenedIn)
