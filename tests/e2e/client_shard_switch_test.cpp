@@ -8,6 +8,7 @@
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/messenger_windows.h"
+#include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
@@ -657,6 +658,45 @@ TEST(ClientShardSwitch, WithDesktopSavingOffHerWindowsComeBackAsSheLeftThem)
     EXPECT_TRUE(shownAgain) << "her status bar did not come back with her world";
     EXPECT_FALSE(optionsAgain) << "the options window she had closed came back from the old file";
     EXPECT_EQ(std::filesystem::file_size(folder / "desktop.kzs"), 14u) << "a desktop was written with desktop saving off";
+}
+
+// Her paperdoll stands on Brindle when she switches to Farwater, where the character played is a
+// ghost, and Farwater goes away: Brindle's world (where she lives) asks again for her paperdoll.
+TEST(ClientShardSwitch, HerWindowsComeBackAlthoughTheCharacterLeftOnTheOtherShardIsAGhost)
+{
+    testsupport::ShardSettings settings = testsupport::GameMasterWithSecondShard();
+    e2e::ClientRun client(settings);
+    std::filesystem::create_directories(client.layout().install / "Desktop" / "tester" / "Brindle" / "Tessa");
+    std::ofstream(client.layout().install / "macros.txt", std::ios::binary) << "F1 0 0 0\nOpen Paperdoll\n########\n";
+    const uint32_t serial = client.shard().settings().playerSerial;
+    const auto paperdollAsks = [&] {
+        int count = 0;
+        for (const auto& [role, packet] : client.shard().received())
+            if (role == Role::Game && packet.size() >= 5 && packet[0] == 0x06 &&
+                (uint32_t{packet[1]} << 24 | uint32_t{packet[2]} << 16 | uint32_t{packet[3]} << 8 | packet[4]) ==
+                    (serial | 0x80000000u))
+                ++count;
+        return count;
+    };
+    client.enterWorld(u"tester", u"secret");
+    client.then("at home", [] { return playerAt(30, 24); }, [&] { client.key(platform::vk::F1); });
+    client.then("her paperdoll", [&] { return FindPaperdollGump(serial) != nullptr; },
+                [&] { client.type(u".con Farwater\r"); });
+    client.then("the second shard beside it", secondShardBeside, [&] { client.type(u".sw\r"); });
+    client.then("the shard menu", [] { return menuShown() != nullptr; }, [&] { chooseMenuRow(client, 1); });
+    client.then("on the second shard", [] { return playerAt(40, 22); }, [&] {
+        client.shard().secondShard()->send(
+            Role::Game, {ServerPacket(0x20).u32(serial).u16(402).u8(0).u16(0).u8(0).u16(40).u16(22).u16(0).u8(0).u8(0).done()});
+    });
+    // A ghost types no commands: Farwater goes away, and Brindle's world takes over.
+    client.then("a ghost there", [] { return World().player->IsGhost() != 0; },
+                [&] { client.shard().secondShard()->closeGame(); });
+    int settled = 0;
+    client.then("home again", [&] { return playerAt(30, 24) && ++settled > 30; });
+    client.run(6000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(paperdollAsks(), 2) << "her paperdoll was not asked for again on her return";
 }
 
 // She dies on Brindle and switches to Farwater while the death's fade darkens the world: the fade
