@@ -776,6 +776,9 @@ void CClientSock::OnConnectionLost(const char* text)
     // The record of this connection (not whichever record was dispatched last) goes.
     ConnectionState& state = Connections();
     if (CServerSession* record = FindServerSession(this)) {
+        // The world shown stays the lost shard's (whose desktop, whose files) until another takes over.
+        if (this == state.active)
+            state.lostShardName = record->shardName;
         RemoveServerSession(record);
         Close();
         SetLastDroppedConnection(this);
@@ -836,7 +839,7 @@ bool ConnectionState::IsFresh() const
     const bool onlyActive = connections.empty() || (connections.size() == 1 && connections.front().get() == active);
     const bool mainFollows = MainConnection() == static_cast<CPacketSink*>(active);
     return activeFresh && onlyActive && mainFollows && released.empty() && lastDropped == nullptr &&
-           sessions.empty() && current == nullptr && chosenLoginServer.address == 0 && chosenLoginServer.port == 0 && !chosenLoginServer.edit &&
+           sessions.empty() && current == nullptr && lostShardName.empty() && chosenLoginServer.address == 0 && chosenLoginServer.port == 0 && !chosenLoginServer.edit &&
            !lostNoticeShown && lostNotice == nullptr && quiet == 0 && stayConnected == 0 && reconnectCountdown == 0 && relayKey == 0 &&
            relayed == 0 && lastPacketId == -1 && !ShardPingRunning();
 }

@@ -317,6 +317,11 @@ struct ConnectionState {
     std::vector<std::unique_ptr<CServerSession>> sessions;
     /** The entry whose connection is being polled or dispatched; null between polls. */
     CServerSession* current = nullptr;
+    /**
+     * The shard of the active connection the loss procedure closed (its record gone): the world
+     * shown stays that shard's until another entry is activated.
+     */
+    std::string lostShardName;
     /** The login server ChooseServer picked for this session's login. */
     ChosenServer chosenLoginServer;
     /**

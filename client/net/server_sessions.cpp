@@ -383,6 +383,7 @@ void ActivateServerSession(CServerSession& session)
     }
     netHost().SwitchPlayedCharacter(left, session);
     SetActiveConnection(session.connection);
+    Connections().lostShardName.clear();
     netHost().RestorePlayerState(session);
     char speech[64];
     const int length = std::snprintf(speech, sizeof speech, "=tp (%d %d %d)", session.x, session.y, session.z);
@@ -397,7 +398,12 @@ std::string PlayedShardName()
     // Without a connection played, no session is (a session not yet connected has none either).
     const CClientSock* active = ActiveConnection();
     const CServerSession* played = active != nullptr ? FindServerSession(active) : nullptr;
-    return played != nullptr && !played->shardName.empty() ? played->shardName : std::string(ShardName);
+    if (played != nullptr && !played->shardName.empty())
+        return played->shardName;
+    // The shard played was lost: its world stands until another shard's takes over.
+    if (played == nullptr && !Connections().lostShardName.empty())
+        return Connections().lostShardName;
+    return ShardName;
 }
 
 void SaveActiveSessionState()

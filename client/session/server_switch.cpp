@@ -43,6 +43,9 @@ void SavePlayerStateInto(CServerSession& session)
     session.z = static_cast<uint16_t>(player->z);
     session.direction = static_cast<uint8_t>(player->direction);
     session.state = static_cast<uint8_t>(player->highlightClass);
+    // Her body there (a ghost's, perhaps): the world taken up again is drawn and judged with it
+    // until its server sends her again, never with the body of the character left.
+    session.savedData["body"] = player->graphic;
 }
 
 void RestorePlayerStateFrom(const CServerSession& session)
@@ -56,6 +59,8 @@ void RestorePlayerStateFrom(const CServerSession& session)
     }
     player->SetHighlightClass(session.state);
     player->direction = session.direction & 7;
+    if (const auto body = session.savedData.find("body"); body != session.savedData.end())
+        player->SetGraphic(static_cast<uint16_t>(body->second));
     const auto z = static_cast<int16_t>(session.z);
     MapView::SetCenter(session.x, session.y, z);
     player->MoveTo(session.x, session.y, z);

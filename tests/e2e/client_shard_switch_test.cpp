@@ -8,6 +8,7 @@
 #include "client/gumps/framework/desktop.h"
 #include "client/gumps/game/drag_gump.h"
 #include "client/gumps/game/messenger_windows.h"
+#include "client/gumps/game/paperdoll_gump.h"
 #include "client/gumps/game/status_gump.h"
 #include "client/gumps/login/login_state.h"
 #include "client/net/client_sock.h"
@@ -574,6 +575,131 @@ TEST(ClientShardSwitch, HerWindowsComeBackWithHerWorldAndStayInHerDesktop)
     const std::optional<bool> statusBarKept = desktopHoldsAStatusBar(folder / "desktop.kzs");
     ASSERT_TRUE(statusBarKept.has_value());
     EXPECT_TRUE(*statusBarKept) << "her status bar went from her desktop at the switch back";
+}
+
+// Her status bar stands on Brindle when she switches to Farwater, and Farwater goes away while
+// Brindle stands: the world the loss leaves is Farwater's, another character's, whose windows go
+// into no file of hers. Back in her world her desktop still holds her status bar and shows it.
+TEST(ClientShardSwitch, TheLossOfTheShardSwitchedToLeavesHerDesktopHers)
+{
+    testsupport::ShardSettings settings = testsupport::GameMasterWithSecondShard();
+    e2e::ClientRun client(settings);
+    const std::filesystem::path folder = folderOfHerOwnWithDesktopMacros(client);
+    const auto statusBar = [] { return World().player != nullptr && FindStatusBar(World().player->GetSerial()) != nullptr; };
+    client.enterWorld(u"tester", u"secret");
+    client.then("at home", [] { return playerAt(30, 24); }, [&] { client.key(platform::vk::F1); });
+    client.then("her status bar", statusBar, [&] { client.type(u".con Farwater\r"); });
+    client.then("the second shard beside it", secondShardBeside, [&] { client.type(u".sw\r"); });
+    client.then("the shard menu", [] { return menuShown() != nullptr; }, [&] { chooseMenuRow(client, 1); });
+    int there = 0;
+    client.then("on the second shard", [&] { return playerAt(40, 22) && ++there > 10; },
+                [&] { client.shard().secondShard()->closeGame(); });
+    int settled = 0;
+    bool shownAgain = false;
+    client.then("home again", [&] { return playerAt(30, 24) && ServerSessions().size() == 1 && ++settled > 30; },
+                [&] { shownAgain = statusBar(); });
+    client.run(6000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    std::ifstream in(folder / "desktop.kzs", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<DesktopFile> desktop = ReadDesktopFile(std::vector<uint8_t>(bytes.begin(), bytes.end()), nullptr);
+    ASSERT_TRUE(desktop.has_value()) << "her desktop was not written";
+    EXPECT_TRUE(std::any_of(desktop->records.begin(), desktop->records.end(),
+                            [](const DesktopRecord& r) { return r.kind == 1; }))
+        << "Farwater's windows replaced hers in her desktop";
+    EXPECT_TRUE(shownAgain) << "her status bar did not come back with her world";
+}
+
+// Desktop saving is off, and her folder holds an old desktop with the options window in it, which
+// she has closed since: her status bar stands when she switches to Farwater and back. Her world
+// shows again the windows she left it with, and no file is written.
+TEST(ClientShardSwitch, WithDesktopSavingOffHerWindowsComeBackAsSheLeftThem)
+{
+    testsupport::ShardSettings settings = testsupport::GameMasterWithSecondShard();
+    e2e::ClientRun client(settings);
+    const std::filesystem::path folder = folderOfHerOwnWithDesktopMacros(client);
+    std::ofstream(client.layout().install / "kz.cfg", std::ios::binary | std::ios::app) << "SaveDesktop=off\r\n";
+    // The old desktop: her serial, then the options window (kind 6) at 100, 100.
+    std::ofstream(folder / "desktop.kzs", std::ios::binary)
+        << std::string("\x01\x01\0\0\x06\x64\0\0\0\x64\0\0\0\0", 14);
+    const auto statusBar = [] { return World().player != nullptr && FindStatusBar(World().player->GetSerial()) != nullptr; };
+    const auto optionsOpen = [] {
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (g->IsOptionsGump() != 0 && !g->closing)
+                return true;
+        return false;
+    };
+    bool oldOptionsShown = false;
+    client.enterWorld(u"tester", u"secret");
+    int home = 0;
+    client.then("at home", [&] { return playerAt(30, 24) && ++home > 10; }, [&] {
+        oldOptionsShown = optionsOpen();
+        CGump* options = nullptr;
+        for (CGump* g = CGumpManager::First(); g != nullptr; g = g->NextSibling())
+            if (g->IsOptionsGump() != 0)
+                options = g;
+        if (options != nullptr)
+            CGumpManager::DestroyGump(options);
+        client.key(platform::vk::F1);
+    });
+    client.then("her status bar", statusBar, [&] { client.type(u".con Farwater\r"); });
+    client.then("the second shard beside it", secondShardBeside, [&] { client.type(u".sw\r"); });
+    client.then("the shard menu", [] { return menuShown() != nullptr; }, [&] { chooseMenuRow(client, 1); });
+    client.then("on the second shard", [] { return playerAt(40, 22); }, [&] { client.type(u".sw\r"); });
+    client.then("the menu again", [] { return menuShown() != nullptr; }, [&] { chooseMenuRow(client, 0); });
+    int settled = 0;
+    bool shownAgain = false, optionsAgain = true;
+    client.then("home again", [&] { return playerAt(30, 24) && ++settled > 30; }, [&] {
+        shownAgain = statusBar();
+        optionsAgain = optionsOpen();
+    });
+    client.run(6000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    ASSERT_TRUE(oldOptionsShown) << "the old desktop was not read at the login";
+    EXPECT_TRUE(shownAgain) << "her status bar did not come back with her world";
+    EXPECT_FALSE(optionsAgain) << "the options window she had closed came back from the old file";
+    EXPECT_EQ(std::filesystem::file_size(folder / "desktop.kzs"), 14u) << "a desktop was written with desktop saving off";
+}
+
+// Her paperdoll stands on Brindle when she switches to Farwater, where the character played is a
+// ghost, and Farwater goes away: Brindle's world (where she lives) asks again for her paperdoll.
+TEST(ClientShardSwitch, HerWindowsComeBackAlthoughTheCharacterLeftOnTheOtherShardIsAGhost)
+{
+    testsupport::ShardSettings settings = testsupport::GameMasterWithSecondShard();
+    e2e::ClientRun client(settings);
+    std::filesystem::create_directories(client.layout().install / "Desktop" / "tester" / "Brindle" / "Tessa");
+    std::ofstream(client.layout().install / "macros.txt", std::ios::binary) << "F1 0 0 0\nOpen Paperdoll\n########\n";
+    const uint32_t serial = client.shard().settings().playerSerial;
+    const auto paperdollAsks = [&] {
+        int count = 0;
+        for (const auto& [role, packet] : client.shard().received())
+            if (role == Role::Game && packet.size() >= 5 && packet[0] == 0x06 &&
+                (uint32_t{packet[1]} << 24 | uint32_t{packet[2]} << 16 | uint32_t{packet[3]} << 8 | packet[4]) ==
+                    (serial | 0x80000000u))
+                ++count;
+        return count;
+    };
+    client.enterWorld(u"tester", u"secret");
+    client.then("at home", [] { return playerAt(30, 24); }, [&] { client.key(platform::vk::F1); });
+    client.then("her paperdoll", [&] { return FindPaperdollGump(serial) != nullptr; },
+                [&] { client.type(u".con Farwater\r"); });
+    client.then("the second shard beside it", secondShardBeside, [&] { client.type(u".sw\r"); });
+    client.then("the shard menu", [] { return menuShown() != nullptr; }, [&] { chooseMenuRow(client, 1); });
+    client.then("on the second shard", [] { return playerAt(40, 22); }, [&] {
+        client.shard().secondShard()->send(
+            Role::Game, {ServerPacket(0x20).u32(serial).u16(402).u8(0).u16(0).u8(0).u16(40).u16(22).u16(0).u8(0).u8(0).done()});
+    });
+    // A ghost types no commands: Farwater goes away, and Brindle's world takes over.
+    client.then("a ghost there", [] { return World().player->IsGhost() != 0; },
+                [&] { client.shard().secondShard()->closeGame(); });
+    int settled = 0;
+    client.then("home again", [&] { return playerAt(30, 24) && ++settled > 30; });
+    client.run(6000);
+
+    ASSERT_EQ(client.stoppedAt(), "") << client.log();
+    EXPECT_EQ(paperdollAsks(), 2) << "her paperdoll was not asked for again on her return";
 }
 
 // She dies on Brindle and switches to Farwater while the death's fade darkens the world: the fade

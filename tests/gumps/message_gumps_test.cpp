@@ -4,6 +4,7 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_manager.h"
 #include "client/gumps/framework/input_control.h"
+#include "client/gumps/framework/list_box.h"
 #include "client/gumps/framework/message_gumps.h"
 #include "client/gumps/framework/mouse_manager.h"
 #include "tests/gumps/recording_gump.h"
@@ -238,6 +239,21 @@ TEST_F(MessageGumpsTest, AWindowOpenedBehindAStandingMessageDoesNotTakeItsKeys)
     EXPECT_EQ(CGumpManager::Focus(), field);
     driver.typeChar('y');
     EXPECT_EQ(field->Text(), "y");
+}
+
+// A yes/no question takes no keys and hands none back: a field that asks for the keys while it
+// stands has them once the question is answered.
+TEST_F(MessageGumpsTest, AFieldOpenedBehindAYesNoQuestionHasTheKeysOnceItIsAnswered)
+{
+    auto* question = new CYesNoGump("Leave?", nullptr, nullptr, 0);
+    ASSERT_EQ(CGumpManager::Modal(), question);
+    auto* window = new RecordingGump(10, 10, 200, 60, 0x0700);
+    auto* field = new CInputControlGump(10, 10, window, 120, 20, CInputControlGump::ModeText, 30, 0, 902, 1, 0, 0);
+    CGumpManager::SetFocus(field);
+    CGumpManager::DestroyGump(question);
+    driver.typeChar('y');
+    EXPECT_EQ(CGumpManager::Focus(), field);
+    EXPECT_EQ(field->Text(), "y") << "the keys went nowhere";
 }
 
 TEST_F(MessageGumpsTest, TheTextIsDrawnInsideItsRectangleInBothWidths)

@@ -650,16 +650,28 @@ void CGumpManager::ReopenDesktopWindows()
     DesktopHost& host = desktopHost();
     if (!host.InGame() || !host.WorldOfTheNamedCharacter())
         return;
-    if (const std::optional<std::string> bytes = readCharacterDesktop())
-        LoadDesktop(std::vector<uint8_t>(bytes->begin(), bytes->end()), false);
+    // The windows she left her world with, as the switch away built them: the file may be older
+    // (desktop saving off, a write that failed).
+    std::vector<uint8_t> bytes = std::move(Desktop().leftAtSwitch);
+    Desktop().leftAtSwitch.clear();
+    if (bytes.empty()) {
+        const std::optional<std::string> read = readCharacterDesktop();
+        if (!read)
+            return;
+        bytes.assign(read->begin(), read->end());
+    }
+    LoadDesktop(bytes, false);
 }
 
 void CGumpManager::SaveDesktopOfTheWorldLeft()
 {
     const ConfigChangeLock lock;
     DesktopHost& host = desktopHost();
-    if (host.InGame())
-        writeDesktopFile(host);
+    if (!host.InGame() || !host.WorldOfTheNamedCharacter())
+        return;
+    // Kept for her return whatever becomes of the file.
+    Desktop().leftAtSwitch = BuildDesktop();
+    writeDesktopFile(host);
 }
 
 void ResetDesktopState()

@@ -134,6 +134,11 @@ struct DesktopState {
     std::array<int32_t, 6> gmChat{};
     std::array<int32_t, 6> webPage{};
     std::array<int32_t, 6> mailbox{};
+    /**
+     * Her desktop as a switch to another shard's world closed its windows: they open again from it
+     * on her return, also when desktop saving is off or the file could not be written.
+     */
+    std::vector<uint8_t> leftAtSwitch;
 
     bool operator==(const DesktopState&) const = default;
     /** As at start-up, but for the tick of the queue's last look, which the game tick moves in or out of the world. */

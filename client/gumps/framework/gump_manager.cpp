@@ -603,11 +603,14 @@ CGump* CGumpManager::GetGumpAt(int x, int y, CGump* excluded, int speechFlag)
 
 namespace {
 
-/** Whether a standing modal gump keeps the keys from the gump: it lies outside the modal's tree. */
-bool modalKeepsKeysFrom(const CGump* modal, const CGump* gump)
+/**
+ * Whether a standing modal gump keeps the keys from the gump: it takes keys itself (a message; a
+ * yes/no question takes none and could hand none back) and the gump lies outside its tree.
+ */
+bool modalKeepsKeysFrom(CGump* modal, const CGump* gump)
 {
     return modal != nullptr && gump != nullptr && !modal->closing && IsLiveGump(modal) && gump != modal &&
-           !gump->IsDescendantOf(modal);
+           !gump->IsDescendantOf(modal) && modal->AsFocusedControl() != nullptr;
 }
 
 } // namespace

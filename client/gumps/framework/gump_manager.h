@@ -163,8 +163,9 @@ public:
     /** Writes the desktop file alone, for the world about to be left for another shard's (its windows close next). */
     static void SaveDesktopOfTheWorldLeft();
     /**
-     * Her windows again from her desktop file, for the world of the character the files are named
-     * for taken up again at a switch (the switch away closed them): no macros, no character data.
+     * Her windows again as the switch away left them (else from her desktop file), for the world of
+     * the character the files are named for taken up again at a switch (the switch away closed
+     * them): no macros, no character data.
      */
     static void ReopenDesktopWindows();
     /** The bytes of the desktop file for the present windows. */

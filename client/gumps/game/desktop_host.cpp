@@ -78,13 +78,12 @@ int DesktopHostOfTheWorld::NestingDepth(uint32_t serial)
 
 bool DesktopHostOfTheWorld::WorldOfTheNamedCharacter()
 {
-    // One connection per shard: the one played is the login's own while its shard is the one named.
-    const CServerSession* played = FindServerSession(ActiveConnection());
-    if (played == nullptr || played->shardName.empty())
-        return true;
+    // One connection per shard: the one played is the login's own while its shard is the one named
+    // (also once it is lost, until another shard's world takes over).
+    const std::string played = PlayedShardName();
     const std::string_view named = ShardName;
-    return played->shardName.size() == named.size() &&
-           std::equal(named.begin(), named.end(), played->shardName.begin(), [](char a, char b) {
+    return played.size() == named.size() &&
+           std::equal(named.begin(), named.end(), played.begin(), [](char a, char b) {
                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
            });
 }
